@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The one list of Debian packages that building, running and testing the program needs.
+# Installs only what is missing; does nothing when everything is there.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config ninja-build
+  # Qt 5: widgets, QML/Quick with Controls 1 and the modules the pages import, XML, network,
+  # print support, WebKit (report rendering), SVG, X11 extras (display profile), tools (translations)
+  qtbase5-dev qtdeclarative5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  libqt5webkit5-dev libqt5x11extras5-dev libqt5opengl5-dev
+  qml-module-qtquick2 qml-module-qtquick-controls qml-module-qtquick-dialogs
+  qml-module-qtquick-xmllistmodel qml-module-qtquick-layouts qml-module-qtquick-window2
+  qml-module-qtqml-models2 qml-module-qtgraphicaleffects
+  qttranslations5-l10n
+  # image, colour and XML libraries
+  libtiff-dev libraw-dev liblcms2-dev liblcms2-utils libtinyxml-dev libxml2-utils zlib1g-dev
+  # secrets
+  qtkeychain-qt5-dev
+  # tests and benchmarks: GoogleTest/GoogleMock, Google Benchmark, a virtual X display with
+  # software OpenGL, a font, independent colour reference data
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  colord-data
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing missing packages: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

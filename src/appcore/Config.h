@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ConfigIF.h"
+
+class Config : public ConfigIF
+{
+public:
+    // Made on first use without a lock: the first call must come from one thread (the
+    // controller's setPaths at start) before others read it.
+    static Config* instance();
+
+    void setPaths(const QString& tempDir, const QString& templatesDir, const QString& copyRight) override;
+    const QString& copyRightStr() const override { return m_copyRight; }
+    const QString& referencePath() const override { return m_referencePath; }
+    const QString& illuminantsPath() const override { return m_illuminantsPath; }
+    const QString& mornelPath() const override { return m_mornelPath; }
+
+    // The patch-grid restore file of a chart image: the working folder + the image's base name
+    // (last suffix dropped) + ".rst". The working folder is created when missing; when it cannot
+    // be, the bare file name is returned.
+    static void makeRestoreName(const QString& imagePath, QString& name);
+    // The same with ".log".
+    static void makeLogName(const QString& path, QString& name);
+
+private:
+    Config() = default;
+
+    QString m_copyRight;
+    QString m_referencePath;
+    QString m_illuminantsPath;
+    QString m_mornelPath;
+};

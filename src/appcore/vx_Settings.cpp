@@ -1,0 +1,235 @@
+#include "vx_Settings.h"
+
+#include <QMutexLocker>
+#include <QSettings>
+
+QMutex vx_Settings::sMutexInstance;
+vx_Settings* vx_Settings::sInstance = nullptr;
+
+const double vx_Settings::cDefaultColorDeltaEThresholdLower = 5.0;
+const double vx_Settings::cDefaultColorDeltaEThresholdUpper = 10.0;
+const double vx_Settings::cDefaultNeutralDeltaEThreshold = 2.828;
+const double vx_Settings::cDefaultNeutralLightThreshold = 2.0;
+const double vx_Settings::cDefaultNeutralChromaThreshold = 2.0;
+const double vx_Settings::cDefaultOverallDeltaEThreshold = 3.0;
+const int vx_Settings::cDefaultPickerRadius = 2;
+const int vx_Settings::cDefaultPickerValues = 0;
+
+namespace {
+// Keys are addressed with a leading "/"; QSettings drops it, so they sit at the top level.
+QString keyPath(const char* key) { return QLatin1Char('/') + QLatin1String(key); }
+} // namespace
+
+vx_Settings::vx_Settings() : m_settings(new QSettings()) {}
+
+vx_Settings::~vx_Settings() { delete m_settings; }
+
+vx_Settings* vx_Settings::instance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    if (!sInstance) sInstance = new vx_Settings();
+    return sInstance;
+}
+
+bool vx_Settings::hasInstance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    return sInstance != nullptr;
+}
+
+void vx_Settings::destroyInstance()
+{
+    QMutexLocker lock(&sMutexInstance);
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+QString vx_Settings::getText(const char* key)
+{
+    QVariant v;
+    {
+        QMutexLocker lock(&sMutexInstance);
+        v = m_settings->value(keyPath(key), QString());
+    }
+    return v.toString();
+}
+
+bool vx_Settings::getBool(const char* key, bool def)
+{
+    QVariant v;
+    {
+        QMutexLocker lock(&sMutexInstance);
+        v = m_settings->value(keyPath(key), def);
+    }
+    return v.toBool();
+}
+
+double vx_Settings::getDouble(const char* key, double def)
+{
+    QVariant v;
+    {
+        QMutexLocker lock(&sMutexInstance);
+        v = m_settings->value(keyPath(key), def);
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : def;
+}
+
+int vx_Settings::getInt(const char* key, int def)
+{
+    QVariant v;
+    {
+        QMutexLocker lock(&sMutexInstance);
+        v = m_settings->value(keyPath(key), def);
+    }
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : def;
+}
+
+void vx_Settings::set(const char* key, const QVariant& v)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->setValue(keyPath(key), v);
+}
+
+bool vx_Settings::has(const char* key)
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_settings->contains(keyPath(key));
+}
+
+QString vx_Settings::autoJobsList() { return getText("autoJobsList"); }
+void vx_Settings::setAutoJobsList(const QString& v) { set("autoJobsList", v); }
+bool vx_Settings::containsAutoJobsList() { return has("autoJobsList"); }
+
+QString vx_Settings::disabledJobsList() { return getText("disabledJobsList"); }
+void vx_Settings::setDisabledJobsList(const QString& v) { set("disabledJobsList", v); }
+bool vx_Settings::containsDisabledJobsList() { return has("disabledJobsList"); }
+
+QString vx_Settings::fixedJobsList() { return getText("fixedJobsList"); }
+void vx_Settings::setFixedJobsList(const QString& v) { set("fixedJobsList", v); }
+bool vx_Settings::containsFixedJobsList() { return has("fixedJobsList"); }
+
+bool vx_Settings::sortingJobsAuto() { return getBool("sortingJobsAuto", true); }
+void vx_Settings::setSortingJobsAuto(bool v) { set("sortingJobsAuto", v); }
+bool vx_Settings::containsSortingJobsAuto() { return has("sortingJobsAuto"); }
+
+bool vx_Settings::showIntro() { return getBool("showIntro", true); }
+void vx_Settings::setShowIntro(bool v) { set("showIntro", v); }
+bool vx_Settings::containsShowIntro() { return has("showIntro"); }
+
+double vx_Settings::colorDeltaEThresholdLower()
+{
+    return getDouble("colorDeltaEThresholdLower", cDefaultColorDeltaEThresholdLower);
+}
+void vx_Settings::setColorDeltaEThresholdLower(double v) { set("colorDeltaEThresholdLower", v); }
+
+double vx_Settings::colorDeltaEThresholdUpper()
+{
+    return getDouble("colorDeltaEThresholdUpper", cDefaultColorDeltaEThresholdUpper);
+}
+void vx_Settings::setColorDeltaEThresholdUpper(double v) { set("colorDeltaEThresholdUpper", v); }
+
+double vx_Settings::neutralDeltaEThreshold()
+{
+    return getDouble("neutralDeltaEThreshold", cDefaultNeutralDeltaEThreshold);
+}
+void vx_Settings::setNeutralDeltaEThreshold(double v) { set("neutralDeltaEThreshold", v); }
+
+double vx_Settings::neutralLightThreshold()
+{
+    return getDouble("neutralLightThreshold", cDefaultNeutralLightThreshold);
+}
+void vx_Settings::setNeutralLightThreshold(double v) { set("neutralLightThreshold", v); }
+
+double vx_Settings::neutralChromaThreshold()
+{
+    return getDouble("neutralChromaThreshold", cDefaultNeutralChromaThreshold);
+}
+void vx_Settings::setNeutralChromaThreshold(double v) { set("neutralChromaThreshold", v); }
+
+double vx_Settings::overallDeltaEThreshold()
+{
+    return getDouble("overallDeltaEThreshold", cDefaultOverallDeltaEThreshold);
+}
+void vx_Settings::setOverallDeltaEThreshold(double v) { set("overallDeltaEThreshold", v); }
+
+QString vx_Settings::language() { return getText("language"); }
+void vx_Settings::setLanguage(const QString& v) { set("language", v); }
+
+QString vx_Settings::lastJobID() { return getText("lastJobID"); }
+void vx_Settings::setLastJobID(const QString& v) { set("lastJobID", v); }
+
+int vx_Settings::pickerRadius() { return getInt("pickerRadius", cDefaultPickerRadius); }
+void vx_Settings::setPickerRadius(int v) { set("pickerRadius", v); }
+
+int vx_Settings::pickerValues() { return getInt("pickerValues", cDefaultPickerValues); }
+void vx_Settings::setPickerValues(int v) { set("pickerValues", v); }
+
+bool vx_Settings::contains(const QString& key)
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_settings->contains(key);
+}
+
+QVariant vx_Settings::value(const QString& key, const QVariant& defaultValue)
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_settings->value(key, defaultValue);
+}
+
+void vx_Settings::setValue(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->setValue(key, value);
+}
+
+void vx_Settings::beginGroup(const QString& prefix)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->beginGroup(prefix);
+}
+
+void vx_Settings::endGroup()
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->endGroup();
+}
+
+QString vx_Settings::group()
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_settings->group();
+}
+
+int vx_Settings::beginReadArray(const QString& prefix)
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_settings->beginReadArray(prefix);
+}
+
+void vx_Settings::beginWriteArray(const QString& prefix, int size)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->beginWriteArray(prefix, size);
+}
+
+void vx_Settings::endArray()
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->endArray();
+}
+
+void vx_Settings::setArrayIndex(int i)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->setArrayIndex(i);
+}
+
+void vx_Settings::remove(const QString& key)
+{
+    QMutexLocker lock(&sMutexInstance);
+    m_settings->remove(key);
+}
