@@ -16,7 +16,8 @@ endmacro()
 function(vx_subsystem_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;QRC" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
   if(NOT sources)
     # A subsystem whose code has not landed yet: a header-only placeholder, so that the
@@ -26,7 +27,7 @@ function(vx_subsystem_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources} ${ARG_QRC})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src
     ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${VX_WARNING_FLAGS})
@@ -40,34 +41,74 @@ endfunction()
 # Each test runs with HOME, XDG_* and TMPDIR pointed at a fresh private folder (see
 # tests/common/vx_test_main.cpp), so no test touches the real home folder.
 #   GUI : the program gets a QApplication (widgets) instead of a QCoreApplication
+#   OWNAPP: no application object is made; each test makes its own (vx_Application)
 #   XVFB: the program runs under xvfb-run (Qt Quick needs OpenGL; the offscreen platform has none)
+#   NAME/SOURCES: a second program of the folder from the given sources
 function(vx_test_suite folder)
-  cmake_parse_arguments(ARG "GUI;XVFB" "NAME" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME tests_${folder})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   endif()
   add_executable(${ARG_NAME} ${sources})
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON AUTORCC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNING_FLAGS})
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  if(ARG_GUI OR ARG_XVFB)
+  add_dependencies(${ARG_NAME} vx_test_resources)
+  if(ARG_OWNAPP)
+    target_link_libraries(${ARG_NAME} PRIVATE vx_test_main_ownapp)
+  elseif(ARG_GUI OR ARG_XVFB)
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main_gui)
   else()
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main)
   endif()
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt5::Test GTest::gtest GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_XVFB)
     add_test(NAME ${ARG_NAME} COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   else()
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endif()
+endfunction()
+
+# vx_add_resources(<dir> <target>)
+# Fills a resource folder (share/vexa5 of the program, or of the test programs) with the product
+# translations compiled from src/app/translations and the Qt translations of the languages we
+# ship, as the application object looks them up there.
+function(vx_add_resources dir target)
+  file(GLOB ts_files ${CMAKE_SOURCE_DIR}/src/app/translations/vexa_*.ts)
+  set(outputs)
+  foreach(ts IN LISTS ts_files)
+    get_filename_component(base ${ts} NAME_WE)
+    set(qm ${dir}/${base}.qm)
+    add_custom_command(OUTPUT ${qm}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND Qt5::lrelease -silent ${ts} -qm ${qm}
+      DEPENDS ${ts} VERBATIM)
+    list(APPEND outputs ${qm})
+    string(REGEX REPLACE "^vexa_" "" lang ${base})
+    if(NOT lang STREQUAL "en")
+      get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+      execute_process(COMMAND ${qmake} -query QT_INSTALL_TRANSLATIONS OUTPUT_VARIABLE qt_tr
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+      foreach(module qtbase qtdeclarative qtquickcontrols)
+        if(EXISTS ${qt_tr}/${module}_${lang}.qm)
+          add_custom_command(OUTPUT ${dir}/${module}_${lang}.qm
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+            COMMAND ${CMAKE_COMMAND} -E copy ${qt_tr}/${module}_${lang}.qm ${dir}/
+            DEPENDS ${qt_tr}/${module}_${lang}.qm VERBATIM)
+          list(APPEND outputs ${dir}/${module}_${lang}.qm)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

@@ -9,8 +9,11 @@
 #include <QtGlobal>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
-#ifdef VX_TEST_GUI
+#if defined(VX_TEST_OWNAPP)
+#include <QCoreApplication>
+#elif defined(VX_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -36,22 +39,27 @@ int main(int argc, char** argv)
         return 2;
     }
     gSandbox = tmpl;
-    const std::string dirs[] = {"/home", "/home/.local/share", "/home/.config", "/tmp"};
+    const std::string dirs[] = {"/home", "/home/.local/share", "/home/.config", "/tmp", "/runtime"};
     for (const auto& d : dirs) QDir().mkpath(QString::fromStdString(gSandbox + d));
     setenv("HOME", (gSandbox + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", (gSandbox + "/home/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (gSandbox + "/home/.config").c_str(), 1);
     setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
-#ifndef VX_TEST_GUI
+    chmod((gSandbox + "/runtime").c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", (gSandbox + "/runtime").c_str(), 1);
+    // Windows and widgets are made offscreen unless a display was asked for (xvfb-run tests).
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-#endif
 
     ::testing::InitGoogleTest(&argc, argv);
     int rc;
+#if defined(VX_TEST_OWNAPP)
+    rc = RUN_ALL_TESTS();
+#else
     {
         TestApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
     }
+#endif
     if (!std::getenv("VX_KEEP_TEST_SANDBOX")) QDir(QString::fromStdString(gSandbox)).removeRecursively();
     return rc;
 }

@@ -1,0 +1,3 @@
+#include "controller/vexaQt.h"
+
+int main(int argc, char** argv) { return mainQuick(argc, argv); }

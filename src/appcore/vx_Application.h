@@ -1,0 +1,67 @@
+// The process's one QApplication: application identity, translators of the interface language,
+// the application menu and its handlers, and the static accessors of data folders, identity texts
+// and command-line switches.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QMenuBar;
+
+class vx_Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    vx_Application(int& argc, char** argv);
+    ~vx_Application() override;
+
+    void setupTranslators();
+    QMenuBar* createMenuBar();
+
+    // Folders. None of them is created or checked here, except the private temporary folder,
+    // which must exist with mode 0700 before anyone writes into it.
+    static QString homeDirPath();
+    static QString desktopDirPath();
+    static QString tempDirPath();
+    static QString sharedDirPath();
+    static QString companySharedDirPath();
+    static QString productSharedDirPath();
+    static QString jobsDirPath();
+    static QString templatesDirPath();
+    static QString filmCurvesDirPath();
+    static QString illuminantsDirPath();
+    static QString setsDirPath();
+    static QString translationsDirPath();
+    static QString pdfManualsDirPath();
+
+    // Identity texts.
+    static QString companyName();
+    static QString productName();
+    static QString productClassName();
+    static QString versionStr(int n);
+    static QString copyRightStr();
+    // The identity line for a given build number (empty: no build part).
+    static QString makeCopyRightStr(const QString& buildNumber);
+    // The build number of this build, or empty.
+    static QString buildNumber();
+
+    // Command-line switches: the argument that follows the switch, or empty.
+    static int findArgumentIndex(const QString& name);
+    static QString argumentChartImage();
+    static QString argumentJobName();
+    static QString argumentOutputName();
+    static bool argumentUseLastJob();
+
+signals:
+    void setShowIntroMessage(bool show);
+
+public slots:
+    void catchActionAbout();
+    void catchActionHelp();
+    void catchActionPreferences();
+    void catchActionQuit();
+    void catchActionSupport();
+    void catchActionUpdate();
+    void catchActionSwitchIntro();
+};

@@ -1,0 +1,224 @@
+#include "vx_PreferencesDialog.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include "ui_vx_PreferencesDialog.h"
+#include "vx_Application.h"
+#include "vx_Settings.h"
+#include "controller/vexaQt.h"
+
+namespace {
+
+void showThreshold(QLineEdit* edit, double value) { edit->setText(QString::number(value, 'f', 1)); }
+
+// Stores a threshold typed by the user when it is a positive C-locale number; otherwise the field
+// shows the stored value again. Returns whether it was stored.
+bool storeThreshold(const QString& text, void (vx_Settings::*setter)(double))
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v > 0.0)) return false;
+    (vx_Settings::instance()->*setter)(v);
+    return true;
+}
+
+// Selects the entry whose item data equals value, else the one of fallback; else leaves it.
+void selectByData(QComboBox* box, const QVariant& value, const QVariant& fallback)
+{
+    int i = box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0) i = box->findData(fallback, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0) box->setCurrentIndex(i);
+}
+
+struct Language
+{
+    const char* code;
+    const char* name;
+};
+const Language cLanguages[] = {
+    {"en", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "english")},
+    {"de", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "german")},
+    {"fr", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "french")},
+    {"it", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "italian")},
+    {"es", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "spanish")},
+    {"ja", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "japanese")},
+    {"ru", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "russian")},
+    {"zh", QT_TRANSLATE_NOOP("vx_PreferencesDialog", "chinese")},
+};
+
+} // namespace
+
+vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), ui(new Ui_vx_PreferencesDialog), m_languageAtOpening(vx_Settings::instance()->language())
+{
+    ui->setupUi(this);
+
+    connect(ui->ledColorDeltaEThreshLower, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedColorDeltaEThresholdLower);
+    connect(ui->ledColorDeltaEThreshUpper, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedColorDeltaEThresholdUpper);
+    connect(ui->ledNeutralDeltaEThresh, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedNeutralDeltaEThreshold);
+    connect(ui->ledNeutralLightThresh, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedNeutralLightThreshold);
+    connect(ui->ledNeutralChromaThresh, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedNeutralChromaThreshold);
+    connect(ui->ledOverallDeltaEThresh, &QLineEdit::textEdited, this,
+            &vx_PreferencesDialog::catchEditedOverallDeltaEThreshold);
+    connect(ui->cbbLanguage, QOverload<int>::of(&QComboBox::activated), this,
+            &vx_PreferencesDialog::catchActivatedLanguage);
+    connect(ui->cbbPickerRadius, QOverload<int>::of(&QComboBox::activated), this,
+            &vx_PreferencesDialog::catchActivatedPickerRadius);
+    connect(ui->cbbPickerValues, QOverload<int>::of(&QComboBox::activated), this,
+            &vx_PreferencesDialog::catchActivatedPickerValues);
+
+    updateColorDeltaEThresholdLower();
+    updateColorDeltaEThresholdUpper();
+    updateNeutralDeltaEThreshold();
+    updateNeutralLightThreshold();
+    updateNeutralChromaThreshold();
+    updateOverallDeltaEThreshold();
+    fillLanguage();
+    updateLanguage();
+    fillPickerRadius();
+    updatePickerRadius();
+    fillPickerValues();
+    updatePickerValues();
+
+    vexaQt* controller = &vexaSingleton;
+    for (auto sig : {&vx_PreferencesDialog::colorDeltaEThresholdLowerEdited,
+                     &vx_PreferencesDialog::colorDeltaEThresholdUpperEdited,
+                     &vx_PreferencesDialog::neutralDeltaEThresholdEdited,
+                     &vx_PreferencesDialog::neutralLightThresholdEdited,
+                     &vx_PreferencesDialog::neutralChromaThresholdEdited,
+                     &vx_PreferencesDialog::overallDeltaEThresholdEdited})
+        connect(this, sig, controller, &vexaQt::catchDeltaEThresholdsChanged);
+    connect(this, &vx_PreferencesDialog::pickerValuesEdited, controller, &vexaQt::catchPickerValuesChanged);
+}
+
+vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }
+
+#define VX_THRESHOLD(Name, edit, getter, setter)                                          \
+    void vx_PreferencesDialog::update##Name() { showThreshold(ui->edit, vx_Settings::instance()->getter()); } \
+    void vx_PreferencesDialog::catchEdited##Name(const QString& text)                     \
+    {                                                                                     \
+        if (storeThreshold(text, &vx_Settings::setter))                                   \
+            emit getter##Edited();                                                        \
+        else                                                                              \
+            update##Name();                                                               \
+    }
+
+VX_THRESHOLD(ColorDeltaEThresholdLower, ledColorDeltaEThreshLower, colorDeltaEThresholdLower,
+             setColorDeltaEThresholdLower)
+VX_THRESHOLD(ColorDeltaEThresholdUpper, ledColorDeltaEThreshUpper, colorDeltaEThresholdUpper,
+             setColorDeltaEThresholdUpper)
+VX_THRESHOLD(NeutralDeltaEThreshold, ledNeutralDeltaEThresh, neutralDeltaEThreshold, setNeutralDeltaEThreshold)
+VX_THRESHOLD(NeutralLightThreshold, ledNeutralLightThresh, neutralLightThreshold, setNeutralLightThreshold)
+VX_THRESHOLD(NeutralChromaThreshold, ledNeutralChromaThresh, neutralChromaThreshold, setNeutralChromaThreshold)
+VX_THRESHOLD(OverallDeltaEThreshold, ledOverallDeltaEThresh, overallDeltaEThreshold, setOverallDeltaEThreshold)
+
+#undef VX_THRESHOLD
+
+void vx_PreferencesDialog::fillLanguage()
+{
+    ui->cbbLanguage->clear();
+    const QStringList files = QDir(vx_Application::translationsDirPath())
+                                  .entryList(QStringList() << QStringLiteral("vexa_*.qm"), QDir::Files,
+                                             QDir::Name | QDir::IgnoreCase);
+    static const QRegularExpression re(QStringLiteral("vexa_(\\w+).qm"));
+    for (const QString& file : files) {
+        const QRegularExpressionMatch m = re.match(file);
+        if (!m.hasMatch()) continue;
+        const QString code = m.captured(1);
+        for (const Language& l : cLanguages)
+            if (code == QLatin1String(l.code)) ui->cbbLanguage->addItem(tr(l.name), code);
+    }
+}
+
+void vx_PreferencesDialog::updateLanguage()
+{
+    selectByData(ui->cbbLanguage, vx_Settings::instance()->language(), QStringLiteral("en"));
+}
+
+void vx_PreferencesDialog::fillPickerRadius()
+{
+    ui->cbbPickerRadius->clear();
+    ui->cbbPickerRadius->addItem(QStringLiteral("1 x 1"), 0);
+    ui->cbbPickerRadius->addItem(QStringLiteral("3 x 3"), 1);
+    ui->cbbPickerRadius->addItem(QStringLiteral("5 x 5"), 2);
+}
+
+void vx_PreferencesDialog::updatePickerRadius()
+{
+    selectByData(ui->cbbPickerRadius, vx_Settings::instance()->pickerRadius(), 2);
+}
+
+void vx_PreferencesDialog::fillPickerValues()
+{
+    ui->cbbPickerValues->clear();
+    ui->cbbPickerValues->addItem(QStringLiteral("Raw WB"), 0);
+    ui->cbbPickerValues->addItem(QStringLiteral("Raw"), 1);
+}
+
+void vx_PreferencesDialog::updatePickerValues()
+{
+    selectByData(ui->cbbPickerValues, vx_Settings::instance()->pickerValues(), 0);
+}
+
+void vx_PreferencesDialog::catchActivatedLanguage(int index)
+{
+    if (index < 0 || index >= ui->cbbLanguage->count()) return;
+    const QString code = ui->cbbLanguage->itemData(index).toString();
+    if (code != vx_Settings::instance()->language()) vx_Settings::instance()->setLanguage(code);
+}
+
+void vx_PreferencesDialog::catchActivatedPickerRadius(int index)
+{
+    if (index < 0 || index >= ui->cbbPickerRadius->count()) return;
+    bool ok = false;
+    const int v = ui->cbbPickerRadius->itemData(index).toInt(&ok);
+    if (ok && v >= 0 && v != vx_Settings::instance()->pickerRadius()) vx_Settings::instance()->setPickerRadius(v);
+}
+
+void vx_PreferencesDialog::catchActivatedPickerValues(int index)
+{
+    if (index < 0 || index >= ui->cbbPickerValues->count()) return;
+    bool ok = false;
+    const int v = ui->cbbPickerValues->itemData(index).toInt(&ok);
+    if (ok && v >= 0 && v != vx_Settings::instance()->pickerValues()) {
+        vx_Settings::instance()->setPickerValues(v);
+        emit pickerValuesEdited();
+    }
+}
+
+void vx_PreferencesDialog::accept()
+{
+    checkIfLanguageChanged();
+    QDialog::accept();
+}
+
+void vx_PreferencesDialog::checkIfLanguageChanged()
+{
+    const QString lang = vx_Settings::instance()->language();
+    if (lang == m_languageAtOpening) return;
+    QString text;
+    if (lang == QLatin1String("de"))
+        text = tr("GERMAN: Die Spracheinstellungen werden beim nächsten Programmstart übernommen.");
+    else if (lang == QLatin1String("fr"))
+        text = tr("FRENCH: The changed language will take effect after the next start of the program.");
+    else if (lang == QLatin1String("it"))
+        text = tr("ITALIAN: The changed language will take effect after the next start of the program.");
+    else if (lang == QLatin1String("es"))
+        text = tr("SPANISH: The changed language will take effect after the next start of the program.");
+    else if (lang == QLatin1String("ja"))
+        text = tr("JAPANESE: The changed language will take effect after the next start of the program.");
+    else if (lang == QLatin1String("ru"))
+        text = tr("RUSSIAN: The changed language will take effect after the next start of the program.");
+    else if (lang == QLatin1String("zh"))
+        text = tr("CHINESE: The changed language will take effect after the next start of the program.");
+    else
+        text = tr("ENGLISH: The changed language will take effect after the next start of the program.");
+    QMessageBox::information(this, vx_Application::productName(), text, QMessageBox::Ok);
+}

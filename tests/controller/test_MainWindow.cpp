@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include "Config.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_PreferencesDialog.h"
+#include "vx_Settings.h"
+
+namespace {
+
+QStringList gProblems;
+void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) gProblems << msg;
+}
+
+TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
+{
+    static char arg0[] = "vexa5";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    qInstallMessageHandler(failOnWarnings);
+    {
+        vx_Application app(argc, argv);
+        vexaSingleton.setApplication(&app);
+        vexaSingleton.init(QString::fromLatin1(argv[0]));
+        QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton, &vexaQt::showIntroMenuActivated);
+
+        EXPECT_TRUE(QDir(vx_Application::jobsDirPath()).exists());
+        EXPECT_EQ(ConfigIF::instance()->mornelPath(), vx_Application::tempDirPath() + "/tmpvexa");
+        EXPECT_EQ(QDir::currentPath(), vx_Application::tempDirPath());
+        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("neutralDeltaEThreshold").toDouble(), 2.828);
+
+        QQmlApplicationEngine engine;
+        vexaSingleton.setupEngine(engine);
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        for (const char* name : {"vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets",
+                                 "allProfiles", "currentJob", "qaPatchInfo", "qaColorPicker"})
+            EXPECT_TRUE(engine.rootContext()->contextProperty(name).isValid()) << name;
+
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+
+        // The stored intro flag reaches the window through the controller.
+        vx_Settings::instance()->setShowIntro(false);
+        emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
+        EXPECT_FALSE(window->property("showIntro").toBool());
+
+        // The window's own menu opens the preferences dialog through the controller.
+        QObject* prefs = window->findChild<QObject*>("menuPreferences");
+        ASSERT_NE(prefs, nullptr);
+        QString opened;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = w->metaObject()->className();
+                w->close();
+            }
+        });
+        poll.start(50);
+        QMetaObject::invokeMethod(prefs, "trigger");
+        poll.stop();
+        EXPECT_EQ(opened, "vx_PreferencesDialog");
+
+        // "Show Intro" in the window's menu asks for the negation of the stored flag.
+        QObject* intro = window->findChild<QObject*>("menuShowIntro");
+        ASSERT_NE(intro, nullptr);
+        QMetaObject::invokeMethod(intro, "trigger");
+        EXPECT_TRUE(vx_Settings::instance()->showIntro());
+        EXPECT_TRUE(window->property("showIntro").toBool());
+
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        app.exec();
+        vexaSingleton.setApplication(nullptr);
+    }
+    qInstallMessageHandler(nullptr);
+    EXPECT_TRUE(gProblems.isEmpty()) << gProblems.join("\n").toStdString();
+}
+
+} // namespace

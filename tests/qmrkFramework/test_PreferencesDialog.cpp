@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "vx_Application.h"
+#include "vx_PreferencesDialog.h"
+#include "vx_Settings.h"
+
+namespace {
+
+class PreferencesDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName("Quellmarke");
+        QCoreApplication::setApplicationName("vexa5-prefs-test");
+        vx_Settings::destroyInstance();
+        QSettings().clear();
+        vx_Settings::instance()->setLanguage("en");
+    }
+    void TearDown() override { vx_Settings::destroyInstance(); }
+
+    template <class T> static T* child(QDialog& d, const char* name)
+    {
+        T* w = d.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Types text into a line edit the way a user does: one textEdited per keystroke.
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->clear();
+        for (int i = 1; i <= text.size(); ++i) {
+            edit->setText(text.left(i));
+            emit edit->textEdited(edit->text());
+        }
+    }
+};
+
+TEST_F(PreferencesDialogTest, ShowsStoredValuesWithOneDecimal)
+{
+    vx_PreferencesDialog d;
+    EXPECT_EQ(d.windowTitle(), "Preferences Dialog");
+    EXPECT_EQ(child<QLineEdit>(d, "ledColorDeltaEThreshLower")->text(), "5.0");
+    EXPECT_EQ(child<QLineEdit>(d, "ledColorDeltaEThreshUpper")->text(), "10.0");
+    EXPECT_EQ(child<QLineEdit>(d, "ledNeutralDeltaEThresh")->text(), "2.8");
+    EXPECT_DOUBLE_EQ(vx_Settings::instance()->neutralDeltaEThreshold(), 2.828); // showing changes nothing
+    QComboBox* radius = child<QComboBox>(d, "cbbPickerRadius");
+    ASSERT_EQ(radius->count(), 3);
+    EXPECT_EQ(radius->currentText(), "5 x 5");
+    EXPECT_EQ(child<QComboBox>(d, "cbbPickerValues")->currentText(), "Raw WB");
+}
+
+TEST_F(PreferencesDialogTest, ThresholdEditsStoreOnlyPositiveNumbers)
+{
+    vx_PreferencesDialog d;
+    QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
+    QSignalSpy spy(&d, &vx_PreferencesDialog::colorDeltaEThresholdLowerEdited);
+
+    type(lower, "12.5"); // 1, 12, 12. and 12.5 convert: four stores and signals
+    EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 12.5);
+    EXPECT_EQ(spy.count(), 4);
+    EXPECT_EQ(lower->text(), "12.5");
+
+    for (const char* bad : {"0", "-1", "abc", "2,5"}) {
+        lower->setText(bad);
+        emit lower->textEdited(bad);
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 12.5) << bad;
+        EXPECT_EQ(lower->text(), "12.5") << bad; // the stored value is shown again
+    }
+    lower->setText("");
+    emit lower->textEdited("");
+    EXPECT_EQ(lower->text(), "12.5");
+    EXPECT_EQ(spy.count(), 4);
+
+    // No check between thresholds: lower above upper is stored.
+    type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "3");
+    EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdUpper(), 3.0);
+}
+
+TEST_F(PreferencesDialogTest, PickerChoices)
+{
+    vx_PreferencesDialog d;
+    QSignalSpy spy(&d, &vx_PreferencesDialog::pickerValuesEdited);
+    QComboBox* radius = child<QComboBox>(d, "cbbPickerRadius");
+    QComboBox* values = child<QComboBox>(d, "cbbPickerValues");
+    emit radius->activated(1);
+    EXPECT_EQ(vx_Settings::instance()->pickerRadius(), 1);
+    EXPECT_EQ(spy.count(), 0);
+    emit values->activated(1);
+    EXPECT_EQ(vx_Settings::instance()->pickerValues(), 1);
+    EXPECT_EQ(spy.count(), 1);
+    emit values->activated(1); // already stored: nothing
+    EXPECT_EQ(spy.count(), 1);
+    emit values->activated(7); // out of range: ignored
+    EXPECT_EQ(vx_Settings::instance()->pickerValues(), 1);
+}
+
+TEST_F(PreferencesDialogTest, LanguageListFollowsTranslationFiles)
+{
+    // The test programs' resource folder holds vexa_de.qm and vexa_en.qm.
+    const QString dir = vx_Application::translationsDirPath();
+    QFile pt(dir + "/vexa_pt.qm");
+    ASSERT_TRUE(pt.open(QIODevice::WriteOnly));
+    pt.close();
+    vx_Settings::instance()->setLanguage("pt");
+    {
+        vx_PreferencesDialog d;
+        QComboBox* lang = child<QComboBox>(d, "cbbLanguage");
+        ASSERT_EQ(lang->count(), 2);
+        EXPECT_EQ(lang->itemData(0).toString(), "de");
+        EXPECT_EQ(lang->itemText(0), "german");
+        EXPECT_EQ(lang->itemData(1).toString(), "en");
+        EXPECT_EQ(lang->currentText(), "english"); // no entry for pt: the English one
+    }
+    QFile::remove(dir + "/vexa_pt.qm");
+}
+
+TEST_F(PreferencesDialogTest, OkShowsTheNoticeOnlyWhenTheLanguageChanged)
+{
+    struct Case { QStringList picks; bool notice; } cases[] = {
+        {{"de"}, true},
+        {{"de", "en"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        vx_Settings::instance()->setLanguage("en");
+        vx_PreferencesDialog d;
+        QComboBox* lang = child<QComboBox>(d, "cbbLanguage");
+        for (const QString& code : c.picks) emit lang->activated(lang->findData(code));
+        bool noticeShown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                noticeShown = box->text().startsWith("GERMAN:");
+                box->accept();
+            }
+        });
+        d.accept();
+        EXPECT_EQ(noticeShown, c.notice) << c.picks.join(",").toStdString();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    // Escape keeps the new language and shows nothing.
+    vx_Settings::instance()->setLanguage("en");
+    vx_PreferencesDialog d;
+    QComboBox* lang = child<QComboBox>(d, "cbbLanguage");
+    emit lang->activated(lang->findData("de"));
+    d.reject();
+    EXPECT_EQ(vx_Settings::instance()->language(), "de");
+}
+
+} // namespace
