@@ -19,9 +19,11 @@ function(vx_subsystem_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
-  if(NOT sources)
-    # A subsystem whose code has not landed yet: a header-only placeholder, so that the
-    # libraries above it can already name it.
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT compiled)
+    # A subsystem whose code has not landed yet, or that so far only declares records: a
+    # header-only placeholder, so that the libraries above it can already name it.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
     return()
