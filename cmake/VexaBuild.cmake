@@ -18,7 +18,8 @@ function(vx_subsystem_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-  list(FILTER sources EXCLUDE REGEX "/fuzz/")
+  # fuzz/ holds fuzzing entry points, tools/ host programs run at build time.
+  list(FILTER sources EXCLUDE REGEX "/(fuzz|tools)/")
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT compiled)
@@ -113,4 +114,21 @@ function(vx_add_resources dir target)
     endif()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# vx_fuzz_target(<name> <source> LIBS <libs...>)
+# A libFuzzer program over outside input, built only with VX_BUILD_FUZZERS=ON in a clang build
+# configured with -fsanitize=fuzzer-no-link,address (see scripts/fuzz.sh). The program lands in
+# <build>/fuzz/.
+option(VX_BUILD_FUZZERS "Build the libFuzzer programs (clang only)" OFF)
+function(vx_fuzz_target name source)
+  if(NOT VX_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE ${VX_WARNING_FLAGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()

@@ -16,12 +16,16 @@ PACKAGES=(
   qttranslations5-l10n
   # image, colour and XML libraries
   libtiff-dev libraw-dev liblcms2-dev liblcms2-utils libtinyxml-dev libxml2-utils zlib1g-dev
+  # the X11 display profile (_ICC_PROFILE) is read over xcb
+  libxcb1-dev
   # secrets
   qtkeychain-qt5-dev
   # tests and benchmarks: GoogleTest/GoogleMock, Google Benchmark, a virtual X display with
   # software OpenGL, a font, independent colour reference data
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   colord-data
+  # an independent ICC v2 reader (iccdump) for the built-in profiles
+  argyll
 )
 
 missing=()

@@ -1,0 +1,85 @@
+#include "ColorSyncFolders.h"
+
+#include "ColorSyncProfile.h"
+#include "UserFolders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vx_platform {
+
+QString colorSyncFolder(ColorSyncDomain domain)
+{
+    switch (domain) {
+    case ColorSyncDomain::Local:
+        return QStringLiteral("/usr/local/share/color/icc");
+    case ColorSyncDomain::System:
+        return QStringLiteral("/usr/share/color/icc");
+    case ColorSyncDomain::User:
+        break;
+    }
+    const QString data = userDataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/icc");
+}
+
+QStringList colorSyncSearchFolders()
+{
+    QStringList folders;
+    const QString user = colorSyncFolder(ColorSyncDomain::User);
+    if (!user.isEmpty())
+        folders << user;
+    const QString home = homeFolder();
+    if (!home.isEmpty())
+        folders << home + QStringLiteral("/.color/icc");
+    folders << colorSyncFolder(ColorSyncDomain::Local) << colorSyncFolder(ColorSyncDomain::System);
+    return folders;
+}
+
+namespace {
+
+bool readInfo(const QString& path, InstalledProfileInfo* info)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(128);
+    ColorSyncHeader h;
+    if (!ColorSyncProfile::parseHeader(head, &h) || h.magic != iccSignature("acsp") || h.size < 132)
+        return false;
+    info->path = path;
+    info->profileClass = h.profileClass;
+    info->dataColorSpace = h.dataColorSpace;
+    return true;
+}
+
+} // namespace
+
+QVector<InstalledProfileInfo> iterateColorSyncFolders()
+{
+    QVector<InstalledProfileInfo> result;
+    QStringList seen;
+    for (const QString& folder : colorSyncSearchFolders()) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            continue;  // missing, or the same folder reached twice
+        seen << canonical;
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        std::sort(files.begin(), files.end());
+        for (const QString& file : files) {
+            InstalledProfileInfo info;
+            if (readInfo(file, &info))
+                result.append(info);
+        }
+    }
+    return result;
+}
+
+} // namespace vx_platform

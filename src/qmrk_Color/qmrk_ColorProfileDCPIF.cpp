@@ -1,0 +1,30 @@
+#include "qmrk_ColorProfileDCPIF.h"
+
+#include "qmrk_ColorProfile_OSX.h"
+#include "platform/UserFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString qmrk_ColorProfileDCPIF::dcpProfileBasePath()
+{
+    const QString data = vx_platform::userDataFolder();
+    if (data.isEmpty())
+        return QString();
+    return data + QStringLiteral("/Adobe/CameraRaw/CameraProfiles/");
+}
+
+qmrk_ColorProfileIF::ProfileList qmrk_ColorProfileDCPIF::getDcpProfileList()
+{
+    ProfileList list;
+    const QString folder = dcpProfileBasePath();
+    if (folder.isEmpty())
+        return list;
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.dcp")});
+    dir.setFilter(QDir::Files | QDir::Readable);
+    dir.setSorting(QDir::Name);
+    for (const QFileInfo& info : dir.entryInfoList())  // name filters ignore letter case by default
+        qmrk_ColorProfile_OSX::insertSorted(list, ProfileListEntry(info.completeBaseName(), info.absoluteFilePath()));
+    return list;
+}
