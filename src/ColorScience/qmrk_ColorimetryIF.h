@@ -3,6 +3,8 @@
 // queries, colour matching and camera-profile rendering, plus the colour-difference dispatcher
 // of the quality view. Everything is static; the class is a namespace with nested types.
 
+#include "ColorRecords.h"
+
 #include <QString>
 
 class qmrk_ColorimetryIF
@@ -63,16 +65,10 @@ public:
         double c = 0.0, m = 0.0, y = 0.0, k = 0.0;
     };
 
-    // Single-precision records of the colour-difference functions.
-    struct LABCol
-    {
-        float L = 0.0f, a = 0.0f, b = 0.0f;
-    };
+    // The single-precision records of the colour-difference functions (the C-style library's).
+    using LABCol = ::LABCol;
     // Lightness, chroma and hue parts of a difference (first minus second).
-    struct LCHCol
-    {
-        float L = 0.0f, C = 0.0f, H = 0.0f;
-    };
+    using LCHCol = ::LCHCol;
 
     enum eIlluminant : int {
         eIlluminant_D50 = 1, eIlluminant_A = 2, eIlluminant_D65 = 3,
