@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "CgatsFilter.h"
 #include "CgatsTestSupport.h"
 #include "ISO12642_Parser.h"
 #include "QuellmarkeFile_Parser.h"
-
-#if __has_include("CgatsFilter.h")
-#include "CgatsFilter.h"
-#define VX_HAVE_CGATS_FILTER 1
-#endif
 
 namespace {
 
@@ -56,12 +52,10 @@ void exercise(const QByteArray& text)
             ASSERT_LE(static_cast<size_t>(p.parser.numberOfSets), p.parser.rows.size() + 0u);
         }
     }
-#ifdef VX_HAVE_CGATS_FILTER
     const std::string repaired = cgats_max_korrigieren(text.constData(), static_cast<unsigned long>(text.size()));
     CgatsParse<QuellmarkeFile_Parser> p(QByteArray::fromStdString(repaired));
     const int r = p.run();
     ASSERT_TRUE(r == 0 || r == -1);
-#endif
 }
 
 } // namespace
