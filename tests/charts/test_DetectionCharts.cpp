@@ -1,0 +1,188 @@
+// Chart detection end to end on synthetic chart photographs of the supported layouts, each at
+// several scales and turned by up to 10 degrees either way: the corners found must lie within a
+// quarter of a patch spacing of the true corners of the patch field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CalculateMask.h"
+#include "DetectionChartImage.h"
+
+namespace {
+
+using namespace detection_test;
+
+struct Outcome
+{
+    int status = 0;
+    double x[4] = {0, 1, 0, 1};
+    double y[4] = {0, 0, 1, 1};
+};
+
+Outcome detect(const ChartImage& img, int columns, int rows)
+{
+    std::vector<unsigned int> pixels = img.pixels;   // the detection white-balances in place
+    Outcome o;
+    o.status = CalculateMask(pixels.data(), img.width, img.height, o.x, o.y, 4, rows, columns);
+    return o;
+}
+
+// Largest distance, in pixels, between a found corner and the true one.
+double cornerError(const ChartImage& img, const Outcome& o)
+{
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double dx = o.x[i] * img.width - img.cornerX[i];
+        const double dy = o.y[i] * img.height - img.cornerY[i];
+        worst = std::max(worst, std::sqrt(dx * dx + dy * dy));
+    }
+    return worst;
+}
+
+struct LayoutCase
+{
+    const char* name;
+    int columns;
+    int rows;
+    std::vector<double> pitches;
+    double aspect;       // patch height / patch width
+    double fill;         // patch width / spacing (1: patches abut, no frame between them)
+    double minShare;     // least share of images whose corners must be found
+};
+
+ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned seed)
+{
+    ChartLayout L;
+    L.columns = c.columns;
+    L.rows = c.rows;
+    L.pitchX = pitch;
+    L.pitchY = pitch * c.aspect;
+    L.angleDeg = angle;
+    L.seed = seed;
+    L.patchFraction = c.fill;
+    if (c.columns == 6 && c.rows == 4) {
+        L.colours = checkerColours();
+    } else if (c.columns == 21 && c.rows == 1) {
+        // A grey strip from white down to a last step as dark as the frame.
+        for (int i = 0; i < 20; ++i) {
+            const int v = 245 - i * 9;
+            L.colours.push_back({v, v, v});
+        }
+        L.colours.push_back({16, 16, 16});
+    } else {
+        L.colours = mixedColours(c.columns, c.rows, 7 + seed);
+        if (c.columns == 24 && c.rows == 16) {
+            // The two reference patches: cyan-blue and blue, seven patches apart on row 12.
+            L.colours[size_t(12 * 24 + 13)] = {0, 128, 255};
+            L.colours[size_t(12 * 24 + 19)] = {20, 20, 230};
+        }
+    }
+    return L;
+}
+
+const std::vector<LayoutCase>& layouts()
+{
+    static const std::vector<LayoutCase> cases = {
+        {"6x4", 6, 4, {24, 34, 46}, 1.0, 0.8, 0.8},
+        // The 24 x 16 chart is found from its two reference patches, whose outer corners are
+        // taken as cell corners: its patches abut.
+        {"24x16", 24, 16, {13, 17, 21}, 1.0, 1.0, 0.8},
+        {"21x1", 21, 1, {14, 20, 28}, 1.8, 0.8, 0.8},
+        {"20x12", 20, 12, {13, 17, 22}, 1.0, 0.8, 0.8},
+    };
+    return cases;
+}
+
+const double kAngles[] = {-10.0, -3.0, 0.0, 3.0, 10.0};
+
+TEST(DetectionCharts, FindsTheFieldOfEachLayout)
+{
+    for (const LayoutCase& c : layouts()) {
+        int total = 0;
+        int found = 0;
+        std::string misses;
+        unsigned seed = 1;
+        for (double pitch : c.pitches) {
+            for (double angle : kAngles) {
+                const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
+                const Outcome o = detect(img, c.columns, c.rows);
+                const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
+                const double err = o.status == 0 ? cornerError(img, o) : -1.0;
+                ++total;
+                if (o.status == 0 && err < tolerance) {
+                    ++found;
+                } else {
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, " [pitch %g, %g deg: status %d, error %.1f px]", pitch, angle,
+                                  o.status, err);
+                    misses += buf;
+                }
+            }
+        }
+        const double share = double(found) / total;
+        std::printf("chart detection %-6s: %d of %d images (%.0f%%) within a quarter pitch%s\n", c.name, found, total,
+                    100.0 * share, misses.c_str());
+        EXPECT_GE(share, c.minShare) << c.name << misses;
+    }
+}
+
+TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
+{
+    const LayoutCase& grid = layouts()[3];
+    const LayoutCase& strip = layouts()[2];
+    const ChartImage a = makeChartImage(layoutFor(grid, 17, 3.0, 11));
+    const ChartImage b = makeChartImage(layoutFor(strip, 20, -10.0, 12));
+    const Outcome first = detect(a, grid.columns, grid.rows);
+    const Outcome again = detect(a, grid.columns, grid.rows);
+    detect(b, strip.columns, strip.rows);   // an image with a different lattice in between
+    const Outcome after = detect(a, grid.columns, grid.rows);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(first.x[i], again.x[i]);
+        EXPECT_EQ(first.y[i], again.y[i]);
+        EXPECT_EQ(first.x[i], after.x[i]);
+        EXPECT_EQ(first.y[i], after.y[i]);
+    }
+}
+
+TEST(DetectionCharts, NoChartOrOneBlobLeavesTheCorners)
+{
+    auto check = [](std::vector<unsigned int> pixels, int w, int h, const char* what) {
+        double x[4] = {0.1, 0.9, 0.1, 0.9};
+        double y[4] = {0.2, 0.2, 0.8, 0.8};
+        EXPECT_EQ(CalculateMask(pixels.data(), w, h, x, y, 4, 4, 6), -1) << what;
+        EXPECT_EQ(x[0], 0.1) << what;
+        EXPECT_EQ(x[3], 0.9) << what;
+        EXPECT_EQ(y[1], 0.2) << what;
+        EXPECT_EQ(y[2], 0.8) << what;
+    };
+    const int w = 240, h = 160;
+
+    // One light square on a dark background.
+    std::vector<unsigned int> blob(size_t(w) * h, 0xff202020u);
+    for (int y = 50; y < 90; ++y)
+        for (int x = 100; x < 140; ++x)
+            blob[size_t(y) * w + x] = 0xffd0c0a0u;
+    check(blob, w, h, "one blob");
+
+    // A smooth, noisy gradient: no chart at all.
+    std::vector<unsigned int> plain(size_t(w) * h);
+    Lcg rng(3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned v = unsigned(std::clamp(60.0 + 0.5 * x + 0.3 * y + 2.0 * rng.gauss(), 0.0, 255.0));
+            plain[size_t(y) * w + x] = 0xff000000u | v << 16 | v << 8 | v;
+        }
+    check(plain, w, h, "gradient");
+
+    // Degenerate input.
+    double x[4] = {0, 1, 0, 1}, y[4] = {0, 0, 1, 1};
+    EXPECT_EQ(CalculateMask(nullptr, w, h, x, y, 4, 4, 6), -1);
+    std::vector<unsigned int> one(1, 0xffffffffu);
+    EXPECT_EQ(CalculateMask(one.data(), 1, 1, x, y, 4, 4, 6), -1);
+    EXPECT_EQ(CalculateMask(plain.data(), w, h, x, y, 4, 0, 6), -1);
+}
+
+} // namespace
