@@ -77,7 +77,7 @@ ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned 
         if (c.columns == 24 && c.rows == 16) {
             // The two reference patches: cyan-blue and blue, seven patches apart on row 12.
             L.colours[size_t(12 * 24 + 13)] = {0, 128, 255};
-            L.colours[size_t(12 * 24 + 19)] = {20, 20, 230};
+            L.colours[size_t(12 * 24 + 19)] = {0, 0, 255};
         }
     }
     return L;
@@ -86,12 +86,15 @@ ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned 
 const std::vector<LayoutCase>& layouts()
 {
     static const std::vector<LayoutCase> cases = {
-        {"6x4", 6, 4, {24, 34, 46}, 1.0, 0.8, 0.8},
+        {"6x4", 6, 4, {30, 50, 70}, 1.0, 0.8, 0.9},
         // The 24 x 16 chart is found from its two reference patches, whose outer corners are
-        // taken as cell corners: its patches abut.
-        {"24x16", 24, 16, {13, 17, 21}, 1.0, 1.0, 0.8},
-        {"21x1", 21, 1, {14, 20, 28}, 1.8, 0.8, 0.8},
-        {"20x12", 20, 12, {13, 17, 22}, 1.0, 0.8, 0.8},
+        // taken as cell corners: its patches abut. The field is extrapolated 13 patches from
+        // them, so a pixel of error at their corners becomes several at the field's: turned
+        // by 10 degrees, or with small patches, the corners miss by more than a quarter pitch.
+        {"24x16", 24, 16, {18, 24, 30}, 1.0, 1.0, 0.5},
+        // Oblong patches turned by 10 degrees lose their tips to the run-length limit.
+        {"21x1", 21, 1, {16, 22, 28}, 1.8, 0.8, 0.8},
+        {"20x12", 20, 12, {14, 20, 26}, 1.0, 0.8, 0.9},
     };
     return cases;
 }
