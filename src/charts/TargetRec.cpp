@@ -229,9 +229,13 @@ void TargetRec::mAnalyzeRow(int y)
     float mG = float(channelG(row[0]));
     float mB = float(channelB(row[0]));
 
-    // Flat areas repeat pixel values; their Lab is taken over from the pixel before.
-    unsigned int lastPixel = 0xffffffffu;
+    constexpr size_t kCacheSize = 1u << 14;
+    if (labCache_.size() != kCacheSize)
+        labCache_.assign(kCacheSize, LabCacheEntry());
     LABCol pixelLab{0.0f, 0.0f, 0.0f};
+    // The mean colour changes with nearly every pixel, but not inside a noise-free flat area.
+    float lastMR = -1.0f, lastMG = -1.0f, lastMB = -1.0f;
+    LABCol meanLab{0.0f, 0.0f, 0.0f};
 
     for (int x = 0; x < width; ++x) {
         const unsigned int p = row[x] & 0xffffffu;
@@ -239,11 +243,19 @@ void TargetRec::mAnalyzeRow(int y)
         const float G = float(channelG(p));
         const float B = float(channelB(p));
         const float L = (R + G + B) / 3.0f;
-        if (p != lastPixel) {
-            pixelLab = labOf(R, G, B);
-            lastPixel = p;
+        LabCacheEntry& e = labCache_[((p * 2654435761u) >> 18) & (kCacheSize - 1)];
+        if (e.rgb != p) {
+            const LABCol lab = labOf(R, G, B);
+            e = {p, lab.L, lab.a, lab.b};
         }
-        const float d = DeltaE96(labOf(mR, mG, mB), pixelLab, nullptr);
+        pixelLab = {e.L, e.a, e.b};
+        if (mR != lastMR || mG != lastMG || mB != lastMB) {
+            meanLab = labOf(mR, mG, mB);
+            lastMR = mR;
+            lastMG = mG;
+            lastMB = mB;
+        }
+        const float d = DeltaE96(meanLab, pixelLab, nullptr);
         if (d > kRunDeltaE || (start == -1 && x == width - 1)) {
             LineColor c;
             c.meanL = meanL;

@@ -148,4 +148,13 @@ public:
 
 private:
     const LineSegments* rowRecord(int y) const;
+
+    // Lab values of recently seen pixel colours (direct-mapped): flat patches repeat a few
+    // colours many times, and each conversion costs six powers.
+    struct LabCacheEntry
+    {
+        unsigned int rgb = 0xffffffffu;   // no colour: real keys have a zero top byte
+        float L = 0.0f, a = 0.0f, b = 0.0f;
+    };
+    std::vector<LabCacheEntry> labCache_;
 };
