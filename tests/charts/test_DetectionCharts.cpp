@@ -150,6 +150,42 @@ TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
     }
 }
 
+TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
+{
+    // A 24 x 16 chart without its cyan-blue reference patch: the rule has nothing to go by and
+    // the corners stay as the caller preset them, with status 0.
+    const LayoutCase& big = layouts()[1];
+    ChartLayout noRef = layoutFor(big, 20, 0.0, 21);
+    noRef.colours[size_t(12 * 24 + 13)] = {150, 150, 150};
+    const Outcome o = detect(makeChartImage(noRef), big.columns, big.rows);
+    EXPECT_EQ(o.status, 0);
+    const Outcome preset;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(o.x[i], preset.x[i]);
+        EXPECT_EQ(o.y[i], preset.y[i]);
+    }
+
+    // A 20 x 12 chart whose left column is as dark as its frame has no complete row: a fallback
+    // places the corners, which must be real numbers near the field.
+    const LayoutCase& grid = layouts()[3];
+    for (double angle : {0.0, 10.0}) {
+        ChartLayout dark = layoutFor(grid, 20, angle, 22);
+        for (int r = 0; r < grid.rows; ++r)
+            dark.colours[size_t(r * grid.columns)] = {16, 16, 16};
+        const ChartImage img = makeChartImage(dark);
+        const Outcome f = detect(img, grid.columns, grid.rows);
+        EXPECT_EQ(f.status, 0);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(std::isfinite(f.x[i]) && std::isfinite(f.y[i])) << angle;
+            EXPECT_GT(f.x[i], -0.5);
+            EXPECT_LT(f.x[i], 1.5);
+            EXPECT_GT(f.y[i], -0.5);
+            EXPECT_LT(f.y[i], 1.5);
+        }
+        std::printf("fallback at %g deg: corner error %.1f px (pitch 20)\n", angle, cornerError(img, f));
+    }
+}
+
 TEST(DetectionCharts, NoChartOrOneBlobLeavesTheCorners)
 {
     auto check = [](std::vector<unsigned int> pixels, int w, int h, const char* what) {
