@@ -1,0 +1,384 @@
+#include "Curves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Marks entries no segment reached.
+constexpr float kUnset = -999999.0f;
+
+int clampedCount(int16_t n)
+{
+    return std::clamp<int>(n, 0, Curves::cMaxControls);
+}
+
+// Rounds halves away from zero into the 16-bit range.
+uint16_t toTable16(double v)
+{
+    const double r = v < 0.0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5);
+    if (!(r > 0.0))
+        return 0;
+    return r >= 65535.0 ? 65535 : uint16_t(r);
+}
+
+// (table high - v), truncated, kept within the 16-bit range.
+uint16_t mirrored(float high, uint16_t v)
+{
+    const double r = std::trunc(double(high) - v);
+    if (!(r > 0.0))
+        return 0;
+    return r >= 65535.0 ? 65535 : uint16_t(r);
+}
+
+}  // namespace
+
+Curves::Curves(long n, short* status)
+{
+    construct(0, -1.0f, n, float(n - 1), status);
+}
+
+Curves::Curves(short type, float gamma, long n, short* status)
+{
+    construct(type, gamma, n, float(n - 1), status);
+}
+
+Curves::Curves(short type, float gamma, long n, long high, short* status)
+{
+    construct(type, gamma, n, float(high), status);
+}
+
+Curves::~Curves()
+{
+    mDispose();
+}
+
+void Curves::construct(short t, float g, long n, float high, short* status)
+{
+    gamma = g;
+    type = t;
+    length = n;
+    tableHigh = high;
+    table16 = nullptr;
+    tableFloat = nullptr;
+    const short s = mInit();
+    if (status)
+        *status = s;
+}
+
+short Curves::mInit()
+{
+    mDispose();  // a second mInit must not leak the tables of the first
+    controlCount = 5;
+    for (int k = 0; k < 5; ++k)
+        controlX[k] = controlY[k] = 25.0f * k;
+    xLow = yLow = outputLow = 0.0f;
+    xHigh = yHigh = outputHigh = 100.0f;
+    tableLow = 0.0f;
+    if (length < 1)
+        return cOutOfRange;
+    tableFloat = static_cast<float*>(std::malloc(sizeof(float) * size_t(length)));
+    if (!tableFloat)
+        return cOutOfMemory;
+    table16 = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * size_t(length)));
+    if (!table16)
+        return cOutOfMemory;
+    mCompute();
+    return cOK;
+}
+
+void Curves::mDispose()
+{
+    std::free(table16);
+    std::free(tableFloat);
+    table16 = nullptr;
+    tableFloat = nullptr;
+}
+
+void Curves::mCompute()
+{
+    if (type == 0)
+        gamma = -1.0f;
+    if (!tableFloat || !table16 || length < 1)
+        return;
+    if (type == 1) {
+        const long top = length - 1;
+        for (long i = 0; i < length; ++i)
+            tableFloat[i] = top > 0 ? (float(i) / float(top)) * tableHigh : 0.0f;
+    } else {
+        computeControlCurve();
+    }
+    fillTable16(type != 0);
+}
+
+void Curves::mCompute(bool bezier)
+{
+    mCompute();
+    if (!bezier || !tableFloat || !table16 || length < 1)
+        return;
+    gamma = -1.0f;
+    computeBezier();
+    fillTable16(false);
+}
+
+void Curves::computeControlCurve()
+{
+    const long L = length;
+    const int n = clampedCount(controlCount);
+    const double xr = double(xHigh) - xLow;
+    const double yr = double(yHigh) - yLow;
+    const double tr = double(tableHigh) - tableLow;
+    const float dt = L <= 256 ? 0.001f : (L <= 4096 ? 0.0001f : 0.00001f);
+
+    // Table position and level of each control point.
+    double P[cMaxControls], V[cMaxControls], ys[cMaxControls];
+    for (int k = 0; k < n; ++k) {
+        ys[k] = controlY[k] * (double(outputHigh) - outputLow) / 100.0 + outputLow;
+        P[k] = double(L - 1) * controlX[k] / xr;
+        V[k] = (yLow + ys[k]) * tr / yr + tableLow;
+    }
+
+    for (long i = 0; i < L; ++i)
+        tableFloat[i] = kUnset;
+    if (n == 0)
+        return;
+
+    // Head: everything up to the first control point at its (whole-number) level.
+    const long f = long(std::trunc(P[0]));
+    if (f >= 0) {
+        const float head = float(tableLow + std::trunc(yLow + ys[0]) * tr / yr);
+        for (long i = 0; i <= f && i < L; ++i)
+            tableFloat[i] = head;
+    }
+    if (n < 2)
+        return;
+
+    // One cubic Bezier per segment whose inner control points follow the neighbouring chords,
+    // so the curve passes through every control point with a continuous slope. Each entry is
+    // the mean of the samples that fall on it.
+    long c = f;
+    for (int k = 0; k <= n - 2; ++k) {
+        const double a = P[k], A = P[k + 1], Ya = V[k], YA = V[k + 1];
+        const double d = k > 0 ? P[k - 1] : a;
+        const double e = k > 0 ? V[k - 1] : Ya;
+        const double g = k + 2 < n ? P[k + 2] : A;
+        const double h = k + 2 < n ? V[k + 2] : YA;
+        const double c1x = a + 0.25 * (A - a);
+        const double c2x = a + 0.75 * (A - a);
+        const double c1y = (A == d) ? Ya : Ya + (YA - e) * (c1x - a) / (A - d);
+        const double c2y = (g == a) ? YA : YA - (h - Ya) * (A - c2x) / (g - a);
+
+        double s = 0.0;
+        long m = 0;
+        for (float t = 0.0f; t <= 1.01f; t += dt) {
+            const double u = 1.0 - t;
+            const double w0 = u * u * u, w1 = 3.0 * t * u * u, w2 = 3.0 * t * t * u,
+                         w3 = double(t) * t * t;
+            const double bx = w0 * a + w1 * c1x + w2 * c2x + w3 * A;
+            const double by = w0 * Ya + w1 * c1y + w2 * c2y + w3 * YA;
+            if (bx > double(c) + 0.5) {
+                const double value = m == 0 ? by : s / double(m);
+                if (c < L) {
+                    if (c >= 0)
+                        tableFloat[c] = float(value);
+                    ++c;
+                }
+                s = value;
+                m = 1;
+            } else {
+                s += by;
+                ++m;
+            }
+        }
+    }
+
+    // Tail: from the last control point on at its level.
+    const long tailStart = std::max(0L, long(std::trunc(P[n - 1])));
+    for (long i = tailStart; i < L; ++i)
+        tableFloat[i] = float(V[n - 1]);
+}
+
+void Curves::computeBezier()
+{
+    const long L = length;
+    const int n = clampedCount(controlCount);
+    const double xr = double(xHigh) - xLow;
+    const double yr = double(yHigh) - yLow;
+    const double tr = double(tableHigh) - tableLow;
+    const float dt = L <= 4096 ? 0.0001f : 0.00001f;
+
+    for (long i = 0; i < L; ++i)
+        tableFloat[i] = kUnset;
+    if (n == 0)
+        return;
+
+    // Bernstein weights C(m, k) t^k (1-t)^(m-k) of degree m = n - 1. The binomial coefficients
+    // come from the recurrence C(m, k+1) = C(m, k) (m - k) / (k + 1) in double precision, which
+    // stays exact far beyond the 20 points where 64-bit factorials overflow (C(100, 50) ~ 1e29).
+    const int deg = n - 1;
+    double binom[cMaxControls];
+    binom[0] = 1.0;
+    for (int k = 0; k < deg; ++k)
+        binom[k + 1] = binom[k] * double(deg - k) / double(k + 1);
+
+    double powT[cMaxControls], powU[cMaxControls];
+    for (float t = 0.0f; t <= 1.01f; t += dt) {
+        const double u = 1.0 - t;
+        powT[0] = powU[0] = 1.0;
+        for (int k = 1; k <= deg; ++k) {
+            powT[k] = powT[k - 1] * t;
+            powU[k] = powU[k - 1] * u;
+        }
+        double bx = 0.0, by = 0.0;
+        for (int k = 0; k <= deg; ++k) {
+            const double w = binom[k] * powT[k] * powU[deg - k];
+            bx += w * controlX[k];
+            by += w * controlY[k];
+        }
+        const double pos = std::trunc(double(L - 1) * bx / xr);
+        if (!(pos >= 0.0))
+            continue;  // before the table (or no range): nothing to write
+        const long i = pos > double(L - 1) ? L - 1 : long(pos);
+        tableFloat[i] = float((yLow + by) * tr / yr + tableLow);
+    }
+}
+
+void Curves::fillTable16(bool applyGamma)
+{
+    const double high = tableHigh;
+    for (long i = 0; i < length; ++i) {
+        double v = tableFloat[i];
+        if (v > high)
+            v = high;
+        if (v < tableLow)
+            v = tableLow;
+        if (applyGamma) {
+            const double base = high != 0.0 ? v / high : 0.0;
+            if (base > 0.0)
+                v = std::pow(base, double(gamma)) * high;
+            else if (gamma > 0.0f)
+                v = 0.0;
+            else
+                // 0 to the power 0 is 1; to a negative power it is inf, whose conversion to an
+                // integer is undefined: take the limit the entries next to it approach.
+                v = gamma == 0.0f ? high : 65535.0;
+        }
+        table16[i] = toTable16(v);
+    }
+}
+
+void Curves::mControls(const float* x, const float* y, short n)
+{
+    const int count = std::clamp<int>(n, 0, cMaxControls);
+    for (int k = 0; k < count; ++k) {
+        controlX[k] = x[k];
+        controlY[k] = y[k];
+    }
+    controlCount = int16_t(count);
+    mCompute();
+}
+
+short Curves::mCopy(Curves* dst) const
+{
+    if (dst == this)
+        return cOK;
+    const bool haveTables = tableFloat && table16 && length > 0;
+    if (haveTables && (dst->length != length || !dst->tableFloat || !dst->table16)) {
+        float* f = static_cast<float*>(std::malloc(sizeof(float) * size_t(length)));
+        uint16_t* t = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * size_t(length)));
+        if (!f || !t) {
+            std::free(f);
+            std::free(t);
+            return cOutOfMemory;
+        }
+        dst->mDispose();
+        dst->tableFloat = f;
+        dst->table16 = t;
+    }
+    dst->gamma = gamma;
+    dst->type = type;
+    dst->length = length;
+    dst->controlCount = controlCount;
+    dst->xLow = xLow;
+    dst->xHigh = xHigh;
+    dst->yLow = yLow;
+    dst->yHigh = yHigh;
+    dst->outputLow = outputLow;
+    dst->outputHigh = outputHigh;
+    dst->tableLow = tableLow;
+    const int n = clampedCount(controlCount);
+    std::memcpy(dst->controlX, controlX, sizeof(float) * size_t(n));
+    std::memcpy(dst->controlY, controlY, sizeof(float) * size_t(n));
+    if (haveTables) {
+        std::memcpy(dst->tableFloat, tableFloat, sizeof(float) * size_t(length));
+        std::memcpy(dst->table16, table16, sizeof(uint16_t) * size_t(length));
+    }
+    return cOK;
+}
+
+float Curves::mInterpolate(float x) const
+{
+    if (!tableFloat || length < 1)
+        return 0.0f;
+    if (!(x > 0.0f))  // below the table (or NaN): its first entry
+        return tableFloat[0];
+    const long top = length - 1;
+    if (x >= float(top))
+        return tableFloat[top];
+    const long i = long(x);
+    const float f = x - float(i);
+    return (1.0f - f) * tableFloat[i] + f * tableFloat[std::min(i + 1, top)];
+}
+
+void InvertCurves(Curves** source, Curves** destination, short n)
+{
+    for (int i = 0; i < n; ++i) {
+        Curves* src = source[i];
+        Curves* dst = destination[i];
+        if (!src || !dst || src->mCopy(dst) != Curves::cOK)
+            continue;
+        const int m = clampedCount(dst->controlCount);
+        for (int k = 0; k < m; ++k)
+            std::swap(dst->controlX[k], dst->controlY[k]);
+        if (dst->table16)
+            for (long k = 0; k < dst->length; ++k)
+                dst->table16[k] = mirrored(dst->tableHigh, dst->table16[k]);
+    }
+}
+
+short FlipCurves(Curves** curves, short n)
+{
+    // One working copy as long as the longest table: no fixed size to overrun, and when it
+    // cannot be had no curve has been changed yet.
+    long longest = 0;
+    for (int i = 0; i < n; ++i)
+        if (curves[i] && curves[i]->table16)
+            longest = std::max(longest, curves[i]->length);
+    if (longest < 1)
+        return Curves::cOK;
+    uint16_t* work = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * size_t(longest)));
+    if (!work)
+        return Curves::cOutOfMemory;
+
+    for (int i = 0; i < n; ++i) {
+        Curves* c = curves[i];
+        if (!c || !c->table16 || c->length < 1)
+            continue;
+        std::memcpy(work, c->table16, sizeof(uint16_t) * size_t(c->length));
+        for (long k = 0; k < c->length; ++k)
+            c->table16[k] = mirrored(c->tableHigh, work[c->length - 1 - k]);
+
+        const int m = clampedCount(c->controlCount);
+        float x[Curves::cMaxControls], y[Curves::cMaxControls];
+        for (int j = 0; j < m; ++j) {
+            x[j] = c->xHigh - c->controlX[m - 1 - j];
+            y[j] = c->yHigh - c->controlY[m - 1 - j];
+        }
+        std::memcpy(c->controlX, x, sizeof(float) * size_t(m));
+        std::memcpy(c->controlY, y, sizeof(float) * size_t(m));
+    }
+    std::free(work);
+    return Curves::cOK;
+}
