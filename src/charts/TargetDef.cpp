@@ -5,9 +5,10 @@
 TargetDef::TargetDef(int columns_, int rows_)
     : columns(columns_), rows(rows_)
 {
-    // Layouts come from chart definitions; a nonsensical size gets no cells rather than a huge or
-    // negative allocation.
-    if (columns > 0 && rows > 0 && columns <= 10000 && rows <= 10000)
+    // Layouts come from chart definitions; a nonsensical size (real charts have at most a few
+    // thousand patches) gets no cells rather than a huge or negative allocation.
+    constexpr long long kMaxCells = 1LL << 20;
+    if (columns > 0 && rows > 0 && static_cast<long long>(columns) * rows <= kMaxCells)
         cells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
 }
 

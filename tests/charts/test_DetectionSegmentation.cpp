@@ -408,6 +408,8 @@ TEST(DetectionTargetDef, CellsAndBounds)
     EXPECT_EQ(def.cells[4].value, 7);
     def.mSetPatch(3, 0, &r, 1);   // outside: ignored
     def.mSetPatch(-1, 0, &r, 1);
+    TargetDef huge(100000, 100000);   // ten billion cells: refused, not allocated
+    EXPECT_TRUE(huge.cells.empty());
     TargetDef none;
     EXPECT_EQ(none.columns, -1);
     EXPECT_TRUE(none.cells.empty());
