@@ -10,6 +10,7 @@
 #include "ColorConversions.h"
 #include "DeltaE.h"
 #include "DeviceRGB.h"
+#include "Spectra.h"
 
 namespace {
 
@@ -99,5 +100,24 @@ void BM_RGB162XYZGamma(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_RGB162XYZGamma);
+
+// Spectral patches: 10 nm data are refined by midpoints, 20 nm data along a 65536-entry curve.
+void BM_Spectral2XYZLAB(benchmark::State& state)
+{
+    SPECTRUM s = {};
+    s.start = 380;
+    s.increment = int(state.range(0));
+    s.end = s.increment == 20 ? 720 : 730;
+    for (int k = 0; k < spectrumSampleCount(s); ++k)
+        s.samples[k] = 20.0 + 0.1 * k * k;
+    XYZCol xyz;
+    LABCol lab;
+    for (auto _ : state) {
+        Spectral2XYZLAB(&s, &xyz, &lab);
+        benchmark::DoNotOptimize(lab);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Spectral2XYZLAB)->Arg(10)->Arg(20);
 
 }  // namespace
