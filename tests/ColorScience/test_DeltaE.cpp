@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
