@@ -24,8 +24,9 @@ PACKAGES=(
   # software OpenGL, a font, independent colour reference data
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   colord-data
-  # an independent ICC v2 reader (iccdump) for the built-in profiles
-  argyll
+  # independent checks: an ICC v2 colour engine other than LittleCMS (xicclu, iccdump) and a
+  # reader of the Photoshop documents we write
+  argyll imagemagick
 )
 
 missing=()

@@ -1,0 +1,168 @@
+// The settings format "xml": the document a key map becomes, reading it back, the escaping of
+// names XML does not allow, and refusal of what could not be read back.
+
+#include "qmrk_XmlFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray write(const QMap<QString, QVariant>& map, bool* ok = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const bool written = qmrk_XmlFile::writeXmlFile(buffer, map);
+    if (ok)
+        *ok = written;
+    return buffer.data();
+}
+
+QMap<QString, QVariant> read(const QByteArray& doc, bool* ok = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(doc);
+    buffer.open(QIODevice::ReadOnly);
+    QMap<QString, QVariant> map;
+    const bool parsed = qmrk_XmlFile::readXmlFile(buffer, map);
+    if (ok)
+        *ok = parsed;
+    return map;
+}
+
+} // namespace
+
+TEST(XmlFile, KeysBecomeNestedElements)
+{
+    bool ok = false;
+    const QByteArray doc = write({{"g/a", 1}, {"g/b/c", "text x"}}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc.toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<g>\n"
+              "    <a>1</a>\n"
+              "    <b>\n"
+              "        <c>text x</c>\n"
+              "    </b>\n"
+              "</g>\n");
+    const QMap<QString, QVariant> back = read(doc, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back.value("g/a").type(), QVariant::String);
+    EXPECT_EQ(back.value("g/a").toString(), QStringLiteral("1"));
+    EXPECT_EQ(back.value("g/b/c").toString(), QStringLiteral("text x"));
+}
+
+TEST(XmlFile, ArrayIndicesAndBlankValues)
+{
+    bool ok = false;
+    const QByteArray doc = write({{"list/1/name", "n"}, {"list/size", 1}, {"list/blank", "   "}}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(doc.contains("<arrayElement_1>"));
+    const QMap<QString, QVariant> back = read(doc);
+    EXPECT_EQ(back.value("list/1/name").toString(), QStringLiteral("n"));
+    EXPECT_EQ(back.value("list/size").toString(), QStringLiteral("1"));
+    // A value of blanks only is written but not read back.
+    EXPECT_TRUE(doc.contains("<blank>   </blank>"));
+    EXPECT_FALSE(back.contains("list/blank"));
+}
+
+TEST(XmlFile, NamesXmlDoesNotAllowRoundTrip)
+{
+    // Each key part below would be an invalid element name, or would be read back as something
+    // else (a literal "arrayElement_" prefix, a literal escape sequence).
+    const QStringList parts = {
+        "4Curve", "0", "-12", "a b", "a:b", "x<y&z", "_x0041_", "arrayElement_x", "arrayElement_7",
+        QString::fromUtf8("Kurve\xC3\xA4\xE2\x82\xAC"), ".dot", "-dash", "under_score",
+    };
+    QMap<QString, QVariant> map;
+    for (int i = 0; i < parts.size(); ++i)
+        map.insert(QStringLiteral("root/") + parts[i] + QStringLiteral("/v"), i);
+    bool ok = false;
+    const QByteArray doc = write(map, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(doc.contains("<_x0034_Curve>")) << doc.toStdString();
+    const QMap<QString, QVariant> back = read(doc, &ok);
+    ASSERT_TRUE(ok) << doc.toStdString();
+    EXPECT_EQ(back.keys(), map.keys());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        EXPECT_EQ(back.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    for (const QString& p : parts)
+        EXPECT_EQ(qmrk_XmlFile::decodeElementName(qmrk_XmlFile::encodeElementName(p)), p);
+}
+
+TEST(XmlFile, RefusesWhatCouldNotBeReadBack)
+{
+    bool ok = true;
+    // Two roots are not one document.
+    EXPECT_TRUE(write({{"a/x", 1}, {"b/y", 2}}, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    // Empty key parts have no element name.
+    write({{"a//x", 1}}, &ok);
+    EXPECT_FALSE(ok);
+    // Characters XML 1.0 cannot carry; a lone surrogate.
+    write({{"a/x", QStringLiteral("bell\x07")}}, &ok);
+    EXPECT_FALSE(ok);
+    write({{"a/x", QString(QChar(0xD800))}}, &ok);
+    EXPECT_FALSE(ok);
+    // A proper pair, tabs and line breaks are fine.
+    write({{"a/x", QString::fromUtf8("\xF0\x9F\x8E\xA8\tline\nnext")}}, &ok);
+    EXPECT_TRUE(ok);
+    // An empty store is an empty file.
+    EXPECT_TRUE(write({}, &ok).isEmpty());
+    EXPECT_TRUE(ok);
+}
+
+TEST(XmlFile, ReadsTextInPiecesAndRejectsBrokenDocuments)
+{
+    bool ok = false;
+    QMap<QString, QVariant> back = read("<r><a>x &amp; <![CDATA[<y>]]> z</a><b/></r>", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(back.value("r/a").toString(), QStringLiteral("x & <y> z"));
+    EXPECT_FALSE(back.contains("r/b"));
+    // A long text arrives in several pieces from a file.
+    const QString longText(100000, QLatin1Char('q'));
+    back = read(write({{"r/long", longText}}));
+    EXPECT_EQ(back.value("r/long").toString(), longText);
+
+    read("<r><a>1</a>", &ok);
+    EXPECT_FALSE(ok);
+    read("<r><a>1</b></r>", &ok);
+    EXPECT_FALSE(ok);
+    read("<r/><s/>", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(XmlFile, SettingsStoreOverTheFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.xml"));
+    {
+        qmrk_XmlFile f(path);
+        f.beginGroup(QStringLiteral("top"));
+        EXPECT_EQ(f.group(), QStringLiteral("top"));
+        f.setValue(QStringLiteral("d"), 0.1);
+        f.beginWriteArray(QStringLiteral("items"), 2);
+        for (int i = 0; i < 2; ++i) {
+            f.setArrayIndex(i);
+            f.setValue(QStringLiteral("name"), QStringLiteral("item %1").arg(i));
+        }
+        f.endArray();
+        f.endGroup();
+        EXPECT_TRUE(f.sync());
+    }
+    qmrk_XmlFile f(path);
+    EXPECT_EQ(f.status(), QSettings::NoError);
+    f.beginGroup(QStringLiteral("top"));
+    EXPECT_EQ(f.value(QStringLiteral("d")).toDouble(), 0.1);
+    EXPECT_EQ(f.value(QStringLiteral("missing"), 42).toInt(), 42);
+    ASSERT_EQ(f.beginReadArray(QStringLiteral("items")), 2);
+    f.setArrayIndex(1);
+    EXPECT_EQ(f.value(QStringLiteral("name")).toString(), QStringLiteral("item 1"));
+    f.endArray();
+    f.endGroup();
+    EXPECT_NE(qmrk_XmlFile::sXmlFormat, QSettings::InvalidFormat);
+}
