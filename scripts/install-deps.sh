@@ -27,6 +27,8 @@ PACKAGES=(
   # independent checks: an ICC v2 colour engine other than LittleCMS (xicclu, iccdump) and a
   # reader of the Photoshop documents we write
   argyll imagemagick
+  # fuzzing of the CGATS readers (scripts/fuzz-cgats.sh): clang with libFuzzer
+  clang
 )
 
 missing=()
