@@ -43,9 +43,7 @@ void fc_splashPanel()
         QFont f = p.font();
         f.setPointSize(28);
         p.setFont(f);
-        p.drawText(picture.rect(), Qt::AlignCenter, QCoreApplication::applicationName() == QLatin1String("vexa5")
-                                                         ? QStringLiteral("vexa 5")
-                                                         : QApplication::applicationDisplayName());
+        p.drawText(picture.rect(), Qt::AlignCenter, QApplication::applicationDisplayName());
     }
     auto* splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
     splash->setAttribute(Qt::WA_DeleteOnClose);
