@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlError>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -15,9 +16,13 @@
 namespace {
 
 QStringList gProblems;
-void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
+// Every warning of the program and of its QML fails the test. X server noise of the virtual
+// display (the xcb platform's own categories) is not the program's and is left out.
+void failOnWarnings(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg) gProblems << msg;
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
+    gProblems << msg;
 }
 
 TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
@@ -38,6 +43,9 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("neutralDeltaEThreshold").toDouble(), 2.828);
 
         QQmlApplicationEngine engine;
+        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& e : errors) gProblems << e.toString();
+        });
         vexaSingleton.setupEngine(engine);
         ASSERT_EQ(engine.rootObjects().size(), 1);
         for (const char* name : {"vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets",
