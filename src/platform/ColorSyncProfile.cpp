@@ -260,7 +260,9 @@ int ColorSyncProfile::setElement(quint32 tag, const QByteArray& data)
 {
     if (!m_handle)
         return csInvalidProfile;
-    // A fresh handle: the live one stays untouched if anything below fails.
+    // A fresh handle: the live one stays untouched if anything below fails, and no tag of it has
+    // been read into a LittleCMS object (LittleCMS 2.14 frees a raw tag written over such a tag as
+    // if it were that object).
     cmsHPROFILE h = cmsOpenProfileFromMem(m_bytes.constData(), cmsUInt32Number(m_bytes.size()));
     if (!h)
         return csEngineError;

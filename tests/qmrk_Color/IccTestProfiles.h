@@ -24,11 +24,25 @@ inline QByteArray saveToBytes(cmsHPROFILE h)
     return out;
 }
 
-// An sRGB-like matrix/shaper profile of the given version, edited by 'edit' before saving.
+// An sRGB-like matrix/shaper profile of the given version, edited by 'edit' before saving. The
+// three curves are separate objects, so no tag is linked to another and any can be replaced.
 inline QByteArray makeRgbProfile(double version, const std::function<void(cmsHPROFILE)>& edit = {})
 {
-    cmsHPROFILE h = cmsCreate_sRGBProfile();
-    cmsSetProfileVersion(h, version);
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curves[3];
+    for (auto& c : curves)
+        c = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    cmsHPROFILE made = cmsCreateRGBProfile(&d65, &primaries, curves);
+    for (auto& c : curves)
+        cmsFreeToneCurve(c);
+    // Edits go to a profile read back from its bytes: LittleCMS 2.14 frees a raw tag written over
+    // a tag it built itself as if it were the built object.
+    cmsSetProfileVersion(made, version);
+    const QByteArray first = saveToBytes(made);
+    cmsCloseProfile(made);
+    cmsHPROFILE h = cmsOpenProfileFromMem(first.constData(), cmsUInt32Number(first.size()));
     if (edit)
         edit(h);
     const QByteArray bytes = saveToBytes(h);

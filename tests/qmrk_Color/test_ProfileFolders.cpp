@@ -1,0 +1,153 @@
+// Profile folders and lists over a fixture tree of ICC folders in the test's private
+// XDG_DATA_HOME and HOME (the test main points both into a fresh folder per test).
+
+#include "IccTestProfiles.h"
+#include "qmrk_ColorProfileDCPIF.h"
+#include "qmrk_ColorProfile_OSX.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using P = qmrk_ColorProfileIF;
+using E = P::ProfileListEntry;
+
+namespace {
+
+QString dataHome()
+{
+    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray profile(cmsProfileClassSignature cls, cmsColorSpaceSignature space, const char* description)
+{
+    return icctest::makeRgbProfile(2.1, [&](cmsHPROFILE h) {
+        cmsSetDeviceClass(h, cls);
+        cmsSetColorSpace(h, space);
+        if (description) {
+            cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+            cmsMLUsetASCII(mlu, "en", "US", description);
+            cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+            cmsMLUfree(mlu);
+        } else {
+            cmsWriteTag(h, cmsSigProfileDescriptionTag, nullptr);
+        }
+    });
+}
+
+// The entries that lie in the fixture tree (the system folders may hold profiles of their own).
+P::ProfileList ours(const P::ProfileList& list)
+{
+    P::ProfileList out;
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    for (const E& e : list)
+        if (e.path.startsWith(home) || e.path.startsWith(dataHome()))
+            out << e;
+    return out;
+}
+
+} // namespace
+
+TEST(ProfileFolders, BasePaths)
+{
+    const QString user = dataHome() + "/icc/";
+    EXPECT_EQ(P::profileBasePath(P::eDomain_User), user);
+    EXPECT_EQ(P::profileBasePath(P::eProfileDomain(9)), user) << "unknown domain: the user folder";
+    EXPECT_EQ(P::profileBasePath(P::eDomain_Local), QStringLiteral("/usr/local/share/color/icc/"));
+    EXPECT_EQ(P::profileBasePath(P::eDomain_System), QStringLiteral("/usr/share/color/icc/"));
+    EXPECT_EQ(P::profileGenericRGBPath(), QStringLiteral("/usr/share/color/icc/Generic RGB Profile.icc"));
+    EXPECT_EQ(P::profileIsoCoatedCMYKPath(), QStringLiteral("/usr/local/share/color/icc/ISOcoated_v2_qmk.ICC"));
+    char buf[1024];
+    EXPECT_EQ(qmrk_ColorProfile_OSX::profileBasePath(short(-32763), buf, sizeof buf), 0);
+    EXPECT_EQ(QString::fromUtf8(buf), dataHome() + "/icc");
+    EXPECT_NE(qmrk_ColorProfile_OSX::profileBasePath(short(-32763), buf, 4), 0) << "buffer too small";
+
+    // The maker's folders exist only when created by someone else; nothing is created here.
+    EXPECT_TRUE(P::profileBasePath_qmrk(P::eType_Camera).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(user));
+    const QString camera = user + "Quellmarke Profiles/Camera Profiles/";
+    QDir().mkpath(camera);
+    EXPECT_EQ(P::profileBasePath_qmrk(P::eType_Camera), camera);
+    EXPECT_EQ(P::profileBasePath_qmrk(P::eType_Base), user + "Quellmarke Profiles/");
+    EXPECT_TRUE(P::profileBasePath_qmrk(P::eType_Printer).isEmpty());
+    EXPECT_TRUE(P::profileBasePath_qmrk(P::eProfileType(6)).isEmpty());
+    QDir(camera).removeRecursively();
+    EXPECT_TRUE(P::profileBasePath_qmrk(P::eType_Camera).isEmpty());
+}
+
+TEST(ProfileFolders, ListsSortedByNameWithBaseNameFallback)
+{
+    const QString icc = dataHome() + "/icc/";
+    const QString old = QString::fromLocal8Bit(qgetenv("HOME")) + "/.color/icc/";
+    put(icc + "z.icc", profile(cmsSigInputClass, cmsSigRgbData, "Zeta scanner"));
+    put(icc + "sub/deeper/a.icc", profile(cmsSigInputClass, cmsSigRgbData, "Alpha scanner"));
+    put(icc + "dup1.icc", profile(cmsSigInputClass, cmsSigRgbData, "Same"));
+    put(icc + "dup2.icc", profile(cmsSigInputClass, cmsSigRgbData, "Same"));
+    put(icc + "My.Profile.icc", profile(cmsSigInputClass, cmsSigRgbData, nullptr));
+    put(icc + "gray.icc", profile(cmsSigInputClass, cmsSigGrayData, "Grey scanner"));
+    put(icc + "press.icc", profile(cmsSigOutputClass, cmsSigCmykData, "Press"));
+    put(icc + "wide.icc", profile(cmsSigColorSpaceClass, cmsSigRgbData, "Wide space"));
+    put(icc + "screen.icc", profile(cmsSigDisplayClass, cmsSigRgbData, "Screen"));
+    put(old + "legacy.icc", profile(cmsSigInputClass, cmsSigRgbData, "Legacy"));
+    put(icc + "notes.txt", "not a profile");
+    // A valid header over a broken body: listed, under its file's base name.
+    QByteArray broken = profile(cmsSigInputClass, cmsSigRgbData, "never read");
+    icctest::be32(broken.data() + 136, 0xFFFFFF00u);
+    put(icc + "Broken.v2.icc", broken);
+
+    const P::SignatureSet rgb{P::eColorSpace_RGB};
+    const P::ProfileList input = ours(P::getInputProfileList(rgb));
+    const P::ProfileList expected = {
+        E("Alpha scanner", icc + "sub/deeper/a.icc"), E("Broken", icc + "Broken.v2.icc"),
+        E("Legacy", old + "legacy.icc"), E("My", icc + "My.Profile.icc"),
+        // Equal names: the one found later (dup2 after dup1) comes first.
+        E("Same", icc + "dup2.icc"), E("Same", icc + "dup1.icc"), E("Zeta scanner", icc + "z.icc"),
+    };
+    ASSERT_EQ(input.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(input[i].name, expected[i].name) << i;
+        EXPECT_EQ(input[i].path, expected[i].path) << i;
+    }
+
+    EXPECT_EQ(ours(P::getInputProfileList({})).size(), expected.size() + 1) << "plus the grey one";
+    const P::ProfileList output = ours(P::getOutputProfileList({}));
+    ASSERT_EQ(output.size(), 1);
+    EXPECT_EQ(output[0].name, QStringLiteral("Press"));
+    const P::ProfileList spaces = ours(P::getColorSpaceProfileList(rgb));
+    ASSERT_EQ(spaces.size(), 2);
+    EXPECT_EQ(spaces[0].name, QStringLiteral("Screen"));
+    EXPECT_EQ(spaces[1].name, QStringLiteral("Wide space"));
+    EXPECT_EQ(ours(P::getProfileList({}, {})).size(), 11) << "empty sets: every profile of the tree";
+
+    const QStringList paths = qmrk_ColorProfile_OSX::getProfilePathList({P::eProfileClass_Input}, rgb);
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+}
+
+TEST(ProfileFolders, CameraProfiles)
+{
+    const QString folder = qmrk_ColorProfileDCPIF::dcpProfileBasePath();
+    EXPECT_EQ(folder, dataHome() + "/Adobe/CameraRaw/CameraProfiles/");
+    EXPECT_TRUE(qmrk_ColorProfileDCPIF::getDcpProfileList().isEmpty());
+    put(folder + "b camera.dcp", "x");
+    put(folder + "Cam.DCP", "x");
+    put(folder + "Cam.v2.dcp", "x");
+    put(folder + "readme.txt", "x");
+    const P::ProfileList list = qmrk_ColorProfileDCPIF::getDcpProfileList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].name, QStringLiteral("Cam"));
+    EXPECT_EQ(list[0].path, folder + "Cam.DCP");
+    EXPECT_EQ(list[1].name, QStringLiteral("Cam.v2"));
+    EXPECT_EQ(list[2].name, QStringLiteral("b camera"));
+}
