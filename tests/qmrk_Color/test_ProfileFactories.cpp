@@ -33,7 +33,6 @@ TEST(ProfileFactories, ByteDispatch)
     struct Case { QByteArray bytes; bool valid; const char* what; };
     const Case cases[] = {
         {QByteArray("IIRC"), false, "exactly IIRC goes to the ICC reader and is refused"},
-        {QByteArray("IIRC") + QByteArray(64, '\0'), false, "a camera profile (no reader built in yet)"},
         {QByteArray("iirc") + QByteArray(64, '\0'), false, "lower case: ICC reader, refused"},
         {QByteArray("MMRC") + QByteArray(64, '\0'), false, "MMRC: ICC reader, refused"},
         {QByteArray(), false, "empty"},
@@ -43,6 +42,9 @@ TEST(ProfileFactories, ByteDispatch)
         Ptr p(P::createProfile(c.bytes));
         EXPECT_EQ(p != nullptr, c.valid) << c.what;
     }
+    // More than four bytes starting with IIRC go to the camera-profile reader, never the ICC one.
+    Ptr cam(P::createProfile(QByteArray("IIRC") + icc));
+    EXPECT_TRUE(!cam || cam->isDCP());
     Ptr p(P::createProfile(icc));
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->isDCP());
@@ -64,7 +66,8 @@ TEST(ProfileFactories, PathDispatch)
     const QString tiff = writeFile(dir.filePath("tiff.DCP"), QByteArray("IIRC") + QByteArray(64, '\0'));
     EXPECT_FALSE(Ptr(P::createProfile(tiff)));
     // ".dcp" goes to the camera-profile reader, even with ICC content.
-    EXPECT_FALSE(Ptr(P::createProfile(writeFile(dir.filePath("x.dcp"), icc))));
+    Ptr cam(P::createProfile(writeFile(dir.filePath("x.dcp"), icc)));
+    EXPECT_TRUE(!cam || cam->isDCP());
     EXPECT_FALSE(Ptr(P::createProfile(dir.filePath("missing.icc"))));
 
     // Built-in folder: letter case counts.
