@@ -203,7 +203,12 @@ csSpectrum* newPlanckSpectrum(double temperatureK, uint32_t count, uint32_t star
     return s;
 }
 
-void coeffMori(double temperatureK, double* slope, double* u, double* v)
+namespace {
+
+// U, V, W and the locus direction for a spectrum P and its temperature derivative dP, both as
+// functions of the wavelength on the 1 nm grid of the 2 degree observer.
+template <typename Power, typename Derivative>
+void moriFromSpectra(Power power, Derivative derivative, double* slope, double* u, double* v)
 {
     const csSpectralData::Table tx = csSpectralData::observer(0, 0);
     const csSpectralData::Table ty = csSpectralData::observer(0, 1);
@@ -214,13 +219,10 @@ void coeffMori(double temperatureK, double* slope, double* u, double* v)
         wb(nullptr, n, tx.start, tx.inc);
     for (uint32_t i = 0; i < n; ++i) {
         const double lambda = tx.start + i * tx.inc;
-        const double p = spectralRadiantExitancePlanck(temperatureK, lambda);
-        const double x = kC2 / (lambda * 1e-9 * temperatureK);
-        // d/dT of the exitance: P * (x / T) * e^x / (e^x - 1), with expm1 for large T.
-        const double dp = p * (x / temperatureK) * std::exp(x) / std::expm1(x);
-        P.setEntry(i, float(p));
-        dP.setEntry(i, float(dp));
+        P.setEntry(i, float(power(lambda)));
+        dP.setEntry(i, float(derivative(lambda)));
         const float xb = tx.values[i], yb = ty.values[i], zb = tz.values[i];
+        // The CIE 1960 UCS matching functions.
         ub.setEntry(i, 2.0f * xb / 3.0f);
         vb.setEntry(i, yb);
         wb.setEntry(i, -xb / 2.0f + 3.0f * yb / 2.0f + zb / 2.0f);
@@ -231,6 +233,32 @@ void coeffMori(double temperatureK, double* slope, double* u, double* v)
     const double S = U + V + W, S1 = U1 + V1 + W1;
     // The locus direction is (du/dT, dv/dT); the isotemperature line is perpendicular to it.
     *slope = -1.0 / ((S * V1 - V * S1) / (S * U1 - S1 * U));
+}
+
+// The locus at infinite temperature. There the Planck spectrum tends to lambda^-4 (Rayleigh-
+// Jeans), and the part of its derivative that moves the chromaticity tends to lambda^-5 (the
+// rest is proportional to the spectrum itself and cancels in the direction). Evaluating the
+// finite formula at a huge temperature instead would lose that direction in the float sums.
+void moriInfinite(double* slope, double* u, double* v)
+{
+    constexpr double kRef = 560.0; // keeps the powers near 1 in single precision
+    moriFromSpectra([](double l) { return std::pow(kRef / l, 4.0); },
+                    [](double l) { return std::pow(kRef / l, 5.0); }, slope, u, v);
+}
+
+} // namespace
+
+void coeffMori(double temperatureK, double* slope, double* u, double* v)
+{
+    const double T = temperatureK;
+    moriFromSpectra([T](double l) { return spectralRadiantExitancePlanck(T, l); },
+                    [T](double l) {
+                        // d/dT of the exitance: P * (x / T) * e^x / (e^x - 1).
+                        const double x = kC2 / (l * 1e-9 * T);
+                        return spectralRadiantExitancePlanck(T, l) * (x / T) * std::exp(x)
+                               / std::expm1(x);
+                    },
+                    slope, u, v);
 }
 
 namespace {
@@ -261,10 +289,6 @@ std::array<double, kRobertsonRows> makeTemperatures()
     return T;
 }
 
-// The Rayleigh-Jeans limit of the locus: at this temperature the Planck spectrum is
-// proportional to 1 / lambda^4 to double precision, so its coefficients stand for row 0.
-constexpr double kInfiniteTemperatureK = 1e12;
-
 } // namespace
 
 const double* robertsonTemperatures()
@@ -278,10 +302,11 @@ const csRobertsonRow* robertsonTable()
     static const std::array<csRobertsonRow, kRobertsonRows> rows = [] {
         std::array<csRobertsonRow, kRobertsonRows> r{};
         const double* T = robertsonTemperatures();
-        for (int i = 0; i < kRobertsonRows; ++i) {
-            const double t = i == 0 ? kInfiniteTemperatureK : T[i];
-            r[i].mired = i == 0 ? 0.0 : 1e6 / T[i];
-            coeffMori(t, &r[i].t, &r[i].u, &r[i].v);
+        r[0].mired = 0.0;
+        moriInfinite(&r[0].t, &r[0].u, &r[0].v);
+        for (int i = 1; i < kRobertsonRows; ++i) {
+            r[i].mired = 1e6 / T[i];
+            coeffMori(T[i], &r[i].t, &r[i].u, &r[i].v);
         }
         return r;
     }();
@@ -293,6 +318,11 @@ double correlatedColorTempFromXYZ(double X, double Y, double Z)
     double U, V, W, u, v;
     XYZ2UVW(X, Y, Z, &U, &V, &W);
     UVW2uv(U, V, W, &u, &v);
+    return correlatedColorTempFromUV(u, v);
+}
+
+double correlatedColorTempFromUV(double u, double v)
+{
     const csRobertsonRow* row = robertsonTable();
 
     auto distance = [&](int i) {

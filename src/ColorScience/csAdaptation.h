@@ -60,6 +60,8 @@ void coeffMori(double temperatureK, double* slope, double* u, double* v);
 
 // Correlated colour temperature (K) of a colour by Robertson's method.
 double correlatedColorTempFromXYZ(double X, double Y, double Z);
+// The same from the CIE 1960 chromaticity u, v.
+double correlatedColorTempFromUV(double u, double v);
 
 // One row of the Robertson table: reciprocal temperature (mired), locus u, v and the slope of
 // the isotemperature line.
