@@ -2,6 +2,7 @@
 // display forms, and the colour differences against published data and LittleCMS.
 
 #include "CIEColor.h"
+#include "DeltaE.h"
 #include "csContext.h"
 #include "csSpectrum.h"
 #include "qmrk_ColorimetryIF.h"
@@ -160,6 +161,17 @@ TEST(CIEColor, ColourDifferences)
         EXPECT_DOUBLE_EQ(a.deltaE2000(b),
                          qmrk_ColorimetryIF::DeltaE2000({p.L1, p.a1, p.b1}, {p.L2, p.a2, p.b2}));
     }
+
+    // The colour core's CIEDE2000 (single precision) on a grid of pairs.
+    const float grid[][3] = {{20, -30, 40}, {50, 0, 0}, {50, 60, -10}, {75, -5, -45},
+                             {95, 1, 2}, {35, 25, 25}, {62, -70, 5}};
+    for (const auto& s1 : grid)
+        for (const auto& s2 : grid) {
+            LCHCol parts;
+            const float core = DeltaE2000(LABCol{s1[0], s1[1], s1[2]}, LABCol{s2[0], s2[1], s2[2]}, &parts);
+            EXPECT_NEAR(lab(s1[0], s1[1], s1[2]).deltaE2000(lab(s2[0], s2[1], s2[2])), core,
+                        1e-4 * std::max(1.0f, core));
+        }
 
     // CMC (2:1) against LittleCMS, including hues above 180 degrees (b < 0) and L below 16.
     const float samples[][3] = {{50, 20, -30}, {10, -5, -40}, {70, -60, 10}, {35, 40, 45},
