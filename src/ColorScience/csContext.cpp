@@ -18,6 +18,15 @@ constexpr float kD75Cct = 7504.1724f;
 constexpr float kDaylightMinK = 4000.0f;
 constexpr float kDaylightMaxK = 25000.0f;
 
+// Preferred grids come from reference files too; a grid beyond this many samples (1 nm over
+// 100 um) is no spectral colorimetry and would only exhaust memory in seven spectra.
+constexpr uint64_t kMaxPreferredSamples = 100001;
+
+bool usableGrid(uint32_t start, uint32_t end, uint32_t increment)
+{
+    return increment != 0 && end >= start && (end - start) / increment + 1 <= kMaxPreferredSamples;
+}
+
 // CIELAB constants: (6/29)^3 and 1 / (3 (6/29)^2).
 constexpr double kLabEpsilon = 0.008856451679035631;
 constexpr double kLabKappa = 7.787037037037037;
@@ -106,7 +115,7 @@ csContext::csContext(Illuminant illuminant, Observer observer)
 
 csContext::csContext(const csSpectrum& illuminant, Observer observer)
 {
-    if (!illuminant.isEmpty()) {
+    if (!illuminant.isEmpty() && illuminant.numEntries() <= kMaxPreferredSamples) {
         prefStart_ = illuminant.startWavelength();
         prefEnd_ = illuminant.endWavelength();
         prefInc_ = illuminant.increment();
@@ -313,7 +322,7 @@ void csContext::applyGrid(uint32_t start, uint32_t end, uint32_t increment)
 bool csContext::setPreferredSpectralResolution(uint32_t start, uint32_t end, uint32_t increment)
 {
     // A grid without samples would leave every function empty and the white undefined.
-    if (increment == 0 || end < start)
+    if (!usableGrid(start, end, increment))
         return false;
     if (start == prefStart_ && end == prefEnd_ && increment == prefInc_)
         return true;
@@ -323,7 +332,7 @@ bool csContext::setPreferredSpectralResolution(uint32_t start, uint32_t end, uin
 
 bool csContext::refinePreferredSpectralResolution(uint32_t start, uint32_t end, uint32_t increment)
 {
-    if (increment == 0 || end < start)
+    if (!usableGrid(start, end, increment))
         return false;
     if (start >= prefStart_ && end <= prefEnd_ && increment >= prefInc_)
         return true;

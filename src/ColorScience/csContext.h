@@ -30,7 +30,8 @@ public:
 
     csContext();
     csContext(Illuminant illuminant, Observer observer);
-    // The preferred grid becomes the spectrum's own; the illuminant value is Custom.
+    // The preferred grid becomes the spectrum's own (the default grid for an empty or
+    // oversized spectrum); the illuminant value is Custom.
     csContext(const csSpectrum& illuminant, Observer observer);
     csContext(const csContext& other);
     csContext& operator=(const csContext& other);
@@ -58,7 +59,7 @@ public:
     int setIlluminantByName(const char* name);
 
     // Grid setters: nothing happens when nothing changes; a grid without samples (increment 0,
-    // end below start) is refused with false.
+    // end below start) or with more than 100001 samples is refused with false.
     bool setPreferredSpectralResolution(uint32_t start, uint32_t end, uint32_t increment);
     // Switches unless the current grid already covers the request.
     bool refinePreferredSpectralResolution(uint32_t start, uint32_t end, uint32_t increment);

@@ -190,7 +190,7 @@ float csSpectrum::interior(uint32_t lambda) const
     const uint32_t d = (lambda - start_) - t * inc_;
     if (d == 0)
         return samples_[t];
-    if (2 * d == inc_) {
+    if (2 * uint64_t(d) == inc_) {
         // Exact midpoint: the four-point cubic, which reduces to the mean plus 1/16 of the
         // neighbours' curvature; a neighbour beyond an end is replaced by the end sample.
         const float m = (samples_[t] + samples_[t + 1]) / 2.0f;

@@ -283,6 +283,10 @@ TEST(csContext, PreferredGrid)
     EXPECT_FALSE(c.setPreferredSpectralResolution(700, 400, 10));
     EXPECT_FALSE(c.setPreferredSpInc(0));
     EXPECT_FALSE(c.setPreferredSpMax(300));
+    // A grid read from a damaged reference file: four billion samples are refused, not
+    // allocated seven times over.
+    EXPECT_FALSE(c.setPreferredSpectralResolution(0, 4000000000u, 1));
+    EXPECT_FALSE(c.refinePreferredSpectralResolution(0, 4000000000u, 1));
     EXPECT_EQ(c.preferredSpCount(), 31u);
 
     csContext r;
