@@ -151,6 +151,10 @@ void CIEColor::setEmissive(bool emissive)
 
 void CIEColor::setEmissiveWhiteXYZ(double wx, double wy, double wz)
 {
+    // The emitter's white comes from measurement data: a zero or negative component would turn
+    // every scale, and so Lab, into infinities.
+    if (!(wx > 0.0 && wy > 0.0 && wz > 0.0) || !std::isfinite(wx + wy + wz))
+        return;
     const float sx = float(context->whiteX() / wx);
     const float sy = float(context->whiteY() / wy);
     const float sz = float(context->whiteZ() / wz);

@@ -40,6 +40,8 @@ public:
 
     void updateColorimetricData();
     void setEmissive(bool emissive);
+    // Scales to the context white for an emitter with this white; a white with a component not
+    // above 0 is ignored.
     void setEmissiveWhiteXYZ(double X, double Y, double Z);
     void setContext(const csContext* context);
     void copySpectrum(const csSpectrum& spectrum);

@@ -102,6 +102,13 @@ TEST(CIEColor, SpectralColours)
     EXPECT_FLOAT_EQ(c.Y, Y); // emissive: the plain observer sums
     c.setEmissive(false);
     EXPECT_NEAR(c.Y, 100.0f, 1e-3);
+    c.setEmissiveWhiteXYZ(0.0, 100.0, 80.0); // a broken measurement changes nothing
+    EXPECT_FALSE(c.emissive());
+    EXPECT_TRUE(std::isfinite(c.L));
+    c.setEmissiveWhiteXYZ(2 * ctx->whiteX(), 2 * ctx->whiteY(), 2 * ctx->whiteZ());
+    EXPECT_TRUE(c.emissive());
+    EXPECT_FLOAT_EQ(c.scaleY(), 0.5f);
+    c.setEmissive(false);
 
     // A half remission, copies and a new context.
     const QVector<double> half(36, 0.5);
