@@ -264,6 +264,11 @@ bool qmrk_XmlFile::readXmlFile(QIODevice& device, QMap<QString, QVariant>& map)
         case QXmlStreamReader::Characters:
             text += reader.text();
             break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            // Our files never declare entities; a file that does is not one of ours, and
+            // expanding its entities could make any amount of text from a few bytes.
+            return false;
         default:
             break;
         }

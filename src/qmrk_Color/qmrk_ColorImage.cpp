@@ -255,33 +255,40 @@ bool qmrk_ColorImage::applyNeutralizeAndGamma(const double* factors, const qmrk_
     const bool useGain = gain != 0.0 && gain != 1.0;
     const quint32 full = io.full;
 
-    // The result depends only on the sample and its channel: one table per channel.
-    std::vector<quint16> lut(size_t(full + 1) * size_t(m_channels));
-    for (int k = 0; k < m_channels; ++k) {
-        quint16* t = lut.data() + size_t(k) * (full + 1);
-        for (quint32 s = 0; s <= full; ++s) {
-            double v = double(s) / full;
-            if (factors)
-                v = std::min(v * factors[k], 1.0);
-            if (curve)
-                v = curve->apply(v);
-            else if (spline)
-                v = spline->apply(v, 1.0);
-            else if (e != 1.0)
-                v = std::pow(v, e);
-            if (useGain)
-                v = std::min(v * gain, 1.0);
-            // A curve or spline may overshoot: cut to the sample range (NaN counts as 0).
-            v = v > 0.0 ? std::min(v, 1.0) : 0.0;
-            t[s] = quint16(roundHalfUp(v * full));
-        }
+    auto tone = [&](int k, quint32 s) {
+        double v = double(std::min(s, full)) / full;
+        if (factors)
+            v = std::min(v * factors[k], 1.0);
+        if (curve)
+            v = curve->apply(v);
+        else if (spline)
+            v = spline->apply(v, 1.0);
+        else if (e != 1.0)
+            v = std::pow(v, e);
+        if (useGain)
+            v = std::min(v * gain, 1.0);
+        // A curve or spline may overshoot: cut to the sample range (NaN counts as 0).
+        v = v > 0.0 ? std::min(v, 1.0) : 0.0;
+        return quint32(roundHalfUp(v * full));
+    };
+
+    // The result depends only on the sample and its channel: for images with more pixels than a
+    // channel has sample values, one table per channel; small images (patch samples) directly.
+    const bool useTable = qint64(m_width) * m_height > qint64(full) + 1;
+    std::vector<quint16> lut;
+    if (useTable) {
+        lut.resize(size_t(full + 1) * size_t(m_channels));
+        for (int k = 0; k < m_channels; ++k)
+            for (quint32 v = 0; v <= full; ++v)
+                lut[size_t(k) * (full + 1) + v] = quint16(tone(k, v));
     }
     for (int r = 0; r < m_height; ++r)
         for (int c = 0; c < m_width; ++c) {
             uchar* px = data(r, c, 0);
             for (int k = 0; k < m_channels; ++k) {
                 uchar* p = px + k * m_channelOffset;
-                io.store(p, lut[size_t(k) * (full + 1) + std::min(io.load(p), full)]);
+                const quint32 v = io.load(p);
+                io.store(p, useTable ? lut[size_t(k) * (full + 1) + std::min(v, full)] : tone(k, v));
             }
         }
     return true;

@@ -128,6 +128,10 @@ TEST(XmlFile, ReadsTextInPiecesAndRejectsBrokenDocuments)
     back = read(write({{"r/long", longText}}));
     EXPECT_EQ(back.value("r/long").toString(), longText);
 
+    // Entity declarations are not ours: refused before anything is expanded.
+    read("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+         "<r><x>&b;&b;&b;</x></r>", &ok);
+    EXPECT_FALSE(ok);
     read("<r><a>1</a>", &ok);
     EXPECT_FALSE(ok);
     read("<r><a>1</b></r>", &ok);

@@ -164,6 +164,18 @@ TEST(ColorImage, NeutralizeAndGamma)
         const double expected = v < 0 ? 0 : v > 1 ? 65535 : std::floor(v * 65535 + 0.5);
         ASSERT_EQ(get(*im, 0, c, 0), quint32(expected)) << c;
     }
+    // Large images go through a table per channel: same results.
+    Img big(qmrk_ColorImageIF::createColorImage(300, 2, kRGB, 8, 3, 0, false));
+    for (int c = 0; c < 300; ++c)
+        for (int k = 0; k < 3; ++k)
+            set(*big, 1, c, k, quint32(c % 256));
+    const double factors[3] = {1.0, 1.5, 0.5};
+    ASSERT_TRUE(big->applyNeutralizeAndGamma(factors, nullptr, nullptr, 2.2, 1.0));
+    for (int c = 0; c < 300; ++c)
+        for (int k = 0; k < 3; ++k) {
+            const double v = std::pow(std::min((c % 256) / 255.0 * factors[k], 1.0), 1 / 2.2);
+            ASSERT_EQ(get(*big, 1, c, k), quint32(std::floor(v * 255 + 0.5))) << c << " " << k;
+        }
     // The Bezier curve takes precedence over the spline.
     qmrk_BezierLut half;
     half.addPoint(0, 0);
