@@ -29,6 +29,9 @@ PACKAGES=(
   argyll imagemagick
   # fuzzing of the CGATS readers (scripts/fuzz-cgats.sh): clang with libFuzzer
   clang
+  # tests only: an independent DNG/TIFF reader and camera profiles we did not write, to check the
+  # camera-profile reader against
+  libimage-exiftool-perl rawtherapee-data
 )
 
 missing=()

@@ -1,0 +1,51 @@
+#pragma once
+// Rendering through a DNG camera profile: the hue/saturation map applied in the HSV space of
+// ProPhoto RGB (the DNG reference method), the blend of the two maps by colour temperature, the
+// identity fillers of a map, and text dumps of curves, matrices and maps for diagnosis.
+
+#include "DcpProfile.h"
+
+#include "ColorScience/qmrk_ColorimetryIF.h"
+
+#include <vector>
+
+class qmrk_DcpRendering
+{
+public:
+    qmrk_DcpRendering() = delete;
+
+    // The profile's hue/saturation table at temperature kelvin (the two maps blended by the
+    // weight of the first matrix), a new array of three doubles per entry, or null when the
+    // dimensions are unusable or both maps are empty. The caller deletes it with delete[].
+    static double* createHueSatMap(const qmrk_DcpData& data, double kelvin);
+
+    // Changes colour (XYZ on 0..1) in place by the table; encoding 1 encodes the value axis of a
+    // 3-D table with the sRGB curve. Nothing happens for a null table or for dimensions that
+    // cannot address it (hue < 1, saturation < 2, value < 1).
+    static void applyHueSatMap(unsigned hueDivisions, unsigned satDivisions, unsigned valDivisions,
+                               const double* table, int encoding,
+                               qmrk_ColorimetryIF::xyzColor& colour);
+
+    // Identity entries (hue shift 0, saturation scale 1, value scale 1). The pointer form does
+    // nothing for a null table or a count below 1; the vector form fills at most the entries the
+    // table already holds.
+    static void fillHueSatMap(double* table, int hueDivisions, int satDivisions, int valDivisions);
+    static void fillHueSatMap(std::vector<double>& table, const std::vector<int>& dims);
+
+    // The 16-bit ICC encoding of an XYZ component (1.0 = 32768), rounded half away from zero
+    // and clamped to 0..65535; NaN encodes as 0.
+    static quint16 encodeXYZ(double value);
+
+    // XYZ (0..1) to linear ProPhoto RGB and back; the inverse is computed once per process.
+    static void xyzToProPhoto(const double xyz[3], double rgb[3]);
+    static void proPhotoToXyz(const double rgb[3], double xyz[3]);
+
+    // Diagnostic dumps on standard error; a null label takes the default.
+    static void dumpCurve(const qmrk_GradationCurve& curve, const char* label = nullptr);
+    static void dumpMatrix(const double m[3][3], const char* label = nullptr);
+    static void dumpVector(const double v[3], const char* label = nullptr);
+    static void dumpHueSatMap(const double* table, int hueDivisions, int satDivisions,
+                              int valDivisions, const char* label = nullptr);
+    static void dumpHueSatMap(const std::vector<double>& table, const std::vector<int>& dims,
+                              const char* label = nullptr);
+};

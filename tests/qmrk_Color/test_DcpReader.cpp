@@ -1,0 +1,339 @@
+// The DNG camera profile reader on files written by DcpTestWriter: what it reads in both byte
+// orders, what it refuses or skips, and the interpolation of the matrices by temperature.
+
+#include "DcpProfile.h"
+#include "DcpTestWriter.h"
+#include "ColorScience/qmrk_ColorimetryIF.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using R = qmrk_DcpReader;
+
+namespace {
+
+const double kCM1[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
+const double kCM2[3][3] = {{0.6444, -0.0904, -0.0893}, {-0.4563, 1.2308, 0.2535}, {-0.0903, 0.1534, 0.6760}};
+const double kFM1[3][3] = {{0.7585, 0.1138, 0.0921}, {0.2797, 0.9104, -0.1901}, {0.0235, -0.2677, 1.0693}};
+const double kFM2[3][3] = {{0.7000, 0.2000, 0.0643}, {0.3000, 0.8000, -0.1000}, {0.0100, -0.2000, 1.0000}};
+
+void expectMatrix(const double a[3][3], const double b[3][3], double tol = 1e-12)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(a[i][j], b[i][j], tol) << i << "," << j;
+}
+
+// A complete profile: both matrices and forward matrices, illuminants A and D65, a name, private
+// data, a 2 x 2 x 1 hue/saturation map with two tables, a tone curve, a look table and the
+// three small LONG fields.
+DcpTestWriter completeProfile(bool big)
+{
+    DcpTestWriter w(big);
+    w.addMatrix(R::eTag_ColorMatrix1, kCM1);
+    w.addMatrix(R::eTag_ColorMatrix2, kCM2);
+    w.addShort(R::eTag_CalibrationIlluminant1, 17);
+    w.addShort(R::eTag_CalibrationIlluminant2, 21);
+    w.addText(R::eTag_ProfileName, "Camera X Standard");
+    w.addData(R::eTag_DNGPrivateData, 1, 16, QByteArray("Quellmarke\0Exif\0", 16));
+    w.addLongs(R::eTag_ProfileHueSatMapDims, {2, 2, 1});
+    w.addFloats(R::eTag_ProfileHueSatMapData1, {0, 1, 1, 10, 1.1f, 1, -5, 0.9f, 1, 0, 1, 1.2f});
+    w.addFloats(R::eTag_ProfileHueSatMapData2, {1, 1, 1, 2, 1, 1, 3, 1, 1, 4, 1, 1});
+    w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.25f, 0.4f, 1, 1});
+    w.addMatrix(R::eTag_ForwardMatrix1, kFM1);
+    w.addMatrix(R::eTag_ForwardMatrix2, kFM2);
+    w.addLongs(R::eTag_ProfileLookTableDims, {1, 2, 1});
+    w.addFloats(R::eTag_ProfileLookTableData, {0, 1, 1, 0, 1, 1});
+    w.addLong(R::eTag_ProfileEmbedPolicy, 2);
+    w.addLong(R::eTag_ProfileHueSatMapEncoding, 1);
+    w.addLong(R::eTag_DefaultBlackRender, 1);
+    w.addText(50708, "Camera X"); // UniqueCameraModel: not used, skipped silently
+    return w;
+}
+
+} // namespace
+
+TEST(DcpReader, ReadsEveryTagInBothByteOrders)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        qmrk_DcpData d;
+        const R::Report rep = R::read(completeProfile(big).bytes(), d);
+        ASSERT_EQ(rep.result, R::eRead);
+        EXPECT_EQ(rep.bigEndian, big);
+        EXPECT_EQ(rep.entries, 18);
+        EXPECT_EQ(rep.skipped, 0);
+        expectMatrix(d.colorMatrix1, kCM1);
+        expectMatrix(d.colorMatrix2, kCM2);
+        expectMatrix(d.forwardMatrix1, kFM1);
+        expectMatrix(d.forwardMatrix2, kFM2);
+        EXPECT_EQ(d.lightSource1, 17);
+        EXPECT_EQ(d.lightSource2, 21);
+        EXPECT_EQ(d.profileName, "Camera X Standard");
+        EXPECT_EQ(d.privateData, QByteArray("Quellmarke\0Exif\0", 16));
+        EXPECT_EQ(d.hueSatMapDims, (std::vector<int>{2, 2, 1}));
+        ASSERT_EQ(d.hueSatMapData1.size(), 12u);
+        EXPECT_DOUBLE_EQ(d.hueSatMapData1[3], 10.0);
+        EXPECT_DOUBLE_EQ(d.hueSatMapData1[4], double(1.1f));
+        ASSERT_EQ(d.hueSatMapData2.size(), 12u);
+        EXPECT_DOUBLE_EQ(d.hueSatMapData2[9], 4.0);
+        ASSERT_EQ(d.toneCurve.size(), 3);
+        EXPECT_DOUBLE_EQ(d.toneCurve.x(1), 0.25);
+        EXPECT_DOUBLE_EQ(d.toneCurve.y(1), double(0.4f));
+        EXPECT_EQ(d.lookTableDims, (std::vector<int>{1, 2, 1}));
+        EXPECT_EQ(d.lookTableData.size(), 6u);
+        EXPECT_EQ(d.embedPolicy, 2);
+        EXPECT_EQ(d.hueSatMapEncoding, 1);
+        EXPECT_EQ(d.defaultBlackRender, 1);
+    }
+}
+
+TEST(DcpReader, HeaderAndDirectoryChecks)
+{
+    const QByteArray good = completeProfile(false).bytes();
+    // The good file and 14 zero bytes: a directory there has the entry count 0.
+    const QByteArray padded = good + QByteArray(14, 0);
+    auto withDir = [&](quint32 offset) {
+        QByteArray b = padded;
+        DcpTestWriter le;
+        b.replace(4, 4, le.u32(offset));
+        return b;
+    };
+    QByteArray mmrc = good; // "MM" with the little-endian magic: read big-endian it is 0x5243
+    mmrc[0] = 'M';
+    mmrc[1] = 'M';
+    QByteArray tiff = good; // a plain TIFF header (magic 42)
+    tiff[2] = 42;
+    tiff[3] = 0;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        R::eResult result;
+    } cases[] = {
+        {"seven bytes", good.left(7), R::eTooShort},
+        {"empty", QByteArray(), R::eTooShort},
+        {"TIFF magic 42", tiff, R::eBadHeader},
+        {"MM with the little-endian magic", mmrc, R::eBadHeader},
+        {"lower-case iirc", QByteArray("iiRC") + good.mid(4), R::eBadHeader},
+        {"directory 13 bytes before the end", withDir(quint32(padded.size() - 13)), R::eBadDirectory},
+        {"directory 14 bytes before the end", withDir(quint32(padded.size() - 14)), R::eNoEntries},
+        {"directory offset near 2^32", withDir(0xFFFFFFF8u), R::eBadDirectory},
+        {"directory offset 2^32 - 1", withDir(0xFFFFFFFFu), R::eBadDirectory},
+        {"no entries", DcpTestWriter().bytes() + QByteArray(12, 0), R::eNoEntries},
+    };
+    for (const auto& c : cases) {
+        qmrk_DcpData d;
+        EXPECT_EQ(R::read(c.bytes, d).result, c.result) << c.name;
+        EXPECT_TRUE(d.toneCurve.isEmpty()) << c.name;
+        EXPECT_EQ(d.lightSource1, 0) << c.name;
+    }
+}
+
+TEST(DcpReader, EntryCountBeyondTheDataReadsOnlyWholeEntries)
+{
+    DcpTestWriter w;
+    w.addShort(R::eTag_CalibrationIlluminant1, 21);
+    w.addShort(R::eTag_CalibrationIlluminant2, 17);
+    // The count claims 65535 entries; the file holds two and its value area.
+    QByteArray b = w.bytes(0xFFFF);
+    qmrk_DcpData d;
+    const R::Report rep = R::read(b, d);
+    EXPECT_EQ(rep.result, R::eRead);
+    EXPECT_EQ(d.lightSource1, 21);
+    EXPECT_EQ(d.lightSource2, 17);
+    // The four closing zero bytes do not make a fifth of an entry.
+    EXPECT_EQ(rep.entries, 2);
+    // Cut in the middle of the second entry: only the first is read.
+    qmrk_DcpData cut;
+    EXPECT_EQ(R::read(w.bytes().left(8 + 2 + 12 + 11), cut).entries, 1);
+    EXPECT_EQ(cut.lightSource1, 21);
+    EXPECT_EQ(cut.lightSource2, 0);
+}
+
+TEST(DcpReader, EntriesThatFailTheirChecksAreSkipped)
+{
+    struct Case
+    {
+        const char* name;
+        void (*add)(DcpTestWriter&);
+        bool (*intact)(const qmrk_DcpData&);
+    };
+    const Case cases[] = {
+        {"ColorMatrix1 as unsigned rational",
+         [](DcpTestWriter& w) {
+             QByteArray d;
+             for (int i = 0; i < 9; ++i)
+                 d += w.u32(1) + w.u32(1);
+             w.addData(R::eTag_ColorMatrix1, 5, 9, d);
+         },
+         [](const qmrk_DcpData& d) { return d.colorMatrix1[0][0] == 0.0; }},
+        {"ColorMatrix1 with 8 elements",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_ColorMatrix1, 10, 8, 10); },
+         [](const qmrk_DcpData& d) { return d.colorMatrix1[0][0] == 0.0; }},
+        {"ColorMatrix1 with a zero denominator",
+         [](DcpTestWriter& w) {
+             const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+             w.addMatrix(R::eTag_ColorMatrix1, m, 0);
+         },
+         [](const qmrk_DcpData& d) { return d.colorMatrix1[0][0] == 0.0 && std::isfinite(d.colorMatrix1[1][1]); }},
+        {"ColorMatrix2 at an offset whose 72 bytes wrap round 2^32",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_ColorMatrix2, 10, 9, 0xFFFFFFF0u); },
+         [](const qmrk_DcpData& d) { return d.colorMatrix2[0][0] == 0.0; }},
+        {"tone curve whose 4 x count wraps 32 bits to 4",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_ProfileToneCurve, 11, 0x40000001u, 10); },
+         [](const qmrk_DcpData& d) { return d.toneCurve.isEmpty(); }},
+        {"tone curve with one number",
+         [](DcpTestWriter& w) { w.addFloats(R::eTag_ProfileToneCurve, {0.5f}); },
+         [](const qmrk_DcpData& d) { return d.toneCurve.isEmpty(); }},
+        {"tone curve with a NaN",
+         [](DcpTestWriter& w) {
+             w.addFloats(R::eTag_ProfileToneCurve, {0, 0, std::numeric_limits<float>::quiet_NaN(), 1});
+         },
+         [](const qmrk_DcpData& d) { return d.toneCurve.isEmpty(); }},
+        {"private data running past the end",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_DNGPrivateData, 1, 1000, 10); },
+         [](const qmrk_DcpData& d) { return d.privateData.isEmpty(); }},
+        {"profile name of type LONG",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_ProfileName, 4, 1, 5); },
+         [](const qmrk_DcpData& d) { return d.profileName.isEmpty(); }},
+        {"illuminant as LONG",
+         [](DcpTestWriter& w) { w.addLong(R::eTag_CalibrationIlluminant1, 21); },
+         [](const qmrk_DcpData& d) { return d.lightSource1 == 0; }},
+        {"hue/sat dims of count 2",
+         [](DcpTestWriter& w) { w.addLongs(R::eTag_ProfileHueSatMapDims, {2, 2}); },
+         [](const qmrk_DcpData& d) { return d.hueSatMapDims.empty(); }},
+        {"hue/sat dims beyond the int range",
+         [](DcpTestWriter& w) { w.addLongs(R::eTag_ProfileHueSatMapDims, {0x80000000u, 2, 1}); },
+         [](const qmrk_DcpData& d) { return d.hueSatMapDims.empty(); }},
+        {"hue/sat data of the wrong count",
+         [](DcpTestWriter& w) {
+             w.addLongs(R::eTag_ProfileHueSatMapDims, {2, 2, 1});
+             w.addFloats(R::eTag_ProfileHueSatMapData1, std::vector<float>(9, 1.0f));
+         },
+         [](const qmrk_DcpData& d) { return d.hueSatMapData1.empty() && d.hueSatMapDims.size() == 3; }},
+        {"hue/sat data whose dimensions multiply past 2^64",
+         [](DcpTestWriter& w) {
+             w.addLongs(R::eTag_ProfileHueSatMapDims, {0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu});
+             w.addRaw(R::eTag_ProfileHueSatMapData1, 11, 3, 10);
+         },
+         [](const qmrk_DcpData& d) { return d.hueSatMapData1.empty(); }},
+        {"hue/sat data without dimensions",
+         [](DcpTestWriter& w) { w.addFloats(R::eTag_ProfileHueSatMapData2, std::vector<float>(12, 1.0f)); },
+         [](const qmrk_DcpData& d) { return d.hueSatMapData2.empty(); }},
+        {"look-table data of the wrong count",
+         [](DcpTestWriter& w) {
+             w.addLongs(R::eTag_ProfileLookTableDims, {1, 2, 1});
+             w.addFloats(R::eTag_ProfileLookTableData, std::vector<float>(5, 1.0f));
+         },
+         [](const qmrk_DcpData& d) { return d.lookTableData.empty() && d.lookTableDims.size() == 3; }},
+        {"embed policy as SHORT",
+         [](DcpTestWriter& w) { w.addShort(R::eTag_ProfileEmbedPolicy, 2); },
+         [](const qmrk_DcpData& d) { return d.embedPolicy == 0; }},
+    };
+    for (const Case& c : cases) {
+        DcpTestWriter w;
+        w.addShort(R::eTag_CalibrationIlluminant2, 23); // a good entry beside the bad one
+        c.add(w);
+        qmrk_DcpData d;
+        const R::Report rep = R::read(w.bytes(), d);
+        EXPECT_EQ(rep.result, R::eRead) << c.name;
+        EXPECT_EQ(rep.skipped, 1) << c.name;
+        EXPECT_EQ(d.lightSource2, 23) << c.name;
+        EXPECT_TRUE(c.intact(d)) << c.name;
+    }
+}
+
+TEST(DcpReader, LaterEntriesOverwriteClearOrAccumulate)
+{
+    DcpTestWriter w;
+    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 2, 1});
+    w.addFloats(R::eTag_ProfileHueSatMapData1, {0, 1, 1, 0, 1, 1});
+    w.addFloats(R::eTag_ProfileHueSatMapData2, {0, 1, 1, 0, 1, 1});
+    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 2, 1}); // dims after the data empty both
+    w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.5f, 0.6f, 0.9f}); // count 5: two points
+    w.addFloats(R::eTag_ProfileToneCurve, {0.5f, 0.7f, 1, 1});       // replaces x 0.5, adds x 1
+    w.addLong(R::eTag_ProfileEmbedPolicy, 7);
+    w.addLong(R::eTag_DefaultBlackRender, 2);
+    w.addLong(R::eTag_ProfileHueSatMapEncoding, 1);
+    w.addShort(R::eTag_CalibrationIlluminant1, 17);
+    w.addShort(R::eTag_CalibrationIlluminant1, 21);
+    w.addData(R::eTag_ProfileName, 1, 8, QByteArray("Abc\0Def\0", 8));
+    qmrk_DcpData d;
+    ASSERT_EQ(R::read(w.bytes(), d).skipped, 0);
+    EXPECT_EQ(d.hueSatMapDims.size(), 3u);
+    EXPECT_TRUE(d.hueSatMapData1.empty());
+    EXPECT_TRUE(d.hueSatMapData2.empty());
+    ASSERT_EQ(d.toneCurve.size(), 3);
+    EXPECT_DOUBLE_EQ(d.toneCurve.y(1), double(0.7f));
+    EXPECT_EQ(d.embedPolicy, 0);
+    EXPECT_EQ(d.defaultBlackRender, 0);
+    EXPECT_EQ(d.hueSatMapEncoding, 1);
+    EXPECT_EQ(d.lightSource1, 21);
+    EXPECT_EQ(d.profileName, "Abc"); // ends before the first NUL
+}
+
+TEST(DcpReader, WeightOfTheFirstMatrix)
+{
+    qmrk_DcpData d;
+    d.lightSource1 = 17; // standard light A, 3000 K
+    d.lightSource2 = 21; // D65, 6500 K
+    // (1/4000 - 1/6500) / (1/3000 - 1/6500) = 0.5357...
+    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 3000 - 1.0 / 6500), 1e-12);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 0.536, 5e-4);
+    EXPECT_EQ(d.weightFromTemperature(2000), 1.0);
+    EXPECT_EQ(d.weightFromTemperature(10000), 0.0);
+    EXPECT_EQ(d.weightFromTemperature(0), 0.0);
+    EXPECT_EQ(d.weightFromTemperature(std::nan("")), 0.0);
+    // Swapped illuminants swap the weight; equal or unknown ones use the second matrix alone.
+    std::swap(d.lightSource1, d.lightSource2);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 1.0 - 0.5357, 1e-4);
+    d.lightSource2 = 21;
+    EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
+    d.lightSource1 = 1; // "daylight" has no temperature
+    EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
+}
+
+TEST(DcpReader, MatrixInterpolation)
+{
+    qmrk_DcpData d;
+    double m[3][3];
+    EXPECT_FALSE(d.colorMatrix(5000, m));
+    EXPECT_FALSE(d.cam2xyzOLD(5000, m));
+    qmrk_ColorimetryIF::copy(kCM2, d.colorMatrix2);
+    ASSERT_TRUE(d.colorMatrix(5000, m));
+    expectMatrix(m, kCM2);
+    qmrk_ColorimetryIF::copy(kCM1, d.colorMatrix1);
+    d.lightSource1 = 17;
+    d.lightSource2 = 21;
+    ASSERT_TRUE(d.colorMatrix(4000, m));
+    const double w = d.weightFromTemperature(4000);
+    EXPECT_NEAR(m[1][1], w * kCM1[1][1] + (1 - w) * kCM2[1][1], 1e-12);
+
+    // cam2xyzOLD blends the inverses, not the matrices.
+    double i1[3][3], i2[3][3];
+    qmrk_ColorimetryIF::invert(kCM1, i1);
+    qmrk_ColorimetryIF::invert(kCM2, i2);
+    ASSERT_TRUE(d.cam2xyzOLD(4000, m));
+    EXPECT_NEAR(m[0][0], w * i1[0][0] + (1 - w) * i2[0][0], 1e-12);
+
+    // By colour matrix: the neutral lands on the D50 white (up to the neutral's scale).
+    const double neutral[3] = {0.45, 1.0, 0.62};
+    ASSERT_TRUE(d.cam2xyz(4000, neutral, m));
+    double xyz[3];
+    qmrk_ColorimetryIF::mult(m, neutral, xyz);
+    EXPECT_NEAR(xyz[0] / xyz[1], 0.96422, 1e-9);
+    EXPECT_NEAR(xyz[2] / xyz[1], 0.82521, 1e-9);
+
+    // By forward matrix: FM x inverse(diag(neutral / max)), so the neutral maps to FM's row sums.
+    qmrk_ColorimetryIF::copy(kFM1, d.forwardMatrix1);
+    ASSERT_TRUE(d.cam2xyz(4000, neutral, m));
+    qmrk_ColorimetryIF::mult(m, neutral, xyz);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(xyz[i], kFM1[i][0] + kFM1[i][1] + kFM1[i][2], 1e-12);
+
+    const double black[3] = {0, 0, 0};
+    EXPECT_FALSE(d.cam2xyz(4000, black, m));
+}
