@@ -75,6 +75,30 @@ quint16 qmrk_DcpRendering::encodeXYZ(double value)
     return static_cast<quint16>(r);
 }
 
+bool qmrk_DcpRendering::renderPixel(const PixelSetup& setup, const double* values, int n,
+                                    C::xyzColor& xyz)
+{
+    const bool hasCurve = setup.toneCurve && !setup.toneCurve->isEmpty();
+    if (n == 3 && setup.hasMatrix) {
+        double out[3];
+        C::mult(setup.cam2xyz, values, out);
+        if (hasCurve)
+            for (double& c : out)
+                c = setup.toneCurve->apply(c);
+        xyz = {out[0], out[1], out[2]};
+        if (setup.hueSatTable)
+            applyHueSatMap(setup.hueDivisions, setup.satDivisions, setup.valDivisions,
+                           setup.hueSatTable, setup.encoding, xyz);
+        return true;
+    }
+    if (n == 1 && hasCurve) {
+        static constexpr C::xyzColor kD50{0.96422, 1.0, 0.82521};
+        xyz = C::LabColor{100.0 * setup.toneCurve->apply(values[0]), 0.0, 0.0}.toxyz(kD50);
+        return true;
+    }
+    return false;
+}
+
 double* qmrk_DcpRendering::createHueSatMap(const qmrk_DcpData& data, double kelvin)
 {
     const std::vector<int>& dims = data.hueSatMapDims;

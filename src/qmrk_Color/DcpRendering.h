@@ -32,6 +32,22 @@ public:
     static void fillHueSatMap(double* table, int hueDivisions, int satDivisions, int valDivisions);
     static void fillHueSatMap(std::vector<double>& table, const std::vector<int>& dims);
 
+    // What the rendering of one call needs, computed once per call.
+    struct PixelSetup
+    {
+        bool hasMatrix = false;                    // camera RGB to XYZ exists
+        double cam2xyz[3][3] = {};
+        const qmrk_GradationCurve* toneCurve = nullptr;
+        const double* hueSatTable = nullptr;        // may be null
+        unsigned hueDivisions = 0, satDivisions = 0, valDivisions = 0;
+        int encoding = 0;
+    };
+    // One pixel of n camera values (0..1) to XYZ (0..1 scale, white Y = 1): with three channels
+    // and a matrix by matrix, tone curve and map; with one channel and a tone curve as L* on the
+    // D50 white. False for every other case.
+    static bool renderPixel(const PixelSetup& setup, const double* values, int n,
+                            qmrk_ColorimetryIF::xyzColor& xyz);
+
     // The 16-bit ICC encoding of an XYZ component (1.0 = 32768), rounded half away from zero
     // and clamped to 0..65535; NaN encodes as 0.
     static quint16 encodeXYZ(double value);

@@ -9,7 +9,8 @@ class qmrk_ColorImageIF;
 class qmrk_ColorProfileDCPIF : public qmrk_ColorProfileIF
 {
 public:
-    // Renders a camera image through the profile; factors scale the channels first.
+    // Renders a camera image through the profile into 16-bit XYZ; the per-channel factors (may
+    // be null) are accepted for the callers' sake and do not enter the computation.
     virtual bool matchImage(const qmrk_ColorImageIF& source, qmrk_ColorImageIF& destination,
                             const double* factors) const = 0;
 

@@ -1,0 +1,69 @@
+// libFuzzer entry: any bytes as a DNG camera profile. Builds the profile from them (the reader
+// of its tag table) and then runs every computation that uses what was read (interpolation of
+// the matrices, the hue/saturation map, the tone curve and its tables), so that values a file can
+// carry are driven through the arithmetic too.
+//
+// Build and run (clang; the seed corpus is written by the test DcpFuzzSeeds):
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+//     -DVX_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVX_BUILD_BENCHMARKS=OFF \
+//     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -g"
+//   cmake --build build-fuzz --target fuzz_DcpProfile
+//   VX_DCP_SEED_DIR=seeds build/tests/bin/tests_qmrk_Color --gtest_filter='DcpFuzzSeeds.*'
+//   build-fuzz/fuzz/fuzz_DcpProfile -max_total_time=600 corpus seeds
+
+#include "qmrk_ColorProfileDCP.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    std::unique_ptr<qmrk_ColorProfileIF> p(qmrk_ColorProfileDCP::createProfile(bytes));
+    if (!p)
+        return 0;
+    auto* dcp = static_cast<qmrk_ColorProfileDCP*>(p.get());
+    dcp->dataColorSpace();
+    dcp->description();
+
+    double m[3][3];
+    const double neutral[3] = {0.5, 1.0, 0.7};
+    for (double kelvin : {0.0, 2856.0, 5000.0, 6504.0, 20000.0}) {
+        dcp->setTemperature(kelvin);
+        dcp->getWeightFromTemperature();
+        dcp->getColorMatrix(m);
+        dcp->getForwardMatrix(m);
+        dcp->getCam2xyzOLD(m);
+        dcp->getCam2xyz(neutral, m);
+    }
+
+    // The pixel rendering as matchImage sets it up, on a lattice of camera values.
+    qmrk_DcpRendering::PixelSetup setup;
+    setup.hasMatrix = dcp->getCam2xyzOLD(setup.cam2xyz);
+    setup.toneCurve = &dcp->data().toneCurve;
+    std::unique_ptr<double[]> table(dcp->createHueSatMap());
+    setup.hueSatTable = table.get();
+    if (table) {
+        setup.hueDivisions = unsigned(dcp->data().hueSatMapDims[0]);
+        setup.satDivisions = unsigned(dcp->data().hueSatMapDims[1]);
+        setup.valDivisions = unsigned(dcp->data().hueSatMapDims[2]);
+    }
+    setup.encoding = dcp->data().hueSatMapEncoding;
+    for (int i = 0; i < 27; ++i) {
+        const double v[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
+        qmrk_ColorimetryIF::xyzColor xyz;
+        for (int n : {1, 3})
+            if (qmrk_DcpRendering::renderPixel(setup, v, n, xyz))
+                qmrk_DcpRendering::encodeXYZ(xyz.Y);
+    }
+
+    const qmrk_GradationCurve& curve = dcp->data().toneCurve;
+    for (int i = 0; i <= 8; ++i)
+        curve.apply(i / 8.0 * 1.5 - 0.25);
+    curve.apply(static_cast<unsigned char>(200));
+
+    // A copy through the interface reads the bytes again.
+    std::unique_ptr<qmrk_ColorProfileIF> copy(qmrk_ColorProfileIF::createProfile(*p));
+    return 0;
+}

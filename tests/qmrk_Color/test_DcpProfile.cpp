@@ -1,0 +1,174 @@
+// The camera profile behind the profile interface: factories, validity, the interface's answers,
+// copies, and the rendering of single pixels.
+
+#include "DcpTestWriter.h"
+#include "qmrk_ColorProfileDCP.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using P = qmrk_ColorProfileIF;
+using D = qmrk_ColorProfileDCP;
+using R = qmrk_DcpReader;
+using Ptr = std::unique_ptr<P>;
+
+namespace {
+
+const double kCM1[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
+const double kCM2[3][3] = {{0.6444, -0.0904, -0.0893}, {-0.4563, 1.2308, 0.2535}, {-0.0903, 0.1534, 0.6760}};
+
+QByteArray dualProfile(const QByteArray& name)
+{
+    DcpTestWriter w;
+    w.addMatrix(R::eTag_ColorMatrix1, kCM1);
+    w.addMatrix(R::eTag_ColorMatrix2, kCM2);
+    w.addShort(R::eTag_CalibrationIlluminant1, 17);
+    w.addShort(R::eTag_CalibrationIlluminant2, 21);
+    if (!name.isEmpty())
+        w.addText(R::eTag_ProfileName, name);
+    w.addData(R::eTag_DNGPrivateData, 1, 11, QByteArray("Quellmarke\0", 11));
+    return w.bytes();
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
+}
+
+} // namespace
+
+TEST(DcpProfile, BytesFactoryAndInterfaceAnswers)
+{
+    // Seven bytes or a TIFF header read nothing, but bytes make a valid (grey) camera profile.
+    for (const QByteArray& b : {QByteArray("IIRC\x08\0\0", 7), QByteArray("II*\0\x08\0\0\0\0\0", 10)}) {
+        Ptr p(D::createProfile(b));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->dataColorSpace(), P::eColorSpace_Gray);
+    }
+    EXPECT_FALSE(Ptr(D::createProfile(QByteArray())));
+
+    const QByteArray bytes = dualProfile("Cam Standard");
+    Ptr p(P::createProfile(bytes)); // through the interface's dispatch ("IIRC")
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isDCP());
+    EXPECT_EQ(p->dataColorSpace(), P::eColorSpace_RGB);
+    EXPECT_EQ(p->profileConnectionSpace(), P::eColorSpace_XYZ);
+    EXPECT_EQ(p->profileClass(), P::eProfileClass_Input);
+    EXPECT_EQ(p->description(), "Cam Standard");
+    EXPECT_EQ(p->buffer(), bytes);
+    EXPECT_TRUE(p->path().isEmpty());
+    EXPECT_EQ(p->lightSource1(), 17);
+    EXPECT_EQ(p->lightSource2(), 21);
+    EXPECT_EQ(p->privateData(), QByteArray("Quellmarke\0", 11));
+    EXPECT_EQ(p->temperature(), 0.0);
+    p->setTemperature(4000);
+    EXPECT_EQ(p->temperature(), 4000.0);
+    EXPECT_NEAR(static_cast<D*>(p.get())->getWeightFromTemperature(), 0.5357, 1e-4);
+
+    // No ICC tag answers.
+    double m[3][3];
+    P::xyzColor xyz;
+    std::vector<int> curve;
+    int status = 0;
+    EXPECT_FALSE(p->save(QDir::temp().filePath("never.dcp")));
+    EXPECT_FALSE(p->getColorants(m));
+    EXPECT_FALSE(p->getMatrixTag(P::eTag_chromaticAdaptation, m));
+    EXPECT_FALSE(p->getTRCTag(P::eTag_redTRC, curve, nullptr));
+    EXPECT_FALSE(p->getXYZTag(P::eTag_mediaWhitePoint, xyz, &status));
+    EXPECT_EQ(status, -1);
+    status = 0;
+    EXPECT_FALSE(p->setXYZTag(P::eTag_mediaWhitePoint, xyz, &status));
+    EXPECT_EQ(status, -1);
+    EXPECT_FALSE(p->getXYZTag(P::eTag_mediaWhitePoint, xyz, nullptr));
+}
+
+TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
+{
+    QTemporaryDir dir;
+    const QString named = writeFile(dir.filePath("cam.v2.dcp"), dualProfile("From The File"));
+    const QString unnamed = writeFile(dir.filePath("cam.v3.dcp"), dualProfile(QByteArray()));
+    Ptr a(P::createProfile(named));
+    Ptr b(P::createProfile(unnamed));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->buffer().isEmpty());
+    EXPECT_EQ(a->path(), named);
+    EXPECT_EQ(a->description(), "From The File");
+    EXPECT_EQ(b->description(), "cam.v3"); // the complete base name
+    EXPECT_EQ(a->lightSource2(), 21);
+    QFile::remove(unnamed);
+    EXPECT_FALSE(b->isValid());
+    EXPECT_FALSE(Ptr(P::createProfile(unnamed)));
+    EXPECT_FALSE(Ptr(P::createProfile(dir.path() + "/folder.dcp"))) << "no file there";
+    QDir(dir.path()).mkdir("folder.dcp");
+    EXPECT_FALSE(Ptr(P::createProfile(dir.path() + "/folder.dcp"))) << "a folder is no profile";
+}
+
+TEST(DcpProfile, CopiesReadAgainAndKeepTheTemperature)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath("c.dcp"), dualProfile("Copy me"));
+    for (bool fromPath : {false, true}) {
+        Ptr src(fromPath ? P::createProfile(path) : P::createProfile(dualProfile("Copy me")));
+        ASSERT_TRUE(src);
+        src->setTemperature(5000);
+        Ptr copy(P::createProfile(*src));
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->isDCP());
+        EXPECT_EQ(copy->temperature(), 5000.0);
+        EXPECT_EQ(copy->path(), src->path());
+        EXPECT_EQ(copy->description(), "Copy me");
+        double a[3][3], b[3][3];
+        ASSERT_TRUE(static_cast<D*>(src.get())->getColorMatrix(a));
+        ASSERT_TRUE(static_cast<D*>(copy.get())->getColorMatrix(b));
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(a[i / 3][i % 3], b[i / 3][i % 3]);
+    }
+    // A camera profile made from an ICC profile has neither path nor bytes: invalid, so null.
+    Ptr lab(P::createLabProfile());
+    ASSERT_TRUE(lab);
+    EXPECT_FALSE(Ptr(D::createProfile(*lab)));
+    D fromIcc(*lab);
+    EXPECT_FALSE(fromIcc.isValid());
+}
+
+TEST(DcpProfile, PixelRendering)
+{
+    using Rn = qmrk_DcpRendering;
+    qmrk_GradationCurve empty, identity;
+    identity.addPoint(0, 0);
+    identity.addPoint(1, 1);
+
+    // White through an identity matrix and an empty curve: X = Y = Z = 1.0, encoded 32768.
+    Rn::PixelSetup s;
+    s.hasMatrix = true;
+    qmrk_ColorimetryIF::setUnity(s.cam2xyz);
+    s.toneCurve = &empty;
+    const double white[3] = {1, 1, 1};
+    qmrk_ColorimetryIF::xyzColor xyz;
+    ASSERT_TRUE(Rn::renderPixel(s, white, 3, xyz));
+    EXPECT_EQ(Rn::encodeXYZ(xyz.X), 32768);
+    EXPECT_EQ(Rn::encodeXYZ(xyz.Y), 32768);
+    EXPECT_EQ(Rn::encodeXYZ(xyz.Z), 32768);
+
+    // A grey profile with the curve (0, 0), (1, 1): sample 255 is L* 100, the D50 white:
+    // 0.96422 x 32768 = 31595.6, 32768, 0.82521 x 32768 = 27040.5 (rounded half away).
+    Rn::PixelSetup g;
+    g.toneCurve = &identity;
+    const double one[1] = {255 / 255.0};
+    ASSERT_TRUE(Rn::renderPixel(g, one, 1, xyz));
+    EXPECT_EQ(Rn::encodeXYZ(xyz.X), 31596);
+    EXPECT_EQ(Rn::encodeXYZ(xyz.Y), 32768);
+    EXPECT_EQ(Rn::encodeXYZ(xyz.Z), 27040);
+    // A grey profile without curve, two channels, three channels without a matrix: refused.
+    g.toneCurve = &empty;
+    EXPECT_FALSE(Rn::renderPixel(g, one, 1, xyz));
+    EXPECT_FALSE(Rn::renderPixel(s, white, 2, xyz));
+    s.hasMatrix = false;
+    EXPECT_FALSE(Rn::renderPixel(s, white, 3, xyz));
+}
