@@ -309,6 +309,44 @@ TEST(MatchWorld, ImagesInAnyLayout)
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(word(*l1, 0, 0, k), word(*l2, 0, 0, k));
 
+    // Lab in 8 bits (L* 255 = 100, a*, b* 128 = 0) and XYZ in 16 bits (32768 = 1.0, the D50
+    // white 0.9642, 1, 0.8249) are white in sRGB.
+    Prof xyz(qmrk_ColorProfileIF::createXYZProfile());
+    World fromLab(qmrk_ColorWorldIF::createMatchWorld(lab.get(), srgb.get(), kRel));
+    World fromXYZ(qmrk_ColorWorldIF::createMatchWorld(xyz.get(), srgb.get(), kRel));
+    ASSERT_TRUE(fromLab && fromXYZ);
+    Img lab8(qmrk_ColorImageIF::createColorImage(2, 1, kLab, 8, 3, 0, false));
+    const uchar labWhite[3] = {255, 128, 128}, labBlack[3] = {0, 128, 128};
+    for (int k = 0; k < 3; ++k) {
+        *lab8->data(0, 0, k) = labWhite[k];
+        *lab8->data(0, 1, k) = labBlack[k];
+    }
+    Img rgb8(qmrk_ColorImageIF::createColorImage(2, 1, kRGB, 8, 3, 0, false));
+    ASSERT_TRUE(fromLab->matchImage(*lab8, *rgb8));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(*rgb8->data(0, 0, k), 255) << k;
+        EXPECT_EQ(*rgb8->data(0, 1, k), 0) << k;
+    }
+    // 8-bit a* and b* are u - 128: a chromatic 8-bit Lab pixel matches the same colour as a list.
+    const uchar labColour[3] = {128, 128 + 40, 128 - 30};
+    for (int k = 0; k < 3; ++k)
+        *lab8->data(0, 0, k) = labColour[k];
+    ASSERT_TRUE(fromLab->matchImage(*lab8, *rgb8));
+    const C::LabColor listedLab{128 * 100.0 / 255.0, 40.0, -30.0};
+    C::rgbColor listedRgb;
+    ASSERT_TRUE(fromLab->matchColors(&listedLab, &listedRgb, 1));
+    EXPECT_NEAR(*rgb8->data(0, 0, 0), listedRgb.r * 255, 1.0);
+    EXPECT_NEAR(*rgb8->data(0, 0, 1), listedRgb.g * 255, 1.0);
+    EXPECT_NEAR(*rgb8->data(0, 0, 2), listedRgb.b * 255, 1.0);
+    Img xyz16(qmrk_ColorImageIF::createColorImage(1, 1, qmrk_ColorProfileIF::eColorSpace_XYZ, 16, 3, 0, false));
+    const quint16 d50[3] = {W::encodeXYZ(96.42), W::encodeXYZ(100.0), W::encodeXYZ(82.49)};
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(xyz16->data(0, 0, k), &d50[k], 2);
+    Img rgb16(qmrk_ColorImageIF::createColorImage(1, 1, kRGB, 16, 3, 0, false));
+    ASSERT_TRUE(fromXYZ->matchImage(*xyz16, *rgb16));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(word(*rgb16, 0, 0, k), 65535, 40) << k;
+
     // Sizes that differ, and a layout the platform has no code for, fail without writing.
     Img shorter(qmrk_ColorImageIF::createColorImage(width, height - 1, kLab, 16, 3, 0, false));
     EXPECT_FALSE(w->matchImage(*packed, *shorter));
