@@ -21,9 +21,10 @@ PACKAGES=(
   # secrets
   qtkeychain-qt5-dev
   # tests and benchmarks: GoogleTest/GoogleMock, Google Benchmark, a virtual X display with
-  # software OpenGL, a font, independent colour reference data
+  # software OpenGL, a font, independent colour reference data (colord's, and ArgyllCMS's chart
+  # reference files: CGATS files this project did not write)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  colord-data
+  colord-data argyll-ref
   # independent checks: an ICC v2 colour engine other than LittleCMS (xicclu, iccdump) and a
   # reader of the Photoshop documents we write
   argyll imagemagick

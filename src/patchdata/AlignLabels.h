@@ -2,7 +2,7 @@
 // (the chart's reference colours) by patch name, so that record i of both describes one patch.
 #pragma once
 
-class CollectData;
+struct CollectData;
 
 // Two names agree when their first characters are equal and the integers written behind them
 // are equal ("A1" and "A01" agree, "A1" and "B1" do not). Names with no integer behind their

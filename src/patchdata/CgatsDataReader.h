@@ -11,7 +11,7 @@
 
 #include <string>
 
-class CollectData;
+struct CollectData;
 
 // Reads the file at path into *set, a freshly constructed set (anything it holds is released
 // first). 0 success (a file without a data block gives an empty set); -1 the file cannot be
