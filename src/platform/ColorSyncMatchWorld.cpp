@@ -174,6 +174,18 @@ inline void store16(uchar* p, quint16 v)
     std::memcpy(p, &v, 2);
 }
 
+// L* between ColorSync's 16-bit form (100 = 65535) and LittleCMS's version-2 form (100 = 65280),
+// rounded as floor(v + 0.5) in integers: floor(a / b + 1/2) = floor((2a + b) / 2b).
+inline quint16 lToV2(quint32 l)
+{
+    return quint16((2ull * l * 65280u + 65535u) / (2ull * 65535u));
+}
+
+inline quint16 lFromV2(quint32 l)
+{
+    return quint16(std::min<quint64>((2ull * l * 65535u + 65280u) / (2ull * 65280u), 65535u));
+}
+
 // LittleCMS's bytes per pixel of a format's transform type.
 int lcmsPixelBytes(const BitmapFormat& f)
 {
@@ -185,7 +197,7 @@ void toLcms(const BitmapFormat& f, const uchar* in, uchar* out, int width)
 {
     if (f.conversion == Conversion::LabV2L) {
         for (int i = 0; i < width; ++i, in += 6, out += 6) {
-            store16(out, encode16(load16(in) * (65280.0 / 65535.0)));
+            store16(out, lToV2(load16(in)));
             std::memcpy(out + 2, in + 2, 4);
         }
     } else if (f.conversion == Conversion::XYZDouble) {
@@ -200,7 +212,7 @@ void fromLcms(const BitmapFormat& f, const uchar* in, uchar* out, int width)
 {
     if (f.conversion == Conversion::LabV2L) {
         for (int i = 0; i < width; ++i, in += 6, out += 6) {
-            store16(out, encode16(load16(in) * (65535.0 / 65280.0)));
+            store16(out, lFromV2(load16(in)));
             std::memcpy(out + 2, in + 2, 4);
         }
     } else if (f.conversion == Conversion::XYZDouble) {
@@ -350,7 +362,9 @@ int ColorSyncMatchWorld::matchBitmap(const ColorSyncBitmap& source,
     const int width = source.width;
     const bool inPlace = dst.image == source.image;
     const bool convertIn = fi.conversion != Conversion::Native;
-    const bool directOut = fo.conversion == Conversion::Native && !inPlace;
+    // Straight into the destination row, unless the transform's output needs room of another
+    // size (doubles) or would overwrite its own input; 16-bit Lab gets its L* fixed there.
+    const bool directOut = fo.conversion != Conversion::XYZDouble && !inPlace;
     std::vector<uchar> inRow, outRow;
     try {
         if (convertIn)
@@ -370,6 +384,9 @@ int ColorSyncMatchWorld::matchBitmap(const ColorSyncBitmap& source,
         }
         if (directOut) {
             cmsDoTransform(xf, in, d, cmsUInt32Number(width));
+            if (fo.conversion == Conversion::LabV2L)
+                for (int i = 0; i < width; ++i)
+                    store16(d + 6 * i, lFromV2(load16(d + 6 * i)));
         } else {
             cmsDoTransform(xf, in, outRow.data(), cmsUInt32Number(width));
             fromLcms(fo, outRow.data(), d, width);
