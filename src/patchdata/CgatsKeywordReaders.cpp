@@ -1,12 +1,15 @@
 #include "CgatsKeywordReaders.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "CgatsTokenizer.h"
+#include "ColorScience/Curves.h"
 #include "PatchDataCodes.h"
 
 namespace {
@@ -69,6 +72,32 @@ bool readInt(const char* s, int* out)
         if (v < 100000000L) v = v * 10 + (*s - '0');
     *out = int(negative ? -v : v);
     return true;
+}
+
+bool isDataStart(const char* line) { return startsKey(line, "BEGIN_DATA") && !startsKey(line, "BEGIN_DATA_FORMAT"); }
+
+// The numbers of one line ("%f%*[,\t ]" until the line end); false for a line holding more
+// numbers than a curve takes, or something else than numbers.
+bool readControlLine(const char* p, long n, float* values, int* count)
+{
+    *count = 0;
+    for (;;) {
+        while (n > 0 && (*p == ',' || *p == '\t' || *p == ' ')) {
+            ++p;
+            --n;
+        }
+        if (n <= 0 || *p == '\r' || *p == '\n') return true;
+        const char* end = p;
+        while (end < p + n && *end != ',' && *end != '\t' && *end != ' ' && *end != '\r' && *end != '\n') ++end;
+        if (*count >= Curves::cMaxControls) return false;
+        double v = 0.0;
+        const char* s = p + (*p == '+' ? 1 : 0);
+        const auto r = std::from_chars(s, end, v, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || std::fabs(v) > 1e30) return false;
+        values[(*count)++] = float(v);
+        n -= long(end - p);
+        p = end;
+    }
 }
 
 } // namespace
@@ -216,4 +245,55 @@ bool hasSpectrum(const char* path)
         done = GetNextLine(&p, &n);
     }
     return false;
+}
+
+short CollectTheLin(const char* path, Curves* cyan, Curves* magenta, Curves* yellow, Curves* black, bool blackWanted)
+{
+    FileText file;
+    const short s = readWholeFile(path, &file);
+    if (s != kPDNoErr) return s;
+    Curves* curves[4] = {cyan, magenta, yellow, black};
+    static const char* const kSections[4] = {"CYAN", "MAGENTA", "YELLOW", "BLACK"};
+
+    const char* p = file.data.get();
+    long n = file.size;
+    bool done = n <= 0;
+    bool completed = false, yellowRead = false;
+    while (!done) {
+        if (isDataStart(p)) break;
+        if (!startsKey(p, "LINEARIZATION")) {
+            done = GetNextLine(&p, &n);
+            continue;
+        }
+        // One block: sections until it is complete or a line names none of them.
+        bool have[4] = {false, false, false, false};
+        bool complete = false;
+        done = GetNextLine(&p, &n);
+        while (!done && !complete) {
+            if (*p == '\r' || *p == '\n') {
+                done = GetNextLine(&p, &n);
+                continue;
+            }
+            int which = -1;
+            for (int k = 0; k < 4; ++k)
+                if (startsKey(p, kSections[k])) which = k;
+            if (which < 0) break;
+            float x[Curves::cMaxControls], y[Curves::cMaxControls];
+            int nx = 0, ny = 0;
+            if (GetNextLine(&p, &n) || !readControlLine(p, n, x, &nx)) return kPDFileErr;
+            done = GetNextLine(&p, &n);
+            if (done || !readControlLine(p, n, y, &ny) || nx == 0 || ny < nx) return kPDFileErr;
+            for (int k = 1; k < nx; ++k)
+                if (x[k] < x[k - 1]) return kPDFileErr;
+            if (curves[which]) curves[which]->mControls(x, y, short(nx));
+            have[which] = true;
+            if (which == 2) yellowRead = true;
+            complete = have[0] && have[1] && have[2] && (have[3] || !blackWanted);
+            if (!complete) done = GetNextLine(&p, &n);
+        }
+        if (!complete) return yellowRead || completed ? kPDNoErr : kPDFileErr;
+        completed = true;
+        if (!done) done = GetNextLine(&p, &n);
+    }
+    return kPDNoErr;
 }

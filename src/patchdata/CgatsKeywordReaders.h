@@ -54,6 +54,16 @@ short CollectTargetDims(const char* path, int* rows, int* columns);
 // Clears the header and fills it from the lines before the data block. 0; -1 not read; -108.
 short CollectTheHeader(const char* path, CD_refHdr* header);
 
+// The linearisation blocks of the header: a line beginning with LINEARIZATION, then sections
+// CYAN, MAGENTA, YELLOW and BLACK in any order, each a name line, a line of input control values
+// and a line of output values (numbers separated by commas, tabs or blanks). Each section sets
+// and computes its curve (a null curve is skipped); a block is complete with C, M and Y, and K
+// too when blackWanted. Later blocks before the data replace the curves they name. 0 when there
+// is no block (curves untouched), when a block was completed or its yellow section read; -1 when
+// the block or the text ends before the yellow section, a section is malformed (no values, more
+// than 101, fewer outputs than inputs, inputs not ascending) or the file cannot be read; -108.
+short CollectTheLin(const char* path, Curves* cyan, Curves* magenta, Curves* yellow, Curves* black, bool blackWanted);
+
 // True when, behind a line beginning with BEGIN_DATA_FORMAT, the rest of the text holds
 // "SPECTRAL_", " R_", " nm", "\tR_" or "\tnm" (the search ends at a data block before it).
 bool hasSpectrum(const char* path);

@@ -7,6 +7,7 @@
 
 #include "CgatsKeywordReaders.h"
 #include "CgatsTokenizer.h"
+#include "ColorScience/Curves.h"
 #include "PatchDataCodes.h"
 #include "vx_test_env.h"
 
@@ -134,4 +135,51 @@ TEST(CgatsKeywords, HeaderAndSpectrum)
     const std::string data = writeFile("data.cie", "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nA1 R_x\n");
     EXPECT_TRUE(hasSpectrum(data.c_str()));
     EXPECT_FALSE(hasSpectrum(kMissing.c_str()));
+}
+
+TEST(CgatsKeywords, LinearizationBlocks)
+{
+    short status = 0;
+    Curves c(256, &status), m(256, &status), y(256, &status), k(256, &status);
+    for (Curves* curve : {&c, &m, &y, &k}) ASSERT_EQ(curve->mInit(), 0);
+    const int16_t identityCount = k.controlCount;
+    const std::string three = writeFile("lin.txt", "CGATS.17\nLINEARIZATION\n  CYAN\n0, 50, 100\n0 40 100\n\n"
+                                                   "YELLOW\n0\t100\n0\t100\nMAGENTA\n0 25 50 100\n0 20 45 100\n");
+    ASSERT_EQ(CollectTheLin(three.c_str(), &c, &m, &y, &k, true), kPDNoErr);  // black wanted, text ends
+    EXPECT_EQ(c.controlCount, 3);
+    EXPECT_EQ(c.controlY[1], 40.0f);
+    EXPECT_EQ(m.controlCount, 4);
+    EXPECT_EQ(m.controlX[1], 25.0f);
+    EXPECT_EQ(y.controlCount, 2);
+    EXPECT_EQ(k.controlCount, identityCount);  // untouched
+    EXPECT_NEAR(c.table16[128], 0.4 * 255, 3.0);  // computed: about 40 % at the middle
+
+    // A later block replaces the curves it names; a data block ends the search.
+    const std::string later = writeFile("later.txt", "LINEARIZATION\nCYAN\n0 100\n0 100\nMAGENTA\n0 100\n0 100\n"
+                                                     "YELLOW\n0 100\n0 100\nLINEARIZATION\nCYAN\n0 50 100\n0 10 100\n"
+                                                     "MAGENTA\n0 100\n0 100\nYELLOW\n0 100\n0 100\nBEGIN_DATA\n"
+                                                     "LINEARIZATION\nCYAN\n0 100\n0 100\n");
+    ASSERT_EQ(CollectTheLin(later.c_str(), &c, &m, &y, nullptr, false), kPDNoErr);
+    EXPECT_EQ(c.controlY[1], 10.0f);
+
+    struct Case
+    {
+        const char* text;
+        short status;
+    };
+    const Case cases[] = {
+        {"HEADER\nBEGIN_DATA\n", kPDNoErr},                                  // no block
+        {"LINEARIZATION\nCYAN\n0 100\n0 100\nOTHER\n", kPDFileErr},          // ends before yellow
+        {"LINEARIZATION\nYELLOW\n0 100\n0 100\nOTHER\n", kPDNoErr},          // yellow read
+        {"LINEARIZATION\nCYAN\n0 100\n", kPDFileErr},                        // no output line
+        {"LINEARIZATION\nCYAN\n0 50 100\n0 100\n", kPDFileErr},              // fewer outputs
+        {"LINEARIZATION\nCYAN\n100 0\n0 100\n", kPDFileErr},                 // not ascending
+        {"LINEARIZATION\nCYAN\n0 x 100\n0 1 100\n", kPDFileErr},             // no number
+    };
+    for (const Case& t : cases) EXPECT_EQ(CollectTheLin(writeFile("case.txt", t.text).c_str(), &c, &m, &y, &k, true), t.status) << t.text;
+    std::string many = "LINEARIZATION\nCYAN\n";
+    for (int v = 0; v <= 101; ++v) many += std::to_string(v) + " ";
+    EXPECT_EQ(CollectTheLin(writeFile("many.txt", many + "\n" + many.substr(19) + "\n").c_str(), &c, &m, &y, &k, true),
+              kPDFileErr);
+    EXPECT_EQ(CollectTheLin(kMissing.c_str(), &c, &m, &y, &k, true), kPDFileErr);
 }
