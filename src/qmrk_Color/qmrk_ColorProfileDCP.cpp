@@ -3,10 +3,13 @@
 #include "qmrk_ColorProfileDCP.h"
 
 #include "qmrk_CameraProfileFactory.h"
+#include "qmrk_ColorImageIF.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <memory>
 #include <utility>
 
 qmrk_ColorProfileDCP::qmrk_ColorProfileDCP(const QByteArray& bytes) : m_bytes(bytes)
@@ -107,11 +110,61 @@ bool qmrk_ColorProfileDCP::setXYZTag(eTagID, const xyzColor&, int* status)
     return false;
 }
 
-bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF&, qmrk_ColorImageIF&,
-                                      const double*) const
+bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
+                                      qmrk_ColorImageIF& destination, const double*) const
 {
-    // The image buffers are not part of this library yet: no image can be rendered.
-    return false;
+    if (source.width() != destination.width() || source.height() != destination.height())
+        return false;
+    if (source.colorSpace() != dataColorSpace() || destination.colorSpace() != profileConnectionSpace()
+        || !isValid())
+        return false;
+    // The destination holds the 16-bit ICC encoding of XYZ in its first three channels.
+    if (destination.bitsPerChannel() != 16 || destination.channels() < 3)
+        return false;
+    const int n = source.channels();
+    const bool byteSource = source.isByteEntry();
+    if (n < 1 || (!byteSource && !source.isWordEntry()))
+        return false;
+
+    qmrk_DcpRendering::PixelSetup setup;
+    if (n == 3)
+        setup.hasMatrix = getCam2xyzOLD(setup.cam2xyz);
+    setup.toneCurve = &m_data.toneCurve;
+    const std::unique_ptr<double[]> table(createHueSatMap());
+    if (table) {
+        setup.hueSatTable = table.get();
+        setup.hueDivisions = unsigned(m_data.hueSatMapDims[0]);
+        setup.satDivisions = unsigned(m_data.hueSatMapDims[1]);
+        setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
+    }
+    setup.encoding = m_data.hueSatMapEncoding;
+
+    // Samples are read on the full scale of their bit depth (255 for 8 bits, 4095 for 12-bit data
+    // in words, 65535 for 16 bits), as everywhere else in the image buffers.
+    const double scale = 1.0 / double((quint32(1) << source.bitsPerChannel()) - 1);
+    std::vector<double> v(size_t(n), 0.0);
+    for (int r = 0; r < source.height(); ++r)
+        for (int c = 0; c < source.width(); ++c) {
+            for (int k = 0; k < n; ++k) {
+                const uchar* p = source.data(r, c, k);
+                if (byteSource) {
+                    v[size_t(k)] = *p * scale;
+                } else {
+                    quint16 w;
+                    std::memcpy(&w, p, sizeof w);
+                    v[size_t(k)] = w * scale;
+                }
+            }
+            qmrk_ColorimetryIF::xyzColor xyz;
+            if (!qmrk_DcpRendering::renderPixel(setup, v.data(), n, xyz))
+                return false;
+            const quint16 out[3] = {qmrk_DcpRendering::encodeXYZ(xyz.X),
+                                    qmrk_DcpRendering::encodeXYZ(xyz.Y),
+                                    qmrk_DcpRendering::encodeXYZ(xyz.Z)};
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(destination.data(r, c, k), &out[k], sizeof(quint16));
+        }
+    return true;
 }
 
 // --- the factories' way to the camera profile ---
