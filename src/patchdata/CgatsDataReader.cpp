@@ -544,7 +544,8 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
 {
     const Format& fm = *format_;
     if (record >= set_->count) return fail(kPDFileErr, "more data lines than counted");
-    const std::string where = "data line " + std::to_string(record + 1);
+    // Built only for a message: nothing is allocated per data line.
+    auto where = [record] { return "data line " + std::to_string(record + 1); };
 
     const char* end = line;
     while (remaining > 0 && *end != '\r' && *end != '\n') {
@@ -577,7 +578,7 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
         const Field& f = fm.fields[i];
         while (p < end && isBlank(*p)) ++p;
         if (p >= end)
-            return fail(kPDFileErr, where + " holds " + std::to_string(i) + " values for " +
+            return fail(kPDFileErr, where() + " holds " + std::to_string(i) + " values for " +
                                         std::to_string(fm.fieldCount) + " fields");
         const char* t = p;
         const char* tEnd;
@@ -585,7 +586,7 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             // A quoted text (a CGATS string) is one value, blanks included; the quotes are not.
             t = p + 1;
             tEnd = static_cast<const char*>(std::memchr(t, '"', size_t(end - t)));
-            if (!tEnd) return fail(kPDFileErr, where + ": a quoted value is not closed");
+            if (!tEnd) return fail(kPDFileErr, where() + ": a quoted value is not closed");
             p = tEnd + 1;
         } else {
             tEnd = p;
@@ -594,7 +595,7 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
         }
         const size_t length = size_t(tEnd - t);
         if (length > size_t(kMaxToken))
-            return fail(kPDFileErr, where + ": a value is longer than " + std::to_string(kMaxToken) + " characters");
+            return fail(kPDFileErr, where() + ": a value is longer than " + std::to_string(kMaxToken) + " characters");
         std::memcpy(token, t, length);
         token[length] = 0;
         float number;
@@ -638,7 +639,7 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             } else if (value_ == 0.0f) {
                 c.xyz = {0.0f, 0.0f, 0.0f};
             } else if (chromaY <= 0.0f) {
-                return fail(kPDFileErr, where + ": xyY_y is not above 0");
+                return fail(kPDFileErr, where() + ": xyY_y is not above 0");
             } else {
                 xyY2XYZ(chromaX, chromaY, value_, &c.xyz.X, &c.xyz.Y, &c.xyz.Z);
             }
