@@ -104,14 +104,16 @@ short CollectData::mAppend(int32_t n)
 
 short CollectData::mAppend(const CollectData* other)
 {
-    if (!other || other == this) return kPDIndexRangeErr;
+    if (!other) return kPDIndexRangeErr;
     if (hasSpectra && !other->hasSpectra) hasSpectra = false;
     const int32_t old = count;
-    if (other->count <= 0) return kPDNoErr;
-    if (int64_t(old) + other->count > INT32_MAX) return kPDMemFullErr;
-    const short status = reserve(old + other->count, true);
+    const int32_t added = other->count;
+    if (added <= 0) return kPDNoErr;
+    if (int64_t(old) + added > INT32_MAX) return kPDMemFullErr;
+    const short status = reserve(old + added, true);
     if (status != kPDNoErr) return status;
-    std::memcpy(colors + old, other->colors, size_t(other->count) * sizeof(G_COLOR));
+    // Appending a set to itself copies from the grown array, whose first records are the old ones.
+    std::memcpy(colors + old, other == this ? colors : other->colors, size_t(added) * sizeof(G_COLOR));
     short result = kPDNoErr;
     if (hasSpectra) {
         const SPECTRUM& grid = colors[0].spectrum;

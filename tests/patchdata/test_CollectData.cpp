@@ -101,6 +101,8 @@ TEST(CollectData, AppendSetCopiesRecordsBehind)
     EXPECT_FALSE(a.hasSpectra);  // the other set has none
     ASSERT_EQ(a.count, 3);
     EXPECT_STREQ(a.colors[2].control, "BK");
+    ASSERT_EQ(a.mAppend(&a), kPDNoErr);
+    EXPECT_EQ(names(a), (std::vector<std::string>{"A1", "A2", "A1", "A1", "A2", "A1"}));
 }
 
 TEST(CollectData, DeleteEntry)
