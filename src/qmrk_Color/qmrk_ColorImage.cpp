@@ -2,6 +2,7 @@
 
 #include "qmrk_ColorImage.h"
 
+#include "qmrk_ColorMatchIF.h"
 #include "qmrk_ColorWorldIF.h"
 
 #include "ColorScience/qmrk_BezierLut.h"
@@ -602,22 +603,20 @@ qmrk_ColorImageIF* qmrk_ColorImage::createMatched(const qmrk_ColorProfileIF* des
 {
     if (!m_profile || !destination)
         return nullptr;
-    std::unique_ptr<qmrk_ColorProfileIF> target(qmrk_ColorProfileIF::createProfile(*destination));
-    if (!target)
+    // Through a colour match, so that a camera profile renders its image and intent 4 compensates
+    // the black points (both estimated).
+    std::unique_ptr<qmrk_ColorMatchIF> match(qmrk_ColorMatchIF::createColorMatch(
+        m_profile.get(), destination, qmrk_ColorWorldIF::eRenderingIntent(intent),
+        qmrk_ColorMatchIF::c_blackPointComp_auto, qmrk_ColorMatchIF::c_blackPointComp_auto));
+    // The media white edits only the match's own copy of the destination.
+    if (mediaWhite && !match->setOutputXYZTag(qmrk_ColorProfileIF::eTag_mediaWhitePoint, *mediaWhite))
         return nullptr;
-    // The media white edits only our own copy of the destination.
-    if (mediaWhite && !target->setXYZTag(qmrk_ColorProfileIF::eTag_mediaWhitePoint, *mediaWhite, nullptr))
-        return nullptr;
-    std::unique_ptr<qmrk_ColorWorldIF> world(qmrk_ColorWorldIF::createMatchWorld(
-        m_profile.get(), target.get(), qmrk_ColorWorldIF::eRenderingIntent(intent)));
-    if (!world)
-        return nullptr;
-    const eColorSpace space = target->dataColorSpace();
+    const eColorSpace space = destination->dataColorSpace();
     const int channels = qmrk_ColorProfileIF::colorChannelsFromSpace(space);
     const int bits = qmrk_ColorProfileIF::isMultiChannelSpace(space) ? 8 : m_bits;
     std::unique_ptr<qmrk_ColorImageIF> out(
         createColorImage(m_width, m_height, space, bits, channels, 0, false));
-    if (!out || !world->matchImage(*this, *out))
+    if (!out || !match->matchImage(*this, *out, nullptr))
         return nullptr;
     out->setColorProfile(destination);
     return out.release();

@@ -247,7 +247,7 @@ void qmrk_ColorMatch::testBlackPointCompensation()
     std::unique_ptr<qmrk_ColorMatchIF> rgbToCmykBpc(createColorMatch(srgb.get(), cmyk.get(), bpc, a, a));
     std::unique_ptr<qmrk_ColorMatchIF> cmykToXyz(createColorMatch(cmyk.get(), xyz.get(), rel, a, a));
 
-    const int n = 11;
+    constexpr int n = 11;
     std::vector<XYZColor> in(n);
     std::vector<rgbColor> rgb(n);
     for (int i = 0; i < n; ++i) {
@@ -261,7 +261,7 @@ void qmrk_ColorMatch::testBlackPointCompensation()
         writeWord(rgbImage->data(0, i, 1), word(rgb[size_t(i)].g));
         writeWord(rgbImage->data(0, i, 2), word(rgb[size_t(i)].b));
     }
-    auto image = [n](P::eColorSpace s, int ch) {
+    auto image = [](P::eColorSpace s, int ch) {
         return std::unique_ptr<qmrk_ColorImageIF>(qmrk_ColorImageIF::createColorImage(n, 1, s, 16, ch, 0, false));
     };
     auto cmykRel = image(P::eColorSpace_CMYK, 4), cmykBpc = image(P::eColorSpace_CMYK, 4);

@@ -365,3 +365,22 @@ TEST(ColorMatch, ImageDumps)
     EXPECT_EQ(captured[1], "img(1):  08 09 0A 0B  0C 0D 0E 0F");
     EXPECT_EQ(captured[2], "w(0):  ABCD 0000 0000");
 }
+
+TEST(ColorMatch, CreateMatchedRendersACameraImage)
+{
+    // An image of camera values with the camera profile attached, matched into Lab: the pixel
+    // (0.2, 0.3, 0.4) renders as XYZ (10, 15, 20) before the Lab conversion.
+    auto cam = cameraProfile();
+    auto lab = profile(P::createLabProfile());
+    std::unique_ptr<qmrk_ColorImageIF> src(qmrk_ColorImageIF::createColorImage(1, 1, P::eColorSpace_RGB, 16, 3, 0, false));
+    setWord(*src, 0, 0, 13107);
+    setWord(*src, 0, 1, 19661);
+    setWord(*src, 0, 2, 26214);
+    src->setColorProfile(cam.get());
+    std::unique_ptr<qmrk_ColorImageIF> out(src->createMatched(lab.get(), 1, nullptr));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->colorSpace(), P::eColorSpace_Lab);
+    EXPECT_NEAR(word(*out, 0, 0) * 100.0 / 65535, labOf(10, 15, 20).L, 0.02);
+    // Intent 4: the camera profile has no black point to estimate, so nothing is made.
+    EXPECT_FALSE(std::unique_ptr<qmrk_ColorImageIF>(src->createMatched(lab.get(), 4, nullptr)));
+}

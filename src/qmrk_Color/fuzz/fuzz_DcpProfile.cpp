@@ -11,10 +11,12 @@
 //   VX_DCP_SEED_DIR=seeds build/tests/bin/tests_qmrk_Color --gtest_filter='DcpFuzzSeeds.*'
 //   build-fuzz/fuzz/fuzz_DcpProfile -max_total_time=600 corpus seeds
 
+#include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorProfileDCP.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i <= 8; ++i)
         curve.apply(i / 8.0 * 1.5 - 0.25);
     curve.apply(static_cast<unsigned char>(200));
+
+    // The image rendering on a small lattice of camera values in the profile's own colour space.
+    const int channels = dcp->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_RGB ? 3 : 1;
+    std::unique_ptr<qmrk_ColorImageIF> src(qmrk_ColorImageIF::createColorImage(
+        3, 3, dcp->dataColorSpace(), 16, channels, 0, false));
+    std::unique_ptr<qmrk_ColorImageIF> dst(qmrk_ColorImageIF::createColorImage(
+        3, 3, qmrk_ColorProfileIF::eColorSpace_XYZ, 16, 3, 0, false));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < channels; ++k) {
+                const quint16 v = quint16((r * 3 + c + k) * 8191);
+                std::memcpy(src->data(r, c, k), &v, sizeof v);
+            }
+    dcp->matchImage(*src, *dst, nullptr);
 
     // A copy through the interface reads the bytes again.
     std::unique_ptr<qmrk_ColorProfileIF> copy(qmrk_ColorProfileIF::createProfile(*p));
