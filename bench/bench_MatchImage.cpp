@@ -7,6 +7,8 @@
 #include "qmrk_ColorImage.h"
 #include "qmrk_ColorWorld.h"
 
+#include <QImage>
+
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -67,6 +69,32 @@ void BM_MatchImage_World(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * qint64(kWidth) * kHeight);
 }
 
+// The chart view's path: an 8-bit view over a 32-bit QImage (B, G, R, A in memory, read in
+// reverse) into the same 16-bit Lab image; the row copies repack and widen every sample.
+void BM_MatchImage_WorldFromQImageView(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    for (int r = 0; r < kHeight; ++r) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(r));
+        for (int c = 0; c < kWidth; ++c)
+            row[c] = qRgba(c * 255 / (kWidth - 1), r * 255 / (kHeight - 1), (c * 31 + r * 17) & 0xFF, 255);
+    }
+    std::unique_ptr<qmrk_ColorImageIF> view(
+        qmrk_ColorImageIF::createColorImage(image, qmrk_ColorProfileIF::eColorSpace_RGB));
+    std::unique_ptr<qmrk_ColorWorldIF> world(qmrk_ColorWorldIF::createMatchWorld(
+        f.srgb.get(), f.lab.get(), qmrk_ColorWorldIF::eRenderingIntent_RelativeColorimetric));
+    if (!world || !view) {
+        state.SkipWithError("no world");
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = world->matchImage(*view, *f.destination);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(kWidth) * kHeight);
+}
+
 void BM_MatchImage_LittleCms(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -90,4 +118,5 @@ void BM_MatchImage_LittleCms(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MatchImage_World)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_MatchImage_WorldFromQImageView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_MatchImage_LittleCms)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
