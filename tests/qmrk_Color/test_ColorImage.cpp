@@ -330,14 +330,16 @@ TEST(ColorImage, InvertHonoursTheChannelStep)
     EXPECT_EQ(get(*im, 0, 0, 2), 0u);
     // A reversed view with an extra channel: channel 0 (red) only, wherever it lies.
     Img rev(qmrk_ColorImageIF::createColorImage(2, 1, kRGB, 16, 3, 1, true));
-    set(*rev, 0, 1, 0, 1000);
+    set(*rev, 0, 0, 0, 1000);
     ASSERT_TRUE(rev->invert(0, 0));
-    EXPECT_EQ(get(*rev, 0, 1, 0), 64535u);
-    EXPECT_EQ(get(*rev, 0, 1, 1), 0u);
-    EXPECT_EQ(get(*rev, 0, 1, 2), 0u);
-    // The extra channel (one word past channel 0) stays as it was.
+    EXPECT_EQ(get(*rev, 0, 0, 0), 64535u);
+    EXPECT_EQ(get(*rev, 0, 0, 1), 0u);
+    EXPECT_EQ(get(*rev, 0, 0, 2), 0u);
+    EXPECT_EQ(get(*rev, 0, 1, 0), 65535u);
+    // The first pixel's extra channel (one word past its channel 0) stays as it was. (The last
+    // pixel's extra channel lies beyond the buffer: owned memory ends at the last addressed sample.)
     quint16 extra;
-    std::memcpy(&extra, rev->data(0, 1, 0) + 2, 2);
+    std::memcpy(&extra, rev->data(0, 0, 0) + 2, 2);
     EXPECT_EQ(extra, 0);
     // 32-bit float samples become 1 - v.
     Img f(qmrk_ColorImageIF::createColorImage(1, 1, kGray, 32, 1, 0, false));
