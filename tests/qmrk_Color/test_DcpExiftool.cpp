@@ -3,6 +3,7 @@
 // name of every file must agree. Both are installed by scripts/install-deps.sh for this test.
 
 #include "DcpProfile.h"
+#include "qmrk_ColorProfileIF.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -80,6 +82,12 @@ TEST(DcpExiftool, RawTherapeeProfilesReadAsExifToolReadsThem)
         EXPECT_EQ(d.profileName, o.value("ProfileName").toString()) << qPrintable(file);
         if (d.lightSource2 != 0)
             ++dual;
+        // The same file through the profile factory: a camera profile named as ExifTool names it.
+        std::unique_ptr<qmrk_ColorProfileIF> p(qmrk_ColorProfileIF::createProfile(f.fileName()));
+        ASSERT_TRUE(p) << qPrintable(file);
+        EXPECT_TRUE(p->isDCP());
+        EXPECT_EQ(p->description(), o.value("ProfileName").toString()) << qPrintable(file);
+        EXPECT_EQ(p->lightSource1(), d.lightSource1);
     }
     // The set holds single- and dual-illuminant profiles; both kinds were compared.
     EXPECT_GT(dual, 0);

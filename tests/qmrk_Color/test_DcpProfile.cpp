@@ -101,6 +101,19 @@ TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
     EXPECT_EQ(a->description(), "From The File");
     EXPECT_EQ(b->description(), "cam.v3"); // the complete base name
     EXPECT_EQ(a->lightSource2(), 21);
+    // A big-endian ("MMCR") file opened by path reads like its little-endian twin.
+    DcpTestWriter mm(true);
+    mm.addMatrix(R::eTag_ColorMatrix1, kCM1);
+    mm.addShort(R::eTag_CalibrationIlluminant1, 21);
+    mm.addText(R::eTag_ProfileName, "Big endian");
+    Ptr big(P::createProfile(writeFile(dir.filePath("mm.dcp"), mm.bytes())));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->description(), "Big endian");
+    EXPECT_EQ(big->lightSource1(), 21);
+    EXPECT_EQ(big->dataColorSpace(), P::eColorSpace_RGB);
+    double m[3][3];
+    ASSERT_TRUE(static_cast<D*>(big.get())->getColorMatrix(m));
+    EXPECT_NEAR(m[1][2], kCM1[1][2], 1e-12);
     QFile::remove(unnamed);
     EXPECT_FALSE(b->isValid());
     EXPECT_FALSE(Ptr(P::createProfile(unnamed)));
