@@ -14,6 +14,8 @@
 #include "G_COLOR.h"
 #include "PatchDataCodes.h"
 
+class Curves;
+
 struct CollectData
 {
     static constexpr int cGamutRows = 21;
@@ -95,6 +97,60 @@ struct CollectData
     int32_t mNumLC() const;
     int32_t mNumBlacks() const;
     bool mIsGrayscale() const;
+
+    // Analysis and adjustment of the whole set (PatchSetAnalysis.cpp). Device values count over
+    // the first `channels` channels; comparisons are exact unless a tolerance is named.
+
+    // Gamut table of the device colours: cGamutRows HSL lightness rows (5 % steps) of
+    // cGamutColumns hue columns (2 % of the circle), each the saturation in percent of the last
+    // colour that fell into it, gaps within a row filled linearly, -1 outside. "CMYK" and "RGB "
+    // only (-32765); -108 when the table cannot be allocated.
+    short mComputeGamut();
+    // How far an RGB colour (0 to 255) lies beyond the table's saturation, in units of 100 %;
+    // 0 inside. Without a table *result is -1 and so is the status.
+    short mOutOfGamut(const RGBCol* rgb, float* result) const;
+    // A copy of the other set's gamut table; -32761 when it has none.
+    short mAddGamut(const CollectData* other);
+    // Paper white and darkest black of a printed or RGB chart, their Lab and XYZ; the black's
+    // device values (C, M, Y, K). The black XYZ becomes mediaBlack. Without a qualifying patch the
+    // white L* stays -1 (black 999) and mediaBlack is not changed.
+    short mGetMediaWhiteBlack(XYZCol* whiteXYZ, XYZCol* blackXYZ, LABCol* whiteLab, LABCol* blackLab,
+                              CMYKCol* blackDevice);
+    // Scales the colorimetry (and spectra) so that the media white becomes D50; with average the
+    // X and Z factors are averaged with the Y factor. -32761, nothing changed, without a media
+    // white above zero in X, Y and Z.
+    short mNormalizeToWhite(bool average);
+    // The media black's luminance relative to the media white, at D50 chromaticity.
+    short mGetBlackOffset(XYZCol* black);
+    // Maps black to zero and D50 white onto itself, component by component. -32761, nothing
+    // changed, for a black at or beyond the white in any component.
+    short mExpandBlack(const XYZCol* black);
+    // Maps L* through the inverse of a tone curve.
+    short mTranslateL(const Curves* curve);
+    // K levels of a CMYK grid sorted by K and the run lengths of the first record of each level.
+    short mGetKLevels();
+    // Record tests; -32761 for an empty set, -32764 for an index outside the set.
+    short mIsWhite(int32_t i, bool* white) const;
+    short mIsSingleColor(int32_t i, bool* single, int16_t* which) const;
+    short mIsSingleKColor(int32_t i, bool* withK, int16_t* which) const;
+    bool mIsEqual(const G_COLOR* color, int32_t i) const;
+    bool mExists(const G_COLOR* color, int32_t* index) const;
+    // A record within 0.01 of the colour in each of R, G, B.
+    bool mRGBexists(const RGBCol* rgb) const;
+    // Removes every record whose device values equal an earlier record's, keeping the order.
+    short mRemoveDuplicates();
+    // Paper, the channel's solid and a pure ramp record of the channel present; -32764 for a
+    // channel outside the set.
+    short mHaveRamp(int16_t channel, bool* has) const;
+    // The same among the records at one K value, K left out of the tests.
+    short mHaveKRamp(int16_t channel, float kValue, bool* has) const;
+    // Points per axis of a complete, evenly stepped RGB grid (duplicates are removed first);
+    // -1 when there is none.
+    short mFind3DGrid(int32_t* points);
+    // Inserts a white control record ("W") at every n-th position from 0 on, each followed by a
+    // black one ("K") with withBlack, the records keeping their order between them; n of 0 adds
+    // nothing, n too small to leave room for a record gives -32764.
+    short mAddBW_ControlPatches(int32_t n, bool withBlack);
 
     // CGATS writers (CollectDataSave.cpp). Numbers are written in the C locale whatever the
     // process locale is, so that the reader reads them back.
