@@ -123,6 +123,28 @@ TEST(WhiteNormalisation, DeviceValuesToTheTarget)
     EXPECT_EQ(f.white_device[0], 250.0f);
 }
 
+// Fixed white patch: the white is taken as device 249 with L* 98 and scaled to a target of 98,
+// so W = T = XYZ of L* 98 and the common factor is 1: the Lab set keeps its other patches, the
+// white patch reads L* 98, and the media white is D50.
+TEST(WhiteNormalisation, FixedWhitePatch)
+{
+    auto dev = makeSet(kPDSigRGB, 3, kPDSigNone, {{"N", {240, 240, 240}, {}}, {"N", {100, 100, 100}, {}}});
+    auto ref = makeSet(kPDSigLab, 0, kPDSigNone, {{"", {}, {95, 1, 1}}, {"", {}, {40, 5, -5}}});
+    CollectData* d = dev.get();
+    CollectData* r = ref.get();
+    DATA_FLAGS f = defaultFlags();
+    f.fixed_white_patch = 1;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(LinData(&d, &r, &f), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d->colors[0].device[0], 249.0f);
+    EXPECT_NEAR(r->colors[0].lab.L, 98.0f, 1e-3f);
+    EXPECT_NEAR(r->colors[1].lab.L, 40.0f, 1e-3f);
+    EXPECT_NEAR(r->colors[1].lab.b, -5.0f, 1e-3f);
+    EXPECT_NEAR(f.white_XYZ[0], 96.422f, 1e-3f);
+    EXPECT_NEAR(f.white_XYZ[1], 100.0f, 1e-3f);
+}
+
 // CMYK: the white is the last patch without ink (L* 90) although an inked patch is lighter
 // (L* 97). All patches are neutral, so XYZ = D50 * Yr with Yr = relY(L*): W = D50 * Yw; the first
 // factor 1 / Yw makes P = D50 * Yw; the lightest patch M = D50 * Ym gives r = Ym / Yw and the
