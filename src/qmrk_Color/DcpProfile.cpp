@@ -67,6 +67,14 @@ struct Entry
 
 using R = qmrk_DcpReader;
 
+// Where an entry's data lie: as in every TIFF file, data of four bytes or less sit in the entry's
+// value field itself, longer data at the offset that field holds. Raw converters and the DNG
+// tools write short profile names and single floats inline.
+quint64 dataPosition(const ByteView& v, const Entry& e, quint64 byteSize)
+{
+    return byteSize <= 4 ? e.field : quint64(v.u32(e.field));
+}
+
 // Nine signed rationals, row by row. A zero denominator makes the whole matrix unusable: the
 // entry is skipped rather than filling the matrix with infinities.
 bool readMatrix(const ByteView& v, const Entry& e, double m[3][3])
@@ -130,7 +138,7 @@ bool readFloats(const ByteView& v, const Entry& e, quint32 minCount, std::vector
 {
     if (e.type != R::eType_Float || e.count < minCount || e.count == 0)
         return false;
-    const quint64 offset = v.u32(e.field);
+    const quint64 offset = dataPosition(v, e, 4 * quint64(e.count));
     if (!v.within(offset, 4 * quint64(e.count)))
         return false;
     std::vector<double> values(e.count);
@@ -165,7 +173,7 @@ bool readMapData(const ByteView& v, const Entry& e, const std::vector<int>& dims
 
 bool readBytes(const ByteView& v, const Entry& e, QByteArray& out)
 {
-    const quint64 offset = v.u32(e.field);
+    const quint64 offset = dataPosition(v, e, e.count);
     if (!v.within(offset, e.count))
         return false;
     out = QByteArray(reinterpret_cast<const char*>(v.at(offset)), int(e.count));

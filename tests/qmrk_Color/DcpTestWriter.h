@@ -15,10 +15,14 @@ class DcpTestWriter
 public:
     explicit DcpTestWriter(bool bigEndian = false) : mBig(bigEndian) {}
 
-    // A value field that holds the offset of data appended to the value area.
+    // Data of up to four bytes go into the value field itself, as TIFF writers put them; longer
+    // data are appended to the value area and the field holds their offset.
     void addData(quint16 tag, quint16 type, quint32 count, const QByteArray& data)
     {
-        mEntries.push_back({tag, type, count, 0, data, true});
+        if (data.size() <= 4)
+            mEntries.push_back({tag, type, count, 0, data + QByteArray(4 - data.size(), '\0'), false, true});
+        else
+            mEntries.push_back({tag, type, count, 0, data, true});
     }
     // A value field written as given.
     void addRaw(quint16 tag, quint16 type, quint32 count, quint32 field)

@@ -337,3 +337,22 @@ TEST(DcpReader, MatrixInterpolation)
     const double black[3] = {0, 0, 0};
     EXPECT_FALSE(d.cam2xyz(4000, black, m));
 }
+
+// TIFF keeps data of four bytes or less in the entry itself: a short profile name written that
+// way by a raw converter reads as its text, in both byte orders, and not as bytes at an offset.
+TEST(DcpReader, ShortDataSitInTheEntryItself)
+{
+    for (bool big : {false, true}) {
+        DcpTestWriter w(big);
+        w.addMatrix(R::eTag_ColorMatrix1, kCM1);
+        w.addShort(R::eTag_CalibrationIlluminant1, 21);
+        w.addData(R::eTag_ProfileName, 2, 4, QByteArray("Std\0", 4));
+        const QByteArray bytes = w.bytes();
+        // The name's four bytes stand in its entry (the second of three, after the 8-byte
+        // header and the 2-byte count), not somewhere after the directory.
+        ASSERT_EQ(bytes.mid(8 + 2 + 12 + 12 + 8, 4), QByteArray("Std\0", 4));
+        qmrk_DcpData d;
+        ASSERT_EQ(R::read(bytes, d).skipped, 0) << big;
+        EXPECT_EQ(d.profileName, "Std") << big;
+    }
+}
