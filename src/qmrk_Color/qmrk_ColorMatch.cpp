@@ -98,46 +98,48 @@ qmrk_ColorMatch::~qmrk_ColorMatch() = default;
 
 // --- settings ---
 
+namespace {
+// Keeps an opened profile (the match owns its own copy) and its colour space; a profile that did
+// not open leaves the match as it was.
+bool keepProfile(std::unique_ptr<P> opened, std::unique_ptr<P>& slot, P::eColorSpace& space)
+{
+    if (!opened)
+        return false;
+    space = opened->dataColorSpace();
+    slot = std::move(opened);
+    return true;
+}
+} // namespace
+
 bool qmrk_ColorMatch::setInputProfile(const QString& path)
 {
-    std::unique_ptr<P> p(P::createProfile(path));
-    if (!p)
+    if (!keepProfile(std::unique_ptr<P>(P::createProfile(path)), m_source, m_srcSpace))
         return false;
-    m_srcSpace = p->dataColorSpace();
-    m_source = std::move(p);
     invalidateMatchWorld();
     return true;
 }
 
 bool qmrk_ColorMatch::setInputProfile(const P* profile)
 {
-    std::unique_ptr<P> p(profile ? P::createProfile(*profile) : nullptr);
-    if (!p)
+    if (!keepProfile(std::unique_ptr<P>(profile ? P::createProfile(*profile) : nullptr), m_source, m_srcSpace))
         return false;
-    m_srcSpace = p->dataColorSpace();
-    m_source = std::move(p);
     invalidateMatchWorld();
     return true;
 }
 
 bool qmrk_ColorMatch::setOutputProfile(const QString& path)
 {
-    std::unique_ptr<P> p(P::createProfile(path));
-    if (!p)
+    if (!keepProfile(std::unique_ptr<P>(P::createProfile(path)), m_destination, m_dstSpace))
         return false;
-    m_dstSpace = p->dataColorSpace();
-    m_destination = std::move(p);
     invalidateMatchWorld();
     return true;
 }
 
 bool qmrk_ColorMatch::setOutputProfile(const P* profile)
 {
-    std::unique_ptr<P> p(profile ? P::createProfile(*profile) : nullptr);
-    if (!p)
+    if (!keepProfile(std::unique_ptr<P>(profile ? P::createProfile(*profile) : nullptr), m_destination,
+                     m_dstSpace))
         return false;
-    m_dstSpace = p->dataColorSpace();
-    m_destination = std::move(p);
     invalidateMatchWorld();
     return true;
 }
