@@ -307,20 +307,27 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
     return kPDNoErr;
 }
 
+// The white patch of a device set and its reference set, which must pair record by record.
+short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb)
+{
+    if (D->count != R->count)
+        return kPDCountsDifferErr;
+    const short s = findWhiteBlack(D, R, false, wb);
+    if (s != kPDNoErr)
+        return s;
+    return wb->white < 0 ? kPDNoWhiteErr : kPDNoErr;
+}
+
 }  // namespace
 
 short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
-    if (D->count != R->count)
-        return kPDCountsDifferErr;
     WhiteBlack wb;
-    short s = findWhiteBlack(D, R, false, &wb);
+    short s = findPairedWhite(D, R, &wb);
     if (s != kPDNoErr)
         return s;
-    if (wb.white < 0)
-        return kPDNoWhiteErr;
     std::fprintf(stderr, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f\n", double(wb.whiteDevice[0]),
                  double(wb.whiteDevice[1]), double(wb.whiteDevice[2]), double(wb.whiteLab.L),
                  double(wb.whiteLab.a), double(wb.whiteLab.b));
@@ -391,14 +398,10 @@ short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS*
 {
     CollectData* D = *device;
     CollectData* R = *reference;
-    if (D->count != R->count)
-        return kPDCountsDifferErr;
     WhiteBlack wb;
-    short s = findWhiteBlack(D, R, false, &wb);
+    short s = findPairedWhite(D, R, &wb);
     if (s != kPDNoErr)
         return s;
-    if (wb.white < 0)
-        return kPDNoWhiteErr;
     if (!holdsColorimetry(R) && !R->hasSpectra)
         return kPDNoColorimetryErr;
 
