@@ -2,6 +2,8 @@
 // writers and the preparation for fitting. Statuses are 16-bit and signed; 0 is success.
 #pragma once
 
+#include "ColorScience/IccSignature.h"
+
 #include <cstdint>
 
 constexpr short kPDNoErr = 0;
@@ -25,11 +27,7 @@ constexpr short kPDSpectralGridErr = -32756;
 constexpr short kPDGridEndErr = -32755;
 
 // ICC colour-space signature of four characters, the first in the most significant byte.
-constexpr uint32_t PDSignature(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
+constexpr uint32_t PDSignature(const char (&s)[5]) { return iccSignature(s); }
 
 constexpr uint32_t kPDSigNone = PDSignature("    ");
 constexpr uint32_t kPDSigRGB = PDSignature("RGB ");

@@ -10,6 +10,8 @@
 // afterwards see the edit. Match worlds (cmsCreateTransform over handle()) belong beside this file.
 #pragma once
 
+#include "ColorScience/IccSignature.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -57,12 +59,6 @@ struct ColorSyncHeader
     quint8 profileID[16] = {};
 };
 
-// The ICC signature of four characters, the first in the most significant byte.
-constexpr quint32 iccSignature(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16)
-         | (quint32(quint8(s[2])) << 8) | quint32(quint8(s[3]));
-}
 
 // Big-endian readers over a checked range; callers check the range first.
 quint32 iccReadU32(const char* p);

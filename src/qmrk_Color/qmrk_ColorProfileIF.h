@@ -5,6 +5,7 @@
 // this interface.
 
 #include "qmrk_ColorResourceIF.h"
+#include "ColorScience/IccSignature.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
 
 #include <QByteArray>
@@ -17,11 +18,7 @@
 #include <vector>
 
 // The ICC signature of four characters as a number, the first in the most significant byte.
-constexpr quint32 qmrk_sig(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16)
-         | (quint32(quint8(s[2])) << 8) | quint32(quint8(s[3]));
-}
+constexpr quint32 qmrk_sig(const char (&s)[5]) { return iccSignature(s); }
 
 class qmrk_ColorProfileIF
 {
