@@ -431,6 +431,21 @@ bool qmrk_ColorMatch::matchColors(rgbColor* colors, int count) const
     return matchColors(colors, colors, count);
 }
 
+bool qmrk_ColorMatch::compensatedXYZ(const rgbColor* in, XYZColor* xyz, int count) const
+{
+    const bool toXYZ = cameraSource() ? renderCameraColors(in, xyz, count) : m_toXYZ->matchColors(in, xyz, count);
+    return toXYZ && applyBlackPointCompensation(xyz, count);
+}
+
+template <typename Out>
+bool qmrk_ColorMatch::matchCompensatedFromLab(const LabColor* in, Out* out, int count) const
+{
+    std::vector<XYZColor> xyz(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        xyz[size_t(i)] = in[i].toXYZ(kD50);
+    return applyBlackPointCompensation(xyz.data(), count) && m_fromXYZ->matchColors(xyz.data(), out, count);
+}
+
 bool qmrk_ColorMatch::matchColors(const rgbColor* in, rgbColor* out, int count) const
 {
     if (!in || !out || count <= 0 || m_srcSpace != P::eColorSpace_RGB || m_dstSpace != P::eColorSpace_RGB)
@@ -446,10 +461,7 @@ bool qmrk_ColorMatch::matchColors(const rgbColor* in, rgbColor* out, int count) 
     if (path != Path::Compensated)
         return false;
     std::vector<XYZColor> xyz(static_cast<size_t>(count));
-    const bool toXYZ = camera ? renderCameraColors(in, xyz.data(), count)
-                              : m_toXYZ->matchColors(in, xyz.data(), count);
-    return toXYZ && applyBlackPointCompensation(xyz.data(), count)
-           && m_fromXYZ->matchColors(xyz.data(), out, count);
+    return compensatedXYZ(in, xyz.data(), count) && m_fromXYZ->matchColors(xyz.data(), out, count);
 }
 
 bool qmrk_ColorMatch::matchColors(const rgbColor* in, XYZColor* out, int count,
@@ -471,9 +483,7 @@ bool qmrk_ColorMatch::matchColors(const rgbColor* in, XYZColor* out, int count,
         }
         applyAdaptation(result.data(), count, chromaticAdaptation, luminance);
     } else if (path == Path::Compensated) {
-        const bool toXYZ = camera ? renderCameraColors(in, result.data(), count)
-                                  : m_toXYZ->matchColors(in, result.data(), count);
-        if (!toXYZ || !applyBlackPointCompensation(result.data(), count))
+        if (!compensatedXYZ(in, result.data(), count))
             return false;
     } else {
         return false;
@@ -527,9 +537,7 @@ bool qmrk_ColorMatch::matchColors(const rgbColor* in, LabColor* out, int count) 
     if (path != Path::Compensated)
         return false;
     std::vector<XYZColor> xyz(static_cast<size_t>(count));
-    const bool toXYZ = camera ? renderCameraColors(in, xyz.data(), count)
-                              : m_toXYZ->matchColors(in, xyz.data(), count);
-    if (!toXYZ || !applyBlackPointCompensation(xyz.data(), count))
+    if (!compensatedXYZ(in, xyz.data(), count))
         return false;
     for (int i = 0; i < count; ++i)
         out[i] = xyz[size_t(i)].toLab(kD50);
@@ -560,12 +568,7 @@ bool qmrk_ColorMatch::matchColors(const LabColor* in, rgbColor* out, int count) 
     const Path path = choosePath();
     if (path == Path::Direct)
         return m_direct->matchColors(in, out, count);
-    if (path != Path::Compensated)
-        return false;
-    std::vector<XYZColor> xyz(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        xyz[size_t(i)] = in[i].toXYZ(kD50);
-    return applyBlackPointCompensation(xyz.data(), count) && m_fromXYZ->matchColors(xyz.data(), out, count);
+    return path == Path::Compensated && matchCompensatedFromLab(in, out, count);
 }
 
 bool qmrk_ColorMatch::matchColors(const LabColor* in, cmykColor* out, int count) const
@@ -575,12 +578,7 @@ bool qmrk_ColorMatch::matchColors(const LabColor* in, cmykColor* out, int count)
     const Path path = choosePath();
     if (path == Path::Direct)
         return m_direct->matchColors(in, out, count);
-    if (path != Path::Compensated)
-        return false;
-    std::vector<XYZColor> xyz(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        xyz[size_t(i)] = in[i].toXYZ(kD50);
-    return applyBlackPointCompensation(xyz.data(), count) && m_fromXYZ->matchColors(xyz.data(), out, count);
+    return path == Path::Compensated && matchCompensatedFromLab(in, out, count);
 }
 
 // --- images ---

@@ -91,6 +91,11 @@ private:
     const qmrk_ColorProfileDCP* cameraSource() const;
     // Camera colours rendered through the camera profile into XYZ (0..100), as images are.
     bool renderCameraColors(const rgbColor* in, XYZColor* out, int count) const;
+    // The compensated path's first half: the source colours in XYZ (0..100), rendered through a
+    // camera profile or matched to the XYZ profile, then black-point compensated.
+    bool compensatedXYZ(const rgbColor* in, XYZColor* xyz, int count) const;
+    // The compensated path from Lab colours: to XYZ, compensated, to the destination.
+    template <typename Out> bool matchCompensatedFromLab(const LabColor* in, Out* out, int count) const;
     // XYZ colours (0..100) through a world whose source is the XYZ profile into XYZ or Lab
     // outputs, by way of one-row 16-bit images (the world has no colour-list form for them).
     bool matchXYZRow(const qmrk_ColorWorldIF& world, const XYZColor* in, XYZColor* xyzOut,
