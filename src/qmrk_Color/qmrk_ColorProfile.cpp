@@ -1,5 +1,7 @@
 #include "qmrk_ColorProfile.h"
 
+#include "LstarCurve.h"
+
 #include "qmrk_ColorProfile_OSX.h"
 
 #include <QFile>
@@ -123,18 +125,9 @@ bool qmrk_ColorProfile::isLstarTable(const std::vector<int>& table)
     const size_t n = table.size();
     if (n < 2)
         return false;
-    for (size_t j = 0; j < n; ++j) {
-        const double t = double(j) / double(n - 1);
-        double Y;
-        if (t <= 0.08) {
-            Y = t * 100.0 / 903.2962962962963;
-        } else {
-            const double f = (t + 0.16) / 1.16;
-            Y = f * f * f;
-        }
-        if (table[j] != int(std::floor(Y * 65535.0 + 0.5)))
+    for (size_t j = 0; j < n; ++j)
+        if (table[j] != int(lstarCurveEntry(j, n)))
             return false;
-    }
     return true;
 }
 

@@ -8,6 +8,8 @@
 //
 // usage: vx_make_builtin_profiles <output folder>
 
+#include "../LstarCurve.h"
+
 #include <lcms2.h>
 
 #include <cmath>
@@ -158,17 +160,8 @@ bool makeZentaRGB(const std::string& dir)
     const cmsCIExyYTRIPLE prim = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
     // The CIE L* curve in 700 entries; the same expression the profile reader checks against.
     std::vector<cmsUInt16Number> table(700);
-    for (int i = 0; i < 700; ++i) {
-        const double t = i / 699.0;
-        double Y;
-        if (t <= 0.08) {
-            Y = t * 100.0 / 903.2962962962963;
-        } else {
-            const double f = (t + 0.16) / 1.16;
-            Y = f * f * f;
-        }
-        table[i] = cmsUInt16Number(std::floor(Y * 65535.0 + 0.5));
-    }
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = lstarCurveEntry(i, table.size());
     cmsToneCurve* trc = cmsBuildTabulatedToneCurve16(nullptr, 700, table.data());
     cmsHPROFILE h = placeholder(cmsSigDisplayClass, cmsSigRgbData, cmsSigXYZData, 2.1, "ZentaRGB");
     const bool ok = h && trc && writeMatrixShaper(h, *cmsD50_xyY(), prim, trc) && save(h, dir + "/ZentaRGB.icc");
