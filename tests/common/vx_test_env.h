@@ -1,7 +1,15 @@
 // Shared helpers of the test programs.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <string>
 
 // The private folder of this test run; HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR lie in it.
 const std::string& vxTestSandbox();
+
+// Writes bytes to a file of the sandbox (name relative to it); returns its path, empty on failure.
+std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes);
+
+// Writes bytes to path; returns the path, empty on failure.
+QString vxWriteFile(const QString& path, const QByteArray& bytes);

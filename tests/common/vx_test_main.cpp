@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QtGlobal>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,20 @@ std::string gSandbox;
 }
 
 const std::string& vxTestSandbox() { return gSandbox; }
+
+QString vxWriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes)
+{
+    const QString path = QString::fromStdString(gSandbox + "/" + name);
+    return vxWriteFile(path, QByteArray(bytes.data(), int(bytes.size()))).toStdString();
+}
 
 int main(int argc, char** argv)
 {

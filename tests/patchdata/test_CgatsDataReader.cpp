@@ -29,14 +29,6 @@ Read readText(const std::string& text)
     return r;
 }
 
-std::string writeFile(const std::string& name, const std::string& text)
-{
-    const std::string path = vxTestSandbox() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return path;
-}
 
 Read readFile(const std::string& path)
 {
@@ -316,17 +308,17 @@ TEST(CgatsDataReader, FileForms)
     EXPECT_EQ(missing.set->colors, nullptr);
 
     // The scrambled form is not read: a clear status rather than garbage records.
-    const Read scrambled = readFile(writeFile("chart.cieX", kPix));
+    const Read scrambled = readFile(vxWriteSandboxFile("chart.cieX", kPix));
     EXPECT_EQ(scrambled.status, kPDUnsupportedErr);
     EXPECT_NE(scrambled.message.find("CIEX"), std::string::npos);
 
-    const Read pix = readFile(writeFile("camera.pix", kPix));
+    const Read pix = readFile(vxWriteSandboxFile("camera.pix", kPix));
     ASSERT_EQ(pix.status, kPDNoErr) << pix.message;
     EXPECT_EQ(pix.set->count, 3);
 
     // No data block: an empty set from a file, -1 from a text.
     const std::string header = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R\nEND_DATA_FORMAT\n";
-    const Read empty = readFile(writeFile("empty.pix", header));
+    const Read empty = readFile(vxWriteSandboxFile("empty.pix", header));
     EXPECT_EQ(empty.status, kPDNoErr);
     EXPECT_EQ(empty.set->count, 0);
     EXPECT_EQ(readText(header).status, kPDFileErr);

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string writeFile(const std::string& name, const std::string& text)
-{
-    const std::string path = vxTestSandbox() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return path;
-}
 
 const std::string kMissing = "/nonexistent/vexa5/file.txt";
 
@@ -54,7 +46,7 @@ TEST(CgatsTokenizer, LinesTokensAndValues)
 
 TEST(CgatsKeywords, StringsAndComments)
 {
-    const std::string chart = writeFile("chart.txt", "LAYOUT TOP_LEFT\nCameraMake='Canon EOS'\tx\r\nMaxValue=65535\tn\n"
+    const std::string chart = vxWriteSandboxFile("chart.txt", "LAYOUT TOP_LEFT\nCameraMake='Canon EOS'\tx\r\nMaxValue=65535\tn\n"
                                                      "Open='no end");
     EXPECT_TRUE(StringExists(chart.c_str(), "TOP_LEFT"));
     EXPECT_FALSE(StringExists(chart.c_str(), "BY_COLUMNS"));
@@ -72,10 +64,10 @@ TEST(CgatsKeywords, StringsAndComments)
     ASSERT_EQ(CollectTheString(chart.c_str(), "CameraMake=", small, sizeof small), kPDNoErr);
     EXPECT_STREQ(small, "Can");
 
-    const std::string comment = writeFile("comment.txt", "HEAD\nBEGIN_COMMENT\n12\n  END_COMMENT\n");
+    const std::string comment = vxWriteSandboxFile("comment.txt", "HEAD\nBEGIN_COMMENT\n12\n  END_COMMENT\n");
     ASSERT_EQ(CollectTheComment(comment.c_str(), value, sizeof value), kPDNoErr);
     EXPECT_STREQ(value, "12\n  ");
-    const std::string open = writeFile("open.txt", "BEGIN_COMMENT\n12\n");
+    const std::string open = vxWriteSandboxFile("open.txt", "BEGIN_COMMENT\n12\n");
     EXPECT_EQ(CollectTheComment(open.c_str(), value, sizeof value), kPDFileErr);
     EXPECT_EQ(CollectTheComment(kMissing.c_str(), value, sizeof value), kPDFileErr);
 }
@@ -84,7 +76,7 @@ TEST(CgatsKeywords, ChannelsAndDimensions)
 {
     char name[kCD_ChannelNameSize];
     // A file far shorter than the 5000-byte window.
-    const std::string small = writeFile("channels.txt", "COLOR_CHANNEL_2 \"Magenta ink\"\nCOLOR_CHANNEL_1 Cyan\n");
+    const std::string small = vxWriteSandboxFile("channels.txt", "COLOR_CHANNEL_2 \"Magenta ink\"\nCOLOR_CHANNEL_1 Cyan\n");
     ASSERT_EQ(CollectTheChannel(small.c_str(), 0, name), kPDNoErr);
     EXPECT_STREQ(name, "Cyan");
     ASSERT_EQ(CollectTheChannel(small.c_str(), 1, name), kPDNoErr);
@@ -92,29 +84,29 @@ TEST(CgatsKeywords, ChannelsAndDimensions)
     EXPECT_EQ(CollectTheChannel(small.c_str(), 2, name), kPDFileErr);
     EXPECT_EQ(CollectTheChannel(kMissing.c_str(), 0, name), kPDFileErr);
     // Index 0 also finds COLOR_CHANNEL_10 when it comes first.
-    const std::string ten = writeFile("ten.txt", "COLOR_CHANNEL_10 Grey\nCOLOR_CHANNEL_1 Cyan\n");
+    const std::string ten = vxWriteSandboxFile("ten.txt", "COLOR_CHANNEL_10 Grey\nCOLOR_CHANNEL_1 Cyan\n");
     ASSERT_EQ(CollectTheChannel(ten.c_str(), 0, name), kPDNoErr);
     EXPECT_STREQ(name, "Grey");
     // Beyond the window, and a name longer than the field.
-    const std::string late = writeFile("late.txt", std::string(5000, '#') + "\nCOLOR_CHANNEL_1 Cyan\n");
+    const std::string late = vxWriteSandboxFile("late.txt", std::string(5000, '#') + "\nCOLOR_CHANNEL_1 Cyan\n");
     EXPECT_EQ(CollectTheChannel(late.c_str(), 0, name), kPDFileErr);
-    const std::string longName = writeFile("long.txt", "COLOR_CHANNEL_1 " + std::string(80, 'x') + "\n");
+    const std::string longName = vxWriteSandboxFile("long.txt", "COLOR_CHANNEL_1 " + std::string(80, 'x') + "\n");
     ASSERT_EQ(CollectTheChannel(longName.c_str(), 0, name), kPDNoErr);
     EXPECT_EQ(std::strlen(name), kCD_ChannelNameSize - 1);
 
     int rows = 0, columns = 0;
-    const std::string dims = writeFile("dims.txt", "NUMBER_ROWS\t 4\nX\nNUMBER_COLUMNS 6\n");
+    const std::string dims = vxWriteSandboxFile("dims.txt", "NUMBER_ROWS\t 4\nX\nNUMBER_COLUMNS 6\n");
     ASSERT_EQ(CollectTargetDims(dims.c_str(), &rows, &columns), kPDNoErr);
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(columns, 6);
-    const std::string swapped = writeFile("swapped.txt", "NUMBER_COLUMNS 6\nNUMBER_ROWS 4\n");
+    const std::string swapped = vxWriteSandboxFile("swapped.txt", "NUMBER_COLUMNS 6\nNUMBER_ROWS 4\n");
     EXPECT_EQ(CollectTargetDims(swapped.c_str(), &rows, &columns), kPDFileErr);
     EXPECT_EQ(CollectTargetDims(kMissing.c_str(), &rows, &columns), kPDFileErr);
 }
 
 TEST(CgatsKeywords, HeaderAndSpectrum)
 {
-    const std::string ref = writeFile("ref.cie", "IS12642-2\nORIGINATOR \"Quellmarke\"\nDESCRIPTOR \"Chart " +
+    const std::string ref = vxWriteSandboxFile("ref.cie", "IS12642-2\nORIGINATOR \"Quellmarke\"\nDESCRIPTOR \"Chart " +
                                                       std::string(100, 'd') + "\"\nCREATED \"2026\"\nSERIAL 1\n"
                                                       "SERIAL 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tR_380\nEND_DATA_FORMAT\n"
                                                       "BEGIN_DATA\nMATERIAL paper\nEND_DATA\n");
@@ -129,10 +121,10 @@ TEST(CgatsKeywords, HeaderAndSpectrum)
     EXPECT_EQ(CollectTheHeader(kMissing.c_str(), &header), kPDFileErr);
 
     EXPECT_TRUE(hasSpectrum(ref.c_str()));
-    const std::string lab = writeFile("lab.cie", "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nA1 50\nEND_DATA\n");
+    const std::string lab = vxWriteSandboxFile("lab.cie", "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nA1 50\nEND_DATA\n");
     EXPECT_FALSE(hasSpectrum(lab.c_str()));
     // The search covers the rest of the text, data lines included.
-    const std::string data = writeFile("data.cie", "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nA1 R_x\n");
+    const std::string data = vxWriteSandboxFile("data.cie", "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\nA1 R_x\n");
     EXPECT_TRUE(hasSpectrum(data.c_str()));
     EXPECT_FALSE(hasSpectrum(kMissing.c_str()));
 }
@@ -143,7 +135,7 @@ TEST(CgatsKeywords, LinearizationBlocks)
     Curves c(256, &status), m(256, &status), y(256, &status), k(256, &status);
     for (Curves* curve : {&c, &m, &y, &k}) ASSERT_EQ(curve->mInit(), 0);
     const int16_t identityCount = k.controlCount;
-    const std::string three = writeFile("lin.txt", "CGATS.17\nLINEARIZATION\n  CYAN\n0, 50, 100\n0 40 100\n\n"
+    const std::string three = vxWriteSandboxFile("lin.txt", "CGATS.17\nLINEARIZATION\n  CYAN\n0, 50, 100\n0 40 100\n\n"
                                                    "YELLOW\n0\t100\n0\t100\nMAGENTA\n0 25 50 100\n0 20 45 100\n");
     ASSERT_EQ(CollectTheLin(three.c_str(), &c, &m, &y, &k, true), kPDNoErr);  // black wanted, text ends
     EXPECT_EQ(c.controlCount, 3);
@@ -155,7 +147,7 @@ TEST(CgatsKeywords, LinearizationBlocks)
     EXPECT_NEAR(c.table16[128], 0.4 * 255, 3.0);  // computed: about 40 % at the middle
 
     // A later block replaces the curves it names; a data block ends the search.
-    const std::string later = writeFile("later.txt", "LINEARIZATION\nCYAN\n0 100\n0 100\nMAGENTA\n0 100\n0 100\n"
+    const std::string later = vxWriteSandboxFile("later.txt", "LINEARIZATION\nCYAN\n0 100\n0 100\nMAGENTA\n0 100\n0 100\n"
                                                      "YELLOW\n0 100\n0 100\nLINEARIZATION\nCYAN\n0 50 100\n0 10 100\n"
                                                      "MAGENTA\n0 100\n0 100\nYELLOW\n0 100\n0 100\nBEGIN_DATA\n"
                                                      "LINEARIZATION\nCYAN\n0 100\n0 100\n");
@@ -176,10 +168,10 @@ TEST(CgatsKeywords, LinearizationBlocks)
         {"LINEARIZATION\nCYAN\n100 0\n0 100\n", kPDFileErr},                 // not ascending
         {"LINEARIZATION\nCYAN\n0 x 100\n0 1 100\n", kPDFileErr},             // no number
     };
-    for (const Case& t : cases) EXPECT_EQ(CollectTheLin(writeFile("case.txt", t.text).c_str(), &c, &m, &y, &k, true), t.status) << t.text;
+    for (const Case& t : cases) EXPECT_EQ(CollectTheLin(vxWriteSandboxFile("case.txt", t.text).c_str(), &c, &m, &y, &k, true), t.status) << t.text;
     std::string many = "LINEARIZATION\nCYAN\n";
     for (int v = 0; v <= 101; ++v) many += std::to_string(v) + " ";
-    EXPECT_EQ(CollectTheLin(writeFile("many.txt", many + "\n" + many.substr(19) + "\n").c_str(), &c, &m, &y, &k, true),
+    EXPECT_EQ(CollectTheLin(vxWriteSandboxFile("many.txt", many + "\n" + many.substr(19) + "\n").c_str(), &c, &m, &y, &k, true),
               kPDFileErr);
     EXPECT_EQ(CollectTheLin(kMissing.c_str(), &c, &m, &y, &k, true), kPDFileErr);
 }

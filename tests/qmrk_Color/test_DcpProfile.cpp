@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vx_test_env.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,11 +37,6 @@ QByteArray dualProfile(const QByteArray& name)
     return w.bytes();
 }
 
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
-}
 
 } // namespace
 
@@ -91,8 +88,8 @@ TEST(DcpProfile, BytesFactoryAndInterfaceAnswers)
 TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
 {
     QTemporaryDir dir;
-    const QString named = writeFile(dir.filePath("cam.v2.dcp"), dualProfile("From The File"));
-    const QString unnamed = writeFile(dir.filePath("cam.v3.dcp"), dualProfile(QByteArray()));
+    const QString named = vxWriteFile(dir.filePath("cam.v2.dcp"), dualProfile("From The File"));
+    const QString unnamed = vxWriteFile(dir.filePath("cam.v3.dcp"), dualProfile(QByteArray()));
     Ptr a(P::createProfile(named));
     Ptr b(P::createProfile(unnamed));
     ASSERT_TRUE(a && b);
@@ -106,7 +103,7 @@ TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
     mm.addMatrix(R::eTag_ColorMatrix1, kCM1);
     mm.addShort(R::eTag_CalibrationIlluminant1, 21);
     mm.addText(R::eTag_ProfileName, "Big endian");
-    Ptr big(P::createProfile(writeFile(dir.filePath("mm.dcp"), mm.bytes())));
+    Ptr big(P::createProfile(vxWriteFile(dir.filePath("mm.dcp"), mm.bytes())));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->description(), "Big endian");
     EXPECT_EQ(big->lightSource1(), 21);
@@ -125,7 +122,7 @@ TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
 TEST(DcpProfile, CopiesReadAgainAndKeepTheTemperature)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir.filePath("c.dcp"), dualProfile("Copy me"));
+    const QString path = vxWriteFile(dir.filePath("c.dcp"), dualProfile("Copy me"));
     for (bool fromPath : {false, true}) {
         Ptr src(fromPath ? P::createProfile(path) : P::createProfile(dualProfile("Copy me")));
         ASSERT_TRUE(src);

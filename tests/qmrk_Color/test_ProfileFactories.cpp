@@ -10,22 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "vx_test_env.h"
+
 #include <memory>
 
 using P = qmrk_ColorProfileIF;
 using Ptr = std::unique_ptr<P>;
-
-namespace {
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return QString();
-    return path;
-}
-
-} // namespace
 
 TEST(ProfileFactories, ByteDispatch)
 {
@@ -58,17 +48,17 @@ TEST(ProfileFactories, PathDispatch)
     QTemporaryDir dir;
     const QByteArray icc = icctest::makeRgbProfile(2.1);
     // ".DCP" in capitals is not the camera-profile suffix: ICC bytes open as an ICC profile.
-    const QString upper = writeFile(dir.filePath("cam.DCP"), icc);
+    const QString upper = vxWriteFile(dir.filePath("cam.DCP"), icc);
     Ptr a(P::createProfile(upper));
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->isDCP());
     EXPECT_EQ(a->path(), upper);
     // Camera-profile content under ".DCP" goes to the ICC reader and is refused.
-    const QString tiff = writeFile(dir.filePath("tiff.DCP"), QByteArray("IIRC") + QByteArray(64, '\0'));
+    const QString tiff = vxWriteFile(dir.filePath("tiff.DCP"), QByteArray("IIRC") + QByteArray(64, '\0'));
     EXPECT_FALSE(Ptr(P::createProfile(tiff)));
     // ".dcp" goes to the camera-profile reader, even with ICC content: the file exists, so the
     // camera profile is valid; it reads no tags and is a grey profile without curve.
-    Ptr x(P::createProfile(writeFile(dir.filePath("x.dcp"), icc)));
+    Ptr x(P::createProfile(vxWriteFile(dir.filePath("x.dcp"), icc)));
     ASSERT_TRUE(x);
     EXPECT_TRUE(x->isDCP());
     EXPECT_EQ(x->dataColorSpace(), P::eColorSpace_Gray);
@@ -91,7 +81,7 @@ TEST(ProfileFactories, PathDispatch)
 TEST(ProfileFactories, CopiesAndDeletedFiles)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir.filePath("p.icc"), icctest::makeRgbProfile(2.1));
+    const QString path = vxWriteFile(dir.filePath("p.icc"), icctest::makeRgbProfile(2.1));
     Ptr file(P::createProfile(path));
     ASSERT_TRUE(file);
     Ptr copy(P::createProfile(*file));
