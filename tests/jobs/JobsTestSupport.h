@@ -1,0 +1,76 @@
+// Helpers of the job-model tests: an independent XML reader (xmllint), debug-line capture and
+// the templates folder of the test run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QDomDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "vx_Application.h"
+#include "vx_test_env.h"
+#include "xmlhelper.h"
+
+// Runs xmllint with args over text written to a file; the exit code, and stdout in out.
+inline int runXmllint(const QString& text, const QStringList& args, QByteArray* out = nullptr)
+{
+    const QString path = QString::fromStdString(vxTestSandbox()) + "/xmllint-input.xml";
+    if (vxWriteFile(path, text.toUtf8()).isEmpty())
+        return -1;
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), args + QStringList{path});
+    p.waitForFinished(30000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+inline bool haveXmllint() { return !QStandardPaths::findExecutable("xmllint").isEmpty(); }
+
+// The text xmllint finds at an XPath (it prints one line feed after it).
+inline QString xmllintText(const QString& text, const QString& xpath)
+{
+    QByteArray out;
+    if (runXmllint(text, {"--xpath", "string(" + xpath + ")"}, &out) != 0)
+        return QStringLiteral("<xmllint failed>");
+    if (out.endsWith('\n'))
+        out.chop(1);
+    return QString::fromUtf8(out);
+}
+
+// Debug lines written while a test part runs.
+class DebugCapture
+{
+public:
+    DebugCapture() { sLines.clear(); mPrevious = qInstallMessageHandler(&DebugCapture::collect); }
+    ~DebugCapture() { qInstallMessageHandler(mPrevious); }
+    QStringList lines() const { return sLines; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { sLines << message; }
+    static inline QStringList sLines;
+    QtMessageHandler mPrevious;
+};
+
+// The templates folder of this test run, made.
+inline QString templatesFolder()
+{
+    const QString dir = vx_Application::templatesDirPath();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The document element of an XML text (which must parse).
+inline QDomElement parsedRoot(const QString& text, QDomDocument& document)
+{
+    QString message;
+    if (!vx_parseXmlDocument(text.toUtf8(), document, &message))
+        ADD_FAILURE() << "does not parse: " << message.toStdString();
+    return document.documentElement();
+}
