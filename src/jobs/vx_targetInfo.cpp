@@ -172,7 +172,7 @@ QString vx_targetInfo::embeddedPicture() const
     QImageReader reader(path);
     const QSize size = reader.size();
     QImage image;
-    if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels)
+    if (!size.isValid() || qint64(size.width()) * size.height() <= kMaxPicturePixels)
         image = reader.read();
     if (image.isNull()) {
         qDebug().noquote() << QStringLiteral("UNABLE TO LOAD IMAGE:") + path;

@@ -25,6 +25,17 @@ QString layout(const vx_jobTargets& targets)
     return names.join(' ');
 }
 
+// Reads every targetdescription below root, as the job file reader does.
+void readTargets(const QDomElement& root, vx_jobTargets& targets)
+{
+    const QDomNodeList descriptions = root.elementsByTagName("targetdescription");
+    for (int i = 0; i < descriptions.size(); ++i) {
+        auto* t = new vx_targetInfo();
+        t->readFromXML(descriptions.at(i).toElement());
+        targets.setTargetInfo(t);
+    }
+}
+
 } // namespace
 
 TEST(JobTargets, CloneLayouts)
@@ -176,12 +187,7 @@ TEST(JobTargets, ElementWritesNoClonesAndTheTextListsThem)
     QDomDocument d;
     const QDomElement root = parsedRoot(element, d);
     vx_jobTargets back;
-    const QDomNodeList descriptions = root.elementsByTagName("targetdescription");
-    for (int i = 0; i < descriptions.size(); ++i) {
-        auto* t = new vx_targetInfo();
-        t->readFromXML(descriptions.at(i).toElement());
-        back.setTargetInfo(t);
-    }
+    readTargets(root, back);
     back.cloneTargets(false);
     EXPECT_EQ(layout(back), "A & 1 A & 1+ B");
 
@@ -201,12 +207,7 @@ TEST(JobTargets, TheLaterOfTwoDescriptionsOfOneNameStays)
                                         "<targetdescription><name>A</name><rows>2</rows></targetdescription></Targets>",
                                         d);
     vx_jobTargets targets;
-    const QDomNodeList descriptions = root.elementsByTagName("targetdescription");
-    for (int i = 0; i < descriptions.size(); ++i) {
-        auto* t = new vx_targetInfo();
-        t->readFromXML(descriptions.at(i).toElement());
-        targets.setTargetInfo(t);
-    }
+    readTargets(root, targets);
     ASSERT_EQ(targets.mTargetInfos.size(), 1);
     EXPECT_EQ(targets.mTargetInfos[0]->mRows, 2);
 }
