@@ -7,6 +7,12 @@
 #include <QHash>
 #include <QPair>
 
+namespace {
+// The multiplicity comes from job files: a chart is never picked anywhere near this often, and a
+// count from a file must not make millions of clones.
+constexpr int kMaxInstances = 100;
+} // namespace
+
 vx_jobTargets::~vx_jobTargets() { freeTargets(); }
 
 void vx_jobTargets::setTargetInfo(vx_targetInfo* target)
@@ -61,7 +67,7 @@ void vx_jobTargets::cloneTargets(bool dual)
     QList<vx_targetInfo*> rebuilt;
     for (vx_targetInfo* t : mTargetInfos) {
         rebuilt.append(t);
-        const int n = qMax(1, t->mTargetMultiplicity) * (dual ? 2 : 1);
+        const int n = qBound(1, t->mTargetMultiplicity, kMaxInstances) * (dual ? 2 : 1);
         for (int k = 1; k < n; ++k) {
             auto* clone = new vx_targetInfo();
             clone->copyFrom(*t);

@@ -27,7 +27,7 @@ public:
     // A position outside the list changes nothing.
     void removeTargetInfo(int index);
     // Rebuilds the clones: each target is followed by multiplicity - 1 clones (a multiplicity
-    // below 1 counts as 1), twice as many instances in all with dual. Shots stay with their chart
+    // below 1 counts as 1, one above 100 as 100), twice as many instances in all with dual. Shots stay with their chart
     // and instance number.
     void cloneTargets(bool dual);
     void uncloneTargets();

@@ -44,7 +44,7 @@ TEST(JobTargets, CloneLayouts)
     {
         int multiplicityA, multiplicityB;
         bool dual;
-        const char* expected;
+        QString expected;
     };
     const Case cases[] = {
         {2, 1, false, "A A+ B"},
@@ -54,6 +54,8 @@ TEST(JobTargets, CloneLayouts)
         {0, -3, false, "A B"},
         {0, -3, true, "A A+ B B+"},
         {3, 2, false, "A A+ A+ B B+"},
+        {1, 2000000000, false, "A B" + QString(" B+").repeated(99)},
+        {1, 2000000000, true, "A A+ B" + QString(" B+").repeated(199)},
     };
     for (const Case& c : cases) {
         vx_jobTargets targets;
