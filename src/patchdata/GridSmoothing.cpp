@@ -46,6 +46,19 @@ void labChanged(const CollectData* s, G_COLOR& c)
         Lab2XYZ(&c.lab, &c.xyz);
 }
 
+// The weights of the given axes of every cube; false when a cube's channel values do not
+// increase along one of them.
+bool axisWeightsOf(const CollectData* s, const std::vector<Cube>& cubes, std::initializer_list<int> axes,
+                   std::vector<std::array<std::vector<float>, 3>>& weights)
+{
+    weights.assign(cubes.size(), {});
+    for (size_t c = 0; c < cubes.size(); ++c)
+        for (int a : axes)
+            if (gridsupport::axisWeights(s, cubes[c], a, weights[c][size_t(a)]) != kPDNoErr)
+                return false;
+    return true;
+}
+
 short finish(CollectData* s, const SPECTRUM& illuminant)
 {
     return s->hasSpectra ? gridsupport::refreshFromSpectra(s, illuminant) : kPDNoErr;
@@ -172,17 +185,16 @@ short Smooth3DGrids(CollectData** source, CollectData** destination, const SPECT
     if (status != kPDNoErr)
         return status;
     std::vector<Cube> cubes;
-    status = gridsupport::prepareCubes(D, cubes);
+    std::vector<std::array<std::vector<float>, 3>> weights;
+    status = gridsupport::prepareCubes(D, cubes, false, [&](const std::vector<Cube>& cs) {
+        return axisWeightsOf(D, cs, {0, 1, 2}, weights);
+    });
     if (status != kPDNoErr)
         return status;
 
-    for (const Cube& cube : cubes) {
-        std::vector<float> w[3];
-        for (int a = 0; a < 3; ++a) {
-            status = gridsupport::axisWeights(D, cube, a, w[a]);
-            if (status != kPDNoErr)
-                return status;
-        }
+    for (size_t c = 0; c < cubes.size(); ++c) {
+        const Cube& cube = cubes[c];
+        const auto& w = weights[c];
         const int n = cube.n;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
@@ -233,20 +245,17 @@ short SmoothDim_Grid(CollectData** set, int axis, const SPECTRUM& illuminant)
     if (axis < 0 || axis > 2)
         return kPDSpectralGridErr;
     std::vector<Cube> cubes;
-    short status = gridsupport::prepareCubes(S, cubes);
+    std::vector<std::array<std::vector<float>, 3>> weights;
+    const short status = gridsupport::prepareCubes(S, cubes, false, [&](const std::vector<Cube>& cs) {
+        return axisWeightsOf(S, cs, {axis}, weights);
+    });
     if (status != kPDNoErr)
         return status;
-    std::vector<std::vector<float>> weights(cubes.size());
-    for (size_t c = 0; c < cubes.size(); ++c) {
-        status = gridsupport::axisWeights(S, cubes[c], axis, weights[c]);
-        if (status != kPDNoErr)
-            return status;
-    }
     const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;  // the two other axes
     for (size_t c = 0; c < cubes.size(); ++c) {
         const Cube& cube = cubes[c];
         const int n = cube.n;
-        const std::vector<float>& w = weights[c];
+        const std::vector<float>& w = weights[c][size_t(axis)];
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b) {
                 auto pos = [&](int k) {
