@@ -140,11 +140,11 @@ short PerformExtrapolation(CollectData* source, CollectData*& destination, Curve
     const short status = gridsupport::prepareCubes(S, cubes, true, [S](const std::vector<gridsupport::Cube>& cs) {
         const float* white = S->colors[0].device;
         if (white[0] != 0.0f || white[1] != 0.0f || white[2] != 0.0f)
-            return false;
+            return kPDSpectralGridErr;
         for (const auto& c : cs)
             if (S->colors[c.start].device[2] != 0.0f || S->colors[c.start + c.n - 1].device[2] != 100.0f)
-                return false;
-        return true;
+                return kPDSpectralGridErr;
+        return kPDNoErr;
     });
     if (status != kPDNoErr)
         return status;

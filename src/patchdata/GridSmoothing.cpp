@@ -46,17 +46,17 @@ void labChanged(const CollectData* s, G_COLOR& c)
         Lab2XYZ(&c.lab, &c.xyz);
 }
 
-// The weights of the given axes of every cube; false when a cube's channel values do not
+// The weights of the given axes of every cube; -32756 when a cube's channel values do not
 // increase along one of them.
-bool axisWeightsOf(const CollectData* s, const std::vector<Cube>& cubes, std::initializer_list<int> axes,
+short axisWeightsOf(const CollectData* s, const std::vector<Cube>& cubes, std::initializer_list<int> axes,
                    std::vector<std::array<std::vector<float>, 3>>& weights)
 {
     weights.assign(cubes.size(), {});
     for (size_t c = 0; c < cubes.size(); ++c)
         for (int a : axes)
             if (gridsupport::axisWeights(s, cubes[c], a, weights[c][size_t(a)]) != kPDNoErr)
-                return false;
-    return true;
+                return kPDSpectralGridErr;
+    return kPDNoErr;
 }
 
 short finish(CollectData* s, const SPECTRUM& illuminant)

@@ -7,7 +7,7 @@
 namespace gridsupport {
 
 short prepareCubes(CollectData* set, std::vector<Cube>& cubes, bool cSlowest,
-                   const std::function<bool(const std::vector<Cube>&)>& accept)
+                   const std::function<short(const std::vector<Cube>&)>& check)
 {
     cubes.clear();
     // What mGetKLevels writes, to be put back when the set is refused.
@@ -57,9 +57,8 @@ short prepareCubes(CollectData* set, std::vector<Cube>& cubes, bool cSlowest,
         std::copy(g, g + 3, c.stride);
         cubes.push_back(c);
     }
-    if (accept && !accept(cubes))
-        return restore(kPDSpectralGridErr);
-    return kPDNoErr;
+    const short checked = check ? check(cubes) : kPDNoErr;
+    return checked == kPDNoErr ? kPDNoErr : restore(checked);
 }
 
 short axisWeights(const CollectData* set, const Cube& cube, int axis, std::vector<float>& weights)

@@ -25,11 +25,12 @@ struct Cube
 
 // Builds the set's black-level table (CollectData::mGetKLevels) and its cubes. Every level must
 // be a complete cube of at least two points per axis inside the set, its strides a permutation
-// of 1, n and n * n (with cSlowest exactly n * n, n, 1), and `accept`, when given, must agree:
-// else -32756. On any refusal the set is left byte for byte as it was (the table and the
-// records' grid information included).
+// of 1, n and n * n (with cSlowest exactly n * n, n, 1): else -32756. `check`, when given, looks
+// at the cubes before anything else changes and returns 0 or the status to refuse with. On any
+// refusal the set is left byte for byte as it was (the table and the records' grid information
+// included).
 short prepareCubes(CollectData* set, std::vector<Cube>& cubes, bool cSlowest = false,
-                   const std::function<bool(const std::vector<Cube>&)>& accept = nullptr);
+                   const std::function<short(const std::vector<Cube>&)>& check = nullptr);
 
 // The channel values along a cube's first line of an axis, and the interpolation weights of its
 // inner points: w_k = (x_(k+1) - x_k) / (x_(k+1) - x_(k-1)) for the neighbour below (1 - w_k

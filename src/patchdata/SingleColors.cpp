@@ -28,6 +28,64 @@ void moveToEnd(CollectData* s, int32_t i, int32_t& front)
     --front;
 }
 
+// The records with the chroma-plus patches appended, and the range of the first channel; -1
+// when a neighbour lies outside the set, -32764 without a range to rescale.
+short extendedRecords(const CollectData* S, const std::vector<gridsupport::Cube>& cubes,
+                      std::vector<G_COLOR>& work, float& d, float& e)
+{
+    work.assign(S->colors, S->colors + S->count);
+    auto near = [](float v, float to) { return std::fabs(v - to) <= 1e-6f; };
+    for (const gridsupport::Cube& cube : cubes) {
+        for (int c = 0; c < 3; ++c) {
+            for (size_t l = 0; l < work.size(); ++l) {
+                const G_COLOR patch = work[l];  // work grows below
+                if (!near(patch.device[c], 100.0f) || !near(patch.device[3], cube.black))
+                    continue;
+                int64_t n = int64_t(l);
+                for (int ch = 0; ch < 3; ++ch)
+                    if (near(patch.device[ch], 100.0f))
+                        n -= cube.stride[ch];
+                if (n < 0)
+                    return -1;
+                const G_COLOR lower = work[size_t(n)];
+                const float v = patch.device[c], u = lower.device[c];
+                if (!(v - u != 0.0f))
+                    return -1;  // no neighbour below in this channel
+                const double f = 10.0 / (double(v) - u);
+                G_COLOR added = patch;
+                added.device[c] = float(v + (v - u) * f);
+                const size_t len = std::strlen(added.name);
+                if (len + 1 < sizeof added.name) {
+                    added.name[len] = '+';
+                    added.name[len + 1] = '\0';
+                }
+                const int samples = added.spectrum.increment != 0 ? spectrumSampleCount(added.spectrum) : 0;
+                if (samples >= 1) {
+                    for (int k = 0; k < samples; ++k)
+                        added.spectrum.samples[k] = patch.spectrum.samples[k]
+                                                    + (patch.spectrum.samples[k] - lower.spectrum.samples[k]) * f;
+                } else {
+                    added.lab.L = float(patch.lab.L + (patch.lab.L - lower.lab.L) * f);
+                    added.lab.a = float(patch.lab.a + (patch.lab.a - lower.lab.a) * f);
+                    added.lab.b = float(patch.lab.b + (patch.lab.b - lower.lab.b) * f);
+                }
+                work.push_back(added);
+            }
+        }
+    }
+    d = 100.0f;
+    e = 0.0f;
+    for (const G_COLOR& g : work) {
+        d = std::min(d, g.device[0]);
+        e = std::max(e, g.device[0]);
+    }
+    if (!(e - d > 0.0f))
+        return kPDIndexRangeErr;
+    if (work.size() > size_t(INT32_MAX))
+        return kPDMemFullErr;
+    return kPDNoErr;
+}
+
 }  // namespace
 
 short MoveSingleColors(CollectData** set, int* moved)
@@ -136,61 +194,16 @@ short CreateChromaPlusColors(CollectData** set, Curves** curves, const SPECTRUM&
     CollectData* S = *set;
     if (S->colorSpace != kPDSigCMY && S->colorSpace != kPDSigCMYK)
         return kPDUnsupportedErr;
+    // Everything is worked out on a copy of the records, inside the cube check, so that a
+    // refusal changes nothing.
+    std::vector<G_COLOR> work;
+    float d = 100.0f, e = 0.0f;
     std::vector<gridsupport::Cube> cubes;
-    short status = gridsupport::prepareCubes(S, cubes);
+    short status = gridsupport::prepareCubes(S, cubes, false, [&](const std::vector<gridsupport::Cube>& cs) {
+        return extendedRecords(S, cs, work, d, e);
+    });
     if (status != kPDNoErr)
         return status;
-
-    // Everything is worked out on a copy of the records first, so that a refusal changes nothing.
-    std::vector<G_COLOR> work(S->colors, S->colors + S->count);
-    auto near = [](float v, float to) { return std::fabs(v - to) <= 1e-6f; };
-    for (const gridsupport::Cube& cube : cubes) {
-        for (int c = 0; c < 3; ++c) {
-            for (size_t l = 0; l < work.size(); ++l) {
-                const G_COLOR patch = work[l];  // work grows below
-                if (!near(patch.device[c], 100.0f) || !near(patch.device[3], cube.black))
-                    continue;
-                int64_t n = int64_t(l);
-                for (int ch = 0; ch < 3; ++ch)
-                    if (near(patch.device[ch], 100.0f))
-                        n -= cube.stride[ch];
-                if (n < 0)
-                    return -1;
-                const G_COLOR lower = work[size_t(n)];
-                const float v = patch.device[c], u = lower.device[c];
-                if (!(v - u != 0.0f))
-                    return -1;  // no neighbour below in this channel
-                const double f = 10.0 / (double(v) - u);
-                G_COLOR added = patch;
-                added.device[c] = float(v + (v - u) * f);
-                const size_t len = std::strlen(added.name);
-                if (len + 1 < sizeof added.name) {
-                    added.name[len] = '+';
-                    added.name[len + 1] = '\0';
-                }
-                const int samples = added.spectrum.increment != 0 ? spectrumSampleCount(added.spectrum) : 0;
-                if (samples >= 1) {
-                    for (int k = 0; k < samples; ++k)
-                        added.spectrum.samples[k] = patch.spectrum.samples[k]
-                                                    + (patch.spectrum.samples[k] - lower.spectrum.samples[k]) * f;
-                } else {
-                    added.lab.L = float(patch.lab.L + (patch.lab.L - lower.lab.L) * f);
-                    added.lab.a = float(patch.lab.a + (patch.lab.a - lower.lab.a) * f);
-                    added.lab.b = float(patch.lab.b + (patch.lab.b - lower.lab.b) * f);
-                }
-                work.push_back(added);
-            }
-        }
-    }
-    float d = 100.0f, e = 0.0f;
-    for (const G_COLOR& g : work) {
-        d = std::min(d, g.device[0]);
-        e = std::max(e, g.device[0]);
-    }
-    if (!(e - d > 0.0f))
-        return kPDIndexRangeErr;
-    if (work.size() > size_t(INT32_MAX))
-        return kPDMemFullErr;
     status = S->mAppend(int32_t(work.size()));
     if (status != kPDNoErr)
         return status;
