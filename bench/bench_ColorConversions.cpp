@@ -101,7 +101,8 @@ void BM_RGB162XYZGamma(benchmark::State& state)
 }
 BENCHMARK(BM_RGB162XYZGamma);
 
-// Spectral patches: 10 nm data are refined by midpoints, 20 nm data along a 65536-entry curve.
+// Spectral patches: 10 nm data are refined by midpoints, 20 nm data along a 65536-entry curve
+// of which only the midpoints are evaluated.
 void BM_Spectral2XYZLAB(benchmark::State& state)
 {
     SPECTRUM s = {};

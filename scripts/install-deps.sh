@@ -33,6 +33,9 @@ PACKAGES=(
   # tests only: an independent DNG/TIFF reader and camera profiles we did not write, to check the
   # camera-profile reader against
   libimage-exiftool-perl rawtherapee-data
+  # reference tables of the colour library's tests (generator scripts beside the tables):
+  # SciPy's splines and colorspacious's CIECAM02 viewing conditions
+  python3-scipy python3-colorspacious
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,201 @@ uint16_t mirrored(float high, uint16_t v)
         return 0;
     return r >= 65535.0 ? 65535 : uint16_t(r);
 }
+
+// Where the control points of a curve lie in its table: position P and level V of each.
+struct ControlGeometry
+{
+    int n = 0;
+    double P[Curves::cMaxControls];
+    double V[Curves::cMaxControls];
+    double ys[Curves::cMaxControls];
+    double xr = 0, yr = 0, tr = 0;
+};
+
+struct Ranges
+{
+    float xLow, xHigh, yLow, yHigh, outputLow, outputHigh, tableLow, tableHigh;
+};
+
+ControlGeometry geometryOf(const float* cx, const float* cy, int n, long L, const Ranges& r)
+{
+    ControlGeometry g;
+    g.n = n;
+    g.xr = double(r.xHigh) - r.xLow;
+    g.yr = double(r.yHigh) - r.yLow;
+    g.tr = double(r.tableHigh) - r.tableLow;
+    for (int k = 0; k < n; ++k) {
+        g.ys[k] = cy[k] * (double(r.outputHigh) - r.outputLow) / 100.0 + r.outputLow;
+        g.P[k] = double(L - 1) * cx[k] / g.xr;
+        g.V[k] = (r.yLow + g.ys[k]) * g.tr / g.yr + r.tableLow;
+    }
+    return g;
+}
+
+Ranges rangesOf(const Curves& c)
+{
+    return {c.xLow, c.xHigh, c.yLow, c.yHigh, c.outputLow, c.outputHigh, c.tableLow, c.tableHigh};
+}
+
+// Level of the entries before the first control point.
+float headLevel(const ControlGeometry& g, const Ranges& r)
+{
+    return float(r.tableLow + std::trunc(r.yLow + g.ys[0]) * g.tr / g.yr);
+}
+
+// A table value as fillTable16 stores it without a gamma.
+uint16_t stored16(float value, float tableLow, float tableHigh)
+{
+    double v = value;
+    if (v > tableHigh)
+        v = tableHigh;
+    if (v < tableLow)
+        v = tableLow;
+    return toTable16(v);
+}
+
+// The parameter step of the sampled Bezier segments: finer for longer tables.
+float bezierStep(long L)
+{
+    return L <= 256 ? 0.001f : (L <= 4096 ? 0.0001f : 0.00001f);
+}
+
+// One cubic Bezier per segment whose inner control points follow the neighbouring chords, so the
+// curve passes through every control point with a continuous slope.
+struct Segment
+{
+    double a, A, Ya, YA, c1x, c1y, c2x, c2y;
+
+    void at(float t, double& bx, double& by) const
+    {
+        const double u = 1.0 - t;
+        const double w0 = u * u * u, w1 = 3.0 * t * u * u, w2 = 3.0 * t * t * u,
+                     w3 = double(t) * t * t;
+        bx = w0 * a + w1 * c1x + w2 * c2x + w3 * A;
+        by = w0 * Ya + w1 * c1y + w2 * c2y + w3 * YA;
+    }
+};
+
+Segment segmentOf(const ControlGeometry& g, int k)
+{
+    const double* P = g.P;
+    const double* V = g.V;
+    const int n = g.n;
+    Segment s;
+    s.a = P[k];
+    s.A = P[k + 1];
+    s.Ya = V[k];
+    s.YA = V[k + 1];
+    const double d = k > 0 ? P[k - 1] : s.a;
+    const double e = k > 0 ? V[k - 1] : s.Ya;
+    const double g2 = k + 2 < n ? P[k + 2] : s.A;
+    const double h = k + 2 < n ? V[k + 2] : s.YA;
+    s.c1x = s.a + 0.25 * (s.A - s.a);
+    s.c2x = s.a + 0.75 * (s.A - s.a);
+    s.c1y = (s.A == d) ? s.Ya : s.Ya + (s.YA - e) * (s.c1x - s.a) / (s.A - d);
+    s.c2y = (g2 == s.a) ? s.YA : s.YA - (h - s.Ya) * (s.A - s.c2x) / (g2 - s.a);
+    return s;
+}
+
+// The parameter values t = 0, dt, 2 dt, ... (summed in single precision, up to 1.01) at which
+// every segment is sampled, addressable by step number. Single-precision sums advance by a
+// constant amount within each binade, so a handful of runs hold them all exactly.
+class ParameterSteps
+{
+public:
+    explicit ParameterSteps(float dt)
+    {
+        std::vector<float> all;
+        for (float t = 0.0f; t <= 1.01f; t += dt)
+            all.push_back(t);
+        count_ = long(all.size());
+        // Each run is checked value by value, so at() gives exactly the summed values.
+        for (long j = 0; j < count_;) {
+            const Run r = {j, double(all[j]), j + 1 < count_ ? double(all[j + 1]) - all[j] : 0.0};
+            long k = j + 1;
+            while (k < count_ && float(r.t0 + double(k - j) * r.d) == all[k])
+                ++k;
+            runs_.push_back(r);
+            j = k;
+        }
+    }
+
+    long count() const { return count_; }
+
+    float at(long j) const
+    {
+        const auto next = std::upper_bound(runs_.begin(), runs_.end(), j,
+                                           [](long v, const Run& r) { return v < r.j0; });
+        const Run& run = *(next - 1);
+        return float(run.t0 + double(j - run.j0) * run.d);
+    }
+
+private:
+    struct Run
+    {
+        long j0;
+        double t0, d;
+    };
+    std::vector<Run> runs_;
+    long count_ = 0;
+};
+
+const ParameterSteps& parameterSteps(float dt)
+{
+    // Built once per step size and only read afterwards (thread-safe static initialisation).
+    static const ParameterSteps coarse(0.001f), middle(0.0001f), fine(0.00001f);
+    return dt == 0.001f ? coarse : (dt == 0.0001f ? middle : fine);
+}
+
+// The table entry the sampled segments write: the mean of the samples that fall on it, starting
+// from the value of the entry before (whose weight halves the noise of short entries).
+struct EntryWalker
+{
+    const Segment& seg;
+    const ParameterSteps& steps;
+    long L;
+
+    // The first step at which the segment passes position p (x > p), or steps.count().
+    long firstStepPast(double p) const
+    {
+        long lo = 0, hi = steps.count();
+        while (lo < hi) {
+            const long mid = (lo + hi) / 2;
+            double bx, by;
+            seg.at(steps.at(mid), bx, by);
+            if (bx > p)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    // Value written to entry e, walking from step j with the running state (s, m, c).
+    bool walk(long j, double s, long m, long c, long e, double& value) const
+    {
+        for (; j < steps.count(); ++j) {
+            double bx, by;
+            seg.at(steps.at(j), bx, by);
+            if (bx > double(c) + 0.5) {
+                const double v = m == 0 ? by : s / double(m);
+                if (c >= L)
+                    return false;
+                if (c == e) {
+                    value = v;
+                    return true;
+                }
+                ++c;
+                s = v;
+                m = 1;
+            } else {
+                s += by;
+                ++m;
+            }
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -127,18 +323,9 @@ void Curves::computeControlCurve()
 {
     const long L = length;
     const int n = clampedCount(controlCount);
-    const double xr = double(xHigh) - xLow;
-    const double yr = double(yHigh) - yLow;
-    const double tr = double(tableHigh) - tableLow;
-    const float dt = L <= 256 ? 0.001f : (L <= 4096 ? 0.0001f : 0.00001f);
-
-    // Table position and level of each control point.
-    double P[cMaxControls], V[cMaxControls], ys[cMaxControls];
-    for (int k = 0; k < n; ++k) {
-        ys[k] = controlY[k] * (double(outputHigh) - outputLow) / 100.0 + outputLow;
-        P[k] = double(L - 1) * controlX[k] / xr;
-        V[k] = (yLow + ys[k]) * tr / yr + tableLow;
-    }
+    const Ranges r = rangesOf(*this);
+    const ControlGeometry g = geometryOf(controlX, controlY, n, L, r);
+    const float dt = bezierStep(L);
 
     for (long i = 0; i < L; ++i)
         tableFloat[i] = kUnset;
@@ -146,38 +333,24 @@ void Curves::computeControlCurve()
         return;
 
     // Head: everything up to the first control point at its (whole-number) level.
-    const long f = long(std::trunc(P[0]));
+    const long f = long(std::trunc(g.P[0]));
     if (f >= 0) {
-        const float head = float(tableLow + std::trunc(yLow + ys[0]) * tr / yr);
+        const float head = headLevel(g, r);
         for (long i = 0; i <= f && i < L; ++i)
             tableFloat[i] = head;
     }
     if (n < 2)
         return;
 
-    // One cubic Bezier per segment whose inner control points follow the neighbouring chords,
-    // so the curve passes through every control point with a continuous slope. Each entry is
-    // the mean of the samples that fall on it.
+    // Each entry is the mean of the segment samples that fall on it.
     long c = f;
     for (int k = 0; k <= n - 2; ++k) {
-        const double a = P[k], A = P[k + 1], Ya = V[k], YA = V[k + 1];
-        const double d = k > 0 ? P[k - 1] : a;
-        const double e = k > 0 ? V[k - 1] : Ya;
-        const double g = k + 2 < n ? P[k + 2] : A;
-        const double h = k + 2 < n ? V[k + 2] : YA;
-        const double c1x = a + 0.25 * (A - a);
-        const double c2x = a + 0.75 * (A - a);
-        const double c1y = (A == d) ? Ya : Ya + (YA - e) * (c1x - a) / (A - d);
-        const double c2y = (g == a) ? YA : YA - (h - Ya) * (A - c2x) / (g - a);
-
+        const Segment seg = segmentOf(g, k);
         double s = 0.0;
         long m = 0;
         for (float t = 0.0f; t <= 1.01f; t += dt) {
-            const double u = 1.0 - t;
-            const double w0 = u * u * u, w1 = 3.0 * t * u * u, w2 = 3.0 * t * t * u,
-                         w3 = double(t) * t * t;
-            const double bx = w0 * a + w1 * c1x + w2 * c2x + w3 * A;
-            const double by = w0 * Ya + w1 * c1y + w2 * c2y + w3 * YA;
+            double bx, by;
+            seg.at(t, bx, by);
             if (bx > double(c) + 0.5) {
                 const double value = m == 0 ? by : s / double(m);
                 if (c < L) {
@@ -195,9 +368,9 @@ void Curves::computeControlCurve()
     }
 
     // Tail: from the last control point on at its level.
-    const long tailStart = std::max(0L, long(std::trunc(P[n - 1])));
+    const long tailStart = std::max(0L, long(std::trunc(g.P[n - 1])));
     for (long i = tailStart; i < L; ++i)
-        tableFloat[i] = float(V[n - 1]);
+        tableFloat[i] = float(g.V[n - 1]);
 }
 
 void Curves::computeBezier()
@@ -330,6 +503,84 @@ float Curves::mInterpolate(float x) const
     const long i = long(x);
     const float f = x - float(i);
     return (1.0f - f) * tableFloat[i] + f * tableFloat[std::min(i + 1, top)];
+}
+
+short Curves::mControlEntries16(const float* x, const float* y, short n, long length,
+                                const long* index, uint16_t* out, int count)
+{
+    const int nc = std::clamp<int>(n, 0, cMaxControls);
+    const Ranges r = {0.0f, 100.0f, 0.0f, 100.0f, 0.0f, 100.0f, 0.0f, float(length - 1)};
+    const ControlGeometry g = geometryOf(x, y, nc, length, r);
+    const float dt = bezierStep(length);
+
+    // The walk below relies on each segment advancing steadily by well under one entry per
+    // step; any other curve is built whole.
+    bool direct = length >= 2 && nc >= 2;
+    for (int k = 0; direct && k + 1 < nc; ++k)
+        direct = x[k + 1] > x[k] && (g.P[k + 1] - g.P[k]) * 1.125 * dt * 1.01 < 0.5;
+    for (int i = 0; direct && i < count; ++i)
+        direct = index[i] >= 0 && index[i] < length;
+
+    if (direct) {
+        const ParameterSteps& steps = parameterSteps(dt);
+        // The first entry each segment writes: where the one before stopped (its samples run
+        // to t = 1.01, a little past its end point).
+        long begin[cMaxControls];
+        const long f = long(std::trunc(g.P[0]));
+        begin[0] = f;
+        for (int k = 0; k + 1 < nc; ++k) {
+            double bx, by;
+            segmentOf(g, k).at(steps.at(steps.count() - 1), bx, by);
+            long c = begin[k];
+            while (c < length && bx > double(c) + 0.5)
+                ++c;
+            begin[k + 1] = c;
+        }
+        const long tailStart = std::max(0L, long(std::trunc(g.P[nc - 1])));
+        for (int i = 0; direct && i < count; ++i) {
+            const long e = index[i];
+            float v = kUnset;
+            int k = 0;
+            while (k + 1 < nc && !(e >= begin[k] && e < begin[k + 1]))
+                ++k;
+            if (e >= tailStart) {
+                v = float(g.V[nc - 1]);
+            } else if (k + 1 < nc) {
+                // Each entry starts from the one before with weight 1 among its many samples,
+                // so an entry's dependence on one far back fades below double precision within
+                // a few dozen entries: the walk starts there from an estimate.
+                const Segment seg = segmentOf(g, k);
+                const EntryWalker walker{seg, steps, length};
+                const double fewest = 1.0 / (1.125 * (seg.A - seg.a) * dt);
+                const long back = long(std::ceil(20.0 / std::log10(2.0 + fewest))) + 2;
+                double value = 0.0;
+                if (e - back <= begin[k]) {
+                    direct = walker.walk(0, 0.0, 0, begin[k], e, value);
+                } else {
+                    const long b = e - back;
+                    const long j = walker.firstStepPast(double(b - 1) + 0.5);
+                    double bx, by;
+                    seg.at(steps.at(std::min(j, steps.count() - 1)), bx, by);
+                    direct = walker.walk(j + 1, by, 1, b, e, value);
+                }
+                v = float(value);
+            } else if (e <= f) {
+                v = headLevel(g, r);
+            }
+            out[i] = stored16(v, r.tableLow, r.tableHigh);
+        }
+        if (direct)
+            return cOK;
+    }
+
+    short status = cOK;
+    Curves whole(length, &status);
+    if (status != cOK)
+        return status;
+    whole.mControls(x, y, n);
+    for (int i = 0; i < count; ++i)
+        out[i] = index[i] >= 0 && index[i] < length ? whole.table16[index[i]] : 0;
+    return cOK;
 }
 
 void InvertCurves(Curves** source, Curves** destination, short n)

@@ -40,6 +40,13 @@ public:
     // their length differs, so nothing is written past them: -108 when that fails (dst then
     // unchanged), else 0.
     short mCopy(Curves* dst) const;
+    // The 16-bit entries at the given indices of a control-point curve (type 0, default ranges:
+    // x, y and output 0 to 100, table 0 to length - 1) through the n points (x, y): the values
+    // mControls(x, y, n) would put into table16, computed from the few samples of the segment
+    // that writes each entry instead of the whole table. For callers that read a handful of
+    // entries of a long table. -108 when a curve that has to be built whole cannot be had.
+    static short mControlEntries16(const float* x, const float* y, short n, long length,
+                                   const long* index, uint16_t* out, int count);
     // The float table at a fractional index, clamped to the table.
     float mInterpolate(float x) const;
     void mDispose();

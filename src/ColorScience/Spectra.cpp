@@ -167,27 +167,31 @@ short curveRefine(SPECTRUM& s)
         s.increment /= 2;
         return kSpectralOK;
     }
-    // A 16-bit curve through the samples (0 to 200 % onto 0 to 100 of the curve); the midpoints
-    // are read halfway between the knots' table positions.
-    short status = 0;
-    Curves curve(65536L, &status);
-    if (status != 0)
-        return status;
-    float x[Curves::cMaxControls], y[Curves::cMaxControls];
+    // A 16-bit curve of 65536 entries through the samples (0 to 200 % onto 0 to 100 of the
+    // curve); the midpoints are read halfway between the knots' table positions. Only those
+    // n - 1 entries are evaluated, not the whole table.
+    constexpr long kEntries = 65536;
+    float x[Curves::cMaxControls] = {}, y[Curves::cMaxControls] = {};
+    long at[Curves::cMaxControls] = {};
+    uint16_t mid[Curves::cMaxControls] = {};
     for (int k = 0; k < n; ++k) {
         x[k] = float(k * 100.0 / (n - 1));
         y[k] = float(s.samples[k] * 0.5);
     }
-    curve.mControls(x, y, short(n));
+    for (int k = 0; k + 1 < n; ++k) {
+        const long a = long(65535.0 * k / (n - 1));
+        const long b = long(65535.0 * (k + 1) / (n - 1));
+        at[k] = (a + b) / 2;
+    }
+    const short status = Curves::mControlEntries16(x, y, short(n), kEntries, at, mid, n - 1);
+    if (status != 0)
+        return status;
 
     double out[SPECTRUM::cMaxSamples] = {};
     for (int k = 0; k < n; ++k) {
         out[2 * k] = s.samples[k];
-        if (k + 1 < n) {
-            const long a = long(65535.0 * k / (n - 1));
-            const long b = long(65535.0 * (k + 1) / (n - 1));
-            out[2 * k + 1] = curve.table16[(a + b) / 2] / 655.35 * 2.0;
-        }
+        if (k + 1 < n)
+            out[2 * k + 1] = mid[k] / 655.35 * 2.0;
     }
     std::copy(out, out + SPECTRUM::cMaxSamples, s.samples);
     s.increment /= 2;

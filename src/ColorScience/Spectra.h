@@ -69,7 +69,8 @@ short SpectralExpand(SPECTRUM* s, short start, short end, short unused = 0);
 // the record and gives kSpectralUnsupported.
 short Spectral20toSpectral10(SPECTRUM* s);
 short Spectral10toSpectral5(SPECTRUM* s);
-// The same with midpoints from a smooth curve through the samples; -108 when the curve's tables
-// cannot be had. The spectrum is unchanged on any failure.
+// The same with midpoints from a smooth 65536-entry curve through the samples, of which only the
+// midpoints are evaluated; -108 when a curve that has to be built whole cannot be had. The
+// spectrum is unchanged on any failure.
 short Spectral20toSpectral10c(SPECTRUM* s);
 short Spectral10toSpectral5c(SPECTRUM* s);

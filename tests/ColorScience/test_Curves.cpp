@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -165,4 +166,56 @@ TEST(Curves, CopyInvertAndFlip)
     ASSERT_EQ(FlipCurves(h, 1), 0);
     EXPECT_EQ(huge.table16[0], 65535 - last);
     EXPECT_EQ(huge.table16[69999], 65535);
+}
+
+// A few entries evaluated on their own equal the entries of the whole table: the knots of the
+// spectral refinement (evenly spread, 0 to 125 including spikes and flats) and some curves
+// that have to be built whole (descending or repeated x, few entries).
+TEST(Curves, SingleEntriesEqualTheWholeTable)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    struct Case
+    {
+        int n;
+        long length;
+        int shape;  // 0 random, 1 flat with a spike, 2 evenly spread x descending
+    };
+    const Case cases[] = {{2, 65536, 0}, {3, 65536, 0}, {16, 65536, 0}, {16, 65536, 1},
+                          {31, 65536, 0}, {60, 65536, 0}, {36, 65536, 1}, {8, 4096, 0},
+                          {5, 256, 0}, {6, 65536, 2}, {1, 65536, 0}};
+    for (const Case& c : cases) {
+        float x[Curves::cMaxControls], y[Curves::cMaxControls];
+        for (int k = 0; k < c.n; ++k) {
+            x[k] = c.n > 1 ? float(k * 100.0 / (c.n - 1)) : 50.0f;
+            y[k] = float(next() * 125.0);
+            if (c.shape == 1)
+                y[k] = k == c.n / 2 ? 120.0f : 10.0f;
+        }
+        if (c.shape == 2)
+            std::reverse(x, x + c.n);
+        short status = 0;
+        Curves whole(c.length, &status);
+        ASSERT_EQ(status, 0);
+        whole.mControls(x, y, short(c.n));
+
+        std::vector<long> at;
+        for (int k = 0; k + 1 < c.n; ++k)
+            at.push_back((long((c.length - 1.0) * k / (c.n - 1))
+                          + long((c.length - 1.0) * (k + 1) / (c.n - 1))) / 2);
+        for (int i = 0; i < 40; ++i)
+            at.push_back(long(next() * (c.length - 1)));
+        at.push_back(0);
+        at.push_back(c.length - 1);
+        std::vector<uint16_t> got(at.size());
+        ASSERT_EQ(Curves::mControlEntries16(x, y, short(c.n), c.length, at.data(), got.data(),
+                                            int(at.size())),
+                  0);
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_EQ(got[i], whole.table16[at[i]])
+                << "n " << c.n << " length " << c.length << " entry " << at[i];
+    }
 }
