@@ -1,6 +1,9 @@
-// Records that the profile computation hands to the colour library and to the patch data
-// preparation: the fit statistics and the data-preparation options.
+// Records of the profile computation: the fit statistics and the data-preparation options it
+// hands to the colour library and the patch data preparation, and the tables of the profile
+// under construction.
 #pragma once
+
+#include <cstdint>
 
 // Fit statistics of one profile computation. Colour differences in the formula the run chose.
 struct DeltaE_Report
@@ -43,4 +46,24 @@ struct DATA_FLAGS
     unsigned char map_device_values;  // set together with the preferences' device target
     unsigned char adapt_white_to_D50;
     char added_point_file[256];
+};
+
+// One lut8 ('mft1') or lut16 ('mft2') table of a profile under construction. Its buffers belong
+// to whoever set the table up (the profile set-up releases those it made).
+struct CLUT
+{
+    uint32_t type;            // 'mft2' (16-bit tables) or 'mft1' (8-bit tables)
+    int16_t inputs;           // input channels
+    int16_t outputs;          // output channels
+    int16_t in_table_bytes;   // bytes of one input table: 512 for 'mft2', 256 for 'mft1'
+    int16_t out_table_bytes;  // bytes of one output table, likewise
+    int16_t grid_points;      // grid points per input axis
+    void** in_tables;         // `inputs` input tables
+    void** out_tables;        // `outputs` output tables
+    // grid_points ^ inputs entries of `outputs` values (16-bit for 'mft2', 8-bit for 'mft1'),
+    // the last input varying fastest
+    void* grid;
+    uint32_t grid_bytes;      // size of `grid` in bytes
+    float matrix[9];          // 3 x 3 matrix; the tag is written with the identity whatever it holds
+    bool present;             // the table is in use
 };
