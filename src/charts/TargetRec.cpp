@@ -30,11 +30,6 @@ LABCol labOf(float r, float g, float b)
     return lab;
 }
 
-float runDeltaE(const LineColor& a, const LineColor& b)
-{
-    return detectionDeltaE(a.meanR, a.meanG, a.meanB, b.meanR, b.meanG, b.meanB);
-}
-
 // Spread of one channel over n samples with the sums s and s2. The factor n + 1 (not n) is that
 // of the run statistics this detection has always used; zero samples have no spread.
 float spread(int n, double s, double s2)
@@ -292,15 +287,23 @@ void TargetRec::mAnalyzeRow(int y)
 
 bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
 {
+    return growRegion(y, x, region, t, nullptr);
+}
+
+// Region growth with an optional memo of its steps (see GrowthMemo).
+bool TargetRec::growRegion(int y, int x, LineRegion* region, int t, GrowthMemo* memo)
+{
     const LineSegments* rec = rowRecord(y);
     if (!region || !rec)
         return false;
     const LineColor* s = nullptr;
+    size_t sIndex = 0;
     for (const LineColor& c : rec->runs) {
         if (c.startX <= x && x < c.endX) {
             s = &c;
             break;
         }
+        ++sIndex;
     }
     // A run touching the left border may be cut by the image edge.
     if (!s || s->startX == 0)
@@ -315,25 +318,71 @@ bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
         return false;
 
     LineColor ref = *s;
+    size_t refIndex = sIndex;
+    bool labKnown = false;
+    LABCol refLab{0.0f, 0.0f, 0.0f};
     for (int yy = y + 1; yy < height; ++yy) {
         const LineSegments* next = rowRecord(yy);
         if (!next)
             break;
+        const std::vector<LineColor>& runs = next->runs;
+        // In a row whose runs lie in order without overlapping, nothing after a taken run (the
+        // new reference) can overlap it: at most one run is taken, and which one depends only
+        // on the reference run. The memo keeps that step for every reference met.
+        const bool ordered = memo && memo->ordered[size_t(yy)];
+        int* step = nullptr;
+        if (ordered) {
+            GrowthMemo::Step& e = memo->next[size_t(yy - 1)][refIndex];
+            if (e.generation == memo->generation) {
+                if (e.taken < 0)
+                    break;
+                const LineColor& c = runs[size_t(e.taken)];
+                region->rows.push_back(yy);
+                region->segments.push_back(c);
+                region->extent += c.endX - c.startX;
+                ref = c;
+                refIndex = size_t(e.taken);
+                labKnown = false;
+                continue;
+            }
+            e.generation = memo->generation;
+            e.taken = -1;
+            step = &e.taken;
+        }
+        if (!labKnown) {
+            refLab = runLab(yy - 1, refIndex);
+            labKnown = true;
+        }
+        auto first = runs.begin();
+        if (ordered)
+            first = std::partition_point(runs.begin(), runs.end(),
+                                         [&ref](const LineColor& c) { return c.endX < ref.startX; });
         bool taken = false;
-        for (const LineColor& c : next->runs) {
+        for (auto it = first; it != runs.end(); ++it) {
+            const LineColor& c = *it;
+            if (ordered && c.startX > ref.endX)
+                break;
             if (c.startX > ref.endX || c.endX < ref.startX)
                 continue;
             if (c.endX - c.startX < 4)
                 continue;
             if (!(c.lightness >= float(t) || (c.lightness >= 10.0f && c.saturation >= 50.0f)))
                 continue;
-            if (runDeltaE(c, ref) > kRunDeltaE)
+            const size_t k = size_t(it - runs.begin());
+            const LABCol cLab = runLab(yy, k);
+            if (DeltaE96(cLab, refLab, nullptr) > kRunDeltaE)
                 continue;
             region->rows.push_back(yy);
             region->segments.push_back(c);
             region->extent += c.endX - c.startX;
             ref = c;
+            refIndex = k;
+            refLab = cLab;
             taken = true;
+            if (step) {
+                *step = int(k);
+                break;
+            }
         }
         if (!taken)
             break;
@@ -349,6 +398,59 @@ bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
     region->rightIndex = -1;
     region->downIndex = -1;
     return true;
+}
+
+void TargetRec::mFindSquareRegions(int t)
+{
+    GrowthMemo memo;
+    memo.ordered.assign(rowSegments.size(), 0);
+    memo.next.resize(rowSegments.size());
+    for (size_t y = 0; y < rowSegments.size(); ++y) {
+        const std::vector<LineColor>& runs = rowSegments[y].runs;
+        bool ordered = true;
+        for (size_t k = 0; k + 1 < runs.size() && ordered; ++k)
+            ordered = runs[k].startX <= runs[k].endX && runs[k].endX < runs[k + 1].startX;
+        memo.ordered[y] = ordered;
+        memo.next[y].assign(runs.size(), GrowthMemo::Step());
+    }
+
+    LineRegion work;
+    std::vector<LineColor> runs;
+    for (int row = 0; row < height && size_t(row) < rowSegments.size(); ++row) {
+        runs = rowSegments[size_t(row)].runs;
+        for (const LineColor& s : runs) {
+            // Emptied, not replaced: its lists keep their room for the next region.
+            work.rows.clear();
+            work.segments.clear();
+            work.isSquare = false;
+            work.extent = 0;
+            if (growRegion(row, s.startX, &work, t, &memo) && work.isSquare) {
+                regions.push_back(work);
+                mSetSegments(work);
+                // Used runs can no longer be taken: every remembered step may have changed.
+                ++memo.generation;
+            }
+        }
+    }
+}
+
+LABCol TargetRec::runLab(int y, size_t k) const
+{
+    const std::vector<LineColor>& runs = rowSegments[size_t(y)].runs;
+    if (runLab_.size() != rowSegments.size())
+        runLab_.resize(rowSegments.size());
+    std::vector<RunLabEntry>& memo = runLab_[size_t(y)];
+    if (memo.size() != runs.size())
+        memo.assign(runs.size(), RunLabEntry());
+    const LineColor& c = runs[k];
+    RunLabEntry& e = memo[k];
+    if (e.r != c.meanR || e.g != c.meanG || e.b != c.meanB) {
+        e.r = c.meanR;
+        e.g = c.meanG;
+        e.b = c.meanB;
+        e.lab = labOf(c.meanR, c.meanG, c.meanB);
+    }
+    return e.lab;
 }
 
 bool TargetRec::mIsSquare(const LineRegion* region) const
@@ -585,8 +687,22 @@ void TargetRec::mFindBoundary(PatchSequence* sequence, int start, int* columnsFo
         *rowsFound = rws;
     if (cols <= 0)
         return;
+    // The whole strip was found: its corners are the strip's own. Widening it (by one patch
+    // and a negative rest) would move every cell onto its right neighbour.
+    if (cols >= 21) {
+        const DetectPoint found[4] = {TL, TR, BL, BR};
+        for (const DetectPoint& p : found)
+            if (!finitePoint(p.x, p.y))
+                return;
+        for (int i = 0; i < 4; ++i) {
+            x[i] = found[i].x;
+            y[i] = found[i].y;
+        }
+        return;
+    }
 
-    // Widen the strip found to all 21 patches.
+    // Widen the strip found to all 21 patches: the patches not found are taken to be one at
+    // the right end (a last step as dark as the frame) and the rest at the left.
     const float c = float(cols);
     const float fx = float(TR.x - TL.x);
     const float fy = float(TR.y - TL.y);

@@ -160,6 +160,32 @@ inline std::vector<Rgb> checkerColours()
             {243, 243, 242}, {200, 200, 200}, {160, 160, 160}, {122, 122, 121}, {85, 85, 85},    {52, 52, 52}};
 }
 
+// A 21-step grey strip from white downwards. With lastInFrame its last step is as dark as the
+// chart's frame, so that no detection can see it; otherwise the darkest step is still clearly
+// lighter than the frame and all 21 patches are visible.
+inline std::vector<Rgb> greyStrip(bool lastInFrame)
+{
+    std::vector<Rgb> out;
+    for (int i = 0; i < 21; ++i) {
+        const int v = lastInFrame ? (i < 20 ? 245 - i * 9 : 16) : 245 - i * 9;
+        out.push_back({v, v, v});
+    }
+    return out;
+}
+
+// A 21-patch colour strip: the 18 chromatic patches of the colour checker with a light, a middle
+// and a dark grey in between; none is as dark as the frame.
+inline std::vector<Rgb> colourStrip()
+{
+    const std::vector<Rgb> checker = checkerColours();
+    const Rgb greys[3] = {{243, 243, 242}, {160, 160, 160}, {100, 100, 100}};
+    std::vector<Rgb> out;
+    size_t next = 0;
+    for (int i = 0; i < 21; ++i)
+        out.push_back(i % 7 == 6 ? greys[i / 7] : checker[next++]);
+    return out;
+}
+
 // Colours of a large chart: varied hues and lightnesses, none of them a strong cyan-blue or blue
 // (the 24 x 16 layout keeps those for its two reference patches), and about one patch in twelve
 // too dark to stand out from the frame; neighbours alternate between darker and lighter. Like every real chart it has a white patch (the brightest
