@@ -327,20 +327,43 @@ void FieldFitter::stripHeight(const std::vector<OnCell>& cells, Lattice* L) cons
 }
 
 // The placement of the field among the cells that hold regions: the window of columns x rows
-// cells holding the most of them, moved by at most two cells. Several equal windows leave it
-// open where the field lies (a row or column of patches as dark as the frame): the rule's own
-// placement decides then, when it puts every region into the cell the fit does.
+// cells holding the most of them, wherever the rule put the field (a reference patch mistaken
+// for another moves it by many patches). Several equal windows leave it open where the field
+// lies (a row or column of patches as dark as the frame): the rule's own placement decides
+// then, when it puts every region into the cell the fit does.
 FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, int* a, int* b) const
 {
+    if (cells.empty())
+        return Window::None;
+    int imin = cells.front().i, imax = imin, jmin = cells.front().j, jmax = jmin;
+    for (const OnCell& c : cells) {
+        imin = std::min(imin, c.i);
+        imax = std::max(imax, c.i);
+        jmin = std::min(jmin, c.j);
+        jmax = std::max(jmax, c.j);
+    }
+    // Counts over the cells from (imin - columns, jmin - rows) on, summed from the top left,
+    // so that any window's count is four look-ups. Cells are bounded by the assignment.
+    const int i0 = imin - columns_, j0 = jmin - rows_;
+    const int w = imax - i0 + 2, h = jmax - j0 + 2;
+    std::vector<int> sum(size_t(w) * size_t(h), 0);
+    auto at = [&](int i, int j) -> int& { return sum[size_t(j - j0) * size_t(w) + size_t(i - i0)]; };
+    for (const OnCell& c : cells)
+        ++at(c.i + 1, c.j + 1);
+    for (int j = j0 + 1; j < j0 + h; ++j)
+        for (int i = i0 + 1; i < i0 + w; ++i)
+            at(i, j) += at(i - 1, j) + at(i, j - 1) - at(i - 1, j - 1);
+    // Beyond the last occupied cell the sums no longer grow.
+    auto upTo = [&](int i, int j) { return at(std::min(i, imax + 1), std::min(j, jmax + 1)); };
+    auto windowCount = [&](int da, int db) {
+        return upTo(da + columns_, db + rows_) - upTo(da, db + rows_) - upTo(da + columns_, db) + upTo(da, db);
+    };
     int best = -1;
     int ties = 0;
     bool zeroIsBest = false;
-    for (int db = -2; db <= 2; ++db)
-        for (int da = -2; da <= 2; ++da) {
-            int n = 0;
-            for (const OnCell& c : cells)
-                if (c.i >= da && c.i < da + columns_ && c.j >= db && c.j < db + rows_)
-                    ++n;
+    for (int db = jmin - rows_ + 1; db <= jmax; ++db)
+        for (int da = imin - columns_ + 1; da <= imax; ++da) {
+            const int n = windowCount(da, db);
             if (n > best) {
                 best = n;
                 ties = 1;
@@ -349,8 +372,7 @@ FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, 
                 zeroIsBest = da == 0 && db == 0;
             } else if (n == best) {
                 ++ties;
-                if (da == 0 && db == 0)
-                    zeroIsBest = true;
+                zeroIsBest = zeroIsBest || (da == 0 && db == 0);
             }
         }
     if (best <= 0)

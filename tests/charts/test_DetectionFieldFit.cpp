@@ -138,6 +138,7 @@ TEST(DetectionFieldFit, WholePatchesOffArePutBack)
 {
     // The rule put the field one patch too far to the right (the strip widened although all
     // its patches were found), or one row too low: the regions just outside the field say so.
+    // A reference patch mistaken for another one moves the field by many patches.
     struct Case
     {
         Field field;
@@ -148,6 +149,7 @@ TEST(DetectionFieldFit, WholePatchesOffArePutBack)
         {{21, 1, 16, 28.8, 10}, -1, 0},
         {{6, 4, 30, 30, 3}, 0, 1},
         {{20, 12, 20, 20, -3}, -1, -1},
+        {{24, 16, 16, 16, 5}, 11, -5},
     };
     for (const Case& c : cases) {
         double x[4], y[4];
