@@ -20,6 +20,24 @@ inline unsigned int channelR(unsigned int p) { return (p >> 16) & 0xffu; }
 inline unsigned int channelG(unsigned int p) { return (p >> 8) & 0xffu; }
 inline unsigned int channelB(unsigned int p) { return p & 0xffu; }
 
+// Largest change of the Lab value (Euclidean) that a change of one unit in each of the three
+// 8-bit channels can cause, anywhere in the colour cube: at most 5.66 (near (31, 49, 200)),
+// measured by quarter-unit steps from every whole-unit point of the cube; taken with a margin.
+constexpr float kLabPerRgbUnit = 8.0f;
+
+// True when a pixel is certainly no more than the run threshold away from the run's mean colour,
+// knowing only the Lab of an earlier mean (anchorLab) and how far (largest channel difference)
+// the mean has moved since. The colour difference used never exceeds the Euclidean Lab
+// distance, which the move changes by at most kLabPerRgbUnit per unit; the margin of 0.5 covers
+// rounding. Deciding otherwise needs the exact Lab of the mean.
+bool surelyWithinRun(const LABCol& anchorLab, const LABCol& pixelLab, float drift)
+{
+    const float dL = anchorLab.L - pixelLab.L;
+    const float da = anchorLab.a - pixelLab.a;
+    const float db = anchorLab.b - pixelLab.b;
+    return std::sqrt(dL * dL + da * da + db * db) + kLabPerRgbUnit * drift < kRunDeltaE - 0.5f;
+}
+
 LABCol labOf(float r, float g, float b)
 {
     // 8-bit values enter the colour code on the 16-bit scale.
@@ -224,13 +242,17 @@ void TargetRec::mAnalyzeRow(int y)
     float mG = float(channelG(row[0]));
     float mB = float(channelB(row[0]));
 
-    constexpr size_t kCacheSize = 1u << 14;
+    constexpr size_t kCacheSize = 1u << 16;
     if (labCache_.size() != kCacheSize)
         labCache_.assign(kCacheSize, LabCacheEntry());
     LABCol pixelLab{0.0f, 0.0f, 0.0f};
     // The mean colour changes with nearly every pixel, but not inside a noise-free flat area.
     float lastMR = -1.0f, lastMG = -1.0f, lastMB = -1.0f;
     LABCol meanLab{0.0f, 0.0f, 0.0f};
+    // The last mean colour converted exactly. Inside a patch the mean drifts by a fraction of a
+    // unit per pixel, and a pixel close to it in Lab cannot be 15 away from the true mean.
+    bool anchored = false;
+    float aR = 0.0f, aG = 0.0f, aB = 0.0f;
 
     for (int x = 0; x < width; ++x) {
         const unsigned int p = row[x] & 0xffffffu;
@@ -238,20 +260,27 @@ void TargetRec::mAnalyzeRow(int y)
         const float G = float(channelG(p));
         const float B = float(channelB(p));
         const float L = (R + G + B) / 3.0f;
-        LabCacheEntry& e = labCache_[((p * 2654435761u) >> 18) & (kCacheSize - 1)];
+        LabCacheEntry& e = labCache_[((p * 2654435761u) >> 16) & (kCacheSize - 1)];
         if (e.rgb != p) {
             const LABCol lab = labOf(R, G, B);
             e = {p, lab.L, lab.a, lab.b};
         }
         pixelLab = {e.L, e.a, e.b};
-        if (mR != lastMR || mG != lastMG || mB != lastMB) {
-            meanLab = labOf(mR, mG, mB);
-            lastMR = mR;
-            lastMG = mG;
-            lastMB = mB;
+        bool apart = false;
+        if (!anchored || !surelyWithinRun(meanLab, pixelLab, std::max({std::fabs(mR - aR), std::fabs(mG - aG), std::fabs(mB - aB)}))) {
+            if (mR != lastMR || mG != lastMG || mB != lastMB) {
+                meanLab = labOf(mR, mG, mB);
+                lastMR = mR;
+                lastMG = mG;
+                lastMB = mB;
+            }
+            anchored = true;
+            aR = mR;
+            aG = mG;
+            aB = mB;
+            apart = DeltaE96(meanLab, pixelLab, nullptr) > kRunDeltaE;
         }
-        const float d = DeltaE96(meanLab, pixelLab, nullptr);
-        if (d > kRunDeltaE || (start == -1 && x == width - 1)) {
+        if (apart || (start == -1 && x == width - 1)) {
             LineColor c;
             c.meanL = meanL;
             c.meanR = mR;
@@ -333,7 +362,9 @@ bool TargetRec::growRegion(int y, int x, LineRegion* region, int t, GrowthMemo* 
         int* step = nullptr;
         if (ordered) {
             GrowthMemo::Step& e = memo->next[size_t(yy - 1)][refIndex];
-            if (e.generation == memo->generation) {
+            // A step stays valid while neither of its two rows had runs marked as used.
+            if (e.generation != 0 && e.generation >= memo->marked[size_t(yy - 1)]
+                && e.generation >= memo->marked[size_t(yy)]) {
                 if (e.taken < 0)
                     break;
                 const LineColor& c = runs[size_t(e.taken)];
@@ -404,6 +435,7 @@ void TargetRec::mFindSquareRegions(int t)
 {
     GrowthMemo memo;
     memo.ordered.assign(rowSegments.size(), 0);
+    memo.marked.assign(rowSegments.size(), 0);
     memo.next.resize(rowSegments.size());
     for (size_t y = 0; y < rowSegments.size(); ++y) {
         const std::vector<LineColor>& runs = rowSegments[y].runs;
@@ -427,8 +459,12 @@ void TargetRec::mFindSquareRegions(int t)
             if (growRegion(row, s.startX, &work, t, &memo) && work.isSquare) {
                 regions.push_back(work);
                 mSetSegments(work);
-                // Used runs can no longer be taken: every remembered step may have changed.
+                // Used runs can no longer be taken: the steps into and out of their rows may
+                // have changed.
                 ++memo.generation;
+                for (int y : work.rows)
+                    if (y >= 0 && size_t(y) < memo.marked.size())
+                        memo.marked[size_t(y)] = memo.generation;
             }
         }
     }

@@ -181,16 +181,18 @@ private:
     // fail the square test (the chart's frame, the background) are grown again from each of
     // their runs, through the same rows, so the whole search would take time quadratic in the
     // image height. A step is the run taken in row y + 1 below the reference run k of row y;
-    // marking a region's runs as used starts a new generation, which forgets all steps.
+    // marking a region's runs as used starts a new generation and forgets the steps into and
+    // out of the rows it marked.
     struct GrowthMemo
     {
         struct Step
         {
-            unsigned generation = 0;   // 0: never worked out
+            unsigned generation = 0;   // when worked out; 0: never
             int taken = -1;            // index of the run taken, -1: the growth ends
         };
         unsigned generation = 1;
         std::vector<char> ordered;             // per row: runs in order, not overlapping
+        std::vector<unsigned> marked;          // per row: generation of the last marking there
         std::vector<std::vector<Step>> next;   // per row, parallel to its runs
     };
     bool growRegion(int y, int x, LineRegion* region, int lightnessThreshold, GrowthMemo* memo);
