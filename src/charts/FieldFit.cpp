@@ -159,7 +159,10 @@ private:
     bool leastSquares(const std::vector<OnCell>& cells, Lattice* L) const;
     void stripHeight(const std::vector<OnCell>& cells, Lattice* L) const;
     enum class Window { Found, Open, None };
-    Window chooseWindow(const std::vector<OnCell>& cells, int* a, int* b) const;
+    Window chooseWindow(const std::vector<OnCell>& cells, bool ruleKnowsPlacement, int* a, int* b) const;
+    enum class Attempt { Fitted, Open, Failed };
+    Attempt fitFrom(Lattice L, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const;
+    bool commonStep(bool toRight, Vec* step) const;
     bool ruleHoldsCells(const std::vector<OnCell>& cells) const;
     bool ruleAgrees() const;
     bool fitExplains(const Lattice& L, const std::vector<OnCell>& cells) const;
@@ -206,6 +209,44 @@ void FieldFitter::refineVectors(Lattice* L) const
         if (n > 0)
             *vecs[which] = (1.0 / n) * sum;
     }
+}
+
+// The step from a region to its nearest neighbour to the right (or below) that most regions
+// share: each region's such step votes for the steps within a fifth of its length.
+bool FieldFitter::commonStep(bool toRight, Vec* step) const
+{
+    std::vector<Vec> steps;
+    for (size_t a = 0; a < blobs_.size(); ++a) {
+        double best = 1e300;
+        Vec bestStep;
+        for (size_t b = 0; b < blobs_.size(); ++b) {
+            const Vec d = blobs_[b].centre - blobs_[a].centre;
+            const bool side = toRight ? d.x > 0.0 && std::fabs(d.x) >= std::fabs(d.y)
+                                      : d.y > 0.0 && std::fabs(d.y) > std::fabs(d.x);
+            const double l = length(d);
+            if (side && l < best) {
+                best = l;
+                bestStep = d;
+            }
+        }
+        if (best < 1e300)
+            steps.push_back(bestStep);
+    }
+    int bestVotes = 0;
+    for (const Vec& c : steps) {
+        Vec sum;
+        int votes = 0;
+        for (const Vec& d : steps)
+            if (length(d - c) < 0.2 * length(c)) {
+                sum = sum + d;
+                ++votes;
+            }
+        if (votes > bestVotes) {
+            bestVotes = votes;
+            *step = (1.0 / votes) * sum;
+        }
+    }
+    return bestVotes >= 2;
 }
 
 // Moves the origin by less than half a cell so that the regions sit in the middle of their
@@ -331,7 +372,8 @@ void FieldFitter::stripHeight(const std::vector<OnCell>& cells, Lattice* L) cons
 // for another moves it by many patches). Several equal windows leave it open where the field
 // lies (a row or column of patches as dark as the frame): the rule's own placement decides
 // then, when it puts every region into the cell the fit does.
-FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, int* a, int* b) const
+FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, bool ruleKnowsPlacement, int* a,
+                                              int* b) const
 {
     if (cells.empty())
         return Window::None;
@@ -379,7 +421,7 @@ FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, 
         return Window::None;
     if (ties == 1)
         return Window::Found;
-    if (!zeroIsBest || !ruleHoldsCells(cells))
+    if (!ruleKnowsPlacement || !zeroIsBest || !ruleHoldsCells(cells))
         return Window::Open;
     *a = 0;
     *b = 0;
@@ -452,31 +494,15 @@ bool FieldFitter::fitExplains(const Lattice& L, const std::vector<OnCell>& cells
     return stray * 4 <= int(cells.size());
 }
 
-FieldCheck FieldFitter::run(double* x, double* y)
+// Fits the lattice from a first guess: refines its vectors, centres the regions in their
+// cells, alternates assigning regions to cells and fitting until the assignment holds, then
+// places the field. Open: the regions fit, but not where the field lies on them.
+FieldFitter::Attempt FieldFitter::fitFrom(Lattice L, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const
 {
-    for (int k = 0; k < 4; ++k) {
-        rx_[k] = x[k];
-        ry_[k] = y[k];
-        if (!std::isfinite(rx_[k]) || !std::isfinite(ry_[k]))
-            return FieldCheck::Rejected;
-    }
-    if (columns_ <= 0 || rows_ <= 0)
-        return FieldCheck::Rejected;
-    Lattice L;
-    L.u = (0.5 / columns_) * ((ruleCorner(1) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(2)));
-    L.v = (0.5 / rows_) * ((ruleCorner(2) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(1)));
-    pitch_ = std::min(length(L.u), length(L.v));
-    // A field of less than two pixels a cell is no chart the detection could have seen.
-    if (!(pitch_ >= 2.0) || !std::isfinite(pitch_) || blobs_.size() < 2)
-        return FieldCheck::Rejected;
-    const Vec middle = 0.25 * (ruleCorner(0) + ruleCorner(1) + ruleCorner(2) + ruleCorner(3));
-
     refineVectors(&L);
     L.origin = middle - (0.5 * columns_) * L.u - (0.5 * rows_) * L.v;
     alignPhase(&L);
 
-    // Alternate assigning regions to cells and fitting the lattice to them, until the
-    // assignment no longer changes.
     std::vector<OnCell> cells = assign(L, 0.3 * pitch_);
     bool fitted = false;
     for (int round = 0; round < 8 && !cells.empty(); ++round) {
@@ -496,38 +522,88 @@ FieldCheck FieldFitter::run(double* x, double* y)
         if (same)
             break;
     }
+    if (!fitted)
+        return Attempt::Failed;
 
     int a = 0, b = 0;
-    const Window window = fitted ? chooseWindow(cells, &a, &b) : Window::None;
-    // The regions fit a lattice but not where on it the field lies, and the rule does not
-    // know either: any corners would be a guess.
+    const Window window = chooseWindow(cells, ruleKnowsPlacement, &a, &b);
+    // A tie among windows matters only when the lattice explains most regions: a lattice
+    // grown from a poor guess holds a few regions by chance, anywhere.
     if (window == Window::Open)
-        return FieldCheck::Rejected;
-    if (window == Window::Found) {
-        std::vector<OnCell> inField;
-        for (OnCell c : cells) {
-            c.i -= a;
-            c.j -= b;
-            if (c.i >= 0 && c.i < columns_ && c.j >= 0 && c.j < rows_)
-                inField.push_back(c);
-        }
-        L.origin = L.origin + double(a) * L.u + double(b) * L.v;
-        Lattice final = L;
-        if (leastSquares(inField, &final) && fitExplains(final, inField)) {
-            const Vec corners[4] = {final.origin, final.origin + double(columns_) * final.u,
-                                    final.origin + double(rows_) * final.v,
-                                    final.origin + double(columns_) * final.u + double(rows_) * final.v};
-            for (int k = 0; k < 4; ++k)
-                if (!std::isfinite(corners[k].x) || !std::isfinite(corners[k].y))
-                    return ruleAgrees() ? FieldCheck::RuleKept : FieldCheck::Rejected;
-            for (int k = 0; k < 4; ++k) {
-                x[k] = corners[k].x;
-                y[k] = corners[k].y;
-            }
-            return FieldCheck::Fitted;
-        }
+        return 2 * cells.size() >= blobs_.size() ? Attempt::Open : Attempt::Failed;
+    if (window == Window::None)
+        return Attempt::Failed;
+    std::vector<OnCell> inField;
+    for (OnCell c : cells) {
+        c.i -= a;
+        c.j -= b;
+        if (c.i >= 0 && c.i < columns_ && c.j >= 0 && c.j < rows_)
+            inField.push_back(c);
     }
-    return ruleAgrees() ? FieldCheck::RuleKept : FieldCheck::Rejected;
+    L.origin = L.origin + double(a) * L.u + double(b) * L.v;
+    if (!leastSquares(inField, &L) || !fitExplains(L, inField))
+        return Attempt::Failed;
+    const Vec corners[4] = {L.origin, L.origin + double(columns_) * L.u, L.origin + double(rows_) * L.v,
+                            L.origin + double(columns_) * L.u + double(rows_) * L.v};
+    for (const Vec& c : corners)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return Attempt::Failed;
+    for (int k = 0; k < 4; ++k) {
+        x[k] = corners[k].x;
+        y[k] = corners[k].y;
+    }
+    return Attempt::Fitted;
+}
+
+FieldCheck FieldFitter::run(double* x, double* y)
+{
+    for (int k = 0; k < 4; ++k) {
+        rx_[k] = x[k];
+        ry_[k] = y[k];
+        if (!std::isfinite(rx_[k]) || !std::isfinite(ry_[k]))
+            return FieldCheck::Rejected;
+    }
+    if (columns_ <= 0 || rows_ <= 0 || blobs_.size() < 2)
+        return FieldCheck::Rejected;
+    Lattice L;
+    L.u = (0.5 / columns_) * ((ruleCorner(1) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(2)));
+    L.v = (0.5 / rows_) * ((ruleCorner(2) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(1)));
+    pitch_ = std::min(length(L.u), length(L.v));
+    // A field of less than two pixels a cell is no chart the detection could have seen.
+    if (!(pitch_ >= 2.0) || !std::isfinite(pitch_))
+        return FieldCheck::Rejected;
+    const Vec middle = 0.25 * (ruleCorner(0) + ruleCorner(1) + ruleCorner(2) + ruleCorner(3));
+    switch (fitFrom(L, middle, true, x, y)) {
+    case Attempt::Fitted:
+        return FieldCheck::Fitted;
+    case Attempt::Open:
+        // The regions fit a lattice but not where on it the field lies, and the rule does
+        // not know either: any corners would be a guess.
+        return FieldCheck::Rejected;
+    case Attempt::Failed:
+        break;
+    }
+    if (ruleAgrees())
+        return FieldCheck::RuleKept;
+
+    // The rule's corners are far off (something patch-like beside the chart drew them
+    // there): the lattice vectors most regions share with a neighbour are a second guess, and
+    // only a field the regions place without doubt is taken.
+    Lattice M;
+    if (!commonStep(true, &M.u) || (!oneRow() && !commonStep(false, &M.v)))
+        return FieldCheck::Rejected;
+    const double ul = length(M.u);
+    if (oneRow())
+        M.v = {-M.u.y, M.u.x};
+    pitch_ = std::min(ul, length(M.v));
+    // The two vectors must span a lattice: far from parallel.
+    if (!(pitch_ >= 2.0) || !(std::fabs(M.u.x * M.v.y - M.u.y * M.v.x) > 0.5 * ul * length(M.v)))
+        return FieldCheck::Rejected;
+    Vec centre;
+    for (const Blob& blob : blobs_)
+        centre = centre + blob.centre;
+    centre = (1.0 / double(blobs_.size())) * centre;
+    return fitFrom(M, centre, false, x, y) == Attempt::Fitted ? FieldCheck::Fitted : FieldCheck::Rejected;
 }
 
 } // namespace

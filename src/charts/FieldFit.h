@@ -19,7 +19,7 @@ enum class FieldCheck
     Rejected    // neither agrees with the regions: the corners must not be reported as found
 };
 
-// regions: the patch regions of the merged sequence. x, y: the rule's corners in pixels
-// (top-left, top-right, bottom-left, bottom-right), replaced only when Fitted. Coordinates are
-// pixel indices as the regions give them.
+// regions: the patch regions of the merged sequence. x, y: the rule's corners in pixels from the
+// image's top-left edge (top-left, top-right, bottom-left, bottom-right), replaced only when
+// Fitted.
 FieldCheck checkFieldCorners(const std::vector<LineRegion>& regions, int columns, int rows, double* x, double* y);

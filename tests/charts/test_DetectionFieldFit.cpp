@@ -182,6 +182,29 @@ TEST(DetectionFieldFit, AMissingEndColumnIsPlacedOnlyWhereTheRuleKnowsIt)
     EXPECT_EQ(sx[1], keepX);
 }
 
+TEST(DetectionFieldFit, CornersFarOffFallBackOnTheRegionsOwnLattice)
+{
+    // Patch-sized things beside the chart drew the rule's outline half again as large as the
+    // field: the step most regions share with their neighbours gives the lattice, and the
+    // regions place the field, as long as nothing leaves its place in doubt.
+    const Field f{6, 4, 30, 30, -7};
+    std::vector<LineRegion> regions = patchRegions(f);
+    const Field beside{1, 1, 30, 30, 20, 20.0, 250.0};
+    regions.push_back(patchRegion(beside, 0, 0));
+    const Field above{1, 1, 24, 24, 0, 330.0, 10.0};
+    regions.push_back(patchRegion(above, 0, 0));
+    double x[4], y[4];
+    ruleCorners(f, -40, 25, 1.5, x, y);
+    EXPECT_EQ(checkFieldCorners(regions, 6, 4, x, y), FieldCheck::Fitted);
+    EXPECT_LT(worstCornerError(f, x, y), 1.0);
+
+    // With its last column unseen, the field could lie one column either way: refused.
+    const Field g{20, 12, 20, 20, 4};
+    double gx[4], gy[4];
+    ruleCorners(g, 30, -20, 1.4, gx, gy);
+    EXPECT_EQ(checkFieldCorners(patchRegions(g, 19), 20, 12, gx, gy), FieldCheck::Rejected);
+}
+
 TEST(DetectionFieldFit, TooFewRegionsOrNoGeometry)
 {
     const Field f{6, 4, 30, 30, 0};
