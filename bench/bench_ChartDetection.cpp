@@ -78,21 +78,19 @@ ChartImage workingShot(int columns, int rows, double pitch, double aspect, doubl
     return inFrame(makeChartImage(L), 750, 500);
 }
 
-void BM_Detect750x500_6x4(benchmark::State& state)
+const ChartImage& checker750()
 {
     static const ChartImage img = workingShot(6, 4, 100.0, 1.0, 0.8, checkerColours());
-    runDetection(state, img, 6, 4);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_6x4)->Unit(benchmark::kMillisecond);
 
-void BM_Detect750x500_20x12(benchmark::State& state)
+const ChartImage& grid750()
 {
     static const ChartImage img = workingShot(20, 12, 32.0, 1.0, 0.8, mixedColours(20, 12, 9));
-    runDetection(state, img, 20, 12);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_20x12)->Unit(benchmark::kMillisecond);
 
-void BM_Detect750x500_24x16(benchmark::State& state)
+const ChartImage& reference750()
 {
     static const ChartImage img = [] {
         std::vector<Rgb> colours = mixedColours(24, 16, 9);
@@ -100,33 +98,29 @@ void BM_Detect750x500_24x16(benchmark::State& state)
         colours[size_t(12 * 24 + 19)] = {0, 0, 255};
         return workingShot(24, 16, 27.0, 1.0, 1.0, colours);
     }();
-    runDetection(state, img, 24, 16);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_24x16)->Unit(benchmark::kMillisecond);
 
-void BM_Detect750x500_21x1Grey(benchmark::State& state)
+const ChartImage& greyStrip750()
 {
     static const ChartImage img = workingShot(21, 1, 32.0, 1.8, 0.8, greyStrip(true));
-    runDetection(state, img, 21, 1);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_21x1Grey)->Unit(benchmark::kMillisecond);
 
-void BM_Detect750x500_21x1Colour(benchmark::State& state)
+const ChartImage& colourStrip750()
 {
     static const ChartImage img = workingShot(21, 1, 32.0, 1.8, 0.8, colourStrip());
-    runDetection(state, img, 21, 1);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_21x1Colour)->Unit(benchmark::kMillisecond);
 
-void BM_Detect750x500_NoChart(benchmark::State& state)
+const ChartImage& noChart750()
 {
     static const ChartImage img = noChart(750, 500);
-    runDetection(state, img, 4, 6);
+    return img;
 }
-BENCHMARK(BM_Detect750x500_NoChart)->Unit(benchmark::kMillisecond);
 
 // A 6 x 4 checker filling most of a 2000 x 1333 frame, turned by 3 degrees.
-void BM_CalculateMask_Checker2000x1333(benchmark::State& state)
+const ChartImage& checker2000()
 {
     static const ChartImage img = [] {
         ChartLayout L;
@@ -138,15 +132,26 @@ void BM_CalculateMask_Checker2000x1333(benchmark::State& state)
         L.colours = checkerColours();
         return inFrame(makeChartImage(L), 2000, 1333);
     }();
-    runDetection(state, img, 6, 4);
+    return img;
 }
-BENCHMARK(BM_CalculateMask_Checker2000x1333)->Unit(benchmark::kMillisecond);
 
-void BM_CalculateMask_NoChart2000x1333(benchmark::State& state)
+const ChartImage& noChart2000()
 {
     static const ChartImage img = noChart(2000, 1333);
-    runDetection(state, img, 4, 6);
+    return img;
 }
-BENCHMARK(BM_CalculateMask_NoChart2000x1333)->Unit(benchmark::kMillisecond);
+
+void BM_CalculateMask(benchmark::State& state, const ChartImage& (*shot)(), int columns, int rows)
+{
+    runDetection(state, shot(), columns, rows);
+}
+BENCHMARK_CAPTURE(BM_CalculateMask, 6x4_750x500, checker750, 6, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, 20x12_750x500, grid750, 20, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, 24x16_750x500, reference750, 24, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, 21x1Grey_750x500, greyStrip750, 21, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, 21x1Colour_750x500, colourStrip750, 21, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, NoChart_750x500, noChart750, 4, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, Checker2000x1333, checker2000, 6, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CalculateMask, NoChart2000x1333, noChart2000, 4, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace

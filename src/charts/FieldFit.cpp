@@ -173,6 +173,7 @@ private:
     std::vector<Blob> blobs_;
     double rx_[4] = {0, 0, 0, 0};
     double ry_[4] = {0, 0, 0, 0};
+    Lattice ruleLattice_;  // the rule's field as a parallelogram (its mean lattice vectors)
     double pitch_ = 0.0;   // the shorter lattice vector: "a quarter pitch" is a quarter of it
 };
 
@@ -388,6 +389,9 @@ FieldFitter::Window FieldFitter::chooseWindow(const std::vector<OnCell>& cells, 
     // so that any window's count is four look-ups. Cells are bounded by the assignment.
     const int i0 = imin - columns_, j0 = jmin - rows_;
     const int w = imax - i0 + 2, h = jmax - j0 + 2;
+    // A layout of thousands of patches each way is no chart: no placement for it.
+    if (double(w) * double(h) > double(1 << 22))
+        return Window::None;
     std::vector<int> sum(size_t(w) * size_t(h), 0);
     auto at = [&](int i, int j) -> int& { return sum[size_t(j - j0) * size_t(w) + size_t(i - i0)]; };
     for (const OnCell& c : cells)
@@ -445,10 +449,15 @@ bool FieldFitter::ruleAgrees() const
     int inside = 0;
     int near = 0;
     for (const Blob& b : blobs_) {
-        // Nearest cell by a search over the rule's (possibly non-parallel) grid.
+        // The nearest of the rule's cells, sought around the cell its mean lattice gives.
+        double s = 0.0, t = 0.0;
+        if (!ruleLattice_.cellCoordinates(b.centre, &s, &t) || std::fabs(s) > 2.0 * columns_ + 2.0
+            || std::fabs(t) > 2.0 * rows_ + 2.0)
+            continue;
+        const int i0 = int(std::floor(s)), j0 = int(std::floor(t));
         double bestD = 1e300;
-        for (int j = 0; j < rows_; ++j)
-            for (int i = 0; i < columns_; ++i)
+        for (int j = std::max(0, j0 - 1); j <= std::min(rows_ - 1, j0 + 1); ++j)
+            for (int i = std::max(0, i0 - 1); i <= std::min(columns_ - 1, i0 + 1); ++i)
                 bestD = std::min(bestD, length(b.centre - ruleNode(i, j)));
         if (!(bestD < 0.75 * pitch_))
             continue;   // not in the field
@@ -568,6 +577,8 @@ FieldCheck FieldFitter::run(double* x, double* y)
     Lattice L;
     L.u = (0.5 / columns_) * ((ruleCorner(1) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(2)));
     L.v = (0.5 / rows_) * ((ruleCorner(2) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(1)));
+    L.origin = ruleCorner(0);
+    ruleLattice_ = L;
     pitch_ = std::min(length(L.u), length(L.v));
     // A field of less than two pixels a cell is no chart the detection could have seen.
     if (!(pitch_ >= 2.0) || !std::isfinite(pitch_))

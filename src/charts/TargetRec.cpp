@@ -267,7 +267,8 @@ void TargetRec::mAnalyzeRow(int y)
         }
         pixelLab = {e.L, e.a, e.b};
         bool apart = false;
-        if (!anchored || !surelyWithinRun(meanLab, pixelLab, std::max({std::fabs(mR - aR), std::fabs(mG - aG), std::fabs(mB - aB)}))) {
+        const float drift = std::max({std::fabs(mR - aR), std::fabs(mG - aG), std::fabs(mB - aB)});
+        if (!anchored || !surelyWithinRun(meanLab, pixelLab, drift)) {
             if (mR != lastMR || mG != lastMG || mB != lastMB) {
                 meanLab = labOf(mR, mG, mB);
                 lastMR = mR;

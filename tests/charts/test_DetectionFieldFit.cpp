@@ -226,6 +226,13 @@ TEST(DetectionFieldFit, TooFewRegionsOrNoGeometry)
     double zx[4] = {50, 50, 50, 50}, zy[4] = {50, 50, 50, 50};
     EXPECT_EQ(checkFieldCorners(all, 6, 4, zx, zy), FieldCheck::Rejected);
     EXPECT_EQ(checkFieldCorners({}, 6, 4, x, y), FieldCheck::Rejected);
+
+    // A layout of thousands of patches each way (no chart has them) is answered at once,
+    // without a table per cell: no fit places it, though the 24 regions lie on its cells.
+    const Field huge{3000, 3000, 30, 30, 0};
+    double hx[4], hy[4];
+    huge.corners(hx, hy);
+    EXPECT_EQ(checkFieldCorners(all, 3000, 3000, hx, hy), FieldCheck::RuleKept);
 }
 
 } // namespace
