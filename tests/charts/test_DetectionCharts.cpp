@@ -3,6 +3,7 @@
 // quarter of a patch spacing of the true corners of the patch field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -127,43 +128,63 @@ const double kAngles[] = {-10.0, -3.0, 0.0, 3.0, 10.0};
 
 // Every layout at every scale and angle: the share of images found is pinned (the images are
 // fixed by their seeds), and no image may come back as found with corners off the field: a grid
-// the user trusts but that lies on the wrong patches is worse than none.
-TEST(DetectionCharts, FindsTheFieldOfEachLayout)
+// the user trusts but that lies on the wrong patches is worse than none. One test per layout,
+// so that they can run side by side.
+class DetectionLayouts : public ::testing::TestWithParam<size_t>
 {
+};
+
+TEST_P(DetectionLayouts, FindsTheFieldAndNeverWrongCorners)
+{
+    const LayoutCase& c = layouts()[GetParam()];
+    int found = 0;
+    int rejected = 0;
     int wrongButFound = 0;
-    for (const LayoutCase& c : layouts()) {
-        int found = 0;
-        int rejected = 0;
-        std::string misses;
-        unsigned seed = 1;
-        for (double pitch : c.pitches) {
-            for (double angle : kAngles) {
-                const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
-                const Outcome o = detect(img, c.columns, c.rows);
-                const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
-                const double err = o.status == 0 ? cornerError(img, o) : -1.0;
-                if (o.status == 0 && err < tolerance) {
-                    ++found;
-                    continue;
-                }
-                if (o.status == 0)
-                    ++wrongButFound;
-                else
-                    ++rejected;
-                char buf[96];
-                std::snprintf(buf, sizeof buf, " [pitch %g, %g deg: status %d, error %.1f px]", pitch, angle,
-                              o.status, err);
-                misses += buf;
+    std::string misses;
+    unsigned seed = 1;
+    for (double pitch : c.pitches) {
+        for (double angle : kAngles) {
+            const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
+            const Outcome o = detect(img, c.columns, c.rows);
+            const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
+            const double err = o.status == 0 ? cornerError(img, o) : -1.0;
+            if (o.status == 0 && err < tolerance) {
+                ++found;
+                continue;
             }
+            if (o.status == 0)
+                ++wrongButFound;
+            else
+                ++rejected;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " [pitch %g, %g deg: status %d, error %.1f px]", pitch, angle, o.status,
+                          err);
+            misses += buf;
         }
-        const int total = int(c.pitches.size() * std::size(kAngles));
-        std::printf("chart detection %-26s: %d of %d images (%.0f%%) within a quarter pitch, %d not found%s\n",
-                    c.name, found, total, 100.0 * found / total, rejected, misses.c_str());
-        EXPECT_EQ(found, c.expectFound) << c.name << misses;
-        EXPECT_GE(found * 100, total * 95) << c.name;
     }
+    const int total = int(c.pitches.size() * std::size(kAngles));
+    std::printf("chart detection %-26s: %d of %d images (%.0f%%) within a quarter pitch, %d not found%s\n", c.name,
+                found, total, 100.0 * found / total, rejected, misses.c_str());
+    EXPECT_EQ(found, c.expectFound) << misses;
+    EXPECT_GE(found * 100, total * 95);
     EXPECT_EQ(wrongButFound, 0) << "images reported found with corners off by more than a quarter pitch";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLayout, DetectionLayouts, ::testing::Range(size_t(0), layouts().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             // "21x1 grey, last step lost" becomes "21x1GreyLastStepLost".
+                             std::string id;
+                             bool upper = false;
+                             for (const char* p = layouts()[info.param].name; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) {
+                                     id += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+                                     upper = false;
+                                 } else {
+                                     upper = true;
+                                 }
+                             }
+                             return id;
+                         });
 
 TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
 {
