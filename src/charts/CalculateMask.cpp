@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "FieldFit.h"
 #include "TargetDef.h"
 
 namespace {
@@ -347,17 +348,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     for (int row = 0; row < height; ++row)
         rec.mAnalyzeRow(row);
 
-    LineRegion work;
-    for (int row = 0; row < height; ++row) {
-        const std::vector<LineColor> runs = rec.rowSegments[size_t(row)].runs;
-        for (const LineColor& s : runs) {
-            work = LineRegion();
-            if (rec.mAnalyzeRegion(row, s.startX, &work, t) && work.isSquare) {
-                rec.regions.push_back(work);
-                rec.mSetSegments(work);
-            }
-        }
-    }
+    rec.mFindSquareRegions(t);
     if (rec.regions.size() < 2)
         return -1;
 
@@ -385,9 +376,35 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         }
     };
 
+    // A layout rule has placed the corners (pixels, or fractions from the axis-aligned
+    // fallback): they are handed out only as the patch regions confirm or correct them. A grid
+    // reported as found but lying off the patches would be profiled from without notice.
+    auto settle = [&](bool fractions) {
+        double px[4], py[4];
+        for (int i = 0; i < 4; ++i) {
+            px[i] = fractions ? cx[i] * double(float(width)) : cx[i];
+            py[i] = fractions ? cy[i] * double(float(height)) : cy[i];
+        }
+        switch (checkFieldCorners(S.regions, columns, rows, px, py)) {
+        case FieldCheck::Fitted:
+            for (int i = 0; i < 4; ++i) {
+                cx[i] = px[i];
+                cy[i] = py[i];
+            }
+            hand(false);
+            return 0;
+        case FieldCheck::RuleKept:
+            hand(fractions);
+            return 0;
+        case FieldCheck::Rejected:
+            break;
+        }
+        return -1;
+    };
+
     if (columns == 24 && rows == 16) {
         if (rec.mFindHuesBoundary(field, cx, cy))
-            hand(false);
+            return settle(false);
         return 0;
     }
 
@@ -424,19 +441,20 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         double sx[4] = {none, none, none, none};
         double sy[4] = {none, none, none, none};
         rec.mFindBoundary(&S, start, &cols, &rws, sx, sy);
+        bool placed = true;
         for (int i = 0; i < 4; ++i) {
             cx[i] = sx[i];
             cy[i] = sy[i];
+            placed = placed && std::isfinite(sx[i]) && std::isfinite(sy[i]);
         }
-        hand(false);   // corners the rule could not set stay as the caller set them
-        return 0;
+        if (placed)
+            return settle(false);
+        return 0;   // the rule set no corners: they stay as the caller set them
     }
 
     int cols = 0, colStart = -1, rws = 0, rowStart = -1;
-    if (rec.mFindMaxRegions(&S, n, &cols, &colStart, &rws, &rowStart, columns, rows, cx, cy)) {
-        hand(false);
-        return 0;
-    }
+    if (rec.mFindMaxRegions(&S, n, &cols, &colStart, &rws, &rowStart, columns, rows, cx, cy))
+        return settle(false);
 
     // No complete row and column: the field's outline comes from the outermost runs. The first
     // region's links tell whether the chart stands upright; a region without links goes by the
@@ -446,10 +464,9 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     const float da = r0.downIndex >= 0 ? r0.downAngle : def.downAngle;
     if ((ra >= -5.0f && ra <= 5.0f) || (da >= 85.0f && da <= 95.0f)) {
         if (axisAlignedCorners(S, width, height, cx, cy))
-            hand(true);
-    } else {
-        rotatedCorners(S, width, height, cx, cy);
-        hand(false);
+            return settle(true);
+        return 0;
     }
-    return 0;
+    rotatedCorners(S, width, height, cx, cy);
+    return settle(false);
 }

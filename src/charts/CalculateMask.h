@@ -15,8 +15,11 @@ class TargetDef;
 // pixels: width x height pixels 0xAARRGGBB, row after row; white-balanced in place.
 // x, y: the four corners top-left, top-right, bottom-left, bottom-right, written as fractions of
 // the image width and height. count (always 4) is not read.
-// Returns -1 when fewer than two patch-like regions were found (corners unchanged), else 0. The
-// corners also stay as the caller set them when a layout rule finds no usable geometry.
+// Returns -1 with the corners unchanged when fewer than two patch-like regions were found, or
+// when the corners a layout rule placed lie off the patch regions (the fit of the patch lattice,
+// FieldFit.h, can neither confirm nor correct them): a grid reported as found is never one
+// known to lie on the wrong patches. Otherwise 0; the corners then stay as the caller set them
+// when a layout rule finds no usable geometry.
 int CalculateMask(unsigned int* pixels, int width, int height, double* x, double* y, int count,
                   int rows, int columns);
 

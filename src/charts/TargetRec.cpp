@@ -20,6 +20,24 @@ inline unsigned int channelR(unsigned int p) { return (p >> 16) & 0xffu; }
 inline unsigned int channelG(unsigned int p) { return (p >> 8) & 0xffu; }
 inline unsigned int channelB(unsigned int p) { return p & 0xffu; }
 
+// Largest change of the Lab value (Euclidean) that a change of one unit in each of the three
+// 8-bit channels can cause, anywhere in the colour cube: at most 5.66 (near (31, 49, 200)),
+// measured by quarter-unit steps from every whole-unit point of the cube; taken with a margin.
+constexpr float kLabPerRgbUnit = 8.0f;
+
+// True when a pixel is certainly no more than the run threshold away from the run's mean colour,
+// knowing only the Lab of an earlier mean (anchorLab) and how far (largest channel difference)
+// the mean has moved since. The colour difference used never exceeds the Euclidean Lab
+// distance, which the move changes by at most kLabPerRgbUnit per unit; the margin of 0.5 covers
+// rounding. Deciding otherwise needs the exact Lab of the mean.
+bool surelyWithinRun(const LABCol& anchorLab, const LABCol& pixelLab, float drift)
+{
+    const float dL = anchorLab.L - pixelLab.L;
+    const float da = anchorLab.a - pixelLab.a;
+    const float db = anchorLab.b - pixelLab.b;
+    return std::sqrt(dL * dL + da * da + db * db) + kLabPerRgbUnit * drift < kRunDeltaE - 0.5f;
+}
+
 LABCol labOf(float r, float g, float b)
 {
     // 8-bit values enter the colour code on the 16-bit scale.
@@ -28,11 +46,6 @@ LABCol labOf(float r, float g, float b)
     LABCol lab{0.0f, 0.0f, 0.0f};
     XYZ2Lab(&xyz, &lab);
     return lab;
-}
-
-float runDeltaE(const LineColor& a, const LineColor& b)
-{
-    return detectionDeltaE(a.meanR, a.meanG, a.meanB, b.meanR, b.meanG, b.meanB);
 }
 
 // Spread of one channel over n samples with the sums s and s2. The factor n + 1 (not n) is that
@@ -229,13 +242,17 @@ void TargetRec::mAnalyzeRow(int y)
     float mG = float(channelG(row[0]));
     float mB = float(channelB(row[0]));
 
-    constexpr size_t kCacheSize = 1u << 14;
+    constexpr size_t kCacheSize = 1u << 16;
     if (labCache_.size() != kCacheSize)
         labCache_.assign(kCacheSize, LabCacheEntry());
     LABCol pixelLab{0.0f, 0.0f, 0.0f};
     // The mean colour changes with nearly every pixel, but not inside a noise-free flat area.
     float lastMR = -1.0f, lastMG = -1.0f, lastMB = -1.0f;
     LABCol meanLab{0.0f, 0.0f, 0.0f};
+    // The last mean colour converted exactly. Inside a patch the mean drifts by a fraction of a
+    // unit per pixel, and a pixel close to it in Lab cannot be 15 away from the true mean.
+    bool anchored = false;
+    float aR = 0.0f, aG = 0.0f, aB = 0.0f;
 
     for (int x = 0; x < width; ++x) {
         const unsigned int p = row[x] & 0xffffffu;
@@ -243,20 +260,28 @@ void TargetRec::mAnalyzeRow(int y)
         const float G = float(channelG(p));
         const float B = float(channelB(p));
         const float L = (R + G + B) / 3.0f;
-        LabCacheEntry& e = labCache_[((p * 2654435761u) >> 18) & (kCacheSize - 1)];
+        LabCacheEntry& e = labCache_[((p * 2654435761u) >> 16) & (kCacheSize - 1)];
         if (e.rgb != p) {
             const LABCol lab = labOf(R, G, B);
             e = {p, lab.L, lab.a, lab.b};
         }
         pixelLab = {e.L, e.a, e.b};
-        if (mR != lastMR || mG != lastMG || mB != lastMB) {
-            meanLab = labOf(mR, mG, mB);
-            lastMR = mR;
-            lastMG = mG;
-            lastMB = mB;
+        bool apart = false;
+        const float drift = std::max({std::fabs(mR - aR), std::fabs(mG - aG), std::fabs(mB - aB)});
+        if (!anchored || !surelyWithinRun(meanLab, pixelLab, drift)) {
+            if (mR != lastMR || mG != lastMG || mB != lastMB) {
+                meanLab = labOf(mR, mG, mB);
+                lastMR = mR;
+                lastMG = mG;
+                lastMB = mB;
+            }
+            anchored = true;
+            aR = mR;
+            aG = mG;
+            aB = mB;
+            apart = DeltaE96(meanLab, pixelLab, nullptr) > kRunDeltaE;
         }
-        const float d = DeltaE96(meanLab, pixelLab, nullptr);
-        if (d > kRunDeltaE || (start == -1 && x == width - 1)) {
+        if (apart || (start == -1 && x == width - 1)) {
             LineColor c;
             c.meanL = meanL;
             c.meanR = mR;
@@ -292,15 +317,23 @@ void TargetRec::mAnalyzeRow(int y)
 
 bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
 {
+    return growRegion(y, x, region, t, nullptr);
+}
+
+// Region growth with an optional memo of its steps (see GrowthMemo).
+bool TargetRec::growRegion(int y, int x, LineRegion* region, int t, GrowthMemo* memo)
+{
     const LineSegments* rec = rowRecord(y);
     if (!region || !rec)
         return false;
     const LineColor* s = nullptr;
+    size_t sIndex = 0;
     for (const LineColor& c : rec->runs) {
         if (c.startX <= x && x < c.endX) {
             s = &c;
             break;
         }
+        ++sIndex;
     }
     // A run touching the left border may be cut by the image edge.
     if (!s || s->startX == 0)
@@ -315,25 +348,73 @@ bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
         return false;
 
     LineColor ref = *s;
+    size_t refIndex = sIndex;
+    bool labKnown = false;
+    LABCol refLab{0.0f, 0.0f, 0.0f};
     for (int yy = y + 1; yy < height; ++yy) {
         const LineSegments* next = rowRecord(yy);
         if (!next)
             break;
+        const std::vector<LineColor>& runs = next->runs;
+        // In a row whose runs lie in order without overlapping, nothing after a taken run (the
+        // new reference) can overlap it: at most one run is taken, and which one depends only
+        // on the reference run. The memo keeps that step for every reference met.
+        const bool ordered = memo && memo->ordered[size_t(yy)];
+        int* step = nullptr;
+        if (ordered) {
+            GrowthMemo::Step& e = memo->next[size_t(yy - 1)][refIndex];
+            // A step stays valid while neither of its two rows had runs marked as used.
+            if (e.generation != 0 && e.generation >= memo->marked[size_t(yy - 1)]
+                && e.generation >= memo->marked[size_t(yy)]) {
+                if (e.taken < 0)
+                    break;
+                const LineColor& c = runs[size_t(e.taken)];
+                region->rows.push_back(yy);
+                region->segments.push_back(c);
+                region->extent += c.endX - c.startX;
+                ref = c;
+                refIndex = size_t(e.taken);
+                labKnown = false;
+                continue;
+            }
+            e.generation = memo->generation;
+            e.taken = -1;
+            step = &e.taken;
+        }
+        if (!labKnown) {
+            refLab = runLab(yy - 1, refIndex);
+            labKnown = true;
+        }
+        auto first = runs.begin();
+        if (ordered)
+            first = std::partition_point(runs.begin(), runs.end(),
+                                         [&ref](const LineColor& c) { return c.endX < ref.startX; });
         bool taken = false;
-        for (const LineColor& c : next->runs) {
+        for (auto it = first; it != runs.end(); ++it) {
+            const LineColor& c = *it;
+            if (ordered && c.startX > ref.endX)
+                break;
             if (c.startX > ref.endX || c.endX < ref.startX)
                 continue;
             if (c.endX - c.startX < 4)
                 continue;
             if (!(c.lightness >= float(t) || (c.lightness >= 10.0f && c.saturation >= 50.0f)))
                 continue;
-            if (runDeltaE(c, ref) > kRunDeltaE)
+            const size_t k = size_t(it - runs.begin());
+            const LABCol cLab = runLab(yy, k);
+            if (DeltaE96(cLab, refLab, nullptr) > kRunDeltaE)
                 continue;
             region->rows.push_back(yy);
             region->segments.push_back(c);
             region->extent += c.endX - c.startX;
             ref = c;
+            refIndex = k;
+            refLab = cLab;
             taken = true;
+            if (step) {
+                *step = int(k);
+                break;
+            }
         }
         if (!taken)
             break;
@@ -349,6 +430,64 @@ bool TargetRec::mAnalyzeRegion(int y, int x, LineRegion* region, int t)
     region->rightIndex = -1;
     region->downIndex = -1;
     return true;
+}
+
+void TargetRec::mFindSquareRegions(int t)
+{
+    GrowthMemo memo;
+    memo.ordered.assign(rowSegments.size(), 0);
+    memo.marked.assign(rowSegments.size(), 0);
+    memo.next.resize(rowSegments.size());
+    for (size_t y = 0; y < rowSegments.size(); ++y) {
+        const std::vector<LineColor>& runs = rowSegments[y].runs;
+        bool ordered = true;
+        for (size_t k = 0; k + 1 < runs.size() && ordered; ++k)
+            ordered = runs[k].startX <= runs[k].endX && runs[k].endX < runs[k + 1].startX;
+        memo.ordered[y] = ordered;
+        memo.next[y].assign(runs.size(), GrowthMemo::Step());
+    }
+
+    LineRegion work;
+    std::vector<LineColor> runs;
+    for (int row = 0; row < height && size_t(row) < rowSegments.size(); ++row) {
+        runs = rowSegments[size_t(row)].runs;
+        for (const LineColor& s : runs) {
+            // Emptied, not replaced: its lists keep their room for the next region.
+            work.rows.clear();
+            work.segments.clear();
+            work.isSquare = false;
+            work.extent = 0;
+            if (growRegion(row, s.startX, &work, t, &memo) && work.isSquare) {
+                regions.push_back(work);
+                mSetSegments(work);
+                // Used runs can no longer be taken: the steps into and out of their rows may
+                // have changed.
+                ++memo.generation;
+                for (int y : work.rows)
+                    if (y >= 0 && size_t(y) < memo.marked.size())
+                        memo.marked[size_t(y)] = memo.generation;
+            }
+        }
+    }
+}
+
+LABCol TargetRec::runLab(int y, size_t k) const
+{
+    const std::vector<LineColor>& runs = rowSegments[size_t(y)].runs;
+    if (runLab_.size() != rowSegments.size())
+        runLab_.resize(rowSegments.size());
+    std::vector<RunLabEntry>& memo = runLab_[size_t(y)];
+    if (memo.size() != runs.size())
+        memo.assign(runs.size(), RunLabEntry());
+    const LineColor& c = runs[k];
+    RunLabEntry& e = memo[k];
+    if (e.r != c.meanR || e.g != c.meanG || e.b != c.meanB) {
+        e.r = c.meanR;
+        e.g = c.meanG;
+        e.b = c.meanB;
+        e.lab = labOf(c.meanR, c.meanG, c.meanB);
+    }
+    return e.lab;
 }
 
 bool TargetRec::mIsSquare(const LineRegion* region) const
@@ -585,8 +724,22 @@ void TargetRec::mFindBoundary(PatchSequence* sequence, int start, int* columnsFo
         *rowsFound = rws;
     if (cols <= 0)
         return;
+    // The whole strip was found: its corners are the strip's own. Widening it (by one patch
+    // and a negative rest) would move every cell onto its right neighbour.
+    if (cols >= 21) {
+        const DetectPoint found[4] = {TL, TR, BL, BR};
+        for (const DetectPoint& p : found)
+            if (!finitePoint(p.x, p.y))
+                return;
+        for (int i = 0; i < 4; ++i) {
+            x[i] = found[i].x;
+            y[i] = found[i].y;
+        }
+        return;
+    }
 
-    // Widen the strip found to all 21 patches.
+    // Widen the strip found to all 21 patches: the patches not found are taken to be one at
+    // the right end (a last step as dark as the frame) and the rest at the left.
     const float c = float(cols);
     const float fx = float(TR.x - TL.x);
     const float fy = float(TR.y - TL.y);

@@ -8,7 +8,10 @@
 // x to the right and y down the image.
 #pragma once
 
+#include <cstddef>
 #include <vector>
+
+#include "ColorScience/ColorRecords.h"
 
 // One run of similar colour in one image row. Colours are on 0..255, hue in degrees, lightness
 // and saturation on 0..100 (HLS of the mean colour).
@@ -107,6 +110,9 @@ public:
     void mAnalyzeRow(int y);
     bool mAnalyzeRegion(int y, int x, LineRegion* region, int lightnessThreshold);
     bool mIsSquare(const LineRegion* region) const;
+    // Grows a region from every run of every row (each row's runs as they stood before its own
+    // regions were grown), keeps the square ones in `regions` and marks their runs as used.
+    void mFindSquareRegions(int lightnessThreshold);
 
     std::vector<LineColor> mGetSegments(int y) const;
     std::vector<LineColor> mGetVertSegments(int x) const;
@@ -157,4 +163,37 @@ private:
         float L = 0.0f, a = 0.0f, b = 0.0f;
     };
     std::vector<LabCacheEntry> labCache_;
+
+    // Lab of the mean colour of run k of row y. Region growth compares every run below a
+    // region with the region's last run, and regions that fail the square test are grown again
+    // from each of their runs: the same runs are compared over and over. Each entry remembers
+    // the colour it was made from, so a run whose colour changed (marked as used) is converted
+    // anew.
+    LABCol runLab(int y, size_t k) const;
+    struct RunLabEntry
+    {
+        float r = -1.0f, g = -1.0f, b = -1.0f;   // no colour: means are never negative
+        LABCol lab{0.0f, 0.0f, 0.0f};
+    };
+    mutable std::vector<std::vector<RunLabEntry>> runLab_;   // per row, parallel to its runs
+
+    // Steps of region growth remembered while all regions of an image are grown: regions that
+    // fail the square test (the chart's frame, the background) are grown again from each of
+    // their runs, through the same rows, so the whole search would take time quadratic in the
+    // image height. A step is the run taken in row y + 1 below the reference run k of row y;
+    // marking a region's runs as used starts a new generation and forgets the steps into and
+    // out of the rows it marked.
+    struct GrowthMemo
+    {
+        struct Step
+        {
+            unsigned generation = 0;   // when worked out; 0: never
+            int taken = -1;            // index of the run taken, -1: the growth ends
+        };
+        unsigned generation = 1;
+        std::vector<char> ordered;             // per row: runs in order, not overlapping
+        std::vector<unsigned> marked;          // per row: generation of the last marking there
+        std::vector<std::vector<Step>> next;   // per row, parallel to its runs
+    };
+    bool growRegion(int y, int x, LineRegion* region, int lightnessThreshold, GrowthMemo* memo);
 };

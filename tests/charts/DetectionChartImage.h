@@ -103,13 +103,20 @@ inline ChartImage makeChartImage(const ChartLayout& L)
     const double patchH = L.patchFraction * L.pitchY;
     const double gapX = (L.pitchX - patchW) / 2.0;
     const double gapY = (L.pitchY - patchH) / 2.0;
-    auto colourAt = [&](double x, double y) -> Rgb {
+    // The colour at (x, y); margin, when given, gets how far the point lies inside a patch or
+    // out in the background (0 on the frame), so that pixels well inside need no supersampling.
+    auto colourAt = [&](double x, double y, double* margin) -> Rgb {
         const double dx = x - cx;
         const double dy = y - cy;
         const double u = dx * ca + dy * sa + fieldW / 2.0;
         const double v = -dx * sa + dy * ca + fieldH / 2.0;
-        if (u < -frameX || v < -frameY || u >= fieldW + frameX || v >= fieldH + frameY)
+        if (margin)
+            *margin = 0.0;
+        if (u < -frameX || v < -frameY || u >= fieldW + frameX || v >= fieldH + frameY) {
+            if (margin)
+                *margin = std::max({-frameX - u, -frameY - v, u - fieldW - frameX, v - fieldH - frameY});
             return background;
+        }
         if (u < 0 || v < 0 || u >= fieldW || v >= fieldH)
             return frameColour;
         const int col = std::min(L.columns - 1, int(u / L.pitchX));
@@ -118,6 +125,8 @@ inline ChartImage makeChartImage(const ChartLayout& L)
         const double lv = v - row * L.pitchY;
         if (lu < gapX || lu >= gapX + patchW || lv < gapY || lv >= gapY + patchH)
             return frameColour;
+        if (margin)
+            *margin = std::min({lu - gapX, gapX + patchW - lu, lv - gapY, gapY + patchH - lv});
         const size_t idx = size_t(row) * size_t(L.columns) + size_t(col);
         return idx < L.colours.size() ? L.colours[idx] : Rgb{128, 128, 128};
     };
@@ -128,15 +137,25 @@ inline ChartImage makeChartImage(const ChartLayout& L)
     constexpr int kSub = 3;
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            double r = 0, g = 0, b = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx) {
-                    const Rgb c = colourAt(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub);
-                    r += c.r;
-                    g += c.g;
-                    b += c.b;
-                }
             const double n = kSub * kSub;
+            double r = 0, g = 0, b = 0;
+            // The samples lie within 0.48 pixels of the centre: a pixel further inside one
+            // colour than that is that colour throughout.
+            double margin = 0.0;
+            const Rgb inner = colourAt(x + 0.5, y + 0.5, &margin);
+            if (margin > 0.75) {
+                r = n * inner.r;
+                g = n * inner.g;
+                b = n * inner.b;
+            } else {
+                for (int sy = 0; sy < kSub; ++sy)
+                    for (int sx = 0; sx < kSub; ++sx) {
+                        const Rgb c = colourAt(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub, nullptr);
+                        r += c.r;
+                        g += c.g;
+                        b += c.b;
+                    }
+            }
             const double dx = x + 0.5 - cx;
             const double dy = y + 0.5 - cy;
             const double light = 1.0 - L.falloff * (dx * dx + dy * dy) / rmax2;
@@ -158,6 +177,32 @@ inline std::vector<Rgb> checkerColours()
             {214, 126, 44},  {80, 91, 166},   {193, 90, 99},   {94, 60, 108},   {157, 188, 64},  {224, 163, 46},
             {56, 61, 150},   {70, 148, 73},   {175, 54, 60},   {231, 199, 31},  {187, 86, 149},  {8, 133, 161},
             {243, 243, 242}, {200, 200, 200}, {160, 160, 160}, {122, 122, 121}, {85, 85, 85},    {52, 52, 52}};
+}
+
+// A 21-step grey strip from white downwards. With lastInFrame its last step is as dark as the
+// chart's frame, so that no detection can see it; otherwise the darkest step is still clearly
+// lighter than the frame and all 21 patches are visible.
+inline std::vector<Rgb> greyStrip(bool lastInFrame)
+{
+    std::vector<Rgb> out;
+    for (int i = 0; i < 21; ++i) {
+        const int v = lastInFrame ? (i < 20 ? 245 - i * 9 : 16) : 245 - i * 9;
+        out.push_back({v, v, v});
+    }
+    return out;
+}
+
+// A 21-patch colour strip: the 18 chromatic patches of the colour checker with a light, a middle
+// and a dark grey in between; none is as dark as the frame.
+inline std::vector<Rgb> colourStrip()
+{
+    const std::vector<Rgb> checker = checkerColours();
+    const Rgb greys[3] = {{243, 243, 242}, {160, 160, 160}, {100, 100, 100}};
+    std::vector<Rgb> out;
+    size_t next = 0;
+    for (int i = 0; i < 21; ++i)
+        out.push_back(i % 7 == 6 ? greys[i / 7] : checker[next++]);
+    return out;
 }
 
 // Colours of a large chart: varied hues and lightnesses, none of them a strong cyan-blue or blue

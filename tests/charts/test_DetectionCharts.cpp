@@ -3,8 +3,10 @@
 // quarter of a patch spacing of the true corners of the patch field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,15 +44,26 @@ double cornerError(const ChartImage& img, const Outcome& o)
     return worst;
 }
 
+enum class Palette
+{
+    Checker,            // the 24 colours of the colour checker
+    Mixed,              // varied colours, one patch in twelve as dark as the frame
+    MixedWithReference, // the same with the two blue reference patches of the 24 x 16 chart
+    GreyStripLastLost,  // a grey strip whose last step is as dark as the frame
+    GreyStrip,          // a grey strip whose 21 steps are all visible
+    ColourStrip         // a colour strip, all 21 patches visible
+};
+
 struct LayoutCase
 {
     const char* name;
     int columns;
     int rows;
+    Palette palette;
     std::vector<double> pitches;
     double aspect;       // patch height / patch width
     double fill;         // patch width / spacing (1: patches abut, no frame between them)
-    double minShare;     // least share of images whose corners must be found
+    int expectFound;     // images (of pitches x angles) whose corners are found within a quarter pitch
 };
 
 ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned seed)
@@ -63,22 +76,28 @@ ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned 
     L.angleDeg = angle;
     L.seed = seed;
     L.patchFraction = c.fill;
-    if (c.columns == 6 && c.rows == 4) {
+    switch (c.palette) {
+    case Palette::Checker:
         L.colours = checkerColours();
-    } else if (c.columns == 21 && c.rows == 1) {
-        // A grey strip from white down to a last step as dark as the frame.
-        for (int i = 0; i < 20; ++i) {
-            const int v = 245 - i * 9;
-            L.colours.push_back({v, v, v});
-        }
-        L.colours.push_back({16, 16, 16});
-    } else {
+        break;
+    case Palette::Mixed:
+    case Palette::MixedWithReference:
         L.colours = mixedColours(c.columns, c.rows, 7 + seed);
-        if (c.columns == 24 && c.rows == 16) {
+        if (c.palette == Palette::MixedWithReference) {
             // The two reference patches: cyan-blue and blue, seven patches apart on row 12.
             L.colours[size_t(12 * 24 + 13)] = {0, 128, 255};
             L.colours[size_t(12 * 24 + 19)] = {0, 0, 255};
         }
+        break;
+    case Palette::GreyStripLastLost:
+        L.colours = greyStrip(true);
+        break;
+    case Palette::GreyStrip:
+        L.colours = greyStrip(false);
+        break;
+    case Palette::ColourStrip:
+        L.colours = colourStrip();
+        break;
     }
     return L;
 }
@@ -86,56 +105,91 @@ ChartLayout layoutFor(const LayoutCase& c, double pitch, double angle, unsigned 
 const std::vector<LayoutCase>& layouts()
 {
     static const std::vector<LayoutCase> cases = {
-        {"6x4", 6, 4, {30, 50, 70}, 1.0, 0.8, 0.9},
-        // The 24 x 16 chart is found from its two reference patches, whose outer corners are
-        // taken as cell corners: its patches abut. The field is extrapolated 13 patches from
-        // them, so a pixel of error at their corners becomes several at the field's: turned
-        // by 10 degrees, or with small patches, the corners miss by more than a quarter pitch.
-        {"24x16", 24, 16, {18, 24, 30}, 1.0, 1.0, 0.5},
-        // Oblong patches turned by 10 degrees lose their tips to the run-length limit.
-        {"21x1", 21, 1, {16, 22, 28}, 1.8, 0.8, 0.8},
-        {"20x12", 20, 12, {14, 20, 26}, 1.0, 0.8, 0.9},
+        {"6x4", 6, 4, Palette::Checker, {30, 50, 70}, 1.0, 0.8, 15},
+        // The 24 x 16 chart is found from its two reference patches; its patches abut.
+        {"24x16", 24, 16, Palette::MixedWithReference, {18, 24, 30}, 1.0, 1.0, 15},
+        {"21x1 grey, last step lost", 21, 1, Palette::GreyStripLastLost, {16, 22, 28}, 1.8, 0.8, 15},
+        {"21x1 grey", 21, 1, Palette::GreyStrip, {16, 22, 28}, 1.8, 0.8, 15},
+        {"21x1 colour", 21, 1, Palette::ColourStrip, {16, 22, 28}, 1.8, 0.8, 15},
+        {"20x12", 20, 12, Palette::Mixed, {14, 20, 26}, 1.0, 0.8, 15},
     };
     return cases;
 }
 
+const LayoutCase& layoutNamed(const char* name)
+{
+    for (const LayoutCase& c : layouts())
+        if (std::string(c.name) == name)
+            return c;
+    return layouts().front();
+}
+
 const double kAngles[] = {-10.0, -3.0, 0.0, 3.0, 10.0};
 
-TEST(DetectionCharts, FindsTheFieldOfEachLayout)
+// Every layout at every scale and angle: the share of images found is pinned (the images are
+// fixed by their seeds), and no image may come back as found with corners off the field: a grid
+// the user trusts but that lies on the wrong patches is worse than none. One test per layout,
+// so that they can run side by side.
+class DetectionLayouts : public ::testing::TestWithParam<size_t>
 {
-    for (const LayoutCase& c : layouts()) {
-        int total = 0;
-        int found = 0;
-        std::string misses;
-        unsigned seed = 1;
-        for (double pitch : c.pitches) {
-            for (double angle : kAngles) {
-                const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
-                const Outcome o = detect(img, c.columns, c.rows);
-                const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
-                const double err = o.status == 0 ? cornerError(img, o) : -1.0;
-                ++total;
-                if (o.status == 0 && err < tolerance) {
-                    ++found;
-                } else {
-                    char buf[96];
-                    std::snprintf(buf, sizeof buf, " [pitch %g, %g deg: status %d, error %.1f px]", pitch, angle,
-                                  o.status, err);
-                    misses += buf;
-                }
+};
+
+TEST_P(DetectionLayouts, FindsTheFieldAndNeverWrongCorners)
+{
+    const LayoutCase& c = layouts()[GetParam()];
+    int found = 0;
+    int rejected = 0;
+    int wrongButFound = 0;
+    std::string misses;
+    unsigned seed = 1;
+    for (double pitch : c.pitches) {
+        for (double angle : kAngles) {
+            const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
+            const Outcome o = detect(img, c.columns, c.rows);
+            const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
+            const double err = o.status == 0 ? cornerError(img, o) : -1.0;
+            if (o.status == 0 && err < tolerance) {
+                ++found;
+                continue;
             }
+            if (o.status == 0)
+                ++wrongButFound;
+            else
+                ++rejected;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " [pitch %g, %g deg: status %d, error %.1f px]", pitch, angle, o.status,
+                          err);
+            misses += buf;
         }
-        const double share = double(found) / total;
-        std::printf("chart detection %-6s: %d of %d images (%.0f%%) within a quarter pitch%s\n", c.name, found, total,
-                    100.0 * share, misses.c_str());
-        EXPECT_GE(share, c.minShare) << c.name << misses;
     }
+    const int total = int(c.pitches.size() * std::size(kAngles));
+    std::printf("chart detection %-26s: %d of %d images (%.0f%%) within a quarter pitch, %d not found%s\n", c.name,
+                found, total, 100.0 * found / total, rejected, misses.c_str());
+    EXPECT_EQ(found, c.expectFound) << misses;
+    EXPECT_GE(found * 100, total * 95);
+    EXPECT_EQ(wrongButFound, 0) << "images reported found with corners off by more than a quarter pitch";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLayout, DetectionLayouts, ::testing::Range(size_t(0), layouts().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             // "21x1 grey, last step lost" becomes "21x1GreyLastStepLost".
+                             std::string id;
+                             bool upper = false;
+                             for (const char* p = layouts()[info.param].name; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) {
+                                     id += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+                                     upper = false;
+                                 } else {
+                                     upper = true;
+                                 }
+                             }
+                             return id;
+                         });
 
 TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
 {
-    const LayoutCase& grid = layouts()[3];
-    const LayoutCase& strip = layouts()[2];
+    const LayoutCase& grid = layoutNamed("20x12");
+    const LayoutCase& strip = layoutNamed("21x1 grey, last step lost");
     const ChartImage a = makeChartImage(layoutFor(grid, 17, 3.0, 11));
     const ChartImage b = makeChartImage(layoutFor(strip, 20, -10.0, 12));
     const Outcome first = detect(a, grid.columns, grid.rows);
@@ -154,7 +208,7 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
 {
     // A 24 x 16 chart without its cyan-blue reference patch: the rule has nothing to go by and
     // the corners stay as the caller preset them, with status 0.
-    const LayoutCase& big = layouts()[1];
+    const LayoutCase& big = layoutNamed("24x16");
     ChartLayout noRef = layoutFor(big, 20, 0.0, 21);
     noRef.colours[size_t(12 * 24 + 13)] = {150, 150, 150};
     const Outcome o = detect(makeChartImage(noRef), big.columns, big.rows);
@@ -165,24 +219,33 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
         EXPECT_EQ(o.y[i], preset.y[i]);
     }
 
-    // A 20 x 12 chart whose left column is as dark as its frame has no complete row: a fallback
-    // places the corners, which must be real numbers near the field.
-    const LayoutCase& grid = layouts()[3];
+    // A 20 x 12 chart whose left column is as dark as its frame has no complete row, and a
+    // fallback takes the outline of the 19 columns found for the whole field. The regions fit a
+    // lattice, but nothing in the image tells whether the missing column is on the left or on
+    // the right: the field counts as not found, and the corners stay for the user to place.
+    const LayoutCase& grid = layoutNamed("20x12");
     for (double angle : {0.0, 10.0}) {
         ChartLayout dark = layoutFor(grid, 20, angle, 22);
         for (int r = 0; r < grid.rows; ++r)
             dark.colours[size_t(r * grid.columns)] = {16, 16, 16};
-        const ChartImage img = makeChartImage(dark);
-        const Outcome f = detect(img, grid.columns, grid.rows);
-        EXPECT_EQ(f.status, 0);
+        const Outcome f = detect(makeChartImage(dark), grid.columns, grid.rows);
+        EXPECT_EQ(f.status, -1) << angle;
         for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(std::isfinite(f.x[i]) && std::isfinite(f.y[i])) << angle;
-            EXPECT_GT(f.x[i], -0.5);
-            EXPECT_LT(f.x[i], 1.5);
-            EXPECT_GT(f.y[i], -0.5);
-            EXPECT_LT(f.y[i], 1.5);
+            EXPECT_EQ(f.x[i], preset.x[i]) << angle;
+            EXPECT_EQ(f.y[i], preset.y[i]) << angle;
         }
-        std::printf("fallback at %g deg: corner error %.1f px (pitch 20)\n", angle, cornerError(img, f));
+    }
+
+    // The same chart with a dark column inside the field: the rows still count all 20 columns
+    // (a double step counts the patch between), and the field is found.
+    for (double angle : {0.0, 10.0}) {
+        ChartLayout inner = layoutFor(grid, 20, angle, 23);
+        for (int r = 0; r < grid.rows; ++r)
+            inner.colours[size_t(r * grid.columns + 7)] = {16, 16, 16};
+        const ChartImage img = makeChartImage(inner);
+        const Outcome f = detect(img, grid.columns, grid.rows);
+        EXPECT_EQ(f.status, 0) << angle;
+        EXPECT_LT(cornerError(img, f), 0.25 * 20) << angle;
     }
 }
 

@@ -176,6 +176,61 @@ TEST(DetectionRegions, SquareTestRatioLimit)
     EXPECT_FALSE(rec.mIsSquare(&ring));
 }
 
+TEST(DetectionRegions, SearchOfAllRegionsMatchesGrowingEachRun)
+{
+    // The search over a whole image remembers growth steps between regions; it must find
+    // exactly the regions that growing a region from every run, one after the other, finds.
+    // Threshold 1 grows the dark frame and the gaps too, the case the memo is there for.
+    const int w = 220, h = 150;
+    std::vector<unsigned int> pixels(size_t(w) * h, px(20, 20, 22));
+    unsigned state = 7;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 6; ++c) {
+            const int v = 90 + 25 * ((r * 6 + c) % 6);
+            for (int y = 12 + 34 * r; y < 38 + 34 * r; ++y)
+                for (int x = 14 + 34 * c; x < 40 + 34 * c; ++x) {
+                    state = state * 1103515245u + 12345u;
+                    const int n = int((state >> 16) % 5) - 2;   // mild noise
+                    pixels[size_t(y) * w + x] = px(v + n, v - 20 + n, 60 + 3 * c + n);
+                }
+        }
+    for (int t : {1, 20}) {
+        std::vector<unsigned int> a = pixels, b = pixels;
+        TargetRec plain(w, h, a.data());
+        TargetRec all(w, h, b.data());
+        for (int y = 0; y < h; ++y) {
+            plain.mAnalyzeRow(y);
+            all.mAnalyzeRow(y);
+        }
+        for (int y = 0; y < h; ++y) {
+            const std::vector<LineColor> runs = plain.rowSegments[size_t(y)].runs;
+            for (const LineColor& s : runs) {
+                LineRegion r;
+                if (plain.mAnalyzeRegion(y, s.startX, &r, t) && r.isSquare) {
+                    plain.regions.push_back(r);
+                    plain.mSetSegments(r);
+                }
+            }
+        }
+        all.mFindSquareRegions(t);
+        EXPECT_EQ(plain.regions.size(), 24u) << t;
+        ASSERT_EQ(all.regions.size(), plain.regions.size()) << t;
+        for (size_t i = 0; i < plain.regions.size(); ++i) {
+            const LineRegion& p = plain.regions[i];
+            const LineRegion& q = all.regions[i];
+            EXPECT_EQ(p.rows, q.rows) << t << " " << i;
+            EXPECT_EQ(p.extent, q.extent) << t << " " << i;
+            EXPECT_EQ(p.centreX, q.centreX) << t << " " << i;
+            EXPECT_EQ(p.centreY, q.centreY) << t << " " << i;
+            ASSERT_EQ(p.segments.size(), q.segments.size());
+            for (size_t k = 0; k < p.segments.size(); ++k) {
+                EXPECT_EQ(p.segments[k].startX, q.segments[k].startX);
+                EXPECT_EQ(p.segments[k].endX, q.segments[k].endX);
+            }
+        }
+    }
+}
+
 TEST(DetectionGrouping, ExtentsAndCounts)
 {
     std::vector<LineRegion> regions(3);
@@ -342,6 +397,48 @@ TEST(DetectionLattice, HueBoundaryFromTheTwoBluePatches)
     double x2[4] = {0, 1, 0, 1};
     EXPECT_FALSE(rec.mFindHuesBoundary(seqs, x2, y));
     EXPECT_EQ(x2[1], 1.0);
+}
+
+TEST(DetectionLattice, OneRowRuleWidensOnlyByThePatchesNotFound)
+{
+    // A chain of n patches 16 wide (x 100 + 20 k .. 115 + 20 k) on rows 10..40, no gap known.
+    // The found strip spans f = 20 (n - 1) + 15 pixels; with n < 21 the designed widening adds
+    // one patch (f / n) on the right and the rest (f (20 - n) / n) on the left; with all 21
+    // found the corners are the strip's own.
+    struct Case
+    {
+        int found;
+        double left;
+        double right;
+    };
+    const Case cases[] = {
+        {21, 100.0, 515.0},
+        {20, 100.0, 495.0 + 395.0 / 20.0},
+        {18, 100.0 - 355.0 * 2.0 / 18.0, 455.0 + 355.0 / 18.0},
+    };
+    for (const Case& c : cases) {
+        TargetRec rec;
+        rec.mSetRatio(2.5f);
+        PatchSequence s;
+        for (int k = 0; k < c.found; ++k) {
+            s.regions.push_back(block(100 + 20 * k, 115 + 20 * k, 10, 40));
+            s.regions.back().centreX = float(107 + 20 * k);
+            s.regions.back().centreY = 25.0f;
+            s.regions.back().rightIndex = k + 1 < c.found ? k + 1 : -1;
+        }
+        double x[4] = {0, 1, 0, 1};
+        double y[4] = {0, 0, 1, 1};
+        int cols = 0, rws = 0;
+        rec.mFindBoundary(&s, 0, &cols, &rws, x, y);
+        EXPECT_EQ(cols, c.found);
+        EXPECT_EQ(rws, 1);
+        EXPECT_NEAR(x[0], c.left, 1e-3) << c.found;
+        EXPECT_NEAR(x[2], c.left, 1e-3) << c.found;
+        EXPECT_NEAR(x[1], c.right, 1e-3) << c.found;
+        EXPECT_NEAR(x[3], c.right, 1e-3) << c.found;
+        EXPECT_NEAR(y[0], 10.0, 1e-3);
+        EXPECT_NEAR(y[3], 40.0, 1e-3);
+    }
 }
 
 TEST(DetectionLattice, CornerPointsOfARegion)
