@@ -196,6 +196,11 @@ ISO12642_Scanner::Token_t ISO12642_Scanner::scan()
     }
 }
 
+QString ISO12642_Scanner::tooLargeMessage()
+{
+    return QStringLiteral("the text is larger than %1 MiB").arg(kMaxTextBytes >> 20);
+}
+
 ISO12642_QFile_Scanner::ISO12642_QFile_Scanner(QIODevice& dev) : device(dev) {}
 
 ISO12642_QFile_Scanner::~ISO12642_QFile_Scanner() = default;
@@ -203,7 +208,15 @@ ISO12642_QFile_Scanner::~ISO12642_QFile_Scanner() = default;
 int ISO12642_QFile_Scanner::getNextChar()
 {
     char c;
-    if (device.getChar(&c)) return static_cast<unsigned char>(c);
+    if (!tooLarge && device.getChar(&c)) {
+        // The first byte beyond the limit ends the text here.
+        if (++bytesRead > kMaxTextBytes) {
+            tooLarge = true;
+            return kEndOfInput;
+        }
+        return static_cast<unsigned char>(c);
+    }
+    if (tooLarge) return kEndOfInput;
     if (!finalNewlineGiven) {
         finalNewlineGiven = true;
         return '\n';
