@@ -1,5 +1,7 @@
 #include "ISO12642_Scanner.h"
 
+#include <algorithm>
+
 #include <QIODevice>
 
 const ISO12642_Scanner::KeywordEntry ISO12642_Scanner::keywords[] = {
@@ -201,7 +203,10 @@ QString ISO12642_Scanner::tooLargeMessage()
     return QStringLiteral("the text is larger than %1 MiB").arg(kMaxTextBytes >> 20);
 }
 
-ISO12642_QFile_Scanner::ISO12642_QFile_Scanner(QIODevice& dev) : device(dev) {}
+ISO12642_QFile_Scanner::ISO12642_QFile_Scanner(QIODevice& dev, int64_t limit)
+    : device(dev), maxBytes(std::min(limit, kMaxTextBytes))
+{
+}
 
 ISO12642_QFile_Scanner::~ISO12642_QFile_Scanner() = default;
 
@@ -210,7 +215,7 @@ int ISO12642_QFile_Scanner::getNextChar()
     char c;
     if (!tooLarge && device.getChar(&c)) {
         // The first byte beyond the limit ends the text here.
-        if (++bytesRead > kMaxTextBytes) {
+        if (++bytesRead > maxBytes) {
             tooLarge = true;
             return kEndOfInput;
         }

@@ -79,7 +79,8 @@ public:
 class ISO12642_QFile_Scanner : public ISO12642_Scanner
 {
 public:
-    explicit ISO12642_QFile_Scanner(QIODevice& device);
+    // maxBytes: the most the device may deliver (at most the common limit).
+    explicit ISO12642_QFile_Scanner(QIODevice& device, int64_t maxBytes = kMaxTextBytes);
     ~ISO12642_QFile_Scanner() override;
 
     int getNextChar() override;
@@ -90,6 +91,7 @@ public:
 private:
     QIODevice& device;
     QByteArray data;
+    int64_t maxBytes;
     int64_t bytesRead = 0;
     bool finalNewlineGiven = false;
 };
