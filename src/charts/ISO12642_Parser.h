@@ -28,7 +28,7 @@ public:
     static constexpr long long kMaxValues = 4000000;
     // All the column names a text may define (standard, dialect, KEYWORD, format and spectrum
     // names together): a few hundred in real files; beyond this defineColumn refuses.
-    static constexpr int kMaxDefinedColumns = 65536;
+    static constexpr int kMaxDefinedColumns = 16384;
 
     explicit ISO12642_Parser(ISO12642_Scanner& scanner);
     ~ISO12642_Parser() override;
