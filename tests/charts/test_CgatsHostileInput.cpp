@@ -1,11 +1,12 @@
 // CGATS texts made to be slow or to claim what they do not hold: each reader (the parsers, the
-// dialect, the illuminant loader and the repair filter) ends within a second with a status, and a
-// parse that succeeds has one row of every field for each set. The sizes keep a sanitiser build
-// within the second; bench_CgatsReaders times the sizes at which the quadratic forms these readers
-// once had took minutes.
+// dialect, the illuminant loader and the repair filter) ends within a second of processor time
+// with a status, and a parse that succeeds has one row of every field for each set. The sizes
+// keep a sanitiser build within the second; bench_CgatsReaders times the sizes at which the
+// quadratic forms these readers once had took minutes.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include "vx_cpu_clock.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -90,8 +91,7 @@ TEST_F(CgatsHostileInput, ParsersNeverSucceedWithCountsNoRowBacks)
     };
     for (const auto& c : cases) {
         const QByteArray text = QByteArray::fromStdString(c.text);
-        QElapsedTimer clock;
-        clock.start();
+        VxCpuClock clock;
         CgatsParse<ISO12642_Parser> plain(text);
         CgatsParse<QuellmarkeFile_Parser> dialect(text);
         EXPECT_EQ(plain.run(), c.result) << c.what << "\n" << errors(plain.parser.errorText);
@@ -122,8 +122,7 @@ TEST_F(CgatsHostileInput, DialectBoundsItsColumnNames)
          "failed to define column"},
     };
     for (const auto& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        VxCpuClock clock;
         CgatsParse<QuellmarkeFile_Parser> p(QByteArray::fromStdString(c.text));
         EXPECT_EQ(p.run(), -1) << c.what;
         EXPECT_LT(clock.elapsed(), kSecond) << c.what;
@@ -206,8 +205,7 @@ TEST_F(CgatsHostileInput, FilterTakesLinearTime)
          [](const CgatsFilter& f) { EXPECT_NE(f.output.find("KEYWORD \"" + std::string(200000, 'x') + "\"\n"), std::string::npos); }},
     };
     for (const auto& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        VxCpuClock clock;
         CgatsFilter f;
         f.identifier = "IS12642";
         f.lade(c.text.data(), c.text.size());
