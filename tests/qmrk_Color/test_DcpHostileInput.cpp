@@ -21,12 +21,11 @@
 
 using R = qmrk_DcpReader;
 using D = qmrk_ColorProfileDCP;
-using P = qmrk_ColorProfileIF;
-using Ptr = std::unique_ptr<P>;
+using Ptr = std::unique_ptr<qmrk_ColorProfileIF>;
 
 namespace {
 
-const double kCM[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
+const auto& kCM = kDcpSampleColorMatrix;
 
 QByteArray goodProfile(bool big = false)
 {
@@ -164,6 +163,6 @@ TEST(DcpHostileInput, RawTherapeeProfilesStayValid)
         const D profile(folder.filePath(file));
         EXPECT_TRUE(profile.isValid()) << qPrintable(file);
         EXPECT_EQ(profile.readReport().repeated, 0) << qPrintable(file);
-        EXPECT_EQ(profile.dataColorSpace(), P::eColorSpace_RGB) << qPrintable(file);
+        EXPECT_EQ(profile.dataColorSpace(), qmrk_ColorProfileIF::eColorSpace_RGB) << qPrintable(file);
     }
 }
