@@ -7,7 +7,8 @@
 //
 // The filter works on bytes: word characters, digits and punctuation are ASCII; every other byte
 // is an ordinary non-word character. All working strings belong to the call, so any number of
-// filters may run at once.
+// filters may run at once. The repair takes time linear in the text (up to a logarithmic factor),
+// however many lines, names or words a hostile text holds.
 #pragma once
 
 #include "CgatsKnownNames.h"

@@ -106,6 +106,24 @@ TEST_F(CgatsHostileInput, ParsersNeverSucceedWithCountsNoRowBacks)
     }
 }
 
+TEST_F(CgatsHostileInput, IlluminantWithARestatedSetCountFails)
+{
+    // Read as 2^31 - 1 sets, this file once took minutes and gave a wrong spectrum as success.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("restated.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CGATS.17\nORIGINATOR \"o\"\nDESCRIPTOR \"d\"\nCREATED \"c\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID R_380 R_390\n"
+            "END_DATA_FORMAT\nBEGIN_DATA\n1 0.5 0.6\nEND_DATA\nNUMBER_OF_SETS 2147483647\n");
+    f.close();
+    VxCpuClock clock;
+    Illuminant illuminant;
+    QString message;
+    EXPECT_EQ(illuminant.loadFromFile(f.fileName(), message), 2);
+    EXPECT_TRUE(message.contains("differs from the 1 data sets read")) << errors(message);
+    EXPECT_EQ(illuminant.spinc(), 0) << "no spectrum";
+    EXPECT_LT(clock.elapsed(), kSecond);
+}
+
 TEST_F(CgatsHostileInput, DialectBoundsItsColumnNames)
 {
     const std::string spectrum = "BEGIN_SPECTRUM SPECTRUM_START 0 SPECTRUM_END 40960 SPECTRUM_INC 10 END_SPECTRUM\n";
