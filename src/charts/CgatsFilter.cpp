@@ -1,5 +1,7 @@
 #include "CgatsFilter.h"
 
+#include "ISO12642_Scanner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,26 +40,43 @@ std::string beforeHash(const std::string& line) { return line.substr(0, line.fin
 bool contains(const std::string& s, const char* part) { return s.find(part) != npos; }
 
 // A tab-separated single-letter column ("\tB" followed by white space or the line end) renamed;
-// longer names that merely begin with the letter ("\tBLUE") stay as they are.
+// longer names that merely begin with the letter ("\tBLUE") stay as they are. One pass into a new
+// line: a line of many such columns must not cost a shift of its rest per rename.
 void renameLetterField(std::string& line, char letter, const char* name)
 {
-    const size_t nameLength = std::strlen(name);
-    for (size_t p = 0; (p = line.find('\t', p)) != npos;) {
-        const size_t after = p + 2;
-        if (p + 1 < line.size() && line[p + 1] == letter
-            && (after == line.size() || inClass(CgatsFilter::leer_zeichen_, line[after]))) {
-            line.replace(p + 1, 1, name);
-            p += 1 + nameLength;
+    std::string out;
+    out.reserve(line.size());
+    const size_t n = line.size();
+    for (size_t p = 0; p < n;) {
+        if (line[p] == '\t' && p + 1 < n && line[p + 1] == letter
+            && (p + 2 == n || inClass(CgatsFilter::leer_zeichen_, line[p + 2]))) {
+            out += '\t';
+            out += name;
+            p += 2;
         } else {
-            ++p;
+            out += line[p++];
         }
     }
+    line.swap(out);
 }
 
-void insertLine(std::vector<std::string>& lines, size_t at, const std::string& text)
+void insertLine(CgatsLineList& lines, size_t at, const std::string& text) { lines.insert(std::min(at, lines.size()), text); }
+
+// The first double quote at or after a position that never falls: one scan of the line in all.
+class NextQuote
 {
-    lines.insert(lines.begin() + long(std::min(at, lines.size())), text);
-}
+public:
+    explicit NextQuote(const std::string& text) : m_text(text), m_quote(text.find('"')) {}
+    size_t from(size_t position)
+    {
+        if (m_quote != npos && m_quote < position) m_quote = m_text.find('"', position);
+        return m_quote;
+    }
+
+private:
+    const std::string& m_text;
+    size_t m_quote;
+};
 
 } // namespace
 
@@ -122,6 +141,16 @@ void CgatsFilter::clear()
     input.clear();
     output.clear();
     knownNames.assign(std::begin(ss_woerter_), std::end(ss_woerter_));
+    m_knownNamesSorted = false;
+    m_knownNames.clear();
+    for (const char* name : ss_woerter_) m_knownNames.add(name);
+}
+
+void CgatsFilter::addKnownName(const std::string& name)
+{
+    knownNames.push_back(name);
+    m_knownNames.add(name);
+    m_knownNamesSorted = false;
 }
 
 void CgatsFilter::lade(const char* text, unsigned long length)
@@ -129,7 +158,14 @@ void CgatsFilter::lade(const char* text, unsigned long length)
     clear();
     if (!text) return;
     const void* nul = std::memchr(text, '\0', length);
-    input.assign(text, nul ? size_t(static_cast<const char*>(nul) - text) : size_t(length));
+    const size_t size = nul ? size_t(static_cast<const char*>(nul) - text) : size_t(length);
+    // Beyond the limit of every CGATS reader the text is not taken: the repair gives an empty
+    // text, which no parser accepts, and the log says why.
+    if (size > size_t(ISO12642_Scanner::kMaxTextBytes)) {
+        logEintrag_(ISO12642_Scanner::tooLargeMessage().toStdString(), -1, "", "");
+        return;
+    }
+    input.assign(text, size);
 }
 
 int CgatsFilter::logEintrag_(const std::string& message, int line, const std::string& before, const std::string& after)
@@ -170,11 +206,7 @@ void CgatsFilter::neuerAbschnitt_()
     sections.back().setCount = 0;
 }
 
-bool CgatsFilter::isKnownName(const std::string& name) const
-{
-    return std::any_of(knownNames.begin(), knownNames.end(),
-                       [&name](const std::string& k) { return !k.empty() && name.find(k) != npos; });
-}
+bool CgatsFilter::isKnownName(const std::string& name) const { return m_knownNames.anyIn(name); }
 
 int CgatsFilter::sucheSchluesselwort_(std::string line)
 {
@@ -205,19 +237,26 @@ void CgatsFilter::setzeWortInAnfuehrungszeichen_(std::string& text, unsigned lon
     if (lastQuote != npos && lastQuote > last) last = lastQuote;
     const size_t start = std::min<size_t>(from, text.size());
 
-    bool inside = false;
-    for (size_t k = start; k <= last && k < text.size(); ++k) {
-        const char c = text[k];
-        if (c == '"') {
-            inside = !inside;
-        } else if (!inside && inClass(cgats_alnum_, c)) {
-            text.insert(k, 1, '"');
-            ++k;
-            ++last;
-            inside = true;
+    // One pass into a new text: the quotes go in front of every word met outside quotes, and one
+    // after the last when a quote is left open.
+    if (start <= last) {
+        std::string out(text, 0, start);
+        out.reserve(text.size() + 16);
+        bool inside = false;
+        for (size_t k = start; k <= last; ++k) {
+            const char c = text[k];
+            if (c == '"') {
+                inside = !inside;
+            } else if (!inside && inClass(cgats_alnum_, c)) {
+                out += '"';
+                inside = true;
+            }
+            out += c;
         }
+        if (inside) out += '"';
+        out.append(text, last + 1, npos);
+        text.swap(out);
     }
-    if (inside) text.insert(std::min(last + 1, text.size()), 1, '"');
 
     bool hasValue = false;
     for (size_t k = start; k < text.size(); ++k)
@@ -233,6 +272,12 @@ std::vector<std::string> CgatsFilter::unterscheideZiffernWorte_(std::string& lin
 {
     suchenUndErsetzen_(line, ",", ".", 0);
     std::vector<std::string> tokens;
+    // The line is read as it was and written anew with its words quoted: quotes inserted into the
+    // line itself would shift its rest once per word. Every search below starts at or after the
+    // previous one, so a line costs one pass.
+    std::string out;
+    size_t copied = 0; // line[0, copied) is in out
+    NextQuote nextQuote(line);
     size_t pos = 0;
     while (pos < line.size()) {
         const size_t start = line.find_first_of(cgats_alnum_, pos);
@@ -241,7 +286,7 @@ std::vector<std::string> CgatsFilter::unterscheideZiffernWorte_(std::string& lin
         // A token inside double quotes: an opening quote between the position and the token that
         // is not the closing half of an empty pair.
         bool quoted = false;
-        const size_t quote = line.find('"', pos);
+        const size_t quote = nextQuote.from(pos);
         if (quote != npos && quote < start) {
             long mark = -1;
             for (size_t k = quote; k < start; ++k) mark = (line[k] == '"' && mark >= 0) ? -1 : long(k);
@@ -250,26 +295,32 @@ std::vector<std::string> CgatsFilter::unterscheideZiffernWorte_(std::string& lin
 
         size_t end;
         if (quoted) {
-            end = line.find('"', start);
+            end = nextQuote.from(start);
         } else {
             end = line.find_first_of(leer_zeichen_, start);
             // A word ends at a double quote met before the next white space.
-            const size_t q = line.find('"', start);
+            const size_t q = nextQuote.from(start);
             if (q != npos && (end == npos || q < end)) end = q;
         }
         if (end == npos) end = line.size();
-        const std::string token = line.substr(start, end - start);
-        tokens.push_back(token);
+        tokens.push_back(line.substr(start, end - start));
+        const std::string& token = tokens.back();
 
         const bool letter = hasAny(token, cgats_alpha_);
         const bool dot = token.find('.') != npos;
         const bool number = !letter && ((dot && hasAny(token, cgats_numerisch_)) || (!dot && hasAny(token, cgats_ziffer_)));
         if (!number && !quoted && quoteWords) {
-            line.insert(start, 1, '"');
-            line.insert(end + 1, 1, '"');
-            end += 2; // on the inserted closing quote
+            out.append(line, copied, start - copied);
+            out += '"';
+            out.append(line, start, end - start);
+            out += '"';
+            copied = end;
         }
         pos = end + 1;
+    }
+    if (copied > 0) {
+        out.append(line, copied, npos);
+        line.swap(out);
     }
     return tokens;
 }
@@ -278,7 +329,11 @@ int CgatsFilter::sucheInDATA_FORMAT_(std::string& line, int& index)
 {
     const bool savedQuoting = quoteWords;
     quoteWords = false;
-    zeilenOhneDuplikate_(knownNames);
+    // Sorting once per change, not once per format line, keeps many format lines linear.
+    if (!m_knownNamesSorted) {
+        zeilenOhneDuplikate_(knownNames);
+        m_knownNamesSorted = true;
+    }
     static const char* const prefixes[] = {"nm_", "nm", "SPECTRUM_", "SPECTRAL_", "NM_", "R_"};
     for (const char* p : prefixes)
         if (spectralPrefix != p) suchenUndErsetzen_(line, p, spectralPrefix.c_str(), 0);
@@ -309,7 +364,7 @@ void CgatsFilter::quoteKeywordValue(std::string& line)
     line = head + rest;
 }
 
-int CgatsFilter::editZeile_(std::vector<std::string>& edited, int index, int lineClass, bool)
+int CgatsFilter::editZeile_(CgatsLineList& edited, int index, int lineClass, bool)
 {
     if (index < 0 || size_t(index) >= edited.size()) return 0;
     switch (lineClass) {
@@ -330,7 +385,7 @@ int CgatsFilter::editZeile_(std::vector<std::string>& edited, int index, int lin
         const std::string name = line.substr(first + 1, last - first - 1);
         // An empty name would "contain" every field name and hide every later declaration.
         if (!name.empty() && !isKnownName(name)) {
-            knownNames.insert(knownNames.begin(), name);
+            addKnownName(name);
             logEintrag_("new key word found: " + name, index, line, "");
         }
         return 0;
@@ -398,7 +453,7 @@ std::string CgatsFilter::cgats_korrigieren_()
     };
     for (const auto& r : renames) suchenUndErsetzen_(output, r[0], r[1], 0);
 
-    lines = zeilenNachVector(output);
+    lines = CgatsLineList(zeilenNachVector(output));
     numberOfFieldsLine = -1;
 
     bool inFormat = false, inData = false;
@@ -525,11 +580,7 @@ std::string CgatsFilter::cgats_korrigieren_()
         }
     }
 
-    output.clear();
-    for (const std::string& line : lines) {
-        output += line;
-        output += '\n';
-    }
+    output = lines.joined();
     return output;
 }
 

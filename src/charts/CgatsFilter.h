@@ -7,8 +7,12 @@
 //
 // The filter works on bytes: word characters, digits and punctuation are ASCII; every other byte
 // is an ordinary non-word character. All working strings belong to the call, so any number of
-// filters may run at once.
+// filters may run at once. The repair takes time linear in the text (up to a logarithmic factor),
+// however many lines, names or words a hostile text holds.
 #pragma once
+
+#include "CgatsKnownNames.h"
+#include "CgatsLineList.h"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +51,7 @@ public:
     CgatsFilter();
 
     // Takes the first length bytes of text, or the text up to its first NUL when that is shorter.
+    // A text over 64 MiB is not taken (a log entry says so): the repair then gives an empty text.
     void lade(const char* text, unsigned long length);
     // Empties input and output and resets the known names to the built-in ones.
     void clear();
@@ -56,7 +61,7 @@ public:
     int suchenUndErsetzen_(std::string& text, const char* search, const char* replacement, unsigned long from);
     int logEintrag_(const std::string& message, int line, const std::string& before, const std::string& after);
     int sucheSchluesselwort_(std::string line);
-    int editZeile_(std::vector<std::string>& lines, int index, int lineClass, bool flag);
+    int editZeile_(CgatsLineList& lines, int index, int lineClass, bool flag);
     void setzeWortInAnfuehrungszeichen_(std::string& text, unsigned long from);
     std::vector<std::string> unterscheideZiffernWorte_(std::string& line);
     int sucheInDATA_FORMAT_(std::string& line, int& index);
@@ -74,15 +79,20 @@ public:
     std::vector<Log> log;
     std::string output;
     std::string input;
+    // The known names as a list (KEYWORD names appended); the questions go to m_knownNames.
     std::vector<std::string> knownNames;
-    std::vector<std::string> lines;
+    CgatsLineList lines;
     int32_t rewriteDataLines = 1;
     int32_t numberOfFieldsLine = -1;
 
 private:
+    void addKnownName(const std::string& name);
     bool isKnownName(const std::string& name) const;
     void quoteKeywordValue(std::string& line);
     void correctCount(int lineIndex, int count, const char* message, const std::string& countLine);
+
+    CgatsKnownNames m_knownNames;
+    bool m_knownNamesSorted = false; // knownNames is sorted and free of repeats
 };
 
 // The live entry: identifier "IS12642", the maker's comment, words quoted, data lines rewritten.

@@ -1,6 +1,7 @@
 #include "ISO12642_Parser.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -40,7 +41,9 @@ QString ISO12642_Parser::tokenText()
 
 bool ISO12642_Parser::defineColumn(const QString& name, bool declared)
 {
+    if (definedColumns.size() >= kMaxDefinedColumns) return false;
     definedColumns.append(name);
+    definedColumnSet.insert(name);
     if (declared) declaredNames.append(name);
     return true;
 }
@@ -49,7 +52,7 @@ QStringList ISO12642_Parser::getDefinedColumns() { return definedColumns; }
 
 bool ISO12642_Parser::addColumn(int position, const QString& name)
 {
-    if (!definedColumns.contains(name)) return false;
+    if (!definedColumnSet.contains(name)) return false;
     columnIndices[name] = position;
     return true;
 }
@@ -58,11 +61,14 @@ int ISO12642_Parser::columnIndex(const QString& name) { return columnIndices.val
 
 void ISO12642_Parser::resizeToNumberOfSets(int n)
 {
-    if (n <= 0 || static_cast<size_t>(n) <= rows.size()) return;
-    // Never allocate beyond what any chart can hold, whatever a caller or a file asks.
+    // Never allocate beyond what any chart can hold, whatever a caller or a file asks: a larger
+    // request is cut to the most rows allowed, so that every value the data block may hold up to
+    // that limit has its cell.
     const long long fields = numberOfFields >= 1 ? numberOfFields : 0;
-    if (n > kMaxSets || static_cast<long long>(n) * fields > kMaxValues) return;
-    rows.resize(static_cast<size_t>(n), std::vector<QString>(static_cast<size_t>(fields)));
+    long long wanted = std::min<long long>(n, kMaxSets);
+    if (fields > 0) wanted = std::min(wanted, kMaxValues / fields);
+    if (wanted <= 0 || static_cast<size_t>(wanted) <= rows.size()) return;
+    rows.resize(static_cast<size_t>(wanted), std::vector<QString>(static_cast<size_t>(fields)));
 }
 
 bool ISO12642_Parser::setColumnValue(int row, const QString& name, const QString& value)
@@ -145,6 +151,17 @@ bool ISO12642_Parser::readCount(int32_t& count)
 }
 
 int ISO12642_Parser::parse()
+{
+    const int result = parseText();
+    // A text cut at the size limit may still look complete up to the cut: it never counts.
+    if (scanner.tooLarge) {
+        ParseError(ISO12642_Scanner::tooLargeMessage());
+        return -1;
+    }
+    return result;
+}
+
+int ISO12642_Parser::parseText()
 {
     using S = ISO12642_Scanner;
     currentToken = scanner.scan();
@@ -266,6 +283,16 @@ int ISO12642_Parser::parse()
         ParseError(QStringLiteral("NUMBER_OF_FIELDS, DATA_FORMAT, NUMBER_OF_SETS, DATA is missing"));
         return -1;
     }
+    // The users walk numberOfSets rows of numberOfFields values: a count restated after the data
+    // would make them read rows that were never there.
+    const bool fieldsAgree = rows.empty() || rows.front().size() == static_cast<size_t>(numberOfFields);
+    if (numberOfSets < 0 || rows.size() != static_cast<size_t>(numberOfSets) || !fieldsAgree) {
+        ParseError(QStringLiteral("NUMBER_OF_SETS %1 or NUMBER_OF_FIELDS %2 differs from the %3 data sets read")
+                       .arg(numberOfSets)
+                       .arg(numberOfFields)
+                       .arg(static_cast<qulonglong>(rows.size())));
+        return -1;
+    }
     return 0;
 }
 
@@ -295,7 +322,10 @@ int ISO12642_Parser::parse_data_format()
             return -1;
         }
         const QString name = tokenText();
-        if (!definedColumns.contains(name)) defineColumn(name, false);
+        if (!definedColumnSet.contains(name) && !defineColumn(name, false)) {
+            ParseError(QStringLiteral("too many column names"));
+            return -1;
+        }
         if (!addColumn(i, name)) {
             ParseError(QStringLiteral("failed to add undefined Column '%1'").arg(name));
             return -1;
@@ -308,6 +338,8 @@ int ISO12642_Parser::parse_data_format()
 int ISO12642_Parser::parse_data()
 {
     using S = ISO12642_Scanner;
+    // Each data block makes the table anew, at the field count it is read with.
+    rows.clear();
     resizeToNumberOfSets(numberOfSets);
     int row = 0;
     int column = 0;
@@ -322,6 +354,8 @@ int ISO12642_Parser::parse_data()
         case S::T_END_DATA: {
             if (numberOfSets == -1) numberOfSets = static_cast<int32_t>(count / numberOfFields);
             if (count == static_cast<long long>(numberOfSets) * numberOfFields) {
+                // The table grew by a hundred rows at a time: it keeps the rows read.
+                rows.resize(static_cast<size_t>(numberOfSets));
                 dataRead = true;
                 return 0;
             }

@@ -2,13 +2,14 @@
 // the data-format block and the data sets as rows of texts. Tolerant of header words it does not
 // know (reported, skipped), strict about the structure it needs (counts, block order, quoted
 // keyword values). Every message is appended to errorText; parse() says only whether a data block
-// was read (0) or not (-1).
+// was read (0) or not (-1). After 0, rows holds exactly numberOfSets rows of numberOfFields values.
 #pragma once
 
 #include "ISO12642_Scanner.h"
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     static constexpr int kMaxFields = 4096;
     static constexpr int kMaxSets = 1000000;
     static constexpr long long kMaxValues = 4000000;
+    // All the column names a text may define (standard, dialect, KEYWORD, format and spectrum
+    // names together): a few hundred in real files; beyond this defineColumn refuses.
+    static constexpr int kMaxDefinedColumns = 16384;
 
     explicit ISO12642_Parser(ISO12642_Scanner& scanner);
     ~ISO12642_Parser() override;
@@ -70,10 +74,12 @@ public:
     QStringList keywordNames;
     QStringList declaredNames;
     QStringList definedColumns;
+    QSet<QString> definedColumnSet; // the names of definedColumns, for look-up
     QMap<QString, int32_t> columnIndices;
     std::vector<std::vector<QString>> rows;
 
 private:
+    int parseText();
     // Reads the integer after NUMBER_OF_FIELDS / NUMBER_OF_SETS; false when the look-ahead is no
     // integer. A value beyond the int range reads as -2 (refused later like any negative count).
     bool readCount(int32_t& count);

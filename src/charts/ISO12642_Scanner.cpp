@@ -1,5 +1,7 @@
 #include "ISO12642_Scanner.h"
 
+#include <algorithm>
+
 #include <QIODevice>
 
 const ISO12642_Scanner::KeywordEntry ISO12642_Scanner::keywords[] = {
@@ -196,14 +198,30 @@ ISO12642_Scanner::Token_t ISO12642_Scanner::scan()
     }
 }
 
-ISO12642_QFile_Scanner::ISO12642_QFile_Scanner(QIODevice& dev) : device(dev) {}
+QString ISO12642_Scanner::tooLargeMessage()
+{
+    return QStringLiteral("the text is larger than %1 MiB").arg(kMaxTextBytes >> 20);
+}
+
+ISO12642_QFile_Scanner::ISO12642_QFile_Scanner(QIODevice& dev, int64_t limit)
+    : device(dev), maxBytes(std::min(limit, kMaxTextBytes))
+{
+}
 
 ISO12642_QFile_Scanner::~ISO12642_QFile_Scanner() = default;
 
 int ISO12642_QFile_Scanner::getNextChar()
 {
     char c;
-    if (device.getChar(&c)) return static_cast<unsigned char>(c);
+    if (!tooLarge && device.getChar(&c)) {
+        // The first byte beyond the limit ends the text here.
+        if (++bytesRead > maxBytes) {
+            tooLarge = true;
+            return kEndOfInput;
+        }
+        return static_cast<unsigned char>(c);
+    }
+    if (tooLarge) return kEndOfInput;
     if (!finalNewlineGiven) {
         finalNewlineGiven = true;
         return '\n';

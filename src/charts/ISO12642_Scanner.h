@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 
 class QIODevice;
@@ -64,6 +65,12 @@ public:
     int32_t pushedBack = -1;
     uint8_t lastLineEnd = 0; // 0 other, 1 after CR, 2 after LF
     int64_t lineNumber = 1;
+
+    // The most a text may hold, as for the patch data files: a chart's reference data take a few
+    // hundred KiB. A source that reaches it ends there and sets tooLarge; the parsers then fail.
+    static constexpr int64_t kMaxTextBytes = 64LL * 1024 * 1024;
+    static QString tooLargeMessage();
+    bool tooLarge = false;
 };
 
 // Reads an open QIODevice (a QFile, or a QBuffer of repaired text). The device stays open and
@@ -72,7 +79,8 @@ public:
 class ISO12642_QFile_Scanner : public ISO12642_Scanner
 {
 public:
-    explicit ISO12642_QFile_Scanner(QIODevice& device);
+    // maxBytes: the most the device may deliver (at most the common limit).
+    explicit ISO12642_QFile_Scanner(QIODevice& device, int64_t maxBytes = kMaxTextBytes);
     ~ISO12642_QFile_Scanner() override;
 
     int getNextChar() override;
@@ -83,5 +91,7 @@ public:
 private:
     QIODevice& device;
     QByteArray data;
+    int64_t maxBytes;
+    int64_t bytesRead = 0;
     bool finalNewlineGiven = false;
 };

@@ -76,6 +76,11 @@ int Illuminant::loadFromFile(const QString& path, QString& message)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 1;
+    // Refused before a byte is scanned; the parser would stop at the same limit.
+    if (file.size() > ISO12642_Scanner::kMaxTextBytes) {
+        message = ISO12642_Scanner::tooLargeMessage();
+        return 2;
+    }
 
     ISO12642_QFile_Scanner scanner(file);
     QuellmarkeFile_Parser parser(scanner);

@@ -71,6 +71,12 @@ int QuellmarkeFile_Parser::parseSpectrumBlock()
                 ParseError(QStringLiteral("SPECTRUM_START, SPECTRUM_END and SPECTRUM_INC give too many columns"));
                 return -1;
             }
+            // Repeated blocks add up: together they stay within the names a text may define.
+            const long long names = end > start ? (end - start + inc - 1) / inc : 0;
+            if (definedColumns.size() + names > kMaxDefinedColumns) {
+                ParseError(QStringLiteral("too many column names"));
+                return -1;
+            }
             for (long long w = start; w < end; w += inc) defineColumn(QStringLiteral("R_%1").arg(w), false);
             currentToken = scanner.scan();
             return 0;

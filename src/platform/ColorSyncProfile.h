@@ -68,9 +68,10 @@ void iccWriteU32(char* p, quint32 v);
 class ColorSyncProfile
 {
 public:
-    // Largest profile we open. ICC sizes are 32-bit; a display or working-space profile is
-    // kilobytes, a large device link some megabytes.
-    static constexpr qint64 kMaxProfileBytes = 256LL * 1024 * 1024;
+    // Largest profile we open, the limit of every reader of outside files. ICC sizes are 32-bit;
+    // a display or working-space profile is kilobytes, a large device link some megabytes, and
+    // LittleCMS needs several times a profile's size to open it.
+    static constexpr qint64 kMaxProfileBytes = 64LL * 1024 * 1024;
 
     ~ColorSyncProfile();
     ColorSyncProfile(const ColorSyncProfile&) = delete;

@@ -231,8 +231,8 @@ bool readEntry(const ByteView& v, const Entry& e, qmrk_DcpData& d)
         std::vector<double> values;
         if (!readFloats(v, e, 2, values))
             return false;
-        // Points accumulate over several entries; an odd last number has no partner. They are
-        // added in one step: a point list rebuilt per point would cost quadratic time.
+        // An odd last number has no partner. The points are added in one step: a point list
+        // rebuilt per point would cost quadratic time.
         std::vector<QPointF> points;
         points.reserve(values.size() / 2);
         for (size_t i = 0; i + 1 < values.size(); i += 2)
@@ -304,12 +304,20 @@ qmrk_DcpReader::Report qmrk_DcpReader::read(const QByteArray& bytes, qmrk_DcpDat
         return report;
     }
     report.result = eRead;
+    // Many entries may name one tag and point at one large block: each tag is read once, at
+    // its first entry, so that one read costs at most a few passes over the file.
+    std::vector<bool> seen(65536, false);
     for (quint32 i = 0; i < count; ++i) {
         const quint64 pos = dir + 2 + 12 * quint64(i);
         if (!v.within(pos, 12))
             break; // this and every later entry would run past the end
         ++report.entries;
         const Entry e{v.u16(pos), v.u16(pos + 2), v.u32(pos + 4), pos + 8};
+        if (seen[e.tag]) {
+            ++report.repeated;
+            continue;
+        }
+        seen[e.tag] = true;
         if (!readEntry(v, e, data))
             ++report.skipped;
     }

@@ -66,10 +66,12 @@ public:
         bool bigEndian = false;
         int entries = 0;  // entries of the directory that lie within the data
         int skipped = 0;  // entries of known tags that failed their checks
+        int repeated = 0; // entries of a tag an earlier entry had: passed over
     };
 
     // Reads the tag table of bytes into data, which the caller starts empty. Never reads outside
-    // bytes; what fails a check is skipped, never half read.
+    // bytes; what fails a check is skipped, never half read. Of several entries with one tag
+    // only the first is read.
     static Report read(const QByteArray& bytes, qmrk_DcpData& data);
 
     // The DNG tags the reader knows.

@@ -86,9 +86,15 @@ qmrk_ColorProfileIF* qmrk_ColorProfileDCP::createProfile(const qmrk_ColorProfile
 
 bool qmrk_ColorProfileDCP::isValid() const
 {
-    if (!m_path.isEmpty())
-        return QFileInfo(m_path).isFile();
-    return !m_bytes.isEmpty();
+    const bool present = m_path.isEmpty() ? !m_bytes.isEmpty() : QFileInfo(m_path).isFile();
+    // Bytes alone make no camera profile: JPEG data named .dcp, a truncated file or garbage after
+    // the magic would open with empty matrices and render every image black. A colour profile
+    // needs a colour matrix to map camera values to XYZ; a grey one (as the grey profile run
+    // writes it: a name and a tone curve) needs its tone curve.
+    const bool read = m_report.result == qmrk_DcpReader::eRead;
+    const bool hasMatrix = !qmrk_ColorimetryIF::isNull(m_data.colorMatrix1)
+                           || !qmrk_ColorimetryIF::isNull(m_data.colorMatrix2);
+    return present && read && (hasMatrix || m_data.toneCurve.size() > 0);
 }
 
 qmrk_ColorProfileIF::eColorSpace qmrk_ColorProfileDCP::dataColorSpace() const

@@ -37,6 +37,8 @@ public:
     QByteArray privateData() const override { return m_data.privateData; }
     double temperature() const override { return m_temperature; }
     void setTemperature(double kelvin) override { m_temperature = kelvin; }
+    // The file (or the bytes) is there, its tag table was read and it has a colour matrix (or,
+    // for a grey camera profile without matrices, a tone curve).
     bool isValid() const override;
     eColorSpace dataColorSpace() const override;
     eColorSpace profileConnectionSpace() const override { return eColorSpace_XYZ; }

@@ -60,6 +60,21 @@ protected:
         return std::make_unique<vx_Application>(m_args->argc, m_args->ptrs.data());
     }
 
+    // Qt reads the system locale once per process, at the first application object: a test of
+    // what the program makes of a given locale runs in a fresh start of this test program (the
+    // "threadsafe" death-test style executes the program anew), whatever ran before it.
+    template <class Body>
+    static void inFreshProcess(Body body)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                body();
+                std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
     std::unique_ptr<AppArgs> m_args;
 };
 
@@ -84,24 +99,28 @@ TEST_F(ApplicationTest, IdentityIsSet)
 
 TEST_F(ApplicationTest, EmptyLanguageTakesSystemLocaleAndLoadsGermanTranslations)
 {
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    presetSettings(QString());
-    auto app = makeApp();
-    EXPECT_EQ(vx_Settings::instance()->language(), "de");
-    // Product translation and Debian's Qt translations from the resource folder.
-    EXPECT_EQ(tr("vx_Application", "Quit", "Menu entry"), "Beenden");
-    EXPECT_EQ(tr("QPlatformTheme", "Cancel"), "Abbrechen");
-    for (const QString& l : gDebugLines) EXPECT_FALSE(l.startsWith("failed to load")) << l.toStdString();
-    EXPECT_TRUE(gDebugLines.contains("main::actual locale: <de>"));
+    inFreshProcess([this] {
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        presetSettings(QString());
+        auto app = makeApp();
+        EXPECT_EQ(vx_Settings::instance()->language(), "de");
+        // Product translation and Debian's Qt translations from the resource folder.
+        EXPECT_EQ(tr("vx_Application", "Quit", "Menu entry"), "Beenden");
+        EXPECT_EQ(tr("QPlatformTheme", "Cancel"), "Abbrechen");
+        for (const QString& l : gDebugLines) EXPECT_FALSE(l.startsWith("failed to load")) << l.toStdString();
+        EXPECT_TRUE(gDebugLines.contains("main::actual locale: <de>"));
+    });
 }
 
 TEST_F(ApplicationTest, PosixLocaleGivesEnglish)
 {
     for (const char* name : {"C", "POSIX"}) {
-        setenv("LC_ALL", name, 1);
-        presetSettings(QString());
-        auto app = makeApp();
-        EXPECT_EQ(vx_Settings::instance()->language(), "en") << name;
+        inFreshProcess([this, name] {
+            setenv("LC_ALL", name, 1);
+            presetSettings(QString());
+            auto app = makeApp();
+            EXPECT_EQ(vx_Settings::instance()->language(), "en") << name;
+        });
     }
 }
 

@@ -49,7 +49,7 @@ void exercise(const QByteArray& text)
         if (r == 0) {
             // What the data block promised is there.
             ASSERT_GE(p.parser.numberOfSets, 0);
-            ASSERT_LE(static_cast<size_t>(p.parser.numberOfSets), p.parser.rows.size() + 0u);
+            ASSERT_EQ(static_cast<size_t>(p.parser.numberOfSets), p.parser.rows.size());
         }
     }
     const std::string repaired = cgats_max_korrigieren(text.constData(), static_cast<unsigned long>(text.size()));

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+// A colour matrix of a real camera (rows in file order), for profiles that need one.
+constexpr double kDcpSampleColorMatrix[3][3] = {
+    {0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
+
 class DcpTestWriter
 {
 public:

@@ -1,6 +1,6 @@
-// The seed corpus of the DNG camera profile fuzz target (src/qmrk_Color/fuzz): small profiles of
-// every layout the reader knows, written here and read back. With VX_DCP_SEED_DIR set, the files
-// are also written into that folder for the fuzzer.
+// The seed corpus of the DNG camera profile fuzz target (src/qmrk_Color/fuzz/corpus_dcp): small
+// profiles of every layout the reader knows, written here and read back. With VX_DCP_SEED_DIR set,
+// the files are also written into that folder for the fuzzer.
 
 #include "DcpProfile.h"
 #include "DcpTestWriter.h"

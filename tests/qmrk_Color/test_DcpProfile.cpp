@@ -42,11 +42,10 @@ QByteArray dualProfile(const QByteArray& name)
 
 TEST(DcpProfile, BytesFactoryAndInterfaceAnswers)
 {
-    // Seven bytes or a TIFF header read nothing, but bytes make a valid (grey) camera profile.
+    // Seven bytes or a TIFF header read nothing: no camera profile, although there are bytes.
     for (const QByteArray& b : {QByteArray("IIRC\x08\0\0", 7), QByteArray("II*\0\x08\0\0\0\0\0", 10)}) {
-        Ptr p(D::createProfile(b));
-        ASSERT_TRUE(p);
-        EXPECT_EQ(p->dataColorSpace(), P::eColorSpace_Gray);
+        EXPECT_FALSE(Ptr(D::createProfile(b)));
+        EXPECT_EQ(D(b).dataColorSpace(), P::eColorSpace_Gray);
     }
     EXPECT_FALSE(Ptr(D::createProfile(QByteArray())));
 

@@ -246,15 +246,15 @@ TEST(DcpReader, EntriesThatFailTheirChecksAreSkipped)
     }
 }
 
-TEST(DcpReader, LaterEntriesOverwriteClearOrAccumulate)
+TEST(DcpReader, RepeatedTagsReadOnceAndDimsClear)
 {
     DcpTestWriter w;
-    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 2, 1});
-    w.addFloats(R::eTag_ProfileHueSatMapData1, {0, 1, 1, 0, 1, 1});
+    w.addFloats(R::eTag_ProfileHueSatMapData1, {0, 1, 1, 0, 1, 1}); // before any dims: skipped
+    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 2, 1});            // and dims after data empty it
     w.addFloats(R::eTag_ProfileHueSatMapData2, {0, 1, 1, 0, 1, 1});
-    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 2, 1}); // dims after the data empty both
+    w.addLongs(R::eTag_ProfileHueSatMapDims, {1, 1, 1});             // repeated: passed over
     w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.5f, 0.6f, 0.9f}); // count 5: two points
-    w.addFloats(R::eTag_ProfileToneCurve, {0.5f, 0.7f, 1, 1});       // replaces x 0.5, adds x 1
+    w.addFloats(R::eTag_ProfileToneCurve, {0.5f, 0.7f, 1, 1});       // repeated: passed over
     w.addLong(R::eTag_ProfileEmbedPolicy, 7);
     w.addLong(R::eTag_DefaultBlackRender, 2);
     w.addLong(R::eTag_ProfileHueSatMapEncoding, 1);
@@ -262,16 +262,18 @@ TEST(DcpReader, LaterEntriesOverwriteClearOrAccumulate)
     w.addShort(R::eTag_CalibrationIlluminant1, 21);
     w.addData(R::eTag_ProfileName, 1, 8, QByteArray("Abc\0Def\0", 8));
     qmrk_DcpData d;
-    ASSERT_EQ(R::read(w.bytes(), d).skipped, 0);
-    EXPECT_EQ(d.hueSatMapDims.size(), 3u);
+    const R::Report rep = R::read(w.bytes(), d);
+    EXPECT_EQ(rep.skipped, 1);
+    EXPECT_EQ(rep.repeated, 3);
+    EXPECT_EQ(d.hueSatMapDims, (std::vector<int>{1, 2, 1}));
     EXPECT_TRUE(d.hueSatMapData1.empty());
-    EXPECT_TRUE(d.hueSatMapData2.empty());
-    ASSERT_EQ(d.toneCurve.size(), 3);
-    EXPECT_DOUBLE_EQ(d.toneCurve.y(1), double(0.7f));
+    EXPECT_EQ(d.hueSatMapData2.size(), 6u);
+    ASSERT_EQ(d.toneCurve.size(), 2);
+    EXPECT_DOUBLE_EQ(d.toneCurve.y(1), double(0.6f));
     EXPECT_EQ(d.embedPolicy, 0);
     EXPECT_EQ(d.defaultBlackRender, 0);
     EXPECT_EQ(d.hueSatMapEncoding, 1);
-    EXPECT_EQ(d.lightSource1, 21);
+    EXPECT_EQ(d.lightSource1, 17);
     EXPECT_EQ(d.profileName, "Abc"); // ends before the first NUL
 }
 

@@ -23,7 +23,7 @@ TEST(ProfileFactories, ByteDispatch)
     struct Case { QByteArray bytes; bool valid; const char* what; };
     const Case cases[] = {
         {QByteArray("IIRC"), false, "exactly IIRC goes to the ICC reader and is refused"},
-        {QByteArray("IIRC") + QByteArray(64, '\0'), true, "a camera profile: valid with bytes, whatever its tags"},
+        {QByteArray("IIRC") + QByteArray(64, '\0'), false, "camera-profile reader: no matrix, no curve, refused"},
         {QByteArray("iirc") + QByteArray(64, '\0'), false, "lower case: ICC reader, refused"},
         {QByteArray("MMRC") + QByteArray(64, '\0'), false, "MMRC: ICC reader, refused"},
         {QByteArray(), false, "empty"},
@@ -56,12 +56,8 @@ TEST(ProfileFactories, PathDispatch)
     // Camera-profile content under ".DCP" goes to the ICC reader and is refused.
     const QString tiff = vxWriteFile(dir.filePath("tiff.DCP"), QByteArray("IIRC") + QByteArray(64, '\0'));
     EXPECT_FALSE(Ptr(P::createProfile(tiff)));
-    // ".dcp" goes to the camera-profile reader, even with ICC content: the file exists, so the
-    // camera profile is valid; it reads no tags and is a grey profile without curve.
-    Ptr x(P::createProfile(vxWriteFile(dir.filePath("x.dcp"), icc)));
-    ASSERT_TRUE(x);
-    EXPECT_TRUE(x->isDCP());
-    EXPECT_EQ(x->dataColorSpace(), P::eColorSpace_Gray);
+    // ".dcp" goes to the camera-profile reader, even with ICC content, which it refuses.
+    EXPECT_FALSE(Ptr(P::createProfile(vxWriteFile(dir.filePath("x.dcp"), icc))));
     EXPECT_FALSE(Ptr(P::createProfile(dir.filePath("missing.icc"))));
 
     // Built-in folder: letter case counts.

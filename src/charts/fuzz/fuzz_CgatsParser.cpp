@@ -24,8 +24,12 @@ void parseWith(const QByteArray& text, bool readsData)
     Parser parser(scanner);
     const int r = parser.parse();
     if (r != 0 && r != -1) abort();
-    // What a successful parse promises its users: every set has a row.
-    if (readsData && r == 0 && (parser.numberOfSets < 0 || size_t(parser.numberOfSets) > parser.rows.size())) abort();
+    // What a successful parse promises its users: one row of every field for each set.
+    if (readsData && r == 0) {
+        if (parser.numberOfSets < 0 || size_t(parser.numberOfSets) != parser.rows.size()) abort();
+        for (const auto& row : parser.rows)
+            if (row.size() != size_t(parser.numberOfFields)) abort();
+    }
     for (const QString& column : parser.getOrderedColumns()) (void)parser.getColumnValue(0, column);
 }
 

@@ -3,13 +3,8 @@
 // the matrices, the hue/saturation map, the tone curve and its tables), so that values a file can
 // carry are driven through the arithmetic too.
 //
-// Build and run (clang; the seed corpus is written by the test DcpFuzzSeeds):
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-//     -DVX_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVX_BUILD_BENCHMARKS=OFF \
-//     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -g"
-//   cmake --build build-fuzz --target fuzz_DcpProfile
-//   VX_DCP_SEED_DIR=seeds build/tests/bin/tests_qmrk_Color --gtest_filter='DcpFuzzSeeds.*'
-//   build-fuzz/fuzz/fuzz_DcpProfile -max_total_time=600 corpus seeds
+// Build and run (clang) over the seeds in corpus_dcp, which the test DcpFuzzSeeds writes:
+//   scripts/fuzz.sh fuzz_DcpProfile 600 src/qmrk_Color/fuzz/corpus_dcp
 
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorProfileDCP.h"

@@ -1,6 +1,7 @@
 // libFuzzer entry point: arbitrary bytes through the ICC profile factory and every tag reader, and
 // one tag edit (re-serialisation) on whatever opens. Profiles come from users and other programs;
-// nothing here may read outside the data. Run with scripts/fuzz.sh.
+// nothing here may read outside the data. Run with scripts/fuzz.sh over the seeds in corpus_icc:
+//   scripts/fuzz.sh fuzz_IccProfile 600 src/qmrk_Color/fuzz/corpus_icc
 
 #include "qmrk_ColorProfileIF.h"
 
