@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ColorConversions.h"
-#include "patchdata/G_COLOR.h"
-#include "profilemaker/ProfileDataRecords.h"
+#include "DeltaE_Report.h"
+#include "G_COLOR.h"
 
 namespace {
 

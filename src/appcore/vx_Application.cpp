@@ -13,8 +13,6 @@
 #include "UserFolders.h"
 #include "vx_BuildInfo.h"
 #include "vx_Settings.h"
-#include "qmrkFramework/fc_entries.h"
-#include "qmrkFramework/vx_PreferencesDialog.h"
 
 namespace {
 // The version of the profile computation that the about and support windows show.
@@ -111,21 +109,32 @@ QMenuBar* vx_Application::createMenuBar()
     return bar;
 }
 
-void vx_Application::catchActionAbout() { fc_aboutPanel(cProfilerVersion); }
+void vx_Application::catchActionAbout()
+{
+    if (m_panels.about) m_panels.about(cProfilerVersion);
+}
 
-void vx_Application::catchActionHelp() { fc_helpPanel(); }
+void vx_Application::catchActionHelp()
+{
+    if (m_panels.help) m_panels.help();
+}
 
 void vx_Application::catchActionPreferences()
 {
-    vx_PreferencesDialog dialog(nullptr, Qt::WindowFlags());
-    dialog.exec();
+    if (m_panels.preferences) m_panels.preferences();
 }
 
 void vx_Application::catchActionQuit() { QCoreApplication::quit(); }
 
-void vx_Application::catchActionSupport() { fc_supportPanel(cProfilerVersion); }
+void vx_Application::catchActionSupport()
+{
+    if (m_panels.support) m_panels.support(cProfilerVersion);
+}
 
-void vx_Application::catchActionUpdate() { fc_updatePanel(); }
+void vx_Application::catchActionUpdate()
+{
+    if (m_panels.update) m_panels.update();
+}
 
 void vx_Application::catchActionSwitchIntro()
 {

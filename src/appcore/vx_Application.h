@@ -6,7 +6,22 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
+
 class QMenuBar;
+
+// The windows the menu handlers open: the framework panels (with the profile computation's
+// version they show) and the preferences dialog. They live in the libraries above this one, which
+// hand them over at start-up (the controller, when it is given the application object); a handler
+// whose window was not handed over does nothing.
+struct vx_MenuPanels
+{
+    std::function<void(const char* profilerVersion)> about;
+    std::function<void()> help;
+    std::function<void()> preferences;
+    std::function<void(const char* profilerVersion)> support;
+    std::function<void()> update;
+};
 
 class vx_Application : public QApplication
 {
@@ -18,6 +33,7 @@ public:
 
     void setupTranslators();
     QMenuBar* createMenuBar();
+    void setMenuPanels(vx_MenuPanels panels) { m_panels = std::move(panels); }
 
     // Folders. None of them is created or checked here, except the private temporary folder,
     // which must exist with mode 0700 before anyone writes into it.
@@ -64,4 +80,7 @@ public slots:
     void catchActionSupport();
     void catchActionUpdate();
     void catchActionSwitchIntro();
+
+private:
+    vx_MenuPanels m_panels;
 };

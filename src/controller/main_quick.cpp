@@ -9,6 +9,7 @@
 #include "vx_Application.h"
 #include "vx_Settings.h"
 #include "qmrkFramework/fc_entries.h"
+#include "qmrkFramework/vx_PreferencesDialog.h"
 
 vexaQt vexaSingleton;
 
@@ -29,6 +30,35 @@ const QmlResources sQmlResources;
 vexaQt::vexaQt() : QObject(nullptr) {}
 
 vexaQt::~vexaQt() { m_application = nullptr; }
+
+void vexaQt::setApplication(vx_Application* app)
+{
+    m_application = app;
+    if (!app) return;
+    vx_MenuPanels panels;
+    panels.about = fc_aboutPanel;
+    panels.help = fc_helpPanel;
+    panels.preferences = [this] { openPreferences(); };
+    panels.support = fc_supportPanel;
+    panels.update = fc_updatePanel;
+    app->setMenuPanels(std::move(panels));
+}
+
+void vexaQt::openPreferences()
+{
+    // Modal, on this stack, without parent or window flags; gone when it closes. Changed
+    // thresholds and picker values reach the quality view while it is open.
+    vx_PreferencesDialog dialog(nullptr, Qt::WindowFlags());
+    for (auto sig : {&vx_PreferencesDialog::colorDeltaEThresholdLowerEdited,
+                     &vx_PreferencesDialog::colorDeltaEThresholdUpperEdited,
+                     &vx_PreferencesDialog::neutralDeltaEThresholdEdited,
+                     &vx_PreferencesDialog::neutralLightThresholdEdited,
+                     &vx_PreferencesDialog::neutralChromaThresholdEdited,
+                     &vx_PreferencesDialog::overallDeltaEThresholdEdited})
+        connect(&dialog, sig, this, &vexaQt::catchDeltaEThresholdsChanged);
+    connect(&dialog, &vx_PreferencesDialog::pickerValuesEdited, this, &vexaQt::catchPickerValuesChanged);
+    dialog.exec();
+}
 
 void vexaQt::init(const QString& programPath)
 {

@@ -29,7 +29,10 @@ public:
     // "currentJob", "qaPatchInfo", "qaColorPicker") and loads "qrc:/qml/main.qml".
     void setupEngine(QQmlApplicationEngine& engine);
 
-    void setApplication(vx_Application* app) { m_application = app; }
+    // Keeps the application object (null: forgets it) and hands its menu handlers the windows
+    // they open: the framework panels, and the preferences dialog with its edits connected to
+    // this controller.
+    void setApplication(vx_Application* app);
     vx_Application* application() const { return m_application; }
 
     QQmlPropertyMap m_props;
@@ -72,6 +75,7 @@ public slots:
 
 private:
     void setQALimits();
+    void openPreferences();
 
     double m_sizeRatio = 0;
     double m_fontRatio = 0;

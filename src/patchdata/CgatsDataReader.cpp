@@ -38,6 +38,12 @@ constexpr int kMaxToken = 100;     // one value in a data line
 constexpr int kValueSize = 256;    // header values
 constexpr int kMaxChannels = G_COLOR::cMaxChannels;
 constexpr int kMaxSamples = SPECTRUM::cMaxSamples;
+
+// The three components of the colorimetric records in column order (X, Y, Z and the like), so
+// that a column's index picks a member rather than reading past the first one.
+constexpr float XYZCol::*kXYZMembers[] = {&XYZCol::X, &XYZCol::Y, &XYZCol::Z};
+constexpr float LABCol::*kLabMembers[] = {&LABCol::L, &LABCol::a, &LABCol::b};
+constexpr float LCHCol::*kLChMembers[] = {&LCHCol::L, &LCHCol::C, &LCHCol::H};
 // Far above any chart (the largest printer targets have a few thousand patches); it keeps a
 // hostile file from asking for gigabytes of records.
 constexpr int32_t kMaxRecords = 50000;
@@ -629,7 +635,7 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             c.device[f.index] = value_;
             break;
         case Kind::XYZ:
-            (&c.xyz.X)[f.index] = value_;
+            c.xyz.*kXYZMembers[f.index] = value_;
             break;
         case Kind::xyY:
             if (f.index == 0) {
@@ -645,10 +651,10 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             }
             break;
         case Kind::Lab:
-            (&c.lab.L)[f.index] = value_;
+            c.lab.*kLabMembers[f.index] = value_;
             break;
         case Kind::LCh:
-            (&c.lch.L)[f.index] = value_;
+            c.lch.*kLChMembers[f.index] = value_;
             break;
         case Kind::DE2000:
             c.de2000 = value_;

@@ -11,7 +11,7 @@
 
 #include "ColorScience/ColorRecords.h"
 #include "ColorScience/Spectrum.h"
-#include "G_COLOR.h"
+#include "ColorScience/G_COLOR.h"
 #include "PatchDataCodes.h"
 
 class Curves;

@@ -170,8 +170,7 @@ short FitGrayCurves(const CollectData* set, Curves* first, Curves* second)
         points.visit(set->colors[i]);
 
     // The file is rewritten by every call; the fit goes on without it when it cannot be opened.
-    const std::string logPath = PatchDiagnosticPath("logGray.txt");
-    FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "wt");
+    FILE* log = PatchDiagnosticOpen("logGray.txt");
     if (points.size() == 0) {
         if (log)
             std::fclose(log);

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "CollectData.h"
-#include "profilemaker/ProfileDataRecords.h"
+#include "DATA_FLAGS.h"
 
 // No usable white patch (none found, or a white of zero where it divides).
 constexpr short kPDNoWhiteErr = kPDEmptySetErr;

@@ -9,48 +9,172 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx_platform {
 
-bool isPrivateFolder(const QString& path)
+namespace {
+
+constexpr char cWorkFolderName[] = "tmpvexa";
+
+bool isPrivateStat(const struct stat& st)
 {
-    struct stat st;
-    const QByteArray p = QFile::encodeName(path);
-    if (lstat(p.constData(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-namespace {
+// A folder with an unpredictable name for this process, beside the wanted one.
+QString makeFreshFolder(const QString& wanted)
+{
+    QByteArray tmpl = QFile::encodeName(wanted) + "-XXXXXX";
+    if (mkdtemp(tmpl.data())) return QFile::decodeName(tmpl);
+    qWarning("cannot create a private temporary folder beside <%s>", QFile::encodeName(wanted).constData());
+    return QString();
+}
 
-QString makePrivateFolder()
+QString wantedFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     if (base.isEmpty()) base = QStringLiteral("/tmp");
-    const QString wanted = base + "/vexa5-" + QString::number(getuid());
+    return base + "/vexa5-" + QString::number(getuid());
+}
+
+QString makePrivateFolder()
+{
+    const QString wanted = wantedFolder();
     const QByteArray w = QFile::encodeName(wanted);
     if (mkdir(w.constData(), 0700) == 0 || errno == EEXIST) {
         if (isPrivateFolder(wanted)) return wanted;
         qWarning("refusing temporary folder <%s>: not a private folder of this user", w.constData());
     }
-    // Fall back to a fresh folder with an unpredictable name for this process.
-    QByteArray tmpl = QFile::encodeName(wanted) + "-XXXXXX";
-    if (mkdtemp(tmpl.data())) return QFile::decodeName(tmpl);
-    qWarning("cannot create a private temporary folder in <%s>", QFile::encodeName(base).constData());
-    return QString();
+    return makeFreshFolder(wanted);
+}
+
+// The folder in use; guarded by its mutex.
+struct FolderState
+{
+    QMutex mutex;
+    QString folder;
+};
+
+FolderState& state()
+{
+    static FolderState s;
+    return s;
+}
+
+// The folder in use is dropped for a fresh one, unless another thread has done so already.
+void refuseFolder(const QString& refused)
+{
+    FolderState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.folder != refused) return;
+    qWarning("refusing temporary folder <%s>: changed while in use", QFile::encodeName(refused).constData());
+    s.folder = makeFreshFolder(wantedFolder());
+}
+
+// Opens the directory name (relative to at) without following a link; -1 unless it is private.
+int openPrivateDirectory(int at, const char* name)
+{
+    const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !isPrivateStat(st)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// The working folder inside the private folder, opened and checked; -1 when either fails.
+int openWorkFolderIn(const QString& folder)
+{
+    const int parent = openPrivateDirectory(AT_FDCWD, QFile::encodeName(folder).constData());
+    if (parent < 0) return -1;
+    int work = -1;
+    if (mkdirat(parent, cWorkFolderName, 0700) == 0 || errno == EEXIST)
+        work = openPrivateDirectory(parent, cWorkFolderName);
+    const int saved = errno;
+    close(parent);
+    errno = saved;
+    return work;
+}
+
+// The working folder opened, its path in *path. A folder that fails the check (changed since
+// privateTempFolder looked, or a working folder that is a link or open to others) is given up for
+// a fresh one, once.
+int openWorkFolder(QString* path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString folder = privateTempFolder();
+        if (folder.isEmpty()) break;
+        const int fd = openWorkFolderIn(folder);
+        if (fd >= 0) {
+            *path = folder + "/" + cWorkFolderName;
+            return fd;
+        }
+        refuseFolder(folder);
+    }
+    if (errno == 0) errno = EACCES;
+    return -1;
 }
 
 } // namespace
 
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st;
+    const QByteArray p = QFile::encodeName(path);
+    return lstat(p.constData(), &st) == 0 && isPrivateStat(st);
+}
+
 QString privateTempFolder()
 {
-    static QMutex mutex;
-    static QString folder;
-    QMutexLocker lock(&mutex);
+    FolderState& s = state();
+    QMutexLocker lock(&s.mutex);
     // Checked again on each call: the folder may have been removed (tmp cleaners) since.
-    if (folder.isEmpty() || !isPrivateFolder(folder)) folder = makePrivateFolder();
-    return folder;
+    if (s.folder.isEmpty() || !isPrivateFolder(s.folder)) s.folder = makePrivateFolder();
+    return s.folder;
+}
+
+QString privateWorkFolder()
+{
+    QString path;
+    const int fd = openWorkFolder(&path);
+    if (fd < 0) return QString();
+    close(fd);
+    return path;
+}
+
+int openPrivateFile(const QString& fileName, PrivateFile mode, QString* path)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    QString folder;
+    const int dir = openWorkFolder(&folder);
+    if (dir < 0) return -1;
+    // A name removed here was made in this user's private folder; a link goes, its target stays.
+    if (mode == PrivateFile::Replace) unlinkat(dir, name.constData(), 0);
+    const int fd = openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int saved = errno;
+    close(dir);
+    errno = saved;
+    if (fd >= 0 && path) *path = folder + "/" + fileName;
+    return fd;
+}
+
+std::FILE* openPrivateStream(const QString& fileName, PrivateFile mode, QString* path)
+{
+    const int fd = openPrivateFile(fileName, mode, path);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
 }
 
 } // namespace vx_platform

@@ -7,7 +7,6 @@
 #include "ui_vx_PreferencesDialog.h"
 #include "vx_Application.h"
 #include "vx_Settings.h"
-#include "controller/vexaQt.h"
 
 namespace {
 
@@ -86,16 +85,6 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
     updatePickerRadius();
     fillPickerValues();
     updatePickerValues();
-
-    vexaQt* controller = &vexaSingleton;
-    for (auto sig : {&vx_PreferencesDialog::colorDeltaEThresholdLowerEdited,
-                     &vx_PreferencesDialog::colorDeltaEThresholdUpperEdited,
-                     &vx_PreferencesDialog::neutralDeltaEThresholdEdited,
-                     &vx_PreferencesDialog::neutralLightThresholdEdited,
-                     &vx_PreferencesDialog::neutralChromaThresholdEdited,
-                     &vx_PreferencesDialog::overallDeltaEThresholdEdited})
-        connect(this, sig, controller, &vexaQt::catchDeltaEThresholdsChanged);
-    connect(this, &vx_PreferencesDialog::pickerValuesEdited, controller, &vexaQt::catchPickerValuesChanged);
 }
 
 vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }

@@ -1,7 +1,8 @@
 // The preferences window: the six limits of the quality view, the colour picker's area and kind of
-// values, and the interface language. Every accepted edit is stored at once and the controller is
-// told about changed thresholds and picker values, so the quality view follows while the dialog is
-// open. A changed language takes effect at the next start.
+// values, and the interface language. Every accepted edit is stored at once and announced by the
+// signals below for changed thresholds and picker values; whoever opens the dialog (the
+// controller) connects them, so the quality view follows while the dialog is open. A changed
+// language takes effect at the next start.
 #pragma once
 
 #include <QDialog>

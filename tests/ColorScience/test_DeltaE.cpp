@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "patchdata/G_COLOR.h"
-#include "profilemaker/ProfileDataRecords.h"
+#include "ColorScience/G_COLOR.h"
+#include "ColorScience/DeltaE_Report.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "GreyCurves.h"
 #include "PreparationTestSets.h"
-#include "appcore/vx_Application.h"
+#include "platform/PrivateTempFolder.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(GreyCurves, FitOfAPowerLaw)
     // The points went to the private working folder, one line each, never to the shared /tmp.
     const QString log = GrayFitLogPath();
     EXPECT_NE(log, "/tmp/logGray.txt");
-    EXPECT_TRUE(log.startsWith(vx_Application::tempDirPath())) << log.toStdString();
+    EXPECT_TRUE(log.startsWith(vx_platform::privateTempFolder() + "/tmpvexa/")) << log.toStdString();
     EXPECT_EQ(lineCount(log), 5);
 }
 

@@ -1,0 +1,14 @@
+// The fit statistics of one profile computation, which the set statistics of the colour
+// differences (DeltaE.h) also return. Colour differences in the formula the run chose.
+#pragma once
+
+struct DeltaE_Report
+{
+    float mean;     // mean colour difference
+    float max;      // largest colour difference
+    float std_dev;  // standard deviation
+    float gb_mean;  // mean over the grey-balance patches
+    float gb_max;   // maximum over the grey-balance patches
+    float lc_mean;  // mean over the lightness-control patches, -1 without
+    float bk_mean;  // mean over the black patches, -1 without
+};
