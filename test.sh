@@ -3,17 +3,27 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/build.sh
-ctest --test-dir "${VX_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
+BUILD_DIR="${VX_BUILD_DIR:-build}"
+
+# The libraries lean only downwards: every include against the links, and no cycle in the target
+# graph CMake knows.
+cmake --graphviz="$BUILD_DIR/graphviz/targets.dot" "$BUILD_DIR" >/dev/null
+./scripts/check-layers.py --graphviz "$BUILD_DIR/graphviz/targets.dot"
+
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 
 # The readers of files users drop on the program run once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a second build folder holding only those libraries and their
-# tests (the other targets are not built there).
-ASAN_DIR="${VX_BUILD_DIR:-build}-asan"
+# tests (the other targets are not built there): the patch data sets (CGATS data files), the
+# colour library (ICC and camera profiles), the charts (CGATS reference data, the repair filter,
+# illuminant files) and the profile computation (matrix files). A suite of a later library that
+# reads outside files joins the list.
+ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-for suite in tests_patchdata tests_profilemaker; do
+for suite in tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker; do
   cmake --build "$ASAN_DIR" --target "$suite" --parallel "$(nproc)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake pkg-config ninja-build
+  # toolchain; python3 runs the layer check (scripts/check-layers.py)
+  build-essential cmake pkg-config ninja-build python3
   # Qt 5: widgets, QML/Quick with Controls 1 and the modules the pages import, XML, network,
   # print support, WebKit (report rendering), SVG, X11 extras (display profile), tools (translations)
   qtbase5-dev qtdeclarative5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev

@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 ConfigIF* ConfigIF::instance() { return Config::instance(); }
@@ -25,7 +26,14 @@ void makeWorkingName(const QString& path, const char* ext, QString& name)
     const QString base = QFileInfo(path).completeBaseName();
     const QString work = Config::instance()->mornelPath();
     QString folder = work + "/";
-    if (!QDir(work).exists() && !QDir().mkdir(work)) folder.clear();
+    // Private like the folder it lies in: the platform's private files refuse a working folder
+    // others can enter (PrivateTempFolder.h).
+    if (!QDir(work).exists()) {
+        if (QDir().mkdir(work))
+            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        else
+            folder.clear();
+    }
     name = folder + base + QLatin1String(ext);
 }
 } // namespace

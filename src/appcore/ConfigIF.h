@@ -14,7 +14,9 @@ public:
     virtual const QString& copyRightStr() const = 0;
     virtual const QString& referencePath() const = 0;
     virtual const QString& illuminantsPath() const = 0;
-    // The temporary working folder: measurement files of the profiling runs, restore files.
+    // The temporary working folder: measurement files of the profiling runs, restore files. Fixed
+    // when the paths are set; files are written into the working folder only through
+    // vx_platform::openPrivateFile (PrivateTempFolder.h), which checks it again on each write.
     virtual const QString& mornelPath() const = 0;
 
     static ConfigIF* instance();

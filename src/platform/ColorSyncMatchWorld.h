@@ -15,8 +15,9 @@
 // little-endian ones, which is the byte order of our image buffers on the machines we build for.
 //
 // A world keeps its own handles to both profiles and makes the transform of a pair of encodings on
-// first use. It is immutable otherwise, and its calls may come from several threads; the system
-// serialises them all through qmrk_ColorWorld's mutex as the design asks.
+// first use. It is immutable otherwise, and its calls may come from several threads; the colour
+// library serialises them all through qmrk_ColorWorld's mutex, so this layer takes no lock of its
+// own.
 #pragma once
 
 #include <QByteArray>

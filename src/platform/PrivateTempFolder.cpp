@@ -70,7 +70,8 @@ void refuseFolder(const QString& refused)
     FolderState& s = state();
     QMutexLocker lock(&s.mutex);
     if (s.folder != refused) return;
-    qWarning("refusing temporary folder <%s>: changed while in use", QFile::encodeName(refused).constData());
+    qWarning("refusing temporary folder <%s>: it or its working folder is no longer private to this user",
+             QFile::encodeName(refused).constData());
     s.folder = makeFreshFolder(wantedFolder());
 }
 

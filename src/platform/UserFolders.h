@@ -1,8 +1,9 @@
 // Stands in for the macOS folder lookups (FSFindFolder, the home folder's "../Shared" and
 // "~/Library/Application Support", the desktop).
 //
-// The data folder that the design shares between all users is the per-user XDG data folder here:
-// a folder writable by every user would turn job and template files into untrusted input.
+// The data folder that macOS shares between all users ("/Users/Shared") is the per-user XDG data
+// folder here: a folder writable by every user would turn job and template files into untrusted
+// input.
 #pragma once
 
 #include <QString>

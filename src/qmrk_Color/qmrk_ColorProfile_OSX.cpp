@@ -106,7 +106,8 @@ void qmrk_ColorProfile_OSX::openBytes(const QByteArray& bytes)
 
 void qmrk_ColorProfile_OSX::openPath(const QString& path)
 {
-    // The design keeps paths in a 1024-byte field with a terminating NUL.
+    // A path location holds at most 1023 bytes of UTF-8 and a NUL, as ColorSync's path
+    // locations do; a longer path opens nothing.
     if (path.isEmpty() || path.toUtf8().size() >= 1024)
         return;
     std::unique_ptr<ProfileRef> ref = ProfileRef::openPath(path);

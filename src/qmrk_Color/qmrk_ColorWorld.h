@@ -26,8 +26,8 @@ public:
                                                eRenderingIntent intent);
     static QMutex* mutex() { return &sMutex; }
 
-    // How often the world mutex has been taken since start (a diagnostic: the design takes it
-    // once per world call and once per image row).
+    // How often the world mutex has been taken since start (a diagnostic: it is taken once per
+    // world call and once per image row).
     static quint64 lockCount();
 
     // The 16-bit encodings of the platform worlds, with round(v) = floor(v + 0.5). Values outside

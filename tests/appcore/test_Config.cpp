@@ -35,6 +35,8 @@ TEST(Config, RestoreNamesDropOnlyTheLastSuffixAndCreateTheFolder)
         EXPECT_EQ(name, tmp + "/tmpvexa/" + c.expected) << c.image;
     }
     EXPECT_TRUE(QDir(tmp + "/tmpvexa").exists());
+    EXPECT_EQ(QFileInfo(tmp + "/tmpvexa").permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString log;
     Config::makeLogName("/x/a.b.nef", log);
     EXPECT_EQ(log, tmp + "/tmpvexa/a.b.log");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
@@ -61,7 +63,8 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
         EXPECT_FALSE(window->property("showIntro").toBool());
 
-        // The window's own menu opens the preferences dialog through the controller.
+        // The window's own menu opens the preferences dialog through the controller, and the
+        // dialog's edits reach the quality view's limits while it is open.
         QObject* prefs = window->findChild<QObject*>("menuPreferences");
         ASSERT_NE(prefs, nullptr);
         QString opened;
@@ -69,6 +72,10 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 opened = w->metaObject()->className();
+                if (auto* edit = w->findChild<QLineEdit*>("ledNeutralDeltaEThresh")) {
+                    edit->setText("3.5");
+                    emit edit->textEdited("3.5");
+                }
                 w->close();
             }
         });
@@ -76,6 +83,40 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         QMetaObject::invokeMethod(prefs, "trigger");
         poll.stop();
         EXPECT_EQ(opened, "vx_PreferencesDialog");
+        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("neutralDeltaEThreshold").toDouble(), 3.5);
+
+        // The framework panels of the window's menu, and the same handlers from the application's
+        // own menu bar.
+        struct Entry { const char* object; const char* title; } entries[] = {
+            {"menuUpdates", "Search for Updates"}, {"menuSupport", "Support"}, {"menuAbout", "About vexa 5"}};
+        QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = w->windowTitle();
+                w->close();
+            }
+        });
+        for (const Entry& e : entries) {
+            QObject* item = window->findChild<QObject*>(e.object);
+            ASSERT_NE(item, nullptr) << e.object;
+            opened.clear();
+            poll.start(50);
+            QMetaObject::invokeMethod(item, "trigger");
+            poll.stop();
+            EXPECT_EQ(opened, e.title) << e.object;
+        }
+        QMenuBar* bar = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMenuBar*>(w)) bar = b;
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->findChildren<QAction*>()) {
+            if (a->text() != "About Quellmarke vexa" && a->text() != "Preferences...") continue;
+            opened.clear();
+            poll.start(50);
+            a->trigger();
+            poll.stop();
+            EXPECT_EQ(opened, a->text() == "Preferences..." ? "Preferences Dialog" : "About vexa 5");
+        }
 
         // "Show Intro" in the window's menu asks for the negation of the stored flag.
         QObject* intro = window->findChild<QObject*>("menuShowIntro");
