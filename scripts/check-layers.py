@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks that the libraries under src/ lean only downwards.
 
 Usage: scripts/check-layers.py [--graphviz <file.dot>] [<source root>]

@@ -7,12 +7,16 @@ check="$root/scripts/check-layers.py"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The files the check reads: the CMake files and the sources of src/ and tests/.
+mkdir "$work/pristine"
+(cd "$root" && find src tests \( -name CMakeLists.txt -o -name '*.h' -o -name '*.hpp' -o -name '*.c' \
+  -o -name '*.cpp' \) -print0 | tar --null -T - -cf -) | tar -C "$work/pristine" -xf -
+
 failed=0
 # plant <what> <edit command run in the copy> <text the check must print>
 plant() {
   local what="$1" edit="$2" expected="$3"
-  rm -rf "$work/tree" && mkdir "$work/tree"
-  cp -r "$root/src" "$root/tests" "$work/tree/"
+  rm -rf "$work/tree" && cp -r "$work/pristine" "$work/tree"
   (cd "$work/tree" && eval "$edit")
   local out rc=0
   out="$("$check" "$work/tree" 2>&1)" || rc=$?
