@@ -118,7 +118,6 @@ int openWorkFolder(QString* path)
         }
         refuseFolder(folder);
     }
-    if (errno == 0) errno = EACCES;
     return -1;
 }
 
