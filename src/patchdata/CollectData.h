@@ -8,10 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "ColorScience/ColorRecords.h"
-#include "ColorScience/Spectrum.h"
 #include "ColorScience/G_COLOR.h"
+#include "ColorScience/Spectrum.h"
 #include "PatchDataCodes.h"
 
 class Curves;
@@ -158,6 +159,9 @@ struct CollectData
     // The main writer: columns chosen by the cSave* bits; value above 0 is written as a comment
     // block, text (a complete header line, or null) as an extra header line.
     short mSave(const char* path, uint32_t flags, int32_t value, const char* text);
+    // The same onto a stream the caller opened (a file of the private folder, from
+    // vx_platform::openPrivateStream); the stream is closed in every case, null gives -1.
+    short mSave(std::FILE* file, uint32_t flags, int32_t value, const char* text);
     // The minimal writer: sample identifiers C0, C1, ... with RGB, or XYZ and Lab.
     short mSave(const char* path) const;
     // The CMYK, XYZ and Lab writer, with spectra when record 0 has a spectrum. The flag has no

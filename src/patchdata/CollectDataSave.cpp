@@ -19,6 +19,8 @@ class CgatsWriter
 {
 public:
     explicit CgatsWriter(const char* path) : file_(std::fopen(path, "w")) {}
+    // Takes the stream over (null: none); it is closed with the writer.
+    explicit CgatsWriter(FILE* file) : file_(file) {}
     ~CgatsWriter() { close(); }
     CgatsWriter(const CgatsWriter&) = delete;
     CgatsWriter& operator=(const CgatsWriter&) = delete;
@@ -109,7 +111,13 @@ short finish(CgatsWriter& out, short status)
 short CollectData::mSave(const char* path, uint32_t flags, int32_t value, const char* text)
 {
     if (count <= 0) return kPDEmptySetErr;
-    CgatsWriter out(path);
+    return mSave(std::fopen(path, "w"), flags, value, text);
+}
+
+short CollectData::mSave(std::FILE* file, uint32_t flags, int32_t value, const char* text)
+{
+    CgatsWriter out(file);
+    if (count <= 0) return kPDEmptySetErr;
     if (!out.isOpen()) return kPDFileErr;
 
     const int nChannels = std::max(0, std::min<int>(channels, G_COLOR::cMaxChannels));

@@ -20,5 +20,6 @@ std::string PatchDiagnosticPath(const char* fileName)
 std::FILE* PatchDiagnosticOpen(const char* fileName)
 {
     if (!fileName) return nullptr;
-    return vx_platform::openPrivateStream(QFile::decodeName(fileName), vx_platform::PrivateFile::Replace);
+    return vx_platform::openPrivateStream(vx_platform::PrivateFolder::Working, QFile::decodeName(fileName),
+                                          vx_platform::PrivateFile::Replace);
 }

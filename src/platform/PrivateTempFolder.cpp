@@ -89,11 +89,11 @@ int openPrivateDirectory(int at, const char* name)
     return fd;
 }
 
-// The working folder inside the private folder, opened and checked; -1 when either fails.
-int openWorkFolderIn(const QString& folder)
+// The private folder or the working folder inside it, opened and checked; -1 when either fails.
+int openFolderIn(const QString& folder, PrivateFolder where)
 {
     const int parent = openPrivateDirectory(AT_FDCWD, QFile::encodeName(folder).constData());
-    if (parent < 0) return -1;
+    if (parent < 0 || where == PrivateFolder::Temporary) return parent;
     int work = -1;
     if (mkdirat(parent, cWorkFolderName, 0700) == 0 || errno == EEXIST)
         work = openPrivateDirectory(parent, cWorkFolderName);
@@ -103,17 +103,17 @@ int openWorkFolderIn(const QString& folder)
     return work;
 }
 
-// The working folder opened, its path in *path. A folder that fails the check (changed since
+// The folder opened, its path in *path. A folder that fails the check (changed since
 // privateTempFolder looked, or a working folder that is a link or open to others) is given up for
 // a fresh one, once.
-int openWorkFolder(QString* path)
+int openFolder(PrivateFolder where, QString* path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QString folder = privateTempFolder();
         if (folder.isEmpty()) break;
-        const int fd = openWorkFolderIn(folder);
+        const int fd = openFolderIn(folder, where);
         if (fd >= 0) {
-            *path = folder + "/" + cWorkFolderName;
+            *path = where == PrivateFolder::Working ? folder + "/" + cWorkFolderName : folder;
             return fd;
         }
         refuseFolder(folder);
@@ -142,13 +142,13 @@ QString privateTempFolder()
 QString privateWorkFolder()
 {
     QString path;
-    const int fd = openWorkFolder(&path);
+    const int fd = openFolder(PrivateFolder::Working, &path);
     if (fd < 0) return QString();
     close(fd);
     return path;
 }
 
-int openPrivateFile(const QString& fileName, PrivateFile mode, QString* path)
+int openPrivateFile(PrivateFolder where, const QString& fileName, PrivateFile mode, QString* path)
 {
     const QByteArray name = QFile::encodeName(fileName);
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
@@ -156,7 +156,7 @@ int openPrivateFile(const QString& fileName, PrivateFile mode, QString* path)
         return -1;
     }
     QString folder;
-    const int dir = openWorkFolder(&folder);
+    const int dir = openFolder(where, &folder);
     if (dir < 0) return -1;
     // A name removed here was made in this user's private folder; a link goes, its target stays.
     if (mode == PrivateFile::Replace) unlinkat(dir, name.constData(), 0);
@@ -168,9 +168,9 @@ int openPrivateFile(const QString& fileName, PrivateFile mode, QString* path)
     return fd;
 }
 
-std::FILE* openPrivateStream(const QString& fileName, PrivateFile mode, QString* path)
+std::FILE* openPrivateStream(PrivateFolder where, const QString& fileName, PrivateFile mode, QString* path)
 {
-    const int fd = openPrivateFile(fileName, mode, path);
+    const int fd = openPrivateFile(where, fileName, mode, path);
     if (fd < 0) return nullptr;
     std::FILE* f = fdopen(fd, "w");
     if (!f) close(fd);

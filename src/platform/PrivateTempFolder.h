@@ -33,6 +33,14 @@ bool isPrivateFolder(const QString& path);
 // Empty when none can be had.
 QString privateWorkFolder();
 
+// Where openPrivateFile writes: the private folder itself (the working directory of the profile
+// computation, whose relative file names lie there) or its working folder "tmpvexa".
+enum class PrivateFolder
+{
+    Temporary,
+    Working,
+};
+
 // What openPrivateFile does with a file of the same name.
 enum class PrivateFile
 {
@@ -41,13 +49,15 @@ enum class PrivateFile
     CreateNew,  // a name that must be new: fails with EEXIST when anything has it
 };
 
-// Opens fileName (a plain name, no "/") for writing in privateWorkFolder(), as a new file of mode
-// 0600 (O_CREAT | O_EXCL | O_NOFOLLOW), after checking the folder and its parent again (owner,
-// mode, no link) on the open descriptors. Returns the descriptor, or -1 with errno set. The
-// path of the file written goes to *path when given.
-int openPrivateFile(const QString& fileName, PrivateFile mode, QString* path = nullptr);
+// Opens fileName (a plain name, no "/") for writing in privateTempFolder() or privateWorkFolder(),
+// as a new file of mode 0600 (O_CREAT | O_EXCL | O_NOFOLLOW), after checking the folders again
+// (owner, mode, no link) on the open descriptors; a folder that fails is given up for a fresh
+// private folder as above. Returns the descriptor, or -1 with errno set. The path of the file
+// written goes to *path when given.
+int openPrivateFile(PrivateFolder where, const QString& fileName, PrivateFile mode, QString* path = nullptr);
 
 // The same as a C stream for writing ("w"); null on failure.
-std::FILE* openPrivateStream(const QString& fileName, PrivateFile mode, QString* path = nullptr);
+std::FILE* openPrivateStream(PrivateFolder where, const QString& fileName, PrivateFile mode,
+                             QString* path = nullptr);
 
 } // namespace vx_platform

@@ -86,7 +86,8 @@ public:
     // or larger than the work areas.
     short mGetInverseMatrix(MATRIX* m);
 
-    // Matrix files ("PolyMatrix" text). A relative path lies in the private working folder.
+    // Matrix files ("PolyMatrix" text). A relative path lies in the private working folder, where
+    // it is written anew (an older file or a link of that name is replaced, never followed).
     // 0, or -1 when the file cannot be created or written (written in the C locale).
     short mWriteMatrix(MATRIX* m, const char* path);
     // Reads a "PolyMatrix" file of fewer than 256000 bytes into a new matrix; on success *m is

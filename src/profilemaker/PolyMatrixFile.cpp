@@ -30,6 +30,17 @@ std::string resolvePath(const char* path)
     return (folder + QLatin1Char('/')).toLocal8Bit().toStdString() + path;
 }
 
+// A stream writing path: an absolute path is the caller's file; a relative name is made anew in
+// the private working folder (what had the name, a link included, is replaced, never followed).
+// Null when it cannot be opened.
+std::FILE* openForWriting(const char* path)
+{
+    if (!path || !*path) return nullptr;
+    if (path[0] == '/') return std::fopen(path, "w");
+    return vx_platform::openPrivateStream(vx_platform::PrivateFolder::Temporary, QString::fromLocal8Bit(path),
+                                          vx_platform::PrivateFile::Replace);
+}
+
 struct FileCloser
 {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -107,9 +118,7 @@ bool startsWith(const char* s, const char* end, const char* prefix)
 
 short PolyData::mWriteMatrix(MATRIX* m, const char* path)
 {
-    const std::string file = resolvePath(path);
-    if (file.empty()) return kPolyFileErr;
-    File f(std::fopen(file.c_str(), "w"));
+    File f(openForWriting(path));
     if (!f) return kPolyFileErr;
     std::string text = "PolyMatrix\n\nROWS\t" + std::to_string(m->rows) + "\nCOLS\t" + std::to_string(m->cols)
                      + "\n\nBEGIN_DATA\n";
@@ -173,8 +182,6 @@ short PolyData::mWriteMatrix(SPECTRUM* first, MATRIX* m, const char* path)
 {
     const int n = m->rows;
     if (n > SPECTRUM::cMaxSamples) return kPolyFileErr;
-    const std::string file = resolvePath(path);
-    if (file.empty()) return kPolyFileErr;
     CollectData set;
     short status = set.mAllocate(m->cols);
     if (status) return status;
@@ -186,5 +193,7 @@ short PolyData::mWriteMatrix(SPECTRUM* first, MATRIX* m, const char* path)
         s.end = first->start + 5 * (n - 1);
         for (int k = 0; k < n; ++k) s.samples[k] = m->data[k][i];
     }
-    return set.mSave(file.c_str(), CollectData::cSaveSampleLoc | CollectData::cSaveSpectra, -1, nullptr);
+    std::FILE* file = openForWriting(path);
+    if (!file) return kPolyFileErr;
+    return set.mSave(file, CollectData::cSaveSampleLoc | CollectData::cSaveSpectra, -1, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "vx_test_env.h"
 
 using vx_platform::PrivateFile;
+constexpr auto Working = vx_platform::PrivateFolder::Working;
 
 namespace {
 
@@ -35,18 +36,18 @@ bool writeText(int fd, const char* text)
 TEST(PrivateFiles, ReplaceMakesANewFileAndCreateNewRefusesAnyExistingName)
 {
     QString path;
-    ASSERT_TRUE(writeText(vx_platform::openPrivateFile("a.txt", PrivateFile::Replace, &path), "first"));
+    ASSERT_TRUE(writeText(vx_platform::openPrivateFile(Working, "a.txt", PrivateFile::Replace, &path), "first"));
     EXPECT_EQ(path, vx_platform::privateWorkFolder() + "/a.txt");
     EXPECT_EQ(readAll(path), "first");
     struct stat st;
     ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    ASSERT_TRUE(writeText(vx_platform::openPrivateFile("a.txt", PrivateFile::Replace), "second"));
+    ASSERT_TRUE(writeText(vx_platform::openPrivateFile(Working, "a.txt", PrivateFile::Replace), "second"));
     EXPECT_EQ(readAll(path), "second");
 
     errno = 0;
-    EXPECT_EQ(vx_platform::openPrivateFile("a.txt", PrivateFile::CreateNew), -1);
+    EXPECT_EQ(vx_platform::openPrivateFile(Working, "a.txt", PrivateFile::CreateNew), -1);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(readAll(path), "second");
 
@@ -56,25 +57,31 @@ TEST(PrivateFiles, ReplaceMakesANewFileAndCreateNewRefusesAnyExistingName)
     ASSERT_FALSE(vxWriteFile(target, "kept").isEmpty());
     const QString link = vx_platform::privateWorkFolder() + "/b.txt";
     ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
-    EXPECT_EQ(vx_platform::openPrivateFile("b.txt", PrivateFile::CreateNew), -1);
-    ASSERT_TRUE(writeText(vx_platform::openPrivateFile("b.txt", PrivateFile::Replace), "new"));
+    EXPECT_EQ(vx_platform::openPrivateFile(Working, "b.txt", PrivateFile::CreateNew), -1);
+    ASSERT_TRUE(writeText(vx_platform::openPrivateFile(Working, "b.txt", PrivateFile::Replace), "new"));
     EXPECT_EQ(readAll(target), "kept");
     ASSERT_EQ(lstat(QFile::encodeName(link).constData(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(readAll(link), "new");
 
-    std::FILE* f = vx_platform::openPrivateStream("c.txt", PrivateFile::CreateNew, &path);
+    std::FILE* f = vx_platform::openPrivateStream(Working, "c.txt", PrivateFile::CreateNew, &path);
     ASSERT_NE(f, nullptr);
     std::fputs("stream", f);
     std::fclose(f);
     EXPECT_EQ(readAll(path), "stream");
+
+    // The private folder itself, where the relative files of the profile computation lie.
+    ASSERT_TRUE(writeText(vx_platform::openPrivateFile(vx_platform::PrivateFolder::Temporary, "e.txt",
+                                                       PrivateFile::Replace, &path), "top"));
+    EXPECT_EQ(path, vx_platform::privateTempFolder() + "/e.txt");
+    EXPECT_EQ(readAll(path), "top");
 }
 
 TEST(PrivateFiles, NamesThatLeaveTheFolderAreRefused)
 {
     for (const char* name : {"", ".", "..", "../x.txt", "sub/x.txt", "/tmp/x.txt"}) {
         errno = 0;
-        EXPECT_EQ(vx_platform::openPrivateFile(QString::fromUtf8(name), PrivateFile::Replace), -1) << name;
+        EXPECT_EQ(vx_platform::openPrivateFile(Working, QString::fromUtf8(name), PrivateFile::Replace), -1) << name;
         EXPECT_EQ(errno, EINVAL) << name;
     }
 }
@@ -87,7 +94,7 @@ TEST(PrivateFiles, WorkingFolderOpenToOthersIsGivenUpForAFreshFolder)
     ASSERT_EQ(chmod(QFile::encodeName(work).constData(), 0755), 0);
 
     QString path;
-    ASSERT_TRUE(writeText(vx_platform::openPrivateFile("d.txt", PrivateFile::Replace, &path), "d"));
+    ASSERT_TRUE(writeText(vx_platform::openPrivateFile(Working, "d.txt", PrivateFile::Replace, &path), "d"));
     const QString fresh = vx_platform::privateTempFolder();
     EXPECT_NE(fresh, folder);
     EXPECT_TRUE(fresh.startsWith(folder + "-")) << fresh.toStdString();

@@ -20,6 +20,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +270,25 @@ TEST(PolyMatrixFile, RelativePathsLieInThePrivateWorkingFolder)
     EXPECT_EQ(read->data[0][0], 0.5);
     MatrixDispose(read);
     EXPECT_EQ(model55().mWriteMatrix(m.get(), (vxTestSandbox() + "/no/such/folder/m.txt").c_str()), -1);
+
+    // A link of a relative name, to a file elsewhere: both writers replace the link with a file
+    // of their own and leave the link's target as it was.
+    const std::string victim = vxWriteSandboxFile("victim.txt", "precious\n");
+    ASSERT_FALSE(victim.empty());
+    SPECTRUM first{};
+    first.start = 400;
+    for (const char* name : {"linked.txt", "linked.cgats"}) {
+        const std::string link = vx_platform::privateTempFolder().toStdString() + "/" + name;
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0) << name;
+        if (std::string(name) == "linked.txt")
+            EXPECT_EQ(model55().mWriteMatrix(m.get(), name), 0);
+        else
+            EXPECT_EQ(model55().mWriteMatrix(&first, m.get(), name), 0);
+        EXPECT_EQ(readAll(victim), "precious\n") << name;
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << name;
+        EXPECT_NE(readAll(link).find(std::string(name) == "linked.txt" ? "PolyMatrix" : "BEGIN_DATA"),
+                  std::string::npos) << name;
+    }
 }
 
 TEST(PolyMatrixFile, SpectralExportHoldsOneSpectrumPerColumn)
