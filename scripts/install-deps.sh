@@ -33,6 +33,9 @@ PACKAGES=(
   # tests only: an independent DNG/TIFF reader and camera profiles we did not write, to check the
   # camera-profile reader against
   libimage-exiftool-perl rawtherapee-data
+  # tests only: libtiff's tools (tiffcp, pal2rgb, tiffdump) and LibRaw's dcraw_emu as independent
+  # readers and writers of chart images, NumPy for reference tables
+  libtiff-tools libraw-bin python3-numpy
 )
 
 missing=()
