@@ -163,12 +163,17 @@ void PatchGrid::midpointsFromCorners()
     _positions[3] = roundedMean(_positions[2], _positions[4]);
     _positions[5] = roundedMean(_positions[4], _positions[6]);
     _positions[7] = roundedMean(_positions[0], _positions[6]);
+    _positions[8] = centreOfMidpoints();
+}
+
+QPoint PatchGrid::centreOfMidpoints() const
+{
     double x = 0.0, y = 0.0;
     for (int i : {1, 3, 5, 7}) {
         x += _positions[i].x();
         y += _positions[i].y();
     }
-    _positions[8] = QPoint(roundHalfUp(x * 0.25), roundHalfUp(y * 0.25));
+    return QPoint(roundHalfUp(x * 0.25), roundHalfUp(y * 0.25));
 }
 
 void PatchGrid::setOtherPositions(int index)
@@ -236,13 +241,7 @@ void PatchGrid::setTargetSize(int rows, int columns)
 
 void PatchGrid::setCenterPoint()
 {
-    if (_selected[8]) return;
-    double x = 0.0, y = 0.0;
-    for (int i : {1, 3, 5, 7}) {
-        x += _positions[i].x();
-        y += _positions[i].y();
-    }
-    _positions[8] = QPoint(roundHalfUp(x * 0.25), roundHalfUp(y * 0.25));
+    if (!_selected[8]) _positions[8] = centreOfMidpoints();
 }
 
 void PatchGrid::setCorners(const QPoint& topLeft, const QPoint& topRight, const QPoint& bottomLeft,

@@ -54,7 +54,9 @@ private:
     // Scans the buffer quadrilateral of image and writes means and deviation into patch (when
     // there is one) as kind says. False when no pixel was usable.
     bool sample(const RawImageIF& image, PatchIF* patch, Sample kind) const;
+    // Midpoints and centre from the corners, whatever is pinned.
     void midpointsFromCorners();
+    QPoint centreOfMidpoints() const;
     static bool valid(int index) { return index >= 0 && index < kPoints; }
 
     int _imageWidth = -1;

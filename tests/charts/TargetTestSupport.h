@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 #include "Target.h"
 
 // A CGATS text with the given columns and rows of fields (each row as one space-separated text).
@@ -46,4 +49,27 @@ inline QString labReferenceText(int n)
     for (int i = 0; i < n; ++i) rows << QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(10 + i).arg(i - 5).arg(2 * i - 20);
     return cgatsText({QStringLiteral("SAMPLE_ID"), QStringLiteral("LAB_L"), QStringLiteral("LAB_A"), QStringLiteral("LAB_B")},
                      rows);
+}
+
+// Wavelengths from..to in steps.
+inline std::vector<int> range(int from, int to, int step)
+{
+    std::vector<int> r;
+    for (int w = from; w <= to; w += step) r.push_back(w);
+    return r;
+}
+
+// Spectral reference data: columns prefix + wavelength, value(set, wavelength) for each patch.
+inline QString spectralText(const QString& prefix, const std::vector<int>& wavelengths, int patches,
+                            const std::function<double(int, int)>& value)
+{
+    QStringList columns = {QStringLiteral("SAMPLE_ID")};
+    for (int w : wavelengths) columns << prefix + QString::number(w);
+    QStringList rows;
+    for (int i = 0; i < patches; ++i) {
+        QString row = QString::number(i + 1);
+        for (int w : wavelengths) row += QLatin1Char(' ') + QString::number(value(i, w), 'g', 10);
+        rows << row;
+    }
+    return cgatsText(columns, rows);
 }

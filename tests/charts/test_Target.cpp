@@ -224,26 +224,10 @@ TEST(Target, XyzWinsOverLabAndSpectraOverBoth)
     EXPECT_NEAR(u.patch(0u)->lab(0), 76.07, 0.02);
 }
 
-// Spectral reference text: columns prefix + wavelength for the given wavelengths, every patch
-// the same value.
-QString spectralText(const QString& prefix, const std::vector<int>& wavelengths, double value, int patches)
+// The same value everywhere.
+QString flatSpectralText(const QString& prefix, const std::vector<int>& wavelengths, double value, int patches)
 {
-    QStringList columns = {"SAMPLE_ID"};
-    for (int w : wavelengths) columns << prefix + QString::number(w);
-    QStringList rows;
-    for (int i = 0; i < patches; ++i) {
-        QString row = QString::number(i + 1);
-        for (size_t k = 0; k < wavelengths.size(); ++k) row += QLatin1Char(' ') + QString::number(value);
-        rows << row;
-    }
-    return cgatsText(columns, rows);
-}
-
-std::vector<int> range(int from, int to, int step)
-{
-    std::vector<int> r;
-    for (int w = from; w <= to; w += step) r.push_back(w);
-    return r;
+    return spectralText(prefix, wavelengths, patches, [value](int, int) { return value; });
 }
 
 TEST(Target, SpectralRanges)
@@ -258,17 +242,17 @@ TEST(Target, SpectralRanges)
         double sample;           // the resampled spectrum's first sample
     };
     const Case cases[] = {
-        {"10 nm", spectralText("R_", range(380, 730, 10), 0.4, 3), 0, 400, 700, 10, 0.4},
-        {"5 nm read at 10 nm", spectralText("nm_", range(380, 730, 5), 0.4, 3), 0, 400, 700, 10, 0.4},
-        {"405 nm start", spectralText("R_", range(405, 705, 10), 0.4, 3), 10, 0, 0, 0, 0.0},
-        {"one wavelength", spectralText("R_", {550}, 0.4, 3), 10, 0, 0, 0, 0.0},
-        {"gap at 550 nm", spectralText("R_", {380, 390, 400, 410, 420, 430, 440, 450, 460, 470, 480, 490, 500, 510, 520,
+        {"10 nm", flatSpectralText("R_", range(380, 730, 10), 0.4, 3), 0, 400, 700, 10, 0.4},
+        {"5 nm read at 10 nm", flatSpectralText("nm_", range(380, 730, 5), 0.4, 3), 0, 400, 700, 10, 0.4},
+        {"405 nm start", flatSpectralText("R_", range(405, 705, 10), 0.4, 3), 10, 0, 0, 0, 0.0},
+        {"one wavelength", flatSpectralText("R_", {550}, 0.4, 3), 10, 0, 0, 0, 0.0},
+        {"gap at 550 nm", flatSpectralText("R_", {380, 390, 400, 410, 420, 430, 440, 450, 460, 470, 480, 490, 500, 510, 520,
                                               530, 540, 560, 570, 580, 590, 600},
                                        0.4, 3),
          10, 0, 0, 0, 0.0},
-        {"percent", spectralText("SPECTRAL_", range(400, 700, 10), 40.0, 3), 0, 400, 700, 10, 0.4},
-        {"exactly 3.0 is no percentage", spectralText("R_", range(400, 700, 10), 3.0, 3), 0, 400, 700, 10, 3.0},
-        {"20 nm from 380", spectralText("R_", range(380, 780, 20), 0.4, 3), 0, 400, 700, 10, 0.4},
+        {"percent", flatSpectralText("SPECTRAL_", range(400, 700, 10), 40.0, 3), 0, 400, 700, 10, 0.4},
+        {"exactly 3.0 is no percentage", flatSpectralText("R_", range(400, 700, 10), 3.0, 3), 0, 400, 700, 10, 3.0},
+        {"20 nm from 380", flatSpectralText("R_", range(380, 780, 20), 0.4, 3), 0, 400, 700, 10, 0.4},
     };
     for (const Case& c : cases) {
         Target t;
@@ -291,7 +275,7 @@ TEST(Target, UnsettledRangeChangesNoPatch)
     const QString def = definitionText(2);
     Target t;
     ASSERT_EQ(loadTarget(t, labReferenceText(2), def, 1, 2), 0);
-    EXPECT_EQ(t.loadReferenceFromISO12642(spectralText("R_", range(405, 705, 10), 0.4, 2), 2), 10);
+    EXPECT_EQ(t.loadReferenceFromISO12642(flatSpectralText("R_", range(405, 705, 10), 0.4, 2), 2), 10);
     EXPECT_NEAR(t.patch(0u)->lab(0), 10.0, 1e-5);
     EXPECT_NEAR(t.patch(1u)->lab(0), 11.0, 1e-5);
 }
@@ -299,7 +283,7 @@ TEST(Target, UnsettledRangeChangesNoPatch)
 TEST(Target, SpectrumBlockGivesTheRange)
 {
     // The maker's dialect states the range; its columns must all be there.
-    QString text = spectralText("R_", range(380, 730, 10), 0.25, 2);
+    QString text = flatSpectralText("R_", range(380, 730, 10), 0.25, 2);
     text.replace(QStringLiteral("ORIGINATOR"),
                  QStringLiteral("BEGIN_SPECTRUM\nSPECTRUM_START 380\nSPECTRUM_END 730\nSPECTRUM_INC 10\nEND_SPECTRUM\nORIGINATOR"));
     Target t;
@@ -404,16 +388,9 @@ TEST(Target, ColorCheckerReferenceAsLittleCmsReadsIt)
 
 TEST(Target, CopiesSharePatchesAndOutliveTheOriginal)
 {
-    QStringList columns = {"SAMPLE_ID"};
-    for (int w = 380; w <= 730; w += 10) columns << QStringLiteral("R_%1").arg(w);
-    QStringList rows;
-    for (int i = 0; i < 4; ++i) {
-        QString row = QString::number(i + 1);
-        for (int w = 380; w <= 730; w += 10) row += QStringLiteral(" %1").arg(0.1 * (i + 1));
-        rows << row;
-    }
+    const QString reference = spectralText("R_", range(380, 730, 10), 4, [](int i, int) { return 0.1 * (i + 1); });
     auto original = std::make_unique<Target>();
-    ASSERT_EQ(loadTarget(*original, cgatsText(columns, rows), definitionText(4), 2, 2), 0);
+    ASSERT_EQ(loadTarget(*original, reference, definitionText(4), 2, 2), 0);
     original->setNumInputChannels(3);
     original->setNeutralizeFactor(1, 1.5);
 
@@ -524,7 +501,7 @@ TEST(Target, AcrCorrectLightness)
 TEST(Target, AcrTurnsSpectraIntoLab)
 {
     Target t;
-    ASSERT_EQ(loadTarget(t, spectralText("R_", range(380, 730, 10), 0.18, 1), definitionText(1), 1, 1), 0);
+    ASSERT_EQ(loadTarget(t, flatSpectralText("R_", range(380, 730, 10), 0.18, 1), definitionText(1), 1, 1), 0);
     ASSERT_TRUE(t.patch(0u)->hasSpectrum());
     const double L = t.patch(0u)->lab(0);
     t.ACRCorrectLightness();

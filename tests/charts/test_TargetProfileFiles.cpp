@@ -292,15 +292,8 @@ TEST(MeasurementFiles, ControlCodesOfLaterTargets)
 
 TEST(MeasurementFiles, SpectralColumns)
 {
-    QStringList columns = {"SAMPLE_ID"};
-    for (int w = 380; w <= 730; w += 10) columns << QStringLiteral("R_%1").arg(w);
-    QStringList rows;
-    for (int i = 0; i < 2; ++i) {
-        QString row = QString::number(i + 1);
-        for (int w = 380; w <= 730; w += 10) row += QStringLiteral(" %1").arg(0.002 * w - 0.5 + 0.1 * i);
-        rows << row;
-    }
-    const QString reference = cgatsText(columns, rows);
+    const QString reference =
+        spectralText("R_", range(380, 730, 10), 2, [](int i, int w) { return 0.002 * w - 0.5 + 0.1 * i; });
     auto make = [&]() {
         auto t = std::make_unique<Target>();
         EXPECT_EQ(loadTarget(*t, reference, definitionText(3, {"N", "I", "N"}), 1, 3), 0);
@@ -440,15 +433,11 @@ TEST(MeasurementFiles, CustomIlluminantChangesTheReferenceLab)
     spectrum += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
     ASSERT_FALSE(vxWriteFile(lamp, spectrum).isEmpty());
 
-    QStringList columns = {"SAMPLE_ID"};
-    for (int w = 380; w <= 730; w += 10) columns << QStringLiteral("R_%1").arg(w);
-    QString flat = "1", blue = "2";
-    for (int w = 380; w <= 730; w += 10) {
-        flat += " 0.5";
-        blue += w < 500 ? " 0.6" : " 0.1";
-    }
+    // A flat grey and a blue.
+    const QString reference = spectralText("R_", range(380, 730, 10), 2,
+                                           [](int i, int w) { return i == 0 ? 0.5 : w < 500 ? 0.6 : 0.1; });
     auto t = std::make_unique<Target>();
-    ASSERT_EQ(loadTarget(*t, cgatsText(columns, {flat, blue}), definitionText(2), 1, 2), 0);
+    ASSERT_EQ(loadTarget(*t, reference, definitionText(2), 1, 2), 0);
     for (unsigned i = 0; i < 2; ++i) {
         t->patch(i)->setNumInputChannels(3);
         t->patch(i)->setSampledColor(0, 1000.0);
