@@ -15,11 +15,15 @@
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -574,6 +578,47 @@ TEST(MeasurementFiles, LaterTargetsKeepToTheHeaders)
         EXPECT_TRUE(run.save(*second, false, true));
         EXPECT_TRUE(readAll(run.reference).contains("NUMBER_OF_SETS\t999999\n"));
     }
+}
+
+// Qt sets the C library's locale from the environment; under a German one printf writes
+// "173,88", which no CGATS reader takes. The numbers must not follow it.
+TEST(MeasurementFiles, NumbersIgnoreTheProcessLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* oldLocPath = std::getenv("LOCPATH");
+    const std::string savedLocPath = oldLocPath ? oldLocPath : "";
+    // A locale of nothing but a decimal comma, built in the sandbox (glibc's localedef; with
+    // the ASCII character map it takes a fraction of a second).
+    const std::string dir = vxTestSandbox() + "/locale";
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string definition = vxWriteSandboxFile(
+        "comma.def", "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    const std::string command =
+        "localedef -c -i '" + definition + "' -f ANSI_X3.4-1968 '" + dir + "/comma' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool comma = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    bool ok = false;
+    std::vector<QList<QByteArray>> lines;
+    if (comma && std::string(probe) == "1,5") {
+        auto t = sampledTarget(1, 1, 3);
+        t->patch(0u)->setSampledColor(0, 32896.0);
+        ProfileRun run;
+        run.gamma = 1.8;
+        ok = run.save(*t, true, true);
+        lines = dataLines(run.device);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (oldLocPath)
+        setenv("LOCPATH", savedLocPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!comma || std::string(probe) != "1,5") GTEST_SKIP() << "localedef could not build a locale with a decimal comma";
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][2], "173.88");
 }
 
 } // namespace

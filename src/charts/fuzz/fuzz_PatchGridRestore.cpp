@@ -1,12 +1,11 @@
 // libFuzzer target: PatchGrid::loadFromFile over arbitrary bytes, once with nothing to compare
-// (every file is taken) and once against a name, a size and a rotation. A file that is taken
-// must leave a grid whose lattice and sampling quadrilaterals can be computed; one that is not
-// taken must leave the grid unchanged.
+// (every file is taken) and once against a name and a rotation. A file that is taken must leave
+// a grid whose lattice and sampling quadrilaterals can be computed; one that is not taken must
+// leave the grid unchanged. No pixmap: QPixmap needs a GUI application, whose platform plugin
+// leaves allocations that the leak check at exit reports (the size comparison is a unit test).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QTransform>
@@ -41,17 +40,14 @@ bool same(PatchGrid& a, PatchGrid& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qInstallMessageHandler(silent);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv); // QPixmap needs it
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QPixmap pixmap(64, 48);
     const QString path = scratchFile(data, size);
 
     PatchGrid grid;
@@ -60,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     grid.setInitialPositions();
     grid.setOtherPositions(-1);
     PatchGrid before = grid;
-    if (!grid.loadFromFile(path, QStringLiteral("chart.tif"), 90, &pixmap) && !same(grid, before)) abort();
+    if (!grid.loadFromFile(path, QStringLiteral("chart.tif"), 90, nullptr) && !same(grid, before)) abort();
 
     PatchGrid any = before;
     if (!any.loadFromFile(path, QString(), -1, nullptr)) abort(); // any readable file is taken
