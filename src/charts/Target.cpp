@@ -17,13 +17,17 @@ TargetIF::~TargetIF() = default;
 
 namespace {
 
-// A value of the data block; a missing value, a text that is no number and a number that is not
-// finite read as 0.
+// No colour value (L*a*b*, XYZ, remission in percent, device RGB) comes near this; beyond it a
+// value would overflow the single-precision colour computations into infinities.
+constexpr double kMaxValue = 1e6;
+
+// A value of the data block; a missing value, a text that is no number and a number no colour
+// can have read as 0.
 double columnValue(QuellmarkeFile_Parser& parser, int set, const QString& column)
 {
     bool ok = false;
     const double v = parser.getColumnValue(set, column).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return ok && std::fabs(v) <= kMaxValue ? v : 0.0;
 }
 
 struct ControlCode

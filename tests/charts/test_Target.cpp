@@ -95,6 +95,20 @@ TEST(Target, LoadCodes)
     }
 }
 
+TEST(Target, ValuesNoColourCanHaveReadAsZero)
+{
+    // Beyond single precision they would make every colour of the patch infinite.
+    const QString ref = cgatsText({"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z"}, {"1 1e39 20 30", "2 nan 20 -inf", "3 abc 1e5 30"});
+    Target t;
+    ASSERT_EQ(loadTarget(t, ref, definitionText(3), 1, 3), 0);
+    EXPECT_EQ(t.patch(0u)->xyz(0), 0.0);
+    EXPECT_EQ(t.patch(1u)->xyz(0), 0.0);
+    EXPECT_EQ(t.patch(1u)->xyz(2), 0.0);
+    EXPECT_EQ(t.patch(2u)->xyz(0), 0.0);
+    EXPECT_EQ(t.patch(2u)->xyz(1), 1e5);
+    for (unsigned i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(t.patch(i)->lab(0)));
+}
+
 TEST(Target, IgnoredPatchesAndTheSetCount)
 {
     QStringList controls;
