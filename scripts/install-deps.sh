@@ -38,6 +38,9 @@ PACKAGES=(
   # reference tables of the colour library's tests (generator scripts beside the tables):
   # SciPy's splines and colorspacious's CIECAM02 viewing conditions
   python3-scipy python3-colorspacious
+  # tests only: libtiff's tools (tiffcp, pal2rgb, tiffdump) and LibRaw's dcraw_emu as independent
+  # readers and writers of chart images, NumPy for reference tables
+  libtiff-tools libraw-bin python3-numpy
 )
 
 missing=()

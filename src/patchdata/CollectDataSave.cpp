@@ -1,20 +1,18 @@
 // The CGATS writers of CollectData. Their texts and number formats are what the readers of this
 // and other programs expect; they are kept to the character.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "CgatsNumberFormat.h"
 #include "CollectData.h"
 #include "ColorScience/ColorConversions.h"
 
 namespace {
 
-// A text file written through one buffer per line. printf's "%f" follows the process locale
-// (Qt sets it from the environment), which would write "12,50" under a German locale; numbers
-// are therefore formatted here in the C locale.
+// A text file written through one buffer per line; numbers in the C locale (CgatsNumberFormat.h).
 class CgatsWriter
 {
 public:
@@ -40,15 +38,7 @@ public:
     // "%<width>.<precision>f"
     CgatsWriter& fixed(double v, int width, int precision)
     {
-        char buffer[400];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, precision);
-        if (r.ec != std::errc()) {
-            // Only for numbers beyond 1e300: keep the file readable rather than lose the line.
-            r.ptr = buffer + std::snprintf(buffer, sizeof buffer, "%g", v);
-        }
-        const int length = int(r.ptr - buffer);
-        if (length < width) line_.append(size_t(width - length), ' ');
-        line_.append(buffer, size_t(length));
+        appendFixed(line_, v, width, precision);
         return *this;
     }
     // "%d"

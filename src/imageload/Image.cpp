@@ -1,0 +1,279 @@
+#include "Image.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QSize>
+#include <QStringList>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+Image::Image()
+{
+    resetPrettyMapping();
+}
+
+Image::Image(const Image& other)
+    : _preview(other._preview),
+      _prettyPreview(other._prettyPreview),
+      _prettyMappingValid(other._prettyMappingValid),
+      _prettyExponent(other._prettyExponent),
+      _rawImage(other._rawImage),
+      _make(other._make),
+      _model(other._model),
+      _uniqueModel(other._uniqueModel),
+      _isRaw(other._isRaw),
+      _transferFunction(other._transferFunction),
+      _exifInfo(other._exifInfo),
+      _loadProgressEnd(other._loadProgressEnd),
+      _previewProgressEnd(other._previewProgressEnd),
+      _rawImageType(other._rawImageType)
+{
+    std::copy(other._prettyBlack, other._prettyBlack + 3, _prettyBlack);
+    std::copy(other._prettyWhite, other._prettyWhite + 3, _prettyWhite);
+    std::copy(other._prettyScale, other._prettyScale + 3, _prettyScale);
+    setIccProfile(other._iccProfile, other._iccProfileSize);
+}
+
+Image& Image::operator=(Image other)
+{
+    swap(other);
+    return *this;
+}
+
+Image::~Image()
+{
+    delete[] _iccProfile;
+}
+
+void Image::swap(Image& other) noexcept
+{
+    // The hooks stay with their image.
+    std::swap(_preview, other._preview);
+    std::swap(_prettyPreview, other._prettyPreview);
+    std::swap(_prettyMappingValid, other._prettyMappingValid);
+    std::swap(_prettyBlack, other._prettyBlack);
+    std::swap(_prettyWhite, other._prettyWhite);
+    std::swap(_prettyScale, other._prettyScale);
+    std::swap(_prettyExponent, other._prettyExponent);
+    _rawImage.swap(other._rawImage);
+    std::swap(_make, other._make);
+    std::swap(_model, other._model);
+    std::swap(_uniqueModel, other._uniqueModel);
+    std::swap(_isRaw, other._isRaw);
+    std::swap(_iccProfileSize, other._iccProfileSize);
+    std::swap(_iccProfile, other._iccProfile);
+    _transferFunction.swap(other._transferFunction);
+    std::swap(_exifInfo, other._exifInfo);
+    std::swap(_loadProgressEnd, other._loadProgressEnd);
+    std::swap(_previewProgressEnd, other._previewProgressEnd);
+    std::swap(_rawImageType, other._rawImageType);
+}
+
+void Image::setIccProfile(const char* bytes, unsigned int size)
+{
+    delete[] _iccProfile;
+    _iccProfile = nullptr;
+    _iccProfileSize = 0;
+    if (!bytes || size == 0)
+        return;
+    _iccProfile = new char[size];
+    std::memcpy(_iccProfile, bytes, size);
+    _iccProfileSize = size;
+}
+
+void Image::resetPrettyMapping()
+{
+    _prettyMappingValid = false;
+    for (int c = 0; c < 3; ++c) {
+        _prettyBlack[c] = 0;
+        _prettyWhite[c] = 65535;
+        _prettyScale[c] = 1.0;
+    }
+    _prettyExponent = 1.0;
+}
+
+void Image::reset()
+{
+    _make.clear();
+    _model.clear();
+    _uniqueModel.clear();
+    _isRaw = false;
+    setIccProfile(nullptr, 0);
+    _transferFunction.clear();
+    _exifInfo = ExifInfo();
+    _rawImageType = eModelNone;
+    _rawImage.destroy();
+    _preview = QImage();
+    _prettyPreview = QImage();
+    resetPrettyMapping();
+}
+
+// --- hooks ---
+
+void Image::setLoadHooks(CancelQuery isCancelRequested, ProgressReport progress, void* context)
+{
+    _isCancelReqCB = isCancelRequested;
+    _progressCB = progress;
+    _callbackObj = context;
+}
+
+void Image::setProgressEnds(double loadEnd, double previewEnd)
+{
+    _loadProgressEnd = loadEnd;
+    _previewProgressEnd = previewEnd;
+}
+
+void Image::reportProgress(double value) const
+{
+    if (_progressCB)
+        _progressCB(_callbackObj, value);
+}
+
+bool Image::isCancelRequested() const
+{
+    return _isCancelReqCB && _isCancelReqCB(_callbackObj);
+}
+
+bool Image::reportAndCheckCancel(double value) const
+{
+    reportProgress(value);
+    return isCancelRequested();
+}
+
+// --- accessors ---
+
+QSize Image::imageSize() const
+{
+    return QSize(int(_rawImage.width()), int(_rawImage.height()));
+}
+
+QSize Image::imageOrgSize() const
+{
+    return QSize(int(_rawImage.orgWidth()), int(_rawImage.orgHeight()));
+}
+
+QPixmap Image::chartPixmap() const
+{
+    return _preview.isNull() ? QPixmap() : QPixmap::fromImage(_preview);
+}
+
+QPixmap Image::chartPixmapPretty() const
+{
+    return _prettyPreview.isNull() ? QPixmap() : QPixmap::fromImage(_prettyPreview);
+}
+
+// --- loading ---
+
+int Image::loadImage(const QString& path, bool autoExposure)
+{
+    reset();
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = (dot < 0 ? path : path.mid(dot + 1)).toLower();
+    static const QStringList listed =
+        QStringLiteral("aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
+
+    int result = eLoadFailed;
+    if (listed.contains(extension)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return eCannotRead;
+        const QByteArray head = file.read(10);
+        file.close();
+        if (head.size() < 10)
+            return eCannotRead;
+        if (head.startsWith("II") || head.startsWith("MM")) {
+            TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+            if (tif && loadTiffImage(tif, kExtentGoal, &path)) {
+                if (autoExposure)
+                    _rawImage.autoExposure(false);
+                result = eLoaded;
+            }
+        } else if (head.mid(6, 4) == "JFIF" || head.mid(6, 4) == "Exif") {
+            if (loadOtherImage(path)) {
+                char* profile = nullptr;
+                unsigned int size = 0;
+                if (loadICCProfileFromJPEG(path, &size, &profile, &_exifInfo, &_make, &_model)) {
+                    delete[] _iccProfile;
+                    _iccProfile = profile;
+                    _iccProfileSize = size;
+                }
+                result = eLoaded;
+            }
+        } else if (loadOtherImage(path)) {
+            result = eLoaded;
+        }
+    } else {
+        qDebug("QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
+        result = loadRawImage(path);
+    }
+    trimNames();
+    return result;
+}
+
+void Image::trimNames()
+{
+    auto chopBlanks = [](QString& s) {
+        int n = s.size();
+        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+            --n;
+        s.truncate(n);
+    };
+    chopBlanks(_make);
+    chopBlanks(_model);
+    if (!_make.isEmpty() && _model.startsWith(_make)) {
+        int i = _make.size();
+        while (i < _model.size() && _model.at(i) == QLatin1Char(' '))
+            ++i;
+        _model = _model.mid(i);
+    }
+}
+
+bool Image::loadOtherImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // A file names its size before it is decoded; an unknown or oversized one is refused before
+    // any pixel memory is taken.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxQtPixels) {
+        qDebug("Image::loadImage(): image not loaded!");
+        return false;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        qDebug("Image::loadImage(): image not loaded!");
+        return false;
+    }
+
+    // Grey images, and indexed ones whose table is grey, become one channel of grey values;
+    // every other image becomes 8-bit RGB (16-bit and alpha formats included).
+    bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+    if (!grey && image.colorCount() > 0) {
+        const QVector<QRgb> table = image.colorTable();
+        grey = std::all_of(table.begin(), table.end(),
+                           [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); });
+    }
+    image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (image.isNull()) {
+        qDebug("Image::loadImage(): wrong image depth!");
+        return false;
+    }
+
+    const uint32_t w = uint32_t(image.width());
+    const uint32_t h = uint32_t(image.height());
+    const uint16_t channels = grey ? 1 : 3;
+    _rawImageType = grey ? eModelGrey : eModelRGB;
+    _rawImage.setup(w, h, channels, 8, nullptr, nullptr, nullptr, w, h);
+    if (_rawImage.type() == 0)
+        return false;
+    for (uint32_t y = 0; y < h; ++y) {
+        std::memcpy(_rawImage.scanLine8(y), image.constScanLine(int(y)), size_t(w) * channels);
+        if (reportAndCheckCancel((y + 1) * _loadProgressEnd / h))
+            return false;
+    }
+    return true;
+}

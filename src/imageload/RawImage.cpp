@@ -1,0 +1,226 @@
+#include "RawImage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Copies at most 63 characters and always ends the text; a null source leaves it empty.
+void copyText(char (&field)[64], const char* text)
+{
+    field[0] = '\0';
+    if (!text)
+        return;
+    size_t n = 0;
+    while (n < sizeof field - 1 && text[n] != '\0')
+        ++n;
+    std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+} // namespace
+
+RawImageIF* RawImageIF::create()
+{
+    return new RawImage;
+}
+
+RawImageIF* RawImageIF::create(uint32_t width, uint32_t height, uint16_t channels, uint16_t bits,
+                               const char* make, const char* model, const char* uniqueCameraModel,
+                               uint32_t orgWidth, uint32_t orgHeight)
+{
+    auto* image = new RawImage;
+    image->setup(width, height, channels, bits, make, model, uniqueCameraModel, orgWidth, orgHeight);
+    if (image->type() == 0) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+RawImageIF* RawImageIF::create(const RawImageIF& source)
+{
+    const auto* raw = dynamic_cast<const RawImage*>(&source);
+    if (!raw)
+        return nullptr;
+    auto* copy = new RawImage(*raw);
+    if (copy->type() != raw->type()) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+RawImage::RawImage() = default;
+
+RawImage::RawImage(const RawImage& other)
+{
+    copyText(_make, other._make);
+    copyText(_model, other._model);
+    copyText(_uniqueCameraModel, other._uniqueCameraModel);
+    if (other._type == 0)
+        return;
+    setup(other._width, other._height, other._channels, other.bits(), other._make, other._model,
+          other._uniqueCameraModel, other._orgWidth, other._orgHeight);
+    if (_type != 0)
+        insertBytes(other._samples.get());
+}
+
+RawImage& RawImage::operator=(RawImage other)
+{
+    swap(other);
+    return *this;
+}
+
+void RawImage::swap(RawImage& other) noexcept
+{
+    std::swap(_samples, other._samples);
+    std::swap(_type, other._type);
+    std::swap(_orgWidth, other._orgWidth);
+    std::swap(_orgHeight, other._orgHeight);
+    std::swap(_width, other._width);
+    std::swap(_height, other._height);
+    std::swap(_channels, other._channels);
+    std::swap(_make, other._make);
+    std::swap(_model, other._model);
+    std::swap(_uniqueCameraModel, other._uniqueCameraModel);
+}
+
+void RawImage::setup(uint32_t width, uint32_t height, uint16_t channels, uint16_t bits,
+                     const char* make, const char* model, const char* uniqueCameraModel,
+                     uint32_t orgWidth, uint32_t orgHeight)
+{
+    destroy();
+    copyText(_make, make);
+    copyText(_model, model);
+    copyText(_uniqueCameraModel, uniqueCameraModel);
+    const int type = bits == 8 ? 1 : bits == 16 ? 2 : bits == 32 ? 3 : 0;
+    if (type == 0 || width == 0 || height == 0 || channels == 0)
+        return;
+    // The row length is reported in 32 bits; a row that does not fit is refused.
+    const size_t rowBytes = size_t(width) * channels * (bits / 8);
+    if (rowBytes > UINT32_MAX)
+        return;
+    unsigned char* samples = static_cast<unsigned char*>(std::calloc(height, rowBytes));
+    if (!samples)
+        return;
+    _samples.reset(samples);
+    _type = type;
+    _width = width;
+    _height = height;
+    _channels = channels;
+    _orgWidth = orgWidth ? orgWidth : width;
+    _orgHeight = orgHeight ? orgHeight : height;
+}
+
+bool RawImage::destroy()
+{
+    const bool had = _samples != nullptr;
+    _samples.reset();
+    _type = 0;
+    _orgWidth = _orgHeight = _width = _height = 0;
+    _channels = 0;
+    return had;
+}
+
+void RawImage::insertBytes(const void* samples)
+{
+    if (_samples && samples)
+        std::memcpy(_samples.get(), samples, size_t(_height) * scanLineSize());
+}
+
+void RawImage::insert(const unsigned char* samples)
+{
+    insertBytes(samples);
+}
+
+void RawImage::insert(const unsigned short* samples)
+{
+    insertBytes(samples);
+}
+
+void RawImage::insert(const float* samples)
+{
+    insertBytes(samples);
+}
+
+std::string RawImage::getInfo() const
+{
+    char text[112];
+    std::snprintf(text, sizeof text, "image width=%u, height=%u, channels=%u, bits=%u\n",
+                  unsigned(_width), unsigned(_height), unsigned(_channels), unsigned(bits()));
+    return text;
+}
+
+bool RawImage::extremeValues(int* minima, int* maxima, int count) const
+{
+    if (count > int(_channels))
+        return false;
+    std::vector<int> lo(_channels, 65535), hi(_channels, 0);
+    const size_t n = sampleCount();
+    if (_type == 1 || _type == 2) {
+        for (size_t i = 0; i < n; i += _channels) {
+            for (uint16_t c = 0; c < _channels; ++c) {
+                const int v = _type == 1 ? _samples.get()[i + c] : words()[i + c];
+                lo[c] = std::min(lo[c], v);
+                hi[c] = std::max(hi[c], v);
+            }
+        }
+    }
+    for (int c = 0; c < count; ++c) {
+        if (minima)
+            minima[c] = lo[size_t(c)];
+        if (maxima)
+            maxima[c] = hi[size_t(c)];
+    }
+    return true;
+}
+
+bool RawImage::adjustExposure(const double* factors, int count)
+{
+    if (count > int(_channels) || _type == 0 || !factors)
+        return false;
+    // A factor full / maximum is rounded in double, so v * factor can land just below a half
+    // that v * full / maximum reaches exactly (100 * 255 / 200 = 127.5). Such products differ
+    // from a true half by at least 1 / 65535, far more than this allowance.
+    constexpr double kHalf = 0.5 + 1e-7;
+    const size_t n = sampleCount();
+    for (size_t i = 0; i < n; i += _channels) {
+        for (int c = 0; c < count; ++c) {
+            const size_t k = i + size_t(c);
+            switch (_type) {
+            case 1:
+                _samples.get()[k] = static_cast<unsigned char>(unsigned(_samples.get()[k] * factors[c] + kHalf));
+                break;
+            case 2:
+                words()[k] = static_cast<unsigned short>(unsigned(words()[k] * factors[c] + kHalf));
+                break;
+            default:
+                floats()[k] = float(double(floats()[k]) * factors[c]);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool RawImage::autoExposure(bool perChannel)
+{
+    // Float samples have no full scale to reach (their maxima are not gathered).
+    if (_type != 1 && _type != 2)
+        return false;
+    std::vector<int> maxima(_channels);
+    extremeValues(nullptr, maxima.data(), _channels);
+    const int common = *std::max_element(maxima.begin(), maxima.end());
+    if (common == 0)
+        return false;
+    const double full = _type == 1 ? 255.0 : 65535.0;
+    std::vector<double> factors(_channels);
+    for (uint16_t c = 0; c < _channels; ++c) {
+        const int m = perChannel ? maxima[c] : common;
+        factors[c] = m > 0 ? full / m : 1.0;
+    }
+    return adjustExposure(factors.data(), _channels);
+}

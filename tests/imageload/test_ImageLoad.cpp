@@ -1,0 +1,228 @@
+// Image as a value and loadImage's choice of reader: Qt formats, JPEG facts, extensions, content
+// tests and the trimming of camera names.
+#include "Image.h"
+#include "ImageTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+
+#include <vector>
+
+namespace {
+
+QString saveImage(const QImage& img, const std::string& name, const char* format)
+{
+    const QString path = sandboxPath(name);
+    return img.save(path, format) ? path : QString();
+}
+
+int calls = 0;
+void countProgress(void*, double)
+{
+    ++calls;
+}
+bool never(void*)
+{
+    return false;
+}
+
+} // namespace
+
+TEST(ImageLoad, QtGreyPaletteAnd16BitPngs)
+{
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            grey.scanLine(y)[x] = uchar(x * 8 + y);
+    Image a;
+    ASSERT_EQ(a.loadImage(saveImage(grey, "grey.png", "PNG"), false), Image::eLoaded);
+    EXPECT_EQ(a.rawImageType(), Image::eModelGrey);
+    ASSERT_EQ(a.rawChartImage().channels(), 1);
+    EXPECT_EQ(a.rawChartImage().at8(29, 19, 0), 29 * 8 + 19);
+    EXPECT_EQ(a.imageOrgSize(), QSize(30, 20));
+
+    // An indexed image with a grey table: one channel of the table's values, not the indices.
+    QImage greyPal(4, 1, QImage::Format_Indexed8);
+    greyPal.setColorTable({qRgb(0, 0, 0), qRgb(200, 200, 200), qRgb(90, 90, 90)});
+    greyPal.scanLine(0)[0] = 1;
+    greyPal.scanLine(0)[1] = 2;
+    greyPal.scanLine(0)[2] = 0;
+    greyPal.scanLine(0)[3] = 1;
+    Image b;
+    ASSERT_EQ(b.loadImage(saveImage(greyPal, "greypal.png", "PNG"), false), Image::eLoaded);
+    EXPECT_EQ(b.rawImageType(), Image::eModelGrey);
+    ASSERT_EQ(b.rawChartImage().channels(), 1);
+    EXPECT_EQ(b.rawChartImage().at8(0, 0, 0), 200);
+    EXPECT_EQ(b.rawChartImage().at8(1, 0, 0), 90);
+
+    // A coloured palette becomes RGB.
+    QImage colPal = greyPal;
+    colPal.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(1, 2, 3)});
+    Image c;
+    ASSERT_EQ(c.loadImage(saveImage(colPal, "colpal.png", "PNG"), false), Image::eLoaded);
+    EXPECT_EQ(c.rawImageType(), Image::eModelRGB);
+    ASSERT_EQ(c.rawChartImage().channels(), 3);
+    EXPECT_EQ(c.rawChartImage().at8(0, 0, 1), 100);
+
+    // 16-bit RGBA: 8-bit RGB, alpha dropped.
+    QImage deep(5, 5, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(QRgba64::fromRgba64(0xff00, 0x8080, 0x0000, 0x4000)));
+    Image d;
+    ASSERT_EQ(d.loadImage(saveImage(deep, "deep.png", "PNG"), false), Image::eLoaded);
+    EXPECT_EQ(d.rawImageType(), Image::eModelRGB);
+    ASSERT_EQ(d.rawChartImage().channels(), 3);
+    EXPECT_EQ(d.rawChartImage().at8(4, 4, 1), 0x80);
+    EXPECT_EQ(d.rawChartImage().at8(4, 4, 2), 0);
+
+    // RGB with alpha through BMP.
+    QImage rgb(3, 2, QImage::Format_ARGB32);
+    rgb.fill(qRgba(1, 2, 3, 255));
+    Image e;
+    ASSERT_EQ(e.loadImage(saveImage(rgb, "rgb.bmp", "BMP"), false), Image::eLoaded);
+    EXPECT_EQ(e.rawChartImage().at8(2, 1, 2), 3);
+}
+
+TEST(ImageLoad, QtSizeLimit)
+{
+    // A PNG header claiming 20000 x 20000 pixels is refused before any decoding.
+    QImage small(1, 1, QImage::Format_RGB32);
+    const QString path = saveImage(small, "huge.png", "PNG");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray png = f.readAll();
+    const char size[8] = {0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20};
+    png.replace(16, 8, QByteArray(size, 8));  // IHDR width and height
+    // The chunk's CRC-32 over type and data (bytes 12..28), so that the header stays valid.
+    uint32_t crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= uchar(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xffffffffu;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    f.seek(0);
+    f.write(png);
+    f.close();
+    Image img;
+    EXPECT_EQ(img.loadImage(path, false), Image::eLoadFailed);
+    EXPECT_EQ(img.rawChartImage().type(), 0);
+}
+
+TEST(ImageLoad, JpegFactsAndContentTests)
+{
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(qRgb(120, 60, 30));
+    const QString jpg = saveImage(img, "shot.JPG", "JPEG");
+    if (haveTool("exiftool")) {
+        ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-ExposureTime#=1/250", "-Make=NIKON CORPORATION ",
+                                         "-Model=NIKON D800 ", jpg}));
+    }
+    Image a;
+    ASSERT_EQ(a.loadImage(jpg, false), Image::eLoaded);
+    EXPECT_EQ(a.rawImageType(), Image::eModelRGB);
+    EXPECT_EQ(a.imageSize(), QSize(16, 8));
+    if (haveTool("exiftool")) {
+        EXPECT_EQ(a.exifInfo().exposureTime.denominator, 250);
+        EXPECT_EQ(a.cameraMake(), "NIKON CORPORATION");
+        EXPECT_EQ(a.cameraModel(), "NIKON D800");
+    }
+
+    // PNG bytes in a ".jpg": loaded by Qt, no profile or EXIF facts looked for.
+    const QString png = saveImage(img, "png.jpg", "PNG");
+    Image b;
+    ASSERT_EQ(b.loadImage(png, false), Image::eLoaded);
+    EXPECT_EQ(b.iccProfileSize(), 0u);
+
+    // Listed extensions on short or missing files: 0; a TIFF under an unlisted extension goes to
+    // the raw reader.
+    EXPECT_EQ(Image().loadImage(vxWriteFile(sandboxPath("nine.tif"), QByteArray(9, 'I')), false), Image::eCannotRead);
+    EXPECT_EQ(Image().loadImage(sandboxPath("absent.png"), false), Image::eCannotRead);
+    EXPECT_EQ(Image().loadImage(vxWriteFile(sandboxPath("junk.bmp"), QByteArray(40, 'x')), false), Image::eLoadFailed);
+    const QString dat = writeTiff("tiff.dat", TiffSpec());
+    Image c;
+    EXPECT_EQ(c.loadImage(dat, false), Image::eLoadFailed);
+    EXPECT_FALSE(c.isRawImage());
+    EXPECT_EQ(Image().loadImage(vxWriteFile(sandboxPath("doc.pdf"), "%PDF-1.4 not a raw file"), false), Image::eLoadFailed);
+}
+
+TEST(ImageLoad, NameTrimming)
+{
+    struct Case { const char* make; const char* model; const char* wantMake; const char* wantModel; };
+    const Case cases[] = {
+        {"Canon", "Canon EOS 5D Mark III", "Canon", "EOS 5D Mark III"},
+        {"NIKON CORPORATION ", "NIKON D800 ", "NIKON CORPORATION", "NIKON D800"},
+        {"Phase One", "Phase One   IQ180  ", "Phase One", "IQ180"},
+        {"", "Solo  ", "", "Solo"},
+        {"canon", "Canon EOS", "canon", "Canon EOS"},  // case-sensitive
+    };
+    for (const Case& c : cases) {
+        TiffSpec s;
+        s.extraTags = [&c](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_MAKE, c.make);
+            TIFFSetField(t, TIFFTAG_MODEL, c.model);
+        };
+        Image img;
+        ASSERT_EQ(img.loadImage(writeTiff("names.tif", s), false), Image::eLoaded);
+        EXPECT_EQ(img.cameraMake(), c.wantMake);
+        EXPECT_EQ(img.cameraModel(), c.wantModel);
+    }
+}
+
+TEST(ImageLoad, ValueOperationsKeepHooks)
+{
+    const QByteArray profile("abc", 3);
+    TiffSpec s;
+    s.extraTags = [&](TIFF* t) { TIFFSetField(t, TIFFTAG_ICCPROFILE, 3u, profile.constData()); };
+    int context = 0;
+    Image loaded;
+    ASSERT_EQ(loaded.loadImage(writeTiff("value.tif", s), false), Image::eLoaded);
+    loaded.setLoadHooks(never, countProgress, &context);
+    loaded.setProgressEnds(0.5, 0.75);
+
+    const Image copy(loaded);
+    EXPECT_FALSE(copy.hasLoadHooks());
+    EXPECT_DOUBLE_EQ(copy.loadProgressEnd(), 0.5);
+    EXPECT_EQ(QByteArray(copy.iccProfile(), 3), profile);
+
+    Image target;
+    int other = 0;
+    target.setLoadHooks(never, countProgress, &other);
+    target = loaded;
+    EXPECT_TRUE(target.hasLoadHooks());
+    EXPECT_EQ(target.imageSize(), QSize(8, 8));
+
+    Image empty;
+    empty.swap(target);
+    EXPECT_FALSE(empty.hasLoadHooks());
+    EXPECT_TRUE(target.hasLoadHooks());
+    EXPECT_EQ(empty.imageSize(), QSize(8, 8));
+    EXPECT_EQ(target.imageSize(), QSize(0, 0));
+
+    // Reports go to the hook with its context.
+    calls = 0;
+    EXPECT_FALSE(loaded.reportAndCheckCancel(0.1));
+    EXPECT_EQ(calls, 1);
+    Image none;
+    EXPECT_FALSE(none.reportAndCheckCancel(0.1));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ImageLoad, QtReaderCancelAfterRow)
+{
+    QImage img(10, 6, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString path = saveImage(img, "rows.png", "PNG");
+    struct State { std::vector<double> seen; };
+    State st;
+    Image image;
+    image.setLoadHooks([](void* p) { return static_cast<State*>(p)->seen.size() >= 2; },
+                       [](void* p, double v) { static_cast<State*>(p)->seen.push_back(v); }, &st);
+    EXPECT_EQ(image.loadImage(path, false), Image::eLoadFailed);
+    ASSERT_EQ(st.seen.size(), 2u);
+    EXPECT_DOUBLE_EQ(st.seen[1], 2.0 / 6);
+}
