@@ -28,6 +28,8 @@ PACKAGES=(
   # independent checks: an ICC v2 colour engine other than LittleCMS (xicclu, iccdump) and a
   # reader of the Photoshop documents we write
   argyll imagemagick
+  # reference data of the numerical tests (generator scripts run with /usr/bin/python3)
+  python3-numpy
   # fuzzing of the CGATS readers (scripts/fuzz-cgats.sh): clang with libFuzzer
   clang
   # tests only: an independent DNG/TIFF reader and camera profiles we did not write, to check the

@@ -12,6 +12,21 @@
 
 namespace vx_platform {
 
+QString qmrkProfileSubFolder(QmrkProfileFolder kind)
+{
+    switch (kind) {
+    case QmrkProfileFolder::Base: return QStringLiteral("Quellmarke Profiles/");
+    case QmrkProfileFolder::Monitor: return QStringLiteral("Quellmarke Profiles/Monitor Profiles/");
+    case QmrkProfileFolder::MonitorEmulation:
+        return QStringLiteral("Quellmarke Profiles/Monitor Profiles/Emulation Profiles/");
+    case QmrkProfileFolder::Camera: return QStringLiteral("Quellmarke Profiles/Camera Profiles/");
+    case QmrkProfileFolder::Scanner: return QStringLiteral("Quellmarke Profiles/Scanner Profiles/");
+    case QmrkProfileFolder::Printer: return QStringLiteral("Quellmarke Profiles/Printer Profiles/");
+    case QmrkProfileFolder::ColorSpace: return QStringLiteral("Quellmarke Profiles/ColorSpace Profiles/");
+    }
+    return QString();
+}
+
 QString colorSyncFolder(ColorSyncDomain domain)
 {
     switch (domain) {

@@ -17,6 +17,12 @@ enum class ColorSyncDomain { User = 0, Local = 1, System = 2 };
 // The domain's profile folder without a trailing slash; empty when it cannot be named (no home).
 QString colorSyncFolder(ColorSyncDomain domain);
 
+// The maker's profile folders below the user's profile folder: the one name table of every
+// writer and list of our profiles.
+enum class QmrkProfileFolder { Base, Monitor, MonitorEmulation, Camera, Scanner, Printer, ColorSpace };
+// The sub-folder's path relative to the user's profile folder, with a trailing "/".
+QString qmrkProfileSubFolder(QmrkProfileFolder kind);
+
 // Every folder the iteration walks, in order: the user folders, the local folder, the system folder.
 QStringList colorSyncSearchFolders();
 

@@ -79,17 +79,16 @@ short qmrk_ColorProfile_OSX::profileBasePath(short domain, char* buffer, uint bu
 
 QString qmrk_ColorProfile_OSX::profileBasePath_qmrk(eProfileType type)
 {
-    static const char* const kSubFolders[] = {
-        "Quellmarke Profiles/", "Quellmarke Profiles/Monitor Profiles/",
-        "Quellmarke Profiles/Camera Profiles/", "Quellmarke Profiles/Scanner Profiles/",
-        "Quellmarke Profiles/Printer Profiles/", "Quellmarke Profiles/ColorSpace Profiles/",
+    static const QmrkProfileFolder kSubFolders[] = {
+        QmrkProfileFolder::Base, QmrkProfileFolder::Monitor, QmrkProfileFolder::Camera,
+        QmrkProfileFolder::Scanner, QmrkProfileFolder::Printer, QmrkProfileFolder::ColorSpace,
     };
     if (int(type) < 0 || int(type) > 5)
         return QString();
     const QString user = profileBasePath_User();
     if (user.isEmpty())
         return QString();
-    const QString path = user + QLatin1String(kSubFolders[int(type)]);
+    const QString path = user + qmrkProfileSubFolder(kSubFolders[int(type)]);
     return QFileInfo::exists(path) ? path : QString();
 }
 

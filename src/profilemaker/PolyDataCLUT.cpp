@@ -1,0 +1,276 @@
+// The colour tables of the polynomial model and the hue correction of its alternative model.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "ColorScience/ColorConversions.h"
+#include "ColorScience/DeltaE.h"
+#include "LabEncoding.h"
+#include "PolyData.h"
+#include "ProfileDataRecords.h"
+#include "patchdata/PatchDataCodes.h"
+
+namespace {
+
+constexpr float kMaxBlendDeltaE = 15.0f;
+
+// The table's grid as 16-bit values for g^inputs points of three values, or null when the grid
+// is missing or too short (or g is below 2).
+uint16_t* tableGrid(const CLUT* table, int inputs, long* points)
+{
+    const int g = table->grid_points;
+    if (!table->grid || g < 2) return nullptr;
+    long n = 1;
+    for (int i = 0; i < inputs; ++i) n *= g;
+    if (uint64_t(n) * 3u * sizeof(uint16_t) > table->grid_bytes) return nullptr;
+    *points = n;
+    return static_cast<uint16_t*>(table->grid);
+}
+
+// Grid value i of g per axis on the 0 .. 256 scale.
+float gridValue(int i, int g)
+{
+    return float(i * 256.0 / (g - 1));
+}
+
+// XYZ / 100 on the 0 .. 200 scale, limited.
+XYZCol toPercent(const XYZCol& v)
+{
+    auto limit = [](double x) { return float(std::clamp(x * 100.0, 0.0, 200.0)); };
+    return {limit(v.X), limit(v.Y), limit(v.Z)};
+}
+
+bool hasGrayTables(const FLOAT_LUT* luts)
+{
+    return luts[0].count != 0;
+}
+
+// Moves XYZ towards the grey tables' values, fully up to a chroma of 19.2, not at all from 147.2.
+void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts)
+{
+    const XYZCol corrected = {Interpolate_1D_Float(xyz->X, &luts[0]), Interpolate_1D_Float(xyz->Y, &luts[1]),
+                              Interpolate_1D_Float(xyz->Z, &luts[2])};
+    LABCol lab;
+    XYZ2Lab(&corrected, &lab);
+    const double C = std::sqrt(double(lab.a) * lab.a + double(lab.b) * lab.b);
+    const float w = std::max(0.0f, float(std::pow(std::min(1.0, 1.15 - C * 0.0078125), 5.0)));
+    xyz->X += (corrected.X - xyz->X) * w;
+    xyz->Y += (corrected.Y - xyz->Y) * w;
+    xyz->Z += (corrected.Z - xyz->Z) * w;
+}
+
+void limitAb(LABCol* lab)
+{
+    lab->a = std::clamp(lab->a, -128.0f, kLabV2AbMax);
+    lab->b = std::clamp(lab->b, -128.0f, kLabV2AbMax);
+}
+
+// Hue in degrees, 0 .. 360, of a colour.
+float hueOf(float a, float b)
+{
+    if (a == 0.0f) return b > 0.0f ? 90.0f : (b < 0.0f ? 270.0f : 0.0f);
+    float h = float(std::atan(double(std::fabs(b / a)))) * 57.29582595825195f;
+    if (a < 0.0f) h = 180.0f - h;
+    if (b < 0.0f) h = -h;
+    if (h < 0.0f) h += 360.0f;
+    if (h >= 360.0f) h -= 360.0f;
+    return h;
+}
+
+// The hue-node step: six nodes in ascending source hue, extended by wrapped copies of the last
+// and the first, move the hue between the two nodes around it towards their target hues and
+// scale lightness and chroma by the interpolated node values.
+void correctHue(const ColorCorrStruct& corr, float* L, float* C, float* h)
+{
+    auto node = [&](int k, float* src, float* dst) -> const ColorCorrEntry& {
+        const int e = k < 0 ? ColorCorrStruct::cHueNodes - 1 : (k >= ColorCorrStruct::cHueNodes ? 0 : k);
+        const ColorCorrEntry& entry = corr.entries[e];
+        const float shift = k < 0 ? -360.0f : (k >= ColorCorrStruct::cHueNodes ? 360.0f : 0.0f);
+        *src = entry.f2 + shift;
+        *dst = entry.f5 + shift;
+        return entry;
+    };
+    for (int k = 0; k <= ColorCorrStruct::cHueNodes; ++k) {
+        float sLo, dLo, sHi, dHi;
+        const ColorCorrEntry& lo = node(k - 1, &sLo, &dLo);
+        const ColorCorrEntry& hi = node(k, &sHi, &dHi);
+        if (!(sLo <= *h && *h < sHi)) continue;
+        const float span = sHi - sLo;  // above 0: the sector holds h
+        const float h1 = float(*h + (span - (*h - sLo)) / span * (dLo - sLo));
+        const float h2 = float(h1 + (span - (sHi - h1)) / span * (dHi - sHi));
+        // Position between the nodes by target hue; by source hue when the targets coincide.
+        const float u = dHi != dLo ? (h2 - dLo) / (dHi - dLo) : (*h - sLo) / span;
+        const float ratio = lo.f4 + (hi.f4 - lo.f4) * u;
+        const float cRef = lo.f13 + (hi.f13 - lo.f13) * u;
+        const float dL = lo.f3 + (hi.f3 - lo.f3) * u;
+        // Without a reference chroma the shift has no scale: lightness stays, chroma is scaled in full.
+        const float share = cRef > 0.0f ? *C / cRef : 1.0f;
+        if (cRef > 0.0f) *L += dL * share;
+        const float p = hi.f12;
+        if (p == 1.0f)
+            *C = *C * ratio;
+        else
+            *C = float(*C + (*C * ratio - *C) * std::pow(std::min(1.0f, share), p));
+        *h = h2;
+        return;
+    }
+}
+
+// Weight of a value inside a region: 1 at the centre, 0 at the bounds.
+float regionWeight(float v, float low, float centre, float high)
+{
+    if (v < centre) return centre > low ? (v - low) / (centre - low) : 1.0f;
+    return high > centre ? (high - v) / (high - centre) : 1.0f;
+}
+
+bool inRange(float v, float low, float high)
+{
+    return low <= v && v <= high;
+}
+
+void correctRegions(const ColorCorrStruct& corr, float* L, float* C, float* h)
+{
+    const int n = std::min<int>(corr.regionCount, ColorCorrStruct::cEntries - ColorCorrStruct::cFirstRegion);
+    for (int r = 0; r < n; ++r) {
+        const ColorCorrEntry& e = corr.entries[ColorCorrStruct::cFirstRegion + r];
+        const float hLow = e.f8;
+        const float hHigh = e.f8 > e.f11 ? e.f11 + 360.0f : e.f11;
+        const bool hueIn = inRange(*h, hLow, hHigh) || inRange(*h, hLow - 360.0f, hHigh - 360.0f)
+                        || inRange(*h, hLow + 360.0f, hHigh + 360.0f);
+        if (!hueIn || !inRange(*C, e.f7, e.f10) || !inRange(*L, e.f6, e.f9)) continue;
+        const float wC = regionWeight(*C, e.f7, e.f1, e.f10);
+        const float wL = regionWeight(*L, e.f6, e.f0, e.f9);
+        *h += e.f5 - e.f2;
+        *C += (e.f4 - e.f1) * wC;
+        *L += (e.f3 - e.f0) * wL;
+    }
+}
+
+} // namespace
+
+void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
+{
+    float L = std::clamp(lab->L, 0.0f, 100.0f);
+    float C = std::sqrt(lab->a * lab->a + lab->b * lab->b);
+    float h = hueOf(lab->a, lab->b);
+    // Fewer than six nodes leave sectors without values: the hue step is skipped then.
+    if (corr->hueCount >= ColorCorrStruct::cHueNodes) correctHue(*corr, &L, &C, &h);
+    correctRegions(*corr, &L, &C, &h);
+    C = std::clamp(C, 0.0f, 181.0f);
+    const double angle = float(h * 0.01745328f);
+    lab->a = float(std::clamp(C * std::cos(angle), -128.0, 128.0));
+    lab->b = float(std::clamp(C * std::sin(angle), -128.0, 128.0));
+    lab->L = std::clamp(L, 0.0f, 100.0f);
+}
+
+short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned colorSpace)
+{
+    if (colorSpace != kPDSigRGB) return kPolyUnsupportedSpaceErr;
+    long points = 0;
+    uint16_t* out = tableGrid(table, 3, &points);
+    if (!out || !transform || !singular) return kPolySizeErr;
+    const int g = table->grid_points;
+    const bool withAlt = altTransform->rows > 0;
+    const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
+    for (int ir = 0; ir < g; ++ir)
+        for (int ig = 0; ig < g; ++ig)
+            for (int ib = 0; ib < g; ++ib) {
+                RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                XYZCol v;
+                ExecuteTransform(order, &rgb, &v, transform->data, singular->data, gamma_);
+                XYZCol xyz = toPercent(v);
+                if (hasGrayTables(grayLut)) grayBlend(&xyz, grayLut);
+                LABCol lab;
+                XYZ2Lab(&xyz, &lab);
+                if (withAlt) {
+                    ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma,
+                                     short(altTransform->cols));
+                    XYZCol altXYZ = toPercent(v);
+                    if (hasGrayTables(altGrayLut)) grayBlend(&altXYZ, altGrayLut);
+                    LABCol altLab;
+                    XYZ2Lab(&altXYZ, &altLab);
+                    if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
+                    const double D = std::min(DeltaE2000(lab, altLab, nullptr, false), kMaxBlendDeltaE) / kMaxBlendDeltaE;
+                    // The uncorrected alternative colour: the correction only steers the weight.
+                    xyz.X = float(xyz.X * (1.0 - D) + altXYZ.X * D);
+                    xyz.Y = float(xyz.Y * (1.0 - D) + altXYZ.Y * D);
+                    xyz.Z = float(xyz.Z * (1.0 - D) + altXYZ.Z * D);
+                    XYZ2Lab(&xyz, &lab);
+                }
+                limitAb(&lab);
+                if (neutral && ir == ig && ig == ib) {
+                    lab.a = lab.b = 0.0f;
+                    if (ir == g - 1) lab.L = 100.0f;
+                }
+                EncodeLabV2(lab, out);
+                out += 3;
+            }
+    return kPolyNoErr;
+}
+
+short PolyData::mComputeCLUT(CLUT* table, float* gamma_, unsigned colorSpace)
+{
+    const bool cmyk = colorSpace == kPDSigCMYK;
+    if (colorSpace != kPDSigRGB && !cmyk) return kPolyUnsupportedSpaceErr;
+    long points = 0;
+    uint16_t* out = tableGrid(table, cmyk ? 4 : 3, &points);
+    if (!out || !transform || !singular) return kPolySizeErr;
+    const int g = table->grid_points;
+    auto store = [&](RGBCol rgb) {
+        XYZCol v;
+        ExecuteTransform(&rgb, &v, transform->data, singular->data, gamma_, short(transform->cols));
+        const XYZCol xyz = toPercent(v);
+        LABCol lab;
+        XYZ2Lab(&xyz, &lab);
+        limitAb(&lab);
+        EncodeLabV2(lab, out);
+        out += 3;
+    };
+    for (int i0 = 0; i0 < g; ++i0)
+        for (int i1 = 0; i1 < g; ++i1)
+            for (int i2 = 0; i2 < g; ++i2) {
+                const float a = gridValue(i0, g), b = gridValue(i1, g), c = gridValue(i2, g);
+                if (!cmyk) {
+                    store({a / 256.0f, b / 256.0f, c / 256.0f});
+                    continue;
+                }
+                for (int i3 = 0; i3 < g; ++i3) {
+                    const double k = 256.0 - gridValue(i3, g);
+                    store({float((256.0 - a) * k / 65536.0), float((256.0 - b) * k / 65536.0),
+                           float((256.0 - c) * k / 65536.0)});
+                }
+            }
+    return kPolyNoErr;
+}
+
+short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned colorSpace, bool)
+{
+    if (colorSpace != kPDSigRGB) return kPolyUnsupportedSpaceErr;
+    long points = 0;
+    uint16_t* out = tableGrid(table, 3, &points);
+    if (!out || !transform || !singular) return kPolySizeErr;
+    const int g = table->grid_points;
+    for (int ir = 0; ir < g; ++ir)
+        for (int ig = 0; ig < g; ++ig)
+            for (int ib = 0; ib < g; ++ib) {
+                RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                XYZCol v;
+                float outside = 0.0f;
+                if (altTransform->rows > 0)
+                    ExecuteTransform(&rgb, &v, altTransform->data, singular->data, gamma_,
+                                     short(altTransform->cols), &outside);
+                ExecuteTransform(&rgb, &v, transform->data, singular->data, gamma_, short(transform->cols));
+                XYZCol xyz = toPercent(v);
+                if (hasGrayTables(grayLut)) grayBlend(&xyz, grayLut);
+                LABCol lab;
+                if (outside != 0.0f) {
+                    lab = {65.0f, -127.0f, 0.0f};
+                } else {
+                    XYZ2Lab(&xyz, &lab);
+                    limitAb(&lab);
+                }
+                EncodeLabV2(lab, out);
+                out += 3;
+            }
+    return kPolyNoErr;
+}
