@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "PolyData.h"
 #include "ProfileDataRecords.h"
 
 class ICC_CamProf_DATA
@@ -51,6 +52,10 @@ public:
     short mWriteProfile(char const* path, unsigned int creator, char* copyright, char const* imageInfo,
                         char const* jobText, bool matrix_only, bool with_p1mx, bool version4,
                         unsigned char* buffer, unsigned long* capacity);
+
+    // The colour correction of the DNG writer's hue/saturation map: the hue and region steps of
+    // PD_Lab2Lab, with L* limited to 0 .. 100 and chroma to 181 but a* and b* not limited.
+    static void Lab2Lab(LABCol* lab, ColorCorrStruct* corr);
 
     PROF_STRUCTURE* profile;
     CameraMakeAndModel make_and_model;

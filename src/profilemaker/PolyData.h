@@ -194,3 +194,5 @@ float deltaE_T(LABCol a, LABCol b, int type);
 // Corrects one colour in place by the record's hue nodes (six, in ascending source hue; fewer
 // than six are ignored) and local regions, and limits L*, C*, a* and b*.
 void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr);
+// The same, with a* and b* limited to -128 .. 128 only when limitAb is set.
+void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb);

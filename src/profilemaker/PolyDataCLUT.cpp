@@ -148,7 +148,7 @@ void correctRegions(const ColorCorrStruct& corr, float* L, float* C, float* h)
 
 } // namespace
 
-void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
+void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
 {
     float L = std::clamp(lab->L, 0.0f, 100.0f);
     float C = std::sqrt(lab->a * lab->a + lab->b * lab->b);
@@ -158,9 +158,15 @@ void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
     correctRegions(*corr, &L, &C, &h);
     C = std::clamp(C, 0.0f, 181.0f);
     const double angle = float(h * 0.01745328f);
-    lab->a = float(std::clamp(C * std::cos(angle), -128.0, 128.0));
-    lab->b = float(std::clamp(C * std::sin(angle), -128.0, 128.0));
+    const double a = C * std::cos(angle), b = C * std::sin(angle);
+    lab->a = float(limitAb ? std::clamp(a, -128.0, 128.0) : a);
+    lab->b = float(limitAb ? std::clamp(b, -128.0, 128.0) : b);
     lab->L = std::clamp(L, 0.0f, 100.0f);
+}
+
+void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
+{
+    CorrectLab(lab, corr, true);
 }
 
 short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned colorSpace)
