@@ -204,7 +204,8 @@ short CS_SaveTargTagToTextFile(const char* profilePath, const char* textPath);
 // --- device curves and luts ---
 
 // The input curves of the intent's A2B tag (fromA2B) or the output curves of its B2A tag; intent
-// 3 uses the colorimetric tags. A missing tag gives 0 and no record.
+// 3 uses the colorimetric tags, a higher intent finds none. A missing tag gives 0 and no record
+// (*found false); *size gets the record's fixed fields and curve bytes.
 short CS_ReadCurvesFromProfile(const CSProfile* profile, uint32_t intent, bool fromA2B, ProfCurves* curves,
                                bool* found, uint32_t* size);
 // Sets the header's intent and copies the curves into the A2B tag's input curves (toA2B) and
@@ -230,6 +231,9 @@ double CS_Interpolate_1D_LUT(double x, const uint16_t* table, uint16_t count, ui
 // for level i of channel c; the fourth byte is not written), and the temperature of 'lumi'.
 short CS_ComputeLUTs(const CSProfile* profile, float gammas[3], short* illuminant, float matrix[9],
                      uint8_t table[1024], float* temperature);
+// The illuminant code of a colour temperature: up to 3500 K 1, 4500 K 8, 5250 K 4, 6000 K 5,
+// 7000 K 6, above 7000 K 7.
+short CS_IlluminantCode(float kelvin);
 // Colorants, white and chromatic adaptation of a display's profile (XYZ on the 0..1 scale of
 // the tags; chad, when given, 9 values row by row). Tags that are missing or of another size
 // leave their outputs untouched; the chromaticity gets x and y of the white when it is rebuilt.

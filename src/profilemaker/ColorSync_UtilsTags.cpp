@@ -200,7 +200,7 @@ short CS_ReadCurvesFromProfile(const CSProfile* profile, uint32_t intent, bool f
 {
     if (found) *found = false;
     if (!profile) return kCSNoProfile;
-    if (intent > 2 || !curves) return 0;
+    if (intent > 3 || !curves) return 0;
     QByteArray tag;
     if (profile->element(lutTag(fromA2B, intent), &tag) != 0) return 0;
     LutLayout l;
@@ -370,6 +370,11 @@ double CS_Interpolate_1D_LUT(double x, const uint16_t* table, uint16_t count, ui
     return (1.0 - t) * table[a] + t * table[std::min<long>(a + 1, count - 1)];
 }
 
+short CS_IlluminantCode(float T)
+{
+    return T <= 3500 ? 1 : T <= 4500 ? 8 : T <= 5250 ? 4 : T <= 6000 ? 5 : T <= 7000 ? 6 : 7;
+}
+
 short CS_ComputeLUTs(const CSProfile* profile, float gammas[3], short* illuminant, float matrix[9],
                      uint8_t table[1024], float* temperature)
 {
@@ -384,7 +389,7 @@ short CS_ComputeLUTs(const CSProfile* profile, float gammas[3], short* illuminan
         xy2Kbb(x, y, &T);
     }
     *temperature = T;
-    *illuminant = T <= 3500 ? 1 : T <= 4500 ? 8 : T <= 5250 ? 4 : T <= 6000 ? 5 : T <= 7000 ? 6 : 7;
+    *illuminant = CS_IlluminantCode(T);
     const uint32_t trc[3] = {iccSignature("rTRC"), iccSignature("gTRC"), iccSignature("bTRC")};
     for (int c = 0; c < 3; ++c) {
         QByteArray tag;

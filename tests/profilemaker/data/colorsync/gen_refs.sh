@@ -34,3 +34,17 @@ lu() { xicclu -v0 -ir "$@"; }
   paste -d' ' "$tmp/lab" <(lu -ff -pl "$ref/ClayRGB1998.icm" < "$tmp/clay") | sed "s/^/lab2clay2lab /"
   paste -d' ' "$points" "$tmp/clay" | sed "s/^/srgb2clay /"
 } > xicclu_refs.txt
+
+# The inverse of trc22.icc's colorant matrix (rows rXYZ, gXYZ, bXYZ) by NumPy.
+/usr/bin/python3 - <<'PY' > matrix_ref.txt
+import struct
+import numpy as np
+data = open("trc22.icc", "rb").read()
+count = struct.unpack(">I", data[128:132])[0]
+tags = {}
+for i in range(count):
+    sig, off, size = struct.unpack(">4sII", data[132 + 12 * i:144 + 12 * i])
+    tags[sig.decode()] = data[off:off + size]
+rows = [[v / 65536.0 for v in struct.unpack(">3i", tags[t][8:20])] for t in ("rXYZ", "gXYZ", "bXYZ")]
+print(" ".join("%.12g" % v for v in np.linalg.inv(np.array(rows)).flatten()))
+PY
