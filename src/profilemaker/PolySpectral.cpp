@@ -226,6 +226,13 @@ short PolyData::mComputeSpectralCLUT(SPECTRUM* spectrum, CLUT* table, float* gam
 short PolyData::mComputeCLUTSpectral(SPECTRUM* spectrum, CLUT* table, float* gamma_, unsigned colorSpace, bool)
 {
     const bool gray = hasGrayTables(grayLut);
+    // Lab against the white of a perfect reflector on the same wavelengths and by the same
+    // colorimetry: a flat spectrum is neutral.
+    SPECTRUM perfect = *spectrum;
+    std::fill(perfect.samples, perfect.samples + SPECTRUM::cMaxSamples, 100.0);
+    XYZCol white;
+    LABCol unused;
+    Spectral2XYZLAB(&perfect, &white, &unused);
     return spectralTable(*this, spectrum, table, gamma_, colorSpace, 3,
                          [&](const SPECTRUM& s, int, uint16_t* out) {
                              XYZCol xyz;
@@ -234,7 +241,7 @@ short PolyData::mComputeCLUTSpectral(SPECTRUM* spectrum, CLUT* table, float* gam
                              xyz = {std::clamp(xyz.X, 0.0f, 200.0f), std::clamp(xyz.Y, 0.0f, 200.0f),
                                     std::clamp(xyz.Z, 0.0f, 200.0f)};
                              if (gray) grayBlend(&xyz, grayLut);
-                             XYZ2Lab(&xyz, &lab);
+                             XYZ2Lab(&xyz, &lab, &white);
                              limitAb(&lab);
                              EncodeLabV2(lab, out);
                              return out + 3;

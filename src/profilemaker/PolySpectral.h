@@ -16,8 +16,9 @@
 // Tables ("RGB " only, else -32765): the grid rule of the colour tables (g points per axis at
 // i * 256 / (g - 1), entering the model as value / 256). mComputeSpectralCLUT stores the bands of
 // the template spectrum per point as reflectance * 65535 (percent / 100, limited to 0 .. 1),
-// truncated; mComputeCLUTSpectral stores Lab (version 2 lut16 encoding) of the spectrum, with the
-// grey blend when the model has grey tables. A grid that is missing or too small gives -32764
+// truncated; mComputeCLUTSpectral stores Lab (version 2 lut16 encoding) of the spectrum against
+// the white of a perfect reflector on the same wavelengths (D50, 2 degree), with the grey blend
+// when the model has grey tables. A grid that is missing or too small gives -32764
 // and nothing is written.
 #pragma once
 
