@@ -169,10 +169,14 @@ short ensureNull(bool lab, const char* copyright)
     return slot ? 0 : prepareNull(lab, copyright);
 }
 
-// Device values of a profile to a generic profile.
-short initDevice2Generic(Profile device, bool lab, uint32_t* space, const char* copyright, uint32_t intent,
-                         World* world)
+// Device values of a profile (by path, else by bytes) to a generic profile.
+short initDevice2Generic(const uint8_t* bytes, uint32_t length, const char* path, bool lab, uint32_t* space,
+                         const char* copyright, uint32_t intent)
 {
+    World* world = lab ? &state().device2Lab : &state().device2XYZ;
+    world->reset();
+    Profile device;
+    if (const short rc = path ? openPath(path, &device) : openBytes(bytes, length, &device)) return rc;
     if (const short rc = prepareNull(lab, copyright)) return rc;
     if (space) *space = device->header().dataColorSpace;
     if (const short rc = setHeader(device.get(), intent)) return rc;
@@ -252,19 +256,13 @@ LABCol CS_DecodeLab(const CSColor& c)
 
 short CS_InitDevice2Lab(const char* path, uint32_t* space, const char* copyright, uint32_t intent)
 {
-    state().device2Lab.reset();
-    Profile device;
-    if (const short rc = openPath(path, &device)) return rc;
-    return initDevice2Generic(std::move(device), true, space, copyright, intent, &state().device2Lab);
+    return initDevice2Generic(nullptr, 0, path, true, space, copyright, intent);
 }
 
 short CS_InitDevice2Lab(const uint8_t* bytes, uint32_t length, uint32_t* space, const char* copyright,
                         uint32_t intent)
 {
-    state().device2Lab.reset();
-    Profile device;
-    if (const short rc = openBytes(bytes, length, &device)) return rc;
-    return initDevice2Generic(std::move(device), true, space, copyright, intent, &state().device2Lab);
+    return initDevice2Generic(bytes, length, nullptr, true, space, copyright, intent);
 }
 
 short CS_Device2Lab(const CSColor* in, CSColor* out, uint32_t count)
@@ -279,19 +277,13 @@ void CS_DeInitDevice2Lab()
 
 short CS_InitDevice2XYZ(const char* path, uint32_t* space, const char* copyright, uint32_t intent)
 {
-    state().device2XYZ.reset();
-    Profile device;
-    if (const short rc = openPath(path, &device)) return rc;
-    return initDevice2Generic(std::move(device), false, space, copyright, intent, &state().device2XYZ);
+    return initDevice2Generic(nullptr, 0, path, false, space, copyright, intent);
 }
 
 short CS_InitDevice2XYZ(const uint8_t* bytes, uint32_t length, uint32_t* space, const char* copyright,
                         uint32_t intent)
 {
-    state().device2XYZ.reset();
-    Profile device;
-    if (const short rc = openBytes(bytes, length, &device)) return rc;
-    return initDevice2Generic(std::move(device), false, space, copyright, intent, &state().device2XYZ);
+    return initDevice2Generic(bytes, length, nullptr, false, space, copyright, intent);
 }
 
 short CS_Device2XYZ(const CSColor* in, CSColor* out, uint32_t count)
@@ -632,7 +624,6 @@ short CS_PrepareNullXYZProfile(const char* copyright)
 
 CSProfile* CS_NullProfile(const char* copyright)
 {
-    if (prepareNull(true, copyright) != 0) return nullptr;
     Profile p;
     if (openNull(true, copyright, &p) != 0) return nullptr;
     return p.release();

@@ -174,7 +174,8 @@ short CS_MakeNullXYZProfile(const char* copyright);
 // Open the generic profile (written first when missing) as the one the families use.
 short CS_PrepareNullProfile(const char* copyright);
 short CS_PrepareNullXYZProfile(const char* copyright);
-// A new open generic Lab profile at best quality for the caller (who deletes it), or null.
+// A new open generic Lab profile at best quality for the caller (who deletes it), or null; the
+// one the families use is not touched.
 CSProfile* CS_NullProfile(const char* copyright);
 
 // --- profile files and tags ---

@@ -142,46 +142,50 @@ short PolyData::mComputePolySpectral(CollectData* device, CollectData* reference
     return kPolyNoErr;
 }
 
-short PolyData::mRGB2Spectral(RGBCol* colours, SPECTRUM* spectra, int n, float* gamma_)
+namespace {
+
+// Spectra of n colours on the grid of spectra[0]; input(i, values) gives colour i's `count` device
+// values on 0 .. 1.
+template <class Input>
+short colourSpectra(PolyData& model, SPECTRUM* spectra, int n, int count, const float* gamma, Input input)
 {
     if (n <= 0) return kPolyNoErr;
     short status = 0;
     Matrices m;
-    MATRIX* column = m.make(nTerms, 1, &status);
+    MATRIX* column = m.make(model.nTerms, 1, &status);
     if (status) return status;
     const SPECTRUM grid = spectra[0];
     const int bands = spectrumSampleCount(grid);
     for (int i = 0; i < n; ++i) {
-        const float in[3] = {colours[i].R / 255.0f, colours[i].G / 255.0f, colours[i].B / 255.0f};
+        float in[G_COLOR::cMaxChannels];
+        input(i, in);
         spectra[i].start = grid.start;
         spectra[i].end = grid.end;
         spectra[i].increment = grid.increment;
-        evaluate(*this, in, 3, gamma_, column, bands, &spectra[i]);
+        evaluate(model, in, count, gamma, column, bands, &spectra[i]);
     }
     return kPolyNoErr;
+}
+
+} // namespace
+
+short PolyData::mRGB2Spectral(RGBCol* colours, SPECTRUM* spectra, int n, float* gamma_)
+{
+    return colourSpectra(*this, spectra, n, 3, gamma_, [&](int i, float* in) {
+        in[0] = colours[i].R / 255.0f;
+        in[1] = colours[i].G / 255.0f;
+        in[2] = colours[i].B / 255.0f;
+    });
 }
 
 short PolyData::mMulti2Spectral(MCCol* colours, SPECTRUM* spectra, int n, float* gamma_)
 {
     constexpr int kMCChannels = int(sizeof(MCCol) / sizeof(float));
     if (channels > kMCChannels) return kPolySizeErr;
-    if (n <= 0) return kPolyNoErr;
-    short status = 0;
-    Matrices m;
-    MATRIX* column = m.make(nTerms, 1, &status);
-    if (status) return status;
-    const SPECTRUM grid = spectra[0];
-    const int bands = spectrumSampleCount(grid);
-    for (int i = 0; i < n; ++i) {
-        float in[kMCChannels];
+    return colourSpectra(*this, spectra, n, channels, gamma_, [&](int i, float* in) {
         const float* values = &colours[i].R;
         for (int k = 0; k < channels; ++k) in[k] = values[k] / 255.0f;
-        spectra[i].start = grid.start;
-        spectra[i].end = grid.end;
-        spectra[i].increment = grid.increment;
-        evaluate(*this, in, channels, gamma_, column, bands, &spectra[i]);
-    }
-    return kPolyNoErr;
+    });
 }
 
 namespace {
