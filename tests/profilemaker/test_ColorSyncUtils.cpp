@@ -635,3 +635,52 @@ TEST_F(ColorSyncTest, SoftProofTableOfSRGBIsNearTheIdentity)
     ASSERT_EQ(CS_Create3DLut(0, kSRGB.c_str(), 4, 2, out.data(), out.size()), 0);
     EXPECT_NEAR(out[21], 1.0, 2.0 / 255.0);
 }
+
+TEST(ColorSyncPlatform, HeaderWriteBackChangesOnlyTheHeaderFields)
+{
+    auto p = copyOf(kData + "trc22.icc");
+    ASSERT_TRUE(p);
+    const QByteArray before = p->bytes();
+    vx_platform::ColorSyncHeader h = p->header();
+    h.renderingIntent = 3;
+    h.flags = (h.flags & ~0x30000u) | 0x20000u;
+    h.size = 1;  // the declared size stays the profile's own
+    ASSERT_EQ(p->setHeader(h), 0);
+    const QByteArray after = p->bytes();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(p->header().renderingIntent, 3u);
+    EXPECT_EQ(p->header().flags & 0x30000u, 0x20000u);
+    EXPECT_EQ(p->header().size, uint32_t(before.size()));
+    EXPECT_EQ(after.left(44), before.left(44));
+    EXPECT_EQ(after.mid(48, 16), before.mid(48, 16));
+    EXPECT_EQ(after.mid(68), before.mid(68));
+    // LittleCMS sees the new header.
+    EXPECT_EQ(cmsGetHeaderRenderingIntent(p->handle()), 3u);
+}
+
+TEST(ColorSyncPlatform, ChainsTakeTwoToFourProfilesEachByItsIntent)
+{
+    auto lab = CSProfile::defaultProfileBySpace(iccSignature("Lab "));
+    auto device = copyOf(kData + "trc22.icc");
+    ASSERT_TRUE(lab && device);
+    const CSProfile* one[1] = {lab.get()};
+    const CSProfile* five[5] = {lab.get(), device.get(), device.get(), device.get(), lab.get()};
+    int status = 0;
+    EXPECT_FALSE(vx_platform::ColorSyncMatchWorld::concatColorWorld(one, 1, &status));
+    EXPECT_EQ(status, vx_platform::csWorldParamErr);
+    EXPECT_FALSE(vx_platform::ColorSyncMatchWorld::concatColorWorld(five, 5, &status));
+    // Lab through the device back to Lab: a device colour survives; a colour outside the device
+    // gamut comes back clipped.
+    const CSProfile* three[3] = {lab.get(), device.get(), lab.get()};
+    auto world = vx_platform::ColorSyncMatchWorld::concatColorWorld(three, 3, &status);
+    ASSERT_TRUE(world) << status;
+    EXPECT_EQ(world->sourceSpace(), iccSignature("Lab "));
+    EXPECT_EQ(world->destinationSpace(), iccSignature("Lab "));
+    CSColor colours[2];
+    CS_EncodeLab({50, 10, -10}, &colours[0]);
+    CS_EncodeLab({50, -120, 120}, &colours[1]);
+    ASSERT_EQ(world->matchColors(colours, 2), 0);
+    const double inside[3] = {50, 10, -10}, outside[3] = {50, -120, 120};
+    EXPECT_LT(deltaE(CS_DecodeLab(colours[0]), inside), 0.05);
+    EXPECT_GT(deltaE(CS_DecodeLab(colours[1]), outside), 20.0);
+}
