@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Reference data of the ColorSync bridge tests, made with ArgyllCMS and LittleCMS:
+# Reference data of the ColorSync bridge tests, made with ArgyllCMS, LittleCMS and NumPy:
 #   lut16.icc, trc22.icc    LittleCMS-made version 2 profiles (make_lut16.c)
 #   lut16_curves.txt        their A2B0 input and output tables as iccdump -v3 prints them
 #   xicclu_refs.txt         conversions of argyll-ref's sRGB.icm and ClayRGB1998.icm by xicclu
 #                           (relative colorimetric): kind, three inputs, three outputs
+#   matrix_ref.txt          the inverse of trc22.icc's colorant matrix, row by row
+# The profiles are made only when missing (LittleCMS stamps the date into them): delete them
+# after changing make_lut16.c.
 set -euo pipefail
 cd "$(dirname "$0")"
 ref=/usr/share/color/argyll/ref
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cc -O1 make_lut16.c -llcms2 -lm -o "$tmp/make_lut16"
-"$tmp/make_lut16" lut16.icc trc22.icc
+if [ ! -f lut16.icc ] || [ ! -f trc22.icc ]; then
+  cc -O1 make_lut16.c -llcms2 -lm -o "$tmp/make_lut16"
+  "$tmp/make_lut16" lut16.icc trc22.icc
+fi
 
 iccdump -v3 -t A2B0 lut16.icc | awk '
   /Input table:/ {t = "in"; next}
