@@ -131,12 +131,6 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-void putXYZ(uint8_t* p, const float* xyz)
-{
-    std::memcpy(p, "XYZ ", 4);
-    set_XYZ(reinterpret_cast<char*>(p), 8, XYZCol{xyz[0], xyz[1], xyz[2]});
-}
-
 } // namespace
 
 uint32_t MlucSize(const char* text)
@@ -239,11 +233,7 @@ short CreateCLUT(CLUT* t, char* dest, unsigned int* size)
     const uint32_t total = CLUTSize(t);
     std::memset(p, 0, total);
     const bool wide = t->type != iccSignature("mft1");
-    putU32(p, wide ? iccSignature("mft2") : iccSignature("mft1"));
-    p[8] = uint8_t(t->inputs);
-    p[9] = uint8_t(t->outputs);
-    p[10] = uint8_t(t->grid_points);
-    for (int i = 0; i < 3; ++i) putU32(p + 12 + 16 * i, 0x00010000u);
+    putLutHeader(p, wide ? iccSignature("mft2") : iccSignature("mft1"), t->inputs, t->outputs, t->grid_points);
     uint8_t* q = p + 48;
     auto table16 = [&](const void* table, int entries) {
         const auto* v = static_cast<const uint16_t*>(table);
@@ -362,12 +352,12 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
         else textTag("cprt", copyrightText);
         if (imageInfo) textTag("Exif", imageInfo);
         if (jobText) textTag("wofl", jobText);
-        if (uint8_t* at = tag("wtpt", 20)) putXYZ(at, p.media_white);
-        if (uint8_t* at = tag("bkpt", 20)) putXYZ(at, p.media_black);
+        if (uint8_t* at = tag("wtpt", 20)) putXYZTag(at, p.media_white);
+        if (uint8_t* at = tag("bkpt", 20)) putXYZTag(at, p.media_black);
         if (!version4) {
             const char* colorants[3] = {"rXYZ", "gXYZ", "bXYZ"};
             for (int c = 0; c < 3; ++c)
-                if (uint8_t* at = tag(colorants[c], 20)) putXYZ(at, p.colorant[c]);
+                if (uint8_t* at = tag(colorants[c], 20)) putXYZTag(at, p.colorant[c]);
             const char* curves[3] = {"rTRC", "gTRC", "bTRC"};
             for (int c = 0; c < 3; ++c) {
                 const uint32_t count = p.trc[c] ? p.trc_entries[c] : 0;

@@ -68,12 +68,6 @@ void putTemplateHeader(uint8_t* p, uint32_t size, uint32_t cls, uint32_t space, 
     std::memcpy(p + 80, "qmrk", 4);
 }
 
-void putXYZTag(uint8_t* p, const float* xyz)
-{
-    std::memcpy(p, "XYZ ", 4);
-    set_XYZ(reinterpret_cast<char*>(p), 8, XYZCol{xyz[0], xyz[1], xyz[2]});
-}
-
 struct ScannerShape
 {
     int inputs, points;
@@ -121,11 +115,7 @@ void putTable16(uint8_t* p, const void* table, size_t entries)
 // A lut16 header: 'mft2', inputs, outputs, grid points, the identity matrix, table entries.
 void putLut16Header(uint8_t* p, int inputs, int points, int inEntries, int outEntries)
 {
-    std::memcpy(p, "mft2", 4);
-    p[8] = uint8_t(inputs);
-    p[9] = 3;
-    p[10] = uint8_t(points);
-    for (int i = 0; i < 3; ++i) putU32(p + 12 + 16 * i, 0x00010000u);
+    putLutHeader(p, iccSignature("mft2"), inputs, 3, points);
     putU16(p + 48, uint16_t(inEntries));
     putU16(p + 50, uint16_t(outEntries));
 }

@@ -102,3 +102,20 @@ void putGammaCurve(uint8_t* p, uint16_t gammaTimes1000)
     // u8Fixed8Number, rounded; a fraction that rounds up to 256 carries into the integer part.
     putU16(p + 12, uint16_t(std::min(65535.0, std::floor(gammaTimes1000 / 1000.0 * 256.0 + 0.5))));
 }
+
+void putXYZTag(uint8_t* p, const float* xyz)
+{
+    std::memcpy(p, "XYZ ", 4);
+    std::memset(p + 4, 0, 4);
+    set_XYZ(reinterpret_cast<char*>(p), 8, XYZCol{xyz[0], xyz[1], xyz[2]});
+}
+
+void putLutHeader(uint8_t* p, uint32_t type, int inputs, int outputs, int gridPoints)
+{
+    std::memset(p, 0, 48);
+    putU32(p, type);
+    p[8] = uint8_t(inputs);
+    p[9] = uint8_t(outputs);
+    p[10] = uint8_t(gridPoints);
+    for (int i = 0; i < 3; ++i) putU32(p + 12 + 16 * i, 0x00010000u);
+}

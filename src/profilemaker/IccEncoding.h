@@ -29,6 +29,10 @@ void putTextTag(uint8_t* p, const char* text);
 // textDescriptionType of the first `length` bytes of text: size length + 91 (unrounded).
 uint32_t descTagSize(size_t length);
 void putDescTag(uint8_t* p, const char* text, size_t length);
+// 'XYZ ' tag of one colour: size 20.
+void putXYZTag(uint8_t* p, const float* xyz);
+// The first 48 bytes of a lut8/lut16 tag: type, channels, grid points, the identity matrix.
+void putLutHeader(uint8_t* p, uint32_t type, int inputs, int outputs, int gridPoints);
 // 'curv' of one gamma entry (x 1000) as u8Fixed8Number: size 14.
 void putGammaCurve(uint8_t* p, uint16_t gammaTimes1000);
 

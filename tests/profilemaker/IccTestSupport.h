@@ -97,13 +97,19 @@ inline QString argyllTool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// iccdump -v3 of a version 2 profile: its output, empty when the tool failed.
+// iccdump -v3 of a version 2 profile: its output, empty when the tool failed or reported an
+// error or a warning.
 inline QString iccdump(const std::string& path)
 {
     QProcess p;
     p.start(argyllTool("iccdump"), {QStringLiteral("-v3"), QString::fromStdString(path)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (out.contains(QStringLiteral("rror"), Qt::CaseInsensitive) || out.contains(QStringLiteral("arning"))) {
+        ADD_FAILURE() << out.left(2000).toStdString();
+        return QString();
+    }
+    return out;
 }
 
 // xicclu of device values (0 .. 1, one triple per line) to Lab through a profile.

@@ -11,6 +11,7 @@
 #include "PolyTestSupport.h"
 #include "vx_test_env.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -357,6 +358,14 @@ TEST(IccWriter, BufferFormAndFailedTargets)
               kIccTemplateErr);
     const std::vector<uint8_t> old = readBytes(path);
     EXPECT_EQ(std::string(old.begin(), old.end()), "old profile");
+    // A successful write replaces it and leaves no working file beside it.
+    r.p->luts[0].grid = nullptr;
+    EXPECT_EQ(r.data->mWriteProfile(path.c_str(), iccSignature("qmrk"), copyright, nullptr, nullptr, true, false, false,
+                                    nullptr, nullptr),
+              0);
+    EXPECT_EQ(sigText(readBytes(path), 36), "acsp");
+    const QDir folder(QString::fromStdString(vxTestSandbox()));
+    EXPECT_TRUE(folder.entryList(QStringList{QStringLiteral("old.icc?*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(IccWriter, MakeAndModelTag)

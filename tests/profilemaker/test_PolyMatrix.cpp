@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -160,7 +163,30 @@ TEST(PolyMatrixFile, NumbersIgnoreTheProcessLocale)
             comma = true;
             break;
         }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const char* oldLocPath = std::getenv("LOCPATH");
+    const std::string savedLocPath = oldLocPath ? oldLocPath : "";
+    if (!comma) {
+        // Build a German locale in the sandbox when the system has none (glibc's localedef).
+        const std::string dir = vxTestSandbox() + "/locale";
+        std::filesystem::create_directories(dir);
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", dir.c_str(), 1);
+            comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        }
+    }
+    auto restore = [&] {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        if (oldLocPath) setenv("LOCPATH", savedLocPath.c_str(), 1);
+        else unsetenv("LOCPATH");
+    };
+    if (!comma) {
+        restore();
+        GTEST_SKIP() << "no locale with a decimal comma can be had";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale writes a decimal comma";
     const MatrixPtr m = makeMatrix(1, 2, {1.5, -0.25});
     const std::string path = vxTestSandbox() + "/locale.txt";
     EXPECT_EQ(model55().mWriteMatrix(m.get(), path.c_str()), 0);
@@ -170,7 +196,7 @@ TEST(PolyMatrixFile, NumbersIgnoreTheProcessLocale)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->data[0][0], 1.5);
     MatrixDispose(read);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    restore();
 }
 
 TEST(PolyMatrixFile, ReaderAcceptsCommentsLineEndsAndSeparators)
