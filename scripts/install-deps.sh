@@ -18,8 +18,9 @@ PACKAGES=(
   libtiff-dev libraw-dev liblcms2-dev liblcms2-utils libtinyxml-dev libxml2-utils zlib1g-dev
   # the X11 display profile (_ICC_PROFILE) is read over xcb
   libxcb1-dev
-  # secrets
-  qtkeychain-qt5-dev
+  # secrets: QtKeychain over libsecret; the tests run a private gnome-keyring daemon under
+  # dbus-run-session (dbus-bin) and look into it with secret-tool
+  qtkeychain-qt5-dev libsecret-1-0 gnome-keyring libsecret-tools dbus-bin
   # tests and benchmarks: GoogleTest/GoogleMock, Google Benchmark, a virtual X display with
   # software OpenGL, a font, independent colour reference data (colord's, and ArgyllCMS's chart
   # reference files: CGATS files this project did not write)

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "qmrkUpdatePanel.h"
 #include "vx_Application.h"
 
 namespace {
@@ -78,9 +79,4 @@ void fc_supportPanel(const char* libVersion)
     box.exec();
 }
 
-void fc_updatePanel()
-{
-    QMessageBox box(QMessageBox::Information, QObject::tr("Search for Updates"),
-                    QObject::tr("No update service is configured."), QMessageBox::Ok);
-    box.exec();
-}
+void fc_updatePanel() { qmrk_searchUpdate(); }

@@ -1,0 +1,110 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>ProxyDialog</name>
+    <message>
+        <location filename="../ProxyDialog.ui" line="9"/>
+        <source>Proxy-Server Konfiguration</source>
+        <translation>Proxy Server Configuration</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="17"/>
+        <source>Adresse:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="22"/>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="40"/>
+        <source>Typ:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="53"/>
+        <source>Kennwort für Proxy-Server erforderlich</source>
+        <translation>Proxy server requires a password</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="57"/>
+        <source>Benutzername:</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="65"/>
+        <source>Kennwort:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../ProxyDialog.ui" line="75"/>
+        <source>Kein Schlüsselbund aktiv: das Kennwort gilt nur bis zum Programmende.</source>
+        <translation>No secret store is running: the password is kept until the program ends.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <location filename="../UpdateDialog.ui" line="8"/>
+        <source>Nach Updates suchen...</source>
+        <translation>Search for Updates...</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.ui" line="19"/>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.ui" line="30"/>
+        <source>Suche nach Updates...</source>
+        <translation>Searching for updates...</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.ui" line="39"/>
+        <source>Automatisch nach Updates suchen</source>
+        <translation>Search for updates automatically</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.ui" line="44"/>
+        <source>Proxy Server Konfiguration</source>
+        <translation>Proxy server configuration</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="67"/>
+        <source>No update service is configured.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="108"/>
+        <source>A newer version of %1 %2&lt;br&gt;is available:&lt;br&gt;Installed version: %3&lt;br&gt;&lt;b&gt;Latest version: %4&lt;br&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="114"/>
+        <source>Download version %1 now&amp;hellip;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="134"/>
+        <source>%1 %2 is up-to-date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="137"/>
+        <source>rErrParse</source>
+        <translation>The update service sent an answer that could not be read.</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="139"/>
+        <source>rTimeout</source>
+        <translation>The update service did not answer in time.</translation>
+    </message>
+    <message>
+        <location filename="../UpdateDialog.cpp" line="141"/>
+        <source>rErrUnknown</source>
+        <translation>The update service could not be reached.</translation>
+    </message>
+</context>
+</TS>
