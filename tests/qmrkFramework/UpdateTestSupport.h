@@ -1,0 +1,137 @@
+// Shared pieces of the update check tests: a loopback HTTP server that records what it gets,
+// the framework services over settings stores of the test, and SOAP replies.
+#pragma once
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+#include "qmrkUpdateServices.h"
+
+// Answers each complete HTTP request (head and Content-Length body) on 127.0.0.1 with what the
+// responder returns for it; an empty answer leaves the connection silent.
+class LoopbackHttpServer : public QObject
+{
+public:
+    using Responder = std::function<QByteArray(const QByteArray& head, const QByteArray& body)>;
+    explicit LoopbackHttpServer(Responder responder)
+        : m_responder(std::move(responder))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                ++connections;
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString& path = "/svc") const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    }
+
+    QList<QByteArray> heads;
+    QList<QByteArray> bodies;
+    int connections = 0;
+
+    // One header value of a recorded request head (case-insensitive name), without the name.
+    static QByteArray header(const QByteArray& head, const QByteArray& name)
+    {
+        for (const QByteArray& line : head.split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+
+private:
+    void serve(QTcpSocket* s)
+    {
+        QByteArray& buffer = m_buffers[s];
+        buffer += s->readAll();
+        for (;;) {
+            const int end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) return;
+            const QByteArray head = buffer.left(end);
+            const int length = header(head, "Content-Length").toInt();
+            if (buffer.size() < end + 4 + length) return;
+            const QByteArray body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            heads << head;
+            bodies << body;
+            const QByteArray answer = m_responder(head, body);
+            if (!answer.isEmpty()) s->write(answer);
+        }
+    }
+
+    QTcpServer m_server;
+    Responder m_responder;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+inline QByteArray httpAnswer(const QByteArray& body, const QByteArray& status = "200 OK",
+                             const QByteArray& extraHeaders = QByteArray())
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// A SOAP reply with the given inner XML of GetProductDataResult.
+inline QByteArray soapReply(const QByteArray& resultInner)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+           "<GetProductDataResponse xmlns=\"http://updates.example.test/service\"><GetProductDataResult>" +
+           resultInner + "</GetProductDataResult></GetProductDataResponse></soap:Body></soap:Envelope>";
+}
+
+inline QByteArray releaseReply(const QByteArray& version, const QByteArray& filename = "vexa5-5.3.2.tar.gz")
+{
+    return soapReply("<ProDate>2026-11-30</ProDate><ProFilename>" + filename + "</ProFilename><ProVersion>" +
+                     version + "</ProVersion>");
+}
+
+// The organisation and product of the stores the tests write.
+inline const char* testOrganisation() { return "QuellmarkeTest"; }
+
+inline std::unique_ptr<QSettings> testFrameworkStore()
+{
+    return std::make_unique<QSettings>(QSettings::UserScope, testOrganisation(), "qmrkFramework");
+}
+inline QSettings testProductStore() { return QSettings(QSettings::UserScope, testOrganisation(), "vexa5"); }
+
+// Framework services over the test stores, with the given installed version and product id.
+inline qmrkUpdateServices testServices(const QString& installed = "5.3.1")
+{
+    qmrkUpdateServices s;
+    s.styleValue = [installed](const QString& key) -> QString {
+        if (key == "product") return "vexa5";
+        if (key == "vendor") return "Quellmarke";
+        if (key == "version") return installed;
+        if (key == "productid") return "VX5";
+        return QString();
+    };
+    s.vendorName = [] { return QStringLiteral("Quellmarke"); };
+    s.productPref = [](const QString& key) { return testProductStore().value(key).toString(); };
+    s.setProductPref = [](const QString& key, const QString& value) { testProductStore().setValue(key, value); };
+    s.openFrameworkStore = [] { return testFrameworkStore(); };
+    return s;
+}
+
+// Clears both test stores and points the framework's services at them.
+inline void resetUpdateStores(const QString& endpoint = QString())
+{
+    testFrameworkStore()->clear();
+    testProductStore().clear();
+    qmrkSetUpdateServices(testServices());
+    auto store = testFrameworkStore();
+    if (!endpoint.isEmpty()) store->setValue(qmrkUpdateKeys::endpoint, endpoint);
+    store->setValue(qmrkUpdateKeys::serviceNamespace, "http://updates.example.test/service");
+    store->setValue(qmrkUpdateKeys::downloadBase, "https://downloads.example.test/vexa5");
+    store->setValue(qmrkUpdateKeys::accessKey, "K3y-0f-the-update-service");
+}
