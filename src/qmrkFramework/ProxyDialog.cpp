@@ -1,4 +1,5 @@
 #include "ProxyDialog.h"
+#include "ui_ProxyDialog.h"
 
 #include <QIntValidator>
 #include <QSettings>
@@ -8,44 +9,47 @@
 
 ProxyDialog::ProxyDialog(QWidget* parent, QSettings* store)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+    , m_ui(std::make_unique<Ui_ProxyDialog>())
     , m_store(store)
 {
-    m_ui.setupUi(this);
-    m_ui.labelStore->hide();
+    m_ui->setupUi(this);
+    m_ui->labelStore->hide();
     QFont f = font();
     f.setPointSize(12);
     setFont(f);
-    m_ui.checkBoxNeedLogin->setFont(f);
-    qmrkApplyFrameworkLook(this, m_ui.back);
+    m_ui->checkBoxNeedLogin->setFont(f);
+    qmrkApplyFrameworkLook(this, m_ui->back);
 
-    m_ui.lineEditHost->setText(m_store->value("phost").toString());
-    m_ui.lineEditPort->setValidator(new QIntValidator(1, 65535, this));
-    m_ui.lineEditPort->setText(m_store->value("pport").toString());
-    m_ui.comboBoxType->setCurrentIndex(m_store->value("ptype").toString() == QLatin1String("SOCKS5") ? 1 : 0);
-    m_ui.checkBoxNeedLogin->setChecked(m_store->value("plogin", false).toBool());
+    m_ui->lineEditHost->setText(m_store->value("phost").toString());
+    m_ui->lineEditPort->setValidator(new QIntValidator(1, 65535, this));
+    m_ui->lineEditPort->setText(m_store->value("pport").toString());
+    m_ui->comboBoxType->setCurrentIndex(m_store->value("ptype").toString() == QLatin1String("SOCKS5") ? 1 : 0);
+    m_ui->checkBoxNeedLogin->setChecked(m_store->value("plogin", false).toBool());
     pNeedLogin();
-    m_ui.lineEditUser->setText(m_store->value("puser").toString());
+    m_ui->lineEditUser->setText(m_store->value("puser").toString());
     const qmrkProxyPasswordResult password =
-        qmrkReadProxyPassword(*m_store, m_ui.lineEditHost->text(), m_ui.lineEditUser->text());
-    m_ui.lineEditPassword->setText(password.password);
-    m_ui.labelStore->setVisible(!password.storeRuns);
+        qmrkReadProxyPassword(*m_store, m_ui->lineEditHost->text(), m_ui->lineEditUser->text());
+    m_ui->lineEditPassword->setText(password.password);
+    m_ui->labelStore->setVisible(!password.storeRuns);
 
-    connect(m_ui.buttonBox, &QDialogButtonBox::accepted, this, &ProxyDialog::pOK);
-    connect(m_ui.buttonBox, &QDialogButtonBox::rejected, this, &ProxyDialog::pCancel);
-    connect(m_ui.checkBoxNeedLogin, &QCheckBox::clicked, this, &ProxyDialog::pNeedLogin);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ProxyDialog::pOK);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &ProxyDialog::pCancel);
+    connect(m_ui->checkBoxNeedLogin, &QCheckBox::clicked, this, &ProxyDialog::pNeedLogin);
 }
+
+ProxyDialog::~ProxyDialog() = default;
 
 void ProxyDialog::pNeedLogin()
 {
-    const bool on = m_ui.checkBoxNeedLogin->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_ui.labelUser), static_cast<QWidget*>(m_ui.labelPassword),
-                       static_cast<QWidget*>(m_ui.lineEditUser), static_cast<QWidget*>(m_ui.lineEditPassword)})
+    const bool on = m_ui->checkBoxNeedLogin->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->labelUser), static_cast<QWidget*>(m_ui->labelPassword),
+                       static_cast<QWidget*>(m_ui->lineEditUser), static_cast<QWidget*>(m_ui->lineEditPassword)})
         w->setEnabled(on);
 }
 
 void ProxyDialog::pOK()
 {
-    if (m_ui.lineEditHost->text().isEmpty() || m_ui.lineEditPort->text().isEmpty()) {
+    if (m_ui->lineEditHost->text().isEmpty() || m_ui->lineEditPort->text().isEmpty()) {
         // An unusable proxy is switched off rather than stored.
         m_store->setValue("puseproxy", false);
         m_store->sync();
@@ -53,16 +57,16 @@ void ProxyDialog::pOK()
         return;
     }
     m_store->setValue("puseproxy", true);
-    m_store->setValue("phost", m_ui.lineEditHost->text());
-    m_store->setValue("pport", m_ui.lineEditPort->text());
-    m_store->setValue("ptype", m_ui.comboBoxType->currentText());
-    const bool login = m_ui.checkBoxNeedLogin->isChecked();
+    m_store->setValue("phost", m_ui->lineEditHost->text());
+    m_store->setValue("pport", m_ui->lineEditPort->text());
+    m_store->setValue("ptype", m_ui->comboBoxType->currentText());
+    const bool login = m_ui->checkBoxNeedLogin->isChecked();
     m_store->setValue("plogin", login);
     if (login) {
-        m_store->setValue("puser", m_ui.lineEditUser->text());
-        const bool stored = qmrkWriteProxyPassword(*m_store, m_ui.lineEditHost->text(), m_ui.lineEditUser->text(),
-                                                   m_ui.lineEditPassword->text());
-        m_ui.labelStore->setVisible(!stored);
+        m_store->setValue("puser", m_ui->lineEditUser->text());
+        const bool stored = qmrkWriteProxyPassword(*m_store, m_ui->lineEditHost->text(), m_ui->lineEditUser->text(),
+                                                   m_ui->lineEditPassword->text());
+        m_ui->labelStore->setVisible(!stored);
     }
     m_store->sync();
     accept();

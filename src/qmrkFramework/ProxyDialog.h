@@ -4,16 +4,18 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
-#include "ui_ProxyDialog.h"
 
 class QSettings;
+class Ui_ProxyDialog;
 
 class ProxyDialog : public QDialog
 {
     Q_OBJECT
 public:
     ProxyDialog(QWidget* parent, QSettings* store);
+    ~ProxyDialog() override;
 
 public slots:
     void pOK();
@@ -21,6 +23,6 @@ public slots:
     void pNeedLogin();
 
 private:
-    Ui_ProxyDialog m_ui;
+    std::unique_ptr<Ui_ProxyDialog> m_ui;
     QSettings* m_store;
 };

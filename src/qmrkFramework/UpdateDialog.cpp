@@ -1,4 +1,5 @@
 #include "UpdateDialog.h"
+#include "ui_UpdateDialog.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -11,30 +12,31 @@
 
 UpdateDialog::UpdateDialog(QWidget* parent, const qmrkUpdateServices* services)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+    , m_ui(std::make_unique<Ui_UpdateDialog>())
     , m_services(services)
 {
-    m_ui.setupUi(this);
-    m_ui.back->lower();
-    qmrkApplyFrameworkLook(this, m_ui.back);
-    m_ui.label->hide();
-    QFont f = m_ui.label->font();
+    m_ui->setupUi(this);
+    m_ui->back->lower();
+    qmrkApplyFrameworkLook(this, m_ui->back);
+    m_ui->label->hide();
+    QFont f = m_ui->label->font();
     f.setPointSize(12);
-    m_ui.label->setFont(f);
-    m_ui.checkBox->setFont(f);
-    m_ui.checkBox_2->setFont(f);
-    m_ui.label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_ui->label->setFont(f);
+    m_ui->checkBox->setFont(f);
+    m_ui->checkBox_2->setFont(f);
+    m_ui->label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     if (m_services) {
         m_store = m_services->openFrameworkStore();
-        m_ui.checkBox->setChecked(checkUpdate() == QLatin1String("1"));
-        m_ui.checkBox_2->setChecked(m_store->value("puseproxy", false).toBool());
+        m_ui->checkBox->setChecked(checkUpdate() == QLatin1String("1"));
+        m_ui->checkBox_2->setChecked(m_store->value("puseproxy", false).toBool());
     }
-    connect(m_ui.okButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_ui.label, &QLabel::linkActivated, this, &UpdateDialog::linkClicked);
+    connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_ui->label, &QLabel::linkActivated, this, &UpdateDialog::linkClicked);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &UpdateDialog::processTimer);
-    connect(m_ui.checkBox, &QCheckBox::clicked, this, &UpdateDialog::autoCheckClicked);
-    connect(m_ui.checkBox_2, &QCheckBox::clicked, this, &UpdateDialog::proxyClicked);
+    connect(m_ui->checkBox, &QCheckBox::clicked, this, &UpdateDialog::autoCheckClicked);
+    connect(m_ui->checkBox_2, &QCheckBox::clicked, this, &UpdateDialog::proxyClicked);
     m_timer->start(500);
 }
 
@@ -61,11 +63,11 @@ void UpdateDialog::setParameters(const QString& vendor, const QString& product, 
         // Nothing to ask: a silent check stays silent, the menu window says why.
         if (!show) return;
         m_timer->stop();
-        m_ui.progressBar->hide();
-        m_ui.progressLabel->hide();
-        m_ui.label->setTextFormat(Qt::PlainText);
-        m_ui.label->setText(tr("No update service is configured."));
-        m_ui.label->show();
+        m_ui->progressBar->hide();
+        m_ui->progressLabel->hide();
+        m_ui->label->setTextFormat(Qt::PlainText);
+        m_ui->label->setText(tr("No update service is configured."));
+        m_ui->label->show();
     } else {
         startRequest();
     }
@@ -90,7 +92,7 @@ void UpdateDialog::processTimer()
 {
     m_counter += 5;
     if (m_counter > 100) m_counter = 0;
-    m_ui.progressBar->setValue(m_counter);
+    m_ui->progressBar->setValue(m_counter);
 }
 
 bool UpdateDialog::isSafeFileComponent(const QString& name)
@@ -117,28 +119,28 @@ QString UpdateDialog::newerVersionText(const QString& vendor, const QString& pro
 void UpdateDialog::updateLabel(int code)
 {
     m_timer->stop();
-    m_ui.progressBar->hide();
-    m_ui.progressLabel->hide();
-    m_ui.label->show();
-    m_ui.label->setTextFormat(Qt::RichText);
+    m_ui->progressBar->hide();
+    m_ui->progressLabel->hide();
+    m_ui->label->show();
+    m_ui->label->setTextFormat(Qt::RichText);
     if (code == 0) {
         const QString latest = m_request->ProVersion();
         const QVersionNumber latestNumber = QVersionNumber::fromString(latest);
         // Numbers, not texts: 5.10.0 follows 5.9.0. An unreadable latest version offers nothing.
         if (!latestNumber.isNull() && QVersionNumber::fromString(m_installed) < latestNumber) {
-            m_ui.label->setText(newerVersionText(m_vendor, m_product, m_installed, m_request->ProFilename(), latest,
+            m_ui->label->setText(newerVersionText(m_vendor, m_product, m_installed, m_request->ProFilename(), latest,
                                                  m_store->value(qmrkUpdateKeys::downloadBase).toString()));
             if (!m_shown && m_services && checkUpdate() == QLatin1String("1")) exec();
         } else {
-            m_ui.label->setText(
+            m_ui->label->setText(
                 tr("%1 %2 is up-to-date.").arg(m_vendor.toHtmlEscaped(), m_product.toHtmlEscaped()));
         }
     } else if (code == 2) {
-        m_ui.label->setText(tr("rErrParse").toHtmlEscaped());
+        m_ui->label->setText(tr("rErrParse").toHtmlEscaped());
     } else if (code == 8) {
-        m_ui.label->setText(tr("rTimeout").toHtmlEscaped());
+        m_ui->label->setText(tr("rTimeout").toHtmlEscaped());
     } else {
-        m_ui.label->setText(tr("rErrUnknown").toHtmlEscaped());
+        m_ui->label->setText(tr("rErrUnknown").toHtmlEscaped());
     }
     if (!m_shown && m_freeAfterResult) deleteLater();
 }
@@ -158,19 +160,19 @@ void UpdateDialog::autoCheckClicked()
 {
     if (m_services)
         m_services->setProductPref(QStringLiteral("checkUpdate"),
-                                   m_ui.checkBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                                   m_ui->checkBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void UpdateDialog::proxyClicked()
 {
     if (!m_store) return;
-    m_store->setValue("puseproxy", m_ui.checkBox_2->isChecked());
+    m_store->setValue("puseproxy", m_ui->checkBox_2->isChecked());
     m_store->sync();
-    if (m_ui.checkBox_2->isChecked()) {
+    if (m_ui->checkBox_2->isChecked()) {
         ProxyDialog proxy(this, m_store.get());
         proxy.exec();
     }
     m_store->sync();
-    m_ui.checkBox_2->setChecked(m_store->value("puseproxy", false).toBool());
+    m_ui->checkBox_2->setChecked(m_store->value("puseproxy", false).toBool());
     if (!m_store->value(qmrkUpdateKeys::endpoint).toString().isEmpty()) startRequest();
 }

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "qmrkUpdateServices.h"
-#include "ui_UpdateDialog.h"
 
 class QTimer;
+class Ui_UpdateDialog;
 class QmkSOAPRequest;
 
 class UpdateDialog : public QDialog
@@ -51,7 +51,7 @@ private:
     void startRequest();
     QString checkUpdate() const;
 
-    Ui_UpdateDialog m_ui;
+    std::unique_ptr<Ui_UpdateDialog> m_ui;
     QTimer* m_timer = nullptr;
     int m_counter = 0;
     std::unique_ptr<QmkSOAPRequest> m_request;

@@ -135,3 +135,68 @@ inline void resetUpdateStores(const QString& endpoint = QString())
     store->setValue(qmrkUpdateKeys::downloadBase, "https://downloads.example.test/vexa5");
     store->setValue(qmrkUpdateKeys::accessKey, "K3y-0f-the-update-service");
 }
+
+#include <QApplication>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+// The text a label shows, as plain text (rich text rendered, entities resolved).
+inline QString shownText(const QLabel* label)
+{
+    if (label->textFormat() == Qt::PlainText) return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+// The targets of the links a label shows.
+inline QStringList shownLinks(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    QStringList links;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor()) links << it.fragment().charFormat().anchorHref();
+    links.removeDuplicates();
+    return links;
+}
+
+// Hands each modal window that runs while it lives to act(window) every 20 ms until act answers
+// true (it has dealt with the window); counts the windows dealt with.
+class ModalWatcher
+{
+public:
+    explicit ModalWatcher(std::function<bool(QWidget*)> act)
+        : m_act(std::move(act))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w != m_last && m_act(w)) {
+                m_last = w;
+                ++handled;
+            }
+        });
+        m_timer.start(20);
+    }
+    int handled = 0;
+
+private:
+    std::function<bool(QWidget*)> m_act;
+    QTimer m_timer;
+    QWidget* m_last = nullptr;
+};
+
+// An encoded "ppassword" of an earlier installation.
+inline QByteArray legacyPassword(const QString& password, const QByteArray& key)
+{
+    QByteArray bytes = password.toUtf8();
+    for (int j = 0; j < bytes.size(); ++j) bytes[j] = char(bytes[j] ^ key[j % 8]);
+    return bytes.toBase64();
+}
+
+#include <ostream>
+// Failure messages show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
