@@ -7,6 +7,27 @@
 #include "qmrkProxyPassword.h"
 #include "qmrkUpdateServices.h"
 
+namespace {
+
+// QIntValidator lets a number above its top through as "intermediate" while it has no more
+// digits than the top; a port field must refuse the keystroke at once.
+class PortValidator : public QIntValidator
+{
+public:
+    explicit PortValidator(QObject* parent)
+        : QIntValidator(1, 65535, parent)
+    {
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        const State s = QIntValidator::validate(input, pos);
+        if (s != Invalid && !input.isEmpty() && input.toLongLong() > top()) return Invalid;
+        return s;
+    }
+};
+
+} // namespace
+
 ProxyDialog::ProxyDialog(QWidget* parent, QSettings* store)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui_ProxyDialog>())
@@ -21,7 +42,7 @@ ProxyDialog::ProxyDialog(QWidget* parent, QSettings* store)
     qmrkApplyFrameworkLook(this, m_ui->back);
 
     m_ui->lineEditHost->setText(m_store->value("phost").toString());
-    m_ui->lineEditPort->setValidator(new QIntValidator(1, 65535, this));
+    m_ui->lineEditPort->setValidator(new PortValidator(this));
     m_ui->lineEditPort->setText(m_store->value("pport").toString());
     m_ui->comboBoxType->setCurrentIndex(m_store->value("ptype").toString() == QLatin1String("SOCKS5") ? 1 : 0);
     m_ui->checkBoxNeedLogin->setChecked(m_store->value("plogin", false).toBool());
@@ -49,8 +70,8 @@ void ProxyDialog::pNeedLogin()
 
 void ProxyDialog::pOK()
 {
-    if (m_ui->lineEditHost->text().isEmpty() || m_ui->lineEditPort->text().isEmpty()) {
-        // An unusable proxy is switched off rather than stored.
+    if (m_ui->lineEditHost->text().isEmpty() || !m_ui->lineEditPort->hasAcceptableInput()) {
+        // An unusable proxy (no host, no port in 1..65535) is switched off rather than stored.
         m_store->setValue("puseproxy", false);
         m_store->sync();
         accept();
