@@ -42,6 +42,8 @@ PACKAGES=(
   # tests only: libtiff's tools (tiffcp, pal2rgb, tiffdump) and LibRaw's dcraw_emu as independent
   # readers and writers of chart images, NumPy for reference tables
   libtiff-tools libraw-bin python3-numpy
+  # tests only: a self-signed certificate for the update check's https test
+  openssl
 )
 
 missing=()

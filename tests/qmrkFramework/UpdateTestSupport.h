@@ -6,7 +6,12 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
 #include <functional>
+
+#include "vx_test_env.h"
 
 #include "qmrkUpdateServices.h"
 
@@ -200,3 +205,134 @@ inline QByteArray legacyPassword(const QString& password, const QByteArray& key)
 #include <ostream>
 // Failure messages show texts as texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <QSslKey>
+#include <QSslSocket>
+
+// A SOCKS5 proxy on 127.0.0.1 that asks for the RFC 1929 login, records it and relays the
+// connection to the address the client names.
+class LoopbackSocks5Proxy : public QObject
+{
+public:
+    LoopbackSocks5Proxy()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { step(s); });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QList<QPair<QByteArray, QByteArray>> logins; // user, password
+    QList<QPair<QByteArray, quint16>> targets;   // host, port
+
+private:
+    struct Link {
+        int state = 0; // 0 greeting, 1 login, 2 connect request, 3 relaying
+        QByteArray buffer;
+        QTcpSocket* target = nullptr;
+    };
+    void step(QTcpSocket* s)
+    {
+        Link& l = m_links[s];
+        if (l.state == 3) {
+            l.target->write(s->readAll());
+            return;
+        }
+        l.buffer += s->readAll();
+        const QByteArray& b = l.buffer;
+        if (l.state == 0) {
+            if (b.size() < 2 || b.size() < 2 + quint8(b[1])) return;
+            l.buffer.remove(0, 2 + quint8(b[1]));
+            s->write(QByteArray("\x05\x02", 2)); // username/password, please
+            l.state = 1;
+        }
+        if (l.state == 1) {
+            if (b.size() < 2) return;
+            const int ulen = quint8(b[1]);
+            if (b.size() < 3 + ulen) return;
+            const int plen = quint8(b[2 + ulen]);
+            if (b.size() < 3 + ulen + plen) return;
+            logins << qMakePair(b.mid(2, ulen), b.mid(3 + ulen, plen));
+            l.buffer.remove(0, 3 + ulen + plen);
+            s->write(QByteArray("\x01\x00", 2));
+            l.state = 2;
+        }
+        if (l.state == 2) {
+            if (b.size() < 5) return;
+            QByteArray host;
+            int at = 4;
+            if (b[3] == 1) {
+                if (b.size() < 10) return;
+                host = QHostAddress(qFromBigEndian<quint32>(b.constData() + 4)).toString().toLatin1();
+                at = 8;
+            } else if (b[3] == 3) {
+                const int n = quint8(b[4]);
+                if (b.size() < 7 + n) return;
+                host = b.mid(5, n);
+                at = 5 + n;
+            } else {
+                s->close();
+                return;
+            }
+            const quint16 port = qFromBigEndian<quint16>(b.constData() + at);
+            targets << qMakePair(host, port);
+            l.buffer.remove(0, at + 2);
+            l.target = new QTcpSocket(s);
+            l.target->connectToHost(QString::fromLatin1(host), port);
+            if (!l.target->waitForConnected(3000)) {
+                s->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
+                s->close();
+                return;
+            }
+            QTcpSocket* target = l.target;
+            QObject::connect(target, &QTcpSocket::readyRead, s, [s, target] { s->write(target->readAll()); });
+            s->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+            l.state = 3;
+            if (!l.buffer.isEmpty()) target->write(l.buffer);
+            l.buffer.clear();
+        }
+    }
+    QTcpServer m_server;
+    QHash<QTcpSocket*, Link> m_links;
+};
+
+// An https server on 127.0.0.1 with a self-signed certificate made for the test (openssl); it
+// records whether any request got through the handshake.
+class SelfSignedHttpsServer : public QTcpServer
+{
+public:
+    bool ready()
+    {
+        const QString dir = QString::fromStdString(vxTestSandbox());
+        QProcess p;
+        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                            "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0) return false;
+        QFile k(dir + "/key.pem"), c(dir + "/cert.pem");
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) return false;
+        m_key = QSslKey(k.readAll(), QSsl::Rsa);
+        m_cert = QSslCertificate(c.readAll());
+        return !m_key.isNull() && !m_cert.isNull() && listen(QHostAddress::LocalHost, 0);
+    }
+    int requests = 0;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        auto* s = new QSslSocket(this);
+        s->setSocketDescriptor(fd);
+        s->setLocalCertificate(m_cert);
+        s->setPrivateKey(m_key);
+        QObject::connect(s, &QSslSocket::readyRead, s, [this, s] {
+            if (s->readAll().contains("HTTP/1.1")) ++requests;
+        });
+        s->startServerEncryption();
+    }
+
+private:
+    QSslKey m_key;
+    QSslCertificate m_cert;
+};

@@ -230,3 +230,43 @@ TEST_F(UpdateRequestTest, HttpProxyGetsTheAbsoluteRequestAndTheLogin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UpdateRequestTest, Socks5ProxyGetsTheLoginAndRelays)
+{
+    LoopbackHttpServer service([](const QByteArray&, const QByteArray&) { return httpAnswer(releaseReply("5.3.2")); });
+    LoopbackSocks5Proxy proxy;
+    auto store = testFrameworkStore();
+    store->setValue(qmrkUpdateKeys::endpoint, service.url());
+    store->setValue("puseproxy", true);
+    store->setValue("phost", "127.0.0.1");
+    store->setValue("pport", QString::number(proxy.port()));
+    store->setValue("ptype", "SOCKS5");
+    store->setValue("plogin", true);
+    store->setValue("puser", "anna");
+    qmrkWriteProxyPassword(*store, "127.0.0.1", "anna", "s0cks-pw");
+    store->sync();
+    QmkSOAPRequest r;
+    ASSERT_EQ(run(r), 0);
+    EXPECT_EQ(r.ProVersion(), "5.3.2");
+    ASSERT_EQ(proxy.logins.size(), 1);
+    EXPECT_EQ(proxy.logins[0].first, "anna");
+    EXPECT_EQ(proxy.logins[0].second, "s0cks-pw");
+    ASSERT_EQ(proxy.targets.size(), 1);
+    EXPECT_EQ(proxy.targets[0].second, service.port());
+    EXPECT_EQ(service.heads.size(), 1);
+}
+
+TEST_F(UpdateRequestTest, AnUntrustedCertificateIsCode9)
+{
+    SelfSignedHttpsServer server;
+    ASSERT_TRUE(server.ready()) << "openssl could not make a test certificate";
+    testFrameworkStore()->setValue(qmrkUpdateKeys::endpoint,
+                                   QStringLiteral("https://127.0.0.1:%1/svc").arg(server.serverPort()));
+    QmkSOAPRequest r;
+    EXPECT_EQ(run(r), 9);
+    EXPECT_EQ(server.requests, 0);
+}
+
+} // namespace
