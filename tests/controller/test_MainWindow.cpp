@@ -87,8 +87,10 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
 
         // The framework panels of the window's menu, and the same handlers from the application's
         // own menu bar.
-        struct Entry { const char* object; const char* title; } entries[] = {
-            {"menuUpdates", "Search for Updates"}, {"menuSupport", "Support"}, {"menuAbout", "About vexa 5"}};
+        // (The update window's title is German source text, in whatever language is installed.)
+        struct Entry { const char* object; QString title; } entries[] = {
+            {"menuUpdates", QCoreApplication::translate("UpdateDialog", "Nach Updates suchen...")},
+            {"menuSupport", "Support"}, {"menuAbout", "About vexa 5"}};
         QObject::disconnect(&poll, nullptr, nullptr, nullptr);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
