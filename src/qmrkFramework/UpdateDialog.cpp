@@ -130,7 +130,16 @@ void UpdateDialog::updateLabel(int code)
         if (!latestNumber.isNull() && QVersionNumber::fromString(m_installed) < latestNumber) {
             m_ui->label->setText(newerVersionText(m_vendor, m_product, m_installed, m_request->ProFilename(), latest,
                                                  m_store->value(qmrkUpdateKeys::downloadBase).toString()));
-            if (!m_shown && m_services && checkUpdate() == QLatin1String("1")) exec();
+            // A silent check comes forward only now; a window already up (a check restarted
+            // through the proxy option) shows the text where it is. The modal run starts from
+            // the event loop, not inside the network layer's signal, which the run would outlive.
+            if (!m_shown && !isVisible() && m_services && checkUpdate() == QLatin1String("1")) {
+                QTimer::singleShot(0, this, [this] {
+                    exec();
+                    if (m_freeAfterResult) deleteLater();
+                });
+                return;
+            }
         } else {
             m_ui->label->setText(
                 tr("%1 %2 is up-to-date.").arg(m_vendor.toHtmlEscaped(), m_product.toHtmlEscaped()));
@@ -142,7 +151,7 @@ void UpdateDialog::updateLabel(int code)
     } else {
         m_ui->label->setText(tr("rErrUnknown").toHtmlEscaped());
     }
-    if (!m_shown && m_freeAfterResult) deleteLater();
+    if (m_freeAfterResult && !isVisible()) deleteLater();
 }
 
 void UpdateDialog::linkClicked(const QString& link)

@@ -6,12 +6,10 @@
 void qmrkUpdatePanel(const qmrkUpdateServices* services, QWidget* parent, bool show)
 {
     auto* window = new UpdateDialog(parent, services);
-    QString installed;
-    QString vendor;
     auto style = [services](const char* key) { return services ? services->styleValue(QLatin1String(key)) : QString(); };
-    installed = style("pkgversion");
+    QString installed = style("pkgversion");
     if (installed.isEmpty()) installed = style("version");
-    vendor = services ? services->vendorName() : QStringLiteral("Quellmarke");
+    const QString vendor = services ? services->vendorName() : QStringLiteral("Quellmarke");
     window->setFreeAfterResult(!show);
     window->setParameters(vendor, style("product"), installed, style("vendorid"), style("productid"), show);
     // A shown window has ended its modal run; a silent one without a request waits for nothing.

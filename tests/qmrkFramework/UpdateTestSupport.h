@@ -179,7 +179,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (w && w != m_last && m_act(w)) {
+            if (m_busy || !w || w == m_last) return;
+            m_busy = true; // act may wait in a loop of its own, where this timer fires again
+            const bool done = m_act(w);
+            m_busy = false;
+            if (done) {
                 m_last = w;
                 ++handled;
             }
@@ -192,6 +196,7 @@ private:
     std::function<bool(QWidget*)> m_act;
     QTimer m_timer;
     QWidget* m_last = nullptr;
+    bool m_busy = false;
 };
 
 // An encoded "ppassword" of an earlier installation.

@@ -280,6 +280,32 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     EXPECT_EQ(fill.handled, 1);
 }
 
+TEST_F(UpdateDialogTest, ARestartedSilentCheckAnswersInTheOpenWindow)
+{
+    testProductStore().setValue("checkUpdate", "1");
+    ModalWatcher cancelProxy([](QWidget* w) {
+        auto* p = qobject_cast<ProxyDialog*>(w);
+        if (!p) return false;
+        p->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    QString secondResult;
+    ModalWatcher watcher([this, &secondResult](QWidget* w) {
+        auto* d = qobject_cast<UpdateDialog*>(w);
+        if (!d) return false;
+        answer = httpAnswer(releaseReply("5.3.3"));
+        d->findChild<QCheckBox*>("checkBox_2")->click(); // proxy dialog cancelled, check restarted
+        EXPECT_TRUE(QTest::qWaitFor([d] { return shownText(label(d)).contains("5.3.3"); }, 5000));
+        secondResult = shownText(label(d));
+        d->close();
+        return true;
+    });
+    qmrkUpdatePanel(&services, nullptr, false);
+    EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.handled == 1; }, 5000));
+    EXPECT_EQ(server.heads.size(), 2);
+    EXPECT_TRUE(secondResult.contains("Latest version: 5.3.3")) << secondResult.toStdString();
+}
+
 } // namespace
 
 #include "test_UpdateDialog.moc"
