@@ -72,37 +72,37 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="67"/>
+        <location filename="../UpdateDialog.cpp" line="69"/>
         <source>No update service is configured.</source>
         <translation>Es ist kein Update-Dienst eingerichtet.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="108"/>
+        <location filename="../UpdateDialog.cpp" line="110"/>
         <source>A newer version of %1 %2&lt;br&gt;is available:&lt;br&gt;Installed version: %3&lt;br&gt;&lt;b&gt;Latest version: %4&lt;br&gt;</source>
         <translation>Eine neuere Version von %1 %2&lt;br&gt;ist verfügbar:&lt;br&gt;Installierte Version: %3&lt;br&gt;&lt;b&gt;Neueste Version: %4&lt;br&gt;</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="114"/>
+        <location filename="../UpdateDialog.cpp" line="116"/>
         <source>Download version %1 now&amp;hellip;</source>
         <translation>Version %1 jetzt laden&amp;hellip;</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="134"/>
+        <location filename="../UpdateDialog.cpp" line="145"/>
         <source>%1 %2 is up-to-date.</source>
         <translation>%1 %2 ist auf dem neuesten Stand.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="137"/>
+        <location filename="../UpdateDialog.cpp" line="148"/>
         <source>rErrParse</source>
         <translation>Die Antwort des Update-Dienstes ist nicht lesbar.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="139"/>
+        <location filename="../UpdateDialog.cpp" line="150"/>
         <source>rTimeout</source>
         <translation>Der Update-Dienst hat nicht rechtzeitig geantwortet.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="141"/>
+        <location filename="../UpdateDialog.cpp" line="152"/>
         <source>rErrUnknown</source>
         <translation>Der Update-Dienst ist nicht erreichbar.</translation>
     </message>

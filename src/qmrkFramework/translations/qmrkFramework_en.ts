@@ -72,37 +72,37 @@
         <translation>Proxy server configuration</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="67"/>
+        <location filename="../UpdateDialog.cpp" line="69"/>
         <source>No update service is configured.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="108"/>
+        <location filename="../UpdateDialog.cpp" line="110"/>
         <source>A newer version of %1 %2&lt;br&gt;is available:&lt;br&gt;Installed version: %3&lt;br&gt;&lt;b&gt;Latest version: %4&lt;br&gt;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="114"/>
+        <location filename="../UpdateDialog.cpp" line="116"/>
         <source>Download version %1 now&amp;hellip;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="134"/>
+        <location filename="../UpdateDialog.cpp" line="145"/>
         <source>%1 %2 is up-to-date.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="137"/>
+        <location filename="../UpdateDialog.cpp" line="148"/>
         <source>rErrParse</source>
         <translation>The update service sent an answer that could not be read.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="139"/>
+        <location filename="../UpdateDialog.cpp" line="150"/>
         <source>rTimeout</source>
         <translation>The update service did not answer in time.</translation>
     </message>
     <message>
-        <location filename="../UpdateDialog.cpp" line="141"/>
+        <location filename="../UpdateDialog.cpp" line="152"/>
         <source>rErrUnknown</source>
         <translation>The update service could not be reached.</translation>
     </message>
