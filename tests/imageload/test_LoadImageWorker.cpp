@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -37,9 +38,11 @@ struct WorkerRun
 };
 
 // Starts one worker per target and path on threads of their own and waits for all to finish.
+// onProgress, when given, sees every report on the worker's thread.
 std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>& loads, bool cancelFirst = false,
-                            int columns = 6, int rows = 4)
+                                  std::function<void(vx_LoadImageWorker*, double)> onProgress = nullptr)
 {
+    const int columns = 6, rows = 4;
     std::vector<WorkerRun> runs(loads.size());
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<std::unique_ptr<vx_LoadImageWorker>> workers;
@@ -61,6 +64,9 @@ std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>&
             if (--open == 0)
                 loop.quit();
         });
+        if (onProgress)
+            QObject::connect(w, &vx_LoadImageWorker::progress, w, [w, onProgress](double v) { onProgress(w, v); },
+                             Qt::DirectConnection);
         if (cancelFirst)
             w->requestCancel();
     }
@@ -168,6 +174,15 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
     other.width = 20;
     const WorkerRun cancelled = runWorker(target, writeTiff("other.tif", other), true);
     EXPECT_EQ(cancelled.success, std::vector<bool>{false});
+    EXPECT_EQ(target.imageSize(), QSize(8, 8));
+
+    // A cancel while the previews are rendered: success(false) as well.
+    const WorkerRun late = runWorkers({{&target, sandboxPath("other.tif")}}, false, [](vx_LoadImageWorker* w, double v) {
+        if (v > 0.95)
+            w->requestCancel();
+    }).front();
+    EXPECT_EQ(late.success, std::vector<bool>{false});
+    EXPECT_EQ(late.finished, 1);
     EXPECT_EQ(target.imageSize(), QSize(8, 8));
 }
 

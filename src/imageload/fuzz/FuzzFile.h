@@ -23,7 +23,7 @@ inline QString fuzzScratchFile(const char* suffix, const uint8_t* data, size_t s
     static const QString base = QDir::tempPath() + QStringLiteral("/vx_fuzz_%1").arg(getpid());
     const QString path = base + QLatin1String(suffix);
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && data)
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
 }
