@@ -55,11 +55,18 @@ int commentColumns(const char* path)
     return v > 0 && v < (1L << 30) ? int(v) : 0;
 }
 
-std::unique_ptr<CollectData> readSet(const char* path, short* status)
+// The patch set of the text; null, with the reader's status (-1 for a null path), when it
+// cannot be read.
+std::unique_ptr<CollectData> readSet(const char* textPath, const char* tiffPath, short* status)
 {
-    CollectData* set = new CollectData;
-    *status = CollectTheData(path, &set);
-    return std::unique_ptr<CollectData>(set);
+    if (!textPath || !tiffPath) {
+        *status = -1;
+        return nullptr;
+    }
+    CollectData* p = new CollectData;
+    *status = CollectTheData(textPath, &p);
+    std::unique_ptr<CollectData> set(p);
+    return *status == 0 ? std::move(set) : nullptr;
 }
 
 } // namespace
@@ -152,11 +159,9 @@ int TIFF_CopyWithCurves(TIFF* source, TIFF* destination, Curves** curves)
 
 int Target2TIFF(const char* textPath, const char* tiffPath, int columns, int rows, int patchSize)
 {
-    if (!textPath || !tiffPath)
-        return -1;
     short status = 0;
-    std::unique_ptr<CollectData> set = readSet(textPath, &status);
-    if (status != 0)
+    const std::unique_ptr<CollectData> set = readSet(textPath, tiffPath, &status);
+    if (!set)
         return status;
     const int count = set->count;
 
@@ -263,11 +268,9 @@ int Target2TIFF(const char* textPath, const char* tiffPath, int columns, int row
 
 int Target2TIFF(const char* textPath, const char* tiffPath)
 {
-    if (!textPath || !tiffPath)
-        return -1;
     short status = 0;
-    std::unique_ptr<CollectData> set = readSet(textPath, &status);
-    if (status != 0)
+    const std::unique_ptr<CollectData> set = readSet(textPath, tiffPath, &status);
+    if (!set)
         return status;
     const int count = set->count;
     uint16_t photometric, channels;

@@ -9,16 +9,8 @@
 
 #include <QFile>
 
-#include <tiffio.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
     const QByteArray text = QFile::encodeName(fuzzScratchFile(".txt", data, size));
     const QString tiff = fuzzScratchFile(".tif", nullptr, 0);
     // The caller's grid from the input's first bytes, as a job passes its target's columns and rows.
