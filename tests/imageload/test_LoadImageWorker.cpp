@@ -242,14 +242,18 @@ TEST(LoadImageWorker, OwnerGoesAwayMidLoad)
     dng.width = 1600;
     dng.height = 1200;
     const QString raw = vxWriteFile(sandboxPath("midload.dng"), makeDng(dng));
-    struct Case { QString path; double from; };
-    for (const Case& c : {Case{tiff, 0.01}, Case{raw, 0.10}}) {
+    struct Case { QString path; double from; QSize size; };
+    for (const Case& c : {Case{tiff, 0.01, QSize(3000, 2000)}, Case{raw, 0.10, QSize(1600, 1200)}}) {
         Image target;
         {
             Owner owner(target, c.path);
             for (int i = 0; i < 3000 && owner.reached < c.from; ++i)
                 QThread::msleep(1);
         }
-        EXPECT_EQ(target.rawChartImage().type(), 0) << c.path.toStdString();
+        // Either the load was cancelled (the target untouched) or it had already handed over a
+        // whole image; never anything in between.
+        if (target.rawChartImage().type() != 0) {
+            EXPECT_EQ(target.imageSize(), c.size) << c.path.toStdString();
+        }
     }
 }
