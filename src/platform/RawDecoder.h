@@ -46,7 +46,6 @@ public:
     // processed image is there; false when the file cannot be opened, is no raw file, the decode
     // fails or it was cancelled (message() says which).
     bool decode(const char* path);
-    bool wasCancelled() const { return _cancelled; }
     const std::string& message() const { return _message; }
 
     // The processed image, in the file's orientation: width x height pixels of colors samples
