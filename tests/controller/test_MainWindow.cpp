@@ -88,7 +88,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         // The framework panels of the window's menu, and the same handlers from the application's
         // own menu bar.
         struct Entry { const char* object; const char* title; } entries[] = {
-            {"menuUpdates", "Search for Updates"}, {"menuSupport", "Support"}, {"menuAbout", "About vexa 5"}};
+            {"menuUpdates", "Search for Updates"}, {"menuSupport", "Support"}, {"menuAbout", "About"}};
         QObject::disconnect(&poll, nullptr, nullptr, nullptr);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
@@ -115,7 +115,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
             poll.start(50);
             a->trigger();
             poll.stop();
-            EXPECT_EQ(opened, a->text() == "Preferences..." ? "Preferences Dialog" : "About vexa 5");
+            EXPECT_EQ(opened, a->text() == "Preferences..." ? "Preferences Dialog" : "About");
         }
 
         // "Show Intro" in the window's menu asks for the negation of the stored flag.
