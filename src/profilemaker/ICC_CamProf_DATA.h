@@ -64,3 +64,7 @@ public:
 // Reads a whole text file into a new NUL-terminated buffer stored as the record's target text
 // (a previous one is released). The status of ICC_CamProf_DATA::mSetTarget.
 short ICC_Set_Scanner_Target(PROF_STRUCTURE* profile, char const* path);
+// The identity cube of a three-input lutAtoB grid: every axis 0, step, 2 step, ... with step
+// 65536 / (points - 1) and the values above 65535 taken as 65535 (0 .. 65534 for 32 points).
+// false, nothing written, for another shape or a grid too small for its points.
+bool FillIdentityCube(CLUT_mAB* table);
