@@ -59,7 +59,8 @@ public:
     // Sets flags and channels, unpacks vector into the model's arrays and repacks. count is not used.
     void mSetVector(double* vector, int count, int channels, unsigned int flags);
 
-    // XYZ (0 .. 1) of n device values (0 .. 1); cube: each value is cubed first.
+    // XYZ (0 .. 1) of n device values (0 .. 1); cube: each value is cubed first. n is the model's
+    // channel count (the matrix rows are n long).
     void mExecuteTransform(short channels, float* in, float* out, unsigned int flags, bool cube);
     // The input stage alone, channel by channel.
     void mApplyCurves(short channels, float* in, float* out, unsigned int flags, bool cube);
@@ -89,9 +90,11 @@ public:
     void mCorrect(CollectData* data, CollectData* target);
 
     // Colour tables (PowMatCLUT.cpp). The flags arguments are not used: the model's own apply.
-    // lutAtoB of the XYZ connection space; -1 unless 'RGB '.
+    // lutAtoB of the XYZ connection space; -1 unless 'RGB ', -32764 for a model of other than three
+    // channels or a table grid too small.
     short mComputeCLUT_XYZ(CLUT_mAB* table, unsigned int colorSpace, unsigned int flags);
-    // lut16 of the Lab connection space (cube-root input tables); -1 unless 'RGB ' or 'GRAY'.
+    // lut16 of the Lab connection space (cube-root input tables); -1 unless 'RGB ' or 'GRAY',
+    // -32764 for a model of other than three channels or a table that is not a full 'mft2'.
     // Detaches the transfer function. The last flag (a round trip through a system RGB profile)
     // is not supported and ignored.
     short mComputeCLUT_Lab(CLUT* table, unsigned int colorSpace, unsigned int flags, bool use_corrections, bool);

@@ -98,7 +98,8 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
     if (colorSpace != iccSignature("RGB ")) return -1;
     const unsigned flags = effectiveFlags(unsigned(params.flags));
     const int n = params.channels;
-    if (!t || n < 3 || !FillIdentityCube(t)) return kPolySizeErr;
+    // The table has three inputs: a model of another channel count does not fit it.
+    if (!t || n != 3 || !FillIdentityCube(t)) return kPolySizeErr;
 
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) t->matrix[i * 3 + j] = float(params.matrix[i * n + j] * 0.5);
@@ -173,7 +174,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     const bool grey = colorSpace == iccSignature("GRAY");
     if (colorSpace != iccSignature("RGB ") && !grey) return -1;
     uint16_t* e = t ? lut16Grid(t) : nullptr;
-    if (!e || !t->in_tables || params.channels < 3) return kPolySizeErr;
+    if (!e || !t->in_tables || params.channels != 3) return kPolySizeErr;
     for (int i = 0; i < 9; ++i) t->matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
 
     const unsigned flags = effectiveFlags(unsigned(params.flags));

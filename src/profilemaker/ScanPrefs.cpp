@@ -75,7 +75,8 @@ void readLine(const char* s, size_t n, DATA_FLAGS* prefs)
     const std::string value(s + i, std::min(end - i, kValueMax));
 
     double number = 0.0;
-    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), number);
+    const char* first = value.data() + (value[0] == '+' ? 1 : 0);
+    const auto parsed = std::from_chars(first, value.data() + value.size(), number);
     const bool haveNumber = parsed.ec == std::errc() && std::isfinite(number);
 
     auto has = [&](const char* k) { return keyword.find(k) != std::string::npos; };

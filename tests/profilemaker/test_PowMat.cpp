@@ -480,6 +480,10 @@ TEST(PowMat, ColourTables)
         CLUT_mAB& t = prof.p->a2b0_mab;
         ASSERT_EQ(t.grid_points, 32);
         EXPECT_EQ(model.m.mComputeCLUT_XYZ(&t, iccSignature("GRAY"), 0), -1);
+        Params four(4, kOptMatrix);
+        Model other;
+        install(other.m, four);
+        EXPECT_EQ(other.m.mComputeCLUT_XYZ(&t, iccSignature("RGB "), 0), kPolySizeErr);
         ASSERT_EQ(model.m.mComputeCLUT_XYZ(&t, iccSignature("RGB "), 0), 0);
         EXPECT_EQ(t.grid[3 * (32 * 32 * 32 - 1)], 65534);
         EXPECT_EQ(t.grid[3 * 1 + 2], 2114);

@@ -56,6 +56,7 @@ TEST(ScanPrefs, LinesAndBlocks)
         {"five CR-ended lines", "BEGIN_DATA\rpoly_quality\t3\riterate_on_gamma 0\r# iterate_on_gamma 1\rEND_DATA\r", 3, 0},
         {"CR LF and repeated CRs", "BEGIN_DATA\r\r\npoly_quality, 3\r\r\r\niterate_on_gamma,,0\r\nEND_DATA", 3, 0},
         {"rounding", "BEGIN_DATA\rpoly_quality 2.6\rEND_DATA\r", 3, 1},
+        {"signed", "BEGIN_DATA\rpoly_quality +4\riterate_on_gamma -1\rEND_DATA\r", 4, 1},
         {"LF only: one line", "BEGIN_DATA\npoly_quality 3\niterate_on_gamma 0\nEND_DATA\n", 5, 1},
         {"before the block", "poly_quality 3\rBEGIN_DATA\rEND_DATA\r", 5, 1},
         {"after the block", "BEGIN_DATA\rEND_DATA\rpoly_quality 3\r", 5, 1},
