@@ -11,6 +11,9 @@
 #include "PolyData.h"
 #include "ProfileDataRecords.h"
 
+struct DCP_Options;
+class PowMat;
+
 class ICC_CamProf_DATA
 {
 public:
@@ -52,6 +55,16 @@ public:
     short mWriteProfile(char const* path, unsigned int creator, char* copyright, char const* imageInfo,
                         char const* jobText, bool matrix_only, bool with_p1mx, bool version4,
                         unsigned char* buffer, unsigned long* capacity);
+
+    // Writes the DNG camera profile of a fitted model (DcpProfileWriter.cpp). A path ending in
+    // ".dcp" is the file; any other path gives its base name, and the file is that name + ".dcp"
+    // in the camera-profile folder. Dual: second (the illuminant-A model) gives ColorMatrix1 and
+    // first (D65) ColorMatrix2. The file is written beside the target and renamed: 0; 1001 when
+    // it cannot be created; 1002 when it cannot be written; -108; the status of
+    // PowMat::mComputeDNGextras. On failure no file is left and an older one stays unchanged.
+    short mWriteDNGProfile(char const* path, char const* model, unsigned int creator, char const* copyright,
+                           char const* imageInfo, char const* job, PowMat* first, PowMat* second,
+                           DCP_Options* options);
 
     // The colour correction of the DNG writer's hue/saturation map: the hue and region steps of
     // PD_Lab2Lab, with L* limited to 0 .. 100 and chroma to 181 but a* and b* not limited.

@@ -82,6 +82,15 @@ public:
     double mBrent(double ax, double bx, double cx, double tol, double& xmin);
     double mF1dim(double t);
 
+    // What a DNG camera profile needs from the fitted model (PowMatDNG.cpp): the output-side tone
+    // curve in tone[0 .. count - 1], the colour matrix (inverse of the 3 x 3 model matrix, XYZ to
+    // camera, row by row) and, with withForward, the colour matrix scaled by the white's factor
+    // and the forward matrix (camera to XYZ, mapping 1, 1, 1 to D50). *gain is left at 1.
+    // second is not written. 0; -32764 for a model of other than three channels, no data set or
+    // a count below 2; -32759 for a model matrix that cannot be inverted; -108.
+    short mComputeDNGextras(float* forward, float* colorMatrix, float* tone, float* second, int count, float* gain,
+                            bool withForward);
+
     // Operations kept for completeness of the model; no profile run uses them.
     void mSetIdentityMatrix();
     void mComputeGrayCorr(CollectData* data, bool make_curve);
