@@ -3,15 +3,21 @@
 
 #include "CameraChartSupport.h"
 #include "IccTestSupport.h"
+#include "patchdata/PatchDiagnostics.h"
+#include "qmrk_Color/DcpProfile.h"
 #include "ColorScience/IccSignature.h"
 #include "ScanPowProfile.h"
 #include "ScanPrefs.h"
 #include "vx_test_env.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -214,4 +220,131 @@ TEST(ScanPowProfile, DngRequests)
     EXPECT_EQ(unnamed.go(none), kScanPowNoCameraName);
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
     EXPECT_TRUE(bytesOf(none).empty());
+}
+
+namespace {
+
+// A chart of two targets: the chart twice, each half rendered through its own camera.
+struct TwoTargets
+{
+    CollectData device, reference;
+    TARGET_DEFINITIONS targets{};
+
+    TwoTargets(const double first[9], const double second[9])
+    {
+        CollectData a, b;
+        const double linear[3] = {1.0, 1.0, 1.0};
+        renderColorChecker(&a, first, linear);
+        renderColorChecker(&b, second, linear);
+        a.mCopy(&device);
+        device.mAppend(&b);
+        a.mCopy(&reference);
+        reference.mAppend(&a);
+        reference.colorSpace = kPDSigLab;
+        reference.channels = 0;
+        targets.count = 2;
+        for (int t = 0; t < 2; ++t) {
+            targets.targets[t].first_patch = 24 * t;
+            targets.targets[t].patches = 24;
+            targets.targets[t].rows = 4;
+            targets.targets[t].columns = 6;
+        }
+    }
+    short go(PowRun& r, const std::string& path)
+    {
+        auto* d = new CollectData;
+        auto* ref = new CollectData;
+        device.mCopy(d);
+        reference.mCopy(ref);
+        r.cf.targets = &targets;
+        return CreateScanPowProfile(d, ref, *r.profile, path.c_str(), r.gamma, &r.flags, &r.cf, &r.report, nullptr,
+                                    nullptr, nullptr);
+    }
+};
+
+const double kTungstenCamera[9] = {0.72, 0.17, 0.09, 0.30, 0.66, 0.04, 0.01, 0.10, 0.71};
+
+double scaledDifference(const double m[3][3], const double ref[9])
+{
+    double inv[9];
+    invert3(ref, inv);
+    double ab = 0.0, aa = 0.0;
+    for (int i = 0; i < 9; ++i) ab += m[i / 3][i % 3] * inv[i], aa += m[i / 3][i % 3] * m[i / 3][i % 3];
+    double worst = 0.0;
+    for (int i = 0; i < 9; ++i) worst = std::max(worst, std::fabs(m[i / 3][i % 3] * ab / aa - inv[i]));
+    return worst;
+}
+
+} // namespace
+
+TEST(ScanPowProfile, TwoTargetJobs)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    TwoTargets job(kCameraMatrix, kTungstenCamera);
+
+    // Dual illuminant: ColorMatrix1 from the A shot (second target), ColorMatrix2 from D65.
+    PowRun dual;
+    dual.cf.dcp_output = true;
+    dual.cf.method = 1;
+    dual.cf.illuminant = 1;
+    const std::string path = vxTestSandbox() + "/Dual Run.dcp";
+    ASSERT_EQ(job.go(dual, path), 0);
+    const std::vector<uint8_t> b = bytesOf(path);
+    qmrk_DcpData data;
+    qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())), data);
+    EXPECT_EQ(data.lightSource1, 17);
+    EXPECT_EQ(data.lightSource2, 21);
+    // The second model ends on CIEDE2000 fits, a little less exact on noise-free data.
+    EXPECT_LT(scaledDifference(data.colorMatrix1, kTungstenCamera), 2e-3);
+    EXPECT_LT(scaledDifference(data.colorMatrix2, kCameraMatrix), 1e-3);
+    EXPECT_EQ(data.forwardMatrix1[0][0], 0.0);
+
+    // Equal targets without the dual request: all patches, the references in the diagnostics folder.
+    const std::string ref1 = PatchDiagnosticPath("refData1.txt"), ref2 = PatchDiagnosticPath("refData2.txt");
+    std::remove(ref1.c_str());
+    std::remove(ref2.c_str());
+    PowRun both;
+    both.flags.poly_quality = 1;
+    ASSERT_EQ(job.go(both, vxTestSandbox() + "/pow_two.icc"), 0);
+    EXPECT_FALSE(bytesOf(ref1).empty());
+    EXPECT_FALSE(bytesOf(ref2).empty());
+
+    // A second target shorter than its definition: the split refuses it.
+    job.targets.targets[1].patches = 30;
+    PowRun shortJob;
+    shortJob.cf.dcp_output = true;
+    shortJob.cf.illuminant = 1;
+    EXPECT_EQ(job.go(shortJob, vxTestSandbox() + "/Short.dcp"), -32767);
+}
+
+TEST(ScanPowProfile, MemoryOutputAndMeasurementText)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    PowRun r;
+    r.flags.poly_quality = 1;
+    const std::string folder = vxTestSandbox() + "/runtemp";
+    QDir().mkpath(QString::fromStdString(folder));
+    r.cf.temp_folder = folder.c_str();
+    r.cf.camera_name = "Cam \"Q\"\tone";
+    auto* device = new CollectData;
+    auto* reference = new CollectData;
+    r.chart.mCopy(device);
+    r.chart.mCopy(reference);
+    reference->colorSpace = kPDSigLab;
+    reference->channels = 0;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const std::string path = vxTestSandbox() + "/memory.icc";
+    ASSERT_EQ(CreateScanPowProfile(device, reference, *r.profile, path.c_str(), r.gamma, &r.flags, &r.cf, &r.report,
+                                   nullptr, &buffer, &length),
+              0);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint8_t> bytes(buffer, buffer + length);
+    std::free(buffer);
+    EXPECT_EQ(be32(bytes, 0), length);
+    expectLittleCMSReads(bytes, {"A2B0", "targ"});
+    EXPECT_TRUE(bytesOf(path).empty()) << "no file for memory output";
+    const std::vector<uint8_t> text = bytesOf(folder + "/CamData.CIE");
+    const std::string s(text.begin(), text.end());
+    EXPECT_NE(s.find("DESCRIPTOR\t\"UniqueCameraModel='Cam  Q  one'\""), std::string::npos) << s.substr(0, 300);
 }
