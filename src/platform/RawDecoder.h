@@ -4,9 +4,19 @@
 // brightening, the camera's own colour space, unit white balance (no camera or automatic
 // balance), no automatic maximum adjustment, AHD demosaicing, the file's orientation.
 //
+// LibRaw 0.20 can crash on a broken file while it identifies it (glibc aborts the whole process on
+// an overflow in its parser), which would take the running program and its unsaved job with it. So
+// each decode first has the probe program vx_rawprobe (tools/, installed in bin/ beside the
+// program; VX_RAWPROBE names another) open the file with LibRaw in a process of its own, started
+// without a shell and given at most 20 seconds; a cancel kills it. Only a file the probe opened is
+// opened in this process; when the probe crashes, is killed or runs out of time, the decode fails
+// with "the raw decoder failed on this file" (or "... took too long ..."), and a missing probe is a
+// failure too. The probe stops after opening (it leaves the pixels alone: unpacking a large file
+// twice would add about a second), so it guards the parser, not LibRaw's later stages.
+//
 // One LibRaw object per decode. Decodes run one at a time under a process-wide lock (LibRaw is
 // reentrant, but a decode holds several hundred megabytes; the program never needed two at once);
-// a decode waiting for the lock keeps asking its cancel query. Progress is reported at LibRaw's
+// a decode waiting for the lock, or for the probe, keeps asking its cancel query. Progress is reported at LibRaw's
 // stage boundaries as fractions of the whole decode (0.05 after unpacking, 0.06 to 0.10 through
 // the preparation stages, 0.10 to 0.90 during demosaicing, 0.92 after colour conversion); each
 // report is followed by a cancel query. A cancel can also come from another thread through
@@ -64,6 +74,7 @@ public:
 private:
     struct State;
     static int progressHandler(void* self, int stage, int iteration, int expected);
+    bool probe(const char* path);
     bool report(double value);
 
     std::function<void(double)> _progress;
