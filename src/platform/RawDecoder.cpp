@@ -2,6 +2,12 @@
 
 #include <libraw/libraw.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -50,6 +56,25 @@ double stageValue(int stage, int iteration, int expected)
     default:
         return 0.0;
     }
+}
+
+// How long the probe may take. It reads a file's structure, not its pixels: well under a second
+// even for large raw files on slow disks; a parser caught in a loop is stopped here.
+constexpr int kProbeTimeLimitMs = 20000;
+
+// The probe program: VX_RAWPROBE when set (tests point it elsewhere), else the one beside the
+// running program, else the one of the build tree (the test programs live in tests/bin).
+QString probeProgram()
+{
+    const QByteArray chosen = qgetenv("VX_RAWPROBE");
+    if (!chosen.isEmpty())
+        return QFile::decodeName(chosen);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/vx_rawprobe");
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QStringLiteral(VX_RAWPROBE_BUILD_PATH);
 }
 
 struct ProcessedImageFree
@@ -101,6 +126,55 @@ int vx_RawDecoder::progressHandler(void* self, int stage, int iteration, int exp
     return d->report(value) ? 1 : 0;
 }
 
+bool vx_RawDecoder::probe(const char* path)
+{
+    const QString program = probeProgram();
+    if (!QFileInfo(program).isExecutable()) {
+        _message = "the raw decoder's probe program is missing (" + QFile::encodeName(program).toStdString() + ")";
+        return false;
+    }
+    // Started directly (no shell), the file as its only argument; its error output (LibRaw's or
+    // the C library's words on a crash) goes to ours.
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QFile::decodeName(path)}, QIODevice::ReadOnly);
+    if (!process.waitForStarted(kProbeTimeLimitMs)) {
+        _message = "the raw decoder's probe program could not be started (" + QFile::encodeName(program).toStdString() + ")";
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    auto stop = [&process] {
+        process.kill();
+        process.waitForFinished(-1);
+    };
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
+        if (report(0.0)) {
+            stop();
+            _message = "cancelled";
+            return false;
+        }
+        if (clock.elapsed() > kProbeTimeLimitMs) {
+            stop();
+            _message = "the raw decoder took too long on this file";
+            return false;
+        }
+    }
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 1) {
+        // LibRaw refused the file: its own words, as a decode in this process would give them.
+        bool number = false;
+        const int status = process.readAllStandardOutput().trimmed().toInt(&number);
+        if (number && status < 0) {
+            _message = libraw_strerror(status);
+            return false;
+        }
+    }
+    _message = "the raw decoder failed on this file";
+    return false;
+}
+
 bool vx_RawDecoder::decode(const char* path)
 {
     _state->image.reset();
@@ -145,6 +219,13 @@ bool vx_RawDecoder::decode(const char* path)
         gRunningOwner = nullptr;
     };
 
+    // LibRaw may crash on a broken file while it identifies it (glibc aborts the process on an
+    // overflow in its parser). The probe opens the file in a process of its own first; only a file
+    // it opened is opened here.
+    if (!probe(path)) {
+        unregister();
+        return false;
+    }
     int status = lr->open_file(path);
     if (status == LIBRAW_SUCCESS && !report(0.0))
         status = lr->unpack();

@@ -4,14 +4,26 @@
 // brightening, the camera's own colour space, unit white balance (no camera or automatic
 // balance), no automatic maximum adjustment, AHD demosaicing, the file's orientation.
 //
+// LibRaw 0.20 can crash on a broken file while it identifies it (glibc aborts the whole process on
+// an overflow in its parser), which would take the running program and its unsaved job with it. So
+// each decode, once it holds the decode lock and before its first progress report, has the probe
+// program vx_rawprobe (tools/; in bin/ beside the program, VX_RAWPROBE names another) open the
+// file with LibRaw in a process of its own, started without a shell, the path its one argument.
+// Only a file the probe opened is opened in this process. A probe that crashes or ends otherwise
+// fails the decode with "the raw decoder failed on this file", one still running after 20 seconds
+// is killed ("the raw decoder took too long on this file"), a file LibRaw refused gets LibRaw's
+// message, and a missing probe program is a failure too, never a decode without the check. The
+// probe stops after opening: unpacking a large file twice would add about a second to each decode,
+// so it guards LibRaw's parser, not its later stages.
+//
 // One LibRaw object per decode. Decodes run one at a time under a process-wide lock (LibRaw is
 // reentrant, but a decode holds several hundred megabytes; the program never needed two at once);
-// a decode waiting for the lock keeps asking its cancel query. Progress is reported at LibRaw's
-// stage boundaries as fractions of the whole decode (0.05 after unpacking, 0.06 to 0.10 through
-// the preparation stages, 0.10 to 0.90 during demosaicing, 0.92 after colour conversion); each
-// report is followed by a cancel query. A cancel can also come from another thread through
-// requestCancel(owner), which reaches the running LibRaw object itself, so a long demosaicing
-// stops at LibRaw's next cancellation point.
+// a decode waiting for the lock or for the probe keeps asking its cancel query, and a cancel kills
+// the probe. Progress is reported at LibRaw's stage boundaries as fractions of the whole decode
+// (0.05 after unpacking, 0.06 to 0.10 through the preparation stages, 0.10 to 0.90 during
+// demosaicing, 0.92 after colour conversion); each report is followed by a cancel query. A cancel
+// can also come from another thread through requestCancel(owner), which reaches the running probe
+// or LibRaw object itself, so a long demosaicing stops at LibRaw's next cancellation point.
 
 #include <cstdint>
 #include <functional>
@@ -43,8 +55,9 @@ public:
     vx_RawDecoder& operator=(const vx_RawDecoder&) = delete;
 
     // Decodes the first image of the file (path in the file system's encoding). True when the
-    // processed image is there; false when the file cannot be opened, is no raw file, the decode
-    // fails or it was cancelled (message() says which).
+    // processed image is there; false when the file cannot be opened, is no raw file, LibRaw fails
+    // or crashes on it (the probe's process ends), the probe program is missing, or the decode was
+    // cancelled (message() says which).
     bool decode(const char* path);
     const std::string& message() const { return _message; }
 
@@ -64,6 +77,9 @@ public:
 private:
     struct State;
     static int progressHandler(void* self, int stage, int iteration, int expected);
+    // Runs the probe program on the file: true when LibRaw opened it there; else false with
+    // _message (and _cancelled) set.
+    bool probe(const char* path);
     bool report(double value);
 
     std::function<void(double)> _progress;

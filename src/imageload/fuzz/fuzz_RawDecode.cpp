@@ -1,6 +1,8 @@
 // libFuzzer entry point: arbitrary bytes (seeded with small DNGs) as a camera raw file through
 // Image::loadImage: LibRaw's decode with dcraw's settings and the reducing output stage, then the
-// previews. Run with scripts/fuzz.sh (LibRaw itself is not instrumented; the adapter is).
+// previews. Run with scripts/fuzz.sh (LibRaw itself is not instrumented; the adapter is). Each
+// input goes through the decoder's probe process first: some tens of executions a second, and an
+// input on which LibRaw crashes while opening it is a failed load here, not a finding.
 
 #include "FuzzFile.h"
 #include "Image.h"
