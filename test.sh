@@ -23,8 +23,10 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-for suite in tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload; do
-  cmake --build "$ASAN_DIR" --target "$suite" --parallel "$(nproc)"
+ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload)
+# One build of all the suites, so that the compiler has work for every core throughout.
+cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
+for suite in "${ASAN_SUITES[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1
 done

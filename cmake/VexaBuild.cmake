@@ -34,8 +34,9 @@ function(vx_subsystem_library name)
   endif()
   add_library(${name} STATIC ${sources} ${ARG_QRC})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+  # The forms' generated headers (ui_*.h) are public: a class may derive from its form.
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src
-    ${CMAKE_BINARY_DIR}/generated)
+    ${CMAKE_BINARY_DIR}/generated ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
   target_compile_options(${name} PRIVATE ${VX_WARNING_FLAGS})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})

@@ -1,5 +1,6 @@
 #include "UserFolders.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace vx_platform {
@@ -22,5 +23,13 @@ QString userDataFolder()
 QString desktopFolder() { return firstLocation(QStandardPaths::DesktopLocation); }
 
 QString homeFolder() { return firstLocation(QStandardPaths::HomeLocation); }
+
+QString cameraProfileFolder()
+{
+    const QString data = userDataFolder();
+    if (data.isEmpty()) return QString();
+    const QString folder = data + QStringLiteral("/Adobe/CameraRaw/CameraProfiles");
+    return QDir().mkpath(folder) ? folder : QString();
+}
 
 } // namespace vx_platform

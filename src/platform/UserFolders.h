@@ -19,4 +19,9 @@ QString desktopFolder();
 // The user's home folder, or empty.
 QString homeFolder();
 
+// The raw converter's camera-profile folder (the macOS "~/Library/Application Support/Adobe/
+// CameraRaw/CameraProfiles"): userDataFolder() + "/Adobe/CameraRaw/CameraProfiles", without a
+// trailing slash, created when missing. Empty when there is no data folder or it cannot be made.
+QString cameraProfileFolder();
+
 } // namespace vx_platform

@@ -321,12 +321,27 @@ short ICC_Set_Scanner_Target(PROF_STRUCTURE* profile, char const* path)
 short ICC_CamProf_DATA::mSetCLUT_XYZ(CLUT_mAB* t, unsigned int deviceSpace)
 {
     if (deviceSpace != iccSignature("RGB ")) return kFileErr;
-    const int g = t->grid_points;
-    if (g < 2 || g > 256 || !t->grid || int64_t(t->grid_bytes) < int64_t(g) * g * g * 6) return kFileErr;
+    if (!FillIdentityCube(t)) return kFileErr;
     for (int i = 0; i < 9; ++i) t->matrix[i] = profile->p1mx_matrix[i] * 0.5f;
     std::fill(t->offsets, t->offsets + 3, 0.0f);
 
-    // An identity cube: every axis 0, step, 2 step, ... with the values above 65535 taken as 65535.
+    for (int c = 0; c < t->inputs && t->a_curves; ++c) {
+        const int n = t->a_curve_bytes / 2;
+        if (n < 1 || !t->a_curves[c]) continue;
+        const double gamma = c < 3 && profile->trc[c] ? profile->trc[c][0] / 1000.0 : 1.0;
+        for (int k = 0; k < n; ++k)
+            t->a_curves[c][k] = uint16_t(std::min(65535.0, std::pow(k / 255.0, gamma) * 65535.0));
+    }
+    return kNoErr;
+}
+
+bool FillIdentityCube(CLUT_mAB* t)
+{
+    const int g = t->grid_points;
+    if (t->inputs != 3 || t->outputs != 3 || g < 2 || g > 256 || !t->grid
+        || int64_t(t->grid_bytes) < int64_t(g) * g * g * 6)
+        return false;
+    // Every axis 0, step, 2 step, ... with the values above 65535 taken as 65535.
     const uint32_t step = 65536u / uint32_t(g - 1);
     auto value = [&](int i) { return uint16_t(std::min<uint32_t>(uint32_t(i) * step, 65535u)); };
     uint16_t* out = t->grid;
@@ -337,13 +352,5 @@ short ICC_CamProf_DATA::mSetCLUT_XYZ(CLUT_mAB* t, unsigned int deviceSpace)
                 *out++ = value(gg);
                 *out++ = value(b);
             }
-
-    for (int c = 0; c < t->inputs && t->a_curves; ++c) {
-        const int n = t->a_curve_bytes / 2;
-        if (n < 1 || !t->a_curves[c]) continue;
-        const double gamma = c < 3 && profile->trc[c] ? profile->trc[c][0] / 1000.0 : 1.0;
-        for (int k = 0; k < n; ++k)
-            t->a_curves[c][k] = uint16_t(std::min(65535.0, std::pow(k / 255.0, gamma) * 65535.0));
-    }
-    return kNoErr;
+    return true;
 }

@@ -11,6 +11,9 @@
 #include "PolyData.h"
 #include "ProfileDataRecords.h"
 
+struct DCP_Options;
+class PowMat;
+
 class ICC_CamProf_DATA
 {
 public:
@@ -53,6 +56,16 @@ public:
                         char const* jobText, bool matrix_only, bool with_p1mx, bool version4,
                         unsigned char* buffer, unsigned long* capacity);
 
+    // Writes the DNG camera profile of a fitted model (DcpProfileWriter.cpp). A path ending in
+    // ".dcp" is the file; any other path gives its base name, and the file is that name + ".dcp"
+    // in the camera-profile folder. Dual: second (the illuminant-A model) gives ColorMatrix1 and
+    // first (D65) ColorMatrix2. The file is written beside the target and renamed: 0; 1001 when
+    // it cannot be created; 1002 when it cannot be written; -108; the status of
+    // PowMat::mComputeDNGextras. On failure no file is left and an older one stays unchanged.
+    short mWriteDNGProfile(char const* path, char const* model, unsigned int creator, char const* copyright,
+                           char const* imageInfo, char const* job, PowMat* first, PowMat* second,
+                           DCP_Options* options);
+
     // The colour correction of the DNG writer's hue/saturation map: the hue and region steps of
     // PD_Lab2Lab, with L* limited to 0 .. 100 and chroma to 181 but a* and b* not limited.
     static void Lab2Lab(LABCol* lab, ColorCorrStruct* corr);
@@ -64,3 +77,7 @@ public:
 // Reads a whole text file into a new NUL-terminated buffer stored as the record's target text
 // (a previous one is released). The status of ICC_CamProf_DATA::mSetTarget.
 short ICC_Set_Scanner_Target(PROF_STRUCTURE* profile, char const* path);
+// The identity cube of a three-input lutAtoB grid: every axis 0, step, 2 step, ... with step
+// 65536 / (points - 1) and the values above 65535 taken as 65535 (0 .. 65534 for 32 points).
+// false, nothing written, for another shape or a grid too small for its points.
+bool FillIdentityCube(CLUT_mAB* table);

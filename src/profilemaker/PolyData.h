@@ -217,3 +217,6 @@ float deltaE_T(LABCol a, LABCol b, int type);
 void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr);
 // The same, with a* and b* limited to -128 .. 128 only when limitAb is set.
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb);
+// The hue step alone over all hueCount entries as hue nodes (in ascending source hue, at most
+// cEntries), then the limits of PD_Lab2Lab: the corrections of the camera model.
+void CorrectLabByHueNodes(LABCol* lab, const ColorCorrStruct* corr);

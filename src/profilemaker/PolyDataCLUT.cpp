@@ -17,20 +17,20 @@ namespace {
 
 constexpr float kMaxBlendDeltaE = 15.0f;
 
-// The hue-node step: six nodes in ascending source hue, extended by wrapped copies of the last
-// and the first, move the hue between the two nodes around it towards their target hues and
+// The hue-node step: `nodes` nodes in ascending source hue, extended by wrapped copies of the
+// last and the first, move the hue between the two nodes around it towards their target hues and
 // scale lightness and chroma by the interpolated node values.
-void correctHue(const ColorCorrStruct& corr, float* L, float* C, float* h)
+void correctHue(const ColorCorrStruct& corr, int nodes, float* L, float* C, float* h)
 {
     auto node = [&](int k, float* src, float* dst) -> const ColorCorrEntry& {
-        const int e = k < 0 ? ColorCorrStruct::cHueNodes - 1 : (k >= ColorCorrStruct::cHueNodes ? 0 : k);
+        const int e = k < 0 ? nodes - 1 : (k >= nodes ? 0 : k);
         const ColorCorrEntry& entry = corr.entries[e];
-        const float shift = k < 0 ? -360.0f : (k >= ColorCorrStruct::cHueNodes ? 360.0f : 0.0f);
+        const float shift = k < 0 ? -360.0f : (k >= nodes ? 360.0f : 0.0f);
         *src = entry.f2 + shift;
         *dst = entry.f5 + shift;
         return entry;
     };
-    for (int k = 0; k <= ColorCorrStruct::cHueNodes; ++k) {
+    for (int k = 0; k <= nodes; ++k) {
         float sLo, dLo, sHi, dHi;
         const ColorCorrEntry& lo = node(k - 1, &sLo, &dLo);
         const ColorCorrEntry& hi = node(k, &sHi, &dHi);
@@ -86,22 +86,35 @@ void correctRegions(const ColorCorrStruct& corr, float* L, float* C, float* h)
     }
 }
 
-} // namespace
-
-void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
+// Hue nodes (none when nodes is 0), then the local regions when withRegions, then the limits.
+void correctLab(LABCol* lab, const ColorCorrStruct* corr, int nodes, bool withRegions, bool limitAb)
 {
     float L = std::clamp(lab->L, 0.0f, 100.0f);
     float C = std::sqrt(lab->a * lab->a + lab->b * lab->b);
     float h = hueOf(lab->a, lab->b);
-    // Fewer than six nodes leave sectors without values: the hue step is skipped then.
-    if (corr->hueCount >= ColorCorrStruct::cHueNodes) correctHue(*corr, &L, &C, &h);
-    correctRegions(*corr, &L, &C, &h);
+    if (nodes > 0) correctHue(*corr, nodes, &L, &C, &h);
+    if (withRegions) correctRegions(*corr, &L, &C, &h);
     C = std::clamp(C, 0.0f, 181.0f);
     const double angle = float(h * 0.01745328f);
     const double a = C * std::cos(angle), b = C * std::sin(angle);
     lab->a = float(limitAb ? std::clamp(a, -128.0, 128.0) : a);
     lab->b = float(limitAb ? std::clamp(b, -128.0, 128.0) : b);
     lab->L = std::clamp(L, 0.0f, 100.0f);
+}
+
+} // namespace
+
+void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
+{
+    // Fewer than six nodes leave sectors without values: the hue step is skipped then.
+    const int nodes = corr->hueCount >= ColorCorrStruct::cHueNodes ? ColorCorrStruct::cHueNodes : 0;
+    correctLab(lab, corr, nodes, true, limitAb);
+}
+
+void CorrectLabByHueNodes(LABCol* lab, const ColorCorrStruct* corr)
+{
+    const int nodes = std::clamp<int>(corr->hueCount, 0, ColorCorrStruct::cEntries);
+    correctLab(lab, corr, nodes, false, true);
 }
 
 void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)

@@ -40,14 +40,23 @@ bool hasGrayTables(const FLOAT_LUT* luts)
     return luts[0].count != 0;
 }
 
+float greyCorrectionWeight(const XYZCol& xyz, const FLOAT_LUT* luts, XYZCol* corrected, bool noLimit)
+{
+    *corrected = {Interpolate_1D_Float(xyz.X, &luts[0]), Interpolate_1D_Float(xyz.Y, &luts[1]),
+                  Interpolate_1D_Float(xyz.Z, &luts[2])};
+    LABCol lab;
+    if (noLimit)
+        XYZ2LabNoLimit(corrected, &lab);
+    else
+        XYZ2Lab(corrected, &lab);
+    const double C = std::sqrt(double(lab.a) * lab.a + double(lab.b) * lab.b);
+    return std::max(0.0f, float(std::pow(std::min(1.0, 1.15 - C * 0.0078125), 5.0)));
+}
+
 void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts)
 {
-    const XYZCol corrected = {Interpolate_1D_Float(xyz->X, &luts[0]), Interpolate_1D_Float(xyz->Y, &luts[1]),
-                              Interpolate_1D_Float(xyz->Z, &luts[2])};
-    LABCol lab;
-    XYZ2Lab(&corrected, &lab);
-    const double C = std::sqrt(double(lab.a) * lab.a + double(lab.b) * lab.b);
-    const float w = std::max(0.0f, float(std::pow(std::min(1.0, 1.15 - C * 0.0078125), 5.0)));
+    XYZCol corrected;
+    const float w = greyCorrectionWeight(*xyz, luts, &corrected, false);
     xyz->X += (corrected.X - xyz->X) * w;
     xyz->Y += (corrected.Y - xyz->Y) * w;
     xyz->Z += (corrected.Z - xyz->Z) * w;

@@ -37,6 +37,10 @@ void forEachGridPoint(int g, F f)
 // XYZ / 100 on the 0 .. 200 scale, limited.
 XYZCol toPercent(const XYZCol& v);
 bool hasGrayTables(const FLOAT_LUT* luts);
+// The grey correction of a colour (XYZ 0 .. 100): the three tables' values in *corrected and the
+// weight towards them, (min(1.15 - C / 128, 1))^5 but at least 0, C the corrected colour's
+// chroma (from the unlimited Lab conversion when noLimit).
+float greyCorrectionWeight(const XYZCol& xyz, const FLOAT_LUT* luts, XYZCol* corrected, bool noLimit);
 // Moves XYZ towards the grey tables' values, fully up to a chroma of 19.2, not at all from 147.2.
 void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts);
 // a* and b* into the range of the version 2 Lab encoding.

@@ -15,5 +15,3 @@ void qmrkUpdatePanel(const qmrkUpdateServices* services, QWidget* parent, bool s
     // A shown window has ended its modal run; a silent one without a request waits for nothing.
     if (show || !window->currentRequest()) delete window;
 }
-
-void qmrk_searchUpdate() { qmrkUpdatePanel(&qmrkCurrentUpdateServices(), nullptr, true); }

@@ -9,8 +9,3 @@ struct qmrkUpdateServices;
 // Builds one update window and starts its check with the given services (null: no framework
 // object). A silent window frees itself after its result; a shown one is freed when closed.
 void qmrkUpdatePanel(const qmrkUpdateServices* services, QWidget* parent, bool show);
-
-extern "C" {
-// The menu's update check with the framework's current services.
-void qmrk_searchUpdate();
-}

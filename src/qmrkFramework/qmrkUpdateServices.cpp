@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QSettings>
+
+#include "qmrkPaths.h"
 
 namespace {
 
@@ -48,11 +48,6 @@ qmrkUpdateServices qmrkDefaultUpdateServices()
 void qmrkApplyFrameworkLook(QDialog* window, QLabel* back)
 {
     window->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-    QDir contents(QCoreApplication::applicationDirPath());
-    contents.cdUp();
-    const QString resources = contents.absolutePath() + QStringLiteral("/Resources/");
-    QString icon = resources + QStringLiteral("about.png");
-    if (!QFileInfo::exists(icon)) icon = resources + QStringLiteral("pics_oem/about.png");
-    window->setWindowIcon(QIcon(icon));
-    back->setPixmap(QPixmap(resources + QStringLiteral("libqmrkFramework/background.png")));
+    window->setWindowIcon(QIcon(qmrkPictureFile(QStringLiteral("about.png"))));
+    back->setPixmap(QPixmap(qmrkResourcesPath() + QStringLiteral("/libqmrkFramework/background.png")));
 }

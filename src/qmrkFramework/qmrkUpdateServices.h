@@ -42,6 +42,6 @@ inline constexpr const char* passwordKey = "ppasswordkey";        // 8 character
 
 class QDialog;
 class QLabel;
-// The framework windows' shared look: close button only, the tool-window attribute, "about.png"
-// as icon and "background.png" in back, both from the Resources folder beside the program.
+// The framework windows' shared look: close button only, the tool-window attribute, the bundle's
+// "about.png" as icon and "libqmrkFramework/background.png" of the resources folder in back.
 void qmrkApplyFrameworkLook(QDialog* window, QLabel* back);

@@ -12,8 +12,9 @@ namespace {
 
 void showThreshold(QLineEdit* edit, double value) { edit->setText(QString::number(value, 'f', 1)); }
 
-// Stores a threshold typed by the user when it is a positive C-locale number; otherwise the field
-// shows the stored value again. Returns whether it was stored.
+// Stores a threshold typed by the user when it is a positive C-locale number; returns whether it
+// was stored. Any other text stays in the field as typed, so that "0" can grow into "0.5"; when
+// editing finishes the field shows the stored value again.
 bool storeThreshold(const QString& text, void (vx_Settings::*setter)(double))
 {
     bool ok = false;
@@ -66,6 +67,19 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
             &vx_PreferencesDialog::catchEditedNeutralChromaThreshold);
     connect(ui->ledOverallDeltaEThresh, &QLineEdit::textEdited, this,
             &vx_PreferencesDialog::catchEditedOverallDeltaEThreshold);
+    // A text that is not a positive number stays as typed until editing finishes.
+    connect(ui->ledColorDeltaEThreshLower, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateColorDeltaEThresholdLower);
+    connect(ui->ledColorDeltaEThreshUpper, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateColorDeltaEThresholdUpper);
+    connect(ui->ledNeutralDeltaEThresh, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateNeutralDeltaEThreshold);
+    connect(ui->ledNeutralLightThresh, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateNeutralLightThreshold);
+    connect(ui->ledNeutralChromaThresh, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateNeutralChromaThreshold);
+    connect(ui->ledOverallDeltaEThresh, &QLineEdit::editingFinished, this,
+            &vx_PreferencesDialog::updateOverallDeltaEThreshold);
     connect(ui->cbbLanguage, QOverload<int>::of(&QComboBox::activated), this,
             &vx_PreferencesDialog::catchActivatedLanguage);
     connect(ui->cbbPickerRadius, QOverload<int>::of(&QComboBox::activated), this,
@@ -93,10 +107,7 @@ vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }
     void vx_PreferencesDialog::update##Name() { showThreshold(ui->edit, vx_Settings::instance()->getter()); } \
     void vx_PreferencesDialog::catchEdited##Name(const QString& text)                     \
     {                                                                                     \
-        if (storeThreshold(text, &vx_Settings::setter))                                   \
-            emit getter##Edited();                                                        \
-        else                                                                              \
-            update##Name();                                                               \
+        if (storeThreshold(text, &vx_Settings::setter)) emit getter##Edited();            \
     }
 
 VX_THRESHOLD(ColorDeltaEThresholdLower, ledColorDeltaEThreshLower, colorDeltaEThresholdLower,

@@ -8,10 +8,10 @@
 
 QString qmrk_ColorProfileDCPIF::dcpProfileBasePath()
 {
-    const QString data = vx_platform::userDataFolder();
-    if (data.isEmpty())
+    const QString folder = vx_platform::cameraProfileFolder();
+    if (folder.isEmpty())
         return QString();
-    return data + QStringLiteral("/Adobe/CameraRaw/CameraProfiles/");
+    return folder + QLatin1Char('/');
 }
 
 qmrk_ColorProfileIF::ProfileList qmrk_ColorProfileDCPIF::getDcpProfileList()

@@ -87,10 +87,11 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
 
         // The framework panels of the window's menu, and the same handlers from the application's
         // own menu bar.
-        // (The update window's title is German source text, in whatever language is installed.)
-        struct Entry { const char* object; QString title; } entries[] = {
-            {"menuUpdates", QCoreApplication::translate("UpdateDialog", "Nach Updates suchen...")},
-            {"menuSupport", "Support"}, {"menuAbout", "About vexa 5"}};
+        // (The update window's title is German source text, read in the language the framework
+        // installs when its first window opens.)
+        struct Entry { const char* object; const char* context; const char* title; } entries[] = {
+            {"menuUpdates", "UpdateDialog", "Nach Updates suchen..."},
+            {"menuSupport", nullptr, "Support"}, {"menuAbout", nullptr, "About"}};
         QObject::disconnect(&poll, nullptr, nullptr, nullptr);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
@@ -105,7 +106,8 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
             poll.start(50);
             QMetaObject::invokeMethod(item, "trigger");
             poll.stop();
-            EXPECT_EQ(opened, e.title) << e.object;
+            EXPECT_EQ(opened, e.context ? QCoreApplication::translate(e.context, e.title) : QString(e.title))
+                << e.object;
         }
         QMenuBar* bar = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -117,7 +119,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
             poll.start(50);
             a->trigger();
             poll.stop();
-            EXPECT_EQ(opened, a->text() == "Preferences..." ? "Preferences Dialog" : "About vexa 5");
+            EXPECT_EQ(opened, a->text() == "Preferences..." ? "Preferences Dialog" : "About");
         }
 
         // "Show Intro" in the window's menu asks for the negation of the stored flag.

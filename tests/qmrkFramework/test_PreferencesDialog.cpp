@@ -60,29 +60,38 @@ TEST_F(PreferencesDialogTest, ShowsStoredValuesWithOneDecimal)
     EXPECT_EQ(child<QComboBox>(d, "cbbPickerValues")->currentText(), "Raw WB");
 }
 
-TEST_F(PreferencesDialogTest, ThresholdEditsStoreOnlyPositiveNumbers)
+TEST_F(PreferencesDialogTest, ThresholdEditsStorePositiveNumbersKeyByKey)
 {
-    vx_PreferencesDialog d;
-    QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
-    QSignalSpy spy(&d, &vx_PreferencesDialog::colorDeltaEThresholdLowerEdited);
-
-    type(lower, "12.5"); // 1, 12, 12. and 12.5 convert: four stores and signals
-    EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 12.5);
-    EXPECT_EQ(spy.count(), 4);
-    EXPECT_EQ(lower->text(), "12.5");
-
-    for (const char* bad : {"0", "-1", "abc", "2,5"}) {
-        lower->setText(bad);
-        emit lower->textEdited(bad);
-        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 12.5) << bad;
-        EXPECT_EQ(lower->text(), "12.5") << bad; // the stored value is shown again
+    // Each text typed key by key into a field that showed 5.0: the value stored afterwards, the
+    // signals emitted (one per keystroke whose text is a positive number) and what the field shows
+    // once editing finishes.
+    struct Case
+    {
+        const char* typed;
+        double stored;
+        int emitted;
+        const char* shownAfter;
+    } cases[] = {
+        {"3", 3.0, 1, "3.0"},    {"0", 5.0, 0, "5.0"},     {"-1", 5.0, 0, "5.0"},
+        {"abc", 5.0, 0, "5.0"},  {"2,5", 2.0, 1, "2.0"},   {"", 5.0, 0, "5.0"},
+        {"0.5", 0.5, 1, "0.5"},  {"12.5", 12.5, 4, "12.5"}, // 1, 12, "12." and 12.5 convert
+    };
+    for (const Case& c : cases) {
+        vx_Settings::instance()->setColorDeltaEThresholdLower(5.0);
+        vx_PreferencesDialog d;
+        QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
+        QSignalSpy spy(&d, &vx_PreferencesDialog::colorDeltaEThresholdLowerEdited);
+        type(lower, c.typed);
+        if (!*c.typed) emit lower->textEdited(QString()); // clearing the field
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), c.stored) << c.typed;
+        EXPECT_EQ(spy.count(), c.emitted) << c.typed;
+        EXPECT_EQ(lower->text(), c.typed) << c.typed; // stays as typed while editing
+        emit lower->editingFinished();
+        EXPECT_EQ(lower->text(), c.shownAfter) << c.typed;
     }
-    lower->setText("");
-    emit lower->textEdited("");
-    EXPECT_EQ(lower->text(), "12.5");
-    EXPECT_EQ(spy.count(), 4);
 
     // No check between thresholds: lower above upper is stored.
+    vx_PreferencesDialog d;
     type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "3");
     EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdUpper(), 3.0);
 }

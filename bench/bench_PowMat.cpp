@@ -1,0 +1,78 @@
+// bench-libs: profilemaker
+// A matrix/power camera profile from 24 patches: the fit of matrix and per-channel gamma from a
+// start 10 % off, its colour table and an in-memory write, version 4 (lutAtoB XYZ) and version 2
+// (lut16 Lab). Target: under 0.2 s for the whole. The argument is the start's offset in percent:
+// 10 as in the accuracy test, 1 as after the first-order start values of a profile run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../tests/profilemaker/CameraChart.h"
+#include "ColorScience/IccSignature.h"
+#include "ICC_CamProf_DATA.h"
+#include "PowMat.h"
+
+namespace {
+
+void profileFromChart(benchmark::State& state, bool v4)
+{
+    CollectData chart;
+    const double gamma[3] = {2.2, 2.2, 2.2};
+    if (!renderColorChecker(&chart, kCameraMatrix, gamma)) {
+        state.SkipWithError("ColorChecker.cie (argyll-ref) is not installed");
+        return;
+    }
+    std::vector<unsigned char> buffer(1 << 21);
+    for (auto _ : state) {
+        double matrix[27] = {}, none[9] = {}, half[9], ones[9], gammas[9];
+        const double off = 1.0 + state.range(0) / 100.0;
+        for (int i = 0; i < 9; ++i)
+            matrix[i] = kCameraMatrix[i] * off, half[i] = 0.5, ones[i] = 1.0, gammas[i] = 2.2 * off;
+        OptimParams p{0, 3, 0, kOptMatrix | kOptInGammaEach, matrix, none, none, none, half, half, gammas, half, half, ones};
+        short status = 0;
+        PowMat model(nullptr, &status);
+        model.delta_e_formula = 0;
+        DeltaE_Report report{};
+        if (model.mComputeMatrix(&chart, &p, &report, nullptr, 0) != 0) state.SkipWithError("fit failed");
+
+        auto prof = std::make_unique<PROF_STRUCTURE>();
+        prof->profile_class = iccSignature("scnr");
+        prof->device_space = iccSignature("RGB ");
+        prof->pcs = iccSignature(v4 ? "XYZ " : "Lab ");
+        prof->a2b0_is_mab = v4;
+        prof->luts[0].type = iccSignature("mft2");
+        std::strcpy(prof->description, "Bench");
+        ICC_CamProf_DATA data(prof.get(), &status, true);
+        if (!v4) {
+            data.mHasA2B0_Tbl(true);
+            data.mAllocate();
+        }
+        const short tables = v4 ? model.mComputeCLUT_XYZ(&prof->a2b0_mab, prof->device_space, 0)
+                                : model.mComputeCLUT_Lab(&prof->luts[0], prof->device_space, 0, false, false);
+        if (tables != 0) state.SkipWithError("table failed");
+        char copyright[] = "Copyright";
+        unsigned long size = buffer.size();
+        if (data.mWriteProfile(nullptr, iccSignature("qmrk"), copyright, nullptr, nullptr, false, false, v4,
+                               buffer.data(), &size) != 0)
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(size);
+    }
+}
+
+void BM_MatrixPowerProfileV4(benchmark::State& state)
+{
+    profileFromChart(state, true);
+}
+
+void BM_MatrixPowerProfileV2(benchmark::State& state)
+{
+    profileFromChart(state, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_MatrixPowerProfileV4)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixPowerProfileV2)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);

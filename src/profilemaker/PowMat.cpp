@@ -1,0 +1,517 @@
+// The matrix/power camera model: the transform, the packing of its parameter vector, the
+// objective, the fit and its statistics, and the corrections no profile run uses.
+#include "PowMat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ColorScience/ColorConversions.h"
+#include "ColorScience/Curves.h"
+#include "ColorScience/DeltaE.h"
+#include "patchdata/CollectData.h"
+
+namespace {
+
+// The shaping curves' parameter is kept this far from 0 and 1, and the gammas above 0: every
+// vector the minimiser tries then has a finite objective.
+constexpr double kShapeEps = 1e-6;
+constexpr double kMinGamma = 1e-6;
+
+constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
+
+double shapeParameter(double b)
+{
+    const float f = float(b);  // the curves take their parameter in single precision
+    if (!(f > kShapeEps)) return kShapeEps;
+    return std::min(double(f), 1.0 - kShapeEps);
+}
+
+double clamp01(double v)
+{
+    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;  // NaN gives 0
+}
+
+double power(double v, double gamma)
+{
+    return std::pow(clamp01(v), gamma > kMinGamma ? gamma : kMinGamma);
+}
+
+// The groups of the parameter vector in packing order, as (array, count); groups whose array is
+// missing are left out on both sides of the packing.
+template <typename F>
+int forEachGroup(const OptimParams& p, F visit)
+{
+    const int n = p.channels;
+    const int32_t f = p.flags;
+    int groups = 0;
+    auto group = [&](double* array, int count) {
+        if (!array || count <= 0) return;
+        visit(array, count);
+        ++groups;
+    };
+    group(p.matrix, n);
+    group(p.matrix ? p.matrix + n : nullptr, (f & kOptYRowThreeChannels) ? std::min(n, 3) : n);
+    group(p.matrix ? p.matrix + 2 * n : nullptr, n);
+    const struct
+    {
+        int32_t bit;
+        double* array;
+        int count;
+    } flagged[] = {
+        {kOptInOffsets, p.in_offsets, n},   {kOptMatrixOffsets, p.matrix_offsets, n},
+        {kOptOutOffsets, p.out_offsets, 3}, {kOptOutOffset, p.out_offsets, 1},
+        {kOptInBias, p.in_bias, 1},         {kOptInBiasEach, p.in_bias, n},
+        {kOptInCurve, p.in_curve, 1},       {kOptInCurveEach, p.in_curve, n},
+        {kOptInGamma, p.in_gamma, 1},       {kOptInGammaEach, p.in_gamma, n},
+        {kOptOutBias, p.out_bias, 1},       {kOptOutBiasEach, p.out_bias, n},
+        {kOptOutCurve, p.out_curve, 1},     {kOptOutCurveEach, p.out_curve, n},
+        {kOptOutGamma, p.out_gamma, 1},     {kOptOutGammaEach, p.out_gamma, n},
+    };
+    for (const auto& g : flagged)
+        if (f & g.bit) group(g.array, g.count);
+    return groups;
+}
+
+// The flags with every stage whose array is missing removed.
+unsigned int usableFlags(const OptimParams& p, unsigned int flags)
+{
+    auto drop = [&](double* array, unsigned int bits) {
+        if (!array) flags &= ~bits;
+    };
+    drop(p.in_offsets, kOptInOffsets);
+    drop(p.matrix_offsets, kOptMatrixOffsets);
+    drop(p.out_offsets, kOptOutOffsets | kOptOutOffset);
+    drop(p.in_bias, kOptInBias | kOptInBiasEach);
+    drop(p.in_curve, kOptInCurve | kOptInCurveEach);
+    drop(p.in_gamma, kOptInGamma | kOptInGammaEach);
+    drop(p.out_bias, kOptOutBias | kOptOutBiasEach);
+    drop(p.out_curve, kOptOutCurve | kOptOutCurveEach);
+    drop(p.out_gamma, kOptOutGamma | kOptOutGammaEach);
+    return flags;
+}
+
+bool classIs(const G_COLOR& c, const char* code)
+{
+    return c.control[0] == code[0] && c.control[1] == code[1];
+}
+
+float hueDegrees(float a, float b)
+{
+    float C = 0.0f, h = 0.0f;
+    ab2ch(a, b, &C, &h);
+    return h * 3.6f;
+}
+
+float chromaOf(const LABCol& lab)
+{
+    return std::sqrt(lab.a * lab.a + lab.b * lab.b);
+}
+
+} // namespace
+
+double PowMatBias(double v, double b)
+{
+    const double k = 1.0 / shapeParameter(b) - 2.0;
+    const double d = k * (1.0 - v) + 1.0;
+    return d != 0.0 ? v / d : 1.0;
+}
+
+double PowMatCurve(double v, double b)
+{
+    const double k = 1.0 / shapeParameter(b) - 2.0;
+    const double t = k * (1.0 - 2.0 * v);
+    const double d = t - 1.0;
+    return d != 0.0 ? (t - v) / d : 1.0;
+}
+
+PowMat::PowMat(PROGRESS* progress_, short* status)
+    : progress(progress_), progress_start(0), progress_end(100), line_dims(0), line_origin(nullptr),
+      line_direction(nullptr), data(nullptr), best_mean(100.0f), best_max(1000.0f), best_combined(100.0f),
+      best_weighted(1000.0f), delta_e_formula(2), objective(0), own_arrays{}, params{}, grey_lut{},
+      grey_curve(nullptr), corrections{}, transfer(nullptr)
+{
+    work.reset(new (std::nothrow) double[OptimParamsCapacity(kOptMaxChannels)]());
+    if (status) *status = work ? 0 : kPolyMemFullErr;
+    double** pointers[] = {&params.matrix,   &params.matrix_offsets, &params.in_offsets, &params.out_offsets,
+                           &params.in_bias,  &params.in_curve,       &params.in_gamma,   &params.out_bias,
+                           &params.out_curve, &params.out_gamma};
+    for (int i = 0; i < 10; ++i) *pointers[i] = own_arrays[i];
+}
+
+PowMat::~PowMat()
+{
+    delete grey_curve;
+}
+
+void PowMat::mInit(OptimParams* p)
+{
+    p->channels = int16_t(std::clamp<int>(p->channels, 1, kOptMaxChannels));
+    int count = 0;
+    const int groups = forEachGroup(*p, [&](double* array, int n) {
+        std::copy(array, array + n, work.get() + count);
+        count += n;
+    });
+    p->n_params = int16_t(count);
+    p->n_groups = int16_t(groups);
+}
+
+void PowMat::mResults(OptimParams* p, double* vector)
+{
+    int count = 0;
+    forEachGroup(*p, [&](double* array, int n) {
+        std::copy(vector + count, vector + count + n, array);
+        count += n;
+    });
+    if ((p->flags & kOptYRowThreeChannels) && p->matrix)
+        for (int j = 3; j < p->channels; ++j) p->matrix[p->channels + j] = 0.0;
+}
+
+void PowMat::mGetVector(double* destination, int* count, int* channels, unsigned int* flags)
+{
+    if (count) *count = params.n_params;
+    if (channels) *channels = params.channels;
+    if (flags) *flags = unsigned(params.flags);
+    if (destination && params.n_params > 0) std::copy(work.get(), work.get() + params.n_params, destination);
+}
+
+void PowMat::mSetVector(double* vector, int, int channels, unsigned int flags)
+{
+    params.flags = int32_t(flags);
+    params.channels = int16_t(std::clamp(channels, 1, kOptMaxChannels));
+    mResults(&params, vector);
+    mInit(&params);
+}
+
+void PowMat::mSetTransferFunction(transferFunction* t)
+{
+    transfer = t;
+}
+
+double PowMat::transferValue(int j, double v, int* lookedUp) const
+{
+    if (!transfer || !transfer->tables || transfer->count <= 0) return v;
+    const uint16_t* T = transfer->tables[transfer->count >= 3 ? std::min(j, int(transfer->count) - 1) : 0];
+    if (!T) return v;
+    // Shading can push values past the table: the index stays inside it.
+    if (transfer->size == 256) {
+        double t = 255.0 * v;
+        t = t > 0.0 ? (t < 255.0 ? t : 255.0) : 0.0;
+        const int k = int(t);
+        const double f = t - k;
+        const uint16_t value = uint16_t(f * T[std::min(k + 1, 255)] + (1.0 - f) * T[k]);
+        if (lookedUp) *lookedUp = value;
+        return value / 65535.0;
+    }
+    if (transfer->size == 65536) {
+        double t = 65535.0 * v;
+        t = t > 0.0 ? (t < 65535.0 ? t : 65535.0) : 0.0;
+        return T[int(t)] / 65535.0;
+    }
+    return v;
+}
+
+double PowMat::inputStage(int j, double v, unsigned int flags, bool cube) const
+{
+    if (cube) v = v * v * v;
+    return shapeStage(j, transferValue(j, v, nullptr), flags, false);
+}
+
+double PowMat::shapeStage(int j, double v, unsigned int flags, bool clampAfterOffset) const
+{
+    const OptimParams& p = params;
+    if (flags & kOptInOffsets) v += p.in_offsets[j];
+    if (clampAfterOffset) v = clamp01(v);
+    if (flags & (kOptInBias | kOptInCurve)) {
+        if (flags & kOptInBias) v = std::min(PowMatBias(v, p.in_bias[0]), 1.0);
+        if (flags & kOptInCurve) v = std::min(PowMatCurve(v, p.in_curve[0]), 1.0);
+    } else {
+        if (flags & kOptInBiasEach) v = std::min(PowMatBias(v, p.in_bias[j]), 1.0);
+        if (flags & kOptInCurveEach) v = std::min(PowMatCurve(v, p.in_curve[j]), 1.0);
+    }
+    if (flags & kOptInGamma)
+        v = power(v, p.in_gamma[0]);
+    else if (flags & kOptInGammaEach)
+        v = power(v, p.in_gamma[j]);
+    return v;
+}
+
+double PowMat::outputStage(int i, double w, unsigned int flags, bool pastWhite) const
+{
+    const OptimParams& p = params;
+    // pastWhite: the stage continued above 1 without its caps (the lutAtoB encoding reaches 2).
+    auto cap = [&](double v) { return pastWhite ? v : std::min(v, 1.0); };
+    auto gamma = [&](double v, double g) {
+        return pastWhite ? std::pow(std::max(v, 0.0), g > kMinGamma ? g : kMinGamma) : power(v, g);
+    };
+    if (flags & (kOptOutBias | kOptOutCurve)) {
+        if (flags & kOptOutBias) w = cap(PowMatBias(w, p.out_bias[0]));
+        if (flags & kOptOutCurve) w = cap(PowMatCurve(w, p.out_curve[0]));
+    } else {
+        if (flags & kOptOutBiasEach) w = cap(PowMatBias(w, p.out_bias[i]));
+        if (flags & kOptOutCurveEach) w = cap(PowMatCurve(w, p.out_curve[i]));
+    }
+    if (flags & kOptOutGamma)
+        w = gamma(w, p.out_gamma[0]);
+    else if (flags & kOptOutGammaEach)
+        w = gamma(w, p.out_gamma[i]);
+    return w;
+}
+
+unsigned int PowMat::effectiveFlags(unsigned int flags) const
+{
+    return usableFlags(params, flags);
+}
+
+void PowMat::mApplyCurves(short channels, float* in, float* out, unsigned int flags, bool cube)
+{
+    flags = usableFlags(params, flags);
+    const int n = std::clamp<int>(channels, 0, kOptMaxChannels);
+    for (int j = 0; j < n; ++j) out[j] = float(inputStage(j, in[j], flags, cube));
+}
+
+void PowMat::mExecuteTransform(short channels, float* in, float* out, unsigned int flags, bool cube)
+{
+    flags = usableFlags(params, flags);
+    const int n = std::clamp<int>(channels, 0, kOptMaxChannels);
+    double v[kOptMaxChannels];
+    for (int j = 0; j < n; ++j) v[j] = inputStage(j, in[j], flags, cube);
+    const double* m = params.matrix;
+    for (int i = 0; i < 3; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) {
+            sum += v[j] * m[i * n + j];
+            if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
+        }
+        if (flags & kOptOutOffsets)
+            sum += params.out_offsets[i];
+        else if (flags & kOptOutOffset)
+            sum += params.out_offsets[0];
+        out[i] = float(outputStage(i, clamp01(sum), flags));
+    }
+}
+
+double PowMat::patchDeltaE(int patch, LCHCol* parts)
+{
+    const G_COLOR& c = data->colors[patch];
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    float in[kOptMaxChannels], out[3];
+    for (int j = 0; j < n; ++j) in[j] = c.device[j] / 255.0f;
+    mExecuteTransform(short(n), in, out, unsigned(params.flags), false);
+    const XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
+    LABCol lab;
+    XYZ2LabNoLimit(&xyz, &lab);
+    switch (delta_e_formula) {
+    case 0: return DeltaE(c.lab, lab, parts);
+    case 1: return DeltaE96(c.lab, lab, parts);
+    case 3: return DeltaE2000L(c.lab, lab, parts);
+    default: return DeltaE2000(c.lab, lab, parts);
+    }
+}
+
+double PowMat::mFunc(NRVec<double> const& p)
+{
+    mResults(&params, const_cast<double*>(p.data()));
+    const bool weighted = objective == kWeighted;
+    double total = 0.0, max = 0.0;
+    double classSum[3] = {0.0, 0.0, 0.0};  // LC, BK, GB
+    int classCount[3] = {0, 0, 0};
+    const char* const codes[3] = {"LC", "BK", "GB"};
+    for (int j = 0; j < data->count; ++j) {
+        // Only the weighted objective reads the components; the others skip their cost.
+        LCHCol parts = {0.0f, 0.0f, 0.0f};
+        const double dE = patchDeltaE(j, weighted ? &parts : nullptr);
+        total += dE;
+        max = std::max(max, dE);
+        if (weighted && dE > 10.0) total += 2.0 * dE;
+        for (int k = 0; k < 3; ++k) {
+            if (!classIs(data->colors[j], codes[k])) continue;
+            classSum[k] += dE;
+            ++classCount[k];
+            if (weighted) {
+                if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
+                if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
+                if (dE > 2.86) classSum[k] += 2.0 * dE;
+            }
+        }
+    }
+    const double mean = data->count > 0 ? total / data->count : 0.0;
+    auto classMean = [&](int k) { return classCount[k] > 0 ? classSum[k] / classCount[k] : 0.0; };
+    double value = 0.0;
+    float* best = &best_combined;
+    switch (objective) {
+    case kMean: value = mean; best = &best_mean; break;
+    case kMax: value = max; best = &best_max; break;
+    case kCombined: value = 0.5 * mean + 0.5 * max; break;
+    case kCombinedLC: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0); break;
+    case kCombinedLCBK: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0) + 0.5 * classMean(1); break;
+    default:
+        value = mean + classMean(0) + classMean(1) + classMean(2);
+        best = &best_weighted;
+        break;
+    }
+    if (value < *best) {
+        *best = float(value);
+        std::copy(p.data(), p.data() + std::min(p.size(), int(params.n_params)), work.get());
+    }
+    return value;
+}
+
+short PowMat::mComputeMatrix(CollectData* set, OptimParams* p, DeltaE_Report* report, double* per_patch,
+                             int capacity)
+{
+    if (!set || !p || set->count <= 0 || !set->colors || set->channels < 1 || set->channels > kOptMaxChannels
+        || !p->matrix)
+        return kPolySizeErr;
+    p->channels = set->channels;
+    mInit(p);
+    NRVec<double> start(work.get(), p->n_params);
+    NRMat<double> directions = NRMat<double>::identity(p->n_params);
+    params = *p;
+    best_mean = 100.0f;
+    best_max = 1000.0f;
+    best_combined = 100.0f;
+    best_weighted = 1000.0f;
+    data = set;
+    int passes = 0;
+    double value = 0.0;
+    if (mPowell(start, directions, 1e-6, passes, value) != 0) return kPowMatAborted;
+    mResults(&params, work.get());
+    mComputeDeltaE(report, per_patch, capacity);
+    return 0;
+}
+
+void PowMat::mComputeDeltaE(DeltaE_Report* report, double* per_patch, int capacity)
+{
+    if (!data || data->count <= 0) return;
+    double sum = 0.0, max = 0.0, lc = 0.0, bk = 0.0;
+    int nLC = 0, nBK = 0;
+    for (int j = 0; j < data->count; ++j) {
+        const double dE = patchDeltaE(j, nullptr);
+        if (per_patch && j < capacity) per_patch[j] = dE;
+        sum += dE;
+        max = std::max(max, dE);
+        if (classIs(data->colors[j], "LC")) lc += dE, ++nLC;
+        if (classIs(data->colors[j], "BK")) bk += dE, ++nBK;
+    }
+    if (!report) return;
+    report->mean = float(sum / data->count);
+    report->max = float(max);
+    report->lc_mean = nLC > 0 ? float(lc / nLC) : -1.0f;
+    report->bk_mean = nBK > 0 ? float(bk / nBK) : -1.0f;
+}
+
+void PowMat::mSetIdentityMatrix()
+{
+    const int n = params.channels;
+    if (!params.matrix || n < 3) return;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) params.matrix[i * n + j] = i == j ? 1.0 : 0.0;
+}
+
+void PowMat::mComputeGrayCorr(CollectData* set, bool make_curve)
+{
+    if (!set || set->count <= 0) return;
+    data = set;
+    if (make_curve && !grey_curve) {
+        short status = 0;
+        grey_curve = new (std::nothrow) Curves(2, 1.0f, 4096, 65535, &status);
+        if (grey_curve && status != 0) {
+            delete grey_curve;
+            grey_curve = nullptr;
+        }
+    }
+    // The reference through the curve: 0 .. 100 onto its 16-bit table, read back on 0 .. 100.
+    auto throughCurve = [&](float v) {
+        if (!grey_curve || !grey_curve->table16 || grey_curve->length < 2 || grey_curve->tableHigh <= 0.0f) return v;
+        const double t = std::clamp(v / 100.0, 0.0, 1.0) * double(grey_curve->length - 1);
+        const long k = std::min(long(t), grey_curve->length - 2);
+        const double f = t - k;
+        const double y = grey_curve->table16[k] * (1.0 - f) + grey_curve->table16[k + 1] * f;
+        return float(y / grey_curve->tableHigh * 100.0);
+    };
+    const int n = std::min(set->count, FLOAT_LUT::cMaxPoints - 2);
+    for (FLOAT_LUT& t : grey_lut) {
+        t.count = int16_t(n + 2);
+        t.points[0] = {0.0f, 0.0f};
+        t.points[n + 1] = {100.0f, 100.0f};
+    }
+    for (int k = 0; k < n; ++k) {
+        const int j = n - 1 - k;  // the last patch first
+        const G_COLOR& c = set->colors[j];
+        float in[kOptMaxChannels], out[3];
+        for (int ch = 0; ch < params.channels; ++ch) in[ch] = c.device[ch] / 255.0f;
+        mExecuteTransform(params.channels, in, out, unsigned(params.flags), false);
+        XYZCol ref;
+        Lab2XYZ(&c.lab, &ref);
+        const float refs[3] = {ref.X, ref.Y, ref.Z};
+        for (int i = 0; i < 3; ++i)
+            grey_lut[i].points[k + 1] = {std::clamp(out[i] * 100.0f, 0.0f, 200.0f), throughCurve(refs[i])};
+    }
+    // Interpolation needs ascending inputs.
+    for (FLOAT_LUT& t : grey_lut)
+        std::sort(t.points + 1, t.points + n + 1, [](const auto& a, const auto& b) { return a.x < b.x; });
+}
+
+void PowMat::mComputeColorCorr(CollectData* set)
+{
+    if (!set) return;
+    data = set;
+    const int n = std::min(set->count, kMaxColorCorrections);
+    for (int j = 0; j < n; ++j) {
+        const LABCol& ref = set->colors[j].lab;
+        float in[kOptMaxChannels], out[3];
+        for (int ch = 0; ch < params.channels; ++ch) in[ch] = set->colors[j].device[ch] / 255.0f;
+        mExecuteTransform(params.channels, in, out, unsigned(params.flags), false);
+        const XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
+        LABCol model;
+        XYZ2LabNoLimit(&xyz, &model);
+        ColorCorrEntry& e = corrections.entries[j];
+        e = {};
+        const float cModel = chromaOf(model), cRef = chromaOf(ref);
+        e.f2 = hueDegrees(model.a, model.b);
+        e.f5 = hueDegrees(ref.a, ref.b);
+        e.f3 = ref.L - model.L;
+        e.f4 = cModel > 0.0f ? cRef / cModel : 1.0f;
+        e.f12 = 1.0f;
+        e.f13 = cRef;
+    }
+    // The hue nodes are searched in ascending source hue.
+    std::sort(corrections.entries, corrections.entries + n,
+              [](const ColorCorrEntry& a, const ColorCorrEntry& b) { return a.f2 < b.f2; });
+    corrections.hueCount = int16_t(n);
+    corrections.regionCount = 0;
+}
+
+void PowMat::mCorrect(CollectData* set, CollectData* target)
+{
+    if (!set || !target || set->count <= 0) return;
+    data = set;
+    int worst = -1;
+    double worstDE = -1.0;
+    for (int j = 0; j < set->count; ++j) {
+        if (!(set->colors[j].de2000 > 0.0f)) continue;
+        const double dE = patchDeltaE(j, nullptr);
+        if (dE > worstDE) worstDE = dE, worst = j;
+    }
+    if (worst < 0 || worst >= target->count) return;
+    const G_COLOR& c = set->colors[worst];
+    float in[kOptMaxChannels], out[3];
+    for (int ch = 0; ch < params.channels; ++ch) in[ch] = c.device[ch] / 255.0f;
+    mExecuteTransform(params.channels, in, out, unsigned(params.flags), false);
+    const XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
+    LABCol model;
+    XYZ2LabNoLimit(&xyz, &model);
+    const float cRef = chromaOf(c.lab), cModel = chromaOf(model);
+    const float hRef = hueDegrees(c.lab.a, c.lab.b), hModel = hueDegrees(model.a, model.b);
+    // The mean of two hues on the circle.
+    float h = 0.5f * (hRef + hModel);
+    if (std::fabs(hRef - hModel) > 180.0f) h = std::fmod(h + 180.0f, 360.0f);
+    const float C = cModel > 0.0f ? cRef * cRef / cModel : cRef;
+    LABCol lab;
+    lab.L = c.lab.L + 0.5f * (c.lab.L - model.L);
+    ch2ab(C, h, &lab.a, &lab.b);
+    target->mPut_LAB_Entry(worst, &lab);
+    set->colors[worst].de2000 = 0.0f;
+}

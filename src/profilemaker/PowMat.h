@@ -1,0 +1,149 @@
+// The matrix/power camera model: device values pass through per-channel input stages (transfer
+// function, offset, bias and curve shaping, gamma), a 3 x n matrix with offsets and per-output
+// output stages (bias, curve, gamma) and come out as XYZ (Y = 1 for the reference white). Its
+// free parameters are fitted to a chart by Powell's direction-set method with Brent line
+// minimisations of a colour-difference objective; the fitted model then fills the colour tables
+// of a profile (PowMatCLUT.cpp).
+//
+// One thread at a time; the minimiser keeps its state in the object. After a fit the model
+// addresses the caller's parameter arrays: they must outlive every later use of the model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ColorScience/ColorRecords.h"
+#include "NRTemplates.h"
+#include "OptimParams.h"
+#include "PolyData.h"
+#include "ProfileDataRecords.h"
+
+struct CollectData;
+class Curves;
+
+// Statuses of the model.
+constexpr short kPowMatAborted = -1;
+
+// The two shaping curves of the model, parameter b as a float; b = 0.5 is the identity. b is used
+// inside (eps, 1 - eps) and a zero denominator gives 1, so neither yields an infinity or a NaN.
+// bias(v, b) = v / ((1/b - 2)(1 - v) + 1)
+double PowMatBias(double v, double b);
+// curve(v, b) = (k(1 - 2v) - v) / (k(1 - 2v) - 1), k = 1/b - 2: through (0.5, 0.5) and (1, 1).
+double PowMatCurve(double v, double b);
+
+class PowMat
+{
+public:
+    // Objectives of mFunc.
+    enum Objective { kMean = 0, kMax = 1, kCombined = 2, kCombinedLC = 3, kCombinedLCBK = 4, kWeighted = 5 };
+
+    // status: 0, or -108 when the parameter vector cannot be allocated (the object is then unusable).
+    PowMat(PROGRESS* progress, short* status);
+    ~PowMat();
+    PowMat(const PowMat&) = delete;
+    PowMat& operator=(const PowMat&) = delete;
+
+    // Fits the model to the set (device values 0 .. 255, reference Lab), starting from the values
+    // in the caller's arrays. 0: the arrays hold the best parameters, the report (mean, max,
+    // lc_mean, bk_mean) and per_patch[j] for j below capacity are filled. -1 when the abort
+    // procedure stopped it: the arrays hold the last vector tried, the report is untouched.
+    // -32764 for a set without patches or a channel count outside 1 .. 9.
+    short mComputeMatrix(CollectData* data, OptimParams* params, DeltaE_Report* report, double* per_patch,
+                         int capacity);
+    // Computes n_params and n_groups and packs the arrays into the parameter vector.
+    void mInit(OptimParams* params);
+    // Unpacks a vector into the arrays (with 0x20000 the Y row from channel 3 on becomes 0).
+    void mResults(OptimParams* params, double* vector);
+    // n_params, channels and flags of the model; the vector into destination when it is given.
+    void mGetVector(double* destination, int* count, int* channels, unsigned int* flags);
+    // Sets flags and channels, unpacks vector into the model's arrays and repacks. count is not used.
+    void mSetVector(double* vector, int count, int channels, unsigned int flags);
+
+    // XYZ (0 .. 1) of n device values (0 .. 1); cube: each value is cubed first. n is the model's
+    // channel count (the matrix rows are n long).
+    void mExecuteTransform(short channels, float* in, float* out, unsigned int flags, bool cube);
+    // The input stage alone, channel by channel.
+    void mApplyCurves(short channels, float* in, float* out, unsigned int flags, bool cube);
+    // The device transfer function applied in the input stage, or null; not owned.
+    void mSetTransferFunction(transferFunction* transfer);
+    // Statistics of the current parameters over the current set (no penalties).
+    void mComputeDeltaE(DeltaE_Report* report, double* per_patch, int capacity);
+
+    // The objective of one parameter vector; a better value is kept and its vector copied to work.
+    double mFunc(NRVec<double> const& p);
+    // Powell's direction-set method from p along the rows of xi. 0 (also at the pass limit), or
+    // -1 when the abort procedure stops it.
+    short mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& iter, double& fret);
+    // Minimum of f(p + t xi): p moves there, xi becomes t xi, fret is the value.
+    void mLinmin(NRVec<double>& p, NRVec<double>& xi, double& fret);
+    // Brackets a minimum of mF1dim downhill from ax, bx.
+    void mMnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc);
+    // Brent's method inside the bracket; returns the value at *xmin.
+    double mBrent(double ax, double bx, double cx, double tol, double& xmin);
+    double mF1dim(double t);
+
+    // What a DNG camera profile needs from the fitted model (PowMatDNG.cpp): the output-side tone
+    // curve in tone[0 .. count - 1], the colour matrix (inverse of the 3 x 3 model matrix, XYZ to
+    // camera, row by row) and, with withForward, the colour matrix scaled by the white's factor
+    // and the forward matrix (camera to XYZ, mapping 1, 1, 1 to D50). *gain is left at 1.
+    // second is not written. 0; -32764 for a model of other than three channels, no data set or
+    // a count below 2; -32759 for a model matrix that cannot be inverted; -108.
+    short mComputeDNGextras(float* forward, float* colorMatrix, float* tone, float* second, int count, float* gain,
+                            bool withForward);
+
+    // Operations kept for completeness of the model; no profile run uses them.
+    void mSetIdentityMatrix();
+    void mComputeGrayCorr(CollectData* data, bool make_curve);
+    // One hue correction per patch, at most ColorCorrStruct::cEntries; further patches are left out.
+    void mComputeColorCorr(CollectData* data);
+    void mCorrect(CollectData* data, CollectData* target);
+
+    // Colour tables (PowMatCLUT.cpp). The flags arguments are not used: the model's own apply.
+    // lutAtoB of the XYZ connection space; -1 unless 'RGB ', -32764 for a model of other than three
+    // channels or a table grid too small.
+    short mComputeCLUT_XYZ(CLUT_mAB* table, unsigned int colorSpace, unsigned int flags);
+    // lut16 of the Lab connection space (cube-root input tables); -1 unless 'RGB ' or 'GRAY',
+    // -32764 for a model of other than three channels or a table that is not a full 'mft2'.
+    // Detaches the transfer function. The last flag (a round trip through a system RGB profile)
+    // is not supported and ignored.
+    short mComputeCLUT_Lab(CLUT* table, unsigned int colorSpace, unsigned int flags, bool use_corrections, bool);
+    // A Lab grid in a lutAtoB table for 3 to 6 channels ('RGB ', '4CLR' .. '6CLR'); 0 without change otherwise.
+    short mComputeCLUT_Lab(CLUT_mAB* table, unsigned int colorSpace, unsigned int flags);
+    // A plain Lab grid of the caller's flags; -1 unless 'RGB '.
+    short mComputeCLUT(CLUT* table, unsigned int colorSpace, unsigned int flags);
+    // The model's colour corrections applied to one Lab value (unchanged without corrections).
+    static void Lab2Lab(LABCol* lab, ColorCorrStruct* corrections);
+
+    std::unique_ptr<double[]> work;  // the parameter vector: start, then the best one found
+    PROGRESS* progress;
+    int32_t progress_start, progress_end;
+    int32_t line_dims;
+    NRVec<double>* line_origin;
+    NRVec<double>* line_direction;
+    CollectData* data;
+    float best_mean, best_max, best_combined, best_weighted;
+    int32_t delta_e_formula;  // 0 CIE76, 1 CIE94, 2 CIEDE2000, 3 CIEDE2000 variant L
+    int32_t objective;
+    double own_arrays[10][3 * kOptMaxChannels];
+    OptimParams params;
+    FLOAT_LUT grey_lut[3];
+    Curves* grey_curve;
+    // The colour corrections: hueCount hue nodes in the entries, regionCount always 0 here.
+    ColorCorrStruct corrections;
+    transferFunction* transfer;
+
+private:
+    // The input stage of channel j: cube, transfer function, then shapeStage.
+    double inputStage(int j, double v, unsigned int flags, bool cube) const;
+    // The transfer function of channel j; *lookedUp gets the 16-bit value of a 256-entry table.
+    double transferValue(int j, double v, int* lookedUp) const;
+    // Offset, bias and curve, gamma; the tables clamp the value to 0 .. 1 after the offset.
+    double shapeStage(int j, double v, unsigned int flags, bool clampAfterOffset) const;
+    double outputStage(int output, double w, unsigned int flags, bool pastWhite = false) const;
+    double patchDeltaE(int patch, LCHCol* parts);
+    // The flags without the stages whose arrays are missing.
+    unsigned int effectiveFlags(unsigned int flags) const;
+    // The output stage at y as the lutAtoB B curves need it.
+    void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
+    NRVec<double> line_point_;  // scratch of mF1dim
+};

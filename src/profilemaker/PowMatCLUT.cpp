@@ -1,0 +1,292 @@
+// The colour tables of the camera model: the version 4 lutAtoB table of the XYZ connection space
+// (the model's matrix and curves, an identity grid) and the version 2 lut16 Lab table (cube-root
+// input tables, a Lab grid), the two table builders no profile run uses, and the colour
+// correction of a Lab value.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ColorScience/ColorConversions.h"
+#include "ColorScience/IccSignature.h"
+#include "ICC_CamProf_DATA.h"
+#include "LabEncoding.h"
+#include "PolyTableSupport.h"
+#include "PowMat.h"
+
+namespace {
+
+constexpr float kD50X = 96.422f, kD50Y = 100.0f, kD50Z = 82.521f;
+
+// The last transfer-table value the lutAtoB input curves looked up, for the reversal diagnostic.
+// One table computation runs at a time.
+int lastValue = -1;
+
+double clamp01(double v)
+{
+    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+}
+
+uint16_t unit16(double v)
+{
+    return uint16_t(clamp01(v) * 65535.0);
+}
+
+// Flags of the grid evaluation behind input tables that already hold the input stage.
+constexpr unsigned kGridFlags = kOptMatrix | kOptMatrixOffsets | kOptOutOffsets | kOptOutOffset | kOptOutBias
+                              | kOptOutBiasEach | kOptOutCurve | kOptOutCurveEach | kOptOutGamma
+                              | kOptOutGammaEach | kOptYRowThreeChannels;
+constexpr unsigned kOutputStageFlags = kOptOutBias | kOptOutBiasEach | kOptOutCurve | kOptOutCurveEach
+                                     | kOptOutGamma | kOptOutGammaEach;
+
+XYZCol entryAsXYZ(const uint16_t* e)
+{
+    return {e[0] / 65535.0f * kD50X, e[1] / 65535.0f * kD50Y, e[2] / 65535.0f * kD50Z};
+}
+
+void storeXYZ(const XYZCol& xyz, uint16_t* e)
+{
+    auto to16 = [](double v) { return uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0); };
+    e[0] = to16(xyz.X / kD50X);
+    e[1] = to16(xyz.Y / kD50Y);
+    e[2] = to16(xyz.Z / kD50Z);
+}
+
+void moveTowards(XYZCol* xyz, const XYZCol& to, float w)
+{
+    xyz->X += (to.X - xyz->X) * w;
+    xyz->Y += (to.Y - xyz->Y) * w;
+    xyz->Z += (to.Z - xyz->Z) * w;
+}
+
+XYZCol percentClamped(const float* out, float high)
+{
+    auto c = [&](float v) { return std::clamp(v * 100.0f, 0.0f, high); };
+    return {c(out[0]), c(out[1]), c(out[2])};
+}
+
+// The grid of a full lut16 table of three inputs and outputs.
+uint16_t* lut16Grid(const CLUT* t)
+{
+    long points = 0;
+    if (t->inputs != 3 || t->outputs != 3 || t->in_table_bytes != 512) return nullptr;
+    return polytable::tableGrid(t, 3, &points);
+}
+
+} // namespace
+
+void PowMat::fillBCurves(CLUT_mAB* t, unsigned int flags) const
+{
+    if (!t->b_curves) return;
+    const int n = t->bm_curve_bytes / 2;
+    // The B curves run on the half-scale XYZ encoding (1.0 of the curve stands for XYZ 2.0).
+    // Without an output stage they stay the identity ramps. Otherwise entry k is the stage at
+    // 2k / 255, halved; above white (XYZ 1) the stage continues without its caps, so that the
+    // interpolation between the two entries around white stays on the curve.
+    const bool identity = (flags & kOutputStageFlags) == 0;
+    for (int i = 0; i < std::min<int>(t->outputs, 3); ++i) {
+        if (!t->b_curves[i]) continue;
+        for (int k = 0; k < n; ++k) {
+            const double y = k / 255.0;
+            t->b_curves[i][k] = identity ? unit16(outputStage(i, y, flags))
+                                         : unit16(outputStage(i, 2.0 * y, flags, 2.0 * y > 1.0) * 0.5);
+        }
+    }
+}
+
+short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned int)
+{
+    if (colorSpace != iccSignature("RGB ")) return -1;
+    const unsigned flags = effectiveFlags(unsigned(params.flags));
+    const int n = params.channels;
+    // The table has three inputs: a model of another channel count does not fit it.
+    if (!t || n != 3 || !FillIdentityCube(t)) return kPolySizeErr;
+
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t->matrix[i * 3 + j] = float(params.matrix[i * n + j] * 0.5);
+    double channelOffsets = 0.0;
+    if (flags & kOptMatrixOffsets)
+        for (int j = 0; j < n; ++j) channelOffsets += params.matrix_offsets[j];
+    for (int i = 0; i < 3; ++i) {
+        const double out = (flags & kOptOutOffsets) ? params.out_offsets[i]
+                         : (flags & kOptOutOffset)  ? params.out_offsets[0]
+                                                    : 0.0;
+        t->offsets[i] = float(0.5 * out + 0.5 * channelOffsets);
+    }
+
+    const bool grey = grey_lut[0].count > 0;
+    const bool colour = corrections.hueCount > 0;
+    if (grey || colour) {
+        const int g = t->grid_points;
+        uint16_t* e = t->grid;
+        for (long k = 0; k < long(g) * g * g; ++k, e += 3) {
+            if (grey) {
+                XYZCol xyz = entryAsXYZ(e);
+                LABCol lab;
+                XYZ2LabNoLimit(&xyz, &lab);
+                XYZCol corrected;
+                const float w = polytable::greyCorrectionWeight(xyz, grey_lut, &corrected, true);
+                if (std::sqrt(lab.a * lab.a + lab.b * lab.b) <= 10.0f) {
+                    LABCol labCorrected;
+                    XYZ2LabNoLimit(&corrected, &labCorrected);
+                    std::fprintf(stderr, "Lab = %3.1f, %3.1f, %3.1f, LAB corr = %3.1f, %3.1f, %3.1f\n", lab.L, lab.a,
+                                 lab.b, labCorrected.L, labCorrected.a, labCorrected.b);
+                    if (w == 1.0f) std::fputs("neutral\n", stderr);
+                }
+                if (w > 0.1f) {
+                    moveTowards(&xyz, corrected, w);
+                    storeXYZ(xyz, e);
+                }
+            }
+            if (colour) {
+                const XYZCol xyz = entryAsXYZ(e);
+                LABCol lab;
+                XYZ2LabNoLimit(&xyz, &lab);
+                Lab2Lab(&lab, &corrections);
+                XYZCol back;
+                Lab2XYZ(&lab, &back);
+                if (back.X <= 100.0f && back.Y <= 100.0f && back.Z <= 100.0f) storeXYZ(back, e);
+            }
+        }
+    }
+
+    if (t->a_curves) {
+        const bool diagnose = transfer && transfer->size == 256;
+        const int entries = t->a_curve_bytes / 2;
+        for (int c = 0; c < std::min<int>(t->inputs, n); ++c) {
+            if (!t->a_curves[c]) continue;
+            for (int k = 0; k < entries; ++k) {
+                int looked = -1;
+                const double v = shapeStage(c, transferValue(c, k / 255.0, &looked), flags, true);
+                if (diagnose && looked >= 0) {
+                    if (looked < lastValue) std::fputs("we have a reversal\n", stderr);
+                    lastValue = looked;
+                }
+                t->a_curves[c][k] = unit16(v);
+            }
+        }
+    }
+    fillBCurves(t, flags);
+    return 0;
+}
+
+short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, bool use_corrections, bool)
+{
+    const bool grey = colorSpace == iccSignature("GRAY");
+    if (colorSpace != iccSignature("RGB ") && !grey) return -1;
+    uint16_t* e = t ? lut16Grid(t) : nullptr;
+    if (!e || !t->in_tables || params.channels != 3) return kPolySizeErr;
+    for (int i = 0; i < 9; ++i) t->matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
+
+    const unsigned flags = effectiveFlags(unsigned(params.flags));
+    for (int c = 0; c < 3; ++c) {
+        auto* table = static_cast<uint16_t*>(t->in_tables[c]);
+        if (!table) continue;
+        for (int k = 0; k < t->in_table_bytes / 2; ++k)
+            table[k] = unit16(std::cbrt(shapeStage(c, transferValue(c, k / 255.0, nullptr), flags, true)));
+    }
+    // The input tables hold the transfer function and the input stage from here on.
+    transfer = nullptr;
+    const unsigned gridFlags = flags & kGridFlags;
+
+    const int g = t->grid_points;
+    const double step = 65535.0 / (g - 1);
+    const bool greyLut = grey_lut[0].count > 0;
+    for (int i0 = 0; i0 < g; ++i0)
+        for (int i1 = 0; i1 < g; ++i1)
+            for (int i2 = 0; i2 < g; ++i2, e += 3) {
+                float in[3] = {float(i0 * step / 65535.0), float(i1 * step / 65535.0), float(i2 * step / 65535.0)};
+                float out[3];
+                mExecuteTransform(3, in, out, gridFlags, true);
+                XYZCol xyz = percentClamped(out, 200.0f);
+                if (greyLut) {
+                    XYZCol corrected;
+                    moveTowards(&xyz, corrected, polytable::greyCorrectionWeight(xyz, grey_lut, &corrected, true));
+                    xyz = {std::clamp(xyz.X, 0.0f, 100.0f), std::clamp(xyz.Y, 0.0f, 100.0f),
+                           std::clamp(xyz.Z, 0.0f, 100.0f)};
+                }
+                LABCol lab;
+                XYZ2LabNoLimit(&xyz, &lab);
+                if (use_corrections) Lab2Lab(&lab, &corrections);
+                lab.L = std::max(lab.L, 0.0f);
+                polytable::limitAb(&lab);
+                if (grey) lab.a = lab.b = 0.0f;
+                EncodeLabV2(lab, e);
+            }
+    return 0;
+}
+
+short PowMat::mComputeCLUT_Lab(CLUT_mAB* t, unsigned int colorSpace, unsigned int)
+{
+    int inputs = 0;
+    if (colorSpace == iccSignature("RGB "))
+        inputs = 3;
+    else if (colorSpace == iccSignature("4CLR"))
+        inputs = 4;
+    else if (colorSpace == iccSignature("5CLR"))
+        inputs = 5;
+    else if (colorSpace == iccSignature("6CLR"))
+        inputs = 6;
+    if (!inputs || !t) return 0;
+    const int g = t->grid_points;
+    uint64_t points = 1;
+    for (int i = 0; i < inputs; ++i) points *= uint64_t(std::max(g, 0));
+    if (g < 2 || !t->grid || t->inputs != inputs || t->outputs != 3 || points * 6 > uint64_t(t->grid_bytes)
+        || params.channels != inputs)
+        return kPolySizeErr;
+    for (int i = 0; i < 9; ++i) t->matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
+    std::fill(t->offsets, t->offsets + 3, 0.0f);
+
+    const unsigned flags = unsigned(params.flags);
+    int index[6] = {0, 0, 0, 0, 0, 0};
+    uint16_t* e = t->grid;
+    for (uint64_t k = 0; k < points; ++k, e += 3) {
+        float in[6];
+        for (int i = 0; i < inputs; ++i) in[i] = float(index[i] * 65535.0 / (g - 1) / 65535.0);
+        float out[3];
+        mExecuteTransform(short(inputs), in, out, flags, false);
+        XYZCol xyz = percentClamped(out, 200.0f);
+        if (grey_lut[0].count > 0) {
+            XYZCol corrected;
+            moveTowards(&xyz, corrected, polytable::greyCorrectionWeight(xyz, grey_lut, &corrected, true));
+            xyz = {std::clamp(xyz.X, 0.0f, 100.0f), std::clamp(xyz.Y, 0.0f, 100.0f), std::clamp(xyz.Z, 0.0f, 100.0f)};
+        }
+        LABCol lab;
+        XYZ2LabNoLimit(&xyz, &lab);
+        Lab2Lab(&lab, &corrections);
+        EncodeLabV2(lab, e);
+        // The last input varies fastest.
+        for (int i = inputs - 1; i >= 0 && ++index[i] == g; --i) index[i] = 0;
+    }
+    return 0;
+}
+
+short PowMat::mComputeCLUT(CLUT* t, unsigned int colorSpace, unsigned int flags)
+{
+    if (colorSpace != iccSignature("RGB ")) return -1;
+    uint16_t* e = t ? lut16Grid(t) : nullptr;
+    if (!e || params.channels != 3) return kPolySizeErr;
+    const int g = t->grid_points;
+    const int s = 256 / (g - 1);
+    // The coordinates k s / 256 run while below 257, but never past the grid's points per axis.
+    int axis = 0;
+    while (axis < g && axis * s < 257) ++axis;
+    for (int i0 = 0; i0 < axis; ++i0)
+        for (int i1 = 0; i1 < axis; ++i1)
+            for (int i2 = 0; i2 < axis; ++i2, e += 3) {
+                float in[3] = {i0 * s / 256.0f, i1 * s / 256.0f, i2 * s / 256.0f};
+                float out[3];
+                mExecuteTransform(3, in, out, flags, false);
+                const XYZCol xyz = percentClamped(out, 200.0f);
+                LABCol lab;
+                XYZ2LabNoLimit(&xyz, &lab);
+                polytable::limitAb(&lab);
+                EncodeLabV2(lab, e);
+            }
+    return 0;
+}
+
+void PowMat::Lab2Lab(LABCol* lab, ColorCorrStruct* c)
+{
+    if (!lab || !c || (c->hueCount == 0 && c->regionCount == 0)) return;
+    CorrectLabByHueNodes(lab, c);
+}

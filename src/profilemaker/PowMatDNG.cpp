@@ -1,0 +1,149 @@
+// The DNG camera profile's view of the fitted camera model: tone curve, colour matrix and
+// forward matrix.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "ColorScience/ColorConversions.h"
+#include "PolyData.h"
+#include "PowMat.h"
+#include "patchdata/CollectData.h"
+
+namespace {
+
+constexpr double kD50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+
+void printRows(const double m[9], const char* format)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) std::fprintf(stderr, format, m[i * 3 + j]);
+        std::fputc('\n', stderr);
+    }
+}
+
+} // namespace
+
+short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone, float*, int count, float* gain,
+                                bool withForward)
+{
+    if (params.channels != 3 || !params.matrix || !data || data->count <= 0 || count < 2 || !colorMatrix || !tone
+        || !gain)
+        return kPolySizeErr;
+    const unsigned flags = effectiveFlags(unsigned(params.flags));
+    const OptimParams& p = params;
+    auto mean3 = [](const double* v) { return (v[0] + v[1] + v[2]) / 3.0; };
+
+    // 1. The output-side stages with the per-output parameters averaged.
+    for (int w = 0; w < count; ++w) {
+        double x = w / double(count - 1);
+        if (flags & kOptOutOffset)
+            x += p.out_offsets[0] * 0.5;
+        else if (flags & kOptOutOffsets)
+            x += (p.out_offsets[0] + p.out_offsets[1] + p.out_offsets[2]) / 6.0;
+        if (flags & (kOptOutBias | kOptOutCurve)) {
+            if (flags & kOptOutBias) x = std::min(PowMatBias(x, p.out_bias[0]), 1.0);
+            if (flags & kOptOutCurve) x = std::min(PowMatCurve(x, p.out_curve[0]), 1.0);
+        } else if (flags & (kOptOutBiasEach | kOptOutCurveEach)) {
+            if (flags & kOptOutBiasEach) x = std::min(PowMatBias(x, mean3(p.out_bias)), 1.0);
+            if (flags & kOptOutCurveEach) x = std::min(PowMatCurve(x, mean3(p.out_curve)), 1.0);
+        }
+        double g = 0.0;
+        if (flags & kOptOutGamma)
+            g = p.out_gamma[0];
+        else if (flags & kOptOutGammaEach)
+            g = mean3(p.out_gamma);
+        if (g != 0.0) x = std::pow(std::clamp(x, 0.0, 1.0), std::max(g, 1e-6));
+        tone[w] = float(std::clamp(x, 0.0, 1.0));
+    }
+
+    // 2. The brightest patch, and the white's device values from the grey patches.
+    int brightest = 0;
+    float white[3] = {-1.0f, -1.0f, -1.0f};
+    for (int j = 0; j < data->count; ++j) {
+        const G_COLOR& c = data->colors[j];
+        if (c.lab.L > data->colors[brightest].lab.L) brightest = j;
+        if (std::strncmp(c.control, "GBW", 3) == 0) std::copy(c.device, c.device + 3, white);
+    }
+    if (white[0] < 0.0f) {
+        float least = 999.0f;
+        for (int j = 0; j < data->count; ++j) {
+            const G_COLOR& c = data->colors[j];
+            if (std::strncmp(c.control, "GB", 2) != 0) continue;
+            float C = 0.0f, h = 0.0f;
+            ab2ch(c.lab.a, c.lab.b, &C, &h);
+            if (C < least) least = C, std::copy(c.device, c.device + 3, white);
+        }
+    }
+
+    // 3. The colour matrix: the model matrix inverted.
+    double model[9], inverse[9];
+    std::copy(p.matrix, p.matrix + 9, model);
+    const double det = model[0] * (model[4] * model[8] - model[5] * model[7])
+                     - model[1] * (model[3] * model[8] - model[5] * model[6])
+                     + model[2] * (model[3] * model[7] - model[4] * model[6]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return kPolyNoConvergenceErr;
+    {
+        short status = 0;
+        PolyData solver(1, &status);
+        if (status) return status;
+        MATRIX* m = solver.mMatrixAllocate(3, 3, &status);
+        if (status || !m) {
+            solver.mMatrixDispose(m);
+            return kPolyMemFullErr;
+        }
+        for (int i = 0; i < 9; ++i) m->data[i / 3][i % 3] = model[i];
+        status = solver.mGetInverseMatrix(m);
+        for (int i = 0; i < 9; ++i) inverse[i] = m->data[i / 3][i % 3];
+        solver.mMatrixDispose(m);
+        if (status) return status;
+    }
+    double product[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            product[i * 3 + j] = model[i * 3] * inverse[j] + model[i * 3 + 1] * inverse[3 + j] + model[i * 3 + 2] * inverse[6 + j];
+    printRows(product, "%8.5f\t");
+    printRows(inverse, "%8.5f\t");
+
+    // 4. The factor: the Y row at the normalised white, or 3 over the colour matrix's trace.
+    if (white[0] > 0.0f && white[1] > 0.0f && white[2] > 0.0f) {
+        const float top = std::max({white[0], white[1], white[2]});
+        *gain = float((model[3] * white[0] + model[4] * white[1] + model[5] * white[2]) / top);
+    } else {
+        *gain = float(3.0 / (inverse[0] + inverse[4] + inverse[8]));
+    }
+    std::fprintf(stderr, "factor = %8.5f\n", *gain);
+
+    // 5. The forward matrix: the model matrix with its columns scaled to the white's device values
+    // and its rows to the D50 white.
+    if (withForward && forward) {
+        for (double& v : inverse) v *= *gain;
+        const G_COLOR& b = data->colors[brightest];
+        XYZCol ref;
+        Lab2XYZ(&b.lab, &ref);
+        double rgbWhite[3];
+        for (int c = 0; c < 3; ++c) rgbWhite[c] = ref.Y > 0.0f ? b.device[c] * 100.0 / ref.Y / 255.0 : 1.0;
+        std::fprintf(stderr, "RGB white = %5.2f,%5.2f,%5.2f\n", rgbWhite[0], rgbWhite[1], rgbWhite[2]);
+        double xyzWhite[3];
+        for (int i = 0; i < 3; ++i)
+            xyzWhite[i] = model[i * 3] * rgbWhite[0] + model[i * 3 + 1] * rgbWhite[1] + model[i * 3 + 2] * rgbWhite[2];
+        std::fprintf(stderr, "XYZ white = %5.2f,%5.2f,%5.2f\n", xyzWhite[0], xyzWhite[1], xyzWhite[2]);
+        double f[9], divisor[3];
+        for (int i = 0; i < 3; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < 3; ++c) sum += f[i * 3 + c] = model[i * 3 + c] * rgbWhite[c];
+            divisor[i] = sum / kD50[i];
+            for (int c = 0; c < 3; ++c) std::fprintf(stderr, "%5.4f\t", f[i * 3 + c]);
+            std::fprintf(stderr, "\t%5.4f\t\n", sum / kD50[i] * 100.0);
+            for (int c = 0; c < 3; ++c) f[i * 3 + c] = divisor[i] != 0.0 ? f[i * 3 + c] / divisor[i] : f[i * 3 + c];
+        }
+        std::fprintf(stderr, "matrix scale factor for X = %5.2f\n", divisor[0]);
+        std::fprintf(stderr, "matrix scale factor for Y = %5.2f\n", divisor[1]);
+        std::fprintf(stderr, "matrix scale factor for Z = %5.2f\n", divisor[2]);
+        for (int i = 0; i < 9; ++i) forward[i] = float(f[i]);
+    }
+    for (int i = 0; i < 9; ++i) colorMatrix[i] = float(inverse[i]);
+    *gain = 1.0f;
+    return 0;
+}

@@ -1,0 +1,238 @@
+// The minimiser of the camera model: Powell's direction-set method over the parameter vector,
+// line minimisations by downhill bracketing and Brent's parabolic/golden-section search.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "PowMat.h"
+
+namespace {
+
+constexpr int kMaxPasses = 200;
+constexpr double kGolden = 1.618034;          // growth of the bracketing steps
+constexpr double kMaxParabolicStep = 100.0;   // farthest parabolic step, in current steps
+constexpr double kTinyDivisor = 1e-20;
+constexpr int kMaxBrentIterations = 100;
+constexpr double kGoldenSection = 0.381966;
+constexpr double kBrentAbsTolerance = 2.220446049250313e-19;
+constexpr double kLineTolerance = 1e-8;
+
+// |a| with the sign of b.
+double withSign(double a, double b)
+{
+    return b >= 0.0 ? std::fabs(a) : -std::fabs(a);
+}
+
+} // namespace
+
+double PowMat::mF1dim(double t)
+{
+    const NRVec<double>& origin = *line_origin;
+    const NRVec<double>& direction = *line_direction;
+    for (int i = 0; i < line_dims; ++i) line_point_[i] = origin[i] + t * direction[i];
+    return mFunc(line_point_);
+}
+
+void PowMat::mMnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc)
+{
+    fa = mF1dim(ax);
+    fb = mF1dim(bx);
+    if (fb > fa) {  // walk downhill from a to b
+        std::swap(ax, bx);
+        std::swap(fa, fb);
+    }
+    cx = bx + kGolden * (bx - ax);
+    fc = mF1dim(cx);
+    while (fb > fc) {
+        // The vertex of the parabola through a, b and c, not farther than the step limit.
+        const double r = (bx - ax) * (fb - fc);
+        const double q = (bx - cx) * (fb - fa);
+        const double denominator = 2.0 * withSign(std::max(std::fabs(q - r), kTinyDivisor), q - r);
+        double u = bx - ((bx - cx) * q - (bx - ax) * r) / denominator;
+        const double limit = bx + kMaxParabolicStep * (cx - bx);
+        double fu;
+        if ((bx - u) * (u - cx) > 0.0) {
+            // Between b and c: either a bracket already or a plain golden step beyond c.
+            fu = mF1dim(u);
+            if (fu < fc) {
+                ax = bx, fa = fb;
+                bx = u, fb = fu;
+                return;
+            }
+            if (fu > fb) {
+                cx = u, fc = fu;
+                return;
+            }
+            u = cx + kGolden * (cx - bx);
+            fu = mF1dim(u);
+        } else if ((cx - u) * (u - limit) > 0.0) {
+            // Beyond c, within the limit.
+            fu = mF1dim(u);
+            if (fu < fc) {
+                bx = cx, fb = fc;
+                cx = u, fc = fu;
+                u = cx + kGolden * (cx - bx);
+                fu = mF1dim(u);
+            }
+        } else if ((u - limit) * (limit - cx) >= 0.0) {
+            u = limit;
+            fu = mF1dim(u);
+        } else {
+            u = cx + kGolden * (cx - bx);
+            fu = mF1dim(u);
+        }
+        ax = bx, fa = fb;
+        bx = cx, fb = fc;
+        cx = u, fc = fu;
+    }
+}
+
+double PowMat::mBrent(double ax, double bx, double cx, double tol, double& xmin)
+{
+    double lo = std::min(ax, cx), hi = std::max(ax, cx);
+    // best: the lowest point so far; second and third: the two before it.
+    double best = bx, second = bx, third = bx;
+    double fBest = mF1dim(best), fSecond = fBest, fThird = fBest;
+    double step = 0.0, previousStep = 0.0;
+    for (int iteration = 0; iteration < kMaxBrentIterations; ++iteration) {
+        const double middle = 0.5 * (lo + hi);
+        const double tol1 = tol * std::fabs(best) + kBrentAbsTolerance;
+        const double tol2 = 2.0 * tol1;
+        if (std::fabs(best - middle) <= tol2 - 0.5 * (hi - lo)) {
+            xmin = best;
+            return fBest;
+        }
+        bool golden = true;
+        if (std::fabs(previousStep) > tol1) {
+            // Parabola through the three points; accepted when it falls inside the interval and
+            // moves less than half the step before last.
+            const double r = (best - second) * (fBest - fThird);
+            double q = (best - third) * (fBest - fSecond);
+            double p = (best - third) * q - (best - second) * r;
+            q = 2.0 * (q - r);
+            if (q > 0.0) p = -p;
+            q = std::fabs(q);
+            const double older = previousStep;
+            if (std::fabs(p) < std::fabs(0.5 * q * older) && p > q * (lo - best) && p < q * (hi - best)) {
+                previousStep = step;
+                step = p / q;
+                const double u = best + step;
+                if (u - lo < tol2 || hi - u < tol2) step = withSign(tol1, middle - best);
+                golden = false;
+            }
+        }
+        if (golden) {
+            previousStep = best >= middle ? lo - best : hi - best;
+            step = kGoldenSection * previousStep;
+        }
+        const double u = std::fabs(step) >= tol1 ? best + step : best + withSign(tol1, step);
+        const double fu = mF1dim(u);
+        if (fu <= fBest) {
+            if (u >= best)
+                lo = best;
+            else
+                hi = best;
+            third = second, fThird = fSecond;
+            second = best, fSecond = fBest;
+            best = u, fBest = fu;
+        } else {
+            if (u < best)
+                lo = u;
+            else
+                hi = u;
+            if (fu <= fSecond || second == best) {
+                third = second, fThird = fSecond;
+                second = u, fSecond = fu;
+            } else if (fu <= fThird || third == best || third == second) {
+                third = u, fThird = fu;
+            }
+        }
+    }
+    std::fputs("Too many iterations in brent", stderr);
+    xmin = best;
+    return fBest;
+}
+
+void PowMat::mLinmin(NRVec<double>& p, NRVec<double>& xi, double& fret)
+{
+    line_dims = p.size();
+    line_origin = &p;
+    line_direction = &xi;
+    if (line_point_.size() != line_dims) line_point_ = NRVec<double>(line_dims);
+    double ax = 0.0, xx = 1.0, bx = 0.0, fa = 0.0, fx = 0.0, fb = 0.0;
+    mMnbrak(ax, xx, bx, fa, fx, fb);
+    double t = 0.0;
+    fret = mBrent(ax, xx, bx, kLineTolerance, t);
+    for (int i = 0; i < line_dims; ++i) {
+        xi[i] *= t;
+        p[i] += xi[i];
+    }
+}
+
+short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& iter, double& fret)
+{
+    const int n = p.size();
+    NRVec<double> passStart = p, direction(n), extrapolated(n);
+    fret = mFunc(p);
+    bool freshDirections = true;
+    auto report = [&](int value) {
+        if (progress && progress->progress_proc) progress->progress_proc(value, 100);
+    };
+    for (iter = 0;; ++iter) {
+        const int percent = int(100.0 * std::pow(iter / double(kMaxPasses), 0.3));
+        report(int(progress_start + (progress_end - progress_start) * percent / 100.0));
+        if (progress && progress->abort_proc && progress->abort_proc() != 0) return kPowMatAborted;
+
+        const double fStart = fret;
+        int biggest = 0;
+        double biggestDecrease = 0.0;
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < n; ++k) direction[k] = xi[k][i];
+            const double before = fret;
+            mLinmin(p, direction, fret);
+            for (int k = 0; k < n; ++k) xi[k][i] = direction[k];
+            if (before - fret > biggestDecrease) {
+                biggestDecrease = before - fret;
+                biggest = i;
+            }
+        }
+        if (2.0 * (fStart - fret) <= ftol * (std::fabs(fStart) + std::fabs(fret)) + 1e-25) {
+            // Directions built up over the passes can all run across a narrow valley (the mean
+            // colour difference has a kink wherever a patch is matched exactly): a pass along the
+            // unit directions confirms the minimum before the fit ends.
+            if (!freshDirections && iter < kMaxPasses) {
+                xi = NRMat<double>::identity(n);
+                passStart = p;
+                freshDirections = true;
+                continue;
+            }
+            if (progress_end == 100) report(100);
+            return 0;
+        }
+        if (iter >= kMaxPasses) {
+            std::fputs("powell exceeding maximum iterations.\n", stderr);
+            if (progress_end == 100) report(100);
+            return 0;
+        }
+        for (int k = 0; k < n; ++k) {
+            extrapolated[k] = 2.0 * p[k] - passStart[k];
+            direction[k] = p[k] - passStart[k];
+            passStart[k] = p[k];
+        }
+        const double fExtrapolated = mFunc(extrapolated);
+        if (fExtrapolated < fStart) {
+            const double a = fStart - fret - biggestDecrease;
+            const double b = fStart - fExtrapolated;
+            const double t = 2.0 * (fStart - 2.0 * fret + fExtrapolated) * a * a - biggestDecrease * b * b;
+            if (t < 0.0) {
+                // The average direction of the pass replaces the one of the largest decrease.
+                mLinmin(p, direction, fret);
+                freshDirections = false;
+                for (int k = 0; k < n; ++k) {
+                    xi[k][biggest] = xi[k][n - 1];
+                    xi[k][n - 1] = direction[k];
+                }
+            }
+        }
+    }
+}

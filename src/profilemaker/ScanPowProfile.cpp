@@ -1,0 +1,505 @@
+// The matrix/power camera profile run.
+#include "ScanPowProfile.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ColorScience/IccSignature.h"
+#include "ColorScience/Spectra.h"
+#include "ColorScience/SpectralTables.h"
+#include "DcpProfileWriter.h"
+#include "ICC_CamProf_DATA.h"
+#include "PolyData.h"
+#include "PowMat.h"
+#include "ScanPrefs.h"
+#include "patchdata/AlignLabels.h"
+#include "patchdata/CollectData.h"
+#include "patchdata/PatchDiagnostics.h"
+#include "patchdata/PatchExtraction.h"
+#include "patchdata/WhiteNormalisation.h"
+#include "platform/PrivateTempFolder.h"
+
+namespace {
+
+constexpr short kMemFullErr = -108;
+constexpr short kCountMismatchErr = -32767;
+constexpr int kGammaCandidates = 41;
+constexpr unsigned long kFirstBufferGuess = 600000;
+
+using SetPtr = std::unique_ptr<CollectData>;
+
+SetPtr copyOf(const CollectData& from, short* status)
+{
+    SetPtr to(new CollectData);
+    *status = from.mCopy(to.get());
+    return to;
+}
+
+// The first count patches from index first of a set (device values and colorimetry alike).
+SetPtr slice(const CollectData& from, int32_t first, int32_t count, short* status)
+{
+    SetPtr to = copyOf(from, status);
+    if (*status) return to;
+    if (first < 0 || count <= 0 || int64_t(first) + count > from.count) {
+        *status = kCountMismatchErr;
+        return to;
+    }
+    for (int32_t j = 0; j < count; ++j) to->colors[j] = from.colors[first + j];
+    *status = to->mAppend(count);  // shrinks to count, keeping the first ones
+    return to;
+}
+
+// A spectral reference set converted to XYZ and Lab under a built-in illuminant.
+short convertUnder(CollectData* set, IlluminantIndex illuminant, short observer)
+{
+    SPECTRUM spectrum{};
+    short status = Illu2Spectral(Illuminants[illuminant], &spectrum);
+    if (status) return status;
+    status = set->mSpectralToXYZ(&spectrum, observer);
+    if (status) return status;
+    set->hasSpectra = false;
+    return 0;
+}
+
+// The quotes and control characters of a text for a quoted CGATS header value.
+std::string headerSafe(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '"' || c == '\'' || (unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+    return s;
+}
+
+void report(PROGRESS* progress, int value, int maximum)
+{
+    if (progress && progress->progress_proc) progress->progress_proc(value, maximum);
+}
+
+// Device values through the transfer function: 256 entries by the integer part, 65536 entries
+// by the value x 257; indexes stay inside the table (shading pushes values past 255).
+void applyTransfer(CollectData* set, const transferFunction& t)
+{
+    for (int32_t j = 0; j < set->count; ++j)
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t* T = t.tables[t.count >= 3 ? c : 0];
+            float& v = set->colors[j].device[c];
+            if (t.size == 256)
+                v = T[std::clamp(int(v), 0, 255)] / 257.0f;
+            else if (t.size == 65536)
+                v = T[std::clamp(int(v * 257.0f), 0, 65535)] / 257.0f;
+        }
+}
+
+struct ModelArrays
+{
+    double matrix[3 * kOptMaxChannels] = {};
+    double matrix_offsets[kOptMaxChannels], in_offsets[kOptMaxChannels] = {}, out_offsets[kOptMaxChannels] = {};
+    double in_bias[kOptMaxChannels], in_curve[kOptMaxChannels], in_gamma[kOptMaxChannels];
+    double out_bias[kOptMaxChannels], out_curve[kOptMaxChannels], out_gamma[kOptMaxChannels];
+    OptimParams params{};
+
+    ModelArrays(int n, const float* gamma)
+    {
+        for (int c = 0; c < kOptMaxChannels; ++c) {
+            matrix_offsets[c] = -0.05;
+            in_bias[c] = c < 3 ? gamma[c] : 0.5;
+            in_curve[c] = out_bias[c] = out_curve[c] = 0.5;
+            in_gamma[c] = out_gamma[c] = 1.0;
+        }
+        params = {0, int16_t(n), 0, kOptMatrix, matrix, matrix_offsets, in_offsets, out_offsets, in_bias,
+                  in_curve, in_gamma, out_bias, out_curve, out_gamma};
+    }
+};
+
+// The fit of the first-order polynomial with the given exponents; its report in *out.
+short polyFit(PolyData& poly, CollectData* device, CollectData* reference, const float* gamma, int formula,
+              DeltaE_Report* out)
+{
+    float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};
+    return poly.mComputePoly(device, reference, g, out, formula, false);
+}
+
+// The run after the sets are owned; statuses as CreateScanPowProfile.
+short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char* path, float* gamma,
+          DATA_FLAGS* flags, PROF_CREATION_FLAGS& cf, DeltaE_Report* outReport, PROGRESS* progress,
+          unsigned char** buffer, unsigned long* length, bool* writerRan)
+{
+    const bool dcp = cf.dcp_output;
+    // 1. Profile type and DNG options.
+    const bool matrixOnly = dcp && (cf.method == 1 || cf.method == 4);
+    transferFunction transfer = cf.transfer;
+    const bool haveTransfer = transfer.count > 0 && transfer.tables;
+    if (dcp) {
+        if (flags) flags->map_in_XYZ = flags->map_in_LAB = 0;
+    } else if (cf.method == 2 || cf.method == 7 || cf.method == 8) {
+        cf.method = 1, cf.pcs = iccSignature("Lab ");
+    } else if (cf.method == 10) {
+        cf.pcs = iccSignature("Lab ");
+    } else if (haveTransfer) {
+        cf.method = 1, cf.pcs = iccSignature("Lab ");
+    } else if (cf.method == 5 || cf.method == 6) {
+        cf.method = 0;
+    }
+    DCP_Options o{};
+    o.tone_curve = !matrixOnly;
+    o.gain = 1.0f;
+    o.illuminant1 = 17;
+    o.illuminant2 = 21;
+    o.black_render = cf.method == 0;
+    o.exposure_offset = cf.exposure_offset;
+    o.hue_sat_map = o.map_encoding_flag = true;
+    o.hue_divisions = 60, o.sat_divisions = 21, o.value_divisions = 1;
+    o.identity_map = cf.method == 10;
+
+    // The DNG camera profile needs the camera's name: fail before any work.
+    std::string camera = cf.camera_name ? cf.camera_name : "";
+    if (dcp && camera.empty()) {
+        std::fputs("No camera name: a DNG camera profile cannot be made without one\n", stderr);
+        return kScanPowNoCameraName;
+    }
+
+    // 2. Defaults.
+    if (!flags) {
+        if (!fLinPrefs_Created) {
+            CreateScanDefaults(0);
+            CMB_ReadLin_Prefs();
+        }
+        flags = &fLin_Prefs;
+    }
+
+    // 3. Spectral reference under the chosen illuminant.
+    short status = 0;
+    if (reference->hasSpectra && cf.illuminant_spectrum.start != 0) {
+        status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
+        if (status) return status;
+        o.illuminant1 = 23;
+    }
+
+    // 4. Jobs of two targets.
+    SetPtr secondDevice, secondReference;
+    if (cf.targets && cf.targets->count == 2) {
+        const TARGET_DEFINITION& t1 = cf.targets->targets[0];
+        const TARGET_DEFINITION& t2 = cf.targets->targets[1];
+        const int32_t n = t2.first_patch;
+        const int32_t n2 = t2.patches > 0 ? t2.patches : n;
+        const bool dual = dcp && cf.illuminant == 1;
+        if (dual || (t1.rows == t2.rows && t1.columns == t2.columns)) {
+            SetPtr d1 = slice(*device, 0, n, &status);
+            if (!status) secondDevice = slice(*device, n, n2, &status);
+            SetPtr r1;
+            if (!status) r1 = slice(*reference, 0, n, &status);
+            if (!status) secondReference = slice(*reference, n, n2, &status);
+            if (status) return status;
+            if (dual) {
+                o.dual_illuminant = true;
+                o.illuminant1 = 17;
+                if (r1->hasSpectra && (status = convertUnder(r1.get(), kIlluminantD65, short(cf.observer))) != 0)
+                    return status;
+                if (secondReference->hasSpectra
+                    && (status = convertUnder(secondReference.get(), kIlluminantA, short(cf.observer))) != 0)
+                    return status;
+                device = std::move(d1);
+                reference = std::move(r1);
+            } else {
+                // Diagnostics: both targets' references as merged; the run goes on with all patches.
+                if ((status = MergeData(d1.get(), r1.get())) != 0) return status;
+                if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+                const std::string p1 = PatchDiagnosticPath("refData1.txt"), p2 = PatchDiagnosticPath("refData2.txt");
+                if (!p1.empty()) r1->mSave(p1.c_str());
+                if (!p2.empty()) secondReference->mSave(p2.c_str());
+                secondDevice.reset();
+                secondReference.reset();
+            }
+        }
+    }
+
+    // 5. Alignment and merge.
+    if (device->count > reference->count) {
+        device->mDeleteIgnoredEntries();
+        if (device->count > reference->count) {
+            CollectData* d = device.get();
+            CollectData* r = reference.get();
+            if ((status = AlignLabels(&d, &r)) != 0) return status;
+        }
+    }
+    if ((status = MergeData(device.get(), reference.get())) != 0) return status;
+
+    // 6. The measurement text's copy, 7. cleaning.
+    SetPtr measurement = copyOf(*reference, &status);
+    if (status) return status;
+    device->mDeleteIgnoredEntries();
+    reference->mDeleteIgnoredEntries();
+    if (reference->colorSpace == iccSignature("Spec") || reference->colorSpace == iccSignature("Spnm")) {
+        if ((status = reference->mSpectralToXYZ()) != 0) return status;
+    }
+    {
+        SetPtr control(new CollectData);
+        CollectData* c = control.get();
+        status = ExtractControlData(device.get(), reference.get(), &c);
+        if (status != 0 && status != kPDControlSpreadWarning) return status;
+    }
+
+    // 8. First progress report.
+    if (progress) report(progress, progress->maximum * progress->start / 100, progress->maximum);
+
+    // 9. Transfer function.
+    if (haveTransfer) {
+        std::fputs("Transfer Function from Capture One present, running RGB data through the curves\n", stderr);
+        const double slope = transfer.tables[0][std::min<int64_t>(255, transfer.size - 1)] / 255.0;
+        if (slope <= 0.1) {
+            transfer.count = 0;
+            std::fprintf(stderr, "Slope = %5.4lf, too shallow, transfer curve will not be used\n", slope);
+        } else {
+            applyTransfer(device.get(), transfer);
+            applyTransfer(reference.get(), transfer);
+        }
+    }
+
+    // 10. Linearisation.
+    if (!dcp) {
+        if (cf.method == 1) flags->map_white_maintain_hue = 0;
+        if (cf.method == 0) flags->map_white_maintain_hue = 1;
+    }
+    {
+        CollectData* d = device.get();
+        CollectData* r = reference.get();
+        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);
+        if (status) return status;
+    }
+
+    // 11. Profile record header.
+    const int n = std::clamp<int>(device->channels, 1, kOptMaxChannels);
+    profile.device_space = device->colorSpace;
+    profile.device_attributes[0] = cf.transmissive && cf.negative ? 5 : (cf.negative ? 4 : (cf.transmissive ? 1 : 0));
+    profile.device_attributes[1] = 0;
+    profile.profile_class = iccSignature("scnr");
+    for (int i = 0; i < 3; ++i) profile.media_white[i] = flags->white_XYZ[i] / 100.0f;
+    {
+        std::string name = path ? path : "";
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        if (name.find(".icc") != std::string::npos && name.size() >= 4) name.resize(name.size() - 4);
+        PDCopyText(profile.description, sizeof profile.description, name.c_str());
+    }
+    const bool xyz = cf.pcs == iccSignature("XYZ ");
+    profile.a2b0_is_mab = xyz;
+    profile.a2b1_is_mab = false;
+    profile.pcs = xyz ? iccSignature("XYZ ") : iccSignature("Lab ");
+    if (!xyz) profile.luts[0].type = iccSignature("mft2");
+
+    // 12. Start values from a first-order polynomial, with the gamma search.
+    status = 0;
+    PolyData poly(1, short(n), &status);
+    if (status) return status;
+    DeltaE_Report polyReport{};
+    if (flags->iterate_on_gamma_basic) {
+        poly.mSetGammaType(1);
+        auto value = [](int k) { return 0.1f + 0.02f * k; };
+        double best = 0.0;
+        auto tryGamma = [&](float r, float g, float b) {
+            const float candidate[3] = {r, g, b};
+            if (polyFit(poly, device.get(), reference.get(), candidate, cf.delta_e_formula, &polyReport) != 0) return;
+            const double score = 1.0 / (double(polyReport.mean) + polyReport.max);
+            if (score > best) best = score, std::copy(candidate, candidate + 3, gamma);
+        };
+        if (dcp || cf.single_gamma) {
+            for (int k = 0; k < kGammaCandidates; ++k) tryGamma(value(k), value(k), value(k));
+        } else {
+            for (int i = 0; i < kGammaCandidates; ++i)
+                for (int j = std::max(0, i - 2); j <= std::min(kGammaCandidates - 1, i + 2); ++j)
+                    for (int k = std::max(0, i - 2); k <= std::min(kGammaCandidates - 1, i + 2); ++k)
+                        tryGamma(value(i), value(j), value(k));
+        }
+        if ((status = polyFit(poly, device.get(), reference.get(), gamma, cf.delta_e_formula, &polyReport)) != 0)
+            return status;
+    }
+    if ((status = polyFit(poly, device.get(), reference.get(), gamma, 0, &polyReport)) != 0) return status;
+
+    // 13. The camera model in up to four stages.
+    auto arrays = std::make_unique<ModelArrays>(n, gamma);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < n; ++c) arrays->matrix[r * n + c] = poly.transform->data[r][c];
+    status = 0;
+    auto model = std::make_unique<PowMat>(progress, &status);
+    if (status) return kMemFullErr;
+    SetPtr referenceCopy = copyOf(*reference, &status);
+    if (status) return status;
+    const int32_t stage1 = matrixOnly ? 0x1 : flags->poly_quality == 1 ? 0x201 : (dcp || cf.single_gamma) ? 0x811 : 0x49;
+    const int32_t later = matrixOnly ? 0x1 : dcp ? 0x15009 : cf.single_gamma ? 0xA811 : 0x549;
+    const int formula = cf.delta_e_formula >= 0 && cf.delta_e_formula <= 3 ? cf.delta_e_formula : 0;
+    const int lastObjective = referenceCopy->mNumLC() >= 4 && referenceCopy->count == 140 ? 3 : 2;
+    const struct
+    {
+        int start, end, formula, objective;
+        int32_t flags;
+    } stages[4] = {{0, 20, 0, 0, stage1}, {20, 50, 0, 0, later}, {50, 75, formula, 0, later}, {75, 90, formula, lastObjective, later}};
+    DeltaE_Report stageReport{};
+    for (int s = 0; s < (flags->poly_quality == 1 ? 1 : 4); ++s) {
+        model->progress_start = stages[s].start;
+        model->progress_end = stages[s].end;
+        model->delta_e_formula = stages[s].formula;
+        model->objective = stages[s].objective;
+        arrays->params.flags = stages[s].flags;
+        if ((status = model->mComputeMatrix(reference.get(), &arrays->params, &stageReport, nullptr, 0)) != 0)
+            return status;
+    }
+
+    // 14. Profile record and measurement text.
+    ICC_CamProf_DATA data(&profile, &status, true);
+    if (status) return status;
+    if (!xyz) {
+        data.mHasA2B0_Tbl(true);
+        if ((status = data.mAllocate()) != 0) return status;
+    }
+    {
+        const QString folder = cf.temp_folder && *cf.temp_folder ? QString::fromLocal8Bit(cf.temp_folder)
+                                                                   : vx_platform::privateTempFolder();
+        if (!folder.isEmpty()) {
+            const std::string file = (folder + QStringLiteral("/CamData.CIE")).toLocal8Bit().toStdString();
+            const std::string header = "DESCRIPTOR\t\"UniqueCameraModel='" + headerSafe(cf.camera_name) + "'\"\n";
+            if (measurement->mSave(file.c_str(), 0x431, -1, header.c_str()) == 0 && (status = data.mSetTarget(file.c_str())) != 0)
+                return status;
+        }
+    }
+    // 15. The private matrix tag.
+    if (cf.write_p1mx)
+        for (int i = 0; i < 9; ++i) profile.p1mx_matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
+    // 16. The vector read out and set back; the last stage's report.
+    {
+        std::vector<double> v(size_t(OptimParamsCapacity(kOptMaxChannels)));
+        int count = 0, channels = 0;
+        unsigned int f = 0;
+        model->mGetVector(v.data(), &count, &channels, &f);
+        model->mSetVector(v.data(), count, channels, f);
+    }
+    if (outReport) *outReport = stageReport;
+
+    if (!dcp) {
+        // 17. ICC output.
+        if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
+        const unsigned tableFlags = unsigned(arrays->params.flags);
+        if (xyz)
+            status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
+        else
+            status = model->mComputeCLUT_Lab(&profile.luts[0], cf.method == 10 ? iccSignature("GRAY") : profile.device_space,
+                                             tableFlags, false, false);
+        if (status) return status;
+        *writerRan = true;
+        if (buffer && length) {
+            // The profile is written into a growing buffer, then handed out at its exact length.
+            std::vector<unsigned char> work(kFirstBufferGuess);
+            for (;;) {
+                unsigned long size = work.size();
+                status = data.mWriteProfile(path, cf.creator, const_cast<char*>(cf.copyright), cf.image_info_xml,
+                                            cf.job_xml, false, cf.write_p1mx, xyz, work.data(), &size);
+                if (status == -50 && work.size() < (1ul << 30)) {
+                    work.resize(work.size() * 2);
+                    continue;
+                }
+                if (status) return status;
+                unsigned char* out = static_cast<unsigned char*>(std::malloc(size));
+                if (!out) return kMemFullErr;
+                std::memcpy(out, work.data(), size);
+                *buffer = out;
+                *length = size;
+                return 0;
+            }
+        }
+        return data.mWriteProfile(path, cf.creator, const_cast<char*>(cf.copyright), cf.image_info_xml, cf.job_xml,
+                                  false, cf.write_p1mx, xyz, nullptr, nullptr);
+    }
+
+    // 18. DNG output, with the second illuminant's model for a dual request.
+    std::unique_ptr<PowMat> second;
+    std::unique_ptr<ModelArrays> secondArrays;
+    if (o.dual_illuminant && secondDevice && secondReference) {
+        if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+        CollectData* d = secondDevice.get();
+        CollectData* r = secondReference.get();
+        status = flags->map_relative ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);
+        if (status) return status;
+        secondReference->mDeleteIgnoredEntries();
+        second = std::make_unique<PowMat>(progress, &status);
+        if (status) return kMemFullErr;
+        secondArrays = std::make_unique<ModelArrays>(n, gamma);
+        OptimParams& p = secondArrays->params;
+        for (int r2 = 0; r2 < 3; ++r2)
+            for (int c = 0; c < n; ++c) secondArrays->matrix[r2 * n + c] = arrays->matrix[r2 * n + c];
+        p.matrix_offsets = arrays->matrix_offsets;
+        p.in_offsets = arrays->in_offsets;
+        p.out_offsets = arrays->out_offsets;
+        p.in_bias = arrays->in_bias;
+        p.in_curve = arrays->in_curve;
+        p.in_gamma = arrays->in_gamma;
+        p.out_bias = p.out_curve = p.out_gamma = nullptr;
+        p.flags = kOptMatrix;
+        second->progress_start = second->progress_end = 100;
+        DeltaE_Report r2{};
+        const int fits[3][2] = {{0, 0}, {formula, 0}, {formula, 2}};
+        for (const auto& fit : fits) {
+            second->delta_e_formula = fit[0];
+            second->objective = fit[1];
+            if ((status = second->mComputeMatrix(secondReference.get(), &p, &r2, nullptr, 0)) != 0) return status;
+        }
+    }
+    camera = DcpCameraName(camera);
+    *writerRan = true;
+    return data.mWriteDNGProfile(path, camera.c_str(), cf.creator, cf.copyright, cf.image_info_xml, cf.job_xml,
+                                 model.get(), second.get(), &o);
+}
+
+} // namespace
+
+std::string DcpCameraName(const std::string& name)
+{
+    static const struct
+    {
+        const char* contains;
+        const char* becomes;  // null: the name without its first 18 characters
+    } table[] = {
+        {"Hasselblad H5D-60", "Hasselblad 60-14-Coated5"},
+        {"Hasselblad H5D-50", "Hasselblad 50-15-Coated5"},
+        {"Hasselblad H4D-60", "Hasselblad 60-Coated"},
+        {"Hasselblad H4D-50", "Hasselblad 50-Coated"},
+        {"Sinar eShutter_ Sinarback eXact", "Sinarback eXact"},
+        {"Canon EOS REBEL", "Canon EOS 700D"},
+        {"NIKON CORPORATION NIKON", nullptr},
+        {"Leaf Aptus-II 7", "Leaf AFi-II 7"},
+    };
+    std::string s = name;
+    for (const auto& row : table) {
+        if (s.find(row.contains) == std::string::npos) continue;
+        s = row.becomes ? std::string(row.becomes) : s.substr(std::min<size_t>(18, s.size()));
+    }
+    return s;
+}
+
+short CreateScanPowProfile(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, const char* path,
+                           float* gamma, DATA_FLAGS* flags, PROF_CREATION_FLAGS* creation, DeltaE_Report* report,
+                           PROGRESS* progress, unsigned char** buffer, unsigned long* length)
+{
+    SetPtr d(device), r(reference);
+    if (!d || !r || !creation || !gamma) return -50;
+    bool writerRan = false;
+    short status = 0;
+    try {
+        status = run(d, r, profile, path, gamma, flags, *creation, report, progress, buffer, length, &writerRan);
+    } catch (const std::bad_alloc&) {
+        status = kMemFullErr;
+    }
+    // 19. The final report once the writer has run; on failure the table grid is released.
+    if (writerRan && progress) ::report(progress, 100, progress->maximum);
+    if (status != 0) {
+        std::free(profile.luts[0].grid);
+        profile.luts[0].grid = nullptr;
+    }
+    return status;
+}

@@ -1,0 +1,350 @@
+// The matrix/power camera profile run: ICC profiles (v4 XYZ, v2 Lab) of a rendered chart checked
+// through LittleCMS, its progress, the DNG request's camera-name rules and its failures.
+
+#include "CameraChartSupport.h"
+#include "IccTestSupport.h"
+#include "patchdata/PatchDiagnostics.h"
+#include "qmrk_Color/DcpProfile.h"
+#include "ColorScience/IccSignature.h"
+#include "ScanPowProfile.h"
+#include "ScanPrefs.h"
+#include "vx_test_env.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct PowRun
+{
+    std::unique_ptr<PROF_STRUCTURE> profile{new PROF_STRUCTURE{}};
+    PROF_CREATION_FLAGS cf{};
+    DATA_FLAGS flags{};
+    DeltaE_Report report{};
+    float gamma[3] = {1, 1, 1};
+    CollectData chart;  // the rendered chart, kept for the checks
+
+    PowRun()
+    {
+        cf.pcs = iccSignature("XYZ ");
+        cf.delta_e_formula = 2;
+        cf.creator = iccSignature("qmrk");
+        cf.copyright = "Copyright Quellmarke";
+        cf.camera_name = "Quellmarke Q1";
+        CreateScanDefaults(0);
+        GetScanDefaults(&flags);
+        renderColorChecker(&chart, kCameraMatrix, std::vector<double>{2.2, 2.2, 2.2}.data());
+    }
+    // Two copies of the chart, as the job side reads device and reference sets.
+    short go(const std::string& path, PROGRESS* progress = nullptr)
+    {
+        auto* device = new CollectData;
+        auto* reference = new CollectData;
+        chart.mCopy(device);
+        chart.mCopy(reference);
+        reference->colorSpace = kPDSigLab;
+        reference->channels = 0;
+        return CreateScanPowProfile(device, reference, *profile, path.c_str(), gamma, &flags, &cf, &report, progress,
+                                    nullptr, nullptr);
+    }
+};
+
+} // namespace
+
+// The full run (four stages) on the rendered chart: a version 2 Lab profile that LittleCMS reads
+// whole and that maps the chart near the reference scaled to its white. The camera-model stages
+// end at a mean CIEDE2000 of about 1.1 to 1.5 on this noise-free chart (the line searches stall
+// where single patches are matched exactly), so the bound here is that of the present fit.
+TEST(ScanPowProfile, LabProfileOfTheFullRunInLittleCMS)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    PowRun r;
+    r.cf.pcs = iccSignature("Lab ");
+    const std::string path = vxTestSandbox() + "/pow_Lab.icc";
+    ASSERT_EQ(r.go(path), 0);
+    const std::vector<uint8_t> bytes = bytesOf(path);
+    expectLittleCMSReads(bytes, {"A2B0", "wtpt", "desc", "targ"});
+    CollectData scaled;
+    r.chart.mCopy(&scaled);
+    const float whiteY = scaled.colors[18].xyz.Y;
+    for (int j = 0; j < scaled.count; ++j) {
+        XYZCol x = scaled.colors[j].xyz;
+        x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
+        XYZ2Lab(&x, &scaled.colors[j].lab);
+    }
+    EXPECT_LT(littleCmsMeanDE2000(bytes, scaled), 2.0);
+    EXPECT_GT(r.report.mean, 0.0f);
+    EXPECT_LT(r.report.mean, 2.0f);
+}
+
+namespace {
+
+std::vector<std::pair<int, int>>& progressSeen()
+{
+    static std::vector<std::pair<int, int>> seen;
+    return seen;
+}
+int& abortAfter()
+{
+    static int n = -1;
+    return n;
+}
+
+PROGRESS recordingProgress()
+{
+    progressSeen().clear();
+    PROGRESS p{};
+    p.progress_proc = [](int value, int maximum) { progressSeen().push_back({value, maximum}); };
+    p.abort_proc = [] { return abortAfter() >= 0 && int(progressSeen().size()) > abortAfter() ? 1 : 0; };
+    p.start = 0;
+    p.end = 100;
+    p.maximum = 100;
+    return p;
+}
+
+} // namespace
+
+TEST(ScanPowProfile, ProgressStagesAndAbort)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    // poly_quality 1: stage 1 only, 0 to 20, then the final (100, 100).
+    PowRun r;
+    r.flags.poly_quality = 1;
+    PROGRESS p = recordingProgress();
+    const std::string path = vxTestSandbox() + "/pow_progress.icc";
+    ASSERT_EQ(r.go(path, &p), 0);
+    const auto& seen = progressSeen();
+    ASSERT_GE(seen.size(), 3u);
+    for (size_t k = 0; k + 1 < seen.size(); ++k) {
+        EXPECT_LE(seen[k].first, seen[k + 1].first) << "never falls";
+        EXPECT_LE(seen[k].first, 20);
+    }
+    EXPECT_EQ(seen.back(), std::make_pair(100, 100));
+    const std::vector<uint8_t> before = bytesOf(path);
+
+    // Abort: -1, no final report, the older profile byte-identical.
+    PowRun aborted;
+    aborted.flags.poly_quality = 1;
+    p = recordingProgress();
+    abortAfter() = 2;
+    EXPECT_EQ(aborted.go(path, &p), -1);
+    abortAfter() = -1;
+    EXPECT_NE(progressSeen().back(), std::make_pair(100, 100));
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+TEST(ScanPowProfile, TransferFunctionSlope)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    // Entry 255 of 25: slope 0.098, the curve is not used and the message says so.
+    std::vector<uint16_t> shallow(256);
+    for (int k = 0; k < 256; ++k) shallow[size_t(k)] = uint16_t(k * 25 / 255);
+    uint16_t* tables[1] = {shallow.data()};
+    PowRun r;
+    r.flags.poly_quality = 1;
+    r.cf.transfer = {1, 256, tables};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.go(vxTestSandbox() + "/pow_shallow.icc"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Slope = 0.0980, too shallow, transfer curve will not be used"), std::string::npos);
+    // Device values past 255 (shading) stay inside the table.
+    std::vector<uint16_t> identity(256);
+    for (int k = 0; k < 256; ++k) identity[size_t(k)] = uint16_t(k * 257);
+    tables[0] = identity.data();
+    PowRun over;
+    over.flags.poly_quality = 1;
+    over.cf.transfer = {1, 256, tables};
+    over.chart.colors[18].device[0] = 300.0f;
+    EXPECT_EQ(over.go(vxTestSandbox() + "/pow_over.icc"), 0);
+}
+
+TEST(ScanPowProfile, DngRequests)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case names[] = {
+        {"Hasselblad H5D-60", "Hasselblad 60-14-Coated5"},   {"Hasselblad H5D-50c", "Hasselblad 50-15-Coated5"},
+        {"Hasselblad H4D-60", "Hasselblad 60-Coated"},       {"Hasselblad H4D-50", "Hasselblad 50-Coated"},
+        {"Sinar eShutter_ Sinarback eXact", "Sinarback eXact"}, {"Canon EOS REBEL T5i", "Canon EOS 700D"},
+        {"NIKON CORPORATION NIKON D850", "NIKON D850"},      {"Leaf Aptus-II 7", "Leaf AFi-II 7"},
+        {"Quellmarke Q1", "Quellmarke Q1"},
+    };
+    for (const Case& c : names) EXPECT_EQ(DcpCameraName(c.in), c.out) << c.in;
+
+    // Method 1: the matrix only and no tone curve.
+    PowRun r;
+    r.cf.dcp_output = true;
+    r.cf.method = 1;
+    const std::string path = vxTestSandbox() + "/Pow Camera.dcp";
+    ASSERT_EQ(r.go(path), 0);
+    const std::vector<uint8_t> b = bytesOf(path);
+    ASSERT_GT(b.size(), 10u);
+    const uint16_t n = uint16_t(b[8] | b[9] << 8);
+    bool toneCurve = false, cameraModel = false;
+    for (uint16_t i = 0; i < n; ++i) {
+        const uint16_t tag = uint16_t(b[10 + 12 * i] | b[11 + 12 * i] << 8);
+        toneCurve = toneCurve || tag == 50940;
+        cameraModel = cameraModel || tag == 50708;
+    }
+    EXPECT_FALSE(toneCurve);
+    EXPECT_TRUE(cameraModel);
+
+    // No camera name: its own status, no file.
+    PowRun unnamed;
+    unnamed.cf.dcp_output = true;
+    unnamed.cf.camera_name = "";
+    const std::string none = vxTestSandbox() + "/Unnamed.dcp";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(unnamed.go(none), kScanPowNoCameraName);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_TRUE(bytesOf(none).empty());
+}
+
+namespace {
+
+// A chart of two targets: the chart twice, each half rendered through its own camera.
+struct TwoTargets
+{
+    CollectData device, reference;
+    TARGET_DEFINITIONS targets{};
+
+    TwoTargets(const double first[9], const double second[9])
+    {
+        CollectData a, b;
+        const double linear[3] = {1.0, 1.0, 1.0};
+        renderColorChecker(&a, first, linear);
+        renderColorChecker(&b, second, linear);
+        a.mCopy(&device);
+        device.mAppend(&b);
+        a.mCopy(&reference);
+        reference.mAppend(&a);
+        reference.colorSpace = kPDSigLab;
+        reference.channels = 0;
+        targets.count = 2;
+        for (int t = 0; t < 2; ++t) {
+            targets.targets[t].first_patch = 24 * t;
+            targets.targets[t].patches = 24;
+            targets.targets[t].rows = 4;
+            targets.targets[t].columns = 6;
+        }
+    }
+    short go(PowRun& r, const std::string& path)
+    {
+        auto* d = new CollectData;
+        auto* ref = new CollectData;
+        device.mCopy(d);
+        reference.mCopy(ref);
+        r.cf.targets = &targets;
+        return CreateScanPowProfile(d, ref, *r.profile, path.c_str(), r.gamma, &r.flags, &r.cf, &r.report, nullptr,
+                                    nullptr, nullptr);
+    }
+};
+
+const double kTungstenCamera[9] = {0.72, 0.17, 0.09, 0.30, 0.66, 0.04, 0.01, 0.10, 0.71};
+
+double scaledDifference(const double m[3][3], const double ref[9])
+{
+    double inv[9];
+    invert3(ref, inv);
+    double ab = 0.0, aa = 0.0;
+    for (int i = 0; i < 9; ++i) ab += m[i / 3][i % 3] * inv[i], aa += m[i / 3][i % 3] * m[i / 3][i % 3];
+    double worst = 0.0;
+    for (int i = 0; i < 9; ++i) worst = std::max(worst, std::fabs(m[i / 3][i % 3] * ab / aa - inv[i]));
+    return worst;
+}
+
+} // namespace
+
+TEST(ScanPowProfile, TwoTargetJobs)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    TwoTargets job(kCameraMatrix, kTungstenCamera);
+
+    // Dual illuminant: ColorMatrix1 from the A shot (second target), ColorMatrix2 from D65.
+    PowRun dual;
+    dual.cf.dcp_output = true;
+    dual.cf.method = 1;
+    dual.cf.illuminant = 1;
+    const std::string path = vxTestSandbox() + "/Dual Run.dcp";
+    ASSERT_EQ(job.go(dual, path), 0);
+    const std::vector<uint8_t> b = bytesOf(path);
+    qmrk_DcpData data;
+    qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())), data);
+    EXPECT_EQ(data.lightSource1, 17);
+    EXPECT_EQ(data.lightSource2, 21);
+    // The second model ends on CIEDE2000 fits, a little less exact on noise-free data.
+    EXPECT_LT(scaledDifference(data.colorMatrix1, kTungstenCamera), 2e-3);
+    EXPECT_LT(scaledDifference(data.colorMatrix2, kCameraMatrix), 1e-3);
+    EXPECT_EQ(data.forwardMatrix1[0][0], 0.0);
+
+    // Equal targets without the dual request: all patches, the references in the diagnostics folder.
+    const std::string ref1 = PatchDiagnosticPath("refData1.txt"), ref2 = PatchDiagnosticPath("refData2.txt");
+    std::remove(ref1.c_str());
+    std::remove(ref2.c_str());
+    PowRun both;
+    both.flags.poly_quality = 1;
+    ASSERT_EQ(job.go(both, vxTestSandbox() + "/pow_two.icc"), 0);
+    EXPECT_FALSE(bytesOf(ref1).empty());
+    EXPECT_FALSE(bytesOf(ref2).empty());
+
+    // A second target shorter than its definition: the split refuses it.
+    job.targets.targets[1].patches = 30;
+    PowRun shortJob;
+    shortJob.cf.dcp_output = true;
+    shortJob.cf.illuminant = 1;
+    EXPECT_EQ(job.go(shortJob, vxTestSandbox() + "/Short.dcp"), -32767);
+}
+
+TEST(ScanPowProfile, MemoryOutputAndMeasurementText)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    PowRun r;
+    r.flags.poly_quality = 1;
+    const std::string folder = vxTestSandbox() + "/runtemp";
+    QDir().mkpath(QString::fromStdString(folder));
+    r.cf.temp_folder = folder.c_str();
+    r.cf.camera_name = "Cam \"Q\"\tone";
+    auto* device = new CollectData;
+    auto* reference = new CollectData;
+    r.chart.mCopy(device);
+    r.chart.mCopy(reference);
+    reference->colorSpace = kPDSigLab;
+    reference->channels = 0;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const std::string path = vxTestSandbox() + "/memory.icc";
+    ASSERT_EQ(CreateScanPowProfile(device, reference, *r.profile, path.c_str(), r.gamma, &r.flags, &r.cf, &r.report,
+                                   nullptr, &buffer, &length),
+              0);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint8_t> bytes(buffer, buffer + length);
+    std::free(buffer);
+    EXPECT_EQ(be32(bytes, 0), length);
+    expectLittleCMSReads(bytes, {"A2B0", "targ"});
+    EXPECT_TRUE(bytesOf(path).empty()) << "no file for memory output";
+    const std::vector<uint8_t> text = bytesOf(folder + "/CamData.CIE");
+    const std::string s(text.begin(), text.end());
+    EXPECT_NE(s.find("DESCRIPTOR\t\"UniqueCameraModel='Cam  Q  one'\""), std::string::npos) << s.substr(0, 300);
+}

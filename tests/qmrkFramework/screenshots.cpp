@@ -1,0 +1,143 @@
+// The framework's windows on a real (virtual) X display: each is drawn, not blank, and shows its
+// texts. The screenshots are kept in the build tree (tests/screenshots) for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QSplashScreen>
+#include <QTest>
+#include <QTextDocument>
+
+#include "fc_entries.h"
+#include "fw_fixtures.h"
+#include "vx_PreferencesDialog.h"
+#include "vx_Settings.h"
+
+namespace {
+
+// The fixture bundle: pictures drawn here, a style configuration with all panel keys.
+class FrameworkScreenshots : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QString prefix;
+        const QString res = fwMakePrefix("bundle", &prefix);
+        qputenv("VEXA5_PREFIX", prefix.toUtf8());
+        fwWriteStyle(res + "/style.xml",
+                     {{"product", "vexa5"}, {"vendor", "Quellmarke"}, {"prefdomain", "com"}, {"version", "5.3.1"},
+                      {"build", "42"}, {"copyright", "Copyright (c) 2026 Quellmarke.<br>All rights reserved."},
+                      {"suppemail", "support@example.org"}, {"suppphone", "+49 30 1234"}});
+        QImage splash(480, 240, QImage::Format_ARGB32);
+        splash.fill(QColor(40, 70, 110));
+        QPainter p(&splash);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPointSize(28);
+        p.setFont(f);
+        p.drawText(splash.rect(), Qt::AlignCenter, "vexa5");
+        p.end();
+        splash.save(res + "/splash.png");
+        fwWritePicture(res + "/pics_oem/about.png", 64, 64, QColor(200, 120, 30));
+        fwWritePicture(res + "/libqmrkFramework/background.png", 400, 300, QColor(235, 235, 240));
+    }
+
+    static void save(const QImage& shot, const char* name)
+    {
+        QDir().mkpath(VX_SCREENSHOT_DIR);
+        shot.save(QString(VX_SCREENSHOT_DIR) + "/" + name + ".png");
+    }
+
+    // Not blank: several colours, and dark (text) pixels inside the given area.
+    static void expectDrawn(const QImage& shot, const QRect& textArea, const char* name)
+    {
+        QSet<QRgb> colours;
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                colours.insert(c);
+                if (textArea.contains(x, y) && qGray(c) < 90) ++dark;
+            }
+        EXPECT_GT(colours.size(), 8) << name;
+        EXPECT_GT(dark, 20) << name;
+    }
+
+    static QString plain(const QLabel* label)
+    {
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        return label->textFormat() == Qt::RichText ? doc.toPlainText() : label->text();
+    }
+};
+
+TEST_F(FrameworkScreenshots, Splash)
+{
+    fc_splashPanel();
+    QSplashScreen* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<QSplashScreen*>(w)) splash = s;
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    const QImage shot = splash->grab().toImage();
+    save(shot, "splash");
+    EXPECT_EQ(shot.size(), QSize(480, 240));
+    expectDrawn(shot, QRect(0, 0, 480, 240), "splash");
+    splash->close();
+}
+
+TEST_F(FrameworkScreenshots, About)
+{
+    QImage shot;
+    QString names, version, copyright;
+    fwWhileModal([&](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        shot = w->grab().toImage();
+        names = w->findChild<QLabel*>("label_2")->text();
+        version = w->findChild<QLabel*>("label_3")->text();
+        copyright = plain(w->findChild<QLabel*>("label_4"));
+    });
+    fc_aboutPanel("2.0.0");
+    save(shot, "about");
+    EXPECT_EQ(shot.size(), QSize(280, 200));
+    expectDrawn(shot, QRect(12, 80, 256, 108), "about");
+    EXPECT_EQ(names, "Quellmarke vexa5");
+    EXPECT_EQ(version, "Version: 5.3.1, build 42\nProfiler version: 2.0.0");
+    EXPECT_TRUE(copyright.contains("Quellmarke.\nAll rights")) << copyright.toStdString();
+}
+
+TEST_F(FrameworkScreenshots, Support)
+{
+    QImage shot;
+    QString text;
+    fwWhileModal([&](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        shot = w->grab().toImage();
+        text = plain(w->findChild<QLabel*>("label"));
+    });
+    fc_supportPanel("2.0.0");
+    save(shot, "support");
+    EXPECT_EQ(shot.size(), QSize(400, 300));
+    expectDrawn(shot, QRect(10, 10, 380, 280), "support");
+    for (const char* part : {"For Support-Requests please contact Quellmarke", "support@example.org",
+                             "+49 30 1234", "Product: Quellmarke vexa5", "Profiler version: 2.0.0", "OS Version: "})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+}
+
+TEST_F(FrameworkScreenshots, Preferences)
+{
+    vx_PreferencesDialog d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QImage shot = d.grab().toImage();
+    save(shot, "preferences");
+    expectDrawn(shot, QRect(0, 0, shot.width() / 2, shot.height()), "preferences");
+    EXPECT_EQ(d.findChild<QLineEdit*>("ledNeutralDeltaEThresh")->text(), "2.8");
+    EXPECT_EQ(d.findChild<QLabel*>("lblOverallDeltaEThresh")->text(), "Overall \u2206E Average: red starting from");
+    EXPECT_EQ(d.findChild<QComboBox*>("cbbPickerRadius")->currentText(), "5 x 5");
+    vx_Settings::destroyInstance();
+}
+
+} // namespace
