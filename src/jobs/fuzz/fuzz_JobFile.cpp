@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = scratchFile("in", QByteArray(reinterpret_cast<const char*>(data), int(size)));
-    vx_Job job(QString(), QString());
+    vx_Job job{QString(), QString()};
     job.readFromXML(path);
     const QString written = job.makeExportXMLString();
     if (!parses(written) || !parses(QStringLiteral("<jobs>\n") + job.makeUIXMLString() + QStringLiteral("</jobs>\n")))
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)job.makeUIXMLString4CurrentTargetShots(0);
     (void)job.targetMetaData();
 
-    vx_Job again(QString(), QString());
+    vx_Job again{QString(), QString()};
     again.readFromXML(scratchFile("again", written.toUtf8()));
     again.setHumandReadableJobName(job.humanReadableJobName());
     if (again.makeExportXMLString() != written)
