@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -97,21 +99,22 @@ void vx_Job::readFromXML(const QString& path)
         mIsC1InsteadOfDCP = read("Job_IsC1InsteadOfDCP") == QLatin1String("true");
         mInitiallyDisabled = read("Job_InitiallyDisabled") == QLatin1String("true");
 
-        const QDomNodeList settings = root.elementsByTagName(QStringLiteral("ExpertSettings"));
-        if (settings.size() > 1) {
-            debugLine(QStringLiteral("found multiple ExpertSettings tags ERROR"));
-            return stop(eReadIncomplete, QStringLiteral("several ExpertSettings elements"));
-        }
-        if (settings.size() == 1)
-            mExpertSettings.readFromXML(settings.at(0).toElement());
-
-        const QDomNodeList info = root.elementsByTagName(QStringLiteral("JobInfo"));
-        if (info.size() > 1) {
-            debugLine(QStringLiteral("found multiple JobInfo tags ERROR"));
-            return stop(eReadIncomplete, QStringLiteral("several JobInfo elements"));
-        }
-        if (info.size() == 1)
-            mInfo.readFromXML(info.at(0).toElement());
+        // At most one of each: several mean the file is not one job's.
+        auto readSingle = [&](const QString& tag, const std::function<void(const QDomElement&)>& readElement) {
+            const QDomNodeList found = root.elementsByTagName(tag);
+            if (found.size() > 1) {
+                debugLine(QStringLiteral("found multiple %1 tags ERROR").arg(tag));
+                stop(eReadIncomplete, QStringLiteral("several %1 elements").arg(tag));
+                return false;
+            }
+            if (found.size() == 1)
+                readElement(found.at(0).toElement());
+            return true;
+        };
+        if (!readSingle(QStringLiteral("ExpertSettings"), [&](const QDomElement& e) { mExpertSettings.readFromXML(e); }))
+            return;
+        if (!readSingle(QStringLiteral("JobInfo"), [&](const QDomElement& e) { mInfo.readFromXML(e); }))
+            return;
 
         const QDomNodeList targets = root.elementsByTagName(QStringLiteral("targetdescription"));
         if (targets.isEmpty()) {

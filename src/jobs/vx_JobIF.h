@@ -42,7 +42,8 @@ class vx_JobIF : public QObject
     Q_OBJECT
 
 public:
-    enum eProfileType { eICC = 0, eDNG = 1, eICC_C1 = 2 };
+    // Held as int: a value read from elsewhere may be none of these ("?").
+    enum eProfileType : int { eICC = 0, eDNG = 1, eICC_C1 = 2 };
 
     // New jobs; the caller owns them.
     static vx_JobIF* create(const QString& filmCurvesDirPath, const QString& tempDirPath);
