@@ -1,9 +1,32 @@
-// The camera raw reader of Image.
+// The camera raw reader of Image: the decoder's entry with dcraw's argument vector, this image's
+// hooks as its callbacks, the pixel buffer and EXIF record as its output.
 
+#include "DcrawAdapter.h"
 #include "Image.h"
 
-int Image::loadRawImage(const QString&)
+#include <QByteArray>
+
+#include <vector>
+
+int Image::loadRawImage(const QString& path)
 {
-    // Camera raw files are not decoded yet.
-    return eLoadFailed;
+    const QByteArray file = path.toUtf8();
+    std::vector<QByteArray> args = {"dcraw", "-v", "-T", "-4", "-o", "0", "-r", "1", "1", "1", "1", file};
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    dcraw_initCallbacks(this, image_progressCallback, image_isCancelReqCallback, _loadProgressEnd);
+    dcraw_main(int(args.size()), argv.data(), &_rawImage, &_exifInfo, kExtentGoal);
+    dcraw_initCallbacks(nullptr, nullptr, nullptr, 1.0);
+
+    if (_rawImage.type() == 0)
+        return eLoadFailed;
+    _rawImageType = _rawImage.channels() == 1 ? eModelGrey : eModelRGB;
+    _make = QString::fromUtf8(_rawImage.make());
+    _model = QString::fromUtf8(_rawImage.model());
+    _uniqueModel = QString::fromUtf8(_rawImage.uniqueCameraModel());
+    _isRaw = true;
+    return eLoaded;
 }

@@ -9,6 +9,8 @@
 
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,13 @@ namespace {
 // Strips larger than this are refused: no chart image needs one, and a damaged file could
 // otherwise ask for any amount of memory before a byte is decoded.
 constexpr tmsize_t kMaxStripBytes = tmsize_t(1) << 30;
+
+// No codec of TIFF packs pixels tighter than about 1400:1 (LZW of a constant; deflate ~1000:1,
+// JPEG less). A file whose pixels would exceed this many times its size, plus a small
+// allowance, claims pixels it does not hold: a few hundred bytes of truncated JPEG would
+// otherwise be "decoded" into a gigabyte of grey.
+constexpr uint64_t kMaxExpansion = 2000;
+constexpr uint64_t kExpansionAllowance = uint64_t(16) << 20;
 
 struct TiffCloser
 {
@@ -184,6 +193,13 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     const uint32_t outHeight = t.height / n;
 
     const uint64_t rowBytes = (uint64_t(t.width) * t.spp * t.bps + 7) / 8;
+    struct stat st;
+    const uint64_t fileSize = fstat(TIFFFileno(tif.get()), &st) == 0 ? uint64_t(st.st_size) : 0;
+    if (rowBytes * t.height > kMaxExpansion * fileSize + kExpansionAllowance) {
+        qDebug("Image::loadTiffImage(): %llu bytes of pixels claimed by a file of %llu bytes",
+               (unsigned long long)(rowBytes * t.height), (unsigned long long)fileSize);
+        return false;
+    }
     const tmsize_t stripSize = TIFFStripSize(tif.get());
     if (stripSize <= 0 || stripSize > kMaxStripBytes) {
         qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);

@@ -268,8 +268,79 @@ std::unique_ptr<ColorSyncMatchWorld> ColorSyncMatchWorld::concatColorWorld(
     return world;
 }
 
+std::unique_ptr<ColorSyncMatchWorld> ColorSyncMatchWorld::concatColorWorld(
+    const ColorSyncProfile* const* profiles, int count, int* status)
+{
+    auto fail = [status](int s) {
+        if (status)
+            *status = s;
+        return std::unique_ptr<ColorSyncMatchWorld>();
+    };
+    if (!profiles || count < 2 || count > 4)
+        return fail(csWorldParamErr);
+    for (int i = 0; i < count; ++i)
+        if (!profiles[i] || profiles[i]->bytes().isEmpty())
+            return fail(csWorldParamErr);
+    std::unique_ptr<ColorSyncMatchWorld> world(new ColorSyncMatchWorld());
+    auto isPcs = [](quint32 s) { return s == cmsSigLabData || s == cmsSigXYZData; };
+    auto append = [&world](const ColorSyncProfile* p) {
+        const QByteArray& b = p->bytes();
+        void* h = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
+        if (!h || world->m_chainLength >= kMaxChain) {
+            if (h)
+                cmsCloseProfile(h);
+            return false;
+        }
+        const quint32 intent = p->header().renderingIntent;
+        world->m_chainIntents[world->m_chainLength] = intent <= AbsoluteColorimetric ? intent : Perceptual;
+        world->m_chain[world->m_chainLength++] = h;
+        return true;
+    };
+    // Follows the colour space along the set the way LittleCMS will: a profile meets either its
+    // device space (it is used as an input) or the connection space (used as an output).
+    quint32 current = 0;
+    for (int i = 0; i < count; ++i) {
+        const ColorSyncHeader h = profiles[i]->header();
+        const bool abstract = h.profileClass == cmsSigAbstractClass;
+        if (i > 0 && !isPcs(current) && canonicalSpace(h.dataColorSpace) != current) {
+            // The previous profile left device values this one does not take: back through it.
+            const ColorSyncHeader prev = profiles[i - 1]->header();
+            if (prev.profileClass == cmsSigAbstractClass || prev.profileClass == cmsSigLinkClass
+                || !append(profiles[i - 1]))
+                return fail(csWorldEngineError);
+            current = prev.pcs;
+        }
+        if (!append(profiles[i]))
+            return fail(csWorldEngineError);
+        if (h.profileClass == cmsSigLinkClass)
+            current = canonicalSpace(h.pcs);
+        else if (i == 0 || abstract || !isPcs(current))
+            current = h.pcs;
+        else
+            current = canonicalSpace(h.dataColorSpace);
+    }
+    world->m_source = cmsOpenProfileFromMem(profiles[0]->bytes().constData(),
+                                            cmsUInt32Number(profiles[0]->bytes().size()));
+    world->m_destination = cmsOpenProfileFromMem(profiles[count - 1]->bytes().constData(),
+                                                 cmsUInt32Number(profiles[count - 1]->bytes().size()));
+    if (!world->m_source || !world->m_destination)
+        return fail(csWorldEngineError);
+    world->m_intent = world->m_chainIntents[0];
+    world->m_sourceSpace = canonicalSpace(cmsGetColorSpace(world->m_source));
+    // The world ends where the chain does: in the last profile's device space, or in the
+    // connection space when it is used as an input or is abstract.
+    world->m_destinationSpace = current;
+    if (!world->transform(0, 0))
+        return fail(csWorldEngineError);
+    if (status)
+        *status = csWorldNoErr;
+    return world;
+}
+
 ColorSyncMatchWorld::~ColorSyncMatchWorld()
 {
+    for (int i = 0; i < m_chainLength; ++i)
+        cmsCloseProfile(m_chain[i]);
     for (auto& row : m_transforms)
         for (auto& slot : row)
             if (void* t = slot.load())
@@ -298,8 +369,21 @@ void* ColorSyncMatchWorld::transform(int inKind, int outKind) const
     // all: white (a* = b* = 0) falls between the grid nodes of the Lab encoding, and interpolating
     // there across the clipped edge of the device gamut costs up to half a delta E at white.
     const bool pcsInput = m_sourceSpace == cmsSigLabData || m_sourceSpace == cmsSigXYZData;
-    cmsHTRANSFORM t = cmsCreateTransform(m_source, inType, m_destination, outType, m_intent,
-                                         pcsInput ? cmsFLAGS_NOOPTIMIZE : cmsFLAGS_HIGHRESPRECALC);
+    const cmsUInt32Number flags = pcsInput ? cmsFLAGS_NOOPTIMIZE : cmsFLAGS_HIGHRESPRECALC;
+    cmsHTRANSFORM t = nullptr;
+    if (m_chainLength > 0) {
+        cmsHPROFILE chain[kMaxChain];
+        cmsUInt32Number intents[kMaxChain];
+        std::copy(m_chain, m_chain + kMaxChain, chain);
+        std::copy(m_chainIntents, m_chainIntents + kMaxChain, intents);
+        cmsBool bpc[kMaxChain] = {};
+        cmsFloat64Number adaptation[kMaxChain];
+        std::fill(adaptation, adaptation + kMaxChain, 1.0);
+        t = cmsCreateExtendedTransform(nullptr, cmsUInt32Number(m_chainLength), chain, bpc, intents,
+                                       adaptation, nullptr, 0, inType, outType, flags);
+    } else {
+        t = cmsCreateTransform(m_source, inType, m_destination, outType, m_intent, flags);
+    }
     slot.store(t, std::memory_order_release);
     return t;
 }

@@ -90,6 +90,13 @@ public:
     static std::unique_ptr<ColorSyncMatchWorld> concatColorWorld(const ColorSyncProfile& source,
                                                                  const ColorSyncProfile& destination,
                                                                  quint32 intent, int* status = nullptr);
+    // NCWConcatColorWorld over a concatenation set of two to four profiles, as ColorSync reads
+    // one: each profile's tables are those of the rendering intent in its own header, and a
+    // device profile between two others is passed through (into its device space and back to
+    // the connection space) where the next profile takes no device values. Null with *status
+    // set for fewer than two or more than four profiles, or when LittleCMS cannot chain them.
+    static std::unique_ptr<ColorSyncMatchWorld> concatColorWorld(const ColorSyncProfile* const* profiles,
+                                                                 int count, int* status = nullptr);
     // CWDisposeColorWorld.
     ~ColorSyncMatchWorld();
     ColorSyncMatchWorld(const ColorSyncMatchWorld&) = delete;
@@ -121,6 +128,12 @@ private:
 
     void* m_source = nullptr;       // cmsHPROFILE
     void* m_destination = nullptr;  // cmsHPROFILE
+    // A chain's LittleCMS profile list (source and destination included, a passed-through
+    // profile twice) with each entry's intent; empty for a two-profile world of one intent.
+    static constexpr int kMaxChain = 8;
+    void* m_chain[kMaxChain] = {};  // cmsHPROFILE, owned
+    quint32 m_chainIntents[kMaxChain] = {};
+    int m_chainLength = 0;
     quint32 m_sourceSpace = 0;
     quint32 m_destinationSpace = 0;
     quint32 m_intent = 0;

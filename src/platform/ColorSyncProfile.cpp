@@ -298,6 +298,37 @@ int ColorSyncProfile::setElement(quint32 tag, const QByteArray& data)
     return adopt(out);
 }
 
+int ColorSyncProfile::setHeader(const ColorSyncHeader& h)
+{
+    if (!m_handle)
+        return csInvalidProfile;
+    char d[kHeaderSize];
+    std::memcpy(d, m_bytes.constData(), kHeaderSize);
+    iccWriteU32(d + 4, h.cmmType);
+    iccWriteU32(d + 8, h.version);
+    iccWriteU32(d + 12, h.profileClass);
+    iccWriteU32(d + 16, h.dataColorSpace);
+    iccWriteU32(d + 20, h.pcs);
+    for (int i = 0; i < 6; ++i) {
+        d[24 + 2 * i] = char(h.dateTime[i] >> 8);
+        d[25 + 2 * i] = char(h.dateTime[i]);
+    }
+    iccWriteU32(d + 40, h.platform);
+    iccWriteU32(d + 44, h.flags);
+    iccWriteU32(d + 48, h.manufacturer);
+    iccWriteU32(d + 52, h.model);
+    iccWriteU32(d + 56, quint32(h.attributes >> 32));
+    iccWriteU32(d + 60, quint32(h.attributes));
+    iccWriteU32(d + 64, h.renderingIntent);
+    for (int i = 0; i < 3; ++i)
+        iccWriteU32(d + 68 + 4 * i, quint32(h.illuminant[i]));
+    iccWriteU32(d + 80, h.creator);
+    std::memcpy(d + 84, h.profileID, 16);
+    QByteArray out = m_bytes;
+    out.replace(0, kHeaderSize, d, kHeaderSize);
+    return adopt(out);
+}
+
 int ColorSyncProfile::update()
 {
     if (m_locationType != ProfileLocationType::Path)

@@ -108,6 +108,10 @@ public:
     // Adds or replaces an element in memory; the profile is re-serialised and reopened. Tags that
     // shared their data with it keep their old bytes. A version 4 profile gets a new profile ID.
     int setElement(quint32 tag, const QByteArray& data);
+    // CMSetProfileHeader: writes the header's fields back into the profile (the declared size
+    // and the 'acsp' magic stay the profile's own); transforms made afterwards see them. The
+    // profile ID is kept: the fields a caller sets (flags, rendering intent) are outside it.
+    int setHeader(const ColorSyncHeader& header);
     // Commits: a path-based profile writes its bytes back to its file (atomically); a
     // buffer-based one has nothing more to do.
     int update();

@@ -354,7 +354,10 @@ short writeNullProfile(std::FILE* file, const char* description, XYZCol white, c
         putLut16Header(t, 3, 2, entries, entries);
         uint8_t* q = t + 52;
         auto ramp = [&](uint8_t* r) {
-            for (int k = 0; k < entries; ++k) putU16(r + 2 * k, lab ? uint16_t(16 * k) : uint16_t(k ? 65535 : 0));
+            // Lab: 0 .. 65535 over the entries, so that the profile is an identity (a ramp of 16 k
+            // ends at 65520 and scales every colour by 0.9995 twice).
+            for (int k = 0; k < entries; ++k)
+                putU16(r + 2 * k, lab ? uint16_t((k * 65535 + (entries - 1) / 2) / (entries - 1)) : uint16_t(k ? 65535 : 0));
         };
         for (int i = 0; i < 3; ++i, q += 2 * entries) ramp(q);
         for (int corner = 0; corner < 8; ++corner, q += 6) {

@@ -1,4 +1,5 @@
 #include "PolyData.h"
+#include "PolyTableSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int kMaxGradedChannels = G_COLOR::cMaxChannels;
+// Device channels, or the bands of a spectrum in the spectral fit.
+constexpr int kMaxGradedChannels = SPECTRUM::cMaxSamples;
 
 // Monomials of degree 1 .. order in `channels` variables: sum of C(channels + d - 1, d).
 double termCount(int order, int channels)
@@ -51,6 +53,10 @@ void expandGraded(double* v, int channels, int order, int limit)
     }
 }
 
+} // namespace
+
+namespace polytable {
+
 // The fixed three-channel order: terms 3 .. count - 1 from t[0..2], products in single precision.
 void expandFixedRGB(double* t, int count)
 {
@@ -67,6 +73,12 @@ void expandFixedRGB(double* t, int count)
     };
     for (int k = 3; k < std::min(count, 55); ++k) t[k] = list[k - 3];
 }
+
+} // namespace polytable
+
+namespace {
+
+using polytable::expandFixedRGB;
 
 // The fixed CMYK order: terms 4 .. 32 from t[0..3].
 void expandFixedCMYK(double* t, int count)
@@ -134,6 +146,10 @@ struct FitMatrices
     }
 };
 
+} // namespace
+
+namespace polytable {
+
 // The device values of patch p, divided by 255, into the first rows of column p.
 void readDeviceValues(const CollectData* set, int32_t p, int rowsWanted, bool allChannels, MATRIX* m)
 {
@@ -149,7 +165,9 @@ void readDeviceValues(const CollectData* set, int32_t p, int rowsWanted, bool al
         m->data[k][p] = c.device[k] / 255.0;
 }
 
-} // namespace
+} // namespace polytable
+
+using polytable::readDeviceValues;
 
 MATRIX* PolyData::mMatrixAllocate(short rows, short cols, short* status)
 {

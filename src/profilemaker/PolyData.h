@@ -137,6 +137,26 @@ public:
     // Colours outside the alternative model's range stored as L* 65, a* -127, b* 0. "RGB ".
     short mComputeCLUT(CollectData* device, CLUT* table, float* gamma, unsigned colorSpace, bool);
 
+    // The spectral model and the gamut toolkit: PolySpectral.h and PolyGamut.h.
+    short mComputePolySpectral(CollectData* device, CollectData* reference, float* gamma, DeltaE_Report* report,
+                               int deltaEType, bool withInverse);
+    short mRGB2Spectral(RGBCol* colours, SPECTRUM* spectra, int n, float* gamma);
+    short mMulti2Spectral(MCCol* colours, SPECTRUM* spectra, int n, float* gamma);
+    short mComputeSpectralCLUT(SPECTRUM* spectrum, CLUT* table, float* gamma, unsigned colorSpace, bool);
+    short mComputeCLUTSpectral(SPECTRUM* spectrum, CLUT* table, float* gamma, unsigned colorSpace, bool);
+    void LCH2RGB(float L, float C, float h, LABCol* lab, RGBCol* out, float* outOfRange);
+    short mCreateHull(bool);
+    bool mGetHullSearchDir(float* direction, float h, float L, float* end);
+    short mComputeGamutMap(CLUT* table, unsigned colorSpace);
+    short mComputeGamutMap(CLUT* table, XYZCol* white, unsigned colorSpace);
+    short mComputeGamutMap(GamutMAP* map, unsigned colorSpace);
+    short mComputeGamutMapping(unsigned colorSpace, ColorCorrStruct* corr);
+    short mComputeGamutMapping(unsigned colorSpace, CollectData* patches, ColorCorrStruct* corr);
+    short myComputeCLUT(CollectData* device, CLUT* table, float* gamma, unsigned colorSpace);
+    short mAddPoints(CollectData** device, CollectData** reference, float* gamma, unsigned colorSpace);
+    short mAddSpecificPoints(CollectData** device, CollectData** source, CollectData** reference, float* gamma,
+                             unsigned colorSpace);
+
     int16_t order;      // highest degree
     int16_t channels;   // input variables
     int32_t nTerms;     // polynomial terms

@@ -7,75 +7,15 @@
 #include "ColorScience/DeltaE.h"
 #include "LabEncoding.h"
 #include "PolyData.h"
+#include "PolyTableSupport.h"
 #include "ProfileDataRecords.h"
 #include "patchdata/PatchDataCodes.h"
+
+using namespace polytable;
 
 namespace {
 
 constexpr float kMaxBlendDeltaE = 15.0f;
-
-// The table's grid as 16-bit values for g^inputs points of three values, or null when the grid
-// is missing or too short (or g is below 2).
-uint16_t* tableGrid(const CLUT* table, int inputs, long* points)
-{
-    const int g = table->grid_points;
-    if (!table->grid || g < 2) return nullptr;
-    long n = 1;
-    for (int i = 0; i < inputs; ++i) n *= g;
-    if (uint64_t(n) * 3u * sizeof(uint16_t) > table->grid_bytes) return nullptr;
-    *points = n;
-    return static_cast<uint16_t*>(table->grid);
-}
-
-// Grid value i of g per axis on the 0 .. 256 scale.
-float gridValue(int i, int g)
-{
-    return float(i * 256.0 / (g - 1));
-}
-
-// XYZ / 100 on the 0 .. 200 scale, limited.
-XYZCol toPercent(const XYZCol& v)
-{
-    auto limit = [](double x) { return float(std::clamp(x * 100.0, 0.0, 200.0)); };
-    return {limit(v.X), limit(v.Y), limit(v.Z)};
-}
-
-bool hasGrayTables(const FLOAT_LUT* luts)
-{
-    return luts[0].count != 0;
-}
-
-// Moves XYZ towards the grey tables' values, fully up to a chroma of 19.2, not at all from 147.2.
-void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts)
-{
-    const XYZCol corrected = {Interpolate_1D_Float(xyz->X, &luts[0]), Interpolate_1D_Float(xyz->Y, &luts[1]),
-                              Interpolate_1D_Float(xyz->Z, &luts[2])};
-    LABCol lab;
-    XYZ2Lab(&corrected, &lab);
-    const double C = std::sqrt(double(lab.a) * lab.a + double(lab.b) * lab.b);
-    const float w = std::max(0.0f, float(std::pow(std::min(1.0, 1.15 - C * 0.0078125), 5.0)));
-    xyz->X += (corrected.X - xyz->X) * w;
-    xyz->Y += (corrected.Y - xyz->Y) * w;
-    xyz->Z += (corrected.Z - xyz->Z) * w;
-}
-
-void limitAb(LABCol* lab)
-{
-    lab->a = std::clamp(lab->a, -128.0f, kLabV2AbMax);
-    lab->b = std::clamp(lab->b, -128.0f, kLabV2AbMax);
-}
-
-// Hue in degrees, 0 .. 360, of a colour.
-float hueOf(float a, float b)
-{
-    if (a == 0.0f) return b > 0.0f ? 90.0f : (b < 0.0f ? 270.0f : 0.0f);
-    float h = float(std::atan(double(std::fabs(b / a)))) * 57.29582595825195f;
-    if (a < 0.0f) h = 180.0f - h;
-    if (b < 0.0f) h = -h;
-    if (h < 0.0f) h += 360.0f;
-    if (h >= 360.0f) h -= 360.0f;
-    return h;
-}
 
 // The hue-node step: six nodes in ascending source hue, extended by wrapped copies of the last
 // and the first, move the hue between the two nodes around it towards their target hues and

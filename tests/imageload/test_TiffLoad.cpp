@@ -450,6 +450,18 @@ TEST(TiffLoad, DamagedFiles)
         }
     }
 
+    // A small compressed file claiming far more pixels than it could hold is refused before
+    // anything is decoded (a few hundred bytes of JPEG would otherwise become a gigabyte of grey).
+    TiffSpec packed = s;
+    packed.compression = COMPRESSION_LZW;
+    QFile pf(writeTiff("packed.tif", packed));
+    ASSERT_TRUE(pf.open(QIODevice::ReadOnly));
+    QByteArray bomb = pf.readAll();
+    put32(bomb, entryValueAt(bomb, TIFFTAG_IMAGEWIDTH), 30000);
+    put32(bomb, entryValueAt(bomb, TIFFTAG_IMAGELENGTH), 30000);
+    put32(bomb, entryValueAt(bomb, TIFFTAG_ROWSPERSTRIP), 30000);
+    EXPECT_EQ(load(vxWriteFile(sandboxPath("bomb.tif"), bomb)).result, Image::eLoadFailed);
+
     // Every truncation: 0 below 10 bytes, else never a loaded image with missing rows.
     for (int n = 0; n < good.size(); n += (n < 400 ? 1 : 97)) {
         const QString path = vxWriteFile(sandboxPath("cut.tif"), good.left(n));

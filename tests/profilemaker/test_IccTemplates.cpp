@@ -396,7 +396,7 @@ TEST(NullProfiles, IdentityAbstractProfiles)
             EXPECT_FALSE(iccdump(path).isEmpty()) << path;
         }
 
-        // The identity maps a colour onto itself (the Lab tables of 16 k end at 65520: within 0.1).
+        // The identity maps a colour onto itself (the Lab tables run from 0 to 65535).
         cmsHPROFILE abstract = cmsOpenProfileFromFile(path.c_str(), "r");
         ASSERT_NE(abstract, nullptr);
         cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);

@@ -6,18 +6,10 @@
 #include "FuzzFile.h"
 #include "Image.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
     const QString path = fuzzScratchFile(".tif", data, size);
     Image image;
     if (image.loadImage(path, size % 2 == 0) == Image::eLoaded) {

@@ -1,0 +1,162 @@
+#include "vx_LoadImageWorker.h"
+
+#include "DcrawAdapter.h"
+#include "Target2TIFF.h"
+#include "qmrk_ColorProfileIF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+
+#include <memory>
+
+namespace {
+
+constexpr double kLoadEnd = 0.94;
+constexpr double kPreviewEnd = 0.99;
+
+// A new empty file with a unique name in folder (kept until the object goes), or null.
+std::unique_ptr<QTemporaryFile> temporaryFile(const QString& folder, const QString& pattern)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(pattern));
+    if (!file->open())
+        return nullptr;
+    file->close();
+    return file;
+}
+
+QByteArray nativeUtf8(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
+} // namespace
+
+vx_LoadImageWorker::vx_LoadImageWorker(Image& target, const QString& path, const QString& tempPath,
+                                       bool autoExposure, int columns, int rows)
+    : _autoExposure(autoExposure), _columns(columns), _rows(rows), _path(path), _tempPath(tempPath),
+      _image(target)
+{
+}
+
+vx_LoadImageWorker::~vx_LoadImageWorker() = default;
+
+bool vx_LoadImageWorker::isCancelRequested() const
+{
+    QMutexLocker lock(&_cancelMutex);
+    return _cancelRequested;
+}
+
+bool vx_LoadImageWorker::isCancelReqCallback(void* worker)
+{
+    return worker && static_cast<vx_LoadImageWorker*>(worker)->isCancelRequested();
+}
+
+void vx_LoadImageWorker::progressCallback(void* worker, double value)
+{
+    if (worker)
+        emit static_cast<vx_LoadImageWorker*>(worker)->progress(value);
+}
+
+void vx_LoadImageWorker::requestCancel()
+{
+    QMutexLocker lock(&_cancelMutex);
+    _cancelRequested = true;
+    // A raw decode in its demosaicing asks no query for a while; stop it directly.
+    dcraw_requestCancel(&_loadBuffer);
+}
+
+void vx_LoadImageWorker::updateProgress(double progressFraction)
+{
+    emit progress(progressFraction);
+}
+
+void vx_LoadImageWorker::loadImage()
+{
+    // The cancel flag is cleared only by the constructor: a cancel that came before the thread
+    // started is honoured.
+    emit progress(0.0);
+    _loadBuffer.setLoadHooks(isCancelReqCallback, progressCallback, this);
+    _loadBuffer.setProgressEnds(kLoadEnd, kPreviewEnd);
+
+    bool loaded = load() == Image::eLoaded && !isCancelRequested() && _loadBuffer.createPixmapFromRawImage();
+    _loadBuffer.setLoadHooks(nullptr, nullptr, nullptr);
+    _loadBuffer.setProgressEnds(1.0, 1.0);
+    if (loaded) {
+        QMutexLocker lock(&_cancelMutex);
+        loaded = !_cancelRequested;
+        if (loaded)
+            _loadBuffer.swap(_image);
+    }
+    if (loaded)
+        emit progress(kPreviewEnd);
+    emit success(loaded);
+    emit finished();
+}
+
+int vx_LoadImageWorker::load()
+{
+    const QString suffix = QFileInfo(_path).suffix().toLower();
+    if (suffix == QLatin1String("dcp") || suffix == QLatin1String("icc"))
+        return loadChartProfile();
+    if (suffix == QLatin1String("txt"))
+        return loadChartText(_path, _autoExposure);
+    return _loadBuffer.loadImage(_path, _autoExposure);
+}
+
+int vx_LoadImageWorker::loadChartText(const QString& textPath, bool autoExposure)
+{
+    std::unique_ptr<QTemporaryFile> tiff = temporaryFile(_tempPath, QStringLiteral("Quellmarke vexa target-XXXXXX.tif"));
+    if (!tiff)
+        return Image::eLoadFailed;
+    const QString tiffPath = tiff->fileName();
+    if (Target2TIFF(nativeUtf8(textPath).constData(), nativeUtf8(tiffPath).constData(), _columns, _rows, 100) != 0)
+        return Image::eLoadFailed;
+    return _loadBuffer.loadImage(tiffPath, autoExposure);
+}
+
+int vx_LoadImageWorker::loadChartProfile()
+{
+    QByteArray tag;
+    {
+        std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(_path));
+        if (!profile)
+            return Image::eLoadFailed;
+        // A DNG camera profile carries no chart text.
+        if (QFileInfo(_path).suffix().toLower() == QLatin1String("icc")) {
+            quint32 size = 0;
+            int status = 0;
+            const quint32 targ = qmrk_sig("targ");
+            if (profile->getProfileTag(targ, &size, nullptr, &status) && size > 0) {
+                tag.resize(int(size));
+                if (!profile->getProfileTag(targ, &size, tag.data(), &status))
+                    tag.clear();
+                else
+                    tag.resize(int(size));
+            }
+        }
+    }
+    // The tag's text follows its type signature and four reserved bytes.
+    if (tag.size() < 9)
+        return Image::eLoadFailed;
+    std::unique_ptr<QTemporaryFile> text = temporaryFile(_tempPath, QStringLiteral("Quellmarke vexa Target Tag-XXXXXX.txt"));
+    if (!text || !text->open())
+        return Image::eLoadFailed;
+    const QByteArray body = tag.mid(8);
+    const bool written = text->write(body) == body.size() && text->flush();
+    text->close();
+    if (!written)
+        return Image::eLoadFailed;
+
+    const int result = loadChartText(text->fileName(), false);
+    if (result == Image::eLoaded) {
+        QFile file(_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            _loadBuffer.setIccProfile(bytes.constData(), unsigned(bytes.size()));
+        }
+    }
+    return result;
+}

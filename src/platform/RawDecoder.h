@@ -1,0 +1,77 @@
+#pragma once
+// Stands in for the raw photo decoder dcraw 9.27 that the program ran in-process: LibRaw
+// (libraw_r) with dcraw's settings "-4 -o 0 -r 1 1 1 1": 16-bit linear output without automatic
+// brightening, the camera's own colour space, unit white balance (no camera or automatic
+// balance), no automatic maximum adjustment, AHD demosaicing, the file's orientation.
+//
+// One LibRaw object per decode. Decodes run one at a time under a process-wide lock (LibRaw is
+// reentrant, but a decode holds several hundred megabytes; the program never needed two at once);
+// a decode waiting for the lock keeps asking its cancel query. Progress is reported at LibRaw's
+// stage boundaries as fractions of the whole decode (0.05 after unpacking, 0.06 to 0.10 through
+// the preparation stages, 0.10 to 0.90 during demosaicing, 0.92 after colour conversion); each
+// report is followed by a cancel query. A cancel can also come from another thread through
+// requestCancel(owner), which reaches the running LibRaw object itself, so a long demosaicing
+// stops at LibRaw's next cancellation point.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class vx_RawDecoder
+{
+public:
+    // What the decode found besides its pixels.
+    struct Facts
+    {
+        std::string make;               // the file's make, as LibRaw reports it
+        std::string model;
+        std::string normalizedMake;     // the names LibRaw looked the camera up under
+        std::string normalizedModel;
+        std::string uniqueCameraModel;  // the DNG UniqueCameraModel text, or empty
+        double shutter = 0;             // seconds
+        double aperture = 0;            // F-number
+        double isoSpeed = 0;
+        double focalLength = 0;         // millimetres
+    };
+
+    // progress(value) reports, cancelled() answers whether to stop; either may be empty.
+    // owner identifies the decode for requestCancel.
+    vx_RawDecoder(std::function<void(double)> progress, std::function<bool()> cancelled, const void* owner);
+    ~vx_RawDecoder();
+    vx_RawDecoder(const vx_RawDecoder&) = delete;
+    vx_RawDecoder& operator=(const vx_RawDecoder&) = delete;
+
+    // Decodes the first image of the file (path in the file system's encoding). True when the
+    // processed image is there; false when the file cannot be opened, is no raw file, the decode
+    // fails or it was cancelled (message() says which).
+    bool decode(const char* path);
+    const std::string& message() const { return _message; }
+
+    // The processed image, in the file's orientation: width x height pixels of colors samples
+    // of bits (8 or 16) each, rows contiguous, 16-bit samples in machine order.
+    int width() const;
+    int height() const;
+    int colors() const;
+    int bits() const;
+    const uint16_t* row16(int y) const;
+    const uint8_t* row8(int y) const;
+    const Facts& facts() const { return _facts; }
+
+    // Stops the running decode registered with this owner, if any; safe from any thread.
+    static void requestCancel(const void* owner);
+
+private:
+    struct State;
+    static int progressHandler(void* self, int stage, int iteration, int expected);
+    bool report(double value);
+
+    std::function<void(double)> _progress;
+    std::function<bool()> _cancelledQuery;
+    const void* _owner;
+    std::unique_ptr<State> _state;
+    Facts _facts;
+    double _last = 0;
+    bool _cancelled = false;
+    std::string _message;
+};

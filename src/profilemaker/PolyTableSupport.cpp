@@ -1,0 +1,73 @@
+#include "PolyTableSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ColorScience/ColorConversions.h"
+#include "LabEncoding.h"
+
+namespace polytable {
+
+void* tableGridBytes(const CLUT* table, int inputs, int values, int bytes, long* points)
+{
+    const int g = table->grid_points;
+    if (!table->grid || g < 2 || values < 1 || bytes < 1) return nullptr;
+    long n = 1;
+    for (int i = 0; i < inputs; ++i) n *= g;
+    if (uint64_t(n) * uint64_t(values) * uint64_t(bytes) > table->grid_bytes) return nullptr;
+    *points = n;
+    return table->grid;
+}
+
+uint16_t* tableGrid(const CLUT* table, int inputs, long* points)
+{
+    return static_cast<uint16_t*>(tableGridBytes(table, inputs, 3, sizeof(uint16_t), points));
+}
+
+float gridValue(int i, int g)
+{
+    return float(i * 256.0 / (g - 1));
+}
+
+XYZCol toPercent(const XYZCol& v)
+{
+    auto limit = [](double x) { return float(std::clamp(x * 100.0, 0.0, 200.0)); };
+    return {limit(v.X), limit(v.Y), limit(v.Z)};
+}
+
+bool hasGrayTables(const FLOAT_LUT* luts)
+{
+    return luts[0].count != 0;
+}
+
+void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts)
+{
+    const XYZCol corrected = {Interpolate_1D_Float(xyz->X, &luts[0]), Interpolate_1D_Float(xyz->Y, &luts[1]),
+                              Interpolate_1D_Float(xyz->Z, &luts[2])};
+    LABCol lab;
+    XYZ2Lab(&corrected, &lab);
+    const double C = std::sqrt(double(lab.a) * lab.a + double(lab.b) * lab.b);
+    const float w = std::max(0.0f, float(std::pow(std::min(1.0, 1.15 - C * 0.0078125), 5.0)));
+    xyz->X += (corrected.X - xyz->X) * w;
+    xyz->Y += (corrected.Y - xyz->Y) * w;
+    xyz->Z += (corrected.Z - xyz->Z) * w;
+}
+
+void limitAb(LABCol* lab)
+{
+    lab->a = std::clamp(lab->a, -128.0f, kLabV2AbMax);
+    lab->b = std::clamp(lab->b, -128.0f, kLabV2AbMax);
+}
+
+float hueOf(float a, float b)
+{
+    if (a == 0.0f) return b > 0.0f ? 90.0f : (b < 0.0f ? 270.0f : 0.0f);
+    float h = float(std::atan(double(std::fabs(b / a)))) * 57.29582595825195f;
+    if (a < 0.0f) h = 180.0f - h;
+    if (b < 0.0f) h = -h;
+    if (h < 0.0f) h += 360.0f;
+    if (h >= 360.0f) h -= 360.0f;
+    return h;
+}
+
+} // namespace polytable
