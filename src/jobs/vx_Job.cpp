@@ -380,6 +380,11 @@ const QPixmap* vx_Job::whitePixmap() const
     return cachedPixmap(mWhitePixmap, image.chartPreview(), &Image::chartPixmap, image);
 }
 
+bool vx_Job::convertToPrettyColor(double* values, int count) const
+{
+    return mChartImages[mCurrentTarget].convertToPrettyColor(values, count);
+}
+
 const QString& vx_Job::chartImageFilePath(int index) const
 {
     const int i = index < 0 ? mCurrentTarget : index;

@@ -1,4 +1,4 @@
-// Operations of the job that need the background image loader, the stretched preview mapping, the chart loading, the camera
+// Operations of the job that need the background image loader, the chart loading, the camera
 // names, the patch-grid and film-curve files and the profiling run. This build does not have
 // them yet: each one says so in the debug log and reports failure (false, an empty text, a
 // non-zero code), so that no caller takes a missing result for a good one.
@@ -60,12 +60,6 @@ QString vx_Job::cameraName() const
 {
     notAvailable("cameraName");
     return QString();
-}
-
-bool vx_Job::convertToPrettyColor(double*, int) const
-{
-    notAvailable("convertToPrettyColor");
-    return false;
 }
 
 int vx_Job::loadTarget(bool)

@@ -229,6 +229,8 @@ TEST(Job, TargetMetaDataAndAccessorsWithoutCurrentTarget)
     EXPECT_TRUE(job.humanReadableTargetName().isEmpty());
     EXPECT_TRUE(job.referenceFilePath().isEmpty());
     EXPECT_FALSE(job.updateTarget());
+    double values[3] = {0.5, 0.5, 0.5};
+    EXPECT_FALSE(job.convertToPrettyColor(values, 3)) << "no chart image";
 
     vx_targetInfo* t = makeTarget("Chart");
     t->mTargetVendor = "Vendor";
