@@ -16,14 +16,15 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 # UndefinedBehaviorSanitizer, in a second build folder holding only those libraries and their
 # tests (the other targets are not built there): the colour core (curve and spectral data files),
 # the patch data sets (CGATS data files), the colour library (ICC and camera profiles), the charts
-# (CGATS reference data, the repair filter, illuminant files) and the profile computation (matrix
-# files). A suite of a later library that reads outside files joins the list.
+# (CGATS reference data, the repair filter, illuminant files), the profile computation (matrix
+# files) and the jobs (job, template and set files). A suite of a later library that reads
+# outside files joins the list.
 ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload)
+ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs)
 # One build of all the suites, so that the compiler has work for every core throughout.
 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
 for suite in "${ASAN_SUITES[@]}"; do

@@ -20,21 +20,25 @@ void Config::setPaths(const QString& tempDir, const QString& templatesDir, const
     m_mornelPath = tempDir + "/" + "tmpvexa";
 }
 
-namespace {
-void makeWorkingName(const QString& path, const char* ext, QString& name)
+QString Config::workingFolder()
 {
-    const QString base = QFileInfo(path).completeBaseName();
-    const QString work = Config::instance()->mornelPath();
-    QString folder = work + "/";
+    const QString work = instance()->mornelPath();
+    if (work.isEmpty())
+        return QString();
     // Private like the folder it lies in: the platform's private files refuse a working folder
     // others can enter (PrivateTempFolder.h).
     if (!QDir(work).exists()) {
-        if (QDir().mkdir(work))
-            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        else
-            folder.clear();
+        if (!QDir().mkdir(work))
+            return QString();
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    name = folder + base + QLatin1String(ext);
+    return work + QLatin1Char('/');
+}
+
+namespace {
+void makeWorkingName(const QString& path, const char* ext, QString& name)
+{
+    name = Config::workingFolder() + QFileInfo(path).completeBaseName() + QLatin1String(ext);
 }
 } // namespace
 

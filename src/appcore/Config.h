@@ -15,9 +15,12 @@ public:
     const QString& illuminantsPath() const override { return m_illuminantsPath; }
     const QString& mornelPath() const override { return m_mornelPath; }
 
+    // The working folder with a trailing "/", created (one level, owner only) when missing. Empty
+    // when the paths are not set or the folder cannot be made: callers then have no folder, and
+    // never fall back to "/" or to the working directory.
+    static QString workingFolder();
     // The patch-grid restore file of a chart image: the working folder + the image's base name
-    // (last suffix dropped) + ".rst". The working folder is created when missing; when it cannot
-    // be, the bare file name is returned.
+    // (last suffix dropped) + ".rst". When there is no working folder, the bare file name.
     static void makeRestoreName(const QString& imagePath, QString& name);
     // The same with ".log".
     static void makeLogName(const QString& path, QString& name);

@@ -91,9 +91,18 @@ bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* messag
     if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("cannot open: ") + file.errorString();
     } else if (file.size() <= cMaxJobModelFileSize) {
-        // One byte more than allowed is read, so that a file growing meanwhile is caught too.
-        QByteArray read = file.read(cMaxJobModelFileSize + 1);
-        if (read.size() <= cMaxJobModelFileSize) {
+        // Read in pieces up to one byte more than allowed, so that a file growing meanwhile is
+        // caught too, without setting aside the largest size for every small file.
+        QByteArray read;
+        read.reserve(int(file.size()));
+        char piece[64 * 1024];
+        qint64 n = 0;
+        while (read.size() <= cMaxJobModelFileSize
+               && (n = file.read(piece, qMin(qint64(sizeof piece), cMaxJobModelFileSize + 1 - read.size()))) > 0)
+            read.append(piece, int(n));
+        if (n < 0)
+            why = QStringLiteral("cannot read: ") + file.errorString();
+        else if (read.size() <= cMaxJobModelFileSize) {
             bytes = read;
             return true;
         }

@@ -77,7 +77,7 @@ short qmrk_ColorProfile_OSX::profileBasePath(short domain, char* buffer, uint bu
     return 0;
 }
 
-QString qmrk_ColorProfile_OSX::profileBasePath_qmrk(eProfileType type)
+QString qmrk_ColorProfile_OSX::profileFolder_qmrk(eProfileType type)
 {
     static const QmrkProfileFolder kSubFolders[] = {
         QmrkProfileFolder::Base, QmrkProfileFolder::Monitor, QmrkProfileFolder::Camera,
@@ -88,8 +88,13 @@ QString qmrk_ColorProfile_OSX::profileBasePath_qmrk(eProfileType type)
     const QString user = profileBasePath_User();
     if (user.isEmpty())
         return QString();
-    const QString path = user + qmrkProfileSubFolder(kSubFolders[int(type)]);
-    return QFileInfo::exists(path) ? path : QString();
+    return user + qmrkProfileSubFolder(kSubFolders[int(type)]);
+}
+
+QString qmrk_ColorProfile_OSX::profileBasePath_qmrk(eProfileType type)
+{
+    const QString path = profileFolder_qmrk(type);
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
 QString qmrk_ColorProfile_OSX::profileGenericRGBPath()

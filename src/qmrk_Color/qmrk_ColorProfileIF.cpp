@@ -4,6 +4,7 @@
 
 #include "qmrk_CameraProfileFactory.h"
 #include "qmrk_ColorProfile.h"
+#include "qmrk_ColorProfile_OSX.h"
 #include "qmrk_ColorResource.h"
 
 qmrk_ColorProfileIF* qmrk_ColorProfileIF::createProfile(const QByteArray& bytes)
@@ -74,6 +75,11 @@ QString qmrk_ColorProfileIF::profileBasePath(eProfileDomain domain)
 QString qmrk_ColorProfileIF::profileBasePath_qmrk(eProfileType type)
 {
     return qmrk_ColorProfile::profileBasePath_qmrk(type);
+}
+
+QString qmrk_ColorProfileIF::profileFolder_qmrk(eProfileType type)
+{
+    return qmrk_ColorProfile_OSX::profileFolder_qmrk(type);
 }
 
 qmrk_ColorProfileIF::ProfileList qmrk_ColorProfileIF::getProfileList(const SignatureSet& classes,

@@ -156,7 +156,12 @@ public:
 
     // --- folders and lists ---
     static QString profileBasePath(eProfileDomain domain);
+    // The maker's folder of that type below the user's profile folder, with a trailing "/"; empty
+    // when it does not exist.
     static QString profileBasePath_qmrk(eProfileType type);
+    // The same folder whether or not it exists yet (writers create it); empty only when the user's
+    // profile folder cannot be named.
+    static QString profileFolder_qmrk(eProfileType type);
     static ProfileList getProfileList(const SignatureSet& classes, const SignatureSet& spaces);
     static ProfileList getInputProfileList(const SignatureSet& spaces);
     static ProfileList getOutputProfileList(const SignatureSet& spaces);

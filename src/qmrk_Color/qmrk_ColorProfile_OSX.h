@@ -99,6 +99,7 @@ public:
     static QString profileBasePath_Local();
     static QString profileBasePath_System();
     static QString profileBasePath_qmrk(eProfileType type);
+    static QString profileFolder_qmrk(eProfileType type);
     static QString profileGenericRGBPath();
     static QString profileIsoCoatedCMYKPath();
     static ProfileList getProfileList(const SignatureSet& classes, const SignatureSet& spaces);

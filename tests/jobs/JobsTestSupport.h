@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "vx_Application.h"
+#include "vx_targetInfo.h"
 #include "vx_test_env.h"
 #include "xmlhelper.h"
 
@@ -73,4 +74,19 @@ inline QDomElement parsedRoot(const QString& text, QDomDocument& document)
     if (!vx_parseXmlDocument(text.toUtf8(), document, &message))
         ADD_FAILURE() << "does not parse: " << message.toStdString();
     return document.documentElement();
+}
+
+// A target description of that name (and model), owned by the caller until handed to a list.
+inline vx_targetInfo* makeTarget(const QString& name, int multiplicity = 1)
+{
+    auto* t = new vx_targetInfo();
+    t->mName = t->mModel = name;
+    t->mTargetMultiplicity = multiplicity;
+    return t;
+}
+
+// Reference data with that many fields (20 or more: spectral).
+inline QString referenceData(int fields)
+{
+    return QStringLiteral("CGATS.17\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\nSAMPLE_ID\nEND_DATA_FORMAT\n").arg(fields);
 }

@@ -78,6 +78,10 @@ TEST(ProfileFolders, BasePaths)
     EXPECT_TRUE(P::profileBasePath_qmrk(P::eType_Camera).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(user));
     const QString camera = user + "Quellmarke Profiles/Camera Profiles/";
+    EXPECT_EQ(P::profileFolder_qmrk(P::eType_Camera), camera) << "the intended folder, also before it exists";
+    EXPECT_EQ(P::profileFolder_qmrk(P::eType_Base), user + "Quellmarke Profiles/");
+    EXPECT_TRUE(P::profileFolder_qmrk(P::eProfileType(6)).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(user)) << "nothing created";
     QDir().mkpath(camera);
     EXPECT_EQ(P::profileBasePath_qmrk(P::eType_Camera), camera);
     EXPECT_EQ(P::profileBasePath_qmrk(P::eType_Base), user + "Quellmarke Profiles/");

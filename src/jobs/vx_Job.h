@@ -1,0 +1,254 @@
+// One profiling job: its targets, the shots, white images and Capture One TIFFs of each target with
+// their loaded images, chart models and patch grids, the expert settings, the job info, the film
+// curve and the naming of the profile to make.
+//
+// Per-target data lives in parallel lists indexed by the current target; every list holds at
+// least current target + 1 entries. The controller works directly on mEnabled, mExpertSetName,
+// mInfo and mTargets.
+#pragma once
+
+#include "Image.h"
+#include "PatchGrid.h"
+#include "Target.h"
+#include "qmrk_BezierLut.h"
+#include "qmrk_Spline1.h"
+#include "vx_JobIF.h"
+#include "vx_jobExpertSettings.h"
+#include "vx_jobInfo.h"
+#include "vx_jobTargets.h"
+
+#include <QMutex>
+#include <QTimer>
+
+class vx_LoadImageWorker;
+class vx_targetInfo;
+
+class vx_Job : public vx_JobIF
+{
+    Q_OBJECT
+
+public:
+    // How the last readFromXML went.
+    enum eReadStatus {
+        eNotRead = 0,     // no file was read yet
+        eReadComplete,    // every part of the file was read
+        eCannotOpen,      // the file could not be opened: nothing changed but the path
+        eNotParsed,       // the file is no XML document (or too large): only the name was taken
+        eReadIncomplete,  // not a complete job file: read up to the failing part
+    };
+
+    vx_Job(const QString& filmCurvesDirPath, const QString& tempDirPath);
+    vx_Job(const QString& filmCurvesDirPath, const QString& tempDirPath, const QString& profileName,
+           const QString& chartImageFilePath, const QString& whiteImageFilePath);
+    ~vx_Job() override;
+    vx_Job(const vx_Job&) = delete;
+    vx_Job& operator=(const vx_Job&) = delete;
+
+    // --- the job (vx_JobIF) ---
+    const QString& jobID() const override { return mJobID; }
+    const QString& humanReadableJobName() const override;
+    void setHumandReadableJobName(const QString& name) override { mHumanReadableJobName = name; }
+    const QString& humanReadableTargetName() const override;
+    bool initiallyDisabled() const override { return mInitiallyDisabled; }
+    void setGammaLut(const qmrk_BezierLut& lut) override;
+    const qmrk_BezierLut* gammaLut() const override;
+    void setGammaCurve(const qmrk_Spline1& curve) override;
+    const qmrk_Spline1* gammaCurve() const override;
+    TargetMetaData targetMetaData() const override;
+    QPixmap targetImage(int index) const override;
+    void readFromXML(const QString& path) override;
+    QString makeUIXMLString() override;
+    QString makeExportXMLString() override;
+    void setIlluminantSpectrum(const csSpectrum* spectrum) override;
+    const csSpectrum* illuminantSpectrum() const override { return mIlluminantSpectrum; }
+    void setTargetIlluminant(const QString& name) override { mTargetIlluminant = name; }
+    const QString& targetIlluminant() const override { return mTargetIlluminant; }
+    void resetRuntime() override;
+    bool loadPatchGrid(int rotationAngle) override;
+    void resetPatchGrid() override;
+    void savePatchGrid(int rotationAngle) const override;
+    bool hasFilmCurve(const QString& cameraName) const override;
+    bool writeFilmCurve(const qmrk_ColorCurve& curve, const QString& cameraName) const override;
+    int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
+                csContext::Illuminant illuminant, const QString& illuminantFile, EXPERT_SETTINGS* expert,
+                bool filmMode, const qmrk_BezierLut* gammaLut, const qmrk_Spline1* gammaCurve, double gamma,
+                double value2, int rotation) override;
+    QString profileBasePath() const override;
+    const QString& profileName() const override { return mProfileName; }
+    void setProfileName(const QString& name) override { mProfileName = name; }
+    const QString& profilePrefix() const override { return mProfilePrefix; }
+    void setProfilePrefix(const QString& prefix) override { mProfilePrefix = prefix; }
+    const QString& profileExtension() const override { return mProfileExtension; }
+    void setProfileExtension(const QString& extension) override { mProfileExtension = extension; }
+    QString profileTypeString() const override;
+    eProfileType profileType() const override { return mProfileType; }
+    void setProfileType(eProfileType type) override { mProfileType = type; }
+    bool useWhite() const override { return mUseWhite; }
+    void setUseWhite(bool use) override { mUseWhite = use; }
+    const QString& referenceFilePath() const override;
+    bool updateTarget() override;
+    bool isChartImageFileICC() const override;
+    bool isChartImageFileTxt() const override;
+    bool isChartImageFileTxtForDCP() const override;
+    QStringList chartImageFileNames() const override;
+    QString chartImageFileName(int index) const override;
+    const QString& chartImageFilePath(int index) const override;
+    void setChartImageFilePath(const QString& path) override;
+    QString whiteImageFileName() const override;
+    const QString& whiteImageFilePath() const override { return mWhiteImageFilePaths[mCurrentTarget]; }
+    void setWhiteImageFilePath(const QString& path) override;
+    QString cameraName() const override;
+    const QString& cameraMake() const override { return mChartImages[mCurrentTarget].cameraMake(); }
+    const QString& cameraModel() const override { return mChartImages[mCurrentTarget].cameraModel(); }
+    QSize imageOrgSize() const override { return mChartImages[mCurrentTarget].imageOrgSize(); }
+    QSize imageSize() const override { return mChartImages[mCurrentTarget].imageSize(); }
+    bool isC1Images() const override;
+    bool isC1Image() const override { return mChartImages[mCurrentTarget].isC1Image(); }
+    bool isRawImages() const override;
+    bool isRawImage() const override { return mChartImages[mCurrentTarget].isRawImage(); }
+    const TransferFunctionIF* transferFunction() const override;
+    const ExifInfo* exifInfo() const override { return &mChartImages[mCurrentTarget].exifInfo(); }
+    QVector<ExifInfo> exifInfos() const override;
+    const QPixmap* chartPixmap() const override;
+    const QPixmap* chartPixmapPretty() const override;
+    bool convertToPrettyColor(double* values, int count) const override;
+    const RawImageIF* rawChartImage() const override { return &mChartImages[mCurrentTarget].rawChartImage(); }
+    const RawImageIF* rawChartC1Tif() const override { return &mC1TifImages[mCurrentTarget].rawChartImage(); }
+    const QPixmap* whitePixmap() const override;
+    const RawImageIF* rawWhiteImage() const override { return &mWhiteImages[mCurrentTarget].rawChartImage(); }
+    vx_jobExpertSettings* expertSettings() override { return &mExpertSettings; }
+    bool isC1InsteadOfDCP() const override { return mIsC1InsteadOfDCP; }
+    Target* target() override { return &mChartTargets[mCurrentTarget]; }
+    PatchGrid* patchGrid() override { return &mPatchGrids[mCurrentTarget]; }
+    int loadTarget(bool convertReference) override;
+    const QList<QString>& chartImageFilePathList() const override { return mChartImageFilePaths; }
+    int currentTarget() const override { return mCurrentTarget; }
+
+    // --- targets ---
+    // Makes index (0 or more, possibly beyond the targets) the current target, growing the
+    // per-target lists with empty entries as needed.
+    void selectTarget(int index);
+    // Re-makes the clones after the targets or the camera illuminant changed.
+    void checkCloneTargets();
+    void uncloneTargets();
+    // Loads the first target's chart model, when the job has targets (before a save).
+    void initFromFirstTargetInfo();
+    // Whether the reference data of every target that says so are spectral; true without targets.
+    bool isReferenceSpectral() const;
+    void setExpertSetName(const QString& name) { mExpertSetName = name; }
+    void setC1InsteadOfDCP(bool c1) { mIsC1InsteadOfDCP = c1; }
+
+    // --- the job file ---
+    // How the last readFromXML went, and why when it did not read the whole file.
+    eReadStatus readStatus() const { return mReadStatus; }
+    const QString& readErrorText() const { return mReadErrorText; }
+
+    // --- pages ---
+    // The "shots" text of the current target (of the first one when the index names none).
+    QString makeUIXMLString4CurrentTargetShots(int currentShot) const;
+
+    // --- profile naming ---
+    // Whether a profile of that name (without extension) exists in the profile folder; false for
+    // a name that cannot name a file there.
+    bool doesProfileExist(const QString& name) const;
+    // name [+ "_" + (index + 1) when numbered] + "." + extension; flag is always set false.
+    static QString prepareProfileName(const QString& name, const QString& extension, int index,
+                                      bool numbered, bool& flag);
+    // The measurement files of a run in the working folder: the profile's file name without
+    // ".dcp", ".icc" and ".icm", + ".cie" (reference) and + ".pix" (device values). Both empty when
+    // there is no working folder or the name cannot name a file there.
+    static void makeRefAndPixNames(const QString& profilePath, QString& referencePath, QString& devicePath);
+
+    static QString fileNameFromPath(const QString& path);
+
+    // --- members the controller works on directly ---
+    bool mEnabled;
+    QString mExpertSetName;
+    vx_jobInfo mInfo;
+    vx_jobTargets mTargets;
+
+public slots:
+    void startChartImageLoading();
+    void catchChartImageProgress(double progressFraction);
+    void catchChartImageLoaded(bool success);
+    void catchLoadChartWorkerFinished();
+    void startChartC1TifLoading();
+    void catchChartC1TifProgress(double progressFraction);
+    void catchChartC1TifLoaded(bool success);
+    void catchLoadC1TifWorkerFinished();
+    void startChartWhiteLoading();
+    void catchChartWhiteProgress(double progressFraction);
+    void catchChartWhiteLoaded(bool success);
+    void catchLoadWhiteWorkerFinished();
+
+protected:
+    // The current target's description, or null when the index names none.
+    vx_targetInfo* currentTargetInfo() const;
+    // Whether the profile to make is a DNG camera profile (else an ICC profile).
+    bool makesCameraProfile() const;
+
+    QString mFilmCurvesDirPath;
+    QString mTempDirPath;
+    QString mProfileName;
+    QString mProfilePrefix;
+    QString mProfileExtension;
+    eProfileType mProfileType;
+    bool mUseWhite;
+    QString mJobFilePath;
+    QString mJobID;
+    QString mHumanReadableJobName;
+    bool mInitiallyDisabled;
+    vx_jobExpertSettings mExpertSettings;
+    csSpectrum* mIlluminantSpectrum;
+    QString mTargetIlluminant;
+    int mCurrentTarget;
+    bool mIsC1InsteadOfDCP;
+
+    QMutex mC1TifMutex;
+    QTimer mC1TifRetryTimer;
+    vx_LoadImageWorker* mC1TifWorker;
+    Image mC1TifLoading;
+    QMutex mChartMutex;
+    QTimer mChartRetryTimer;
+    vx_LoadImageWorker* mChartWorker;
+    Image mChartLoading;
+    QMutex mWhiteMutex;
+    QTimer mWhiteRetryTimer;
+    vx_LoadImageWorker* mWhiteWorker;
+    Image mWhiteLoading;
+
+    QList<QString> mC1TifFilePaths;
+    QList<QString> mChartImageFilePaths;
+    QList<QString> mWhiteImageFilePaths;
+    QVector<Image> mC1TifImages;
+    QVector<Image> mChartImages;
+    QVector<Image> mWhiteImages;
+    QVector<Target> mChartTargets;
+    QVector<PatchGrid> mPatchGrids;
+
+    bool mProfilingOptionA;
+    bool mProfilingOptionB;
+    bool mIsDcpOutput;
+    qmrk_BezierLut mGammaLut;
+    qmrk_Spline1 mGammaCurve;
+    qmrk_Spline1 mDefaultGammaCurve;
+    qmrk_Spline1 mFilmStdGammaCurve;
+
+private:
+    // The members as constructed, one empty entry per per-target list.
+    void initMembers();
+    void fillBuiltInGammaCurves();
+    void connectRetryTimers();
+    // Appends empty entries to every per-target list until each holds count.
+    void growPerTargetLists(int count);
+
+    eReadStatus mReadStatus = eNotRead;
+    QString mReadErrorText;
+    // The previews handed out by pointer, made from the images' previews when those change.
+    struct PixmapCache
+    {
+        qint64 key = -1;
+        QPixmap pixmap;
+    };
+    mutable PixmapCache mChartPixmap, mChartPixmapPretty, mWhitePixmap;
+};

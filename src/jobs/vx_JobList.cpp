@@ -1,0 +1,120 @@
+// The job list.
+
+#include "vx_JobList.h"
+
+#include "vx_Job.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+vx_JobListIF* vx_JobListIF::create(const QString& jobsDirPath, const QString& filmCurvesDirPath,
+                                   const QString& tempDirPath)
+{
+    return new vx_JobList(jobsDirPath, filmCurvesDirPath, tempDirPath);
+}
+
+vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath)
+    : mFilmCurvesDirPath(filmCurvesDirPath), mTempDirPath(tempDirPath)
+{
+    const QDir folder(jobsDirPath);
+    if (jobsDirPath.isEmpty() || !folder.exists())
+        return;
+    // Name filters ignore letter case; hidden files are left out unless QDir::Hidden is asked for.
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        addJob();
+        mJobs.last()->readFromXML(file.absoluteFilePath());
+    }
+}
+
+vx_JobList::~vx_JobList() { qDeleteAll(mJobs); }
+
+int vx_JobList::count() { return static_cast<vx_JobListIF*>(this)->size(); }
+
+const vx_JobIF* vx_JobList::getJob(int index) const
+{
+    return index >= 0 && index < mJobs.size() ? mJobs[index] : nullptr;
+}
+
+vx_JobIF* vx_JobList::getJob(int index) { return index >= 0 && index < mJobs.size() ? mJobs[index] : nullptr; }
+
+const vx_JobIF* vx_JobList::getJob(const QString& jobID) const
+{
+    for (const vx_JobIF* job : mJobs)
+        if (job->jobID() == jobID)
+            return job;
+    return nullptr;
+}
+
+vx_JobIF* vx_JobList::getJob(const QString& jobID)
+{
+    return const_cast<vx_JobIF*>(static_cast<const vx_JobList*>(this)->getJob(jobID));
+}
+
+QStringList vx_JobList::jobIDs() const
+{
+    QStringList ids;
+    for (const vx_JobIF* job : mJobs)
+        ids.append(job->jobID());
+    return ids;
+}
+
+QString vx_JobList::humanReadableJobName(const QString& jobID) const
+{
+    const vx_JobIF* job = getJob(jobID);
+    return job ? job->humanReadableJobName() : QString();
+}
+
+TargetMetaData vx_JobList::targetMetaData(const QString& jobID) const
+{
+    const vx_JobIF* job = getJob(jobID);
+    return job ? job->targetMetaData() : TargetMetaData();
+}
+
+QPixmap vx_JobList::targetImage(const QString& jobID) const
+{
+    const vx_JobIF* job = getJob(jobID);
+    return job ? job->targetImage(-1) : QPixmap();
+}
+
+bool vx_JobList::moveJobInList(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= mJobs.size() || to >= mJobs.size())
+        return false;
+    mJobs.move(from, to);
+    return true;
+}
+
+void vx_JobList::addJob() { mJobs.append(new vx_Job(mFilmCurvesDirPath, mTempDirPath)); }
+
+void vx_JobList::addJob(const QString& profileName, const QString& chartImageFilePath,
+                        const QString& whiteImageFilePath)
+{
+    mJobs.append(new vx_Job(mFilmCurvesDirPath, mTempDirPath, profileName, chartImageFilePath, whiteImageFilePath));
+}
+
+void vx_JobList::sortJobList(const QStringList& names)
+{
+    QList<vx_JobIF*> unplaced = mJobs;
+    QList<vx_JobIF*> sorted;
+    for (const QString& name : names) {
+        // Only jobs not placed yet are looked at, so a repeated name cannot place a job twice
+        // (the list would then delete it twice).
+        auto found = std::find_if(unplaced.begin(), unplaced.end(),
+                                  [&](const vx_JobIF* job) { return job->humanReadableJobName() == name; });
+        if (found == unplaced.end()) {
+            qDebug().noquote() << "sortJobList: did not find job named:" << name;
+            continue;
+        }
+        sorted.append(*found);
+        unplaced.erase(found);
+    }
+    for (vx_JobIF* job : unplaced) {
+        qDebug().noquote() << "sortJobList: job not sorted, added at the end of the list:"
+                           << job->humanReadableJobName();
+        sorted.append(job);
+    }
+    mJobs = sorted;
+}

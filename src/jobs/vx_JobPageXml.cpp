@@ -1,0 +1,42 @@
+// The job's texts for the QML pages: one "job" element per job, and the shots of the current
+// target.
+
+#include "vx_Job.h"
+
+#include "vx_targetInfo.h"
+#include "xmlhelper.h"
+
+QString vx_Job::makeUIXMLString()
+{
+    QString xml = mEnabled ? QStringLiteral("<job enabled='true'>\n") : QStringLiteral("<job>\n");
+    if (!mTargets.mTargetInfos.isEmpty()) {
+        const QString set = mExpertSetName.isEmpty() ? tr("Unnamed") : mExpertSetName;
+        xml += QStringLiteral("<jobName>") + vx_xmlText(mHumanReadableJobName) + QStringLiteral("</jobName>\n");
+        xml += QStringLiteral("<targetsCount>") + QString::number(mTargets.mTargetInfos.size())
+            + QStringLiteral("</targetsCount>\n");
+        xml += QStringLiteral("<calculationSet>") + vx_xmlText(set) + QStringLiteral("</calculationSet>\n");
+        xml += QStringLiteral("<currentTargetIndex>") + QString::number(mCurrentTarget)
+            + QStringLiteral("</currentTargetIndex>\n");
+        if (const vx_targetInfo* t = currentTargetInfo())
+            xml += t->makeUIXMLString(false, false, 0, mExpertSettings.illuminantCameraVal() == 1);
+        xml += mTargets.makeUIXMLString(0);
+        xml += QStringLiteral("<targetIlluminant>") + vx_xmlText(mTargetIlluminant)
+            + QStringLiteral("</targetIlluminant>\n");
+        xml += QStringLiteral("<expertSetName>") + vx_xmlText(mExpertSetName) + QStringLiteral("</expertSetName>\n");
+        xml += QStringLiteral("<isC1InsteadOfDCP>") + (mIsC1InsteadOfDCP ? QStringLiteral("true") : QStringLiteral("false"))
+            + QStringLiteral("</isC1InsteadOfDCP>\n");
+        xml += mExpertSettings.makeUIXMLString(false, isReferenceSpectral(), QString());
+        xml += mInfo.makeUIXMLString();
+    }
+    xml += QStringLiteral("</job>\n");
+    return xml;
+}
+
+QString vx_Job::makeUIXMLString4CurrentTargetShots(int currentShot) const
+{
+    const QList<vx_targetInfo*>& targets = mTargets.mTargetInfos;
+    const int i = uint(mCurrentTarget) < uint(targets.size()) ? mCurrentTarget : 0;
+    if (i < targets.size() && targets[i])
+        return targets[i]->makeUIXMLString4Shots(currentShot);
+    return QString();
+}
