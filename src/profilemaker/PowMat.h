@@ -141,6 +141,13 @@ private:
     double shapeStage(int j, double v, unsigned int flags, bool clampAfterOffset) const;
     double outputStage(int output, double w, unsigned int flags, bool pastWhite = false) const;
     double patchDeltaE(int patch, LCHCol* parts);
+    // The model's XYZ (0 .. 1) of device values in 0 .. 1, in double precision.
+    void transform(int channels, const double* in, double* out, unsigned int flags, bool cube) const;
+    // A Levenberg-Marquardt fit of the vector p to the patches' Lab (least squares of the Lab
+    // differences): the smooth start of the Powell search. p changes only when the fit improved.
+    void leastSquaresStart(NRVec<double>& p);
+    // The Lab differences (model - reference, three per patch) of the vector p; their square sum.
+    double labResiduals(const NRVec<double>& p, double* residuals);
     // The flags without the stages whose arrays are missing.
     unsigned int effectiveFlags(unsigned int flags) const;
     // The output stage at y as the lutAtoB B curves need it.
