@@ -178,7 +178,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
     const int n = p.size();
     NRVec<double> passStart = p, direction(n), extrapolated(n);
     fret = mFunc(p);
-    bool freshDirections = true;
     auto report = [&](int value) {
         if (progress && progress->progress_proc) progress->progress_proc(value, 100);
     };
@@ -201,15 +200,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             }
         }
         if (2.0 * (fStart - fret) <= ftol * (std::fabs(fStart) + std::fabs(fret)) + 1e-25) {
-            // Directions built up over the passes can all run across a narrow valley (the mean
-            // colour difference has a kink wherever a patch is matched exactly): a pass along the
-            // unit directions confirms the minimum before the fit ends.
-            if (!freshDirections && iter < kMaxPasses) {
-                xi = NRMat<double>::identity(n);
-                passStart = p;
-                freshDirections = true;
-                continue;
-            }
             if (progress_end == 100) report(100);
             return 0;
         }
@@ -231,7 +221,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             if (t < 0.0) {
                 // The average direction of the pass replaces the one of the largest decrease.
                 mLinmin(p, direction, fret);
-                freshDirections = false;
                 for (int k = 0; k < n; ++k) {
                     xi[k][biggest] = xi[k][n - 1];
                     xi[k][n - 1] = direction[k];
