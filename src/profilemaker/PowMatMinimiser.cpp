@@ -235,6 +235,7 @@ namespace {
 constexpr int kMaxLeastSquaresIterations = 200;
 constexpr double kLambdaStart = 1e-3;
 constexpr double kLambdaLimit = 1e12;
+constexpr double kLeastSquaresMinGain = 1e-4;  // relative
 
 double labF(double t)
 {
@@ -354,7 +355,9 @@ void PowMat::leastSquaresStart(NRVec<double>& p)
         x = trial;
         r.swap(rTrial);
         sse = sseTrial;
-        if (gain <= 1e-12 * sse) break;
+        // Steps that gain less than this crawl along the floor the single-precision parts of the
+        // model leave; the Powell search takes over from there.
+        if (gain <= kLeastSquaresMinGain * sse) break;
     }
     // mFunc keeps the better vector in work; the search goes on from it only when it improved.
     if (mFunc(x) < fStart) p = x;
