@@ -44,7 +44,8 @@ public:
     PowMat& operator=(const PowMat&) = delete;
 
     // Fits the model to the set (device values 0 .. 255, reference Lab), starting from the values
-    // in the caller's arrays. 0: the arrays hold the best parameters, the report (mean, max,
+    // in the caller's arrays, moved first by a least-squares fit of the Lab differences when that
+    // lowers the objective. 0: the arrays hold the best parameters, the report (mean, max,
     // lc_mean, bk_mean) and per_patch[j] for j below capacity are filled. -1 when the abort
     // procedure stopped it: the arrays hold the last vector tried, the report is untouched.
     // -32764 for a set without patches or a channel count outside 1 .. 9.

@@ -1,5 +1,6 @@
-// The minimiser of the camera model: Powell's direction-set method over the parameter vector,
-// line minimisations by downhill bracketing and Brent's parabolic/golden-section search.
+// The minimiser of the camera model: a Levenberg-Marquardt least-squares start, then Powell's
+// direction-set method over the parameter vector, line minimisations by downhill bracketing and
+// Brent's parabolic/golden-section search.
 #include "PowMat.h"
 
 #include <algorithm>
@@ -333,11 +334,16 @@ void PowMat::leastSquaresStart(NRVec<double>& p)
                 ata[size_t(k) * n + l] = ata[size_t(l) * n + k] = t;
             }
         }
+        double maxDiagonal = 0.0;
+        for (int k = 0; k < n; ++k) maxDiagonal = std::max(maxDiagonal, ata[size_t(k) * n + k]);
         bool improved = false;
         double sseTrial = sse;
         while (lambda < kLambdaLimit) {
             a = ata;
-            for (int k = 0; k < n; ++k) a[size_t(k) * n + k] += lambda * ata[size_t(k) * n + k] + 1e-12;
+            // Damping scaled by each parameter's own curvature, with a floor for the ones the
+            // clamps of the model leave (nearly) without effect.
+            for (int k = 0; k < n; ++k)
+                a[size_t(k) * n + k] += lambda * std::max(ata[size_t(k) * n + k], 1e-9 * maxDiagonal) + 1e-12;
             for (int k = 0; k < n; ++k) step[k] = -g[k];
             if (choleskySolve(a, step, n)) {
                 for (int k = 0; k < n; ++k) trial[k] = x[k] + step[k];
