@@ -1,6 +1,7 @@
 // bench-libs: profilemaker
 // The matrix/power camera profile run on 24 patches, from the sets to the written profile: a
-// version 4 ICC profile (four fit stages) and a DNG camera profile. Target: under 0.2 s each.
+// version 4 ICC profile (four fit stages) of a gamma 2.2 render and a DNG camera profile of a linear
+// (raw-like) render, both charts with a neutral white. Target: under 0.2 s each.
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,9 @@ namespace {
 void run(benchmark::State& state, bool dcp)
 {
     CollectData chart;
-    const double gamma[3] = {2.2, 2.2, 2.2};
-    if (!renderColorChecker(&chart, kCameraMatrix, gamma)) {
+    const double g = dcp ? 1.0 : 2.2;
+    const double gamma[3] = {g, g, g};
+    if (!renderColorChecker(&chart, kCameraMatrix, gamma, true)) {
         state.SkipWithError("ColorChecker.cie (argyll-ref) is not installed");
         return;
     }
@@ -36,15 +38,16 @@ void run(benchmark::State& state, bool dcp)
         DATA_FLAGS flags{};
         CreateScanDefaults(0);
         GetScanDefaults(&flags);
+        flags.white_L = 100.0f;  // as the profiling entry sets it
         DeltaE_Report report{};
-        float g[3] = {1, 1, 1};
+        float start[3] = {1, 1, 1};
         auto* device = new CollectData;
         auto* reference = new CollectData;
         chart.mCopy(device);
         chart.mCopy(reference);
         reference->colorSpace = kPDSigLab;
         reference->channels = 0;
-        if (CreateScanPowProfile(device, reference, *profile, path.c_str(), g, &flags, &cf, &report, nullptr, nullptr,
+        if (CreateScanPowProfile(device, reference, *profile, path.c_str(), start, &flags, &cf, &report, nullptr, nullptr,
                                  nullptr) != 0)
             state.SkipWithError("run failed");
     }

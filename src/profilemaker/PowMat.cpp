@@ -273,8 +273,16 @@ void PowMat::mApplyCurves(short channels, float* in, float* out, unsigned int fl
 
 void PowMat::mExecuteTransform(short channels, float* in, float* out, unsigned int flags, bool cube)
 {
-    flags = usableFlags(params, flags);
     const int n = std::clamp<int>(channels, 0, kOptMaxChannels);
+    double x[kOptMaxChannels], xyz[3];
+    for (int j = 0; j < n; ++j) x[j] = in[j];
+    transform(n, x, xyz, flags, cube);
+    for (int i = 0; i < 3; ++i) out[i] = float(xyz[i]);
+}
+
+void PowMat::transform(int n, const double* in, double* out, unsigned int flags, bool cube) const
+{
+    flags = usableFlags(params, flags);
     double v[kOptMaxChannels];
     for (int j = 0; j < n; ++j) v[j] = inputStage(j, in[j], flags, cube);
     const double* m = params.matrix;
@@ -288,7 +296,7 @@ void PowMat::mExecuteTransform(short channels, float* in, float* out, unsigned i
             sum += params.out_offsets[i];
         else if (flags & kOptOutOffset)
             sum += params.out_offsets[0];
-        out[i] = float(outputStage(i, clamp01(sum), flags));
+        out[i] = outputStage(i, clamp01(sum), flags);
     }
 }
 
@@ -374,6 +382,7 @@ short PowMat::mComputeMatrix(CollectData* set, OptimParams* p, DeltaE_Report* re
     best_combined = 100.0f;
     best_weighted = 1000.0f;
     data = set;
+    leastSquaresStart(start);
     int passes = 0;
     double value = 0.0;
     if (mPowell(start, directions, 1e-6, passes, value) != 0) return kPowMatAborted;

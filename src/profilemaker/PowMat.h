@@ -44,7 +44,8 @@ public:
     PowMat& operator=(const PowMat&) = delete;
 
     // Fits the model to the set (device values 0 .. 255, reference Lab), starting from the values
-    // in the caller's arrays. 0: the arrays hold the best parameters, the report (mean, max,
+    // in the caller's arrays, moved first by a least-squares fit of the Lab differences when that
+    // lowers the objective. 0: the arrays hold the best parameters, the report (mean, max,
     // lc_mean, bk_mean) and per_patch[j] for j below capacity are filled. -1 when the abort
     // procedure stopped it: the arrays hold the last vector tried, the report is untouched.
     // -32764 for a set without patches or a channel count outside 1 .. 9.
@@ -141,6 +142,13 @@ private:
     double shapeStage(int j, double v, unsigned int flags, bool clampAfterOffset) const;
     double outputStage(int output, double w, unsigned int flags, bool pastWhite = false) const;
     double patchDeltaE(int patch, LCHCol* parts);
+    // The model's XYZ (0 .. 1) of device values in 0 .. 1, in double precision.
+    void transform(int channels, const double* in, double* out, unsigned int flags, bool cube) const;
+    // A Levenberg-Marquardt fit of the vector p to the patches' Lab (least squares of the Lab
+    // differences): the smooth start of the Powell search. p changes only when the fit improved.
+    void leastSquaresStart(NRVec<double>& p);
+    // The Lab differences (model - reference, three per patch) of the vector p; their square sum.
+    double labResiduals(const NRVec<double>& p, double* residuals);
     // The flags without the stages whose arrays are missing.
     unsigned int effectiveFlags(unsigned int flags) const;
     // The output stage at y as the lutAtoB B curves need it.

@@ -1,10 +1,15 @@
-// The minimiser of the camera model: Powell's direction-set method over the parameter vector,
-// line minimisations by downhill bracketing and Brent's parabolic/golden-section search.
+// The minimiser of the camera model: a Levenberg-Marquardt least-squares start, then Powell's
+// direction-set method over the parameter vector, line minimisations by downhill bracketing and
+// Brent's parabolic/golden-section search.
+#include "PowMat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
-#include "PowMat.h"
+#include "ColorScience/ColorConversions.h"
+#include "patchdata/CollectData.h"
 
 namespace {
 
@@ -174,7 +179,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
     const int n = p.size();
     NRVec<double> passStart = p, direction(n), extrapolated(n);
     fret = mFunc(p);
-    bool freshDirections = true;
     auto report = [&](int value) {
         if (progress && progress->progress_proc) progress->progress_proc(value, 100);
     };
@@ -197,15 +201,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             }
         }
         if (2.0 * (fStart - fret) <= ftol * (std::fabs(fStart) + std::fabs(fret)) + 1e-25) {
-            // Directions built up over the passes can all run across a narrow valley (the mean
-            // colour difference has a kink wherever a patch is matched exactly): a pass along the
-            // unit directions confirms the minimum before the fit ends.
-            if (!freshDirections && iter < kMaxPasses) {
-                xi = NRMat<double>::identity(n);
-                passStart = p;
-                freshDirections = true;
-                continue;
-            }
             if (progress_end == 100) report(100);
             return 0;
         }
@@ -227,7 +222,6 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             if (t < 0.0) {
                 // The average direction of the pass replaces the one of the largest decrease.
                 mLinmin(p, direction, fret);
-                freshDirections = false;
                 for (int k = 0; k < n; ++k) {
                     xi[k][biggest] = xi[k][n - 1];
                     xi[k][n - 1] = direction[k];
@@ -235,4 +229,143 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             }
         }
     }
+}
+
+namespace {
+
+constexpr int kMaxLeastSquaresIterations = 200;
+constexpr double kLambdaStart = 1e-3;
+constexpr double kLambdaLimit = 1e12;
+constexpr double kLeastSquaresMinGain = 1e-4;  // relative
+
+double labF(double t)
+{
+    constexpr double kEpsilon = 216.0 / 24389.0, kKappa = 24389.0 / 27.0;
+    return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
+
+// Solves the symmetric positive system a x = b (n x n, row by row) by Cholesky; false when it is
+// not positive definite. a is overwritten.
+bool choleskySolve(std::vector<double>& a, std::vector<double>& b, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        double d = a[size_t(j) * n + j];
+        for (int k = 0; k < j; ++k) d -= a[size_t(j) * n + k] * a[size_t(j) * n + k];
+        if (!(d > 0.0)) return false;
+        d = std::sqrt(d);
+        a[size_t(j) * n + j] = d;
+        for (int i = j + 1; i < n; ++i) {
+            double s = a[size_t(i) * n + j];
+            for (int k = 0; k < j; ++k) s -= a[size_t(i) * n + k] * a[size_t(j) * n + k];
+            a[size_t(i) * n + j] = s / d;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double s = b[i];
+        for (int k = 0; k < i; ++k) s -= a[size_t(i) * n + k] * b[k];
+        b[i] = s / a[size_t(i) * n + i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double s = b[i];
+        for (int k = i + 1; k < n; ++k) s -= a[size_t(k) * n + i] * b[k];
+        b[i] = s / a[size_t(i) * n + i];
+    }
+    return true;
+}
+
+} // namespace
+
+double PowMat::labResiduals(const NRVec<double>& p, double* residuals)
+{
+    mResults(&params, const_cast<double*>(p.data()));
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    double sum = 0.0;
+    for (int j = 0; j < data->count; ++j) {
+        const G_COLOR& c = data->colors[j];
+        double in[kOptMaxChannels], xyz[3];
+        for (int k = 0; k < n; ++k) in[k] = c.device[k] / 255.0;
+        transform(n, in, xyz, unsigned(params.flags), false);
+        const double fx = labF(xyz[0] * 100.0 / kD50_X), fy = labF(xyz[1]), fz = labF(xyz[2] * 100.0 / kD50_Z);
+        const double lab[3] = {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+        const double ref[3] = {c.lab.L, c.lab.a, c.lab.b};
+        for (int k = 0; k < 3; ++k) {
+            const double r = std::isfinite(lab[k]) ? lab[k] - ref[k] : 1e6;
+            residuals[3 * j + k] = r;
+            sum += r * r;
+        }
+    }
+    return sum;
+}
+
+void PowMat::leastSquaresStart(NRVec<double>& p)
+{
+    // Powell's line searches crawl along the narrow curved valleys that the mean colour difference
+    // forms between matrix, bias, curve and gamma; the sum of squared Lab differences is smooth
+    // there and a damped Gauss-Newton walk reaches the valley floor in few steps. The result is
+    // only a start: the stage's own objective decides whether it is kept.
+    const int n = p.size();
+    const int m = 3 * data->count;
+    if (n <= 0 || m <= 0) return;
+    const double fStart = mFunc(p);
+    NRVec<double> x = p, trial(n), shifted(n);
+    const size_t rows = size_t(m), cols = size_t(n);
+    std::vector<double> r(rows), rTrial(rows), rPlus(rows), rMinus(rows);
+    std::vector<double> jac(rows * cols), a(cols * cols), ata(cols * cols), g(cols), step(cols);
+    double sse = labResiduals(x, r.data());
+    double lambda = kLambdaStart;
+    for (int iteration = 0; iteration < kMaxLeastSquaresIterations && sse > 1e-20; ++iteration) {
+        // Central differences: the shaping curves take their parameters in single precision.
+        for (int k = 0; k < n; ++k) {
+            const double h = 1e-5 * std::max(std::fabs(x[k]), 0.1);
+            shifted = x;
+            shifted[k] = x[k] + h;
+            labResiduals(shifted, rPlus.data());
+            shifted[k] = x[k] - h;
+            labResiduals(shifted, rMinus.data());
+            for (int i = 0; i < m; ++i) jac[size_t(i) * n + k] = (rPlus[i] - rMinus[i]) / (2.0 * h);
+        }
+        for (int k = 0; k < n; ++k) {
+            double s = 0.0;
+            for (int i = 0; i < m; ++i) s += jac[size_t(i) * n + k] * r[i];
+            g[k] = s;
+            for (int l = 0; l <= k; ++l) {
+                double t = 0.0;
+                for (int i = 0; i < m; ++i) t += jac[size_t(i) * n + k] * jac[size_t(i) * n + l];
+                ata[size_t(k) * n + l] = ata[size_t(l) * n + k] = t;
+            }
+        }
+        double maxDiagonal = 0.0;
+        for (int k = 0; k < n; ++k) maxDiagonal = std::max(maxDiagonal, ata[size_t(k) * n + k]);
+        bool improved = false;
+        double sseTrial = sse;
+        while (lambda < kLambdaLimit) {
+            a = ata;
+            // Damping scaled by each parameter's own curvature, with a floor for the ones the
+            // clamps of the model leave (nearly) without effect.
+            for (int k = 0; k < n; ++k)
+                a[size_t(k) * n + k] += lambda * std::max(ata[size_t(k) * n + k], 1e-9 * maxDiagonal) + 1e-12;
+            for (int k = 0; k < n; ++k) step[k] = -g[k];
+            if (choleskySolve(a, step, n)) {
+                for (int k = 0; k < n; ++k) trial[k] = x[k] + step[k];
+                sseTrial = labResiduals(trial, rTrial.data());
+                if (sseTrial < sse) {
+                    improved = true;
+                    break;
+                }
+            }
+            lambda *= 10.0;
+        }
+        if (!improved) break;
+        lambda = std::max(lambda * 0.1, 1e-12);
+        const double gain = sse - sseTrial;
+        x = trial;
+        r.swap(rTrial);
+        sse = sseTrial;
+        // Steps that gain less than this crawl along the floor the single-precision parts of the
+        // model leave; the Powell search takes over from there.
+        if (gain <= kLeastSquaresMinGain * sse) break;
+    }
+    // mFunc keeps the better vector in work; the search goes on from it only when it improved.
+    if (mFunc(x) < fStart) p = x;
+    mResults(&params, p.data());
 }

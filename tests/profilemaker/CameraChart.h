@@ -45,11 +45,14 @@ inline void invert3(const double m[9], double inv[9])
 }
 
 // Reads the chart and renders it: device = 255 (M^-1 XYZ / 100)^(1 / gamma[c]). Lab from the file,
-// XYZ from it under D50. false when the file cannot be read.
-inline bool renderColorChecker(CollectData* set, const double matrix[9], const double gamma[3])
+// XYZ from it under D50. neutralWhite: the white patch (the lightest, 18) gets a* = b* = 0 first.
+// false when the file cannot be read.
+inline bool renderColorChecker(CollectData* set, const double matrix[9], const double gamma[3],
+                               bool neutralWhite = false)
 {
     CollectData* p = set;
     if (CollectTheData(colorCheckerPath(), &p) != 0 || set->count != 24) return false;
+    if (neutralWhite) set->colors[18].lab.a = set->colors[18].lab.b = 0.0f;
     set->colorSpace = kPDSigRGB;
     set->channels = 3;
     double inv[9];

@@ -37,3 +37,18 @@ inline double littleCmsMeanDE2000(const std::vector<uint8_t>& bytes, const Colle
     if (max) *max = worst;
     return set.count > 0 ? sum / set.count : 0.0;
 }
+
+// Lab (LittleCMS, relative colorimetric) of one device value in 0 .. 1 through a profile.
+inline cmsCIELab littleCmsLab(const std::vector<uint8_t>& bytes, const double rgb[3])
+{
+    cmsHPROFILE in = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsCIELab out = {-1, 0, 0};
+    cmsHTRANSFORM t = in ? cmsCreateTransform(in, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)
+                         : nullptr;
+    if (t) cmsDoTransform(t, rgb, &out, 1), cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    if (in) cmsCloseProfile(in);
+    return out;
+}

@@ -70,9 +70,7 @@ struct Fitted
         if (!renderColorChecker(&chart, kCameraMatrix, kGamma22)) return;
         for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i] * 1.1;
         for (int c = 0; c < 3; ++c) a.in_gamma[c] = 2.2 * 1.1;
-        // CIE76: its cone-shaped kinks at exactly matched patches are the easiest for the line
-        // searches on noise-free data.
-        model.m.delta_e_formula = 0;
+        model.m.delta_e_formula = 2;  // CIEDE2000
         status = model.m.mComputeMatrix(&chart, &a.p, &report, nullptr, 0);
     }
 };
@@ -141,7 +139,7 @@ TEST(PowMat, FitRecoversTheCameraAndItsProfilesMatchTheChartInLittleCMS)
     ASSERT_EQ(f.status, 0);
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(f.a.matrix[i], kCameraMatrix[i], 0.01) << "entry " << i;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.a.in_gamma[c], 2.2, 0.01) << "channel " << c;
-    EXPECT_LT(f.report.mean, 0.02f);
+    EXPECT_LT(f.report.mean, 0.01f);
     EXPECT_EQ(f.report.lc_mean, -1.0f);
     EXPECT_EQ(f.report.bk_mean, -1.0f);
 

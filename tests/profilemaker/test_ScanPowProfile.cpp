@@ -51,7 +51,8 @@ struct PowRun
         cf.camera_name = "Quellmarke Q1";
         CreateScanDefaults(0);
         GetScanDefaults(&flags);
-        renderColorChecker(&chart, kCameraMatrix, std::vector<double>{2.2, 2.2, 2.2}.data());
+        flags.white_L = 100.0f;  // as the profiling entry sets it
+        renderColorChecker(&chart, kCameraMatrix, std::vector<double>{2.2, 2.2, 2.2}.data(), true);
     }
     // Two copies of the chart, as the job side reads device and reference sets.
     short go(const std::string& path, PROGRESS* progress = nullptr)
@@ -69,30 +70,47 @@ struct PowRun
 
 } // namespace
 
-// The full run (four stages) on the rendered chart: a version 2 Lab profile that LittleCMS reads
-// whole and that maps the chart near the reference scaled to its white. The camera-model stages
-// end at a mean CIEDE2000 of about 1.1 to 1.5 on this noise-free chart (the line searches stall
-// where single patches are matched exactly), so the bound here is that of the present fit.
-TEST(ScanPowProfile, LabProfileOfTheFullRunInLittleCMS)
+// The full run (four stages) on the rendered chart with a neutral white: version 4 (XYZ) and
+// version 2 (Lab) profiles that LittleCMS reads whole and that map the chart onto the reference
+// scaled to its white. The version 4 table maps the white onto L* 100. The version 2 Lab encoding
+// ends at L* 100, so the grid points past the white (device values above it) are cut there and
+// the top grid cell, where the white lies, bends: the white is checked apart with its own bound.
+TEST(ScanPowProfile, ProfilesOfTheFullRunInLittleCMS)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
-    PowRun r;
-    r.cf.pcs = iccSignature("Lab ");
-    const std::string path = vxTestSandbox() + "/pow_Lab.icc";
-    ASSERT_EQ(r.go(path), 0);
-    const std::vector<uint8_t> bytes = bytesOf(path);
-    expectLittleCMSReads(bytes, {"A2B0", "wtpt", "desc", "targ"});
-    CollectData scaled;
-    r.chart.mCopy(&scaled);
-    const float whiteY = scaled.colors[18].xyz.Y;
-    for (int j = 0; j < scaled.count; ++j) {
-        XYZCol x = scaled.colors[j].xyz;
-        x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
-        XYZ2Lab(&x, &scaled.colors[j].lab);
+    constexpr int kWhite = 18;
+    for (const bool v4 : {true, false}) {
+        SCOPED_TRACE(v4 ? "v4 XYZ" : "v2 Lab");
+        PowRun r;
+        r.cf.pcs = v4 ? iccSignature("XYZ ") : iccSignature("Lab ");
+        const std::string path = vxTestSandbox() + (v4 ? "/pow_XYZ.icc" : "/pow_Lab.icc");
+        ASSERT_EQ(r.go(path), 0);
+        EXPECT_LT(r.report.mean, 0.05f);
+        const std::vector<uint8_t> bytes = bytesOf(path);
+        expectLittleCMSReads(bytes, {"A2B0", "wtpt", "desc", "targ"});
+        CollectData scaled;
+        r.chart.mCopy(&scaled);
+        const float whiteY = scaled.colors[kWhite].xyz.Y;
+        for (int j = 0; j < scaled.count; ++j) {
+            XYZCol x = scaled.colors[j].xyz;
+            x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
+            XYZ2Lab(&x, &scaled.colors[j].lab);
+        }
+        ASSERT_NEAR(scaled.colors[kWhite].lab.L, 100.0, 1e-3);
+        const G_COLOR& w = r.chart.colors[kWhite];
+        const double rgb[3] = {w.device[0] / 255.0, w.device[1] / 255.0, w.device[2] / 255.0};
+        const cmsCIELab white = littleCmsLab(bytes, rgb);
+        double max = 0.0;
+        if (v4) {
+            EXPECT_NEAR(white.L, 100.0, 0.01) << "white -> L* 100";
+            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
+        } else {
+            EXPECT_NEAR(white.L, 100.0, 0.5) << "white -> L* 100";
+            scaled.mDeleteEntry(kWhite);
+            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
+        }
+        EXPECT_LT(max, 0.2);
     }
-    EXPECT_LT(littleCmsMeanDE2000(bytes, scaled), 2.0);
-    EXPECT_GT(r.report.mean, 0.0f);
-    EXPECT_LT(r.report.mean, 2.0f);
 }
 
 namespace {
