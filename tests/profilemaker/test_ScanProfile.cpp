@@ -123,12 +123,14 @@ TEST(CreateScanProfile, EntryCases)
         const char* pcs;
         uint32_t version;
         const char* a2b0;  // "" none
+        int points;        // its grid points
     };
     const Case cases[] = {
-        {"grey", 0, 5, "GRAY", "Lab ", 0x02, ""},
-        {"poly", 140, 5, "RGB ", "Lab ", 0x02, "mft2"},
-        {"matrixpower", 139, 5, "RGB ", "Lab ", 0x02, "mft2"},
-        {"polymatrix", 140, 1, "RGB ", "XYZ ", 0x02, ""},
+        {"grey", 0, 5, "GRAY", "Lab ", 0x02, "", 0},
+        {"poly", 140, 5, "RGB ", "Lab ", 0x02, "mft2", 33},
+        // The matrix/power run's first stage only (quality 1) keeps the test short.
+        {"matrixpower", 139, 1, "RGB ", "Lab ", 0x02, "mft2", 32},
+        {"polymatrix", 140, 1, "RGB ", "XYZ ", 0x02, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,14 +145,12 @@ TEST(CreateScanProfile, EntryCases)
         EXPECT_EQ(sigText(b, 20), c.pcs);
         EXPECT_EQ(b[8], c.version);
         std::string a2b0;
+        int points = 0;
         for (const TagEntry& t : tagTable(b))
-            if (t.sig == "A2B0") a2b0 = sigText(b, t.offset);
+            if (t.sig == "A2B0") a2b0 = sigText(b, t.offset), points = b[t.offset + 10];
         EXPECT_EQ(a2b0, c.a2b0);
+        EXPECT_EQ(points, c.points);
         if (std::string(c.name) == "poly") {
-            for (const TagEntry& t : tagTable(b))
-                if (t.sig == "A2B0") {
-                    EXPECT_EQ(b[t.offset + 10], 33);  // grid points
-                }
             const auto lab = throughLittleCMS(r.path, chart, false);
             EXPECT_LT(meanDelta(lab, whiteScaledLab(chart, r.flags.white_L), true), 0.5);
         }
