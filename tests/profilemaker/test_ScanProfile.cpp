@@ -324,3 +324,18 @@ TEST(ComputePolyIterateGamma, GridPlacesAndAbort)
     abortAt = 20;
     EXPECT_EQ(ComputePolyIterateGamma(&device, &reference, poly, gamma, &report, 0, &p), kPolyAborted);
 }
+
+// An abort in the full model's gamma search ends the run with kPolyAborted; an older profile
+// stays as it was.
+TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
+{
+    Request r("abort", cameraChart(15), "abort.icc");
+    std::ofstream(r.path) << "older";
+    PROGRESS p{};
+    p.abort_proc = [] { return 1; };
+    p.end = p.maximum = 100;
+    r.request.progress = &p;
+    EXPECT_EQ(r.go(), kPolyAborted);
+    const std::vector<uint8_t> b = readBytes(r.path);
+    EXPECT_EQ(std::string(b.begin(), b.end()), "older");
+}
