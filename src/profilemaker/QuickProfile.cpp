@@ -10,10 +10,14 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
+#include "OptimParams.h"
+#include "PolyData.h"
+#include "PowMat.h"
 #include "ScanGrayProfile.h"
 #include "ScanPolyProfile.h"
 #include "ScanPowProfile.h"
@@ -189,4 +193,129 @@ short CreateInputProfile(unsigned char** profile, unsigned long* length, const c
         *profile = nullptr;
     }
     return status;
+}
+
+namespace {
+
+// The six-channel set of the patches not ignored, and its first three channels as RGB.
+short buildSixChannelSets(int n, const bool* ignore, const char* codes, const double* first, const double* second,
+                          const double* xyz, CollectData* six, CollectData* rgb, CollectData* reference,
+                          std::vector<int>* index)
+{
+    for (int i = 0; i < n; ++i)
+        if (!ignore || !ignore[i]) index->push_back(i);
+    const int m = int(index->size());
+    short status = six->mAllocate(m);
+    if (status == 0) status = rgb->mAllocate(m);
+    if (status == 0) status = reference->mAllocate(m);
+    if (status) return status;
+    six->colorSpace = iccSignature("6CLR"), six->channels = 6, six->colorSpace2 = iccSignature("Lab ");
+    rgb->colorSpace = iccSignature("RGB "), rgb->channels = 3;
+    reference->colorSpace = iccSignature("Lab "), reference->channels = 3;
+    for (int j = 0; j < m; ++j) {
+        const int i = (*index)[size_t(j)];
+        XYZCol x{float(xyz[3 * i]), float(xyz[3 * i + 1]), float(xyz[3 * i + 2])};
+        LABCol lab;
+        XYZ2Lab(&x, &lab);
+        for (CollectData* set : {six, rgb, reference}) {
+            G_COLOR& c = set->colors[j];
+            std::snprintf(c.name, sizeof c.name, "%d", i);
+            if (codes) {
+                std::memcpy(c.control, codes + 3 * i, 3);
+                c.control[3] = 0;
+            } else {
+                std::strcpy(c.control, "N");
+            }
+            c.xyz = x, c.lab = lab;
+            for (int k = 0; k < 3; ++k) c.device[k] = float(first[3 * i + k]);
+            for (int k = 0; k < 3 && set == six; ++k) c.device[3 + k] = float(second[3 * i + k]);
+        }
+    }
+    return 0;
+}
+
+short fitSixChannels(int n, const bool* ignore, const char* codes, const double* first, const double* second,
+                     const double* xyz, float* differences, DeltaE_Report* report, MultiChannelCameraProfile** out)
+{
+    CollectData six, rgb, reference;
+    std::vector<int> index;
+    short status = buildSixChannelSets(n, ignore, codes, first, second, xyz, &six, &rgb, &reference, &index);
+    if (status) return status;
+    PolyData linear(1, 3, &status);
+    if (status) return status;
+    float gamma[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    DeltaE_Report polyReport{};
+    if ((status = linear.mComputePoly(&rgb, &reference, gamma, &polyReport, 0, false)) != 0) return status;
+
+    double matrix[3 * kOptMaxChannels] = {}, matrixOffsets[kOptMaxChannels] = {}, inOffsets[kOptMaxChannels] = {},
+           outOffsets[kOptMaxChannels] = {}, inBias[kOptMaxChannels], inCurve[kOptMaxChannels],
+           inGamma[kOptMaxChannels], outBias[kOptMaxChannels], outCurve[kOptMaxChannels], outGamma[kOptMaxChannels];
+    for (int c = 0; c < kOptMaxChannels; ++c) inBias[c] = inCurve[c] = outBias[c] = outCurve[c] = 0.5;
+    for (int c = 0; c < kOptMaxChannels; ++c) inGamma[c] = outGamma[c] = 1.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) matrix[r * 6 + c] = linear.transform->data[r][c];
+    OptimParams params{0, 6, 0, 0, matrix, matrixOffsets, inOffsets, outOffsets, inBias, inCurve, inGamma,
+                       outBias, outCurve, outGamma};
+    PROGRESS progress{CreateInputProfileProgressProc, CreateInputProfileAbortProc, 0, 100, 100};
+    auto model = std::make_unique<PowMat>(&progress, &status);
+    if (status) return kMemFullErr;
+    std::vector<double> perPatch(index.size());
+    const struct
+    {
+        int formula, objective, start, end;
+        int32_t flags;
+    } stages[3] = {{0, 0, 0, 25, 0x20001}, {0, 0, 25, 60, 0x200A1}, {2, 4, 60, 100, 0x200A1}};
+    for (const auto& s : stages) {
+        model->delta_e_formula = s.formula;
+        model->objective = s.objective;
+        model->progress_start = s.start;
+        model->progress_end = s.end;
+        params.flags = s.flags;
+        if ((status = model->mComputeMatrix(&six, &params, report, perPatch.data(), int(perPatch.size()))) != 0)
+            return status;
+    }
+    if (differences)
+        for (size_t j = 0; j < index.size(); ++j) differences[index[j]] = float(perPatch[j]);
+    int count = 0, channels = 0;
+    unsigned flags = 0;
+    model->mGetVector(nullptr, &count, &channels, &flags);
+    auto* result = static_cast<MultiChannelCameraProfile*>(
+        std::malloc(sizeof(MultiChannelCameraProfile) + sizeof(double) * size_t(std::max(count, 1))));
+    if (!result) return kMemFullErr;
+    result->channels = channels, result->count = count, result->flags = flags;
+    model->mGetVector(result->vector, &count, &channels, &flags);
+    *out = result;
+    return 0;
+}
+
+} // namespace
+
+short CreateInputProfile(MultiChannelCameraProfile** profile, int n, const bool* ignore, const char* codes,
+                         const double* first, const double* second, const double* xyz, float* differences,
+                         float* max, float* mean, float* lcMean, float* bkMean, void* progressData,
+                         QuickProgressProc progress, QuickAbortProc abort)
+{
+    if (!profile || n <= 0 || !first || !second || !xyz) return -32761;
+    *profile = nullptr;
+    std::unique_lock<std::mutex> lock(ProfileComputationMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return kComputationBusy;
+    sProgressProc = progress;
+    sProgressDataPtr = progressData;
+    sAbortProc = abort;
+    DeltaE_Report report{};
+    short status = 0;
+    try {
+        status = fitSixChannels(n, ignore, codes, first, second, xyz, differences, &report, profile);
+    } catch (const std::bad_alloc&) {
+        status = kMemFullErr;
+    }
+    sProgressProc = nullptr;
+    sProgressDataPtr = nullptr;
+    sAbortProc = nullptr;
+    if (status) return status;
+    if (max) *max = report.max;
+    if (mean) *mean = report.mean;
+    if (lcMean) *lcMean = report.lc_mean;
+    if (bkMean) *bkMean = report.bk_mean;
+    return 0;
 }

@@ -122,3 +122,44 @@ TEST(MultiChannelColorMatch, RepeatsAKnownModel)
     none->DoMatch(a, b, untouched);
     EXPECT_EQ(untouched[0], -1);
 }
+
+// The six-channel camera model of a linear six-channel camera, read back through the match.
+TEST(CreateInputProfile, SixChannelModel)
+{
+    const double m[18] = {0.30, 0.10, 0.05, 0.20, 0.10, 0.05, 0.15, 0.35, 0.05, 0.05, 0.30, 0.05,
+                          0.02, 0.05, 0.30, 0.02, 0.05, 0.40};
+    std::vector<double> first, second, xyz;
+    const double steps[3] = {40, 140, 240};
+    for (double r : steps)
+        for (double g : steps)
+            for (double b : steps) {
+                const double d[6] = {r, g, b, 0.5 * r + 0.5 * g, 0.5 * g + 0.5 * b, 0.7 * b + 0.3 * r};
+                first.insert(first.end(), {d[0], d[1], d[2]});
+                second.insert(second.end(), {d[3], d[4], d[5]});
+                for (int k = 0; k < 3; ++k) {
+                    double s = 0;
+                    for (int c = 0; c < 6; ++c) s += m[k * 6 + c] * d[c] / 255.0;
+                    xyz.push_back(100.0 * s * 0.8);
+                }
+            }
+    const int n = int(first.size() / 3);
+    MultiChannelCameraProfile* out = nullptr;
+    EXPECT_EQ(CreateInputProfile(&out, 0, nullptr, nullptr, first.data(), second.data(), xyz.data(), nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -32761);
+    std::vector<float> differences(size_t(n), -1.0f);
+    float max = -1, mean = -1;
+    ASSERT_EQ(CreateInputProfile(&out, n, nullptr, nullptr, first.data(), second.data(), xyz.data(),
+                                 differences.data(), &max, &mean, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->channels, 6);
+    EXPECT_GT(out->count, 0);
+    EXPECT_LT(mean, 2.0f);
+    EXPECT_GE(max, mean);
+    for (float d : differences) EXPECT_GE(d, 0.0f);
+    std::unique_ptr<MultiChannelColorMatch> match(
+        MultiChannelColorMatch::Create(out->vector, out->count, out->channels, out->flags));
+    double a[3] = {140 / 255.0, 140 / 255.0, 140 / 255.0}, b[3] = {140 / 255.0, 140 / 255.0, 140 / 255.0}, x[3] = {};
+    match->DoMatch(a, b, x);
+    EXPECT_NEAR(x[1] * 100.0, xyz[size_t(3 * 13 + 1)], 2.0);
+    std::free(out);
+}
