@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "ColorScience/IccSignature.h"
 #include "IccEncoding.h"
@@ -98,12 +101,13 @@ bool scannerShape(const PROF_STRUCTURE& p, ScannerShape* shape)
     return true;
 }
 
-// 'curv' of 256 entries: the curve's 8-bit values x 256. Size 524.
+// 'curv' of 256 entries: the curve's 8-bit values x 257, so that 255 is 65535 (x 256 would put
+// white at L* 99.61). Size 524.
 void putCurve256(uint8_t* p, const uint16_t* values)
 {
     std::memcpy(p, "curv", 4);
     putU32(p + 8, 256);
-    for (int k = 0; k < 256; ++k) putU16(p + 12 + 2 * k, uint16_t(std::min<uint32_t>(values[k], 255u) * 256u));
+    for (int k = 0; k < 256; ++k) putU16(p + 12 + 2 * k, uint16_t(std::min<uint32_t>(values[k], 255u) * 257u));
 }
 
 void putTable16(uint8_t* p, const void* table, size_t entries)
@@ -157,6 +161,25 @@ short Create_ICC_File(std::FILE** out, const char* name, uint32_t, bool useFolde
     if (path.empty()) return kIccWriteErr;
     *out = std::fopen(path.c_str(), "wb");
     return *out ? 0 : kIccWriteErr;
+}
+
+short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr)
+{
+    if (!path || !*path) return openErr;
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return openErr;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(temp.c_str());
+        return openErr;
+    }
+    short status = write(f);
+    if (std::fclose(f) != 0 && status == 0) status = openErr;
+    if (status == 0 && std::rename(temp.c_str(), path) != 0) status = openErr;
+    if (status != 0) unlink(temp.c_str());
+    return status;
 }
 
 int newUTF16FromMultiByte(uint16_t** out, const char* text)

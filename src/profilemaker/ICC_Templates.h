@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::string profileFilePath(const char* name, bool useFolder, int kind);
 // Opens (creates or empties) the profile file for writing bytes. 0 with *out the open file, or
 // 1 with *out null. The creator is not used.
 short Create_ICC_File(std::FILE** out, const char* name, uint32_t creator, bool useFolder, int kind);
+// Writes a file whole or not at all: write fills a new file beside path (mode 0600, never
+// following a link), which is then renamed over path. openErr when that file cannot be made or
+// renamed; write's own status when it fails. On failure no file is left and an older one stays.
+short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr);
 
 // The UTF-16 code units of a UTF-8 text in a new array (delete[]) through out, and their count;
 // 0 and a null array for a null or empty text, 0 for a null out. Invalid sequences become U+FFFD.
@@ -58,7 +63,7 @@ unsigned long ICC_GetSize_dynamicalPart(PROF_STRUCTURE* profile, const char* cop
                                         const char* jobText);
 unsigned long ICC_GetSize_dynamicalText(const char* text);
 
-// The grey profile: 'desc', 'kTRC' (256 entries of the first tone curve x 256), 'wtpt', 'cprt'.
+// The grey profile: 'desc', 'kTRC' (256 entries of the first tone curve x 257, 255 to 65535), 'wtpt', 'cprt'.
 // 0, 1 when a write fails, kIccTemplateErr without a 256-entry curve.
 short ICC_Write_Gray(std::FILE* file, PROF_STRUCTURE* profile, const char* copyright);
 unsigned long ICC_G_GetSize_dynamicalPart(PROF_STRUCTURE* profile, const char* text);

@@ -1,0 +1,194 @@
+// The driver of one full profile computation.
+#include "ScanProfile.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "ColorScience/IccSignature.h"
+#include "ComputationLock.h"
+#include "ICC_CamProf_DATA.h"
+#include "ICC_Templates.h"
+#include "ScanGrayProfile.h"
+#include "ScanPolyProfile.h"
+#include "ScanPowProfile.h"
+#include "patchdata/CgatsDataReader.h"
+#include "patchdata/CollectData.h"
+
+namespace {
+
+constexpr short kMemFullErr = -108;
+constexpr int kTableEntries = 4096;
+constexpr unsigned long kBasicBufferBytes = 200000;
+
+using SetPtr = std::unique_ptr<CollectData>;
+
+short readSet(const char* path, SetPtr* out)
+{
+    out->reset(new CollectData);
+    CollectData* set = out->get();
+    return CollectTheData(path, &set);
+}
+
+SetPtr copyOf(const CollectData& from, short* status)
+{
+    SetPtr to(new CollectData);
+    *status = from.mCopy(to.get());
+    return to;
+}
+
+// The lut16 scanner profile of a polynomial run's A2B0 grid: identity input tables and tone
+// curves, linear output ramps, written beside the path and renamed over it.
+short writeScannerProfile(PROF_STRUCTURE& profile, const char* path, const PROF_CREATION_FLAGS& cf)
+{
+    CLUT& t = profile.luts[0];
+    const uint32_t space = profile.device_space;
+    if (space == iccSignature("CMYK")) t.inputs = 4, t.grid_points = 17;
+    else if (space == iccSignature("Lab ") || space == iccSignature("RGB ")) t.inputs = 3, t.grid_points = 33;
+    t.outputs = 3;
+    t.type = iccSignature("mft2");
+    profile.pcs = iccSignature("Lab ");
+    t.in_table_bytes = t.out_table_bytes = 8192;
+    uint16_t one[3] = {1000, 1000, 1000};
+    for (int c = 0; c < 3; ++c) profile.trc_entries[c] = 1, profile.trc[c] = &one[c];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) profile.colorant[r][c] = r == c ? 1.0f : 0.0f;
+    std::vector<uint16_t> ramp(kTableEntries), identity(kTableEntries);
+    for (int k = 0; k < kTableEntries; ++k) {
+        ramp[size_t(k)] = uint16_t(16 * k);
+        identity[size_t(k)] = uint16_t(std::lround(k * 65535.0 / (kTableEntries - 1)));
+    }
+    std::vector<void*> in(size_t(t.inputs), identity.data()), out(3, ramp.data());
+    t.in_tables = in.data();
+    t.out_tables = out.data();
+    double points = 1;
+    for (int i = 0; i < t.inputs; ++i) points *= t.grid_points;
+    t.grid_bytes = uint32_t(std::lround(points) * 3 * 2);
+    t.present = true;
+    profile.luts[2].present = false;
+    const short status = WriteFileReplacing(
+        path,
+        [&](std::FILE* f) {
+            return ICC_Write_Scanner_CLUT_toFile(f, &profile, cf.copyright, cf.image_info_xml, cf.job_xml);
+        },
+        kIccWriteErr);
+    // The tables and curves lived in this frame.
+    t.in_tables = t.out_tables = nullptr;
+    for (int c = 0; c < 3; ++c) profile.trc[c] = nullptr, profile.trc_entries[c] = 0;
+    return status;
+}
+
+short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
+{
+    PROF_CREATION_FLAGS defaults{};
+    PROF_CREATION_FLAGS& cf = request.creation_flags ? *request.creation_flags : defaults;
+    SetPtr device, reference;
+    short status = readSet(request.device_data_path, &device);
+    if (status) return status;
+    if (device->colorSpace != iccSignature("RGB ")) device->colorSpace = iccSignature("RGB "), device->channels = 3;
+    if ((status = readSet(request.reference_data_path, &reference)) != 0) return status;
+
+    float gamma[4] = {1, 1, 1, 1};
+    SetPtr d = copyOf(*device, &status);
+    if (status) return status;
+    SetPtr r = copyOf(*reference, &status);
+    if (status) return status;
+    cf.creator = request.creator;
+    cf.copyright = request.copyright;
+    const char* path = request.profile_path;
+
+    if (d->mIsGrayscale())
+        return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,
+                                     cf.camera_name, cf.dcp_output, request.report);
+    if (cf.method == 3 && device->count > 139) {
+        cf.run_writes_profile = false;
+        cf.pcs = iccSignature("Lab ");
+        if (request.data_flags) request.data_flags->map_white_maintain_hue = 0;
+        status = CreateScanPolyProfileInStruct(d.get(), r.get(), profile, path, gamma, request.data_flags, &cf,
+                                               request.report, request.progress);
+    } else {
+        if (cf.method == 3) cf.method = 7;
+        status = CreateScanPowProfile(d.release(), r.release(), profile, path, gamma, request.data_flags, &cf,
+                                      request.report, request.progress, nullptr, nullptr);
+    }
+    if (status) return status;
+    if (cf.run_writes_profile) return 0;
+    const int quality = request.data_flags ? request.data_flags->poly_quality : 0;
+    if (quality == 1) return CreateICC_ScanProfile_Basic(profile, path, cf.creator, &cf, gamma, nullptr, nullptr);
+    gamma[0] = gamma[1] = gamma[2] = 1.0f;
+    return writeScannerProfile(profile, path, cf);
+}
+
+} // namespace
+
+short CreateScanProfile(SCAN_PROFILE* request)
+{
+    if (!request) return -50;
+    std::lock_guard<std::mutex> lock(ProfileComputationMutex());
+    std::unique_ptr<PROF_STRUCTURE> profile;
+    short status = 0;
+    try {
+        profile.reset(new PROF_STRUCTURE{});
+        status = run(*request, *profile);
+    } catch (const std::bad_alloc&) {
+        status = kMemFullErr;
+    }
+    if (profile) {
+        std::free(profile->luts[0].grid);
+        std::free(profile->target_text);
+    }
+    return status;
+}
+
+short CreateICC_ScanProfile_Basic(PROF_STRUCTURE& profile, const char* path, uint32_t creator,
+                                  PROF_CREATION_FLAGS* creation, const float* gamma, unsigned char** buffer,
+                                  unsigned long* length)
+{
+    PROF_CREATION_FLAGS defaults{};
+    const PROF_CREATION_FLAGS& cf = creation ? *creation : defaults;
+    try {
+        std::free(profile.target_text);
+        profile.target_text = nullptr;
+        profile.a2b0_is_mab = true;
+        profile.a2b1_is_mab = false;
+        float colorant[3][3];
+        std::memcpy(colorant, profile.colorant, sizeof colorant);
+        short status = 0;
+        ICC_CamProf_DATA data(&profile, &status);
+        if (status) return status;
+        std::memcpy(profile.colorant, colorant, sizeof colorant);
+        // The lutAtoB matrix is read row by row (device R, G, B to X, Y, Z): the colorants'
+        // columns.
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) profile.p1mx_matrix[r * 3 + c] = colorant[c][r];
+        // Rounded: float 1.8 x 1000 is 1799.99.
+        for (int c = 0; c < 3; ++c) {
+            profile.trc_entries[c] = 1;
+            profile.trc[c][0] = uint16_t(std::lround(double(gamma[c]) * 1000.0));
+        }
+        if ((status = data.mSetCLUT_XYZ(&profile.a2b0_mab, profile.device_space)) != 0) return status;
+        char* copyright = const_cast<char*>(cf.copyright);
+        if (!buffer || !length)
+            return data.mWriteProfile(path, creator, copyright, cf.image_info_xml, cf.job_xml, true, false, false,
+                                      nullptr, nullptr);
+        *buffer = nullptr;
+        *length = 0;
+        std::vector<unsigned char> work(kBasicBufferBytes);
+        unsigned long size = work.size();
+        if ((status = data.mWriteProfile(path, creator, copyright, cf.image_info_xml, cf.job_xml, false, false, true,
+                                         work.data(), &size)) != 0)
+            return status;
+        auto* out = static_cast<unsigned char*>(std::malloc(size));
+        if (!out) return kMemFullErr;
+        std::memcpy(out, work.data(), size);
+        *buffer = out;
+        *length = size;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kMemFullErr;
+    }
+}

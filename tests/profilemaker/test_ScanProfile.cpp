@@ -1,0 +1,341 @@
+// The full computation entry: model choice, the grey and polynomial runs, the matrix/tone-curve
+// writer, checked through LittleCMS against the chart's white-scaled reference.
+
+#include "IccTestSupport.h"
+#include "ScanChart.h"
+#include "ColorScience/IccSignature.h"
+#include "ComputationLock.h"
+#include "PolyData.h"
+#include "ScanPolyProfile.h"
+#include "ScanPrefs.h"
+#include "ScanProfile.h"
+#include "patchdata/CgatsDataReader.h"
+#include "patchdata/CollectData.h"
+#include "patchdata/PatchExtraction.h"
+#include "qmrk_Color/DcpProfile.h"
+#include "vx_test_env.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct Request
+{
+    std::string base, pix, cie, path;
+    std::string copyright = "Copyright Quellmarke";
+    DATA_FLAGS flags{};
+    PROF_CREATION_FLAGS cf{};
+    DeltaE_Report report{};
+    SCAN_PROFILE request{};
+
+    Request(const std::string& name, const std::vector<ChartPatch>& chart, const std::string& profile)
+        : base(vxTestSandbox() + "/" + name), pix(base + ".pix"), cie(base + ".cie"),
+          path(vxTestSandbox() + "/" + profile)
+    {
+        writeChart(base, chart);
+        std::remove(path.c_str());
+        // The scan defaults alone (other suites leave further switches in the shared record).
+        fLin_Prefs = DATA_FLAGS{};
+        CreateScanDefaults(0);
+        GetScanDefaults(&flags);
+        cf.method = 3;
+        cf.delta_e_formula = 2;
+        cf.camera_name = "Quellmarke Q1";
+        cf.run_writes_profile = true;
+        cf.pcs = iccSignature("XYZ ");
+        request.device_data_path = pix.c_str();
+        request.reference_data_path = cie.c_str();
+        request.profile_path = path.c_str();
+        request.creator = iccSignature("qmrk");
+        request.copyright = copyright.data();
+        request.data_flags = &flags;
+        request.creation_flags = &cf;
+        request.report = &report;
+    }
+    short go() { return CreateScanProfile(&request); }
+};
+
+// Device -> Lab of a profile in LittleCMS (relative colorimetric).
+std::vector<LABCol> throughLittleCMS(const std::string& path, const std::vector<ChartPatch>& chart, bool grey)
+{
+    std::vector<LABCol> out;
+    cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
+    EXPECT_NE(in, nullptr);
+    if (!in) return out;
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_16 : TYPE_RGB_16, lab, TYPE_Lab_DBL,
+                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    EXPECT_NE(t, nullptr);
+    for (const ChartPatch& c : chart) {
+        const cmsUInt16Number v[3] = {cmsUInt16Number(std::lround(c.rgb[0] * 257)),
+                                      cmsUInt16Number(std::lround(c.rgb[1] * 257)),
+                                      cmsUInt16Number(std::lround(c.rgb[2] * 257))};
+        cmsCIELab l{};
+        if (t) cmsDoTransform(t, v, &l, 1);
+        out.push_back({float(l.L), float(l.a), float(l.b)});
+    }
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(in);
+    return out;
+}
+
+double meanDelta(const std::vector<LABCol>& a, const std::vector<LABCol>& b, bool de2000, double* max = nullptr)
+{
+    double sum = 0, worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const cmsCIELab x{a[i].L, a[i].a, a[i].b}, y{b[i].L, b[i].a, b[i].b};
+        const double d = de2000 ? cmsCIE2000DeltaE(&x, &y, 1, 1, 1) : cmsDeltaE(&x, &y);
+        sum += d, worst = std::max(worst, d);
+    }
+    if (max) *max = worst;
+    return a.empty() ? 0 : sum / double(a.size());
+}
+
+} // namespace
+
+// The entry's model choice, one row per request.
+TEST(CreateScanProfile, EntryCases)
+{
+    struct Case
+    {
+        const char* name;
+        int patches;  // camera chart patches; 0: the grey chart of 140
+        int quality;
+        const char* space;
+        const char* pcs;
+        uint32_t version;
+        const char* a2b0;  // "" none
+        int points;        // its grid points
+    };
+    const Case cases[] = {
+        {"grey", 0, 5, "GRAY", "Lab ", 0x02, "", 0},
+        {"poly", 140, 5, "RGB ", "Lab ", 0x02, "mft2", 33},
+        // The matrix/power run's first stage only (quality 1) keeps the test short.
+        {"matrixpower", 139, 1, "RGB ", "Lab ", 0x02, "mft2", 32},
+        {"polymatrix", 140, 1, "RGB ", "XYZ ", 0x02, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chart = c.patches ? cameraChart(c.patches - 125) : greyChart(140);
+        Request r(c.name, chart, std::string(c.name) + ".icc");
+        r.flags.poly_quality = c.quality;
+        if (!c.patches) r.flags.white_L = 100.0f;  // the grey chart's white kept at L* 100
+        ASSERT_EQ(r.go(), 0);
+        const std::vector<uint8_t> b = readBytes(r.path);
+        ASSERT_GT(b.size(), 128u);
+        EXPECT_EQ(sigText(b, 16), c.space);
+        EXPECT_EQ(sigText(b, 20), c.pcs);
+        EXPECT_EQ(b[8], c.version);
+        std::string a2b0;
+        int points = 0;
+        for (const TagEntry& t : tagTable(b))
+            if (t.sig == "A2B0") a2b0 = sigText(b, t.offset), points = b[t.offset + 10];
+        EXPECT_EQ(a2b0, c.a2b0);
+        EXPECT_EQ(points, c.points);
+        if (std::string(c.name) == "poly") {
+            const auto lab = throughLittleCMS(r.path, chart, false);
+            EXPECT_LT(meanDelta(lab, whiteScaledLab(chart, r.flags.white_L), true), 0.5);
+        }
+        if (std::string(c.name) == "grey") {
+            const auto lab = throughLittleCMS(r.path, chart, true);
+            const auto ref = whiteScaledLab(chart, r.flags.white_L);
+            // The curve holds 8-bit lightness steps (0.39 L* apart) sampled from control points:
+            // the white is exact, the dark mid-tones within 0.4.
+            EXPECT_NEAR(lab.back().L, 100.0, 0.05);
+            for (size_t i = 0; i < chart.size(); ++i) EXPECT_NEAR(lab[i].L, ref[i].L, 0.4) << i;
+        }
+        if (std::string(c.name) == "polymatrix") {
+            // The report's last fit is CIE76 over the same data LittleCMS sees.
+            const auto lab = throughLittleCMS(r.path, chart, false);
+            EXPECT_NEAR(meanDelta(lab, whiteScaledLab(chart, r.flags.white_L), false), r.report.mean, 0.05);
+        }
+    }
+}
+
+TEST(CreateScanProfile, DeviceDataTakenAsRGBAndMissingFiles)
+{
+    const auto chart = cameraChart(15);
+    Request r("cmykdata", chart, "cmykdata.icc");
+    // The same numbers declared as CMY: still computed as RGB.
+    {
+        std::ifstream in(r.pix);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (auto [from, to] : {std::pair<const char*, const char*>{"RGB_R", "CMY_C"}, {"RGB_G", "CMY_M"}, {"RGB_B", "CMY_Y"}})
+            text.replace(text.find(from), 5, to);
+        std::ofstream(r.pix) << text;
+    }
+    ASSERT_EQ(r.go(), 0);
+    EXPECT_EQ(sigText(readBytes(r.path), 16), "RGB ");
+
+    Request missing("missing", chart, "missing.icc");
+    std::remove(missing.pix.c_str());
+    EXPECT_NE(missing.go(), 0);
+    EXPECT_FALSE(exists(missing.path));
+}
+
+TEST(CreateScanProfile, GreyProfilesAndStatistics)
+{
+    // Grey.icc: description Grey; the report is the fit's.
+    auto chart = greyChart(30);
+    Request icc("greyicc", chart, "Grey.icc");
+    ASSERT_EQ(icc.go(), 0);
+    cmsHPROFILE h = cmsOpenProfileFromFile(icc.path.c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    char text[64] = {};
+    cmsGetProfileInfoASCII(h, cmsInfoDescription, "en", "US", text, sizeof text);
+    EXPECT_STREQ(text, "Grey");
+    cmsCloseProfile(h);
+    EXPECT_LT(icc.report.mean, 0.3f);
+    EXPECT_GE(icc.report.max, icc.report.mean);
+
+    // Grey.dcp: profile name Grey, the camera's name; a folder that does not exist gives 1001.
+    Request dcp("greydcp", chart, "Grey.dcp");
+    dcp.cf.dcp_output = true;
+    ASSERT_EQ(dcp.go(), 0);
+    const std::vector<uint8_t> b = readBytes(dcp.path);
+    qmrk_DcpData data;
+    const auto report = qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())), data);
+    EXPECT_EQ(report.result, qmrk_DcpReader::eRead);
+    EXPECT_EQ(data.profileName, QStringLiteral("Grey"));
+    EXPECT_EQ(data.toneCurve.size(), 256);
+
+    const std::string nowhere = vxTestSandbox() + "/no/such/folder/Grey.dcp";
+    dcp.request.profile_path = nowhere.c_str();
+    EXPECT_EQ(dcp.go(), 1001);
+    dcp.cf.camera_name = "";
+    dcp.request.profile_path = dcp.path.c_str();
+    std::remove(dcp.path.c_str());
+    EXPECT_NE(dcp.go(), 0);
+    EXPECT_FALSE(exists(dcp.path));
+
+    // All ignored: 0, 0, 0 (the white still sets the scale); one counted patch: spread 0.
+    for (ChartPatch& c : chart) c.control = "I";
+    chart.back().control = "N";
+    Request one("greyone", chart, "GreyOne.icc");
+    one.report = {9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(one.go(), 0);
+    EXPECT_EQ(one.report.std_dev, 0.0f);
+}
+
+TEST(CreateICC_ScanProfile_Basic, GammasAndColorants)
+{
+    auto profile = std::make_unique<PROF_STRUCTURE>();
+    profile->device_space = iccSignature("RGB ");
+    profile->pcs = iccSignature("XYZ ");
+    profile->profile_class = iccSignature("scnr");
+    std::strcpy(profile->description, "basic");
+    for (int i = 0; i < 3; ++i) profile->media_white[i] = i == 1 ? 1.0f : (i == 0 ? 0.9642f : 0.8249f);
+    // Primaries (columns of the D50 sRGB-like matrix).
+    const float prim[3][3] = {{0.4361f, 0.2225f, 0.0139f}, {0.3851f, 0.7169f, 0.0971f}, {0.1431f, 0.0606f, 0.7141f}};
+    std::memcpy(profile->colorant, prim, sizeof prim);
+    const float gamma[3] = {1.0f, 2.2f, 1.8f};
+    const std::string path = vxTestSandbox() + "/basic.icc";
+    PROF_CREATION_FLAGS cf{};
+    ASSERT_EQ(CreateICC_ScanProfile_Basic(*profile, path.c_str(), iccSignature("qmrk"), &cf, gamma, nullptr, nullptr), 0);
+    cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    // One-entry curves of the gammas (round(1.8 x 1000) = 1800, not the truncated 1799).
+    const cmsTagSignature trc[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        auto* curve = static_cast<cmsToneCurve*>(cmsReadTag(h, trc[c]));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(cmsEstimateGamma(curve, 0.01), gamma[c], 0.003) << c;
+    }
+    auto* red = static_cast<cmsCIEXYZ*>(cmsReadTag(h, cmsSigRedColorantTag));
+    ASSERT_NE(red, nullptr);
+    EXPECT_NEAR(red->X, 0.4361, 0.002);
+    EXPECT_NEAR(red->Y, 0.2225, 0.002);
+    cmsCloseProfile(h);
+
+    // The version 4 buffer reads the same primaries through its table.
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    ASSERT_EQ(CreateICC_ScanProfile_Basic(*profile, path.c_str(), iccSignature("qmrk"), &cf, gamma, &buffer, &length), 0);
+    ASSERT_NE(buffer, nullptr);
+    cmsHPROFILE m = cmsOpenProfileFromMem(buffer, cmsUInt32Number(length));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(cmsGetEncodedICCversion(m) >> 24, 4u);
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(m, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(t, nullptr);
+    const double in[3] = {1, 0, 0};
+    cmsCIEXYZ out{};
+    cmsDoTransform(t, in, &out, 1);
+    EXPECT_NEAR(out.X, 0.4361, 0.01);
+    EXPECT_NEAR(out.Y, 0.2225, 0.01);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(xyz);
+    cmsCloseProfile(m);
+    std::free(buffer);
+}
+
+// The search visits the grid places; an abort ends it with kPolyAborted.
+TEST(ComputePolyIterateGamma, GridPlacesAndAbort)
+{
+    const auto chart = cameraChart(15);
+    CollectData device, reference;
+    writeChart(vxTestSandbox() + "/iterate", chart);
+    CollectData* d = &device;
+    CollectData* r = &reference;
+    ASSERT_EQ(CollectTheData((vxTestSandbox() + "/iterate.pix").c_str(), &d), 0);
+    ASSERT_EQ(CollectTheData((vxTestSandbox() + "/iterate.cie").c_str(), &r), 0);
+    ASSERT_EQ(MergeData(&device, &reference), 0);
+    short status = 0;
+    PolyData poly(1, 3, &status);
+    ASSERT_EQ(status, 0);
+    static std::vector<int> seen;
+    static int abortAt;
+    seen.clear();
+    abortAt = -1;
+    PROGRESS p{};
+    p.progress_proc = [](int value, int) { seen.push_back(value); };
+    p.abort_proc = [] { return abortAt >= 0 && int(seen.size()) > abortAt ? 1 : 0; };
+    p.start = 0, p.end = 151, p.maximum = 100;  // value = c exactly
+    float gamma[3] = {1, 1, 1};
+    DeltaE_Report report{};
+    ASSERT_EQ(ComputePolyIterateGamma(&device, &reference, poly, gamma, &report, 0, &p), 0);
+    // Red 0: green and blue 0 .. 2 (places 10 .. 22 of that block), red 5: 3 .. 5.
+    const std::vector<int> first(seen.begin(), seen.begin() + 9);
+    EXPECT_EQ(first, (std::vector<int>{12, 13, 14, 17, 18, 19, 22, 23, 24}));
+    const std::vector<int> last(seen.end() - 9, seen.end());
+    EXPECT_EQ(last, (std::vector<int>{125, 126, 127, 130, 131, 132, 135, 136, 137}));
+    EXPECT_GT(gamma[0], 1.0f);
+
+    seen.clear();
+    abortAt = 20;
+    EXPECT_EQ(ComputePolyIterateGamma(&device, &reference, poly, gamma, &report, 0, &p), kPolyAborted);
+}
+
+// An abort in the full model's gamma search ends the run with kPolyAborted; an older profile
+// stays as it was.
+TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
+{
+    Request r("abort", cameraChart(15), "abort.icc");
+    std::ofstream(r.path) << "older";
+    PROGRESS p{};
+    p.abort_proc = [] { return 1; };
+    p.end = p.maximum = 100;
+    r.request.progress = &p;
+    EXPECT_EQ(r.go(), kPolyAborted);
+    const std::vector<uint8_t> b = readBytes(r.path);
+    EXPECT_EQ(std::string(b.begin(), b.end()), "older");
+}
