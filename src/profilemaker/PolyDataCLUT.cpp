@@ -15,8 +15,6 @@ using namespace polytable;
 
 namespace {
 
-constexpr float kMaxBlendDeltaE = 15.0f;
-
 // The hue-node step: `nodes` nodes in ascending source hue, extended by wrapped copies of the
 // last and the first, move the hue between the two nodes around it towards their target hues and
 // scale lightness and chroma by the interpolated node values.
@@ -149,19 +147,10 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
                     LABCol altLab;
                     XYZ2Lab(&altXYZ, &altLab);
                     if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
-                    const double D = std::min(DeltaE2000(lab, altLab, nullptr, false), kMaxBlendDeltaE) / kMaxBlendDeltaE;
                     // The uncorrected alternative colour: the correction only steers the weight.
-                    xyz.X = float(xyz.X * (1.0 - D) + altXYZ.X * D);
-                    xyz.Y = float(xyz.Y * (1.0 - D) + altXYZ.Y * D);
-                    xyz.Z = float(xyz.Z * (1.0 - D) + altXYZ.Z * D);
-                    XYZ2Lab(&xyz, &lab);
+                    blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
                 }
-                limitAb(&lab);
-                if (neutral && ir == ig && ig == ib) {
-                    lab.a = lab.b = 0.0f;
-                    if (ir == g - 1) lab.L = 100.0f;
-                }
-                EncodeLabV2(lab, out);
+                encodeNode(lab, neutral, ir, ig, ib, g, out);
                 out += 3;
             }
     return kPolyNoErr;

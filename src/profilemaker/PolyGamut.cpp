@@ -419,16 +419,8 @@ short PolyData::myComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned
             XYZ2Lab(&altXYZ, &altL);
         }
         if (replaced && correctAlt) PD_Lab2Lab(&altL, &hueCorrection);
-        const double D = std::min(DeltaE2000(lab, altL, nullptr, false), 15.0f) / 15.0;
-        xyz = {float(xyz.X * (1.0 - D) + altXYZ.X * D), float(xyz.Y * (1.0 - D) + altXYZ.Y * D),
-               float(xyz.Z * (1.0 - D) + altXYZ.Z * D)};
-        XYZ2Lab(&xyz, &lab);
-        limitAb(&lab);
-        if (neutral && ir == ig && ig == ib) {
-            lab.a = lab.b = 0.0f;
-            if (ir == g - 1) lab.L = 100.0f;
-        }
-        EncodeLabV2(lab, out);
+        blendTowardsAlternative(&xyz, &lab, altXYZ, altL);
+        encodeNode(lab, neutral, ir, ig, ib, g, out);
         out += 3;
     });
     return kPolyNoErr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ColorScience/ColorConversions.h"
+#include "ColorScience/DeltaE.h"
 #include "LabEncoding.h"
 
 namespace polytable {
@@ -66,6 +67,26 @@ void limitAb(LABCol* lab)
 {
     lab->a = std::clamp(lab->a, -128.0f, kLabV2AbMax);
     lab->b = std::clamp(lab->b, -128.0f, kLabV2AbMax);
+}
+
+void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, const LABCol& altLab)
+{
+    constexpr float kMaxBlendDeltaE = 15.0f;
+    const double D = std::min(DeltaE2000(*lab, altLab, nullptr, false), kMaxBlendDeltaE) / kMaxBlendDeltaE;
+    xyz->X = float(xyz->X * (1.0 - D) + altXYZ.X * D);
+    xyz->Y = float(xyz->Y * (1.0 - D) + altXYZ.Y * D);
+    xyz->Z = float(xyz->Z * (1.0 - D) + altXYZ.Z * D);
+    XYZ2Lab(xyz, lab);
+}
+
+void encodeNode(LABCol lab, bool neutral, int ir, int ig, int ib, int g, uint16_t* out)
+{
+    limitAb(&lab);
+    if (neutral && ir == ig && ig == ib) {
+        lab.a = lab.b = 0.0f;
+        if (ir == g - 1) lab.L = 100.0f;
+    }
+    EncodeLabV2(lab, out);
 }
 
 float hueOf(float a, float b)

@@ -45,6 +45,12 @@ float greyCorrectionWeight(const XYZCol& xyz, const FLOAT_LUT* luts, XYZCol* cor
 void grayBlend(XYZCol* xyz, const FLOAT_LUT* luts);
 // a* and b* into the range of the version 2 Lab encoding.
 void limitAb(LABCol* lab);
+// Moves *xyz towards the alternative model's colour by min(CIEDE2000(*lab, altLab), 15) / 15, so the
+// alternative takes over only where the two models part, and gives the blended colour's Lab in *lab.
+void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, const LABCol& altLab);
+// Writes one node of a Lab table: a* and b* limited; with `neutral`, a grid point on the grey axis
+// (r = g = b) is made exactly grey and the top one white (L* 100).
+void encodeNode(LABCol lab, bool neutral, int ir, int ig, int ib, int g, uint16_t* out);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
 
