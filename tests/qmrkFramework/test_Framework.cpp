@@ -126,6 +126,10 @@ void shippedStyle()
     const QString res = fwMakePrefix("prefix", &prefix);
     qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     ASSERT_TRUE(QFile::copy(VX_SHIPPED_STYLE, res + "/style.xml"));
+    // The program's translations lie in the same resources folder: the languages offered.
+    const QDir shipped(QCoreApplication::applicationDirPath() + "/../share/vexa5");
+    for (const QString& qm : shipped.entryList({"vexa_*.qm"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(qm), res + "/" + qm));
     programIdentity();
     const QString settingsFile = QSettings().fileName();
     {

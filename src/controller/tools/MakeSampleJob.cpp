@@ -191,7 +191,13 @@ QString templateText()
       << "\t<columns>" << kColumns << "</columns>\n"
       << "\t<isnegative>false</isnegative>\n"
       << "\t<istransmissive>false</istransmissive>\n"
+      << "\t<targetMultiplicity>1</targetMultiplicity>\n"
+      // Patches row by row from the top left: the order the chart model reads, no conversion.
+      << "\t<field_order></field_order>\n"
       << "\t<targetdefinition>\n" << escaped(definitionText()) << "\t</targetdefinition>\n"
+      // The reference data and the picture are the files named above, not embedded.
+      << "\t<ReferenceData></ReferenceData>\n"
+      << "\t<targetimage></targetimage>\n"
       << "</targetdescription>\n";
     return text;
 }
