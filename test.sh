@@ -24,7 +24,8 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs)
+ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
+  tests_controller)
 # One build of all the suites, so that the compiler has work for every core throughout.
 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
 for suite in "${ASAN_SUITES[@]}"; do
