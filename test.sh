@@ -27,8 +27,15 @@ cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=O
 ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
   tests_controller)
 # One build of all the suites, so that the compiler has work for every core throughout.
-cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
+cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui --parallel "$(nproc)"
 for suite in "${ASAN_SUITES[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1
 done
+# The whole start of the program and a quit while a job loads, under Xvfb. The application object
+# keeps its menu bar and translators until the process ends, as the display libraries keep theirs:
+# memory errors stop the run, leaks are not looked for here (the suite above checks the jobs').
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
+  --gtest_filter='StartUp.*'
+

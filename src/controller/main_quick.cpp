@@ -141,7 +141,6 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         }
         // The scene is gone: no page reaches the jobs any more. They go before the application.
         vexaSingleton.releaseJobs();
-        QObject::disconnect(&app, nullptr, &vexaSingleton, nullptr);
         vexaSingleton.setApplication(nullptr);
     }
     return result;

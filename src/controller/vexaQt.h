@@ -183,6 +183,8 @@ private:
     const QStringList& activeSortedList() const;
     // Reads one stored sorted list (the job names in list order when none is stored).
     QStringList readSortedList(bool stored, const QString& text);
+    // Switches the named job on or off and stores the disabled list; a name of no job changes nothing.
+    void switchJob(const QString& name, bool enabled);
     // Refreshes the QML job lists after a sorting operation.
     void refreshAfterSorting();
     void openPreferences();

@@ -53,25 +53,19 @@ void vexaQt::loadAndApplyDisabledJobsList()
         if (auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i))) job->mEnabled = enabled.value(job->humanReadableJobName());
 }
 
-void vexaQt::jobEnabled(QString name)
+void vexaQt::switchJob(const QString& name, bool enabled)
 {
     int index, enabledIndex;
     auto* job = qobject_cast<vx_Job*>(findJob(name, index, enabledIndex));
     if (!job) return;
-    job->mEnabled = true;
+    job->mEnabled = enabled;
     saveDisabledJobsList(false);
     refreshJobs4UI();
 }
 
-void vexaQt::jobDisabled(QString name)
-{
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(name, index, enabledIndex));
-    if (!job) return;
-    job->mEnabled = false;
-    saveDisabledJobsList(false);
-    refreshJobs4UI();
-}
+void vexaQt::jobEnabled(QString name) { switchJob(name, true); }
+
+void vexaQt::jobDisabled(QString name) { switchJob(name, false); }
 
 QStringList vexaQt::buildDefaultSortList()
 {

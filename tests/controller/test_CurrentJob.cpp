@@ -80,35 +80,28 @@ TEST_F(CurrentJobTest, RefreshShowsTheJobAndItsIndexes)
     EXPECT_EQ(c.m_allEnabledJobs.value("currentIndex").toInt(), 1);
 }
 
-TEST_F(CurrentJobTest, NewJobUsesTheEmptiedWorkingJob)
+TEST_F(CurrentJobTest, WithoutAJobOfThatNameTheWorkingJobIsInUse)
 {
     vexaQt& c = startWithThreeJobs();
-    auto* t = new vx_targetInfo();
-    t->mName = t->mModel = "left over";
-    c.jobInUse()->mTargets.setTargetInfo(t);
-    ASSERT_TRUE(c.setCurrentJob("A", "tileView", false));
-    EXPECT_TRUE(c.setCurrentJob("New Job", "new job", true));
-    EXPECT_EQ(c.currentJobObject(), nullptr);
-    EXPECT_TRUE(c.jobInUse()->mTargets.mTargetInfos.isEmpty());
+    // "NEW" empties the working job; a name of no job leaves its targets.
+    struct Case { const char* name; const char* origin; bool force; int targetsLeft; uint index; } cases[] = {
+        {"New Job", "new job", true, 0, 0u},
+        {"Nobody", "tileView", false, 1, 3u},
+    };
+    for (const Case& k : cases) {
+        auto* t = new vx_targetInfo();
+        t->mName = t->mModel = "left over";
+        c.jobInUse()->mTargets.setTargetInfo(t);
+        ASSERT_TRUE(c.setCurrentJob("A", "tileView", false));
+        EXPECT_TRUE(c.setCurrentJob(k.name, k.origin, k.force)) << k.name;
+        EXPECT_EQ(c.currentJobObject(), nullptr) << k.name;
+        EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos.size(), k.targetsLeft) << k.name;
+        EXPECT_EQ(key("name").toString(), k.name);
+        EXPECT_EQ(key("index").toUInt(), k.index) << k.name;
+        EXPECT_EQ(c.m_allJobs.value("currentIndex").toInt(), -1) << k.name;
+        EXPECT_EQ(c.m_allEnabledJobs.value("currentIndex").toInt(), -1) << k.name;
+    }
     EXPECT_EQ(key("targetCount").toInt(), 0);
-    EXPECT_EQ(key("name").toString(), "New Job");
-    EXPECT_EQ(key("index").toUInt(), 0u);
-    EXPECT_EQ(c.m_allJobs.value("currentIndex").toInt(), -1);
-    EXPECT_EQ(c.m_allEnabledJobs.value("currentIndex").toInt(), -1);
-}
-
-TEST_F(CurrentJobTest, UnknownNameLeavesNoJobCurrent)
-{
-    vexaQt& c = startWithThreeJobs();
-    auto* t = new vx_targetInfo();
-    t->mName = t->mModel = "kept";
-    c.jobInUse()->mTargets.setTargetInfo(t);
-    EXPECT_TRUE(c.setCurrentJob("Nobody", "tileView", false));
-    EXPECT_EQ(c.currentJobObject(), nullptr);
-    EXPECT_EQ(key("index").toUInt(), 3u);
-    EXPECT_EQ(c.m_allJobs.value("currentIndex").toInt(), -1);
-    EXPECT_EQ(c.m_allEnabledJobs.value("currentIndex").toInt(), -1);
-    EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos.size(), 1); // the working job keeps its targets
     int index = 0, enabled = 0;
     EXPECT_EQ(c.findJob("Nobody", index, enabled), nullptr);
     EXPECT_EQ(index, -1);
