@@ -161,6 +161,13 @@ public:
 
     static QString fileNameFromPath(const QString& path);
 
+    // --- texts a profile carries ---
+    // The EXIF facts of every chart image (the private 'Exif' tag of a profile).
+    QString imageInfoXml() const;
+    // The job file as read; filtered, without the lines of the target pictures and without the
+    // job info (the private 'wofl' tag of a profile). Empty for a job never read from a file.
+    QString jobDataXml(bool filtered) const;
+
     // --- members the controller works on directly ---
     bool mEnabled;
     QString mExpertSetName;

@@ -38,14 +38,6 @@ bool vx_Job::writeFilmCurve(const qmrk_ColorCurve&, const QString&) const
     return false;
 }
 
-int vx_Job::prepare(QString& profileFileName, bool, int, csContext::Illuminant, const QString&, EXPERT_SETTINGS*,
-                    bool, const qmrk_BezierLut*, const qmrk_Spline1*, double, double, int)
-{
-    notAvailable("prepare");
-    profileFileName.clear();
-    return 1;  // the measurement files were not written
-}
-
 bool vx_Job::isChartImageFileTxtForDCP() const
 {
     notAvailable("isChartImageFileTxtForDCP");
