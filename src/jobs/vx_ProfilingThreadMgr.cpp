@@ -117,10 +117,11 @@ bool MyThread::mustabort() const
     return mAbort;
 }
 
-void MyThread::clearAbort()
+void MyThread::prepareStart()
 {
     QMutexLocker lock(&mAbortMutex);
     mAbort = false;
+    ++mStarts;
 }
 
 void MyThread::postProgress(int value)
@@ -182,13 +183,13 @@ void MyThread::run()
 void MyThread::done()
 {
     if (mustabort()) {
-        QCoreApplication::postEvent(mReceiver, new MyAbortEvent(mStarted));
+        QCoreApplication::postEvent(mReceiver, new MyAbortEvent(mStarted, mStarts));
         return;
     }
     QString path;
     if (mLastResult == 0 && !mRuns.empty() && !mRuns.front()->profilePath.isNull())
         path = QDir::fromNativeSeparators(QFile::decodeName(mRuns.front()->profilePath));
-    QCoreApplication::postEvent(mReceiver, new MyDoneEvent(mLastResult, path, mStarted));
+    QCoreApplication::postEvent(mReceiver, new MyDoneEvent(mLastResult, path, mStarted, mStarts));
 }
 
 void myThreadProgressCallback(int done, int total)
@@ -249,7 +250,7 @@ void vx_ProfilingThreadMgr::threadStart()
     if (mThread.isRunning())
         return;
     // Cleared here, not in the thread: an abort asked for right after the start is not lost.
-    mThread.clearAbort();
+    mThread.prepareStart();
     mThread.start(QThread::InheritPriority);
 }
 
@@ -323,6 +324,14 @@ void vx_ProfilingThreadMgr::cleanup(const ProfilingRunFiles& run, bool keepMeasu
     removeFile(run.temporaryFolder + QStringLiteral("/CamData.CIE"));
 }
 
+void vx_ProfilingThreadMgr::waitForEnd(int start)
+{
+    // The thread posts its last event just before it ends: once the signal is out, a new run may
+    // be prepared at once. An event of an earlier start comes from a thread that has ended.
+    if (start == mThread.starts())
+        mThread.wait();
+}
+
 void vx_ProfilingThreadMgr::customEvent(QEvent* event)
 {
     switch (int(event->type())) {
@@ -331,6 +340,7 @@ void vx_ProfilingThreadMgr::customEvent(QEvent* event)
         break;
     case cDoneEventType: {
         const auto* done = static_cast<MyDoneEvent*>(event);
+        waitForEnd(done->start());
         for (const ProfilingRunFiles& run : done->runs())
             cleanup(run, run.failed);
         if (done->code() != 0)
@@ -340,6 +350,7 @@ void vx_ProfilingThreadMgr::customEvent(QEvent* event)
         break;
     }
     case cAbortEventType:
+        waitForEnd(static_cast<MyAbortEvent*>(event)->start());
         for (const ProfilingRunFiles& run : static_cast<MyAbortEvent*>(event)->runs())
             cleanup(run, false);
         emit signalProfileCreationAborted();

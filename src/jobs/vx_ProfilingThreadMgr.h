@@ -54,32 +54,37 @@ private:
 class MyDoneEvent : public QEvent
 {
 public:
-    MyDoneEvent(int code, const QString& path, const QVector<ProfilingRunFiles>& runs)
-        : QEvent(QEvent::Type(cDoneEventType)), mCode(code), mPath(path), mRuns(runs)
+    MyDoneEvent(int code, const QString& path, const QVector<ProfilingRunFiles>& runs, int start)
+        : QEvent(QEvent::Type(cDoneEventType)), mCode(code), mPath(path), mRuns(runs), mStart(start)
     {
     }
     int code() const { return mCode; }
     const QString& path() const { return mPath; }
     const QVector<ProfilingRunFiles>& runs() const { return mRuns; }
+    // The start of the thread that posted it.
+    int start() const { return mStart; }
 
 private:
     int mCode;
     QString mPath;
     QVector<ProfilingRunFiles> mRuns;
+    int mStart;
 };
 
 // The run list ended after an abort request; the files of the runs that were started.
 class MyAbortEvent : public QEvent
 {
 public:
-    explicit MyAbortEvent(const QVector<ProfilingRunFiles>& runs)
-        : QEvent(QEvent::Type(cAbortEventType)), mRuns(runs)
+    MyAbortEvent(const QVector<ProfilingRunFiles>& runs, int start)
+        : QEvent(QEvent::Type(cAbortEventType)), mRuns(runs), mStart(start)
     {
     }
     const QVector<ProfilingRunFiles>& runs() const { return mRuns; }
+    int start() const { return mStart; }
 
 private:
     QVector<ProfilingRunFiles> mRuns;
+    int mStart;
 };
 
 // The profile path of the run that starts.
@@ -117,8 +122,11 @@ public:
 
     void abort();
     bool mustabort() const;
-    // Clears a request left from an earlier run; the manager does so right before a start.
-    void clearAbort();
+    // Clears a request left from an earlier run and counts the start; the manager calls it right
+    // before it starts the thread.
+    void prepareStart();
+    // Starts counted so far.
+    int starts() const { return mStarts; }
     // Posts p x 10 thousandths.
     void progress(int p);
     // Posts the abort or done event of the run list.
@@ -147,6 +155,7 @@ private:
     mutable QMutex mAbortMutex;
     bool mAbort = false;
     int mLastResult = 0;
+    int mStarts = 0;
     DeltaE_Report mLastReport{};
     std::vector<std::unique_ptr<Run>> mRuns;
     QVector<ProfilingRunFiles> mStarted;
@@ -199,6 +208,7 @@ protected:
 
 private:
     vx_ProfilingThreadMgr();
+    void waitForEnd(int start);
     // The thread's destructor asks a running computation to stop and waits for it.
     ~vx_ProfilingThreadMgr() override = default;
 
