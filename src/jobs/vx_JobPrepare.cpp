@@ -124,7 +124,13 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
         ~RestoreTarget() { job->selectTarget(index); }
     } restore{this, rememberedTarget};
 
-    const bool nonSpectral = !isReferenceSpectral();
+    // A target whose reference data cannot be told spectral counts as colorimetric.
+    bool nonSpectral = false;
+    for (const vx_targetInfo* info : mTargets.mTargetInfos) {
+        bool failed = false;
+        if (info && !info->referenceIsSpectral(failed))
+            nonSpectral = true;
+    }
     const csContext::Observer observer = !nonSpectral && expert && expert->observer == 1 ? csContext::CIE1964_10
                                                                                          : csContext::CIE1931_2;
     const csContext::Illuminant runIlluminantChoice = nonSpectral ? csContext::D50 : illuminant;
