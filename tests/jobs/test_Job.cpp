@@ -252,15 +252,12 @@ TEST(Job, OperationsNotYetAvailableReportFailure)
 {
     vx_Job job("", "");
     DebugCapture capture;
-    QString name = "x";
-    EXPECT_NE(job.prepare(name, false, 0, csContext::D50, "", nullptr, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
-    EXPECT_TRUE(name.isEmpty());
     EXPECT_NE(job.loadTarget(false), 0);
     EXPECT_FALSE(job.loadPatchGrid(0));
     EXPECT_FALSE(job.hasFilmCurve("Cam"));
     EXPECT_FALSE(job.isChartImageFileTxtForDCP());
     EXPECT_TRUE(job.cameraName().isEmpty());
-    EXPECT_EQ(capture.lines().size(), 6);
+    EXPECT_EQ(capture.lines().size(), 5);
     for (const QString& line : capture.lines())
         EXPECT_TRUE(line.endsWith("not available in this build")) << line.toStdString();
 }

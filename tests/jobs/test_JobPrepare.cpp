@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cstring>
@@ -31,11 +32,17 @@ protected:
         Config::instance()->setPaths(mRoot, mRoot + "/Templates", "Copyright Test");
         mWork = Config::workingFolder();
         ASSERT_FALSE(mWork.isEmpty());
+        // The profile folders are shared with the other suites of the program, which expect
+        // the sandbox without them.
+        mMakerFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icc";
+        mMadeMakerFolder = !QFileInfo::exists(mMakerFolder);
     }
     void TearDown() override
     {
         finishRun();
         MyThread::setComputation(nullptr);
+        if (mMadeMakerFolder)
+            QDir(mMakerFolder).removeRecursively();
     }
 
     int prepare(PreparedJob& job, QString& name, EXPERT_SETTINGS* expert = nullptr,
@@ -60,7 +67,8 @@ protected:
         return n;
     }
 
-    QString mRoot, mWork;
+    QString mRoot, mWork, mMakerFolder;
+    bool mMadeMakerFolder = false;
 };
 
 } // namespace
@@ -157,7 +165,7 @@ TEST_F(JobPrepare, ANonSpectralTargetForcesObserverAndIlluminant)
         const QByteArray cie = readAll(mWork + "Test.cie");
         EXPECT_TRUE(cie.contains(QByteArray("ILLUMINANT\t\"") + c.illuminant + "\"")) << c.illuminant;
         EXPECT_TRUE(cie.contains(QByteArray("OBSERVER\t\"") + c.observer + "\"")) << c.observer;
-        EXPECT_EQ(cie.contains("R_380"), c.secondSpectral) << c.illuminant;
+        EXPECT_EQ(cie.contains("R_400"), c.secondSpectral) << c.illuminant;
         EXPECT_EQ(it8Sets(mWork + "Test.cie"), 8);
         finishRun();
     }
