@@ -20,10 +20,10 @@ class PreparedJob : public vx_Job
 public:
     PreparedJob() : vx_Job(QString(), QString()) { mProfileName = QStringLiteral("Test"); }
 
-    // A target of rows x columns patches with Lab (or, spectral, remission) reference data; patch
-    // i sampled as value(i, channel), by default a ramp.
+    // A target of rows x columns patches with Lab (or, spectral, remission) reference data, or
+    // the given reference text; patch i sampled as value(i, channel), by default a ramp.
     void addTarget(const QString& model, int rows, int columns, bool spectral = false,
-                   const std::function<double(int, int)>& value = nullptr)
+                   const std::function<double(int, int)>& value = nullptr, const QString& referenceText = QString())
     {
         const int n = rows * columns;
         vx_targetInfo* info = makeTarget(model);
@@ -34,7 +34,8 @@ public:
         info->mPatches = n;
         info->mPages = 1;
         const QString reference =
-            spectral ? spectralText("R_", range(380, 730, 10), n, [](int i, int w) { return 0.2 + 0.0005 * w + 0.01 * i; })
+            !referenceText.isEmpty() ? referenceText
+            : spectral ? spectralText("R_", range(380, 730, 10), n, [](int i, int w) { return 0.2 + 0.0005 * w + 0.01 * i; })
                      : labReferenceText(n);
         info->mReferenceData = reference;
         mTargets.mTargetInfos.append(info);
