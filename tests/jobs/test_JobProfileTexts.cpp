@@ -8,29 +8,19 @@
 
 namespace {
 
-// A small TIFF with the given exiftool assignments; empty when exiftool fails.
-QString taggedTiff(const std::string& name, const QStringList& assignments)
+// Runs exiftool once for several commands (its -execute separates them); each command's output
+// lines, without the file-name lines exiftool puts between files.
+QStringList exiftool(const QList<QStringList>& commands)
 {
-    TiffSpec spec;
-    const QString path = writeTiff(name, spec);
-    if (path.isEmpty() || !runTool("exiftool", QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path}))
-        return QString();
-    return path;
-}
-
-// What exiftool prints for the tags of the files, one line each, files in order.
-QStringList exiftoolPrints(const QStringList& paths, const QStringList& tags, bool numeric)
-{
+    QStringList args;
+    for (const QStringList& command : commands)
+        args << command << "-execute";
     QByteArray out;
-    QStringList args{"-q", "-s3"};
-    if (numeric)
-        args << "-n";
-    for (const QString& tag : tags)
-        args << "-" + tag;
-    runTool("exiftool", args + paths, &out);
+    if (!runTool("exiftool", args, &out))
+        return {};
     QStringList lines;
     for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
-        if (!line.startsWith("========"))  // the name of the next file
+        if (!line.startsWith("========") && !line.startsWith("{ready"))
             lines << line;
     return lines;
 }
@@ -41,12 +31,16 @@ TEST(JobProfileTexts, ImageInfoAsExiftoolPrintsTheFacts)
 {
     if (!haveTool("exiftool") || !haveXmllint())
         GTEST_SKIP() << "exiftool or xmllint is not installed";
-    const QString first = taggedTiff("exif & <1>.tif", {"-ExposureTime=1/125", "-FNumber=2.8", "-ISO=100",
-                                                          "-FocalLength=50", "-ApertureValue=2.8"});
-    const QString second = taggedTiff("exif2.tif", {"-ExposureTime=10", "-FNumber=8", "-FocalLength=35.5"});
-    const QString third = taggedTiff("exif3.tif", {"-ExposureTime=1/20000"});
+    const QString first = writeTiff("exif & <1>.tif", TiffSpec());
+    const QString second = writeTiff("exif2.tif", TiffSpec());
+    const QString third = writeTiff("exif3.tif", TiffSpec());
     const QString plain = writeTiff("plain.tif", TiffSpec());
     ASSERT_FALSE(first.isEmpty() || second.isEmpty() || third.isEmpty() || plain.isEmpty());
+    const QStringList write = {"-q", "-overwrite_original"};
+    exiftool({write + QStringList{"-ExposureTime=1/125", "-FNumber=2.8", "-ISO=100", "-FocalLength=50",
+                                  "-ApertureValue=2.8", first},
+              write + QStringList{"-ExposureTime=10", "-FNumber=8", "-FocalLength=35.5", second},
+              write + QStringList{"-ExposureTime=1/20000", third}});
 
     PreparedJob job;
     const QString paths[] = {first, second, third, plain};
@@ -75,14 +69,13 @@ TEST(JobProfileTexts, ImageInfoAsExiftoolPrintsTheFacts)
     EXPECT_EQ(xmllintText(xml, "/imageInfos/image[1]/fileName"), "exif & <1>.tif");
     // The independent reader of the same files: 1/125, 2.8 and 10 as it prints them, 5e-05 as a
     // number.
-    const QStringList printed = exiftoolPrints({first, second}, {"ExposureTime", "FNumber"}, false);
-    const QStringList numbers = exiftoolPrints({third}, {"ExposureTime"}, true);
-    ASSERT_EQ(printed.size(), 4);
-    ASSERT_EQ(numbers.size(), 1);
+    const QStringList printed = exiftool({{"-q", "-s3", "-ExposureTime", "-FNumber", first, second},
+                                          {"-q", "-s3", "-n", "-ExposureTime", third}});
+    ASSERT_EQ(printed.size(), 5) << printed.join(" | ").toStdString();
     EXPECT_EQ(xmllintText(xml, "/imageInfos/image[1]/exposureTime"), printed[0]);
     EXPECT_EQ(xmllintText(xml, "/imageInfos/image[1]/fNumber"), printed[1]);
     EXPECT_EQ(xmllintText(xml, "/imageInfos/image[2]/exposureTime"), printed[2]);
-    EXPECT_EQ(xmllintText(xml, "/imageInfos/image[3]/exposureTime"), numbers[0]);
+    EXPECT_EQ(xmllintText(xml, "/imageInfos/image[3]/exposureTime"), printed[4]);
 }
 
 TEST(JobProfileTexts, JobTextWithoutPicturesAndJobInfo)
