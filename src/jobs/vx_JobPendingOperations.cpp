@@ -1,5 +1,5 @@
 // Operations of the job that need the background image loader, the chart loading, the camera
-// names, the patch-grid and film-curve files and the profiling run. This build does not have
+// names and the patch-grid and film-curve files. This build does not have
 // them yet: each one says so in the debug log and reports failure (false, an empty text, a
 // non-zero code), so that no caller takes a missing result for a good one.
 

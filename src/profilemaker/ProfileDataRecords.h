@@ -1,6 +1,7 @@
 // Records of the profile computation: the fit statistics and the data-preparation options it
 // hands to the colour library and the patch data preparation (each kept in the lowest library
-// that reads it, and included here), and the tables of the profile under construction.
+// that reads it, and included here), the tables of the profile under construction, the request of
+// a full computation, and the three records a profiling run hands over from its job.
 #pragma once
 
 #include <cstddef>
