@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,21 @@ void applyTransfer(CollectData* set, const transferFunction& t)
             else if (t.size == 65536)
                 v = T[std::clamp(int(v * 257.0f), 0, 65535)] / 257.0f;
         }
+}
+
+// The device values (0 .. 1) of the set's lightest patch: the white that the linearisation
+// scaled to its target; negative when the set has no patch.
+std::array<float, 3> lightestDevice(const CollectData& set)
+{
+    std::array<float, 3> white = {-1.0f, -1.0f, -1.0f};
+    float lightest = 0.0f;
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0 || (white[0] >= 0.0f && !(lab.L > lightest))) continue;
+        lightest = lab.L;
+        for (int c = 0; c < 3; ++c) white[size_t(c)] = set.colors[j].device[c] / 255.0f;
+    }
+    return white;
 }
 
 struct ModelArrays
@@ -388,9 +404,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         const unsigned tableFlags = unsigned(arrays->params.flags);
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
-        else
+        else {
+            model->mSetDeviceWhite(lightestDevice(*reference).data());
             status = model->mComputeCLUT_Lab(&profile.luts[0], cf.method == 10 ? iccSignature("GRAY") : profile.device_space,
                                              tableFlags, false, false);
+        }
         if (status) return status;
         *writerRan = true;
         if (buffer && length) {
