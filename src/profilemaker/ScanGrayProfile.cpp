@@ -51,9 +51,9 @@ double predictedL(const Curves& forward, float device)
     return (forward.table16[i] * (1.0 - f) + forward.table16[i + 1] * f) / 2.55;
 }
 
-// The forward curve's tables straight from the fitted law L* = a (device / 2.55)^b: the curve's
-// sampling of its control points bends the dark end and the shoulder by up to 0.25 L*, while
-// the law itself, rounded to the table's 8-bit lightness steps, is within 0.2 L* everywhere.
+// The forward curve's tables straight from the fitted law L* = a (device / 2.55)^b. Sampled from
+// its control points the curve strays from the law by up to 0.25 L* (dark end, near the white);
+// the law itself, rounded to the table's lightness steps of 0.39 L*, stays within 0.2 L*.
 void setForwardToLaw(Curves* forward, double a, double b)
 {
     const double high = forward->tableHigh;
