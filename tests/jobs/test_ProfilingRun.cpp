@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+// exiftool's helpers first: the image tests' runTool overloads theirs.
+#include "../profilemaker/ExiftoolSupport.h"
 #include "../imageload/ImageTestFiles.h"
 #include "../profilemaker/CameraChartSupport.h"
 #include "../profilemaker/IccTestSupport.h"
@@ -202,6 +204,34 @@ TEST_F(ProfilingRun, ChartTiffToVersion4And2Profiles)
         EXPECT_FALSE(QFile::exists(Config::workingFolder() + "Test.pix"));
         EXPECT_FALSE(QFile::exists(Config::workingFolder() + "CamData.CIE"));
     }
+}
+
+TEST_F(ProfilingRun, DngCameraProfileThatExiftoolValidates)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    PreparedJob job;
+    measuredJob(job);
+    job.setProfileExtensionAndDcp("dcp", true);
+    EXPERT_SETTINGS expert;
+    Signals s(manager);
+    QString name;
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    EXPECT_EQ(name, "Test.dcp");
+    s.wait();
+    if (job.cameraName().isEmpty()) {
+        // A camera profile names its camera: without a name the run fails, and says so.
+        ASSERT_EQ(s.error.size(), 1);
+        EXPECT_EQ(s.error[0][0].toInt(), -32749);
+        EXPECT_FALSE(QFile::exists(job.profileBasePath() + name));
+        return;
+    }
+    ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
+    ASSERT_EQ(s.done.size(), 1);
+    const QString path = s.done[0][0].toString();
+    expectExiftoolValidates(path.toStdString());
+    EXPECT_EQ(exiftoolTags(path.toStdString()).value("UniqueCameraModel").toString(), job.cameraName());
 }
 
 TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
