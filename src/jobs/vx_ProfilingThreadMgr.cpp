@@ -149,10 +149,11 @@ void MyThread::run()
     for (const std::unique_ptr<Run>& entry : mRuns) {
         if (!entry->hasPaths())
             continue;
+        const Run& r = *entry;
+        mStarted.append(runFiles(r));
         // An abort asked for before this run began needs no computation.
         if (mustabort())
             break;
-        const Run& r = *entry;
         QCoreApplication::postEvent(mReceiver, new MyTextEvent(QFile::decodeName(r.profilePath)));
 
         std::vector<uint16_t*> tables;
@@ -162,7 +163,6 @@ void MyThread::run()
                 tables.push_back(const_cast<uint16_t*>(r.transfer->transferFunction(c)));
             tf = transferFunction{int32_t(tables.size()), int64_t(r.transfer->size()), tables.data()};
         }
-        mStarted.append(runFiles(r));
         DeltaE_Report report{};
         mLastResult = sComputation.load()(
             r.referencePath.constData(), r.devicePath.constData(), r.profilePath.constData(), r.flags[0],

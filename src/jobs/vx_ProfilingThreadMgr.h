@@ -50,7 +50,7 @@ private:
 };
 
 // The end of a run list: the last result, the profile path of run 0 when that result is 0 (else
-// empty), and the files of the runs that were started.
+// empty), and the files of the runs that were handed to the thread and reached.
 class MyDoneEvent : public QEvent
 {
 public:
@@ -71,7 +71,7 @@ private:
     int mStart;
 };
 
-// The run list ended after an abort request; the files of the runs that were started.
+// The run list ended after an abort request; the files of the runs that were reached.
 class MyAbortEvent : public QEvent
 {
 public:

@@ -198,6 +198,8 @@ TEST_F(ProfilingThread, AbortsGiveOnlyTheAbortSignal)
         gStarted = false;
         gWaitForAbort = midRun;
         gResult = 0;
+        touch(work("Cam.cie"));
+        touch(work("Cam.pix"));
         ASSERT_TRUE(setRun("Cam.icc"));
         QSignalSpy done(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationDone);
         QSignalSpy error(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationError);
@@ -211,6 +213,8 @@ TEST_F(ProfilingThread, AbortsGiveOnlyTheAbortSignal)
         EXPECT_EQ(aborted.size(), 1) << midRun;
         EXPECT_TRUE(done.isEmpty()) << midRun;
         EXPECT_TRUE(error.isEmpty()) << midRun;
+        EXPECT_FALSE(QFile::exists(work("Cam.cie"))) << midRun;
+        EXPECT_FALSE(QFile::exists(work("Cam.pix"))) << midRun;
     }
     // An abort asked for while idle is forgotten at the next start.
     gWaitForAbort = false;
