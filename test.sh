@@ -17,14 +17,16 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 # tests (the other targets are not built there): the colour core (curve and spectral data files),
 # the patch data sets (CGATS data files), the colour library (ICC and camera profiles), the charts
 # (CGATS reference data, the repair filter, illuminant files), the profile computation (matrix
-# files) and the jobs (job, template and set files). A suite of a later library that reads
+# files), the jobs (job, template and set files) and the chart view (loaded images of any layout
+# on screen). A suite of a later library that reads
 # outside files joins the list.
 ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs)
+ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
+  tests_chartview)
 # One build of all the suites, so that the compiler has work for every core throughout.
 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
 for suite in "${ASAN_SUITES[@]}"; do
