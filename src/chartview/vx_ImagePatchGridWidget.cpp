@@ -118,31 +118,29 @@ void vx_ImagePatchGridWidget::setMaskExtended(bool input)
     requestUpdate();
 }
 
-void vx_ImagePatchGridWidget::setGreenDeltaColorsEnabled(bool input)
+void vx_ImagePatchGridWidget::setClassColorFlag(bool& flag, bool input)
 {
-    if (input != m_greenDeltaColors) {
-        m_greenDeltaColors = input;
+    if (input != flag) {
+        flag = input;
+        // Class colours are painted at all while one of the three is.
         m_deltaColorsEnabled = m_greenDeltaColors || m_yellowDeltaColors || m_redDeltaColors;
         requestUpdate();
     }
+}
+
+void vx_ImagePatchGridWidget::setGreenDeltaColorsEnabled(bool input)
+{
+    setClassColorFlag(m_greenDeltaColors, input);
 }
 
 void vx_ImagePatchGridWidget::setYellowDeltaColorsEnabled(bool input)
 {
-    if (input != m_yellowDeltaColors) {
-        m_yellowDeltaColors = input;
-        m_deltaColorsEnabled = m_greenDeltaColors || m_yellowDeltaColors || m_redDeltaColors;
-        requestUpdate();
-    }
+    setClassColorFlag(m_yellowDeltaColors, input);
 }
 
 void vx_ImagePatchGridWidget::setRedDeltaColorsEnabled(bool input)
 {
-    if (input != m_redDeltaColors) {
-        m_redDeltaColors = input;
-        m_deltaColorsEnabled = m_greenDeltaColors || m_yellowDeltaColors || m_redDeltaColors;
-        requestUpdate();
-    }
+    setClassColorFlag(m_redDeltaColors, input);
 }
 
 void vx_ImagePatchGridWidget::setDeltaColorsEnabled(bool input)

@@ -72,6 +72,8 @@ public slots:
 protected:
     // The image-to-Lab match of the current intent (absolute for 3, relative otherwise), or null.
     const qmrk_ColorMatchIF* colorMatchToLab() const;
+    // Sets one of the green, yellow and red flags and whether class colours show at all.
+    void setClassColorFlag(bool& flag, bool input);
     // Rebuilds the statistics and the report record from the last measurement.
     void updateStatistics();
 

@@ -121,12 +121,7 @@ void vx_ImageWidget::setPixmap(const QPixmap* pixmap, const RawImageIF* rawChart
         m_pixmap = pixmap ? new QPixmap(*pixmap) : nullptr;
         delete m_prettyPixmap;
         m_prettyPixmap = prettyPixmap ? new QPixmap(*prettyPixmap) : nullptr;
-        m_scaledImage = QImage();
-        m_scaledPrettyImage = QImage();
-        m_monitorImage = QImage();
-        m_defaultImage = QImage();
-        m_quickDefaultImage = QImage();
-        m_quickMonitorImage = QImage();
+        clearCachedImages();
         m_offset = QPoint(0, 0);
         deleteAndClear(m_quickColorMatchToDefault);
         deleteAndClear(m_quickColorMatchToMonitor);
@@ -135,6 +130,16 @@ void vx_ImageWidget::setPixmap(const QPixmap* pixmap, const RawImageIF* rawChart
         setStartupMode();
     }
     requestUpdate();
+}
+
+void vx_ImageWidget::clearCachedImages()
+{
+    m_scaledImage = QImage();
+    m_scaledPrettyImage = QImage();
+    m_monitorImage = QImage();
+    m_defaultImage = QImage();
+    m_quickDefaultImage = QImage();
+    m_quickMonitorImage = QImage();
 }
 
 void vx_ImageWidget::resetQuickProfile()

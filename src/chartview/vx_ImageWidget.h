@@ -83,9 +83,6 @@ public:
     double visibleY(int y) const;
 
     // --- painting ---
-    // GUI thread: a new image is fitted and centred, and the matched image that paint shows is
-    // computed when its cache is empty. The host calls it from updatePolish after sizing the view.
-    virtual void preparePaint();
     // Draws what preparePaint cached; never rescales or matches.
     void paint(QPainter* painter) override;
 
@@ -144,12 +141,17 @@ public slots:
 public:
     virtual void setStartupMode();
     virtual void paintContent(QPainter* painter, bool startup);
+    // GUI thread: a new image is fitted and centred, and the matched image that paint shows is
+    // computed when its cache is empty. The host calls it from updatePolish after sizing the view.
+    virtual void preparePaint();
 
 protected:
     // The render rule: matchPixmap with the job's factors, film curve and exposure for match.
     QImage renderMatch(const qmrk_ColorMatchIF& match, bool useWhite) const;
     // Fills an empty cache with renderMatch; nothing without a match.
     void fillMatchedCache(QImage& cache, const qmrk_ColorMatchIF* match, bool useWhite);
+    // Empties the shown images and every matched cache (under m_pixmapMutex).
+    void clearCachedImages();
     // Drops the quick-profile display after a change of image, job or rotation.
     void resetQuickProfile();
     // The colour space the raw data are viewed in, and a view over a raw image in it.

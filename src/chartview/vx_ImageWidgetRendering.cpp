@@ -51,12 +51,7 @@ void vx_ImageWidget::scalePixmap()
     if (m_updatesBlocked)
         return;
     QMutexLocker lock(&m_pixmapMutex);
-    m_scaledImage = QImage();
-    m_scaledPrettyImage = QImage();
-    m_monitorImage = QImage();
-    m_defaultImage = QImage();
-    m_quickDefaultImage = QImage();
-    m_quickMonitorImage = QImage();
+    clearCachedImages();
     delete m_rawChartImageScaled;
     m_rawChartImageScaled = nullptr;
     delete m_rawWhiteImageScaled;

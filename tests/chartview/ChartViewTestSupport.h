@@ -63,7 +63,8 @@ public:
     }
 };
 
-// A job whose chart-model loads are counted and whose shots can be made to look raw.
+// A job whose chart-model loads are counted and whose shots can be made to look like camera raw
+// files or Capture One TIFFs.
 class CountingJob : public vx_Job
 {
 public:
@@ -73,7 +74,14 @@ public:
         ++loadTargetCalls;
         return 0;
     }
+    bool isC1Images() const override { return c1Shots; }
+    bool isRawImages() const override { return rawShots; }
+    bool isC1InsteadOfDCP() const override { return c1Profile; }
+
     int loadTargetCalls = 0;
+    bool c1Shots = false;
+    bool rawShots = false;
+    bool c1Profile = false;
 };
 
 using RawPtr = std::unique_ptr<RawImageIF>;

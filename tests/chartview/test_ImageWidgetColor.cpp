@@ -248,3 +248,58 @@ TEST(ImageWidgetColor, ClearingTheProfileReturnsToThePlainDisplay)
     EXPECT_NE(matched, plain);
     EXPECT_EQ(plain.pixel(3, 3), pixmap.toImage().pixel(3, 3));
 }
+
+namespace {
+
+// The red of the monitor image of a flat 16-bit grey (sRGB image on the sRGB monitor) for a job.
+int shownRed(CountingJob* job, const double* neutralize, double exposure)
+{
+    const RawPtr raw = makeRaw(16, 16, 3, 16, [](int, int, int) { return 16000; });
+    const std::unique_ptr<qmrk_ColorProfileIF> srgb(qmrk_ColorProfileIF::createSRGBProfile());
+    TestView view;
+    view.setJob(job);
+    for (unsigned c = 0; neutralize && c < 3; ++c)
+        view.setNeutralizeFactor(c, neutralize[c]);
+    view.setScaleRGBFactor(exposure);
+    const QPixmap pixmap = previewOf(*raw);
+    view.setPixmap(&pixmap, raw.get());
+    view.setImageProfile(*srgb);
+    view.paintedAt(16, 16);
+    return qRed(view.m_monitorImage.pixel(8, 8));
+}
+
+} // namespace
+
+TEST(ImageWidgetColor, NeutralizeFactorsNeedThreeTargetFactorsAndCaptureOneShots)
+{
+    const double factors[3] = {2.0, 1.0, 1.0};
+    const int plain = shownRed(nullptr, nullptr, 1.0);
+    EXPECT_EQ(shownRed(nullptr, factors, 1.0), plain); // no job: no factors
+
+    CountingJob job;
+    job.c1Shots = true;
+    job.target()->setNumInputChannels(2);
+    job.target()->setNeutralizeFactor(0, 1.0);
+    job.target()->setNeutralizeFactor(1, 1.0);
+    EXPECT_EQ(shownRed(&job, factors, 1.0), plain); // two target factors are not three
+
+    job.target()->setNumInputChannels(3);
+    job.target()->setNeutralizeFactor(2, 1.0);
+    const int neutralized = shownRed(&job, factors, 1.0);
+    EXPECT_GT(neutralized, plain + 30);
+
+    job.c1Shots = false; // neither Capture One shots nor raw shots for a Capture One profile
+    EXPECT_EQ(shownRed(&job, factors, 1.0), plain);
+}
+
+TEST(ImageWidgetColor, ExposureFactorOnlyForRawShotsMadeIntoCaptureOneProfiles)
+{
+    CountingJob job;
+    job.rawShots = true;
+    job.c1Profile = false; // a DNG camera profile: exposure 1.0, no film curve
+    const int plain = shownRed(nullptr, nullptr, 1.0);
+    EXPECT_EQ(shownRed(&job, nullptr, 2.0), plain);
+    job.c1Profile = true; // the film curve and the exposure factor apply
+    const int curved = shownRed(&job, nullptr, 1.0);
+    EXPECT_GT(shownRed(&job, nullptr, 2.0), curved);
+}
