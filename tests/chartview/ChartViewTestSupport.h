@@ -74,6 +74,14 @@ public:
         ++loadTargetCalls;
         return 0;
     }
+    // Gives the current target a chart image and a Capture One TIFF of those sizes.
+    void setShotSizes(const QSize& chart, const QSize& c1Tif)
+    {
+        mChartImages[mCurrentTarget].rawChartImage().setup(uint32_t(chart.width()), uint32_t(chart.height()), 3, 16,
+                                                           nullptr, nullptr, nullptr, 0, 0);
+        mC1TifImages[mCurrentTarget].rawChartImage().setup(uint32_t(c1Tif.width()), uint32_t(c1Tif.height()), 3, 16,
+                                                           nullptr, nullptr, nullptr, 0, 0);
+    }
     bool isC1Images() const override { return c1Shots; }
     bool isRawImages() const override { return rawShots; }
     bool isC1InsteadOfDCP() const override { return c1Profile; }

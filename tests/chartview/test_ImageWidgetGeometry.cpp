@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QPainter>
+#include <QSignalSpy>
 
 TEST(ImageWidgetGeometry, ScaleFactorIsClampedAndReportsChanges)
 {
@@ -242,4 +244,52 @@ TEST(ImageWidgetGeometry, FactorSettersAndVisiblePositions)
     EXPECT_EQ(view.visiblePos(QPoint(10, 20)), QPointF(23, 36));
     EXPECT_DOUBLE_EQ(view.visibleX(1), 5.0);
     EXPECT_DOUBLE_EQ(view.visibleY(1), -2.0);
+}
+
+TEST(ImageWidgetGeometry, CaptureOneTiffMapsOntoTheRotatedChart)
+{
+    CountingJob job;
+    TestView view;
+    view.setJob(&job);
+    const QPixmap pixmap = solidPixmap(400, 300, Qt::gray);
+    view.setPixmap(&pixmap);
+    EXPECT_TRUE(view.transformRaw(true).isIdentity()); // the job has no shots yet
+    job.setShotSizes(QSize(400, 300), QSize(200, 150));
+    for (int angle : {0, 90, 180, 270}) {
+        view.setRotationAngle(angle);
+        const QTransform c1 = view.transformRaw(true), chart = view.transformRaw(false);
+        for (const QPoint& p : {QPoint(0, 0), QPoint(10, 20), QPoint(199, 149)})
+            EXPECT_EQ(c1.map(QPointF(p)), chart.map(QPointF(2 * p))) << angle << " " << p.x() << "," << p.y();
+    }
+}
+
+TEST(ImageWidgetGeometry, DroppedLocalFilesAreReported)
+{
+    TestView view;
+    QSignalSpy dropped(&view, &vx_ImageWidget::signalFileDropped);
+    auto drop = [&](const QString& text) {
+        QMimeData mime;
+        mime.setText(text);
+        QDropEvent event(QPointF(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        view.dropEvent(&event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(drop("file:///shots/chart%20one.tif\r\n"));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toString(), "/shots/chart one.tif");
+    drop("https://example.org/chart.tif");
+    drop("no url at all");
+    EXPECT_EQ(dropped.count(), 1);
+
+    QMimeData mime;
+    mime.setText("file:///a.tif");
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    view.dragEnterEvent(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+    mime.setText("/a.tif");
+    QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(false);
+    view.dragMoveEvent(&move);
+    EXPECT_FALSE(move.isAccepted());
 }
