@@ -18,13 +18,6 @@ namespace {
 using Intent = qmrk_ColorWorldIF::eRenderingIntent;
 constexpr double kAutoBlackPoint = qmrk_ColorMatchIF::c_blackPointComp_auto;
 
-template <typename T>
-void deleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
 QPixmap markerPixmap(const char* path)
 {
     initChartViewResources();

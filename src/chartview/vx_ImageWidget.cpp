@@ -31,13 +31,6 @@ QPoint roundedPos(const QPointF& p)
     return QPoint(int(std::floor(p.x() + 0.5)), int(std::floor(p.y() + 0.5)));
 }
 
-template <typename T>
-void deleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
 } // namespace
 
 vx_ImageWidget::vx_ImageWidget(QckWidget*, Qt::WindowFlags)

@@ -146,6 +146,13 @@ public:
     virtual void preparePaint();
 
 protected:
+    // Deletes an owned object and forgets it.
+    template <typename T>
+    static void deleteAndClear(T*& p)
+    {
+        delete p;
+        p = nullptr;
+    }
     // The render rule: matchPixmap with the job's factors, film curve and exposure for match.
     QImage renderMatch(const qmrk_ColorMatchIF& match, bool useWhite) const;
     // Fills an empty cache with renderMatch; nothing without a match.

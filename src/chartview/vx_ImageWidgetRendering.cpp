@@ -52,10 +52,8 @@ void vx_ImageWidget::scalePixmap()
         return;
     QMutexLocker lock(&m_pixmapMutex);
     clearCachedImages();
-    delete m_rawChartImageScaled;
-    m_rawChartImageScaled = nullptr;
-    delete m_rawWhiteImageScaled;
-    m_rawWhiteImageScaled = nullptr;
+    deleteAndClear(m_rawChartImageScaled);
+    deleteAndClear(m_rawWhiteImageScaled);
     if (!(m_scaleFactor > 0.0) || !m_pixmap || m_pixmap->isNull())
         return;
 
