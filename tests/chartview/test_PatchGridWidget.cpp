@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+
 TEST(PatchGridWidget, ConstructedState)
 {
     TestView view;
@@ -204,4 +206,39 @@ TEST(PatchGridWidget, SignalsCarryTheirArguments)
     EXPECT_EQ(info.at(0).at(2).toInt(), 4);
     ASSERT_EQ(picker.count(), 1);
     EXPECT_EQ(picker.at(0).at(0).toInt(), 7);
+}
+
+TEST(PatchGridWidget, FactorsAndTemperatureRepaintOnlyWithAMatch)
+{
+    TestView view;
+    view.m_updatesBlocked = true;
+    view.setImageRGBFactor({1.0, 2.0, 3.0});
+    view.setTemperature(5000.0);
+    EXPECT_FALSE(view.m_updatePending);
+    const std::unique_ptr<qmrk_ColorProfileIF> adobe(qmrk_ColorProfileIF::createAdobeRGBProfile());
+    view.setImageProfile(*adobe);
+    view.m_updatePending = false;
+    view.setTemperature(5000.0);
+    EXPECT_TRUE(view.m_updatePending);
+    view.m_updatePending = false;
+    // A NaN never equals the stored factor: the vector is taken.
+    view.setImageRGBFactor({1.0, std::nan(""), 3.0});
+    EXPECT_TRUE(std::isnan(view.imageRGBFactor()[1]));
+    EXPECT_TRUE(view.m_updatePending);
+}
+
+TEST(PatchGridWidget, NewJobDropsTheQuickProfile)
+{
+    CountingJob job;
+    TestView view;
+    const std::unique_ptr<qmrk_ColorProfileIF> srgb(qmrk_ColorProfileIF::createSRGBProfile());
+    view.m_quickColorMatchToMonitor = qmrk_ColorMatchIF::createColorMatch(
+        srgb.get(), srgb.get(), qmrk_ColorWorldIF::eRenderingIntent_RelativeColorimetric);
+    view.m_quickDeltaE = 1.5;
+    view.m_measurementPending = false;
+    view.setJob(&job);
+    EXPECT_EQ(view.m_quickColorMatchToMonitor, nullptr);
+    EXPECT_DOUBLE_EQ(view.m_quickDeltaE, vx_ImageWidget::c_quickDeltaELimit);
+    EXPECT_TRUE(view.m_measurementPending);
+    EXPECT_EQ(job.loadTargetCalls, 0);
 }
