@@ -21,11 +21,10 @@ QStringList splitLines(const QString& text)
     return text.split(lineEnd, Qt::SkipEmptyParts);
 }
 
-bool matchesWildcard(const QString& line, const char* pattern)
+QRegularExpression wildcard(const char* pattern)
 {
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(QLatin1String(pattern)),
-                                QRegularExpression::CaseInsensitiveOption);
-    return re.match(line).hasMatch();
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(QLatin1String(pattern)),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
 // The lines of a CGATS text without comment lines, and where its data lines lie.
@@ -40,21 +39,24 @@ struct DataBlock
         for (const QString& line : splitLines(text))
             if (!line.startsWith(QLatin1Char('#')))
                 lines.append(line);
+        static const QRegularExpression formatBegin = wildcard("*BEGIN_DATA_*");
+        static const QRegularExpression dataBegin = wildcard("*BEGIN_DATA*");
+        static const QRegularExpression dataEnd = wildcard("*END_DATA*");
         // BEGIN_DATA_FORMAT contains BEGIN_DATA: the data block begins after the last of those.
         int from = 0;
         for (int i = lines.size() - 1; i >= 0; --i)
-            if (matchesWildcard(lines[i], "*BEGIN_DATA_*")) {
+            if (formatBegin.match(lines[i]).hasMatch()) {
                 from = i + 1;
                 break;
             }
         int begin = -1;
         for (int i = from; i < lines.size() && begin < 0; ++i)
-            if (matchesWildcard(lines[i], "*BEGIN_DATA*"))
+            if (dataBegin.match(lines[i]).hasMatch())
                 begin = i;
         if (begin < 0)
             return;
         for (int i = begin + 2; i < lines.size(); ++i)
-            if (matchesWildcard(lines[i], "*END_DATA*")) {
+            if (dataEnd.match(lines[i]).hasMatch()) {
                 first = begin + 1;
                 end = i;
                 return;
@@ -71,6 +73,13 @@ struct DataBlock
         text = lines.join(QLatin1Char('\n'));
     }
 };
+
+// A chart loader's code as loadTarget reports it: the loader's "rejected" (2) and "does not
+// parse" (5) get numbers of their own per loader; other codes pass unchanged.
+int loaderResult(int code, int rejected, int unparsed)
+{
+    return code == 2 ? rejected : code == 5 ? unparsed : code;
+}
 
 } // namespace
 
@@ -165,29 +174,18 @@ int vx_Job::loadTarget(bool convertReference)
     cleanupCGATS(ref);
     if (!chart.refIsISO12642(ref))
         return 5;
-    int r = chart.loadReferenceFromISO12642(ref, 1);
-    if (r == 2)
-        return 3;
-    if (r == 5)
-        return 6;
-    if (r != 0)
+    if (const int r = loaderResult(chart.loadReferenceFromISO12642(ref, 1), 3, 6))
         return r;
 
     QString def = info->mTargetDefinition;
     if (info->mFieldOrder == QLatin1String("TRR") || info->mFieldOrder == QLatin1String("TLR"))
         convertDefToTLC(info->mFieldOrder, def);
-    r = chart.loadDefFromISO12642(def);
-    if (r == 2)
-        return 4;
-    if (r == 5)
-        return 7;
-    if (r != 0)
+    if (const int r = loaderResult(chart.loadDefFromISO12642(def), 4, 7))
         return r;
 
     if (convertReference)
         convertRefToTLC(QStringLiteral("TLR"), ref);
-    r = chart.loadReferenceFromISO12642(ref, 2);
-    if (r != 0)
+    if (const int r = chart.loadReferenceFromISO12642(ref, 2))
         return r;
 
     if (isRawImages()) {
