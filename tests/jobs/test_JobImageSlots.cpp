@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../imageload/ChartText.h"
+#include "../imageload/DngTestWriter.h"
 #include "../imageload/ImageTestFiles.h"
 #include "JobsTestSupport.h"
 #include "qmrk_ColorCurve.h"
@@ -377,6 +378,39 @@ TEST(ImageSlots, DefaultProfileNameAndFilmCurve)
         EXPECT_EQ(job.profileExtension(), "icc") << c.what;
         EXPECT_FALSE(job.dcpOutput()) << c.what;
         EXPECT_EQ(job.hasGammaLut(), c.curveFile != nullptr) << c.what;
+    }
+}
+
+TEST(ImageSlots, RawShotNamesItsCameraForADngProfile)
+{
+    struct Case
+    {
+        const char* make;
+        const char* model;
+        const char* unique;
+        const char* camera;
+        const char* uniqueName;
+    } cases[] = {
+        {"Quellmarke", "Q1", "Hasselblad H4D", "Quellmarke Q1", "Hasselblad H4D-50"},
+        {"SONY", "ILCE-7", "SONY ILCE-7", "Sony ILCE-7", "SONY ILCE-7"},
+        {"SONY", "ILCE-7", "", "Sony ILCE-7", "Sony ILCE-7"},
+    };
+    for (const Case& c : cases) {
+        DngSpec spec;
+        spec.make = c.make;
+        spec.model = c.model;
+        spec.uniqueCameraModel = c.unique;
+        const QByteArray dng = makeDng(spec);
+        const QString path = QString::fromStdString(vxWriteSandboxFile("shot.dng", dng.toStdString()));
+        SlotJob job("", false);
+        job.mTargets.setTargetInfo(chartTarget("Chart"));
+        ASSERT_EQ(loadChart(job, path).value(0).toBool(), true) << c.unique;
+        ASSERT_TRUE(job.isRawImages());
+        EXPECT_TRUE(job.dcpOutput()) << c.unique;
+        EXPECT_EQ(job.profileExtension(), "dcp") << c.unique;
+        EXPECT_EQ(job.cameraName().toStdString(), c.camera) << c.unique;
+        EXPECT_EQ(job.cameraUniqueName().toStdString(), c.uniqueName) << c.unique;
+        EXPECT_EQ(job.profileName().toStdString(), std::string(c.camera) + " Chart") << c.unique;
     }
 }
 
