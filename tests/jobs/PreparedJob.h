@@ -18,7 +18,7 @@
 class PreparedJob : public vx_Job
 {
 public:
-    PreparedJob() : vx_Job(QString(), QString()) { mProfileName = QStringLiteral("Test"); }
+    PreparedJob() : vx_Job(QString(), QString::fromStdString(vxTestSandbox())) { mProfileName = QStringLiteral("Test"); }
 
     // A target of rows x columns patches with Lab (or, spectral, remission) reference data, or
     // the given reference text; patch i sampled as value(i, channel), by default a ramp.

@@ -248,7 +248,7 @@ TEST(Job, TargetMetaDataAndAccessorsWithoutCurrentTarget)
     EXPECT_TRUE(job.targetMetaData().model.isEmpty());
 }
 
-TEST(Job, OperationsNotYetAvailableReportFailure)
+TEST(Job, OperationsWithoutTargetOrImageReportFailure)
 {
     vx_Job job("", "");
     DebugCapture capture;
@@ -257,7 +257,8 @@ TEST(Job, OperationsNotYetAvailableReportFailure)
     EXPECT_FALSE(job.hasFilmCurve("Cam"));
     EXPECT_FALSE(job.isChartImageFileTxtForDCP());
     EXPECT_TRUE(job.cameraName().isEmpty());
-    EXPECT_EQ(capture.lines().size(), 5);
+    // They fail for want of a target, a chart image or a film-curves folder; every operation of
+    // the job is there.
     for (const QString& line : capture.lines())
-        EXPECT_TRUE(line.endsWith("not available in this build")) << line.toStdString();
+        EXPECT_FALSE(line.endsWith("not available in this build")) << line.toStdString();
 }

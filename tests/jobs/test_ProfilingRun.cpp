@@ -8,6 +8,7 @@
 
 // exiftool's helpers first: the image tests' runTool overloads theirs.
 #include "../profilemaker/ExiftoolSupport.h"
+#include "../imageload/ChartText.h"
 #include "../imageload/ImageTestFiles.h"
 #include "../profilemaker/CameraChartSupport.h"
 #include "../profilemaker/IccTestSupport.h"
@@ -89,24 +90,23 @@ protected:
             return uint32_t(std::lround(mChart.colors[patch].device[c] / 255.0 * 65535.0));
         });
     }
-    // The chart's reference as the job's target, its patches measured through a grid over the
-    // loaded image.
-    void measuredJob(PreparedJob& job)
+    // The chart's reference as a CGATS text.
+    QString referenceText() const
     {
         QStringList rows;
         for (int j = 0; j < mChart.count; ++j)
             rows << QString("%1 %2 %3 %4").arg(j + 1).arg(mChart.colors[j].lab.L, 0, 'f', 4)
                         .arg(mChart.colors[j].lab.a, 0, 'f', 4).arg(mChart.colors[j].lab.b, 0, 'f', 4);
-        const QString reference = cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, rows);
-        job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, reference);
-        const QString path = chartTiff();
-        ASSERT_EQ(job.chartImage(0).loadImage(path, false), Image::eLoaded);
-        job.setChartPath(0, path);
+        return cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, rows);
+    }
+    // The patches of the job's chart image measured through a grid on the image's corners.
+    static void measure(PreparedJob& job, const QSize& size)
+    {
         PatchGrid grid;
-        grid.setImageSize(QSize(kColumns * kCell, kRows * kCell));
+        grid.setImageSize(size);
         grid.setTargetSize(kRows, kColumns);
-        grid.setCorners(QPoint(0, 0), QPoint(kColumns * kCell, 0), QPoint(0, kRows * kCell),
-                        QPoint(kColumns * kCell, kRows * kCell));
+        grid.setCorners(QPoint(0, 0), QPoint(size.width(), 0), QPoint(0, size.height()),
+                        QPoint(size.width(), size.height()));
         grid.setOtherPositions(-1);
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
@@ -114,6 +114,16 @@ protected:
                 grid.calcRawColorPoints(QTransform());
                 ASSERT_TRUE(grid.calcColor(unsigned(c), unsigned(r), &job.chartTarget(0), job.rawChartImage(), false));
             }
+    }
+    // The chart's reference as the job's target, its patches measured through a grid over the
+    // chart TIFF.
+    void measuredJob(PreparedJob& job)
+    {
+        job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
+        const QString path = chartTiff();
+        ASSERT_EQ(job.chartImage(0).loadImage(path, false), Image::eLoaded);
+        job.setChartPath(0, path);
+        measure(job, QSize(kColumns * kCell, kRows * kCell));
     }
     // The reference scaled to its white, as the run normalises it.
     void whiteScaled(CollectData& scaled)
@@ -206,32 +216,66 @@ TEST_F(ProfilingRun, ChartTiffToVersion4And2Profiles)
     }
 }
 
-TEST_F(ProfilingRun, DngCameraProfileThatExiftoolValidates)
+TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
 {
     if (!haveExiftool())
         GTEST_SKIP() << "exiftool is not installed";
-    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    // The chart's device values as a text chart for DNG profiles, naming its camera.
+    std::vector<ChartPatch> patches;
+    for (int j = 0; j < mChart.count; ++j)
+        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                           mChart.colors[j].device[2]});
+    const QString text = QString::fromStdString(vxWriteSandboxFile(
+        "chart-dcp.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                   "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
     PreparedJob job;
-    measuredJob(job);
-    job.setProfileExtensionAndDcp("dcp", true);
+    job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
+    {
+        QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
+        job.setChartImageFilePath(text);
+        ASSERT_TRUE(loaded.wait(60000));
+        ASSERT_TRUE(loaded[0][0].toBool());
+    }
+    ASSERT_TRUE(job.isChartImageFileTxtForDCP());
+    EXPECT_EQ(job.profileExtension(), "dcp");
+    EXPECT_EQ(job.cameraUniqueName(), "Vexa Test Camera");
+    measure(job, job.imageSize());
+    const QString folder = job.profileBasePath();
+    const bool madeFolder = !QFileInfo::exists(folder);
+
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
     EXPERT_SETTINGS expert;
     Signals s(manager);
     QString name;
     ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
     EXPECT_EQ(name, "Test.dcp");
     s.wait();
-    if (job.cameraName().isEmpty()) {
-        // A camera profile names its camera: without a name the run fails, and says so.
-        ASSERT_EQ(s.error.size(), 1);
-        EXPECT_EQ(s.error[0][0].toInt(), -32749);
-        EXPECT_FALSE(QFile::exists(job.profileBasePath() + name));
-        return;
-    }
     ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
     ASSERT_EQ(s.done.size(), 1);
     const QString path = s.done[0][0].toString();
+    EXPECT_EQ(path, folder + name);
     expectExiftoolValidates(path.toStdString());
-    EXPECT_EQ(exiftoolTags(path.toStdString()).value("UniqueCameraModel").toString(), job.cameraName());
+    EXPECT_EQ(exiftoolTags(path.toStdString()).value("UniqueCameraModel").toString(), "Vexa Test Camera");
+    if (madeFolder)
+        QDir(folder).removeRecursively();
+}
+
+TEST_F(ProfilingRun, CameraProfileWithoutACameraNameFailsWithItsCode)
+{
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    PreparedJob job;
+    measuredJob(job);
+    job.setProfileExtensionAndDcp("dcp", true);
+    ASSERT_TRUE(job.cameraUniqueName().isEmpty());
+    EXPERT_SETTINGS expert;
+    Signals s(manager);
+    QString name;
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    s.wait();
+    ASSERT_EQ(s.error.size(), 1);
+    EXPECT_EQ(s.error[0][0].toInt(), -32749);
+    EXPECT_TRUE(s.done.isEmpty());
+    EXPECT_FALSE(QFile::exists(job.profileBasePath() + name));
 }
 
 TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
