@@ -183,11 +183,12 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
 
     const QString profilePath = QDir::toNativeSeparators(folder) + fileName;
     const Config* config = Config::instance();
+    const QByteArray camera = cameraUniqueName().toUtf8();
     if (!manager->threadSetProfileParams(
             0, QFile::encodeName(referencePath).constData(), QFile::encodeName(devicePath).constData(),
             QFile::encodeName(profilePath).constData(), transmissive, negative, mProfilingOptionA, mProfilingOptionB,
-            connectionSpaceXYZ, mIsDcpOutput, false, optimization, cameraUniqueName().toUtf8().constData(), spectrum.get(),
-            nullptr, transfer, targets.get(), expert, QFile::encodeName(config->mornelPath()).constData(),
+            connectionSpaceXYZ, mIsDcpOutput, false, optimization, camera.constData(), spectrum.get(), nullptr,
+            transfer, targets.get(), expert, QFile::encodeName(config->mornelPath()).constData(),
             config->copyRightStr().toLatin1().constData(), imageInfoXml().toUtf8().constData(),
             jobDataXml(true).toUtf8().constData()))
         return 5;
