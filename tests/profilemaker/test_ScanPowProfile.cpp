@@ -72,9 +72,7 @@ struct PowRun
 
 // The full run (four stages) on the rendered chart with a neutral white: version 4 (XYZ) and
 // version 2 (Lab) profiles that LittleCMS reads whole and that map the chart onto the reference
-// scaled to its white. The version 4 table maps the white onto L* 100. The version 2 Lab encoding
-// ends at L* 100, so the grid points past the white (device values above it) are cut there and
-// the top grid cell, where the white lies, bends: the white is checked apart with its own bound.
+// scaled to its white, the white onto L* 100.
 TEST(ScanPowProfile, ProfilesOfTheFullRunInLittleCMS)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -100,15 +98,10 @@ TEST(ScanPowProfile, ProfilesOfTheFullRunInLittleCMS)
         const G_COLOR& w = r.chart.colors[kWhite];
         const double rgb[3] = {w.device[0] / 255.0, w.device[1] / 255.0, w.device[2] / 255.0};
         const cmsCIELab white = littleCmsLab(bytes, rgb);
+        EXPECT_NEAR(white.L, 100.0, 0.01) << "white -> L* 100";
+        EXPECT_LT(std::hypot(white.a, white.b), 0.05) << "the white stays neutral";
         double max = 0.0;
-        if (v4) {
-            EXPECT_NEAR(white.L, 100.0, 0.01) << "white -> L* 100";
-            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
-        } else {
-            EXPECT_NEAR(white.L, 100.0, 0.5) << "white -> L* 100";
-            scaled.mDeleteEntry(kWhite);
-            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
-        }
+        EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
         EXPECT_LT(max, 0.2);
     }
 }
@@ -262,10 +255,10 @@ struct TwoTargets
         reference.channels = 0;
         targets.count = 2;
         for (int t = 0; t < 2; ++t) {
-            targets.targets[t].first_patch = 24 * t;
-            targets.targets[t].patches = 24;
-            targets.targets[t].rows = 4;
-            targets.targets[t].columns = 6;
+            targets.first_patch[t] = 24 * t;
+            targets.patches[t] = 24;
+            targets.rows[t] = 4;
+            targets.columns[t] = 6;
         }
     }
     short go(PowRun& r, const std::string& path)
@@ -328,7 +321,7 @@ TEST(ScanPowProfile, TwoTargetJobs)
     EXPECT_FALSE(bytesOf(ref2).empty());
 
     // A second target shorter than its definition: the split refuses it.
-    job.targets.targets[1].patches = 30;
+    job.targets.patches[1] = 30;
     PowRun shortJob;
     shortJob.cf.dcp_output = true;
     shortJob.cf.illuminant = 1;
