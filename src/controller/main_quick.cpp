@@ -12,6 +12,7 @@
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_ProfilingThreadMgrIF.h"
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
 #include "qmrkFramework/fc_entries.h"
@@ -139,8 +140,10 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
                 result = QApplication::exec();
             }
         }
-        // The scene is gone: no page reaches the jobs any more. They go before the application.
+        // The scene is gone: no page reaches the jobs any more. They go before the application,
+        // and so does the profiling run's manager, which stops and waits for a running run.
         vexaSingleton.releaseJobs();
+        vx_ProfilingThreadMgrIF::destroyInstance();
         vexaSingleton.setApplication(nullptr);
     }
     return result;

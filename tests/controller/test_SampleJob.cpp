@@ -110,6 +110,10 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
     EXPECT_NEAR(target.patch(0u)->lab(2), 14.92, 1e-4);
     ASSERT_NE(target.patch(5u, 3u), nullptr);
     EXPECT_NEAR(target.patch(5u, 3u)->lab(0), 20.64, 1e-4); // black, bottom right
+
+    // And the job itself loads its chart model from them.
+    EXPECT_TRUE(job->updateTarget());
+    EXPECT_EQ(job->loadTarget(false), 0);
 }
 
 TEST_F(ControllerTest, SampleShotHoldsTheChartThroughTheCameraMatrix)

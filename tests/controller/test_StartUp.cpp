@@ -75,16 +75,19 @@ TEST(StartUp, BrokenRootPageEndsTheRunWithItsErrors)
 TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
 {
     Arguments args;
-    bool loopRan = false;
+    bool loopRan = false, loading = false;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         loopRan = true;
         EXPECT_TRUE(vexaSingleton.setCurrentJob("Sample", "tileView", false));
         vexaSingleton.refreshCurrentJob4UI();
-        vexaSingleton.jobInUse()->setChartImageFilePath(vx_Application::samplesDirPath() + "/" + cSampleShotFile);
+        vx_Job* job = vexaSingleton.jobInUse();
+        QObject::connect(job, &vx_JobIF::chartImageLoading, [&](bool on) { loading = loading || on; });
+        job->setChartImageFilePath(vx_Application::samplesDirPath() + "/" + cSampleShotFile);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(loopRan);
+    EXPECT_TRUE(loading);
     EXPECT_EQ(vexaSingleton.jobList(), nullptr);
     EXPECT_EQ(vexaSingleton.currentJobObject(), nullptr);
 }
