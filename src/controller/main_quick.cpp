@@ -5,7 +5,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
-#include <QtDebug>
 
 #include <cstdio>
 
@@ -14,7 +13,6 @@
 #include "vx_JobListIF.h"
 #include "vx_ProfilingThreadMgrIF.h"
 #include "vx_Settings.h"
-#include "vx_targetInfo.h"
 #include "qmrkFramework/fc_entries.h"
 #include "qmrkFramework/vx_PreferencesDialog.h"
 

@@ -85,6 +85,18 @@ TEST_F(ControllerTest, JobsFolderIsMadeAndTheWorkingFolderIsPrivate)
     EXPECT_TRUE(log.has("changed applicationPath to: <>")); // no bundle in the program's path
 }
 
+TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
+{
+    notFirstStart();
+    QDir().mkpath(QFileInfo(jobsDir()).path());
+    ASSERT_FALSE(vxWriteFile(jobsDir(), "not a folder").isEmpty());
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_TRUE(log.has("cannot create the jobs folder"));
+    EXPECT_EQ(c.jobList()->size(), 0);
+    EXPECT_EQ(c.m_allJobs.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n</jobs>\n");
+}
+
 TEST_F(ControllerTest, BundlePathsOnlyNameTheProgramInTheLog)
 {
     notFirstStart();

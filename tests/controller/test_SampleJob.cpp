@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTextStream>
 
 #include <tiffio.h>
@@ -111,9 +112,14 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
     ASSERT_NE(target.patch(5u, 3u), nullptr);
     EXPECT_NEAR(target.patch(5u, 3u)->lab(0), 20.64, 1e-4); // black, bottom right
 
-    // And the job itself loads its chart model from them.
+    // And the job itself loads its chart model from them, and the shot as its chart image.
     EXPECT_TRUE(job->updateTarget());
     EXPECT_EQ(job->loadTarget(false), 0);
+    QSignalSpy loaded(job, &vx_JobIF::chartImageLoaded);
+    job->setChartImageFilePath(templatesDir() + "/Samples/" + cSampleShotFile);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.first().at(0).toBool()) << loaded.first().at(1).toString().toStdString();
+    EXPECT_EQ(job->imageSize(), QSize(960, 720));
 }
 
 TEST_F(ControllerTest, SampleShotHoldsTheChartThroughTheCameraMatrix)
