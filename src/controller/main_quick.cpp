@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -111,10 +112,12 @@ bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
                                           [&errors](const QList<QQmlError>& list) { errors += list; });
     engine.load(page);
     QObject::disconnect(collect);
-    if (!engine.rootObjects().isEmpty()) return true;
+    const QList<QObject*> roots = engine.rootObjects();
+    if (!roots.isEmpty() && qobject_cast<QWindow*>(roots.first())) return true;
     // Without a window the program would run with nothing to quit it by: the reason goes where
     // the user who started it can read it.
-    std::fprintf(stderr, "vexa: the interface %s did not load\n", qPrintable(page.toString()));
+    std::fprintf(stderr, "vexa: the interface %s did not load%s\n", qPrintable(page.toString()),
+                 roots.isEmpty() ? "" : " (its root is no window)");
     for (const QQmlError& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
     return false;
 }

@@ -231,7 +231,7 @@ extern vexaQt vexaSingleton;
 extern const char* const cRootPage;
 
 // Loads the root page into the engine; false, with the QML errors on standard error, when no
-// window came of it.
+// window came of it (the page did not load, or its root is no window).
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
 
 // The whole run of the application with the given root page: application object, controller

@@ -45,8 +45,8 @@ bool install(const QString& from, const QString& folder, const QString& name)
 
 bool vx_hasJobFiles(const QString& jobsDirPath)
 {
-    // Name filters match without regard to letter case.
-    return !QDir(jobsDirPath).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden).isEmpty();
+    // As the job list reads them: not hidden; name filters match without regard to letter case.
+    return !QDir(jobsDirPath).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
 }
 
 bool vx_installSampleJob(const QString& samplesDirPath, const QString& templatesDirPath, const QString& jobsDirPath,

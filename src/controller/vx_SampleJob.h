@@ -10,7 +10,7 @@ extern const char* const cSampleJobName;       // "Sample": the job, and its fil
 extern const char* const cSampleTemplateName;  // "Sample 4x6": the template, its files' base name
 extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 
-// Whether the jobs folder holds a job file (a "*.xml" file, any letter case).
+// Whether the jobs folder holds a job file (a "*.xml" file that is not hidden, any letter case).
 bool vx_hasJobFiles(const QString& jobsDirPath);
 
 // Installs the sample: the template, its reference data and picture into the templates folder's

@@ -53,23 +53,28 @@ private:
     int mSaved = -1;
 };
 
-TEST(StartUp, BrokenRootPageEndsTheRunWithItsErrors)
+TEST(StartUp, RootPageWithoutAWindowEndsTheRunWithItsErrors)
 {
-    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/broken.qml",
-                                     "import QtQuick 2.5\nItem {\n    width: \n");
-    ASSERT_FALSE(page.isEmpty());
-    Arguments args;
-    StderrCapture capture;
-    bool loopRan = false;
-    const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] { loopRan = true; });
-    const QString err = capture.stop();
-    EXPECT_NE(rc, 0);
-    EXPECT_FALSE(loopRan);
-    EXPECT_TRUE(err.contains("did not load")) << err.toStdString();
-    EXPECT_TRUE(err.contains("broken.qml:")) << err.toStdString();
-    // The jobs were released with the run.
-    EXPECT_EQ(vexaSingleton.jobList(), nullptr);
-    EXPECT_EQ(vexaSingleton.jobInUse(), nullptr);
+    struct Case { const char* file; const char* text; const char* error; } cases[] = {
+        {"broken.qml", "import QtQuick 2.5\nItem {\n    width: \n", "broken.qml:"},
+        {"item.qml", "import QtQuick 2.5\nItem {}\n", "its root is no window"},
+    };
+    for (const Case& k : cases) {
+        const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/" + k.file, k.text);
+        ASSERT_FALSE(page.isEmpty());
+        Arguments args;
+        StderrCapture capture;
+        bool loopRan = false;
+        const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] { loopRan = true; });
+        const QString err = capture.stop();
+        EXPECT_NE(rc, 0) << k.file;
+        EXPECT_FALSE(loopRan) << k.file;
+        EXPECT_TRUE(err.contains("did not load")) << err.toStdString();
+        EXPECT_TRUE(err.contains(k.error)) << err.toStdString();
+        // The jobs were released with the run.
+        EXPECT_EQ(vexaSingleton.jobList(), nullptr) << k.file;
+        EXPECT_EQ(vexaSingleton.jobInUse(), nullptr) << k.file;
+    }
 }
 
 TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
