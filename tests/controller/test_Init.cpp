@@ -3,7 +3,9 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
+#include <QSettings>
 
 #include "Config.h"
 
@@ -135,6 +137,12 @@ TEST_F(ControllerTest, FirstStartStoresTheInitiallyDisabledJobs)
     vexaQt& c = start();
     EXPECT_TRUE(c.isSortingJobsAuto());
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "A|C");
+    // In the settings file itself.
+    const QString conf = QSettings().fileName();
+    vx_Settings::destroyInstance();
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << conf.toStdString();
+    EXPECT_TRUE(file.readAll().contains("disabledJobsList=A|C\n")) << conf.toStdString();
     EXPECT_TRUE(c.m_allJobs.value("xml").toString().contains("<jobName>A</jobName>"));
     EXPECT_FALSE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
     EXPECT_TRUE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
@@ -146,6 +154,25 @@ TEST_F(ControllerTest, FirstStartStoresTheInitiallyDisabledJobs)
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
     EXPECT_FALSE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
     EXPECT_TRUE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
+}
+
+TEST_F(ControllerTest, PublishedAnswersOfTheController)
+{
+    notFirstStart();
+    QCoreApplication::setApplicationVersion("5.3.1");
+    vexaQt& c = start();
+    EXPECT_FALSE(c.isVersionVexaRaw());
+    EXPECT_TRUE(c.isQMLMenuEnabled()); // the Linux window shows its own menu bar
+    EXPECT_EQ(c.versionStr(2), "5.3");
+    EXPECT_EQ(c.versionStr(3), "5.3.1");
+    EXPECT_EQ(c.versionStr(0), "5");
+    EXPECT_EQ(c.getPreviousMainTitle(), "");
+    c.storePreviousMainTitle("Jobs");
+    EXPECT_EQ(c.getPreviousMainTitle(), "Jobs");
+    c.storePreviousMainTitle("");
+    EXPECT_EQ(c.getPreviousMainTitle(), "");
+    EXPECT_EQ(c.getProfilingStage(), "");
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 TEST_F(ControllerTest, SortingOptionIsReadOnlyWhenStored)
