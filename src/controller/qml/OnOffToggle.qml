@@ -16,8 +16,11 @@ Item {
     state: "ENABLED"
     states: [State { name: "ENABLED" }, State { name: "DISABLED" }]
 
+    // the state given at creation is no change
+    property bool completed: false
+    Component.onCompleted: completed = true
     onStateChanged: {
-        if (superItem && typeof superItem.stateChanged === "function")
+        if (completed && superItem && typeof superItem.stateChanged === "function")
             superItem.stateChanged(state)
     }
 

@@ -36,7 +36,8 @@ Item {
 
     Timer {
         id: holdTimer
-        interval: toolTip.timeout
+        // the hold starts when the fade-in has ended
+        interval: 100 + toolTip.timeout
         onTriggered: toolTip.state = "HIDDEN"
     }
 
