@@ -150,6 +150,21 @@ TEST_F(SaveFixture, CancelOfTheRenameRestoresTheTitle)
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
 }
 
+TEST_F(SaveFixture, DcpC1SwitchWritesTheJobsKind)
+{
+    w.eval("alertRenameSaveJob.show()");
+    QQuickItem* dcp = w.item("segmentDCP");
+    QQuickItem* c1 = w.item("segmentC1");
+    ASSERT_TRUE(dcp && c1);
+    EXPECT_TRUE(dcp->property("active").toBool());
+    w.click(c1);
+    EXPECT_EQ(w.currentJob.value("isC1InsteadOfDCP"), QVariant(true));
+    EXPECT_TRUE(c1->property("active").toBool());
+    EXPECT_FALSE(dcp->property("active").toBool());
+    w.click(dcp);
+    EXPECT_EQ(w.currentJob.value("isC1InsteadOfDCP"), QVariant(false));
+}
+
 TEST_F(SaveFixture, FollowUpPages)
 {
     w.eval("Script.saveCurrentJob(true, true, 'front', null)");

@@ -134,12 +134,15 @@ Item {
             selectByMouse: true
             cursorVisible: visible && activeFocus
             clip: true
-            Rectangle {
-                y: props.u25
-                width: parent.width
-                height: 1
-                color: "#A8A8A8"
-            }
+        }
+        Rectangle {
+            objectName: "nameUnderline"
+            visible: alertBase.hasNameField
+            x: enterNameField.x
+            y: enterNameField.y + props.u25
+            width: enterNameField.width
+            height: 1
+            color: "#A8A8A8"
         }
 
         Row {
