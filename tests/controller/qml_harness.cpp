@@ -123,10 +123,15 @@ QmlWindow::QmlWindow(bool introEnabled)
     currentJob.insert("name", QString("Museum Job"));
     currentJob.insert("isC1InsteadOfDCP", false);
 
-    engine = std::make_unique<QQmlApplicationEngine>();
-    QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
-        for (const QQmlError& e : errors) problems() << e.toString();
-    });
+    static QQmlEngine* shared = [] {
+        // left to the end of the process: the application object it depends on goes first
+        auto* e = new QQmlEngine;
+        QObject::connect(e, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& err : errors) problems() << err.toString();
+        });
+        return e;
+    }();
+    engine = shared;
     QQmlContext* ctx = engine->rootContext();
     ctx->setContextProperty("vexaQt", &controller);
     ctx->setContextProperty("props", &props);
@@ -138,15 +143,17 @@ QmlWindow::QmlWindow(bool introEnabled)
     ctx->setContextProperty("allProfiles", &allProfiles);
     ctx->setContextProperty("qaPatchInfo", &qaPatchInfo);
     ctx->setContextProperty("qaColorPicker", &qaColorPicker);
-    engine->load(QUrl("qrc:/qml/main.qml"));
-    if (!engine->rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QQmlComponent main(engine, QUrl("qrc:/qml/main.qml"));
+    QObject* root = main.create();
+    if (!root) problems() << main.errorString();
+    window = qobject_cast<QQuickWindow*>(root);
     if (window && !QTest::qWaitForWindowExposed(window)) problems() << "the window was not shown";
     controller.calls.clear();
 }
 
 QmlWindow::~QmlWindow()
 {
-    engine.reset();
+    delete window;
     QCoreApplication::processEvents();
 }
 
@@ -176,7 +183,7 @@ QVariant QmlWindow::eval(const QString& expression) const
 
 QQuickItem* QmlWindow::create(const QByteArray& qml) const
 {
-    QQmlComponent component(engine.get());
+    QQmlComponent component(engine);
     component.setData(qml, QUrl("qrc:/qml/TestHost.qml"));
     QObject* object = component.beginCreate(qmlContext(window));
     if (!object) {

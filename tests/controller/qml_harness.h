@@ -4,14 +4,13 @@
 #pragma once
 
 #include <QObject>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 #include <ostream>
 
 class RecordingController : public QObject
@@ -91,7 +90,8 @@ public:
     QQmlPropertyMap props;
     QQmlPropertyMap currentJob;
     QQmlPropertyMap allJobs, allEnabledJobs, allTargets, allSets, allProfiles, qaPatchInfo, qaColorPicker;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    // one engine for all windows of the run, so that each QML file is compiled once
+    QQmlEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
     // The item of that objectName anywhere in the window (the tool bar and the pages).

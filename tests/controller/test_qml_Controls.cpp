@@ -203,3 +203,59 @@ TEST_F(ControlFixture, ScrollBarFollowsItsFlickable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlFixture, BottomBarsCallTheirHostsAndTheController)
+{
+    QQuickItem* bar = w.create("import QtQuick 2.5\nBottomBar { y: 300 }");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->height(), 75);
+    EXPECT_EQ(bar->width(), 1200);
+    ASSERT_NE(child(bar, "sortTogglePlace"), nullptr);
+    w.click(child(bar, "newButton"));
+    EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")),
+              (QStringList{"setCurrentJob(New Job,new job,1)", "refreshCurrentJob4UI()"}));
+    EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
+    delete bar;
+
+    // a refused job leaves the refresh out but still leads to the target selection
+    w.controller.calls.clear();
+    w.controller.setCurrentJobAnswer = false;
+    w.eval("Script.goManageJobs()");
+    bar = w.create("import QtQuick 2.5\nBottomBar { y: 300 }");
+    w.click(child(bar, "newButton"));
+    EXPECT_TRUE(w.controller.callsOf("refreshCurrentJob4UI").isEmpty());
+    EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
+    delete bar;
+
+    w.eval("Script.goManageJobs()");
+    bar = w.create("import QtQuick 2.5\nBottomBarClose { y: 300 }");
+    w.click(child(bar, "closeButton"));
+    EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
+    delete bar;
+
+    QQuickItem* host = w.create(
+        "import QtQuick 2.5\n"
+        "Item { y: 300; width: 1200; height: 200; property var heard: []\n"
+        "  function backClicked() { heard.push('back') } function saveJobClicked() { heard.push('save') }\n"
+        "  function expertClicked() { heard.push('expert') }\n"
+        "  BottomBarExpertMode { objectName: 'expertBar'; superItem: parent; backLabel: 'BACK'; saveLabel: 'SAVE' }\n"
+        "  BottomBarTarget { objectName: 'targetBar'; y: 100; superItem: parent } }");
+    ASSERT_NE(host, nullptr);
+    QQuickItem* expertBar = child(host, "expertBar");
+    QQuickItem* targetBar = child(host, "targetBar");
+    w.click(child(expertBar, "backButton"));
+    w.click(child(expertBar, "saveButton"));
+    // no target chosen: EXPERT MODE and SAVE JOB do nothing
+    w.click(child(targetBar, "expertButton"));
+    w.click(child(targetBar, "saveButton"));
+    w.click(child(targetBar, "backButton"));
+    targetBar->setProperty("selectedCount", 2);
+    w.click(child(targetBar, "expertButton"));
+    w.click(child(targetBar, "saveButton"));
+    EXPECT_EQ(host->property("heard").toStringList(), (QStringList{"back", "save", "back", "expert", "save"}));
+    ASSERT_NE(child(targetBar, "targetSummaryPlace"), nullptr);
+}
+
+} // namespace

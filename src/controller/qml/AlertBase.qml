@@ -29,6 +29,8 @@ Item {
     visible: false
 
     onNameTextChanged: enterNameField.text = nameText
+    // a dialog that asks for a name takes the keyboard at once
+    onVisibleChanged: if (visible && hasNameField) enterNameField.forceActiveFocus()
     Component.onCompleted: enterNameField.text = nameText
 
     Rectangle {
