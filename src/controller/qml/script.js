@@ -44,7 +44,7 @@ function currentJobName() {
 }
 
 function jobTitle(text) {
-    return "  " + currentJobName() + " - " + text
+    return currentJobName() + " - " + text
 }
 
 function goIntroPage(page) {
@@ -61,73 +61,55 @@ function goIntroPage(page) {
                    s.sections[0].text, s.sections[1].text, s.sections[2].text)
 }
 
+// Shows one page with its title (two blanks first) and the view switch in the given state.
+function showPage(page, text, magState, argument) {
+    setMainTitle("  " + text, false)
+    mainBar.setMagState(magState)
+    hideAllBut(page)
+    page.show(argument)
+}
+
 function goFrontPage(setCurrentJob) {
-    setMainTitle("  " + qsTr("Select your Job"), false)
     mainBar.setNormal()
     mainBar.setProfilingState()
-    hideAllBut(frontPage)
-    frontPage.show(setCurrentJob)
+    showPage(frontPage, qsTr("Select your Job"), "PERSPECTIVE", setCurrentJob)
     mainRect.setFixedWindowMode(false)
 }
 
 function goJobsSlide() {
-    setMainTitle("  " + qsTr("Select your Job"), false)
-    mainBar.setMagState("SLIDER")
-    hideAllBut(jobsSlide)
-    jobsSlide.show()
+    showPage(jobsSlide, qsTr("Select your Job"), "SLIDER")
 }
 
 function goManageJobs() {
-    setMainTitle("  " + qsTr("Manage your Jobs"), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(manageJobs)
-    manageJobs.show()
+    showPage(manageJobs, qsTr("Manage your Jobs"), "INVISIBLE")
     vexaQt.clearTemporaries()
 }
 
 function goTargetOverview(tcount) {
-    setMainTitle(jobTitle(qsTr("Targets Overview")), false)
-    mainBar.setMagState("INVISIBLE")
     targetsOverview.jobName = currentJobName()
     targetsOverview.isC1InsteadOfDCP = currentJob.isC1InsteadOfDCP === true
     targetsOverview.tCount = tcount
-    hideAllBut(targetsOverview)
-    targetsOverview.show()
+    showPage(targetsOverview, jobTitle(qsTr("Targets Overview")), "INVISIBLE")
 }
 
 function goSelectTargets() {
-    setMainTitle(jobTitle(qsTr("Select your Target")), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(selectTargets)
-    selectTargets.show()
+    showPage(selectTargets, jobTitle(qsTr("Select your Target")), "INVISIBLE")
 }
 
 function goFilmCurveMissing() {
-    setMainTitle("  " + qsTr("Film Curve Missing"), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(filmCurveMissing)
-    filmCurveMissing.show()
+    showPage(filmCurveMissing, qsTr("Film Curve Missing"), "INVISIBLE")
 }
 
 function goFilmCurveExtraction() {
-    setMainTitle("  " + qsTr("Extract Film Curve"), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(filmCurveExtraction)
-    filmCurveExtraction.show()
+    showPage(filmCurveExtraction, qsTr("Extract Film Curve"), "INVISIBLE")
 }
 
 function goWhiteShading() {
-    setMainTitle("  " + qsTr("Supply White Image for Shading"), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(whiteShading)
-    whiteShading.show()
+    showPage(whiteShading, qsTr("Supply White Image for Shading"), "INVISIBLE")
 }
 
 function goProfiling(qa) {
-    setMainTitle("  " + (qa ? qsTr("Quality Control") : qsTr("Place the Grid")), false)
-    mainBar.setMagState("INVISIBLE")
-    hideAllBut(profilingPage)
-    profilingPage.show(qa)
+    showPage(profilingPage, qa ? qsTr("Quality Control") : qsTr("Place the Grid"), "INVISIBLE", qa)
     if (qa) {
         vexaQt.setProfilingStage("Quality Control")
     } else {
@@ -137,11 +119,8 @@ function goProfiling(qa) {
 }
 
 function goProfilingProgress(clientTarget) {
-    setMainTitle("  " + qsTr("Creating Profile...") + " ", false)
-    mainBar.setMagState("INVISIBLE")
     profilingProgress.clientTarget = clientTarget
-    hideAllBut(profilingProgress)
-    profilingProgress.show()
+    showPage(profilingProgress, qsTr("Creating Profile...") + " ", "INVISIBLE")
 }
 
 function alertInFilmCurveExtraction(errorText) {
