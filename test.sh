@@ -17,17 +17,24 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 # tests (the other targets are not built there): the colour core (curve and spectral data files),
 # the patch data sets (CGATS data files), the colour library (ICC and camera profiles), the charts
 # (CGATS reference data, the repair filter, illuminant files), the profile computation (matrix
-# files) and the jobs (job, template and set files). A suite of a later library that reads
-# outside files joins the list.
+# files), the jobs (job, template and set files) and the chart view (loaded images of any layout
+# on screen). A suite of a later library that reads outside files joins the list.
 ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs)
+ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
+  tests_chartview)
 # One build of all the suites, so that the compiler has work for every core throughout.
 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
+# Suites with a GUI application: Qt keeps its platform integration to the end of the process,
+# which LeakSanitizer would report; the suppression matches it over the full allocation stack.
+GUI_ASAN_SUITES=" tests_chartview "
 for suite in "${ASAN_SUITES[@]}"; do
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  options=detect_leaks=1:abort_on_error=1
+  [[ "$GUI_ASAN_SUITES" == *" $suite "* ]] && options+=:fast_unwind_on_malloc=0
+  ASAN_OPTIONS=$options UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/common/lsan-qt-platform.supp" \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1
 done

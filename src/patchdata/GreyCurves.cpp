@@ -163,7 +163,7 @@ short ExtractGrayCurves(const CollectData* device, CollectData* reference, Curve
     return kPDNoErr;
 }
 
-short FitGrayCurves(const CollectData* set, Curves* first, Curves* second)
+short FitGrayCurves(const CollectData* set, Curves* first, Curves* second, double* fit)
 {
     NeutralPoints points(set->colorSpace);
     for (int32_t i = 0; i < set->count; ++i)
@@ -208,6 +208,10 @@ short FitGrayCurves(const CollectData* set, Curves* first, Curves* second)
     const double b = (swxy / sw - mx * my) / v;
     const double a = std::exp(my - b * mx);
     std::fprintf(stderr, "linReg: y = %7.3lf * x ^ %7.3lf\n", a, b);
+    if (fit) {
+        fit[0] = a;
+        fit[1] = b;
+    }
 
     const int n = int(std::min<size_t>(points.size(), Curves::cMaxControls));
     first->controlCount = int16_t(n);

@@ -32,10 +32,11 @@ short ExtractGrayCurves(const CollectData* device, CollectData* reference, Curve
                         bool firstPoint);
 
 // Least-squares fit of ln L* = ln a + b ln x, weighted by x^2, over the neutral points; sampled
-// into evenly spaced control points over 0 to the first curve's x high. -1 without a usable
-// point, -2 without spread in x (curves unchanged). The points go to GrayFitLogPath(), one line
-// each, and the fit to standard error.
-short FitGrayCurves(const CollectData* set, Curves* first, Curves* second);
+// into evenly spaced control points over 0 to the first curve's x high. With fit given, fit[0]
+// and fit[1] receive a and b, for callers that need the fitted law more exactly than the sampled
+// curve holds it. -1 without a usable point, -2 without spread in x (curves and fit unchanged).
+// The points go to GrayFitLogPath(), one line each, and the fit to standard error.
+short FitGrayCurves(const CollectData* set, Curves* first, Curves* second, double* fit = nullptr);
 
 // The fit's diagnostic file "logGray.txt" in the private working folder of the patch data
 // diagnostics (PatchDiagnostics.h), never the shared temporary folder; empty when no such folder

@@ -67,6 +67,11 @@ public:
     void mApplyCurves(short channels, float* in, float* out, unsigned int flags, bool cube);
     // The device transfer function applied in the input stage, or null; not owned.
     void mSetTransferFunction(transferFunction* transfer);
+    // The chart white's device values as the fit saw them (0 .. 1, after the transfer function),
+    // or null for none. With a white, the lut16 Lab table scales its input tables so that the
+    // white falls exactly on a grid node: the version 2 Lab encoding cuts the nodes above the
+    // white at L* 100, and a white inside a cell would be pulled below L* 100 by them.
+    void mSetDeviceWhite(const float* white);
     // Statistics of the current parameters over the current set (no penalties).
     void mComputeDeltaE(DeltaE_Report* report, double* per_patch, int capacity);
 
@@ -132,6 +137,7 @@ public:
     // The colour corrections: hueCount hue nodes in the entries, regionCount always 0 here.
     ColorCorrStruct corrections;
     transferFunction* transfer;
+    double device_white[3];  // negative: none
 
 private:
     // The input stage of channel j: cube, transfer function, then shapeStage.

@@ -178,23 +178,34 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     for (int i = 0; i < 9; ++i) t->matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
 
     const unsigned flags = effectiveFlags(unsigned(params.flags));
+    const int g = t->grid_points;
+    // The input tables hold the cube root of the shaped values, times a factor per channel: 1, or
+    // with a device white the one that moves the white's value down onto the grid node at or
+    // below it (never up, so that no device value runs past the table's end).
+    double scale[3] = {1.0, 1.0, 1.0};
+    for (int c = 0; c < 3; ++c) {
+        if (!(device_white[c] >= 0.0)) continue;
+        const double u = std::cbrt(shapeStage(c, std::min(device_white[c], 1.0), flags, true));
+        const int node = int(std::floor(u * (g - 1) + 1e-9));
+        if (node >= 1 && u > 0.0) scale[c] = std::min(1.0, node / (u * (g - 1)));
+    }
     for (int c = 0; c < 3; ++c) {
         auto* table = static_cast<uint16_t*>(t->in_tables[c]);
         if (!table) continue;
         for (int k = 0; k < t->in_table_bytes / 2; ++k)
-            table[k] = unit16(std::cbrt(shapeStage(c, transferValue(c, k / 255.0, nullptr), flags, true)));
+            table[k] = unit16(scale[c] * std::cbrt(shapeStage(c, transferValue(c, k / 255.0, nullptr), flags, true)));
     }
     // The input tables hold the transfer function and the input stage from here on.
     transfer = nullptr;
     const unsigned gridFlags = flags & kGridFlags;
 
-    const int g = t->grid_points;
     const double step = 65535.0 / (g - 1);
     const bool greyLut = grey_lut[0].count > 0;
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
             for (int i2 = 0; i2 < g; ++i2, e += 3) {
-                float in[3] = {float(i0 * step / 65535.0), float(i1 * step / 65535.0), float(i2 * step / 65535.0)};
+                float in[3] = {float(i0 * step / 65535.0 / scale[0]), float(i1 * step / 65535.0 / scale[1]),
+                               float(i2 * step / 65535.0 / scale[2])};
                 float out[3];
                 mExecuteTransform(3, in, out, gridFlags, true);
                 XYZCol xyz = percentClamped(out, 200.0f);

@@ -51,6 +51,20 @@ double predictedL(const Curves& forward, float device)
     return (forward.table16[i] * (1.0 - f) + forward.table16[i + 1] * f) / 2.55;
 }
 
+// The forward curve's tables straight from the fitted law L* = a (device / 2.55)^b. Sampled from
+// its control points the curve strays from the law by up to 0.25 L* (dark end, near the white);
+// the law itself, rounded to the table's lightness steps of 0.39 L*, stays within 0.2 L*.
+void setForwardToLaw(Curves* forward, double a, double b)
+{
+    const double high = forward->tableHigh;
+    for (long k = 0; k < forward->length; ++k) {
+        const double x = 100.0 * k / double(std::max(1L, forward->length - 1));
+        const double v = x > 0.0 ? std::clamp(a * std::pow(x, b), 0.0, 100.0) * high / 100.0 : 0.0;
+        forward->tableFloat[k] = float(v);
+        forward->table16[k] = uint16_t(std::lround(v));
+    }
+}
+
 void statistics(const CollectData& device, const CollectData& reference, const Curves& forward, DeltaE_Report* report)
 {
     double sum = 0, sum2 = 0, gbSum = 0, max = 0, gbMax = 0;
@@ -139,7 +153,9 @@ short run(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_S
         grey = std::make_unique<CollectData>();
         g = grey.get();
         if ((status = ExtractGrayScanData(device, reference, &g, 2.0f)) != 0) return status;
-        status = FitGrayCurves(grey.get(), &forward, &inverse);
+        double fit[2] = {};
+        status = FitGrayCurves(grey.get(), &forward, &inverse, fit);
+        if (status == 0) setForwardToLaw(&forward, fit[0], fit[1]);
     }
     if (status) return status;
 

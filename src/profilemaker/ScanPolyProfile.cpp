@@ -1,8 +1,6 @@
 // The polynomial scanner profile run.
 #include "ScanPolyProfile.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -13,12 +11,10 @@
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "PolyData.h"
-#include "ScanPrefs.h"
-#include "patchdata/AlignLabels.h"
+#include "ScanRunSetup.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/PatchExtraction.h"
 #include "patchdata/WhiteNormalisation.h"
-#include "platform/PrivateTempFolder.h"
 
 namespace {
 
@@ -34,29 +30,15 @@ short fit(PolyData& poly, CollectData* device, CollectData* reference, const flo
     return status;
 }
 
-// The quotes and control characters of a text for a quoted CGATS header value.
-std::string headerSafe(const char* text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (c == '"' || c == '\'' || (unsigned char)c < 0x20 || c == 0x7f) c = ' ';
-    return s;
-}
-
 // The reference set as merged, for the profile's measurement text; written in the given folder or
 // the private working one, never the shared temporary folder.
 short saveMeasurement(const CollectData& reference, PROF_STRUCTURE& profile, const PROF_CREATION_FLAGS& cf)
 {
-    const QString folder = cf.temp_folder && *cf.temp_folder ? QString::fromLocal8Bit(cf.temp_folder)
-                                                               : vx_platform::privateTempFolder();
-    if (folder.isEmpty()) return 0;
-    short status = 0;
     CollectData copy;
-    if ((status = reference.mCopy(&copy)) != 0) return status;
-    const std::string file = (folder + QStringLiteral("/CamData.CIE")).toLocal8Bit().toStdString();
-    const std::string header = "DESCRIPTOR\t\"UniqueCameraModel='" + headerSafe(cf.camera_name) + "'\"\n";
-    if (copy.mSave(file.c_str(), 0x431, -1, header.c_str()) != 0) return 0;
-    return ICC_Set_Scanner_Target(&profile, file.c_str());
+    const short status = reference.mCopy(&copy);
+    if (status) return status;
+    const std::string file = SaveMeasurementText(copy, cf);
+    return file.empty() ? 0 : ICC_Set_Scanner_Target(&profile, file.c_str());
 }
 
 // Hue nodes from the chart's primaries: the linear model's colour against the reference.
@@ -98,51 +80,18 @@ void primaryCorrection(CollectData* device, CollectData* reference, PolyData& li
 short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, const char* path, float* gamma,
           DATA_FLAGS* flags, PROF_CREATION_FLAGS& cf, DeltaE_Report* report, PROGRESS* progress)
 {
-    if (!flags) {
-        if (!fLinPrefs_Created) {
-            CreateScanDefaults(0);
-            CMB_ReadLin_Prefs();
-        }
-        flags = &fLin_Prefs;
-    }
+    flags = ScanRunFlags(flags);
     short status = 0;
-    if (device->count > reference->count) {
-        device->mDeleteIgnoredEntries();
-        if (device->count > reference->count && (status = AlignLabels(&device, &reference)) != 0) return status;
-    }
-    if ((status = MergeData(device, reference)) != 0) return status;
+    if ((status = AlignAndMerge(device, reference)) != 0) return status;
     if (flags->poly_quality != 1 && (status = saveMeasurement(*reference, profile, cf)) != 0) return status;
-
-    device->mDeleteIgnoredEntries();
-    reference->mDeleteIgnoredEntries();
-    if (reference->colorSpace == iccSignature("Spec") || reference->colorSpace == iccSignature("Spnm")
-        || reference->hasSpectra) {
-        if ((status = reference->mSpectralToXYZ()) != 0) return status;
-        reference->hasSpectra = false;
-    }
-    {
-        auto control = std::make_unique<CollectData>();
-        CollectData* c = control.get();
-        status = ExtractControlData(device, reference, &c);
-        if (status != 0 && status != kPDControlSpreadWarning) return status;
-    }
-    if (progress && progress->progress_proc)
-        progress->progress_proc(progress->maximum * progress->start / 100, progress->maximum);
+    if ((status = CleanSets(device, reference, true)) != 0) return status;
+    ReportRunStart(progress);
     if ((status = LinData(&device, &reference, flags)) != 0) return status;
     if ((status = device->mComputeGamut()) != 0) return status;
 
-    // The record's header.
-    profile.device_space = device->colorSpace;
-    profile.device_attributes[0] = cf.transmissive && cf.negative ? 5 : (cf.negative ? 4 : (cf.transmissive ? 1 : 0));
-    profile.device_attributes[1] = 0;
-    profile.profile_class = iccSignature("scnr");
-    for (int i = 0; i < 3; ++i) profile.media_white[i] = flags->white_XYZ[i] / 100.0f, profile.media_black[i] = 0;
-    {
-        std::string name = path ? path : "";
-        const size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name = name.substr(slash + 1);
-        PDCopyText(profile.description, sizeof profile.description, name.c_str());
-    }
+    // The record's header; the description keeps the extension.
+    FillScanHeader(profile, *device, cf, *flags, path, false);
+    for (float& k : profile.media_black) k = 0;
     const bool matrix = flags->poly_quality == 1;
     CLUT& table = profile.luts[0];
     if (matrix) {

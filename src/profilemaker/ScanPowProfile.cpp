@@ -1,9 +1,8 @@
 // The matrix/power camera profile run.
 #include "ScanPowProfile.h"
 
-#include <QString>
-
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +18,11 @@
 #include "ICC_CamProf_DATA.h"
 #include "PolyData.h"
 #include "PowMat.h"
-#include "ScanPrefs.h"
-#include "patchdata/AlignLabels.h"
+#include "ScanRunSetup.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/PatchDiagnostics.h"
 #include "patchdata/PatchExtraction.h"
 #include "patchdata/WhiteNormalisation.h"
-#include "platform/PrivateTempFolder.h"
 
 namespace {
 
@@ -69,15 +66,6 @@ short convertUnder(CollectData* set, IlluminantIndex illuminant, short observer)
     return 0;
 }
 
-// The quotes and control characters of a text for a quoted CGATS header value.
-std::string headerSafe(const char* text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (c == '"' || c == '\'' || (unsigned char)c < 0x20 || c == 0x7f) c = ' ';
-    return s;
-}
-
 void report(PROGRESS* progress, int value, int maximum)
 {
     if (progress && progress->progress_proc) progress->progress_proc(value, maximum);
@@ -96,6 +84,21 @@ void applyTransfer(CollectData* set, const transferFunction& t)
             else if (t.size == 65536)
                 v = T[std::clamp(int(v * 257.0f), 0, 65535)] / 257.0f;
         }
+}
+
+// The device values (0 .. 1) of the set's lightest patch: the white that the linearisation
+// scaled to its target; negative when the set has no patch.
+std::array<float, 3> lightestDevice(const CollectData& set)
+{
+    std::array<float, 3> white = {-1.0f, -1.0f, -1.0f};
+    float lightest = 0.0f;
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0 || (white[0] >= 0.0f && !(lab.L > lightest))) continue;
+        lightest = lab.L;
+        for (int c = 0; c < 3; ++c) white[size_t(c)] = set.colors[j].device[c] / 255.0f;
+    }
+    return white;
 }
 
 struct ModelArrays
@@ -167,13 +170,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     }
 
     // 2. Defaults.
-    if (!flags) {
-        if (!fLinPrefs_Created) {
-            CreateScanDefaults(0);
-            CMB_ReadLin_Prefs();
-        }
-        flags = &fLin_Prefs;
-    }
+    flags = ScanRunFlags(flags);
 
     // 3. Spectral reference under the chosen illuminant.
     short status = 0;
@@ -222,33 +219,15 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     }
 
     // 5. Alignment and merge.
-    if (device->count > reference->count) {
-        device->mDeleteIgnoredEntries();
-        if (device->count > reference->count) {
-            CollectData* d = device.get();
-            CollectData* r = reference.get();
-            if ((status = AlignLabels(&d, &r)) != 0) return status;
-        }
-    }
-    if ((status = MergeData(device.get(), reference.get())) != 0) return status;
+    if ((status = AlignAndMerge(device.get(), reference.get())) != 0) return status;
 
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
-    device->mDeleteIgnoredEntries();
-    reference->mDeleteIgnoredEntries();
-    if (reference->colorSpace == iccSignature("Spec") || reference->colorSpace == iccSignature("Spnm")) {
-        if ((status = reference->mSpectralToXYZ()) != 0) return status;
-    }
-    {
-        SetPtr control(new CollectData);
-        CollectData* c = control.get();
-        status = ExtractControlData(device.get(), reference.get(), &c);
-        if (status != 0 && status != kPDControlSpreadWarning) return status;
-    }
+    if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
     // 8. First progress report.
-    if (progress) report(progress, progress->maximum * progress->start / 100, progress->maximum);
+    ReportRunStart(progress);
 
     // 9. Transfer function.
     if (haveTransfer) {
@@ -277,18 +256,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 11. Profile record header.
     const int n = std::clamp<int>(device->channels, 1, kOptMaxChannels);
-    profile.device_space = device->colorSpace;
-    profile.device_attributes[0] = cf.transmissive && cf.negative ? 5 : (cf.negative ? 4 : (cf.transmissive ? 1 : 0));
-    profile.device_attributes[1] = 0;
-    profile.profile_class = iccSignature("scnr");
-    for (int i = 0; i < 3; ++i) profile.media_white[i] = flags->white_XYZ[i] / 100.0f;
-    {
-        std::string name = path ? path : "";
-        const size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name = name.substr(slash + 1);
-        if (name.find(".icc") != std::string::npos && name.size() >= 4) name.resize(name.size() - 4);
-        PDCopyText(profile.description, sizeof profile.description, name.c_str());
-    }
+    FillScanHeader(profile, *device, cf, *flags, path, true);
     const bool xyz = cf.pcs == iccSignature("XYZ ");
     profile.a2b0_is_mab = xyz;
     profile.a2b1_is_mab = false;
@@ -360,14 +328,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if ((status = data.mAllocate()) != 0) return status;
     }
     {
-        const QString folder = cf.temp_folder && *cf.temp_folder ? QString::fromLocal8Bit(cf.temp_folder)
-                                                                   : vx_platform::privateTempFolder();
-        if (!folder.isEmpty()) {
-            const std::string file = (folder + QStringLiteral("/CamData.CIE")).toLocal8Bit().toStdString();
-            const std::string header = "DESCRIPTOR\t\"UniqueCameraModel='" + headerSafe(cf.camera_name) + "'\"\n";
-            if (measurement->mSave(file.c_str(), 0x431, -1, header.c_str()) == 0 && (status = data.mSetTarget(file.c_str())) != 0)
-                return status;
-        }
+        const std::string file = SaveMeasurementText(*measurement, cf);
+        if (!file.empty() && (status = data.mSetTarget(file.c_str())) != 0) return status;
     }
     // 15. The private matrix tag.
     if (cf.write_p1mx)
@@ -388,9 +350,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         const unsigned tableFlags = unsigned(arrays->params.flags);
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
-        else
+        else {
+            model->mSetDeviceWhite(lightestDevice(*reference).data());
             status = model->mComputeCLUT_Lab(&profile.luts[0], cf.method == 10 ? iccSignature("GRAY") : profile.device_space,
                                              tableFlags, false, false);
+        }
         if (status) return status;
         *writerRan = true;
         if (buffer && length) {

@@ -260,7 +260,9 @@ TEST(Job, OperationsNotYetAvailableReportFailure)
     EXPECT_FALSE(job.hasFilmCurve("Cam"));
     EXPECT_FALSE(job.isChartImageFileTxtForDCP());
     EXPECT_TRUE(job.cameraName().isEmpty());
-    EXPECT_EQ(capture.lines().size(), 6);
+    // Only the run's preparation is missing; the others fail for want of a target, a chart
+    // image or a film-curves folder.
+    EXPECT_EQ(capture.lines().size(), 1);
     for (const QString& line : capture.lines())
         EXPECT_TRUE(line.endsWith("not available in this build")) << line.toStdString();
 }

@@ -123,9 +123,12 @@ TEST(GreyCurves, FitOfAPowerLaw)
 {
     auto set = cmyGrey({{4, 20}, {16, 40}, {25, 50}, {64, 80}, {100, 100}});
     CurvePair c;
+    double fit[2] = {};
     testing::internal::CaptureStderr();
-    ASSERT_EQ(FitGrayCurves(set.get(), &c.first, &c.second), 0);
+    ASSERT_EQ(FitGrayCurves(set.get(), &c.first, &c.second, fit), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "linReg: y =  10.000 * x ^   0.500\n");
+    EXPECT_NEAR(fit[0], 10.0, 1e-5);
+    EXPECT_NEAR(fit[1], 0.5, 1e-6);
     ASSERT_EQ(c.first.controlCount, 5);
     for (int k = 0; k < 5; ++k) {
         const float x = 25.0f * k;

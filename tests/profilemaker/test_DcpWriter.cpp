@@ -3,6 +3,7 @@
 // the dual-illuminant layout, the hue/saturation map, the grey profile and the file rules.
 
 #include "CameraChart.h"
+#include "ExiftoolSupport.h"
 #include "ColorScience/ColorConversions.h"
 #include "DcpProfileWriter.h"
 #include "ICC_CamProf_DATA.h"
@@ -12,12 +13,7 @@
 #include "vx_test_env.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -164,14 +160,6 @@ struct Writer
     ICC_CamProf_DATA data{&p, true, &status};
 };
 
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess proc;
-    proc.start(QStandardPaths::findExecutable(tool), args);
-    if (!proc.waitForFinished(60000)) return QString();
-    return QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError());
-}
-
 // The inverse of a 3 x 3 matrix, row by row.
 std::vector<double> inverse3(const double m[9])
 {
@@ -265,14 +253,9 @@ TEST(DcpWriter, ProfileOfAFittedCameraReadsBackInExiftoolAndOurReader)
     EXPECT_EQ(data.toneCurve.size(), 256);
 
     // exiftool.
-    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty()) GTEST_SKIP() << "no exiftool";
-    const QString validate = runTool(QStringLiteral("exiftool"), {QStringLiteral("-m"), QStringLiteral("-validate"),
-                                                                 QStringLiteral("-warning"), QStringLiteral("-error"),
-                                                                 QString::fromStdString(path)});
-    EXPECT_TRUE(validate.contains(QRegularExpression(QStringLiteral("Validate\\s*:\\s*OK")))) << validate.toStdString();
-    const QString json = runTool(QStringLiteral("exiftool"), {QStringLiteral("-j"), QStringLiteral("-n"),
-                                                             QString::fromStdString(path)});
-    const QJsonObject tags = QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();
+    if (!haveExiftool()) GTEST_SKIP() << "no exiftool";
+    expectExiftoolValidates(path);
+    const QJsonObject tags = exiftoolTags(path);
     EXPECT_EQ(tags.value(QStringLiteral("ProfileName")).toString(), QStringLiteral("Cam Test"));
     EXPECT_EQ(tags.value(QStringLiteral("UniqueCameraModel")).toString(), QStringLiteral("Quellmarke Q1"));
     EXPECT_EQ(tags.value(QStringLiteral("CalibrationIlluminant1")).toInt(), 17);
@@ -427,9 +410,6 @@ TEST(DcpWriter, GreyProfile)
     size = unsigned(buffer.size());
     ASSERT_EQ(DCP_Gray_Create(buffer.data(), &size, "Q1", "Grey", "Copyright", curve.data(), 256), 0);
     std::ofstream(path, std::ios::binary).write(buffer.data(), size);
-    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty()) GTEST_SKIP() << "no exiftool";
-    const QString validate = runTool(QStringLiteral("exiftool"), {QStringLiteral("-m"), QStringLiteral("-validate"),
-                                                                 QStringLiteral("-warning"), QStringLiteral("-error"),
-                                                                 QString::fromStdString(path)});
-    EXPECT_TRUE(validate.contains(QRegularExpression(QStringLiteral("Validate\\s*:\\s*OK")))) << validate.toStdString();
+    if (!haveExiftool()) GTEST_SKIP() << "no exiftool";
+    expectExiftoolValidates(path);
 }

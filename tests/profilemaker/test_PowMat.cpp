@@ -513,6 +513,44 @@ TEST(PowMat, ColourTables)
     }
 }
 
+// With the chart white's device values the lut16 Lab table scales its input tables so that the
+// white sits on a grid node (at or below its unscaled place): LittleCMS then gives the model's
+// own Lab of the white, although the cube-root grid would put it inside a cell whose top nodes
+// are clipped. The device range still ends inside the table.
+TEST(PowMat, LabTablePutsTheWhiteOnANode)
+{
+    Model model;
+    Params a(3, kOptMatrix | kOptInGammaEach);
+    for (int c = 0; c < 3; ++c) a.in_gamma[c] = 2.2;
+    install(model.m, a);
+    const float white[3] = {0.93f, 0.97f, 0.88f};
+    model.m.mSetDeviceWhite(white);
+    Profile prof(false);
+    CLUT& lut = prof.p->luts[0];
+    ASSERT_EQ(model.m.mComputeCLUT_Lab(&lut, iccSignature("RGB "), 0, false, false), 0);
+    const int g = lut.grid_points;
+    for (int c = 0; c < 3; ++c) {
+        const auto* t = static_cast<const uint16_t*>(lut.in_tables[c]);
+        const double at = white[c] * 255.0;
+        const int k = int(at);
+        const double u = (t[k] + (t[k + 1] - t[k]) * (at - k)) / 65535.0 * (g - 1);
+        EXPECT_NEAR(u, std::round(u), 2e-3) << "channel " << c;
+        EXPECT_LE(std::round(u), std::cbrt(std::pow(white[c], 2.2)) * (g - 1)) << "channel " << c;
+        EXPECT_LE(t[255], 65535);
+    }
+    const std::vector<uint8_t> bytes = prof.write("powmat_white_v2.icc", false);
+    float in[3] = {white[0], white[1], white[2]}, out[3];
+    model.m.mExecuteTransform(3, in, out, unsigned(a.p.flags), false);
+    XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
+    LABCol expected;
+    XYZ2Lab(&xyz, &expected);
+    const double rgb[3] = {white[0], white[1], white[2]};
+    const cmsCIELab lab = littleCmsLab(bytes, rgb);
+    EXPECT_NEAR(lab.L, expected.L, 0.01);
+    EXPECT_NEAR(lab.a, expected.a, 0.02);
+    EXPECT_NEAR(lab.b, expected.b, 0.02);
+}
+
 TEST(PowMat, ColourCorrections)
 {
     // Without corrections Lab2Lab changes nothing.

@@ -72,9 +72,7 @@ struct PowRun
 
 // The full run (four stages) on the rendered chart with a neutral white: version 4 (XYZ) and
 // version 2 (Lab) profiles that LittleCMS reads whole and that map the chart onto the reference
-// scaled to its white. The version 4 table maps the white onto L* 100. The version 2 Lab encoding
-// ends at L* 100, so the grid points past the white (device values above it) are cut there and
-// the top grid cell, where the white lies, bends: the white is checked apart with its own bound.
+// scaled to its white, the white onto L* 100.
 TEST(ScanPowProfile, ProfilesOfTheFullRunInLittleCMS)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -100,15 +98,10 @@ TEST(ScanPowProfile, ProfilesOfTheFullRunInLittleCMS)
         const G_COLOR& w = r.chart.colors[kWhite];
         const double rgb[3] = {w.device[0] / 255.0, w.device[1] / 255.0, w.device[2] / 255.0};
         const cmsCIELab white = littleCmsLab(bytes, rgb);
+        EXPECT_NEAR(white.L, 100.0, 0.01) << "white -> L* 100";
+        EXPECT_LT(std::hypot(white.a, white.b), 0.05) << "the white stays neutral";
         double max = 0.0;
-        if (v4) {
-            EXPECT_NEAR(white.L, 100.0, 0.01) << "white -> L* 100";
-            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
-        } else {
-            EXPECT_NEAR(white.L, 100.0, 0.5) << "white -> L* 100";
-            scaled.mDeleteEntry(kWhite);
-            EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
-        }
+        EXPECT_LT(littleCmsMeanDE2000(bytes, scaled, &max), 0.05);
         EXPECT_LT(max, 0.2);
     }
 }

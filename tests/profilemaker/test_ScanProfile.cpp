@@ -1,6 +1,7 @@
 // The full computation entry: model choice, the grey and polynomial runs, the matrix/tone-curve
 // writer, checked through LittleCMS against the chart's white-scaled reference.
 
+#include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
 #include "ScanChart.h"
 #include "ColorScience/IccSignature.h"
@@ -157,10 +158,8 @@ TEST(CreateScanProfile, EntryCases)
         if (std::string(c.name) == "grey") {
             const auto lab = throughLittleCMS(r.path, chart, true);
             const auto ref = whiteScaledLab(chart, r.flags.white_L);
-            // The curve holds 8-bit lightness steps (0.39 L* apart) sampled from control points:
-            // the white is exact, the dark mid-tones within 0.4.
             EXPECT_NEAR(lab.back().L, 100.0, 0.05);
-            for (size_t i = 0; i < chart.size(); ++i) EXPECT_NEAR(lab[i].L, ref[i].L, 0.4) << i;
+            for (size_t i = 0; i < chart.size(); ++i) EXPECT_NEAR(lab[i].L, ref[i].L, 0.3) << i;
         }
         if (std::string(c.name) == "polymatrix") {
             // The report's last fit is CIE76 over the same data LittleCMS sees.
@@ -216,6 +215,20 @@ TEST(CreateScanProfile, GreyProfilesAndStatistics)
     EXPECT_EQ(report.result, qmrk_DcpReader::eRead);
     EXPECT_EQ(data.profileName, QStringLiteral("Grey"));
     EXPECT_EQ(data.toneCurve.size(), 256);
+    // exiftool validates it and reads the same name, camera and tone curve.
+    if (haveExiftool()) {
+        expectExiftoolValidates(dcp.path);
+        const QJsonObject tags = exiftoolTags(dcp.path);
+        EXPECT_EQ(tags.value(QStringLiteral("ProfileName")).toString(), data.profileName);
+        EXPECT_EQ(tags.value(QStringLiteral("UniqueCameraModel")).toString(), QStringLiteral("Quellmarke Q1"));
+        EXPECT_EQ(tags.value(QStringLiteral("ProfileCopyright")).toString(), QStringLiteral("Copyright Quellmarke"));
+        const QStringList curve = tags.value(QStringLiteral("ProfileToneCurve")).toString().split(QLatin1Char(' '));
+        ASSERT_EQ(curve.size(), 2 * data.toneCurve.size());
+        for (int k = 0; k < data.toneCurve.size(); ++k) {
+            EXPECT_NEAR(curve[2 * k].toDouble(), data.toneCurve.x(k), 1e-6) << k;
+            EXPECT_NEAR(curve[2 * k + 1].toDouble(), data.toneCurve.y(k), 1e-6) << k;
+        }
+    }
 
     const std::string nowhere = vxTestSandbox() + "/no/such/folder/Grey.dcp";
     dcp.request.profile_path = nowhere.c_str();

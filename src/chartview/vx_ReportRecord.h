@@ -1,0 +1,67 @@
+// Everything one QA report shows: the job's profile and camera texts, the chart image names, the
+// shots' EXIF facts, the colour-difference formula, one row per measured patch, three delta E
+// blocks and the Metamorfoze verdict. A plain value: the overlay rebuilds its record on every
+// QA measurement, and a report works on its own copy (the containers are shared until written).
+#pragma once
+
+#include "ExifInfo.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Delta E statistics of one group of patches. While a group is being collected, average holds
+// the running sum and stdDev the running sum of squares; finalize turns them into the mean and
+// the population standard deviation once, after the last patch.
+struct vx_ReportDeltaE
+{
+    double average = 0.0;
+    double peak = 0.0;
+    double stdDev = 0.0;
+    int count = 0;
+
+    // The first patch sets the peak, later ones raise it.
+    void accumulate(double deltaE);
+    // sqrt(mean of squares - square of mean), 0 when that is not positive; all 0 without patches.
+    void finalize();
+};
+
+struct vx_ReportPatch
+{
+    int index = 0;                          // running number in the measurement, from 1
+    QString colorName;
+    double deviceColor[3] = {0, 0, 0};      // camera values 0..1 (one channel repeated for grey)
+    double measuredLab[3] = {0, 0, 0};
+    double measuredDeviceColor[3] = {0, 0, 0};  // display RGB 0..1 of the measured Lab
+    double referenceLab[3] = {0, 0, 0};
+    double referenceDeviceColor[3] = {0, 0, 0}; // display RGB 0..1 of the reference Lab
+    double deltaE = 0.0;
+    QColor toleranceColor;                  // the patch's class colour (invalid when unset)
+    double deltaL = 0.0;
+    double deltaA = 0.0;                    // measured minus reference; 0 for a grey image
+    double deltaB = 0.0;
+    double deltaC = 0.0;
+    double deltaH = 0.0;
+    bool passed = false;                    // the patch met its Metamorfoze limits
+};
+
+class vx_ReportRecord
+{
+public:
+    void clear();
+
+    QString profileName;
+    QString profileType;
+    // 0 delta E 76, 1 delta E 94, 2 delta E 2000, 3 delta E 2000 with lightness weight 1.
+    int colorToleranceModel = 2;
+    QString cameraName;
+    QStringList targetFileNames;
+    QVector<ExifInfo> exifInfos;
+    QVector<vx_ReportPatch> patches;
+    vx_ReportDeltaE deltaEAll;
+    vx_ReportDeltaE deltaEBlack;   // patches marked "BK"
+    vx_ReportDeltaE deltaEWhite;   // patches marked "LC"
+    bool metamorfozePassed = false;
+    bool metamorfozeActive = false;
+};

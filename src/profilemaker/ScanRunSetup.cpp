@@ -1,0 +1,95 @@
+// The data preparation shared by the matrix/power and the polynomial profile runs.
+#include "ScanRunSetup.h"
+
+#include <QString>
+
+#include <memory>
+
+#include "ColorScience/IccSignature.h"
+#include "ScanPrefs.h"
+#include "patchdata/AlignLabels.h"
+#include "patchdata/CollectData.h"
+#include "patchdata/PatchExtraction.h"
+#include "platform/PrivateTempFolder.h"
+
+namespace {
+
+// The quotes and control characters of a text for a quoted CGATS header value.
+std::string headerSafe(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '"' || c == '\'' || (unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+    return s;
+}
+
+} // namespace
+
+DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags)
+{
+    if (flags) return flags;
+    if (!fLinPrefs_Created) {
+        CreateScanDefaults(0);
+        CMB_ReadLin_Prefs();
+    }
+    return &fLin_Prefs;
+}
+
+short AlignAndMerge(CollectData* device, CollectData* reference)
+{
+    if (device->count > reference->count) {
+        device->mDeleteIgnoredEntries();
+        if (device->count > reference->count) {
+            const short status = AlignLabels(&device, &reference);
+            if (status) return status;
+        }
+    }
+    return MergeData(device, reference);
+}
+
+short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra)
+{
+    device->mDeleteIgnoredEntries();
+    reference->mDeleteIgnoredEntries();
+    short status = 0;
+    if (reference->colorSpace == iccSignature("Spec") || reference->colorSpace == iccSignature("Spnm")
+        || (carriedSpectra && reference->hasSpectra)) {
+        if ((status = reference->mSpectralToXYZ()) != 0) return status;
+        if (carriedSpectra) reference->hasSpectra = false;
+    }
+    auto control = std::make_unique<CollectData>();
+    CollectData* c = control.get();
+    status = ExtractControlData(device, reference, &c);
+    return status == kPDControlSpreadWarning ? 0 : status;
+}
+
+void ReportRunStart(PROGRESS* progress)
+{
+    if (progress && progress->progress_proc)
+        progress->progress_proc(progress->maximum * progress->start / 100, progress->maximum);
+}
+
+void FillScanHeader(PROF_STRUCTURE& profile, const CollectData& device, const PROF_CREATION_FLAGS& cf,
+                    const DATA_FLAGS& flags, const char* path, bool cutIcc)
+{
+    profile.device_space = device.colorSpace;
+    profile.device_attributes[0] = cf.transmissive && cf.negative ? 5 : (cf.negative ? 4 : (cf.transmissive ? 1 : 0));
+    profile.device_attributes[1] = 0;
+    profile.profile_class = iccSignature("scnr");
+    for (int i = 0; i < 3; ++i) profile.media_white[i] = flags.white_XYZ[i] / 100.0f;
+    std::string name = path ? path : "";
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (cutIcc && name.find(".icc") != std::string::npos && name.size() >= 4) name.resize(name.size() - 4);
+    PDCopyText(profile.description, sizeof profile.description, name.c_str());
+}
+
+std::string SaveMeasurementText(CollectData& set, const PROF_CREATION_FLAGS& cf)
+{
+    const QString folder = cf.temp_folder && *cf.temp_folder ? QString::fromLocal8Bit(cf.temp_folder)
+                                                               : vx_platform::privateTempFolder();
+    if (folder.isEmpty()) return std::string();
+    const std::string file = (folder + QStringLiteral("/CamData.CIE")).toLocal8Bit().toStdString();
+    const std::string header = "DESCRIPTOR\t\"UniqueCameraModel='" + headerSafe(cf.camera_name) + "'\"\n";
+    return set.mSave(file.c_str(), 0x431, -1, header.c_str()) == 0 ? file : std::string();
+}

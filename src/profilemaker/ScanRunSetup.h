@@ -1,0 +1,37 @@
+// The data preparation that the matrix/power and the polynomial profile runs share: the options
+// record, pairing and merging the two sets, cleaning them, the first progress report, the
+// profile record's header and the measurement text kept with the profile.
+#pragma once
+
+#include <string>
+
+#include "ProfileDataRecords.h"
+
+struct CollectData;
+
+// flags, or when null the module's scan defaults, completed from "ScanPrefs" on first use.
+DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags);
+
+// When the device set holds more patches than the reference set its ignored patches are removed,
+// and when it still holds more the sets are paired by patch name; then the device values and
+// class codes are merged into the reference set. 0 or the first failing step's status.
+short AlignAndMerge(CollectData* device, CollectData* reference);
+
+// Ignored patches out of both sets; a spectral reference ('Spec', 'Spnm', or with carriedSpectra
+// any set carrying spectra, then no longer marked so) converted to XYZ; the lightness-control
+// patches checked. 0 or the first failing step's status (a control spread is only a warning).
+short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra);
+
+// The first progress report: (maximum x start / 100, maximum), when a procedure is given.
+void ReportRunStart(PROGRESS* progress);
+
+// device_space, device_attributes (transmissive, negative), class 'scnr', media_white from the
+// linearisation's white and the description: the path's last component, with cutIcc its last
+// four characters cut when it holds ".icc".
+void FillScanHeader(PROF_STRUCTURE& profile, const CollectData& device, const PROF_CREATION_FLAGS& cf,
+                    const DATA_FLAGS& flags, const char* path, bool cutIcc);
+
+// The set saved as "CamData.CIE" (with its camera named in the header, quotes and control
+// characters blanked) in the creation flags' temporary folder, or the private working folder,
+// never the shared temporary one. The file's path, or empty when no folder or no file could be had.
+std::string SaveMeasurementText(CollectData& set, const PROF_CREATION_FLAGS& cf);
