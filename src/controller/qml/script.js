@@ -280,7 +280,7 @@ function dynamicList(listStr) {
 // The value list of a list name ("cbprofileType", "cbilluminants_standard") or of an expert item
 // ("profileType"); undefined when there is none.
 function getListFromName(listName) {
-    if (listName === "cbilluminants_custom" || listName === "illuminants_custom") return customIlluminantsList()
+    if (listName === "cbilluminants_custom") return customIlluminantsList()
     if (valueLists.hasOwnProperty(listName)) return valueLists[listName]
     if (valueLists.hasOwnProperty("cb" + listName)) return valueLists["cb" + listName]
     return undefined
