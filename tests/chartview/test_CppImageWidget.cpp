@@ -363,6 +363,8 @@ TEST_F(ChartItem, TextChartsArePlacedByTheirLayout)
     // The grid lies on the rendered patch field of the raw image.
     PatchGrid* grid = a->patchGrid();
     EXPECT_EQ(grid->pos(0), QPoint(20, 20));
+    EXPECT_EQ(grid->pos(2), QPoint(420, 20));
+    EXPECT_EQ(grid->pos(4), QPoint(420, 620));
 }
 
 TEST_F(ChartItem, HalfTurnsReuseTheDetectionOfTheirClass)
