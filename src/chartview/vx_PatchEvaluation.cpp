@@ -262,7 +262,8 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
 
 void vx_PatchEvaluator::differences(Result& r) const
 {
-    r.deltaE = qmrk_ColorimetryIF::deltaE(r.referenceLab, r.measuredLab, m_formula, &r.deltaL, &r.deltaC, &r.deltaH);
+    // Measured first: the parts are measured minus reference (dE 94 weighs by the first colour).
+    r.deltaE = qmrk_ColorimetryIF::deltaE(r.measuredLab, r.referenceLab, m_formula, &r.deltaL, &r.deltaC, &r.deltaH);
     r.deltaA = r.measuredLab.a - r.referenceLab.a;
     r.deltaB = r.measuredLab.b - r.referenceLab.b;
     if (m_grey) {

@@ -105,7 +105,8 @@ inline bool writeChartTiff(const QString& path, const PatchValues& values, int b
 
 inline QString cgats(const QString& format, const QStringList& rows)
 {
-    QString t = QStringLiteral("CGATS.17\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n%2\nEND_DATA_FORMAT\n"
+    QString t = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nDESCRIPTOR \"QA chart\"\nCREATED \"2026\"\n"
+                               "NUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n%2\nEND_DATA_FORMAT\n"
                                "NUMBER_OF_SETS %3\nBEGIN_DATA\n")
                     .arg(format.split(' ').size())
                     .arg(format)
@@ -274,6 +275,14 @@ struct Shot
     }
 };
 
+// A 16-bit Lab pixel (L* / 100, a* / 128 + 1, b* / 128 + 1 on 0..65535) as the sampled values a
+// chart shot "in Lab" gives: through the built-in Lab profile the measured Lab is exactly this.
+inline Rgb16 labPixel(double L, double a, double b)
+{
+    auto code = [](double v) { return int(std::clamp(std::lround(v), 0L, 65535L)); };
+    return {code(L / 100.0 * 65535.0), code((a / 128.0 + 1.0) * 32768.0), code((b / 128.0 + 1.0) * 32768.0)};
+}
+
 // The view on a job with the shot, sized and prepared once (grid on the image corners).
 inline void setUp(QAView& view, QAJob& job, const Shot& shot)
 {
@@ -282,5 +291,21 @@ inline void setUp(QAView& view, QAJob& job, const Shot& shot)
     job.patchGrid()->setTargetSize(kRows, kColumns);
     view.setSize(QSizeF(kColumns * kCell, kRows * kCell));
 }
+
+// A prepared view on a job with the ColorChecker shot (or the given values).
+struct Rig
+{
+    QAJob job;
+    QAView view;
+    Shot shot;
+    explicit Rig(const TargetSpec& spec = TargetSpec(), const PatchValues& values = colorCheckerShot, int bits = 16)
+    {
+        ok = job.setTargets(spec) && shot.load(values, bits);
+        setUp(view, job, shot);
+        view.preparePaint();
+    }
+    PatchIF& patch(int column, int row) { return *job.target()->patch(unsigned(column), unsigned(row)); }
+    bool ok = false;
+};
 
 } // namespace qa

@@ -15,22 +15,6 @@ using namespace qa;
 
 namespace {
 
-// A prepared view on a job with the ColorChecker shot (or the given values).
-struct Rig
-{
-    QAJob job;
-    QAView view;
-    Shot shot;
-    explicit Rig(const TargetSpec& spec = TargetSpec(), const PatchValues& values = colorCheckerShot, int bits = 16)
-    {
-        ok = job.setTargets(spec) && shot.load(values, bits);
-        setUp(view, job, shot);
-        view.preparePaint();
-    }
-    PatchIF& patch(int column, int row) { return *job.target()->patch(unsigned(column), unsigned(row)); }
-    bool ok = false;
-};
-
 std::array<double, 3> sampled(const PatchIF& p)
 {
     return {p.sampledColor(0), p.sampledColor(1), p.sampledColor(2)};
