@@ -13,17 +13,6 @@ using namespace qa;
 
 namespace {
 
-void press(QAView& view, QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons = Qt::LeftButton)
-{
-    QMouseEvent e(type, at, Qt::LeftButton, buttons, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-        view.mousePressEvent(&e);
-    else if (type == QEvent::MouseMove)
-        view.mouseMoveEvent(&e);
-    else
-        view.mouseReleaseEvent(&e);
-}
-
 QColor pixel(const QImage& image, const QPointF& p)
 {
     return image.pixelColor(int(p.x()), int(p.y()));
@@ -108,28 +97,28 @@ TEST(QAOverlay, DraggingAPointAtHalfScale)
     const QPoint before = grid.pos(4);
     const QPointF at = rig.view.visiblePos(before);
     rig.view.m_measurementPending = false;
-    press(rig.view, QEvent::MouseButtonPress, at);
+    sendMouse(rig.view, QEvent::MouseButtonPress, at);
     EXPECT_TRUE(rig.view.m_pointDragging);
     EXPECT_EQ(rig.view.m_selectedPoint, 4);
     QSignalSpy info(&rig.view, &vx_ImagePatchGridWidget::patchInfo);
-    press(rig.view, QEvent::MouseMove, at + QPointF(-30, -20));
+    sendMouse(rig.view, QEvent::MouseMove, at + QPointF(-30, -20));
     EXPECT_EQ(grid.pos(4), before + QPoint(-60, -40));
     ASSERT_EQ(info.count(), 1);
     EXPECT_FALSE(info.at(0).at(0).toBool());
-    press(rig.view, QEvent::MouseButtonRelease, at + QPointF(-30, -20), Qt::NoButton);
+    sendMouse(rig.view, QEvent::MouseButtonRelease, at + QPointF(-30, -20), Qt::NoButton);
     EXPECT_FALSE(rig.view.m_pointDragging);
     EXPECT_TRUE(rig.view.m_measurementPending);
 
     // In the corner mode a press on an edge midpoint starts no drag.
     rig.view.m_measurementPending = false;
-    press(rig.view, QEvent::MouseButtonPress, rig.view.visiblePos(grid.pos(5)));
+    sendMouse(rig.view, QEvent::MouseButtonPress, rig.view.visiblePos(grid.pos(5)));
     EXPECT_FALSE(rig.view.m_pointDragging);
-    press(rig.view, QEvent::MouseButtonRelease, rig.view.visiblePos(grid.pos(5)), Qt::NoButton);
+    sendMouse(rig.view, QEvent::MouseButtonRelease, rig.view.visiblePos(grid.pos(5)), Qt::NoButton);
     EXPECT_FALSE(rig.view.m_measurementPending);
 
     // Without a movable grid presses go to the image.
     rig.view.setGridMovable(false);
-    press(rig.view, QEvent::MouseButtonPress, rig.view.visiblePos(grid.pos(0)));
+    sendMouse(rig.view, QEvent::MouseButtonPress, rig.view.visiblePos(grid.pos(0)));
     EXPECT_FALSE(rig.view.m_pointDragging);
 }
 
