@@ -165,6 +165,13 @@ public:
 
     static QString fileNameFromPath(const QString& path);
 
+    // --- texts a profile carries ---
+    // The EXIF facts of every chart image (the private 'Exif' tag of a profile).
+    QString imageInfoXml() const;
+    // The job file as read; filtered, without the lines of the target pictures and without the
+    // job info (the private 'wofl' tag of a profile). Empty for a job never read from a file.
+    QString jobDataXml(bool filtered) const;
+
     // --- camera names ---
     // The camera's name from the make and model a file gives, normalised so that one camera gets
     // one name whatever form its maker writes, and usable as a file name; dcp keeps the model
