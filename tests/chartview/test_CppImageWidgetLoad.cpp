@@ -3,16 +3,19 @@
 // places the grid on the chart at the rotation that turns the shot back.
 #include "ChartItemTestSupport.h"
 
+#include "ComputationLock.h"
 #include "vx_Application.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTextStream>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -116,12 +119,12 @@ TEST_F(ChartItemLoad, TheTurnedSampleShotIsPlacedTurnedBack)
             EXPECT_LE(std::abs(d.y()), noted.pitch / 4) << "angle " << a << " corner " << i;
         }
 
-        // The search chose that rotation, once the quick profile scores the placements.
+        // The quick profile fits the placement well, and the search chose that rotation.
         float score = -1.0f;
         item.updateMaskToImage(&score);
-        if (score >= 0.0f) {
-            EXPECT_EQ(item.shotRotations().value(shot), back) << a;
-        }
+        EXPECT_GE(score, 0.0f) << a;
+        EXPECT_LT(score, 10.0f) << a;
+        EXPECT_EQ(item.shotRotations().value(shot), back) << a;
     }
 }
 
@@ -149,4 +152,24 @@ TEST_F(ChartItemLoad, ShadingWithoutWhiteImageAsksForOne)
     EXPECT_TRUE(item.property("isWhiteImageRequested").toBool());
     EXPECT_EQ(host.nextCalls, 0);
     list.jobs.clear();
+}
+
+TEST_F(ChartItemLoad, TriesDuringAFullComputationScoreNothingAndWaitForNothing)
+{
+    const QString shot = turnedShot(90);
+    ASSERT_FALSE(shot.isEmpty()) << "ImageMagick convert";
+    CppImageWidget item;
+    item.setJobByName("Sample");
+    {
+        std::lock_guard<std::mutex> fullRun(ProfileComputationMutex());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(load(item, shot));
+        EXPECT_LT(timer.elapsed(), 20000);
+        // No try scored: the shot stays at rotation 0.
+        EXPECT_EQ(item.shotRotations().value(shot), 0);
+    }
+    // Once the run is over the search finds the chart.
+    ASSERT_TRUE(load(item, shot));
+    EXPECT_EQ(item.shotRotations().value(shot), 270);
 }
