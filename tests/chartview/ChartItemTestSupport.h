@@ -7,8 +7,12 @@
 #include "CppImageWidget.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_JobListIF.h"
+#include "vx_Application.h"
 #include "vx_targetInfo.h"
 
+#include <lcms2.h>
+
+#include <QFile>
 #include <QList>
 #include <QtGlobal>
 #include <QPolygonF>
@@ -185,4 +189,42 @@ public:
     QList<int> detections;
     QList<QSize> sizes;
     QPolygonF found = QPolygonF({{0.1, 0.2}, {0.8, 0.2}, {0.1, 0.9}, {0.8, 0.9}});
+};
+
+// LittleCMS's sRGB profile as bytes.
+inline QByteArray srgbProfileBytes()
+{
+    cmsHPROFILE p = cmsCreate_sRGBProfile();
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(p, nullptr, &n);
+    QByteArray bytes(int(n), '\0');
+    cmsSaveProfileToMem(p, bytes.data(), &n);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// A job of that name with the sample chart (made at build time) as its one target, reference
+// data included; J is vx_Job or a subclass of it.
+template <typename J = vx_Job>
+std::unique_ptr<J> sampleChartJob(const QString& name)
+{
+    const QString samples = vx_Application::samplesDirPath();
+    auto job = std::make_unique<J>();
+    job->setHumandReadableJobName(name);
+    auto* info = new vx_targetInfo;
+    job->mTargets.setTargetInfo(info);
+    if (!info->readFromXML(samples + "/Sample 4x6.xml"))
+        return nullptr;
+    QFile ref(samples + "/Sample 4x6 D50.txt");
+    if (!ref.open(QIODevice::ReadOnly))
+        return nullptr;
+    info->mReferenceData = QString::fromUtf8(ref.readAll());
+    return job;
+}
+
+// A plain job made as the program makes it, in the temporary folder.
+class TempJob : public vx_Job
+{
+public:
+    TempJob() : vx_Job(QDir::tempPath(), QDir::tempPath()) {}
 };

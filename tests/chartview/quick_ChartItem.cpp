@@ -4,11 +4,8 @@
 // render thread, and no other warning may be logged.
 #include "ChartItemTestSupport.h"
 
-#include "vx_Application.h"
-
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,21 +29,6 @@ public:
     std::atomic<QThread*> paintThread{nullptr};
 };
 
-std::unique_ptr<vx_Job> sampleJob(const QString& name)
-{
-    const QString samples = vx_Application::samplesDirPath();
-    auto job = std::make_unique<vx_Job>(QDir::tempPath(), QDir::tempPath());
-    job->setHumandReadableJobName(name);
-    auto* info = new vx_targetInfo;
-    if (!info->readFromXML(samples + "/Sample 4x6.xml"))
-        return nullptr;
-    QFile ref(samples + "/Sample 4x6 D50.txt");
-    if (ref.open(QIODevice::ReadOnly))
-        info->mReferenceData = QString::fromUtf8(ref.readAll());
-    job->mTargets.setTargetInfo(info);
-    return job;
-}
-
 } // namespace
 
 TEST(ChartItemWindow, BindLoadEditAndUnbind)
@@ -54,7 +36,7 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     FakeHost host;
     FakeJobList list;
     host.list = &list;
-    std::unique_ptr<vx_Job> job = sampleJob("Sample");
+    std::unique_ptr<TempJob> job = sampleChartJob<TempJob>("Sample");
     ASSERT_TRUE(job);
     list.jobs << job.get();
     const QString shot = vx_Application::samplesDirPath() + "/Sample 4x6 shot.tif";

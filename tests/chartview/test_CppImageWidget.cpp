@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QUrl>
 
-#include <lcms2.h>
-
 #include <cmath>
 #include <map>
 #include <vector>
@@ -38,17 +36,6 @@ protected:
     std::vector<std::unique_ptr<ItemJob>> jobs;
 };
 
-QByteArray srgbBytes()
-{
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    QByteArray bytes(int(n), '\0');
-    cmsSaveProfileToMem(p, bytes.data(), &n);
-    cmsCloseProfile(p);
-    return bytes;
-}
-
 } // namespace
 
 // --- construction and commands ---
@@ -67,6 +54,11 @@ TEST_F(ChartItem, CommandsWithoutOverlayAreStoredOnlyButThePickerToggles)
 {
     TestItem item;
     QSignalSpy mask(&item, &CppImageWidget::signalIsMaskExtendedChanged);
+    {
+        DebugLines log;
+        item.setAction("zoomIn");
+        EXPECT_TRUE(log.has("Called setAction: \"zoomIn\""));
+    }
     for (const char* command : {"zoomIn", "rotateCW", "rotateCCW", "toggleMaskExtended", "toggleGrid"}) {
         item.setAction(command);
         EXPECT_EQ(item.action(), command);
@@ -529,7 +521,7 @@ TEST_F(ChartItem, TheShotsOwnProfile)
     EXPECT_EQ(item.overlay()->imageProfile(), nullptr);
     EXPECT_DOUBLE_EQ(item.property("qaSliderValue").toDouble(), 0.5);
 
-    a->setEmbeddedProfile(srgbBytes());
+    a->setEmbeddedProfile(srgbProfileBytes());
     item.setImageProfileFromShot();
     ASSERT_NE(item.overlay()->imageProfile(), nullptr);
     EXPECT_DOUBLE_EQ(item.property("qaSliderValue").toDouble(), 1.0);
@@ -543,7 +535,7 @@ TEST_F(ChartItem, TheShotsOwnProfile)
 
     // A chart file that is an ICC profile is its own profile.
     const QString icc = QDir::tempPath() + "/chart.icc";
-    ASSERT_FALSE(vxWriteFile(icc, srgbBytes()).isEmpty());
+    ASSERT_FALSE(vxWriteFile(icc, srgbProfileBytes()).isEmpty());
     a->setEmbeddedProfile(QByteArray());
     a->chartIcc = true;
     a->chartFile = icc;
@@ -563,7 +555,7 @@ TEST_F(ChartItem, AProfileByPath)
     TestItem item;
     item.setJobByName("A");
     const QString icc = QDir::tempPath() + "/Studio.icc";
-    ASSERT_FALSE(vxWriteFile(icc, srgbBytes()).isEmpty());
+    ASSERT_FALSE(vxWriteFile(icc, srgbProfileBytes()).isEmpty());
     item.setImageProfile(icc);
     ASSERT_NE(item.overlay()->imageProfile(), nullptr);
     item.setImageProfile(QString());

@@ -3,8 +3,8 @@
 // places the grid on the chart at the rotation that turns the shot back.
 #include "ChartItemTestSupport.h"
 
+#include "CalculateMask.h"
 #include "ComputationLock.h"
-#include "vx_Application.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +68,8 @@ protected:
     void SetUp() override
     {
         host.list = &list;
-        job = std::make_unique<vx_Job>(QDir::tempPath(), QDir::tempPath());
-        job->setHumandReadableJobName("Sample");
-        auto* info = new vx_targetInfo;
-        ASSERT_TRUE(info->readFromXML(samples() + "/Sample 4x6.xml"));
-        QFile ref(samples() + "/Sample 4x6 D50.txt");
-        ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
-        info->mReferenceData = QString::fromUtf8(ref.readAll());
-        job->mTargets.setTargetInfo(info);
+        job = sampleChartJob<TempJob>("Sample");
+        ASSERT_TRUE(job);
         list.jobs << job.get();
     }
     // Loads the shot into the bound job and waits for the item's handling of it.
@@ -88,7 +82,7 @@ protected:
 
     FakeHost host;
     FakeJobList list;
-    std::unique_ptr<vx_Job> job;
+    std::unique_ptr<TempJob> job;
 };
 
 } // namespace
@@ -130,19 +124,15 @@ TEST_F(ChartItemLoad, TheTurnedSampleShotIsPlacedTurnedBack)
 
 TEST_F(ChartItemLoad, ShadingWithoutWhiteImageAsksForOne)
 {
-    class Shading : public vx_Job
+    class Shading : public TempJob
     {
     public:
-        Shading() : vx_Job(QDir::tempPath(), QDir::tempPath()) {}
         vx_jobExpertSettings* expertSettings() override { return &settings; }
         ShadingSettings settings;
     };
-    auto shading = std::make_unique<Shading>();
+    auto shading = sampleChartJob<Shading>("Shading");
+    ASSERT_TRUE(shading);
     shading->settings.shading = true;
-    shading->setHumandReadableJobName("Shading");
-    auto* info = new vx_targetInfo;
-    ASSERT_TRUE(info->readFromXML(samples() + "/Sample 4x6.xml"));
-    shading->mTargets.setTargetInfo(info);
     list.jobs << shading.get();
     CppImageWidget item;
     item.setJobByName("Shading");
@@ -172,4 +162,33 @@ TEST_F(ChartItemLoad, TriesDuringAFullComputationScoreNothingAndWaitForNothing)
     // Once the run is over the search finds the chart.
     ASSERT_TRUE(load(item, shot));
     EXPECT_EQ(item.shotRotations().value(shot), 270);
+}
+
+TEST_F(ChartItemLoad, AfterASearchStoppingAt90TheHalfTurnsDetectNothingNew)
+{
+    class CountingItem : public CppImageWidget
+    {
+    public:
+        CountingItem()
+        {
+            setMaskDetector([this](unsigned int* pixels, int w, int h, double* x, double* y, int n, int r, int c) {
+                ++detections;
+                return CalculateMask(pixels, w, h, x, y, n, r, c);
+            });
+        }
+        int detections = 0;
+    };
+    const QString shot = turnedShot(270);
+    ASSERT_FALSE(shot.isEmpty()) << "ImageMagick convert";
+    CountingItem item;
+    item.setJobByName("Sample");
+    ASSERT_TRUE(load(item, shot));
+    ASSERT_EQ(item.shotRotations().value(shot), 90);
+    EXPECT_EQ(item.detections, 2);
+    EXPECT_EQ(item.maskCache().keys(), QList<int>({0, 90}));
+    item.setAction("rotateCW");
+    item.setAction("rotateCW");
+    EXPECT_EQ(item.overlay()->rotationAngle(), 270);
+    EXPECT_EQ(item.shotRotations().value(shot), 270);
+    EXPECT_EQ(item.detections, 2);
 }

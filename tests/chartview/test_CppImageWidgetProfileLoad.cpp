@@ -14,23 +14,11 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include <lcms2.h>
 #include <tiffio.h>
 
 #include <vector>
 
 namespace {
-
-QByteArray srgbProfileBytes()
-{
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    QByteArray bytes(int(n), '\0');
-    cmsSaveProfileToMem(p, bytes.data(), &n);
-    cmsCloseProfile(p);
-    return bytes;
-}
 
 // A 16-bit RGB TIFF of a grey ramp, with the profile embedded when given.
 QString writeTiff(const QString& name, const QByteArray& profile)

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "CppImageWidget.h"
+#include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_ImagePatchGridWidget.h"
@@ -18,14 +19,6 @@
 #include "vx_test_env.h"
 
 namespace {
-
-struct Arguments
-{
-    char arg0[8] = "vexa5";
-    char arg1[16] = "-noSplash";
-    char* argv[3] = {arg0, arg1, nullptr};
-    int argc = 2;
-};
 
 const char* const kPage = "import QtQuick 2.5\nimport QtQuick.Window 2.2\nimport CppImage 1.0\n"
                           "Window { width: 400; height: 300; visible: true\n"
