@@ -13,6 +13,7 @@
 #include <lcms2.h>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QList>
 #include <QtGlobal>
 #include <QPolygonF>
@@ -228,3 +229,12 @@ class TempJob : public vx_Job
 public:
     TempJob() : vx_Job(QDir::tempPath(), QDir::tempPath()) {}
 };
+
+// Hands the shot to the item, whose bound job loads it, and waits for the item's handling of the
+// load (it ends by telling whether the shot was the last one).
+inline bool loadShot(CppImageWidget& item, const QString& path)
+{
+    QSignalSpy done(&item, &CppImageWidget::signalIsLastShotChanged);
+    item.addShot(path);
+    return done.wait(30000);
+}

@@ -49,9 +49,7 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     item->setJobByName("Sample");
-    QSignalSpy done(item, &CppImageWidget::signalIsLastShotChanged);
-    item->addShot(shot);
-    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(loadShot(*item, shot));
     QTRY_VERIFY(item->paints > 0);
     const QByteArray loop = qgetenv("QSG_RENDER_LOOP");
     if (loop == "threaded") {

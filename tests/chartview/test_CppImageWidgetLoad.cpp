@@ -72,14 +72,6 @@ protected:
         ASSERT_TRUE(job);
         list.jobs << job.get();
     }
-    // Loads the shot into the bound job and waits for the item's handling of it.
-    bool load(CppImageWidget& item, const QString& path)
-    {
-        QSignalSpy done(&item, &CppImageWidget::signalIsLastShotChanged);
-        item.addShot(path);
-        return done.wait(30000);
-    }
-
     FakeHost host;
     FakeJobList list;
     std::unique_ptr<TempJob> job;
@@ -96,7 +88,7 @@ TEST_F(ChartItemLoad, TheTurnedSampleShotIsPlacedTurnedBack)
     for (int a : {0, 90, 180, 270}) {
         const QString shot = turnedShot(a);
         ASSERT_FALSE(shot.isEmpty()) << "ImageMagick convert";
-        ASSERT_TRUE(load(item, shot)) << a;
+        ASSERT_TRUE(loadShot(item, shot)) << a;
         EXPECT_TRUE(item.property("isLastShot").toBool());
         EXPECT_EQ(host.tag, "ICC");
 
@@ -154,13 +146,13 @@ TEST_F(ChartItemLoad, TriesDuringAFullComputationScoreNothingAndWaitForNothing)
         std::lock_guard<std::mutex> fullRun(ProfileComputationMutex());
         QElapsedTimer timer;
         timer.start();
-        ASSERT_TRUE(load(item, shot));
+        ASSERT_TRUE(loadShot(item, shot));
         EXPECT_LT(timer.elapsed(), 20000);
         // No try scored: the shot stays at rotation 0.
         EXPECT_EQ(item.shotRotations().value(shot), 0);
     }
     // Once the run is over the search finds the chart.
-    ASSERT_TRUE(load(item, shot));
+    ASSERT_TRUE(loadShot(item, shot));
     EXPECT_EQ(item.shotRotations().value(shot), 270);
 }
 
@@ -182,7 +174,7 @@ TEST_F(ChartItemLoad, AfterASearchStoppingAt90TheHalfTurnsDetectNothingNew)
     ASSERT_FALSE(shot.isEmpty()) << "ImageMagick convert";
     CountingItem item;
     item.setJobByName("Sample");
-    ASSERT_TRUE(load(item, shot));
+    ASSERT_TRUE(loadShot(item, shot));
     ASSERT_EQ(item.shotRotations().value(shot), 90);
     EXPECT_EQ(item.detections, 2);
     EXPECT_EQ(item.maskCache().keys(), QList<int>({0, 90}));

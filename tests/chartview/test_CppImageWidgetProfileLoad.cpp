@@ -73,12 +73,7 @@ protected:
         list.jobs << job.get();
         item.setJobByName("J");
     }
-    bool load(const QString& path)
-    {
-        QSignalSpy done(&item, &CppImageWidget::signalIsLastShotChanged);
-        item.addShot(path);
-        return done.wait(30000);
-    }
+    bool load(const QString& path) { return loadShot(item, path); }
 
     FakeHost host;
     FakeJobList list;
