@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -51,10 +49,7 @@ TEST(ReportDocument, OutsideHtmlParserFindsNoFault)
     r.patches[1].passed = false;
     for (const vx_ReportRecord& record : {r, vx_ReportRecord()}) {
         const QString path = QString::fromStdString(vxTestSandbox()) + "/doc.html";
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(documentOf(record).toUtf8());
-        f.close();
+        ASSERT_FALSE(vxWriteFile(path, documentOf(record).toUtf8()).isEmpty());
         const ToolRun lint = runTool("xmllint", {"--html", "--noout", path});
         EXPECT_EQ(lint.exitCode, 0);
         EXPECT_TRUE(lint.err.isEmpty()) << lint.err.toStdString();

@@ -22,13 +22,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -209,7 +202,7 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
 {
     // A page of the user's beside the PDF.
     const QByteArray userPage = "<html><body>my own page</body></html>\n";
-    writeAll(m_dir + "/report.html", userPage);
+    ASSERT_FALSE(vxWriteFile(m_dir + "/report.html", userPage).isEmpty());
     ASSERT_TRUE(save(reportRecord(2), m_dir + "/report.pdf"));
     EXPECT_EQ(readAll(m_dir + "/report.html"), userPage);
     EXPECT_EQ(entries(m_dir), (QStringList{"report.html", "report.pdf"}));
@@ -220,7 +213,7 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
 
     // A PDF already at the path is replaced by the new one.
-    writeAll(m_dir + "/R.PDF", "old");
+    ASSERT_FALSE(vxWriteFile(m_dir + "/R.PDF", "old").isEmpty());
     ASSERT_TRUE(save(reportRecord(1), m_dir + "/R.PDF"));
     EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
@@ -229,7 +222,7 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
 TEST_F(ReportPdf, FailuresWriteNothing)
 {
     const QByteArray older = "%PDF-1.4 an older report\n";
-    writeAll(m_dir + "/old.pdf", older);
+    ASSERT_FALSE(vxWriteFile(m_dir + "/old.pdf", older).isEmpty());
     ASSERT_TRUE(QDir().mkpath(m_dir + "/folder.pdf"));
     struct Case
     {
@@ -256,13 +249,14 @@ TEST_F(ReportPdf, FailuresWriteNothing)
 
 TEST_F(ReportPdf, ThePageRunsNoScriptAndLoadsNothingElse)
 {
-    writeAll(m_work + "/style.css", "body { background: #FF0000; }\n");
-    writeAll(m_work + "/other.html", "<html><body>OTHERFILE</body></html>\n");
-    writeAll(m_work + "/page.html",
-             "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"></head><body>"
-             "<p>PAGETEXT</p><script type=\"text/javascript\">document.write('SCRIPTRAN');</script>"
-             "<iframe src=\"other.html\"></iframe><object data=\"other.html\" type=\"text/html\"></object>"
-             "</body></html>\n");
+    ASSERT_FALSE(vxWriteFile(m_work + "/style.css", "body { background: #FF0000; }\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(m_work + "/other.html", "<html><body>OTHERFILE</body></html>\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(m_work + "/page.html",
+                             "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"></head><body>"
+                             "<p>PAGETEXT</p><script type=\"text/javascript\">document.write('SCRIPTRAN');</script>"
+                             "<iframe src=\"other.html\"></iframe><object data=\"other.html\" type=\"text/html\"></object>"
+                             "</body></html>\n")
+                     .isEmpty());
     const QString pdf = m_dir + "/page.pdf";
     QString error;
     ASSERT_TRUE(vx_Report::printHtmlFile(m_work + "/page.html", pdf, &error)) << error.toStdString();
