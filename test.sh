@@ -17,17 +17,18 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
 # tests (the other targets are not built there): the colour core (curve and spectral data files),
 # the patch data sets (CGATS data files), the colour library (ICC and camera profiles), the charts
 # (CGATS reference data, the repair filter, illuminant files), the profile computation (matrix
-# files), the jobs (job, template and set files) and the chart view (loaded images of any layout
-# on screen). A suite of a later library that reads outside files joins the list.
+# files), the jobs (job, template and set files), the chart view (loaded images of any layout
+# on screen) and the controller (the job files and lists it starts with, the sample job). A suite
+# of a later library that reads outside files joins the list.
 ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
 ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
-  tests_chartview)
+  tests_chartview tests_controller)
 # One build of all the suites, so that the compiler has work for every core throughout.
-cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" --parallel "$(nproc)"
+cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui --parallel "$(nproc)"
 # Suites with a GUI application: Qt keeps its platform integration to the end of the process,
 # which LeakSanitizer would report; the suppression matches it over the full allocation stack.
 GUI_ASAN_SUITES=" tests_chartview "
@@ -38,3 +39,10 @@ for suite in "${ASAN_SUITES[@]}"; do
     LSAN_OPTIONS=suppressions="$PWD/tests/common/lsan-qt-platform.supp" \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1
 done
+# The whole start of the program and a quit while a job loads, under Xvfb. The application object
+# keeps its menu bar and translators until the process ends, as the display libraries keep theirs:
+# memory errors stop the run, leaks are not looked for here (the suite above checks the jobs').
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
+  --gtest_filter='StartUp.*'
+

@@ -13,6 +13,9 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-controls qml-module-qtquick-dialogs
   qml-module-qtquick-xmllistmodel qml-module-qtquick-layouts qml-module-qtquick-window2
   qml-module-qtqml-models2 qml-module-qtgraphicaleffects
+  # the interface's typeface: the build copies Roboto Bold, Medium, Light and Regular into the
+  # QML resources
+  fonts-roboto-unhinted
   qttranslations5-l10n
   # image, colour and XML libraries
   libtiff-dev libraw-dev liblcms2-dev liblcms2-utils libtinyxml-dev libxml2-utils zlib1g-dev

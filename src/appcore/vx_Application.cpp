@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <QtDebug>
 
+#include "BundleResources.h"
 #include "PrivateTempFolder.h"
 #include "UserFolders.h"
 #include "vx_BuildInfo.h"
@@ -176,15 +177,13 @@ QString vx_Application::illuminantsDirPath() { return templatesDirPath() + "/Ill
 
 QString vx_Application::setsDirPath() { return templatesDirPath() + "/Sets"; }
 
-QString vx_Application::translationsDirPath()
-{
-    return QCoreApplication::applicationDirPath() + "/../share/vexa5";
-}
+QString vx_Application::resourcesDirPath() { return vx_platform::resourcesFolder(); }
 
-QString vx_Application::pdfManualsDirPath()
-{
-    return QCoreApplication::applicationDirPath() + "/../share/vexa5/PDF Manuals";
-}
+QString vx_Application::translationsDirPath() { return resourcesDirPath(); }
+
+QString vx_Application::pdfManualsDirPath() { return resourcesDirPath() + "/PDF Manuals"; }
+
+QString vx_Application::samplesDirPath() { return resourcesDirPath() + "/Samples"; }
 
 // ---- identity ----
 

@@ -48,8 +48,12 @@ public:
     static QString filmCurvesDirPath();
     static QString illuminantsDirPath();
     static QString setsDirPath();
+    // The files that ship with the program (see BundleResources.h), and its folders of
+    // translations, manuals and the sample job's files.
+    static QString resourcesDirPath();
     static QString translationsDirPath();
     static QString pdfManualsDirPath();
+    static QString samplesDirPath();
 
     // Identity texts.
     static QString companyName();

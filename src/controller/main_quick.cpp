@@ -1,17 +1,25 @@
+// The controller object's lifetime, the start-up routine and its ordered tear-down.
+
 #include "vexaQt.h"
 
-#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtDebug>
+#include <QQmlError>
+#include <QWindow>
 
-#include "Config.h"
+#include <cstdio>
+
 #include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_ProfilingThreadMgrIF.h"
 #include "vx_Settings.h"
 #include "qmrkFramework/fc_entries.h"
 #include "qmrkFramework/vx_PreferencesDialog.h"
 
 vexaQt vexaSingleton;
+
+const char* const cRootPage = "qrc:/qml/main.qml";
 
 // The compiled-in QML tree is registered before main (the resource macros must be used at global
 // scope, and a static library's own registration would be dropped by the linker).
@@ -29,7 +37,27 @@ const QmlResources sQmlResources;
 
 vexaQt::vexaQt() : QObject(nullptr) {}
 
-vexaQt::~vexaQt() { m_application = nullptr; }
+vexaQt::~vexaQt()
+{
+    // The pointers are forgotten, not deleted: at process exit the application object is gone,
+    // and the jobs were released before it (releaseJobs).
+    m_loupeItem = nullptr;
+    m_chartItem = nullptr;
+    m_workingJob = nullptr;
+    m_job = nullptr;
+    freeAllTargets();
+    m_application = nullptr;
+}
+
+void vexaQt::releaseJobs()
+{
+    disconnectProgress();
+    m_job = nullptr;
+    delete m_jobList;
+    m_jobList = nullptr;
+    delete m_workingJob;
+    m_workingJob = nullptr;
+}
 
 void vexaQt::setApplication(vx_Application* app)
 {
@@ -60,24 +88,6 @@ void vexaQt::openPreferences()
     dialog.exec();
 }
 
-void vexaQt::init(const QString& programPath)
-{
-    Q_UNUSED(programPath);
-    m_sizeRatio = 1.0;
-    m_fontRatio = 1.0;
-    m_refResolution = 72.0;
-    m_refWidth = 1200.0;
-    m_refHeight = 800.0;
-    setQALimits();
-
-    QDir().mkpath(vx_Application::jobsDirPath());
-    // Relative files of the profile computation ("ScanPrefs") are looked up in the private
-    // working folder, never in a folder other users can write.
-    const QString temp = vx_Application::tempDirPath();
-    if (!temp.isEmpty()) QDir::setCurrent(temp);
-    ConfigIF::instance()->setPaths(temp, vx_Application::templatesDirPath(), vx_Application::copyRightStr());
-}
-
 void vexaQt::setupEngine(QQmlApplicationEngine& engine)
 {
     QQmlContext* ctx = engine.rootContext();
@@ -91,71 +101,53 @@ void vexaQt::setupEngine(QQmlApplicationEngine& engine)
     ctx->setContextProperty(QStringLiteral("currentJob"), &m_currentJob);
     ctx->setContextProperty(QStringLiteral("qaPatchInfo"), &m_qaPatchInfo);
     ctx->setContextProperty(QStringLiteral("qaColorPicker"), &m_qaColorPicker);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
 }
 
 QString vexaQt::versionStr(int decimals) { return vx_Application::versionStr(decimals); }
 
-void vexaQt::showIntroMenuActivated(bool show) { emit setShowIntroMessage(show); }
-
-bool vexaQt::isIntroEnabled() { return vx_Settings::instance()->showIntro(); }
-
-void vexaQt::setEnabledIntro(bool show) { vx_Settings::instance()->setShowIntro(show); }
-
-void vexaQt::menuAction_Preferences()
+bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
 {
-    if (m_application) m_application->catchActionPreferences();
+    QList<QQmlError> errors;
+    const auto collect = QObject::connect(&engine, &QQmlEngine::warnings,
+                                          [&errors](const QList<QQmlError>& list) { errors += list; });
+    engine.load(page);
+    QObject::disconnect(collect);
+    const QList<QObject*> roots = engine.rootObjects();
+    if (!roots.isEmpty() && qobject_cast<QWindow*>(roots.first())) return true;
+    // Without a window the program would run with nothing to quit it by: the reason goes where
+    // the user who started it can read it.
+    std::fprintf(stderr, "vexa: the interface %s did not load%s\n", qPrintable(page.toString()),
+                 roots.isEmpty() ? "" : " (its root is no window)");
+    for (const QQmlError& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    return false;
 }
 
-void vexaQt::menuAction_switchIntro() { emit setShowIntroMessage(!vx_Settings::instance()->showIntro()); }
-
-void vexaQt::menuAction_CheckForUpdates()
+int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<void()>& beforeLoop)
 {
-    if (m_application) m_application->catchActionUpdate();
-}
-
-void vexaQt::menuAction_Support()
-{
-    if (m_application) m_application->catchActionSupport();
-}
-
-void vexaQt::menuAction_About()
-{
-    if (m_application) m_application->catchActionAbout();
-}
-
-void vexaQt::setQALimits()
-{
-    vx_Settings* s = vx_Settings::instance();
-    m_qaPatchInfo.insert(QStringLiteral("colorDeltaEThresholdLower"), s->colorDeltaEThresholdLower());
-    m_qaPatchInfo.insert(QStringLiteral("colorDeltaEThresholdUpper"), s->colorDeltaEThresholdUpper());
-    m_qaPatchInfo.insert(QStringLiteral("neutralDeltaEThreshold"), s->neutralDeltaEThreshold());
-    m_qaPatchInfo.insert(QStringLiteral("neutralLightThreshold"), s->neutralLightThreshold());
-    m_qaPatchInfo.insert(QStringLiteral("neutralChromaThreshold"), s->neutralChromaThreshold());
-    m_qaPatchInfo.insert(QStringLiteral("overallDeltaEThreshold"), s->overallDeltaEThreshold());
-}
-
-void vexaQt::catchDeltaEThresholdsChanged() { setQALimits(); }
-
-void vexaQt::catchPickerValuesChanged() {}
-
-int mainQuick(int argc, char** argv)
-{
-    int result;
+    int result = 1;
     {
         vx_Application app(argc, argv);
         vexaSingleton.setApplication(&app);
         if (argc == 1) fc_splashPanel();
-        vexaSingleton.init(QString::fromLatin1(argv[0]));
+        vexaSingleton.init(QCoreApplication::applicationFilePath());
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
         {
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
-            emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
-            result = QApplication::exec();
+            if (loadRootPage(engine, rootPage)) {
+                emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
+                if (beforeLoop) beforeLoop();
+                result = QApplication::exec();
+            }
         }
+        // The scene is gone: no page reaches the jobs any more. They go before the application,
+        // and so does the profiling run's manager, which stops and waits for a running run.
+        vexaSingleton.releaseJobs();
+        vx_ProfilingThreadMgrIF::destroyInstance();
         vexaSingleton.setApplication(nullptr);
     }
     return result;
 }
+
+int mainQuick(int argc, char** argv) { return runQuick(argc, argv, QUrl(QLatin1String(cRootPage))); }

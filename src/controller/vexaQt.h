@@ -1,16 +1,28 @@
 // The one controller object between the QML pages and the rest of the program. QML reaches the
 // program only through its public slots and the nine property maps it publishes; the program
-// answers through the maps and the object's signals.
+// answers through the maps and the object's signals. Everything here runs on the GUI thread.
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QQmlPropertyMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
+
+class CppImageWidget;
+class CppZoomedArea;
 class QQmlApplicationEngine;
 class vx_Application;
+class vx_Job;
+class vx_JobIF;
+class vx_JobListIF;
+class vx_targetInfo;
 
 class vexaQt : public QObject
 {
@@ -20,13 +32,13 @@ public:
     vexaQt();
     ~vexaQt() override;
 
-    // Builds the data side before the QML engine exists: working directory, path object,
-    // data folders, the default contents of the maps.
+    // Builds the data side before the QML engine exists: working job, options, the maps' start
+    // values, the jobs folder, the working directory and path object, the job list and its lists.
     void init(const QString& programPath);
 
     // Publishes the controller and its nine maps to the engine's root context (in this order:
     // "vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets", "allProfiles",
-    // "currentJob", "qaPatchInfo", "qaColorPicker") and loads "qrc:/qml/main.qml".
+    // "currentJob", "qaPatchInfo", "qaColorPicker").
     void setupEngine(QQmlApplicationEngine& engine);
 
     // Keeps the application object (null: forgets it) and hands its menu handlers the windows
@@ -34,6 +46,42 @@ public:
     // this controller.
     void setApplication(vx_Application* app);
     vx_Application* application() const { return m_application; }
+
+    // Deletes the job list and the working job (their destructors stop and wait for their image
+    // loads) and forgets the current job. Called once the QML scene is gone and before the
+    // application object goes, so that no job outlives the application.
+    void releaseJobs();
+
+    // The job of that name (the first in list order), with its position in the job list and the
+    // number of enabled jobs before it; null with both -1 when no job bears the name.
+    vx_JobIF* findJob(const QString& name, int& index, int& enabledIndex);
+
+    // The current job (null: none) and the job in use: the current job, else the working job.
+    vx_JobIF* currentJobObject() const { return m_job; }
+    vx_Job* jobInUse() const;
+    vx_JobListIF* jobList() const { return m_jobList; }
+
+    // Saving a new job arms this guard: the save's own re-selection of the job (origin
+    // "afterSave") is ignored until control returns to the event loop.
+    void armAfterSaveGuard();
+
+    // The QML job-list document of every job, or of the enabled ones only.
+    QString parseJobs(bool onlyEnabled);
+    // Stores the names of the disabled jobs: from the job files' initially-disabled marks
+    // (takeFileFlags), else from the jobs' enabled flags.
+    void saveDisabledJobsList(bool takeFileFlags);
+    // Reads the stored disabled list and sets every job's enabled flag from it.
+    void loadAndApplyDisabledJobsList();
+
+    // The ratios and reference sizes of the layout, and the "props" map made from them.
+    void initRatios();
+    void initProperties();
+    int applyRatio(int n) const;
+    int applyFontRatio(int n) const;
+
+    // The QA limits of the settings into "qaPatchInfo", the picker defaults into "qaColorPicker".
+    void initPatchInfo();
+    void initColorPicker();
 
     QQmlPropertyMap m_props;
     QQmlPropertyMap m_currentJob;
@@ -46,7 +94,15 @@ public:
     QQmlPropertyMap m_qaColorPicker;
 
 signals:
+    void sortingJobsChanged();
+    void imagePreLoaded();
+    void imageLoaded();
+    void currentJobIndexChanged();
+    void currentJobNameChanged();
+    void currentJobReset();
+    void currentJobLostFocus();
     void setShowIntroMessage(bool show);
+    void targetSelectionCompleted();
 
 public slots:
     bool isVersionVexaRaw() { return false; }
@@ -61,6 +117,20 @@ public slots:
     int refHeight() { return int(m_refHeight); }
     void lockApplicationSize(bool) {}
 
+    void loadOptions();
+    void saveOptions();
+
+    bool setCurrentJob(QString name, QString origin, bool force);
+    bool setCurrentEnabledJobByIndex(int index, QString origin, bool force);
+    void signalCurrentJobLostFocus() { emit currentJobLostFocus(); }
+    void refreshCurrentJob4UI();
+    void setCurrentJobToUI();
+    void resetRuntime(bool imageOnly, bool updateUI);
+    void catchC1TifProgress(double progress);
+    void catchWhiteProgress(double progress);
+    void catchImageProgress(double progress);
+    void catchImageLoading(bool loading);
+
     void showIntroMenuActivated(bool show);
     bool isIntroEnabled();
     void setEnabledIntro(bool show);
@@ -70,26 +140,104 @@ public slots:
     void menuAction_Support();
     void menuAction_About();
 
+    void jobEnabled(QString name);
+    void jobDisabled(QString name);
+    void loadAndApplySortedJobsList(bool refreshUI);
+    QStringList buildDefaultSortList();
+    bool checkSortedListIntegrity(QStringList& list);
+    void applySortedJobsList(bool refreshUI, bool onlyIfChanged);
+    void saveSortedJobsList();
+    bool isSortingJobsAuto() { return m_sortingJobsAuto; }
+    void setSortingJobsAuto(bool isAuto);
+    void movedJobReset();
+    void movedJobPrepare(QString jobName, int indexFrom, int indexTo);
+    void movedJobNow();
+    void movedJob(QString jobName, int indexFrom, int indexTo);
+    void justUsedJob(QString jobName);
+    void refreshJobs4UI();
+
+    void processCommandLineArgs();
+    void setTargets4UIAnimation(int previous, int current);
+
     void catchPickerValuesChanged();
     void catchDeltaEThresholdsChanged();
 
 private:
-    void setQALimits();
+    // Start-up steps of init.
+    void OldGui_initJobs(const QString& programPath);
+    void writeCurrentJobStartValues();
+    // The parts of the interface whose lists are not built yet answer their empty start values.
+    QString parseSets();
+    void parseAvailableTargets();
+    void freeAllTargets();
+    QString makeAllTargetsUIXMLString();
+    int firstSelectedTargetIndex();
+    void overwriteAllTargetReferenceFilesWithJob(vx_Job* job);
+    void makeCompareProfilesList(bool refreshUI);
+
+    // The job's loading progress reaches the progress keys; a job that stops being current is
+    // disconnected.
+    void connectProgress(vx_JobIF* job);
+    void disconnectProgress();
+    // The active sorted list: the automatic one while the sorting flag is set, else the fixed one.
+    const QStringList& activeSortedList() const;
+    // Reads one stored sorted list (the job names in list order when none is stored).
+    QStringList readSortedList(bool stored, const QString& text);
+    // Switches the named job on or off and stores the disabled list; a name of no job changes nothing.
+    void switchJob(const QString& name, bool enabled);
+    // Refreshes the QML job lists after a sorting operation.
+    void refreshAfterSorting();
     void openPreferences();
 
+    QStringList m_autoJobsList;
+    QStringList m_fixedJobsList;
+    bool m_sortingJobsAuto = true;
+    bool m_listsChanged = false;
+    QString m_movedJobName;
+    int m_movedJobFrom = -1;
+    int m_movedJobTo = -1;
+    bool m_commandLineDone = false;
     double m_sizeRatio = 0;
     double m_fontRatio = 0;
     double m_refResolution = 0;
     double m_refWidth = 0;
     double m_refHeight = 0;
+    vx_JobListIF* m_jobList = nullptr;
+    // (the nine maps, public above)
+    vx_JobIF* m_job = nullptr;
+    vx_Job* m_workingJob = nullptr;
+    CppImageWidget* m_chartItem = nullptr;
+    CppZoomedArea* m_loupeItem = nullptr;
+    QString m_createdProfilePath;
+    QString m_compareProfile;
+    bool m_compareActive = false;
+    QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
+    QList<vx_targetInfo*> m_targetTemplates;
     QString m_previousMainTitle;
+    QString m_profileNameTag;
+    bool m_refreshDone = false;
+    bool m_afterSaveGuard = false;
     QString m_profilingStage;
     vx_Application* m_application = nullptr;
+    // The job whose progress signals are connected to the controller.
+    QPointer<vx_JobIF> m_progressJob;
 };
 
 // The controller, built during static initialisation and destroyed at process exit.
 extern vexaQt vexaSingleton;
+
+// The root page of the interface.
+extern const char* const cRootPage;
+
+// Loads the root page into the engine; false, with the QML errors on standard error, when no
+// window came of it (the page did not load, or its root is no window).
+bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
+
+// The whole run of the application with the given root page: application object, controller
+// initialisation, engine, event loop and the ordered tear-down. Non-zero when the root page does
+// not load. beforeLoop, when given, runs just before the event loop starts.
+int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<void()>& beforeLoop = {});
 
 // The whole run of the application; main() calls it and returns its result.
 int mainQuick(int argc, char** argv);

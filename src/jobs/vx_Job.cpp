@@ -94,7 +94,11 @@ vx_Job::vx_Job(const QString& filmCurvesDirPath, const QString& tempDirPath, con
     connectRetryTimers();
 }
 
-vx_Job::~vx_Job() { delete mIlluminantSpectrum; }
+vx_Job::~vx_Job()
+{
+    stopLoads();
+    delete mIlluminantSpectrum;
+}
 
 void vx_Job::initMembers()
 {

@@ -18,8 +18,12 @@
 #include "vx_jobTargets.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
+class QThread;
 class vx_LoadImageWorker;
 class vx_targetInfo;
 
@@ -161,6 +165,51 @@ public:
 
     static QString fileNameFromPath(const QString& path);
 
+    // --- texts a profile carries ---
+    // The EXIF facts of every chart image (the private 'Exif' tag of a profile).
+    QString imageInfoXml() const;
+    // The job file as read; filtered, without the lines of the target pictures and without the
+    // job info (the private 'wofl' tag of a profile). Empty for a job never read from a file.
+    QString jobDataXml(bool filtered) const;
+
+    // --- camera names ---
+    // The camera's name from the make and model a file gives, normalised so that one camera gets
+    // one name whatever form its maker writes, and usable as a file name; dcp keeps the model
+    // names as written (DNG profiles), else some models are shortened (ICC profiles). size is the
+    // unreduced image size, which tells the Hasselblad H4D and H5D backs apart.
+    static QString cameraName(const QString& make, const QString& model, const QSize& size, bool dcp);
+    // The unique camera model of the current chart image, for the profile computation.
+    QString cameraUniqueName() const;
+
+    // --- chart texts ---
+    // Un-quotes the lines of a spreadsheet export (a line in double quotes, its quotes doubled).
+    static void cleanupCGATS(QString& text);
+    // Reorders the data lines of a chart definition given column by column from the left ("TLR")
+    // or from the right ("TRR") into row order from the top-left patch. False, with text
+    // unchanged, for another order or when the line count does not fit the current target.
+    bool convertDefToTLC(const QString& order, QString& text) const;
+    // The same for reference data in "TLR" order, which list only the patches that have
+    // reference values (no ignored patch of the current target's chart).
+    bool convertRefToTLC(const QString& order, QString& text);
+
+    // --- image slots ---
+    // Loads the current target's white image on the calling thread; Image::loadImage's result.
+    int loadShading();
+    void cancelChartImageLoading();
+    void cancelChartC1TifLoading();
+    void cancelChartWhiteLoading();
+    // Empty a slot's loading buffer when no load runs in it.
+    void clearChartImageLoading();
+    void clearChartC1TifLoading();
+    void clearChartWhiteLoading();
+    const QString& chartC1TifFilePath() const { return mC1TifFilePaths[mCurrentTarget]; }
+    void setChartC1TifFilePath(const QString& path);
+
+    // Makes the background loaders of the image slots: (buffer to fill, path, temporary folder,
+    // auto exposure, columns, rows). Null restores the ordinary vx_LoadImageWorker.
+    using WorkerFactory = std::function<vx_LoadImageWorker*(Image&, const QString&, const QString&, bool, int, int)>;
+    void setWorkerFactory(WorkerFactory factory) { mWorkerFactory = std::move(factory); }
+
     // --- members the controller works on directly ---
     bool mEnabled;
     QString mExpertSetName;
@@ -235,6 +284,43 @@ protected:
     qmrk_Spline1 mFilmStdGammaCurve;
 
 private:
+    enum SlotKind { eChartSlot, eC1TifSlot, eWhiteSlot };
+    // One image slot's members, and the slots and signals that differ between the slots.
+    struct LoadSlot;
+    LoadSlot loadSlot(SlotKind kind);
+    // What a running load needs beyond the members of its slot: its thread, and the target it
+    // loads for (-1 once the result is no longer wanted).
+    struct LoadRun
+    {
+        QPointer<QThread> thread;
+        int target = -1;
+    };
+    void startLoading(SlotKind kind);
+    void finishLoading(SlotKind kind);
+    // Asks a running load to stop and drops its result; the caller holds the slot mutex.
+    void dropLoad(SlotKind kind);
+    // The same for every slot, each under its mutex.
+    void dropLoads();
+    // Cancels every load and waits for its thread (the job goes away).
+    void stopLoads();
+    // The target a result is for (-1: drop it), taken from the run; the caller holds the mutex.
+    int takeResultTarget(SlotKind kind, int listSize);
+    // The signal that tells a load began (true) or ended: the chart slot's chartImageLoading,
+    // the others' progress at 0 and 1.
+    void emitLoadingState(SlotKind kind, bool loading);
+    // A path set for the current target: a load running for it loads what is no longer wanted.
+    void dropLoadOfCurrentTarget(SlotKind kind);
+    // The steps of a chart result after the image is stored at index.
+    QString chartImageArrived(int index);
+    QString cameraNameOf(int index) const;
+    QString targetNameOf(int index) const;
+    // The first "*.xml" file of the film-curves folder named after the camera (case ignored);
+    // empty when there is none or the folder cannot be made.
+    QString findFilmCurveFile(const QString& cameraName) const;
+
+    LoadRun mChartRun, mC1TifRun, mWhiteRun;
+    WorkerFactory mWorkerFactory;
+
     // The members as constructed, one empty entry per per-target list.
     void initMembers();
     void fillBuiltInGammaCurves();

@@ -1,9 +1,12 @@
 // Records of the profile computation: the fit statistics and the data-preparation options it
 // hands to the colour library and the patch data preparation (each kept in the lowest library
-// that reads it, and included here), and the tables of the profile under construction.
+// that reads it, and included here), the tables of the profile under construction, the request of
+// a full computation, and the three records a profiling run hands over from its job.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "ColorScience/DeltaE_Report.h"
 #include "ColorScience/Spectrum.h"
@@ -99,25 +102,73 @@ struct transferFunction
     uint16_t** tables;   // count table pointers; read only
 };
 
-// The targets of a job, in the order of the measurement files.
-struct TARGET_DEFINITION
-{
-    int32_t first_patch;  // index of the target's first patch in the measurement files
-    char vendor[256];
-    char name[256];
-    int32_t patches;
-    int32_t pages;
-    int32_t rows;
-    int32_t columns;
-};
-
+// The targets of a run, in the order of the measurement files. Entry i of every per-target array
+// belongs to the i-th target; the job fills at most cMaxTargets of them and leaves the two
+// blocks zero. No pointers: a byte copy is complete.
 struct TARGET_DEFINITIONS
 {
     static constexpr int cMaxTargets = 64;
+    static constexpr int cNameBytes = 256;
 
-    int32_t count;
-    TARGET_DEFINITION targets[cMaxTargets];
+    int32_t count;                           // targets entered
+    int32_t block1[cMaxTargets];             // not filled by the job
+    int32_t first_patch[cMaxTargets];        // patches written before the target (running total)
+    int32_t block2[2 * cMaxTargets];         // not filled by the job
+    char vendor[cMaxTargets][cNameBytes];    // Latin-1, at most 255 characters, NUL-terminated
+    char name[cMaxTargets][cNameBytes];      // likewise
+    int32_t patches[cMaxTargets];
+    int32_t pages[cMaxTargets];
+    int32_t rows[cMaxTargets];
+    int32_t columns[cMaxTargets];
 };
+static_assert(std::is_trivially_copyable<TARGET_DEFINITIONS>::value, "copied byte for byte");
+static_assert(sizeof(TARGET_DEFINITIONS) == 34820, "layout shared with the job side");
+static_assert(offsetof(TARGET_DEFINITIONS, vendor) == 1028 && offsetof(TARGET_DEFINITIONS, patches) == 33796,
+              "layout shared with the job side");
+
+// The expert options of one run, as the chart view takes them from the job.
+struct EXPERT_SETTINGS
+{
+    int32_t illuminant = 0;        // camera illuminant choice (0 as shot, 1 "D65 + Std. Illuminant A")
+    int32_t observer = 0;          // 0 CIE 1931 2 degree, 1 CIE 1964 10 degree
+    int32_t method = 1;            // profile type number (3 asks for the polynomial model)
+    int32_t gray_weight = 0;       // 0 "Auto", 1 "More", 2 "Much More"
+    int32_t reserved = 0;          // always 0
+    float exposure_offset = 0.0f;
+    bool neutral_linearization = false;  // always false from the job
+};
+static_assert(std::is_trivially_copyable<EXPERT_SETTINGS>::value, "copied byte for byte");
+static_assert(sizeof(EXPERT_SETTINGS) == 28 && offsetof(EXPERT_SETTINGS, exposure_offset) == 20,
+              "layout shared with the job side");
+
+// Optional overrides of the options a full computation otherwise sets itself; ignored unless
+// `use` is set. The job passes none.
+struct MAKE_PROFILE_PREFS
+{
+    bool use = false;
+    bool transmissive = false;
+    bool negative = false;
+    int32_t quality_mode = 2;      // 0 .. 5: how "poly_quality" and its companions are set
+    int32_t quality = 5;           // "poly_quality" in quality mode 3
+    bool add_white_points = false;
+    bool maintain_original_gray = false;
+    bool data_switch_d = false;    // no run reads it
+    bool data_switch_e = false;    // no run reads it
+    bool single_gamma = false;
+    bool data_switch_b = false;    // no run reads it
+    bool map_relative = false;
+    bool iterate_on_gamma_basic = false;
+    bool iterate_on_gamma = false;
+    bool merge_transform_with_alt = false;
+    bool use_level = false;
+    int32_t level = 98;            // whole-number level, replaces white_L with use_level
+    bool use_white = false;
+    int32_t white = 248;           // device white on 0 .. 255, with use_white
+};
+static_assert(std::is_trivially_copyable<MAKE_PROFILE_PREFS>::value, "copied byte for byte");
+static_assert(sizeof(MAKE_PROFILE_PREFS) == 36 && offsetof(MAKE_PROFILE_PREFS, add_white_points) == 12
+                  && offsetof(MAKE_PROFILE_PREFS, level) == 24 && offsetof(MAKE_PROFILE_PREFS, white) == 32,
+              "layout shared with the job side");
 
 // Creation options of one computation. Created zero-filled; byte switches are 0 or 1.
 struct PROF_CREATION_FLAGS

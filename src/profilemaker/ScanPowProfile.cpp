@@ -183,12 +183,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 4. Jobs of two targets.
     SetPtr secondDevice, secondReference;
     if (cf.targets && cf.targets->count == 2) {
-        const TARGET_DEFINITION& t1 = cf.targets->targets[0];
-        const TARGET_DEFINITION& t2 = cf.targets->targets[1];
-        const int32_t n = t2.first_patch;
-        const int32_t n2 = t2.patches > 0 ? t2.patches : n;
+        const TARGET_DEFINITIONS& t = *cf.targets;
+        const int32_t n = t.first_patch[1];
+        const int32_t n2 = t.patches[1] > 0 ? t.patches[1] : n;
         const bool dual = dcp && cf.illuminant == 1;
-        if (dual || (t1.rows == t2.rows && t1.columns == t2.columns)) {
+        if (dual || (t.rows[0] == t.rows[1] && t.columns[0] == t.columns[1])) {
             SetPtr d1 = slice(*device, 0, n, &status);
             if (!status) secondDevice = slice(*device, n, n2, &status);
             SetPtr r1;

@@ -8,9 +8,9 @@
 #include "qmrkStyle.h"
 
 XMLController::XMLController()
-    : m_contentsPath(qmrkContentsPath()), m_language(QLocale::system().name().left(2))
+    : m_language(QLocale::system().name().left(2))
 {
-    m_doc = qmrkReadStyleDocument(qmrkResourcesPath(m_contentsPath));
+    m_doc = qmrkReadStyleDocument(qmrkResourcesPath());
     m_productName = findStyleElement(QStringLiteral("product"));
     // Unlike the framework object: the vendor as written (no replacement of an empty one) and no
     // language from the style configuration.
@@ -20,10 +20,10 @@ XMLController::XMLController()
 
 QString XMLController::findStyleElement(const QString& key) const
 {
-    return qmrkFindStyle(m_doc, qmrkResourcesPath(m_contentsPath), m_productName, m_language, key);
+    return qmrkFindStyle(m_doc, qmrkResourcesPath(), m_productName, m_language, key);
 }
 
 QString XMLController::findCustomElement(const QString& key, const QString& fileName) const
 {
-    return qmrkFindCustom(qmrkResourcesPath(m_contentsPath), key, fileName);
+    return qmrkFindCustom(qmrkResourcesPath(), key, fileName);
 }

@@ -18,7 +18,6 @@ public:
     QString findCustomElement(const QString& key, const QString& fileName) const;
 
 private:
-    QString m_contentsPath;
     QString m_productName;
     QDomDocument m_doc;
     QString m_language;

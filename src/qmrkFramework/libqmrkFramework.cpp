@@ -7,7 +7,7 @@
 libqmrkFramework::libqmrkFramework() : m_contentsPath(qmrkContentsPath().toStdString())
 {
     // The bundle's two places of style.xml are one folder here.
-    const std::string path = qmrkResourcesPath(QString::fromStdString(m_contentsPath)).toStdString() + "/style.xml";
+    const std::string path = qmrkResourcesPath().toStdString() + "/style.xml";
     m_styleLoaded = m_style.LoadFile(path.c_str());
     if (!m_styleLoaded)
         std::fprintf(stderr, "Could not load 'style.xml'. Error='%s'. Exiting.\n", m_style.ErrorDesc());

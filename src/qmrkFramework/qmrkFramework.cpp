@@ -33,7 +33,7 @@ qmrkFramework::qmrkFramework() : QObject(nullptr), m_language(QLocale::system().
     }
     m_contentsPath = qmrkContentsPath();
     m_prefsPath = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    const QString resources = qmrkResourcesPath(m_contentsPath);
+    const QString resources = qmrkResourcesPath();
     m_styleDoc = qmrkReadStyleDocument(resources);
 
     m_productName = qmrkFindStyleElement(QStringLiteral("product"));
@@ -76,12 +76,12 @@ qmrkFramework* qmrkFramework::instance()
 
 QString qmrkFramework::qmrkFindStyleElement(const QString& key) const
 {
-    return qmrkFindStyle(m_styleDoc, qmrkResourcesPath(m_contentsPath), m_productName, m_language, key);
+    return qmrkFindStyle(m_styleDoc, qmrkResourcesPath(), m_productName, m_language, key);
 }
 
 QString qmrkFramework::qmrkFindCustomElement(const QString& key, const QString& fileName) const
 {
-    return qmrkFindCustom(qmrkResourcesPath(m_contentsPath), key, fileName);
+    return qmrkFindCustom(qmrkResourcesPath(), key, fileName);
 }
 
 QSettings& qmrkFramework::store(bool framework)
@@ -128,7 +128,7 @@ int qmrkFramework::qmrkAboutPanel(QWidget* parent, const QString& profilerVersio
 
 void qmrkFramework::qmrkHelpPanel()
 {
-    const QString resources = qmrkResourcesPath(m_contentsPath);
+    const QString resources = qmrkResourcesPath();
     const QString first = resources + "/" + QObject::tr("manual") + " " + m_vendorName + " " + m_productName + ".pdf";
     if (QFileInfo::exists(first)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(first));

@@ -1,19 +1,13 @@
 #include "qmrkPaths.h"
 
-#include <QCoreApplication>
+#include "vx_Application.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-QString qmrkContentsPath()
-{
-    const QString prefix = qEnvironmentVariable("VEXA5_PREFIX");
-    QDir dir(prefix.isEmpty() ? QCoreApplication::applicationDirPath() + "/.." : prefix);
-    return dir.absolutePath();
-}
+QString qmrkContentsPath() { return QDir::cleanPath(qmrkResourcesPath() + QStringLiteral("/../..")); }
 
-QString qmrkResourcesPath() { return qmrkResourcesPath(qmrkContentsPath()); }
-
-QString qmrkResourcesPath(const QString& contents) { return contents + "/share/vexa5"; }
+QString qmrkResourcesPath() { return vx_Application::resourcesDirPath(); }
 
 QString qmrkPictureFile(const QString& name)
 {

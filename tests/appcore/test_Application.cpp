@@ -240,7 +240,20 @@ TEST_F(ApplicationTest, DataFoldersLieInThePerUserDataFolderAndAreNotCreated)
     EXPECT_EQ(vx_Application::setsDirPath(), data + "/Quellmarke Jobs/Jobs vexa 5/Templates/Sets");
     EXPECT_EQ(vx_Application::jobsDirPath(), vx_Application::jobsDirPath());
     EXPECT_FALSE(QFileInfo::exists(vx_Application::productSharedDirPath()));
-    EXPECT_TRUE(vx_Application::translationsDirPath().endsWith("/../share/vexa5"));
+    EXPECT_EQ(vx_Application::translationsDirPath(),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/vexa5"));
+    EXPECT_EQ(vx_Application::resourcesDirPath(), vx_Application::translationsDirPath());
+
+    // One variable moves every file that ships with the program.
+    qputenv("VEXA5_SHARE_DIR", "/opt/elsewhere/res/");
+    EXPECT_EQ(vx_Application::resourcesDirPath(), "/opt/elsewhere/res");
+    EXPECT_EQ(vx_Application::translationsDirPath(), "/opt/elsewhere/res");
+    EXPECT_EQ(vx_Application::pdfManualsDirPath(), "/opt/elsewhere/res/PDF Manuals");
+    EXPECT_EQ(vx_Application::samplesDirPath(), "/opt/elsewhere/res/Samples");
+    qputenv("VEXA5_SHARE_DIR", "");
+    EXPECT_EQ(vx_Application::resourcesDirPath(), vx_Application::translationsDirPath());
+    EXPECT_TRUE(vx_Application::resourcesDirPath().endsWith("/share/vexa5"));
+    qunsetenv("VEXA5_SHARE_DIR");
 }
 
 TEST_F(ApplicationTest, TemporaryFolderIsPrivate)

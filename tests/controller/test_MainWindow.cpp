@@ -42,13 +42,14 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         EXPECT_TRUE(QDir(vx_Application::jobsDirPath()).exists());
         EXPECT_EQ(ConfigIF::instance()->mornelPath(), vx_Application::tempDirPath() + "/tmpvexa");
         EXPECT_EQ(QDir::currentPath(), vx_Application::tempDirPath());
-        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("neutralDeltaEThreshold").toDouble(), 2.828);
+        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("limEG").toDouble(), 2.828);
 
         QQmlApplicationEngine engine;
         QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& e : errors) gProblems << e.toString();
         });
         vexaSingleton.setupEngine(engine);
+        ASSERT_TRUE(loadRootPage(engine, QUrl(QLatin1String(cRootPage))));
         ASSERT_EQ(engine.rootObjects().size(), 1);
         for (const char* name : {"vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets",
                                  "allProfiles", "currentJob", "qaPatchInfo", "qaColorPicker"})
@@ -83,7 +84,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
         QMetaObject::invokeMethod(prefs, "trigger");
         poll.stop();
         EXPECT_EQ(opened, "vx_PreferencesDialog");
-        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("neutralDeltaEThreshold").toDouble(), 3.5);
+        EXPECT_EQ(vexaSingleton.m_qaPatchInfo.value("limEG").toDouble(), 3.5);
 
         // The framework panels of the window's menu, and the same handlers from the application's
         // own menu bar.
@@ -131,6 +132,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
 
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         app.exec();
+        vexaSingleton.releaseJobs();
         vexaSingleton.setApplication(nullptr);
     }
     qInstallMessageHandler(nullptr);

@@ -248,19 +248,17 @@ TEST(Job, TargetMetaDataAndAccessorsWithoutCurrentTarget)
     EXPECT_TRUE(job.targetMetaData().model.isEmpty());
 }
 
-TEST(Job, OperationsNotYetAvailableReportFailure)
+TEST(Job, OperationsWithoutTargetOrImageReportFailure)
 {
     vx_Job job("", "");
     DebugCapture capture;
-    QString name = "x";
-    EXPECT_NE(job.prepare(name, false, 0, csContext::D50, "", nullptr, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
-    EXPECT_TRUE(name.isEmpty());
     EXPECT_NE(job.loadTarget(false), 0);
     EXPECT_FALSE(job.loadPatchGrid(0));
     EXPECT_FALSE(job.hasFilmCurve("Cam"));
     EXPECT_FALSE(job.isChartImageFileTxtForDCP());
     EXPECT_TRUE(job.cameraName().isEmpty());
-    EXPECT_EQ(capture.lines().size(), 6);
+    // They fail for want of a target, a chart image or a film-curves folder; every operation of
+    // the job is there.
     for (const QString& line : capture.lines())
-        EXPECT_TRUE(line.endsWith("not available in this build")) << line.toStdString();
+        EXPECT_FALSE(line.endsWith("not available in this build")) << line.toStdString();
 }

@@ -255,10 +255,10 @@ struct TwoTargets
         reference.channels = 0;
         targets.count = 2;
         for (int t = 0; t < 2; ++t) {
-            targets.targets[t].first_patch = 24 * t;
-            targets.targets[t].patches = 24;
-            targets.targets[t].rows = 4;
-            targets.targets[t].columns = 6;
+            targets.first_patch[t] = 24 * t;
+            targets.patches[t] = 24;
+            targets.rows[t] = 4;
+            targets.columns[t] = 6;
         }
     }
     short go(PowRun& r, const std::string& path)
@@ -321,7 +321,7 @@ TEST(ScanPowProfile, TwoTargetJobs)
     EXPECT_FALSE(bytesOf(ref2).empty());
 
     // A second target shorter than its definition: the split refuses it.
-    job.targets.targets[1].patches = 30;
+    job.targets.patches[1] = 30;
     PowRun shortJob;
     shortJob.cf.dcp_output = true;
     shortJob.cf.illuminant = 1;

@@ -25,7 +25,7 @@ protected:
     {
         QString prefix;
         const QString res = fwMakePrefix("bundle", &prefix);
-        qputenv("VEXA5_PREFIX", prefix.toUtf8());
+        qputenv("VEXA5_SHARE_DIR", res.toUtf8());
         fwWriteStyle(res + "/style.xml",
                      {{"product", "vexa5"}, {"vendor", "Quellmarke"}, {"prefdomain", "com"}, {"version", "5.3.1"},
                       {"build", "42"}, {"copyright", "Copyright (c) 2026 Quellmarke.<br>All rights reserved."},

@@ -73,7 +73,7 @@ QString usePrefix(const StyleKeys& keys)
 {
     QString prefix;
     const QString res = fwMakePrefix("prefix", &prefix);
-    qputenv("VEXA5_PREFIX", prefix.toUtf8());
+    qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     fwWriteStyle(res + "/style.xml", keys);
     return res;
 }
@@ -102,7 +102,7 @@ QString aboutText(const char* version)
 void noStyle()
 {
     const QString res = fwMakePrefix("prefix");
-    qputenv("VEXA5_PREFIX", QFileInfo(res + "/../..").absoluteFilePath().toUtf8());
+    qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     programIdentity();
     EXPECT_STREQ(fc_findStyleElement("vendor"), "");
     EXPECT_EQ(QCoreApplication::applicationName(), emptyName());
@@ -124,8 +124,12 @@ void shippedStyle()
 {
     QString prefix;
     const QString res = fwMakePrefix("prefix", &prefix);
-    qputenv("VEXA5_PREFIX", prefix.toUtf8());
+    qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     ASSERT_TRUE(QFile::copy(VX_SHIPPED_STYLE, res + "/style.xml"));
+    // The program's translations lie in the same resources folder: the languages offered.
+    const QDir shipped(QCoreApplication::applicationDirPath() + "/../share/vexa5");
+    for (const QString& qm : shipped.entryList({"vexa_*.qm"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(qm), res + "/" + qm));
     programIdentity();
     const QString settingsFile = QSettings().fileName();
     {

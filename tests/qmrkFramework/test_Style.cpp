@@ -71,7 +71,7 @@ TEST(FrameworkStyle, XMLControllerReadsTheFileAtEachConstruction)
 {
     QString prefix;
     const QString res = fwMakePrefix("xmlcontroller", &prefix);
-    qputenv("VEXA5_PREFIX", prefix.toUtf8());
+    qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     fwWriteStyle(res + "/style.xml", {{"product", "P"}, {"vendor", "V"}, {"prefdomain", "com"}});
     fwWriteStyle(res + "/P_fr.xml", {{"productid", "fr-id"}});
     fwWriteStyle(res + "/P_en.xml", {{"productid", "en-id"}});
@@ -82,14 +82,14 @@ TEST(FrameworkStyle, XMLControllerReadsTheFileAtEachConstruction)
     EXPECT_EQ(second.findStyleElement("vendor"), "V2");
     EXPECT_EQ(second.findStyleElement("productid"), "en-id"); // V2's store names no language
     EXPECT_EQ(second.findCustomElement("productid", "P_fr.xml"), "fr-id");
-    qunsetenv("VEXA5_PREFIX");
+    qunsetenv("VEXA5_SHARE_DIR");
 }
 
 TEST(FrameworkStyle, PicturesAreLookedUpInThreeFolders)
 {
     QString prefix;
     const QString res = fwMakePrefix("pictures", &prefix);
-    qputenv("VEXA5_PREFIX", prefix.toUtf8());
+    qputenv("VEXA5_SHARE_DIR", res.toUtf8());
     EXPECT_EQ(qmrkPictureFile("splash.png"), res + "/Images/splash.png"); // taken without a test
     fwWritePicture(res + "/Images/splash.png", 8, 8, Qt::red);
     EXPECT_EQ(qmrkPictureFile("splash.png"), res + "/Images/splash.png");
@@ -97,7 +97,7 @@ TEST(FrameworkStyle, PicturesAreLookedUpInThreeFolders)
     EXPECT_EQ(qmrkPictureFile("splash.png"), res + "/pics_oem/splash.png");
     fwWritePicture(res + "/splash.png", 8, 8, Qt::blue);
     EXPECT_EQ(qmrkPictureFile("splash.png"), res + "/splash.png");
-    qunsetenv("VEXA5_PREFIX");
+    qunsetenv("VEXA5_SHARE_DIR");
 }
 
 TEST(FrameworkLanguage, ChoiceOrder)

@@ -57,5 +57,212 @@
     <message><source>The report page did not load in time.</source><translation>Die Berichtsseite wurde nicht rechtzeitig geladen.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>Die Berichtsseite konnte nicht geladen werden.</translation></message>
     <message><source>The PDF file "%1" could not be written.</source><translation>Die PDF-Datei „%1“ konnte nicht geschrieben werden.</translation></message>
+    <name>AlertBase</name>
+    <message><source>Enter</source><translation>Eingeben</translation></message>
+</context>
+<context>
+    <name>AlertDeleteJob</name>
+    <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
+    <message><source>If you delete this Job all settings and information will be lost. Are you sure ?</source><translation>Wenn Sie diesen Job löschen, gehen alle Einstellungen und Informationen verloren. Sind Sie sicher?</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>DELETE</source><translation>LÖSCHEN</translation></message>
+</context>
+<context>
+    <name>AlertDeleteSet</name>
+    <message><source>DELETE SET</source><translation>SET LÖSCHEN</translation></message>
+    <message><source>If you delete this Set all settings and information will be lost. Are you sure ?</source><translation>Wenn Sie dieses Set löschen, gehen alle Einstellungen und Informationen verloren. Sind Sie sicher?</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>DELETE</source><translation>LÖSCHEN</translation></message>
+</context>
+<context>
+    <name>AlertDuplicateJob</name>
+    <message><source>TYPE NEW JOBNAME</source><translation>NEUEN JOBNAMEN EINGEBEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
+</context>
+<context>
+    <name>AlertDuplicateSet</name>
+    <message><source>TYPE NEW SET NAME</source><translation>NEUEN SETNAMEN EINGEBEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
+</context>
+<context>
+    <name>AlertGeneric</name>
+    <message><source>MESSAGE</source><translation>MELDUNG</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>AlertJobCompleted</name>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>AlertMultiTarget</name>
+    <message><source>ATTENTION</source><translation>ACHTUNG</translation></message>
+    <message><source>If you select more than one Target your current Job will be a Multitargeting Job</source><translation>Wenn Sie mehr als ein Target wählen, wird Ihr aktueller Job ein Multitargeting-Job</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>CONTINUE</source><translation>WEITER</translation></message>
+</context>
+<context>
+    <name>AlertOKCancel</name>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>TITLE</source><translation>TITEL</translation></message>
+    <message><source>MESSAGE</source><translation>MELDUNG</translation></message>
+</context>
+<context>
+    <name>AlertSaveJob</name>
+    <message><source>Save Job</source><translation>Job sichern</translation></message>
+    <message><source>TYPE JOBNAME TO SAVE</source><translation>JOBNAMEN ZUM SICHERN EINGEBEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
+    <message><source>START PROFILING</source><translation>PROFILIERUNG STARTEN</translation></message>
+    <message><source>ADD NEW JOB</source><translation>NEUEN JOB ANLEGEN</translation></message>
+</context>
+<context>
+    <name>AlertSaveSet</name>
+    <message><source>TYPE SET NAME TO SAVE</source><translation>SETNAMEN ZUM SICHERN EINGEBEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
+</context>
+<context>
+    <name>BottomBar</name>
+    <message><source>NEW</source><translation>NEU</translation></message>
+</context>
+<context>
+    <name>BottomBarClose</name>
+    <message><source>CLOSE</source><translation>SCHLIESSEN</translation></message>
+</context>
+<context>
+    <name>BottomBarTarget</name>
+    <message><source>BACK</source><translation>ZURÜCK</translation></message>
+    <message><source>EXPERT MODE</source><translation>EXPERTENMODUS</translation></message>
+    <message><source>SAVE JOB</source><translation>JOB SICHERN</translation></message>
+</context>
+<context>
+    <name>MainToolbar</name>
+    <message><source>Introduction</source><translation>Einführung</translation></message>
+    <message><source>Select your Job</source><translation>Wählen Sie Ihren Job</translation></message>
+</context>
+<context>
+    <name>ProfilingEditingToggle</name>
+    <message><source>PROFILING</source><translation>PROFILIERUNG</translation></message>
+    <message><source>JOB EDITOR</source><translation>JOB-EDITOR</translation></message>
+</context>
+<context>
+    <name>main</name>
+    <message><source>Preferences...</source><translation>Einstellungen...</translation></message>
+    <message><source>Quit</source><translation>Beenden</translation></message>
+    <message><source>Help</source><translation>Hilfe</translation></message>
+    <message><source>Search for Updates...</source><translation>Nach Updates suchen...</translation></message>
+    <message><source>Support...</source><translation>Support...</translation></message>
+    <message><source>Show Intro</source><translation>Einführung zeigen</translation></message>
+    <message><source>About Quellmarke vexa</source><translation>Über Quellmarke vexa</translation></message>
+    <message><source>SAVE JOB</source><translation>JOB SICHERN</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
+    <message><source>RENAME</source><translation>UMBENENNEN</translation></message>
+    <message><source>OVERWRITE</source><translation>ÜBERSCHREIBEN</translation></message>
+</context>
+<context>
+    <name>script</name>
+    <message><source>Select your Job</source><translation>Wählen Sie Ihren Job</translation></message>
+    <message><source>Manage your Jobs</source><translation>Verwalten Sie Ihre Jobs</translation></message>
+    <message><source>Targets Overview</source><translation>Targetübersicht</translation></message>
+    <message><source>Select your Target</source><translation>Wählen Sie Ihr Target</translation></message>
+    <message><source>Film Curve Missing</source><translation>Filmkurve fehlt</translation></message>
+    <message><source>Extract Film Curve</source><translation>Filmkurve extrahieren</translation></message>
+    <message><source>Supply White Image for Shading</source><translation>Weißbild für die Shading-Korrektur angeben</translation></message>
+    <message><source>Quality Control</source><translation>Qualitätskontrolle</translation></message>
+    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
+    <message><source>Creating Profile...</source><translation>Profil wird erstellt...</translation></message>
+    <message><source>Cannot Save Job</source><translation>Job kann nicht gesichert werden</translation></message>
+    <message><source>Temperature</source><translation>Temperatur</translation></message>
+    <message><source> &apos;</source><translation> &apos;</translation></message>
+    <message><source>D65 + Std. Illuminant A</source><translation>D65 + Std. Illuminant A</translation></message>
+    <message><source>&apos; </source><translation>&apos; </translation></message>
+    <message><source>requires spectral reference</source><translation>erfordert spektrale Referenzdaten</translation></message>
+    <message><source>TEMPERATURE</source><translation>TEMPERATUR</translation></message>
+    <message><source>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</source><translation>Erstellen Sie ein Profil aus einem Bild oder aus Tageslicht- und Kunstlichtaufnahmen. Letzteres erlaubt den Temperaturregler in Adobe Camera Raw.</translation></message>
+    <message><source>As Shot</source><translation>Wie Aufnahme</translation></message>
+    <message><source>ILLUMINANTS</source><translation>LICHTARTEN</translation></message>
+    <message><source>Illuminant</source><translation>Lichtart</translation></message>
+    <message><source>Make a profile that simulates different lighting. Various CIE standards are selectable.</source><translation>Erstellen Sie ein Profil, das eine andere Beleuchtung simuliert. Verschiedene CIE-Normlichtarten sind wählbar.</translation></message>
+    <message><source>CIE D50</source><translation>CIE D50</translation></message>
+    <message><source>Standard Illuminants</source><translation>Normlichtarten</translation></message>
+    <message><source>Fluorescent Illuminants</source><translation>Leuchtstofflampen</translation></message>
+    <message><source>Custom Illuminants</source><translation>Eigene Lichtarten</translation></message>
+    <message><source>PROFILE TYPE</source><translation>PROFILTYP</translation></message>
+    <message><source>Profile Type</source><translation>Profiltyp</translation></message>
+    <message><source>Profiles are optimized for art reproduction, photography or for scanning originals.</source><translation>Profile werden für Kunstreproduktion, Fotografie oder das Scannen von Vorlagen optimiert.</translation></message>
+    <message><source>Art Repro / Archival</source><translation>Kunstrepro / Archiv</translation></message>
+    <message><source>Photography</source><translation>Fotografie</translation></message>
+    <message><source>Scanner</source><translation>Scanner</translation></message>
+    <message><source>Repro+</source><translation>Repro+</translation></message>
+    <message><source>Grayscale</source><translation>Graustufen</translation></message>
+    <message><source>Color</source><translation>Farbe</translation></message>
+    <message><source>EXPOSURE OFFSET</source><translation>BELICHTUNGSKORREKTUR</translation></message>
+    <message><source>Exposure Offset</source><translation>Belichtungskorrektur</translation></message>
+    <message><source>Increase the exposure by a multiple of half stops.</source><translation>Erhöht die Belichtung um ein Vielfaches einer halben Blende.</translation></message>
+    <message><source>None </source><translation>Keine </translation></message>
+    <message><source>SHADING</source><translation>SHADING</translation></message>
+    <message><source>Shading</source><translation>Shading</translation></message>
+    <message><source>Corrects uneven lighting of the shot with a white image taken under the same light. You will be asked for the white image when you drop the target shot.</source><translation>Korrigiert ungleichmäßige Ausleuchtung der Aufnahme mit einem Weißbild, das unter demselben Licht aufgenommen wurde. Nach dem Weißbild wird gefragt, wenn Sie die Targetaufnahme ablegen.</translation></message>
+    <message><source>On</source><translation>Ein</translation></message>
+    <message><source>Off</source><translation>Aus</translation></message>
+    <message><source>BATCH MODE</source><translation>STAPELMODUS</translation></message>
+    <message><source>Batch Mode</source><translation>Stapelmodus</translation></message>
+    <message><source>Makes the profile without stopping at the quality control, for series of shots taken under the same conditions.</source><translation>Erstellt das Profil ohne Halt bei der Qualitätskontrolle, für Serien von Aufnahmen unter gleichen Bedingungen.</translation></message>
+    <message><source>PROFILE OPTIMIZATION</source><translation>PROFILOPTIMIERUNG</translation></message>
+    <message><source>Profile Optimization</source><translation>Profiloptimierung</translation></message>
+    <message><source>Color error is defined in ∆E. ∆E2000L is the newest formula.</source><translation>Der Farbfehler wird in ∆E angegeben. ∆E2000L ist die neueste Formel.</translation></message>
+    <message><source>WHITE POINT/EXP.COMP</source><translation>WEISSPUNKT/BEL.KORR.</translation></message>
+    <message><source>White Point</source><translation>Weißpunkt</translation></message>
+    <message><source>Auto Exposure will make the identical profile from different exposures.</source><translation>Automatische Belichtung erstellt aus unterschiedlichen Belichtungen dasselbe Profil.</translation></message>
+    <message><source>None</source><translation>Keiner</translation></message>
+    <message><source>Auto Exposure</source><translation>Automatische Belichtung</translation></message>
+    <message><source>CONNECTION SPACE</source><translation>VERBINDUNGSFARBRAUM</translation></message>
+    <message><source>Connection Space</source><translation>Verbindungsfarbraum</translation></message>
+    <message><source>Choose Lab space if you want to use the Color Editor in Capture One. Otherwise XYZ space yields more precision.</source><translation>Wählen Sie Lab, wenn Sie den Color Editor in Capture One verwenden möchten. Sonst ist XYZ genauer.</translation></message>
+    <message><source>GRAY WEIGHT</source><translation>GRAUGEWICHTUNG</translation></message>
+    <message><source>Gray Weight</source><translation>Graugewichtung</translation></message>
+    <message><source>How strongly the gray patches count when the profile is fitted. More weight keeps neutral tones neutral at the cost of some accuracy in the colors.</source><translation>Wie stark die grauen Felder beim Anpassen des Profils zählen. Mehr Gewicht hält neutrale Töne neutral, auf Kosten etwas Genauigkeit bei den Farben.</translation></message>
+    <message><source>Auto</source><translation>Automatisch</translation></message>
+    <message><source>More</source><translation>Mehr</translation></message>
+    <message><source>Much More</source><translation>Viel mehr</translation></message>
+    <message><source>QUALITY CONTROL</source><translation>QUALITÄTSKONTROLLE</translation></message>
+    <message><source>The guideline whose tolerances the quality control checks the profile against: FADGI, Metamorfoze or the limits set in Preferences.</source><translation>Die Richtlinie, gegen deren Toleranzen die Qualitätskontrolle das Profil prüft: FADGI, Metamorfoze oder die in den Einstellungen gesetzten Grenzen.</translation></message>
+    <message><source>Default</source><translation>Standard</translation></message>
+    <message><source>OBSERVER</source><translation>BEOBACHTER</translation></message>
+    <message><source>Observer</source><translation>Beobachter</translation></message>
+    <message><source>The ten degree observer is used for looking at large color areas.</source><translation>Der 10-Grad-Beobachter dient zur Betrachtung großer Farbflächen.</translation></message>
+    <message><source>2-Degree</source><translation>2 Grad</translation></message>
+    <message><source>10-Degree</source><translation>10 Grad</translation></message>
+    <message><source>Select</source><translation>Auswählen</translation></message>
+    <message><source>Drag &amp; Drop</source><translation>Drag &amp; Drop</translation></message>
+    <message><source>Start by dragging the raw file of your target shot onto the drag and drop area, or click the area and choose the image. TIFF and JPEG images work as well. A percentage counter and a bar show the loading; when the image has loaded, vexa switches to the screen where the patch grid is placed.</source><translation>Ziehen Sie zuerst die Rohdatei Ihrer Targetaufnahme auf die Drag-and-Drop-Fläche, oder klicken Sie auf die Fläche und wählen Sie das Bild. TIFF- und JPEG-Bilder gehen ebenso. Ein Prozentzähler und ein Balken zeigen das Laden; danach wechselt vexa zur Ansicht, in der das Feldraster platziert wird.</translation></message>
+    <message><source>Place Grid</source><translation>Raster platzieren</translation></message>
+    <message><source>vexa finds the corners of the target and makes a quick profile at once, showing near-final colors and uneven lighting. In each patch two triangles show the reference and the color through the profile: the closer they are, the better. If the colors do not match at all, the target may need rotating. Drag any corner point to fine-tune the grid.</source><translation>vexa findet die Ecken des Targets und erstellt sofort ein Schnellprofil, das nahezu endgültige Farben und ungleichmäßige Ausleuchtung zeigt. In jedem Feld zeigen zwei Dreiecke die Referenz und die Farbe durch das Profil: je näher sie sich sind, desto besser. Passen die Farben gar nicht, muss das Target vielleicht gedreht werden. Jeder Eckpunkt lässt sich zur Feinabstimmung des Rasters ziehen.</translation></message>
+    <message><source>Tools</source><translation>Werkzeuge</translation></message>
+    <message><source>The loupe with the plus sign enlarges the image. Rotating left or right by 90 degrees repeats the automatic grid placement. The loupe tool at the bottom shows the image pixels with their red, green and blue values in percent. The suggested profile name at the bottom of the window can be edited. NEXT continues.</source><translation>Die Lupe mit dem Pluszeichen vergrößert das Bild. Drehen um 90 Grad nach links oder rechts wiederholt die automatische Rasterplatzierung. Das Lupenwerkzeug unten zeigt die Bildpixel mit ihren Rot-, Grün- und Blauwerten in Prozent. Der vorgeschlagene Profilname unten im Fenster kann geändert werden. WEITER setzt fort.</translation></message>
+    <message><source>Create</source><translation>Erstellen</translation></message>
+    <message><source>Expert Mode</source><translation>Expertenmodus</translation></message>
+    <message><source>The next window changes the parameters that influence the profile. A raw image gives a DCP profile for Adobe Camera Raw, other images an ICC profile for Capture One, Phocus, Adobe Photoshop or any application that uses ICC profiles. Parameters locked in the Job Editor can no longer be chosen here.</source><translation>Im nächsten Fenster ändern Sie die Parameter, die das Profil beeinflussen. Ein Rohbild ergibt ein DCP-Profil für Adobe Camera Raw, andere Bilder ein ICC-Profil für Capture One, Phocus, Adobe Photoshop oder jede Anwendung, die ICC-Profile nutzt. Im Job-Editor gesperrte Parameter sind hier nicht mehr wählbar.</translation></message>
+    <message><source>Multitargeting</source><translation>Multitargeting</translation></message>
+    <message><source>Special jobs can use several targets, for example a ColorChecker plus a single patch carrying a spectral measurement of a pigment. This improves the profile for paintings that contain that pigment.</source><translation>Besondere Jobs können mehrere Targets nutzen, etwa einen ColorChecker und ein einzelnes Feld mit der Spektralmessung eines Pigments. Das verbessert das Profil für Gemälde, die dieses Pigment enthalten.</translation></message>
+    <message><source>Illuminants</source><translation>Lichtarten</translation></message>
+    <message><source>With DCP profiles a job can combine a daylight shot and a tungsten shot of the target into one profile. The number 2 on the drop area shows how many targets are expected. The floating target is bluish for the daylight shot, which comes first; then the count goes down to 1 and the color turns yellowish for the tungsten shot.</source><translation>Mit DCP-Profilen kann ein Job eine Tageslicht- und eine Kunstlichtaufnahme des Targets zu einem Profil verbinden. Die Zahl 2 auf der Ablagefläche zeigt, wie viele Targets erwartet werden. Das schwebende Target ist für die zuerst kommende Tageslichtaufnahme bläulich; danach sinkt die Zahl auf 1 und die Farbe wird für die Kunstlichtaufnahme gelblich.</translation></message>
+    <message><source>Control</source><translation>Kontrolle</translation></message>
+    <message><source>Signal Colors</source><translation>Signalfarben</translation></message>
+    <message><source>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</source><translation>Das Profil macht Ihre Kamera zum Farbmessgerät, und das Fenster Qualitätskontrolle zeigt, wie nahe sie kommt. Die Signalfarben zeigen auf einen Blick, welche Felder die in den Einstellungen gesetzten Kriterien erfüllen, die neutralen Farben gesondert. Fahren Sie über ein Feld, um seine farbmetrischen Werte und die Abweichungen zwischen Referenz und Profil zu sehen.</translation></message>
+    <message><source>Quality Statistics</source><translation>Qualitätsstatistik</translation></message>
+    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</source><translation>Messwerte stehen in Lab und LCh, Abweichungen in ∆E des gewählten Toleranzmodells. Der Quantil-Regler steht nach dem Profilieren auf 50 %; links davon sehen Sie das Modell (zum Beispiel ∆E 2000) und das größte ∆E, unter dem dieser Anteil der Felder liegt, zum Beispiel 50 % unter 1.6 und 90 % unter 2.7. Der Punkt neben dem ∆E zeigt den Gesamtdurchschnitt.</translation></message>
+    <message><source>Compare Profile</source><translation>Profil vergleichen</translation></message>
+    <message><source>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</source><translation>Nach dem Profilieren lässt sich das neue Profil mit jedem vorhandenen Profil derselben Kamera vergleichen, das Sie im Feld PROFIL VERGLEICHEN wählen. Ein Haken im Kästchen links davon zeigt die Signalfarben und ∆E-Werte des alten Profils, ohne Haken die des neuen.</translation></message>
+    <message><source>Jobs</source><translation>Jobs</translation></message>
+    <message><source>Create Jobs</source><translation>Jobs erstellen</translation></message>
+    <message><source>New jobs use one or more targets. Parameters such as the profile type or the illuminant can be locked. Choosing &quot;D65 + Std. Illuminant A&quot; for the temperature of digital camera profiles (RAW) makes the job a two-target job.</source><translation>Neue Jobs nutzen ein oder mehrere Targets. Parameter wie Profiltyp oder Lichtart lassen sich sperren. Wird für die Temperatur von Digitalkameraprofilen (RAW) &quot;D65 + Std. Illuminant A&quot; gewählt, wird der Job ein Job mit zwei Targets.</translation></message>
+    <message><source>Manage Jobs</source><translation>Jobs verwalten</translation></message>
+    <message><source>Sorting is automatic or fixed, so that often used jobs can be moved to the front. Jobs can be deactivated, which hides them until they are activated again, deleted for good, or duplicated as the start of a modified job.</source><translation>Die Sortierung ist automatisch oder fest, sodass oft genutzte Jobs nach vorne gerückt werden können. Jobs lassen sich deaktivieren, wodurch sie bis zur erneuten Aktivierung verborgen sind, endgültig löschen oder als Ausgangspunkt eines geänderten Jobs duplizieren.</translation></message>
+    <message><source>Edit Jobs</source><translation>Jobs bearbeiten</translation></message>
+    <message><source>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</source><translation>Die Referenzdatei eines Targets lässt sich ändern. Die Profilierungsparameter stehen in den Experteneinstellungen: Profiltypen für verschiedene Arbeiten, die ∆E-Formel, auf die das Profil optimiert wird, und Profile für verschiedene Lichtarten.</translation></message>
 </context>
 </TS>

@@ -57,5 +57,212 @@
     <message><source>The report page did not load in time.</source><translation>The report page did not load in time.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>The report page could not be loaded.</translation></message>
     <message><source>The PDF file "%1" could not be written.</source><translation>The PDF file "%1" could not be written.</translation></message>
+    <name>AlertBase</name>
+    <message><source>Enter</source><translation>Enter</translation></message>
+</context>
+<context>
+    <name>AlertDeleteJob</name>
+    <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
+    <message><source>If you delete this Job all settings and information will be lost. Are you sure ?</source><translation>If you delete this Job all settings and information will be lost. Are you sure ?</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>DELETE</source><translation>DELETE</translation></message>
+</context>
+<context>
+    <name>AlertDeleteSet</name>
+    <message><source>DELETE SET</source><translation>DELETE SET</translation></message>
+    <message><source>If you delete this Set all settings and information will be lost. Are you sure ?</source><translation>If you delete this Set all settings and information will be lost. Are you sure ?</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>DELETE</source><translation>DELETE</translation></message>
+</context>
+<context>
+    <name>AlertDuplicateJob</name>
+    <message><source>TYPE NEW JOBNAME</source><translation>TYPE NEW JOBNAME</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
+</context>
+<context>
+    <name>AlertDuplicateSet</name>
+    <message><source>TYPE NEW SET NAME</source><translation>TYPE NEW SET NAME</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
+</context>
+<context>
+    <name>AlertGeneric</name>
+    <message><source>MESSAGE</source><translation>MESSAGE</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>AlertJobCompleted</name>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>AlertMultiTarget</name>
+    <message><source>ATTENTION</source><translation>ATTENTION</translation></message>
+    <message><source>If you select more than one Target your current Job will be a Multitargeting Job</source><translation>If you select more than one Target your current Job will be a Multitargeting Job</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>CONTINUE</source><translation>CONTINUE</translation></message>
+</context>
+<context>
+    <name>AlertOKCancel</name>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>TITLE</source><translation>TITLE</translation></message>
+    <message><source>MESSAGE</source><translation>MESSAGE</translation></message>
+</context>
+<context>
+    <name>AlertSaveJob</name>
+    <message><source>Save Job</source><translation>Save Job</translation></message>
+    <message><source>TYPE JOBNAME TO SAVE</source><translation>TYPE JOBNAME TO SAVE</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
+    <message><source>START PROFILING</source><translation>START PROFILING</translation></message>
+    <message><source>ADD NEW JOB</source><translation>ADD NEW JOB</translation></message>
+</context>
+<context>
+    <name>AlertSaveSet</name>
+    <message><source>TYPE SET NAME TO SAVE</source><translation>TYPE SET NAME TO SAVE</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
+</context>
+<context>
+    <name>BottomBar</name>
+    <message><source>NEW</source><translation>NEW</translation></message>
+</context>
+<context>
+    <name>BottomBarClose</name>
+    <message><source>CLOSE</source><translation>CLOSE</translation></message>
+</context>
+<context>
+    <name>BottomBarTarget</name>
+    <message><source>BACK</source><translation>BACK</translation></message>
+    <message><source>EXPERT MODE</source><translation>EXPERT MODE</translation></message>
+    <message><source>SAVE JOB</source><translation>SAVE JOB</translation></message>
+</context>
+<context>
+    <name>MainToolbar</name>
+    <message><source>Introduction</source><translation>Introduction</translation></message>
+    <message><source>Select your Job</source><translation>Select your Job</translation></message>
+</context>
+<context>
+    <name>ProfilingEditingToggle</name>
+    <message><source>PROFILING</source><translation>PROFILING</translation></message>
+    <message><source>JOB EDITOR</source><translation>JOB EDITOR</translation></message>
+</context>
+<context>
+    <name>main</name>
+    <message><source>Preferences...</source><translation>Preferences...</translation></message>
+    <message><source>Quit</source><translation>Quit</translation></message>
+    <message><source>Help</source><translation>Help</translation></message>
+    <message><source>Search for Updates...</source><translation>Search for Updates...</translation></message>
+    <message><source>Support...</source><translation>Support...</translation></message>
+    <message><source>Show Intro</source><translation>Show Intro</translation></message>
+    <message><source>About Quellmarke vexa</source><translation>About Quellmarke vexa</translation></message>
+    <message><source>SAVE JOB</source><translation>SAVE JOB</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
+    <message><source>RENAME</source><translation>RENAME</translation></message>
+    <message><source>OVERWRITE</source><translation>OVERWRITE</translation></message>
+</context>
+<context>
+    <name>script</name>
+    <message><source>Select your Job</source><translation>Select your Job</translation></message>
+    <message><source>Manage your Jobs</source><translation>Manage your Jobs</translation></message>
+    <message><source>Targets Overview</source><translation>Targets Overview</translation></message>
+    <message><source>Select your Target</source><translation>Select your Target</translation></message>
+    <message><source>Film Curve Missing</source><translation>Film Curve Missing</translation></message>
+    <message><source>Extract Film Curve</source><translation>Extract Film Curve</translation></message>
+    <message><source>Supply White Image for Shading</source><translation>Supply White Image for Shading</translation></message>
+    <message><source>Quality Control</source><translation>Quality Control</translation></message>
+    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
+    <message><source>Creating Profile...</source><translation>Creating Profile...</translation></message>
+    <message><source>Cannot Save Job</source><translation>Cannot Save Job</translation></message>
+    <message><source>Temperature</source><translation>Temperature</translation></message>
+    <message><source> &apos;</source><translation> &apos;</translation></message>
+    <message><source>D65 + Std. Illuminant A</source><translation>D65 + Std. Illuminant A</translation></message>
+    <message><source>&apos; </source><translation>&apos; </translation></message>
+    <message><source>requires spectral reference</source><translation>requires spectral reference</translation></message>
+    <message><source>TEMPERATURE</source><translation>TEMPERATURE</translation></message>
+    <message><source>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</source><translation>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</translation></message>
+    <message><source>As Shot</source><translation>As Shot</translation></message>
+    <message><source>ILLUMINANTS</source><translation>ILLUMINANTS</translation></message>
+    <message><source>Illuminant</source><translation>Illuminant</translation></message>
+    <message><source>Make a profile that simulates different lighting. Various CIE standards are selectable.</source><translation>Make a profile that simulates different lighting. Various CIE standards are selectable.</translation></message>
+    <message><source>CIE D50</source><translation>CIE D50</translation></message>
+    <message><source>Standard Illuminants</source><translation>Standard Illuminants</translation></message>
+    <message><source>Fluorescent Illuminants</source><translation>Fluorescent Illuminants</translation></message>
+    <message><source>Custom Illuminants</source><translation>Custom Illuminants</translation></message>
+    <message><source>PROFILE TYPE</source><translation>PROFILE TYPE</translation></message>
+    <message><source>Profile Type</source><translation>Profile Type</translation></message>
+    <message><source>Profiles are optimized for art reproduction, photography or for scanning originals.</source><translation>Profiles are optimized for art reproduction, photography or for scanning originals.</translation></message>
+    <message><source>Art Repro / Archival</source><translation>Art Repro / Archival</translation></message>
+    <message><source>Photography</source><translation>Photography</translation></message>
+    <message><source>Scanner</source><translation>Scanner</translation></message>
+    <message><source>Repro+</source><translation>Repro+</translation></message>
+    <message><source>Grayscale</source><translation>Grayscale</translation></message>
+    <message><source>Color</source><translation>Color</translation></message>
+    <message><source>EXPOSURE OFFSET</source><translation>EXPOSURE OFFSET</translation></message>
+    <message><source>Exposure Offset</source><translation>Exposure Offset</translation></message>
+    <message><source>Increase the exposure by a multiple of half stops.</source><translation>Increase the exposure by a multiple of half stops.</translation></message>
+    <message><source>None </source><translation>None </translation></message>
+    <message><source>SHADING</source><translation>SHADING</translation></message>
+    <message><source>Shading</source><translation>Shading</translation></message>
+    <message><source>Corrects uneven lighting of the shot with a white image taken under the same light. You will be asked for the white image when you drop the target shot.</source><translation>Corrects uneven lighting of the shot with a white image taken under the same light. You will be asked for the white image when you drop the target shot.</translation></message>
+    <message><source>On</source><translation>On</translation></message>
+    <message><source>Off</source><translation>Off</translation></message>
+    <message><source>BATCH MODE</source><translation>BATCH MODE</translation></message>
+    <message><source>Batch Mode</source><translation>Batch Mode</translation></message>
+    <message><source>Makes the profile without stopping at the quality control, for series of shots taken under the same conditions.</source><translation>Makes the profile without stopping at the quality control, for series of shots taken under the same conditions.</translation></message>
+    <message><source>PROFILE OPTIMIZATION</source><translation>PROFILE OPTIMIZATION</translation></message>
+    <message><source>Profile Optimization</source><translation>Profile Optimization</translation></message>
+    <message><source>Color error is defined in ∆E. ∆E2000L is the newest formula.</source><translation>Color error is defined in ∆E. ∆E2000L is the newest formula.</translation></message>
+    <message><source>WHITE POINT/EXP.COMP</source><translation>WHITE POINT/EXP.COMP</translation></message>
+    <message><source>White Point</source><translation>White Point</translation></message>
+    <message><source>Auto Exposure will make the identical profile from different exposures.</source><translation>Auto Exposure will make the identical profile from different exposures.</translation></message>
+    <message><source>None</source><translation>None</translation></message>
+    <message><source>Auto Exposure</source><translation>Auto Exposure</translation></message>
+    <message><source>CONNECTION SPACE</source><translation>CONNECTION SPACE</translation></message>
+    <message><source>Connection Space</source><translation>Connection Space</translation></message>
+    <message><source>Choose Lab space if you want to use the Color Editor in Capture One. Otherwise XYZ space yields more precision.</source><translation>Choose Lab space if you want to use the Color Editor in Capture One. Otherwise XYZ space yields more precision.</translation></message>
+    <message><source>GRAY WEIGHT</source><translation>GRAY WEIGHT</translation></message>
+    <message><source>Gray Weight</source><translation>Gray Weight</translation></message>
+    <message><source>How strongly the gray patches count when the profile is fitted. More weight keeps neutral tones neutral at the cost of some accuracy in the colors.</source><translation>How strongly the gray patches count when the profile is fitted. More weight keeps neutral tones neutral at the cost of some accuracy in the colors.</translation></message>
+    <message><source>Auto</source><translation>Auto</translation></message>
+    <message><source>More</source><translation>More</translation></message>
+    <message><source>Much More</source><translation>Much More</translation></message>
+    <message><source>QUALITY CONTROL</source><translation>QUALITY CONTROL</translation></message>
+    <message><source>The guideline whose tolerances the quality control checks the profile against: FADGI, Metamorfoze or the limits set in Preferences.</source><translation>The guideline whose tolerances the quality control checks the profile against: FADGI, Metamorfoze or the limits set in Preferences.</translation></message>
+    <message><source>Default</source><translation>Default</translation></message>
+    <message><source>OBSERVER</source><translation>OBSERVER</translation></message>
+    <message><source>Observer</source><translation>Observer</translation></message>
+    <message><source>The ten degree observer is used for looking at large color areas.</source><translation>The ten degree observer is used for looking at large color areas.</translation></message>
+    <message><source>2-Degree</source><translation>2-Degree</translation></message>
+    <message><source>10-Degree</source><translation>10-Degree</translation></message>
+    <message><source>Select</source><translation>Select</translation></message>
+    <message><source>Drag &amp; Drop</source><translation>Drag &amp; Drop</translation></message>
+    <message><source>Start by dragging the raw file of your target shot onto the drag and drop area, or click the area and choose the image. TIFF and JPEG images work as well. A percentage counter and a bar show the loading; when the image has loaded, vexa switches to the screen where the patch grid is placed.</source><translation>Start by dragging the raw file of your target shot onto the drag and drop area, or click the area and choose the image. TIFF and JPEG images work as well. A percentage counter and a bar show the loading; when the image has loaded, vexa switches to the screen where the patch grid is placed.</translation></message>
+    <message><source>Place Grid</source><translation>Place Grid</translation></message>
+    <message><source>vexa finds the corners of the target and makes a quick profile at once, showing near-final colors and uneven lighting. In each patch two triangles show the reference and the color through the profile: the closer they are, the better. If the colors do not match at all, the target may need rotating. Drag any corner point to fine-tune the grid.</source><translation>vexa finds the corners of the target and makes a quick profile at once, showing near-final colors and uneven lighting. In each patch two triangles show the reference and the color through the profile: the closer they are, the better. If the colors do not match at all, the target may need rotating. Drag any corner point to fine-tune the grid.</translation></message>
+    <message><source>Tools</source><translation>Tools</translation></message>
+    <message><source>The loupe with the plus sign enlarges the image. Rotating left or right by 90 degrees repeats the automatic grid placement. The loupe tool at the bottom shows the image pixels with their red, green and blue values in percent. The suggested profile name at the bottom of the window can be edited. NEXT continues.</source><translation>The loupe with the plus sign enlarges the image. Rotating left or right by 90 degrees repeats the automatic grid placement. The loupe tool at the bottom shows the image pixels with their red, green and blue values in percent. The suggested profile name at the bottom of the window can be edited. NEXT continues.</translation></message>
+    <message><source>Create</source><translation>Create</translation></message>
+    <message><source>Expert Mode</source><translation>Expert Mode</translation></message>
+    <message><source>The next window changes the parameters that influence the profile. A raw image gives a DCP profile for Adobe Camera Raw, other images an ICC profile for Capture One, Phocus, Adobe Photoshop or any application that uses ICC profiles. Parameters locked in the Job Editor can no longer be chosen here.</source><translation>The next window changes the parameters that influence the profile. A raw image gives a DCP profile for Adobe Camera Raw, other images an ICC profile for Capture One, Phocus, Adobe Photoshop or any application that uses ICC profiles. Parameters locked in the Job Editor can no longer be chosen here.</translation></message>
+    <message><source>Multitargeting</source><translation>Multitargeting</translation></message>
+    <message><source>Special jobs can use several targets, for example a ColorChecker plus a single patch carrying a spectral measurement of a pigment. This improves the profile for paintings that contain that pigment.</source><translation>Special jobs can use several targets, for example a ColorChecker plus a single patch carrying a spectral measurement of a pigment. This improves the profile for paintings that contain that pigment.</translation></message>
+    <message><source>Illuminants</source><translation>Illuminants</translation></message>
+    <message><source>With DCP profiles a job can combine a daylight shot and a tungsten shot of the target into one profile. The number 2 on the drop area shows how many targets are expected. The floating target is bluish for the daylight shot, which comes first; then the count goes down to 1 and the color turns yellowish for the tungsten shot.</source><translation>With DCP profiles a job can combine a daylight shot and a tungsten shot of the target into one profile. The number 2 on the drop area shows how many targets are expected. The floating target is bluish for the daylight shot, which comes first; then the count goes down to 1 and the color turns yellowish for the tungsten shot.</translation></message>
+    <message><source>Control</source><translation>Control</translation></message>
+    <message><source>Signal Colors</source><translation>Signal Colors</translation></message>
+    <message><source>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</source><translation>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</translation></message>
+    <message><source>Quality Statistics</source><translation>Quality Statistics</translation></message>
+    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</source><translation>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</translation></message>
+    <message><source>Compare Profile</source><translation>Compare Profile</translation></message>
+    <message><source>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</source><translation>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</translation></message>
+    <message><source>Jobs</source><translation>Jobs</translation></message>
+    <message><source>Create Jobs</source><translation>Create Jobs</translation></message>
+    <message><source>New jobs use one or more targets. Parameters such as the profile type or the illuminant can be locked. Choosing &quot;D65 + Std. Illuminant A&quot; for the temperature of digital camera profiles (RAW) makes the job a two-target job.</source><translation>New jobs use one or more targets. Parameters such as the profile type or the illuminant can be locked. Choosing &quot;D65 + Std. Illuminant A&quot; for the temperature of digital camera profiles (RAW) makes the job a two-target job.</translation></message>
+    <message><source>Manage Jobs</source><translation>Manage Jobs</translation></message>
+    <message><source>Sorting is automatic or fixed, so that often used jobs can be moved to the front. Jobs can be deactivated, which hides them until they are activated again, deleted for good, or duplicated as the start of a modified job.</source><translation>Sorting is automatic or fixed, so that often used jobs can be moved to the front. Jobs can be deactivated, which hides them until they are activated again, deleted for good, or duplicated as the start of a modified job.</translation></message>
+    <message><source>Edit Jobs</source><translation>Edit Jobs</translation></message>
+    <message><source>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</source><translation>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</translation></message>
 </context>
 </TS>

@@ -1,24 +1,56 @@
 import QtQuick 2.5
-import QtQuick.Controls 1.2
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
 import QtQuick.Window 2.2
+import "script.js" as Script
 
+// The window of the program: it creates every page once and keeps them alive; the navigation
+// functions of the script library show one page at a time.
 ApplicationWindow {
-    id: mainWindow
-    objectName: "mainWindow"
-    visible: true
-    width: vexaQt.refWidth()
-    height: vexaQt.refHeight()
-    title: "vexa 5"
+    id: mainRect
+    objectName: "mainRect"
 
-    property bool showIntro: true
+    property bool isLocked: false
+    // mirrors the stored introduction setting for the menu's check mark
+    property bool showIntro: vexaQt.isIntroEnabled()
+    // The height the pages lay themselves out in: the window less its own menu bar (the tool bar
+    // belongs to the pages' share; they leave it out themselves).
+    readonly property real usableHeight: contentItem.height + mainToolBar.height
+    property alias mainTitle: mainBar.title
+
+    function setFixedWindowMode(fixed) { isLocked = fixed }
+
+    function setShowIntro(show) {
+        showIntro = show
+        vexaQt.setEnabledIntro(show)
+        if (show) {
+            Script.goIntroPage(0)
+            mainBar.reset()
+        } else if (intro.visible || introPage.visible) {
+            Script.goFrontPage(false)
+        }
+    }
+
+    visible: true
+    title: "vexa 5"
+    width: props.u1200
+    height: props.u800
+    minimumWidth: props.u1200
+    minimumHeight: props.u800
+    // A locked window keeps its size: the maximum equals the minimum (a maximum of 0 would
+    // contradict the minimum in the window manager's size hints).
+    maximumWidth: isLocked ? minimumWidth : 16777215
+    maximumHeight: isLocked ? minimumHeight : 16777215
 
     Connections {
         target: vexaQt
-        function onSetShowIntroMessage(show) {
-            mainWindow.showIntro = show
-            vexaQt.setEnabledIntro(show)
-        }
+        function onSetShowIntroMessage(show) { mainRect.setShowIntro(show) }
     }
+
+    FontLoader { id: robotoBold; source: "qrc:/assets/fonts/Roboto-Bold.ttf" }
+    FontLoader { id: robotoMedium; source: "qrc:/assets/fonts/Roboto-Medium.ttf" }
+    FontLoader { id: robotoLight; source: "qrc:/assets/fonts/Roboto-Light.ttf" }
+    FontLoader { id: robotoRegular; source: "qrc:/assets/fonts/Roboto-Regular.ttf" }
 
     // The application menu, shown in the window itself: Linux desktops have no global menu bar.
     menuBar: MenuBar {
@@ -51,7 +83,7 @@ ApplicationWindow {
                 objectName: "menuShowIntro"
                 text: qsTr("Show Intro")
                 checkable: true
-                checked: mainWindow.showIntro
+                checked: mainRect.showIntro
                 onTriggered: vexaQt.menuAction_switchIntro()
             }
             MenuItem {
@@ -62,22 +94,84 @@ ApplicationWindow {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#646464"
-        Text {
-            anchors.centerIn: parent
-            text: "vexa 5"
-            color: "white"
-            font.pixelSize: 48
+    toolBar: ToolBar {
+        id: mainToolBar
+        objectName: "mainToolBar"
+        height: props.u50
+        style: ToolBarStyle {
+            padding { left: 0; right: 0; top: 0; bottom: 0 }
+            background: Rectangle { color: "white" }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            text: "Version " + vexaQt.versionStr(2)
-            color: "white"
-            font.pixelSize: 16
+        MainToolbar {
+            id: mainBar
+            objectName: "mainBar"
+            anchors.fill: parent
+        }
+    }
+
+    // all pages start hidden but the one the introduction setting chooses (see below)
+    Intro1 { id: intro }
+    IntroPage { id: introPage }
+    FrontPage { id: frontPage }
+    JobsSlide { id: jobsSlide }
+    ManageJobs { id: manageJobs }
+    TargetsOverview { id: targetsOverview }
+    SelectTargets { id: selectTargets }
+    FilmCurveMissing { id: filmCurveMissing }
+    FilmCurveExtraction { id: filmCurveExtraction }
+    WhiteShading { id: whiteShading }
+    Profiling { id: profilingPage }
+    ProfilingProgress { id: profilingProgress }
+
+    // the dialogs of the guarded save (Script.saveCurrentJob)
+    AlertOKCancel {
+        id: alertJobExists
+        objectName: "alertJobExists"
+        z: 200
+        superItem: alertJobExists
+        property string nextUI: ""
+        property var targetObj: null
+        titleText: qsTr("SAVE JOB")
+        messageText: qsTr("A job with the same name already exists!")
+        cancelText: qsTr("RENAME")
+        okText: qsTr("OVERWRITE")
+
+        function onOK() { Script.saveCurrentJob(false, false, nextUI, targetObj) }
+        function onCancel() {
+            alertRenameSaveJob.nextUI = nextUI
+            alertRenameSaveJob.targetObj = targetObj
+            alertRenameSaveJob.show()
+        }
+    }
+    AlertSaveJob {
+        id: alertRenameSaveJob
+        objectName: "alertRenameSaveJob"
+        z: 200
+        superItem: alertRenameSaveJob
+        saveOnly: true
+        simplestSave: true
+        property string nextUI: ""
+        property var targetObj: null
+        nameText: currentJob.name !== undefined ? currentJob.name : ""
+
+        function onOK() {
+            currentJob.name = enteredName
+            Script.saveCurrentJob(true, true, nextUI, targetObj)
+        }
+    }
+    AlertGeneric {
+        id: alertGeneric
+        objectName: "alertGeneric"
+        z: 100
+    }
+
+    Component.onCompleted: {
+        if (showIntro) {
+            intro.visible = true
+            mainBar.reset()
+        } else {
+            frontPage.visible = true
+            mainBar.setNormal()
         }
     }
 }

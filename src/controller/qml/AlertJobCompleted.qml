@@ -1,0 +1,18 @@
+import QtQuick 2.5
+
+// The result of a run or a message of the program: title and message bound by the host, a success
+// or failure mark, and OK reported to superItem.onClicked(). The host decides when it closes.
+AlertBase {
+    id: alert
+    property bool showSuccess: true
+
+    buttons: [{ name: "ok", label: qsTr("OK"), kind: "confirm" }]
+    onButtonClicked: if (superItem) superItem.onClicked()
+
+    Image {
+        objectName: "mark"
+        source: alert.showSuccess ? "qrc:/assets/icon-selected2x.png" : "qrc:/assets/icon-deselect2x.png"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.height / 2 + props.u50
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick 2.5
+
+// The welcome page of the introduction.
+PageBase {
+    objectName: "intro"
+}

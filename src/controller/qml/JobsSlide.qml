@@ -1,0 +1,6 @@
+import QtQuick 2.5
+
+// The enabled jobs as a sliding list.
+PageBase {
+    objectName: "jobsSlide"
+}

@@ -1,0 +1,161 @@
+// Controller initialisation: the data side of the interface, set up once before the QML engine
+// exists, the sorting option, and the UI metrics of the "props" map.
+
+#include "vexaQt.h"
+
+#include <QDir>
+#include <QtDebug>
+
+#include "Config.h"
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+#include "vx_targetInfo.h"
+
+void vexaQt::init(const QString& programPath)
+{
+    m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+    loadOptions();
+    initRatios();
+    initProperties();
+    initPatchInfo();
+    initColorPicker();
+
+    const QString jobs = vx_Application::jobsDirPath();
+    if (!QDir().mkpath(jobs)) qDebug("cannot create the jobs folder <%s>", qPrintable(jobs));
+
+    OldGui_initJobs(programPath);
+    loadAndApplyDisabledJobsList();
+    loadAndApplySortedJobsList(false);
+    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
+    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    m_allSets.insert(QStringLiteral("list"), parseSets());
+    parseAvailableTargets();
+    m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
+    m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
+    makeCompareProfilesList(false);
+
+    if (!m_createdProfilePath.isEmpty()) m_createdProfilePath.clear();
+    if (!m_compareProfile.isEmpty()) m_compareProfile.clear();
+    m_compareActive = false;
+    m_afterSaveGuard = false;
+    writeCurrentJobStartValues();
+}
+
+void vexaQt::OldGui_initJobs(const QString& programPath)
+{
+    // The bundle paths of the program only name it in the log: the working directory is the
+    // private working folder, where the profile computation's relative files ("ScanPrefs") lie
+    // and where no other user can place one.
+    QString path = QDir::fromNativeSeparators(programPath);
+    const int contents = path.indexOf(QLatin1String("/Contents/"));
+    qDebug("changed contentsPath to: <%s>", qPrintable(contents >= 0 ? path.left(contents + 9) : QString()));
+    path = contents > 0 ? path.left(contents) : contents < 0 ? QString() : path;
+    const int folder = path.lastIndexOf(QLatin1Char('/'));
+    if (folder > 0) path.truncate(folder);
+    qDebug("changed applicationPath to: <%s>", qPrintable(path));
+    const QString work = vx_Application::tempDirPath();
+    if (!work.isEmpty() && !QDir::setCurrent(work)) qDebug("cannot change the working directory to <%s>", qPrintable(work));
+
+    ConfigIF::instance()->setPaths(work, vx_Application::templatesDirPath(), vx_Application::copyRightStr());
+    const QString jobs = vx_Application::jobsDirPath();
+    qDebug() << "DATA FOLDER=" << jobs << "\n";
+
+    // A first start (no disabled list stored, no job file) gets the sample job, before the list
+    // is read, so that it is one of the jobs.
+    vx_Settings* settings = vx_Settings::instance();
+    if (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs))
+        vx_installSampleJob(vx_Application::samplesDirPath(), vx_Application::templatesDirPath(), jobs,
+                            vx_Application::filmCurvesDirPath(), work);
+
+    m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
+    if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);
+}
+
+void vexaQt::writeCurrentJobStartValues()
+{
+    m_currentJob.insert(QStringLiteral("name"), QStringLiteral("unnamed"));
+    m_currentJob.insert(QStringLiteral("profileName"), QStringLiteral("unnamed"));
+    m_currentJob.insert(QStringLiteral("progressValue"), 0);
+    m_currentJob.insert(QStringLiteral("targets"), QString());
+    m_currentJob.insert(QStringLiteral("currentTargetShots"), QString());
+    m_currentJob.insert(QStringLiteral("currentTarget"), 0);
+    setTargets4UIAnimation(-1, -1);
+    m_currentJob.insert(QStringLiteral("targetCount"), 0);
+    m_currentJob.insert(QStringLiteral("info"), QString());
+    m_currentJob.insert(QStringLiteral("expertSetName"), QString());
+    m_currentJob.insert(QStringLiteral("expert"), QString());
+    m_currentJob.insert(QStringLiteral("C1TifProgress"), 0);
+    m_currentJob.insert(QStringLiteral("WhiteProgress"), 0);
+    m_currentJob.insert(QStringLiteral("imageProgress"), 0);
+    m_currentJob.insert(QStringLiteral("profileNameTag"), QString());
+}
+
+void vexaQt::loadOptions()
+{
+    vx_Settings* settings = vx_Settings::instance();
+    if (settings->containsSortingJobsAuto()) m_sortingJobsAuto = settings->sortingJobsAuto();
+}
+
+void vexaQt::saveOptions() { vx_Settings::instance()->setSortingJobsAuto(m_sortingJobsAuto); }
+
+// ---- UI metrics ----
+
+void vexaQt::initRatios()
+{
+    m_refResolution = 72.0;
+    m_refWidth = 1200.0;
+    m_refHeight = 800.0;
+    m_sizeRatio = 1.0;
+    m_fontRatio = 1.0;
+}
+
+void vexaQt::initProperties()
+{
+    for (int n : {10, 12, 13, 14, 15, 16, 18, 20, 22, 24, 30, 40, 60})
+        m_props.insert(QStringLiteral("FT_%1").arg(n), int(n * m_fontRatio));
+    m_props.insert(QStringLiteral("test"), false);
+    const double largest = qMax(m_refWidth, m_refHeight);
+    for (int n = 0; double(n) <= largest; n += 5) m_props.insert(QStringLiteral("u%1").arg(n), n * m_sizeRatio);
+    for (int n = 0; double(n) <= largest; n += 5) m_props.insert(QStringLiteral("p%1").arg(n), n);
+}
+
+int vexaQt::applyFontRatio(int n) const { return int(n * m_fontRatio); }
+
+int vexaQt::applyRatio(int n) const { return qMax(2, int(n * m_sizeRatio)); }
+
+// ---- the lists of later parts of the interface: their empty start values ----
+
+QString vexaQt::parseSets() { return QString(); }
+
+void vexaQt::parseAvailableTargets() { freeAllTargets(); }
+
+void vexaQt::freeAllTargets()
+{
+    qDeleteAll(m_targetTemplates);
+    m_targetTemplates.clear();
+}
+
+QString vexaQt::makeAllTargetsUIXMLString()
+{
+    return QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n</targets>\n");
+}
+
+int vexaQt::firstSelectedTargetIndex() { return 0; }
+
+void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job*) {}
+
+void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
+
+void vexaQt::processCommandLineArgs() { m_commandLineDone = true; }
+
+void vexaQt::setTargets4UIAnimation(int, int)
+{
+    m_currentJob.insert(QStringLiteral("previousTint"), QString());
+    m_currentJob.insert(QStringLiteral("currentTint"), QString());
+    m_currentJob.insert(QStringLiteral("currentTarget"), jobInUse() ? jobInUse()->currentTarget() : 0);
+    m_currentJob.insert(QStringLiteral("previousTargetIcon"), QString());
+    m_currentJob.insert(QStringLiteral("currentTargetIcon"), QString());
+}

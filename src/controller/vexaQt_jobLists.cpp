@@ -1,0 +1,202 @@
+// The job lists for QML: every job ("allJobs") and the enabled ones ("allEnabledJobs"), the stored
+// disabled list, and the two orders of the job list (most recently used, and the user's own).
+// Lists are stored as names joined by "|"; saving a job refuses that character in its name.
+
+#include "vexaQt.h"
+
+#include <QHash>
+#include <QtDebug>
+
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_Settings.h"
+
+namespace {
+const QChar kSeparator = QLatin1Char('|');
+} // namespace
+
+QString vexaQt::parseJobs(bool onlyEnabled)
+{
+    QString xml = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n");
+    for (int i = 0; m_jobList && i < m_jobList->size(); ++i) {
+        auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
+        if (!job || (onlyEnabled && !job->mEnabled)) continue;
+        xml += job->makeUIXMLString();
+    }
+    return xml + QStringLiteral("</jobs>\n");
+}
+
+void vexaQt::refreshJobs4UI()
+{
+    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
+    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    setCurrentJobToUI();
+}
+
+void vexaQt::saveDisabledJobsList(bool takeFileFlags)
+{
+    QStringList names;
+    for (int i = 0; m_jobList && i < m_jobList->size(); ++i) {
+        auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
+        if (job && (takeFileFlags ? job->initiallyDisabled() : !job->mEnabled)) names << job->humanReadableJobName();
+    }
+    vx_Settings::instance()->setDisabledJobsList(names.join(kSeparator));
+}
+
+void vexaQt::loadAndApplyDisabledJobsList()
+{
+    QHash<QString, bool> enabled;
+    for (int i = 0; m_jobList && i < m_jobList->size(); ++i)
+        if (vx_JobIF* job = m_jobList->getJob(i)) enabled.insert(job->humanReadableJobName(), true);
+    for (const QString& name : vx_Settings::instance()->disabledJobsList().split(kSeparator)) enabled.insert(name, false);
+    for (int i = 0; m_jobList && i < m_jobList->size(); ++i)
+        if (auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i))) job->mEnabled = enabled.value(job->humanReadableJobName());
+}
+
+void vexaQt::switchJob(const QString& name, bool enabled)
+{
+    int index, enabledIndex;
+    auto* job = qobject_cast<vx_Job*>(findJob(name, index, enabledIndex));
+    if (!job) return;
+    job->mEnabled = enabled;
+    saveDisabledJobsList(false);
+    refreshJobs4UI();
+}
+
+void vexaQt::jobEnabled(QString name) { switchJob(name, true); }
+
+void vexaQt::jobDisabled(QString name) { switchJob(name, false); }
+
+QStringList vexaQt::buildDefaultSortList()
+{
+    QStringList names;
+    for (int i = 0; m_jobList && i < m_jobList->size(); ++i)
+        if (vx_JobIF* job = m_jobList->getJob(i)) names << job->humanReadableJobName();
+    return names;
+}
+
+bool vexaQt::checkSortedListIntegrity(QStringList& list)
+{
+    QStringList result;
+    bool changed = false;
+    int index, enabledIndex;
+    for (const QString& name : qAsConst(list)) {
+        if (findJob(name, index, enabledIndex) && !result.contains(name))
+            result << name;
+        else
+            changed = true;
+    }
+    for (const QString& name : buildDefaultSortList()) {
+        if (!result.contains(name)) {
+            result << name;
+            changed = true;
+        }
+    }
+    list = result;
+    return changed;
+}
+
+QStringList vexaQt::readSortedList(bool stored, const QString& text)
+{
+    if (!stored) return buildDefaultSortList();
+    QStringList names;
+    for (const QString& name : text.split(kSeparator))
+        if (!name.isEmpty()) names << name;
+    return names;
+}
+
+const QStringList& vexaQt::activeSortedList() const { return m_sortingJobsAuto ? m_autoJobsList : m_fixedJobsList; }
+
+void vexaQt::refreshAfterSorting()
+{
+    refreshJobs4UI();
+    m_listsChanged = false;
+}
+
+void vexaQt::loadAndApplySortedJobsList(bool refreshUI)
+{
+    vx_Settings* settings = vx_Settings::instance();
+    m_autoJobsList = readSortedList(settings->containsAutoJobsList(), settings->autoJobsList());
+    m_fixedJobsList = readSortedList(settings->containsFixedJobsList(), settings->fixedJobsList());
+    checkSortedListIntegrity(m_autoJobsList);
+    checkSortedListIntegrity(m_fixedJobsList);
+    if (m_jobList) m_jobList->sortJobList(activeSortedList());
+    if (refreshUI) refreshAfterSorting();
+}
+
+void vexaQt::saveSortedJobsList()
+{
+    qDebug() << "saveSortedJobsList";
+    checkSortedListIntegrity(m_autoJobsList);
+    checkSortedListIntegrity(m_fixedJobsList);
+    vx_Settings* settings = vx_Settings::instance();
+    settings->setAutoJobsList(m_autoJobsList.join(kSeparator));
+    settings->setFixedJobsList(m_fixedJobsList.join(kSeparator));
+    m_listsChanged = true;
+}
+
+void vexaQt::applySortedJobsList(bool refreshUI, bool onlyIfChanged)
+{
+    if (m_jobList) m_jobList->sortJobList(activeSortedList());
+    if (refreshUI && (!onlyIfChanged || m_listsChanged)) refreshAfterSorting();
+}
+
+void vexaQt::setSortingJobsAuto(bool isAuto)
+{
+    m_sortingJobsAuto = isAuto;
+    if (m_jobList) m_jobList->sortJobList(activeSortedList());
+    refreshAfterSorting();
+    emit sortingJobsChanged();
+    saveOptions();
+}
+
+void vexaQt::justUsedJob(QString jobName)
+{
+    m_autoJobsList.removeAll(jobName);
+    m_autoJobsList.prepend(jobName);
+    if (m_sortingJobsAuto) {
+        if (m_jobList) m_jobList->sortJobList(m_autoJobsList);
+        refreshAfterSorting();
+    }
+    saveSortedJobsList();
+}
+
+void vexaQt::movedJobReset()
+{
+    m_movedJobName = QString();
+    m_movedJobFrom = -1;
+    m_movedJobTo = -1;
+}
+
+void vexaQt::movedJobPrepare(QString jobName, int indexFrom, int indexTo)
+{
+    m_movedJobName = jobName;
+    if (m_movedJobFrom < 0) m_movedJobFrom = indexFrom;
+    m_movedJobTo = indexTo;
+}
+
+void vexaQt::movedJobNow()
+{
+    if (!m_movedJobName.isEmpty() && m_movedJobFrom >= 0 && m_movedJobTo >= 0 && m_movedJobFrom != m_movedJobTo)
+        movedJob(m_movedJobName, m_movedJobFrom, m_movedJobTo);
+}
+
+void vexaQt::movedJob(QString jobName, int indexFrom, int indexTo)
+{
+    qDebug() << "Moved " << jobName << " from index " << indexFrom << " to " << indexTo;
+    const int n = m_fixedJobsList.size();
+    if (indexFrom < 0 || indexFrom >= n || indexTo < 0 || indexTo >= n) {
+        qDebug() << "Indexes out of range";
+        return;
+    }
+    if (indexFrom == indexTo) return;
+    // The page's tiles and the list must name the same job: moving whatever stands at the index
+    // under another name would put one job in the list twice and lose another.
+    if (m_fixedJobsList.at(indexFrom) != jobName) {
+        qDebug() << "Not moved: index" << indexFrom << "holds" << m_fixedJobsList.at(indexFrom) << "not" << jobName;
+        return;
+    }
+    m_fixedJobsList.move(indexFrom, indexTo);
+    if (m_jobList) m_jobList->sortJobList(activeSortedList());
+    saveSortedJobsList();
+}

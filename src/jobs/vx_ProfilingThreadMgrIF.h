@@ -1,0 +1,29 @@
+// The process-wide owner of the profiling thread as the chart view sees it: the four signals of a
+// run and the abort request. The signals are emitted on the GUI thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class vx_ProfilingThreadMgrIF : public QObject
+{
+    Q_OBJECT
+
+public:
+    virtual bool threadIsRunning() const = 0;
+    // Asks a running computation to stop; nothing while idle.
+    virtual void threadAbort() = 0;
+
+    // The one manager, made on first use (from the GUI thread).
+    static vx_ProfilingThreadMgrIF* instance();
+    static void destroyInstance();
+
+signals:
+    void signalProfileCreationAborted();
+    void signalProfileCreationDone(const QString& profilePath);
+    void signalProfileCreationError(int code);
+    void signalProfileCreationProgress(double fraction);
+
+protected:
+    vx_ProfilingThreadMgrIF() = default;
+};

@@ -1,0 +1,11 @@
+// The expert options a profiling run takes from its job.
+#pragma once
+
+#include "profilemaker/ProfileDataRecords.h"
+
+class vx_JobIF;
+
+// Illuminant, observer, grey weight and exposure offset from the job's expert settings; the
+// method is the Capture One profile type for raw shots that make a Capture One film curve or for
+// Capture One TIFFs, the camera profile type for other raw shots, else the ICC profile type.
+EXPERT_SETTINGS expertSettingsForRun(vx_JobIF& job);

@@ -1,0 +1,113 @@
+// Helpers of the controller tests: a fresh data folder and settings per test, job files written
+// through the job model, a controller started in it, debug-line capture and xmllint.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_Settings.h"
+#include "vx_targetInfo.h"
+#include "vx_test_env.h"
+
+// Debug lines written while a test part runs.
+class DebugCapture
+{
+public:
+    DebugCapture() { sLines.clear(); mPrevious = qInstallMessageHandler(&DebugCapture::collect); }
+    ~DebugCapture() { qInstallMessageHandler(mPrevious); }
+    QStringList lines() const { return sLines; }
+    bool has(const QString& part) const
+    {
+        for (const QString& l : sLines)
+            if (l.contains(part)) return true;
+        return false;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { sLines << message; }
+    static inline QStringList sLines;
+    QtMessageHandler mPrevious;
+};
+
+// Runs a program; its exit code (-1 when it did not run), stdout in out.
+inline int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Every test has a data folder of its own and starts without stored lists.
+        static int run = 0;
+        const QString data = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/data%1").arg(++run);
+        QDir().mkpath(data);
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+    }
+    void TearDown() override
+    {
+        if (mController) mController->releaseJobs();
+    }
+
+    static QString jobsDir() { return vx_Application::jobsDirPath(); }
+
+    // Writes the job file name + ".xml" (one target "T"; the ID is the name, as a save makes it),
+    // through the job model. A job is named after its file.
+    static void writeJob(const QString& name, bool initiallyDisabled = false)
+    {
+        struct NewJob : vx_Job
+        {
+            explicit NewJob(const QString& name) : vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath())
+            {
+                mJobID = mHumanReadableJobName = name;
+            }
+        } job(name);
+        auto* target = new vx_targetInfo();
+        target->mName = target->mModel = QStringLiteral("T");
+        job.mTargets.setTargetInfo(target);
+        QString xml = job.makeExportXMLString();
+        if (initiallyDisabled)
+            xml.replace(QStringLiteral("<Job_InitiallyDisabled>false<"), QStringLiteral("<Job_InitiallyDisabled>true<"));
+        QDir().mkpath(jobsDir());
+        ASSERT_FALSE(vxWriteFile(jobsDir() + "/" + name + ".xml", xml.toUtf8()).isEmpty());
+    }
+
+    // A later start: the disabled list is stored, so no sample job is installed.
+    static void notFirstStart() { vx_Settings::instance()->setDisabledJobsList(QString()); }
+
+    vexaQt& start()
+    {
+        mController = std::make_unique<vexaQt>();
+        mController->init(QStringLiteral("/opt/vexa5/bin/vexa5"));
+        return *mController;
+    }
+
+    QStringList jobNames() const
+    {
+        QStringList names;
+        vx_JobListIF* list = mController->jobList();
+        for (int i = 0; list && i < list->size(); ++i) names << list->getJob(i)->humanReadableJobName();
+        return names;
+    }
+
+    std::unique_ptr<vexaQt> mController;
+};

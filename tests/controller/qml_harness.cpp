@@ -1,0 +1,221 @@
+#include "qml_harness.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTest>
+
+// The compiled-in QML tree of the controller library.
+static void initQmlResources() { Q_INIT_RESOURCE(qml); }
+
+namespace {
+QtMessageHandler gPrevious = nullptr;
+
+void collectProblems(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && !(context.category && QByteArray(context.category).startsWith("qt.qpa")))
+        QmlWindow::problems() << msg;
+    if (gPrevious && type != QtDebugMsg) gPrevious(type, context, msg);
+}
+} // namespace
+
+QStringList& QmlWindow::problems()
+{
+    static QStringList list;
+    return list;
+}
+
+QStringList RecordingController::callsOf(const QString& slot) const
+{
+    QStringList out;
+    for (const QString& c : calls)
+        if (c.startsWith(slot + "(")) out << c;
+    return out;
+}
+
+bool RecordingController::isIntroEnabled() { record("isIntroEnabled()"); return introEnabled; }
+void RecordingController::setEnabledIntro(bool show)
+{
+    introEnabled = show;
+    record(QString("setEnabledIntro(%1)").arg(show));
+}
+void RecordingController::openPDFManual() { record("openPDFManual()"); }
+void RecordingController::storePreviousMainTitle(const QString& title)
+{
+    previousTitle = title;
+    record("storePreviousMainTitle(" + title + ")");
+}
+QString RecordingController::getPreviousMainTitle() { record("getPreviousMainTitle()"); return previousTitle; }
+QString RecordingController::versionStr(int decimals) { return decimals == 2 ? "5.3" : "5.3.1"; }
+bool RecordingController::isQMLMenuEnabled() { return true; }
+bool RecordingController::isSortingJobsAuto() { return true; }
+bool RecordingController::setCurrentJob(const QString& name, const QString& origin, bool force)
+{
+    record(QString("setCurrentJob(%1,%2,%3)").arg(name, origin).arg(force));
+    return setCurrentJobAnswer;
+}
+void RecordingController::refreshCurrentJob4UI() { record("refreshCurrentJob4UI()"); }
+void RecordingController::resetRuntime(bool imageOnly, bool updateUI)
+{
+    record(QString("resetRuntime(%1,%2)").arg(imageOnly).arg(updateUI));
+}
+void RecordingController::applySortedJobsList(bool refreshUI, bool onlyIfChanged)
+{
+    record(QString("applySortedJobsList(%1,%2)").arg(refreshUI).arg(onlyIfChanged));
+}
+void RecordingController::saveCurrentJob(bool isC1InsteadOfDCP)
+{
+    const QString name = currentJob ? currentJob->value("name").toString() : QString();
+    existingJobs.insert(name);
+    modified = false;
+    record(QString("saveCurrentJob(%1) as %2").arg(isC1InsteadOfDCP).arg(name));
+}
+bool RecordingController::doesJobExist(const QString& jobName)
+{
+    record("doesJobExist(" + jobName + ")");
+    return existingJobs.contains(jobName);
+}
+bool RecordingController::isJobModified(const QString& jobName)
+{
+    record("isJobModified(" + jobName + ")");
+    return modified;
+}
+bool RecordingController::isJobD65StdAWithoutSpectral(const QString& jobName)
+{
+    record("isJobD65StdAWithoutSpectral(" + jobName + ")");
+    return d65WithoutSpectral;
+}
+void RecordingController::clearTemporaries() { record("clearTemporaries()"); }
+void RecordingController::setProfilingStage(const QString& stage) { record("setProfilingStage(" + stage + ")"); }
+void RecordingController::justUsedJob(const QString& jobName) { record("justUsedJob(" + jobName + ")"); }
+QString RecordingController::getCustomIlluminants() { record("getCustomIlluminants()"); return customIlluminants; }
+void RecordingController::menuAction_Preferences() { record("menuAction_Preferences()"); }
+void RecordingController::menuAction_switchIntro()
+{
+    record("menuAction_switchIntro()");
+    emit setShowIntroMessage(!introEnabled);
+}
+void RecordingController::menuAction_CheckForUpdates() { record("menuAction_CheckForUpdates()"); }
+void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
+void RecordingController::menuAction_About() { record("menuAction_About()"); }
+
+QmlWindow::QmlWindow(bool introEnabled)
+{
+    static bool once = [] {
+        initQmlResources();
+        gPrevious = qInstallMessageHandler(collectProblems);
+        return true;
+    }();
+    Q_UNUSED(once);
+    problems().clear();
+    controller.introEnabled = introEnabled;
+    controller.currentJob = &currentJob;
+
+    // the sizes and font sizes the controller publishes, at the reference scale
+    for (int n : {10, 12, 13, 14, 15, 16, 18, 20, 22, 24, 30, 40, 60}) props.insert(QString("FT_%1").arg(n), n);
+    props.insert("test", false);
+    for (int n = 0; n <= 1200; n += 5) {
+        props.insert(QString("u%1").arg(n), double(n));
+        props.insert(QString("p%1").arg(n), n);
+    }
+    currentJob.insert("name", QString("Museum Job"));
+    currentJob.insert("isC1InsteadOfDCP", false);
+
+    static QQmlEngine* shared = [] {
+        // left to the end of the process: the application object it depends on goes first
+        auto* e = new QQmlEngine;
+        QObject::connect(e, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& err : errors) problems() << err.toString();
+        });
+        return e;
+    }();
+    engine = shared;
+    QQmlContext* ctx = engine->rootContext();
+    ctx->setContextProperty("vexaQt", &controller);
+    ctx->setContextProperty("props", &props);
+    ctx->setContextProperty("currentJob", &currentJob);
+    ctx->setContextProperty("allJobs", &allJobs);
+    ctx->setContextProperty("allEnabledJobs", &allEnabledJobs);
+    ctx->setContextProperty("allTargets", &allTargets);
+    ctx->setContextProperty("allSets", &allSets);
+    ctx->setContextProperty("allProfiles", &allProfiles);
+    ctx->setContextProperty("qaPatchInfo", &qaPatchInfo);
+    ctx->setContextProperty("qaColorPicker", &qaColorPicker);
+    QQmlComponent main(engine, QUrl("qrc:/qml/main.qml"));
+    QObject* root = main.create();
+    if (!root) problems() << main.errorString();
+    window = qobject_cast<QQuickWindow*>(root);
+    if (window && !QTest::qWaitForWindowExposed(window)) problems() << "the window was not shown";
+    controller.calls.clear();
+}
+
+QmlWindow::~QmlWindow()
+{
+    delete window;
+    QCoreApplication::processEvents();
+}
+
+QObject* QmlWindow::object(const QString& objectName) const
+{
+    if (!window) return nullptr;
+    if (window->objectName() == objectName) return window;
+    return window->findChild<QObject*>(objectName);
+}
+
+QQuickItem* QmlWindow::item(const QString& objectName) const
+{
+    if (!window) return nullptr;
+    for (QQuickItem* i : itemsBelow<QQuickItem>(window->contentItem()))
+        if (i->objectName() == objectName) return i;
+    return nullptr;
+}
+
+QVariant QmlWindow::eval(const QString& expression) const
+{
+    QQmlExpression expr(qmlContext(window), window, expression);
+    QVariant v = expr.evaluate();
+    if (expr.hasError()) problems() << expr.error().toString();
+    if (v.userType() == qMetaTypeId<QJSValue>()) v = v.value<QJSValue>().toVariant();
+    return v;
+}
+
+QQuickItem* QmlWindow::create(const QByteArray& qml) const
+{
+    QQmlComponent component(engine);
+    component.setData(qml, QUrl("qrc:/qml/TestHost.qml"));
+    QObject* object = component.beginCreate(qmlContext(window));
+    if (!object) {
+        problems() << component.errorString();
+        return nullptr;
+    }
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item) item->setParentItem(window->contentItem());
+    component.completeCreate();
+    object->setParent(window);
+    return item;
+}
+
+void QmlWindow::click(QQuickItem* target, QPointF at) const
+{
+    if (!target) return;
+    if (at.x() < 0) at = QPointF(target->width() / 2, target->height() / 2);
+    const QPoint p = target->mapToScene(at).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+    QCoreApplication::processEvents();
+}
+
+QStringList QmlWindow::visiblePages() const
+{
+    QStringList shown;
+    for (const char* name : {"intro", "introPage", "frontPage", "jobsSlide", "manageJobs", "targetsOverview",
+                             "selectTargets", "filmCurveMissing", "filmCurveExtraction", "whiteShading",
+                             "profilingPage", "profilingProgress"}) {
+        QQuickItem* page = item(name);
+        if (page && page->isVisible()) shown << name;
+    }
+    return shown;
+}
+
+QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

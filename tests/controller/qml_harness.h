@@ -1,0 +1,133 @@
+// The QML window under test without the program behind it: a recording stand-in for the
+// controller, published as "vexaQt" with its own maps, answers the slots the pages call and keeps
+// a log of every call. QML warnings and errors are collected; a test fails on any.
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <ostream>
+
+class RecordingController : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+    bool introEnabled = false;
+    QSet<QString> existingJobs;
+    bool modified = false;
+    bool d65WithoutSpectral = false;
+    bool setCurrentJobAnswer = true;
+    QString customIlluminants = "My Lamp|North Light";
+    QString previousTitle;
+    // the names under which saveCurrentJob saved, read from "currentJob" "name"
+    QQmlPropertyMap* currentJob = nullptr;
+
+    // The calls whose name starts with the given text, in order.
+    QStringList callsOf(const QString& slot) const;
+
+signals:
+    void setShowIntroMessage(bool show);
+
+public slots:
+    bool isIntroEnabled();
+    void setEnabledIntro(bool show);
+    void openPDFManual();
+    void storePreviousMainTitle(const QString& title);
+    QString getPreviousMainTitle();
+    QString versionStr(int decimals);
+    bool isQMLMenuEnabled();
+    bool isSortingJobsAuto();
+    bool setCurrentJob(const QString& name, const QString& origin, bool force);
+    void refreshCurrentJob4UI();
+    void resetRuntime(bool imageOnly, bool updateUI);
+    void applySortedJobsList(bool refreshUI, bool onlyIfChanged);
+    void saveCurrentJob(bool isC1InsteadOfDCP);
+    bool doesJobExist(const QString& jobName);
+    bool isJobModified(const QString& jobName);
+    bool isJobD65StdAWithoutSpectral(const QString& jobName);
+    void clearTemporaries();
+    void setProfilingStage(const QString& stage);
+    void justUsedJob(const QString& jobName);
+    QString getCustomIlluminants();
+    void menuAction_Preferences();
+    void menuAction_switchIntro();
+    void menuAction_CheckForUpdates();
+    void menuAction_Support();
+    void menuAction_About();
+
+private:
+    void record(const QString& call) { calls << call; }
+};
+
+// A chart item stand-in: the save flow starts the computation through startProfiling().
+class RecordingChartItem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString action MEMBER action)
+
+public:
+    QString action;
+
+public slots:
+    void startProfiling() { action = QStringLiteral("startProfiling"); }
+};
+
+// The loaded main window with the stand-in and the maps.
+class QmlWindow
+{
+public:
+    explicit QmlWindow(bool introEnabled = false);
+    ~QmlWindow();
+
+    RecordingController controller;
+    QQmlPropertyMap props;
+    QQmlPropertyMap currentJob;
+    QQmlPropertyMap allJobs, allEnabledJobs, allTargets, allSets, allProfiles, qaPatchInfo, qaColorPicker;
+    // one engine for all windows of the run, so that each QML file is compiled once
+    QQmlEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+
+    // The item of that objectName anywhere in the window (the tool bar and the pages).
+    QQuickItem* item(const QString& objectName) const;
+    QObject* object(const QString& objectName) const;
+    // Evaluates a JavaScript expression in the window's scope (its ids and the Script library).
+    QVariant eval(const QString& expression) const;
+    // Creates a QML object from source in the window's scope, as a child of the window's content;
+    // the source sees the types of the QML folder.
+    QQuickItem* create(const QByteArray& qml) const;
+    // Clicks the centre of an item (or the given point of it) and lets the scene answer.
+    void click(QQuickItem* item, QPointF at = QPointF(-1, -1)) const;
+    // The visible pages, by objectName.
+    QStringList visiblePages() const;
+    QString title() const;
+
+    // The QML warnings and errors so far.
+    static QStringList& problems();
+};
+
+// Every item below the given one (itself included) of the given type.
+template <typename T>
+QList<T*> itemsBelow(QQuickItem* root)
+{
+    QList<T*> found;
+    if (!root) return found;
+    if (auto* t = qobject_cast<T*>(root)) found << t;
+    for (QQuickItem* child : root->childItems()) found << itemsBelow<T>(child);
+    return found;
+}
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{";
+    for (int i = 0; i < l.size(); ++i) *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+    *os << "}";
+}

@@ -1,0 +1,197 @@
+// The controller's initialisation: the maps' start values, the jobs folder, the working
+// directory, the job list and the first stored disabled list.
+
+#include "ControllerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QMetaType>
+#include <QSettings>
+
+#include "Config.h"
+
+namespace {
+
+TEST_F(ControllerTest, PropsHoldExactlyTheLayoutKeys)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    QStringList expected;
+    for (int n : {10, 12, 13, 14, 15, 16, 18, 20, 22, 24, 30, 40, 60}) expected << QStringLiteral("FT_%1").arg(n);
+    expected << QStringLiteral("test");
+    for (int n = 0; n <= 1200; n += 5) expected << QStringLiteral("u%1").arg(n);
+    for (int n = 0; n <= 1200; n += 5) expected << QStringLiteral("p%1").arg(n);
+    ASSERT_EQ(expected.size(), 496);
+    EXPECT_EQ(c.m_props.keys(), expected);
+
+    for (const QString& key : c.m_props.keys()) {
+        const QVariant v = c.m_props.value(key);
+        const int type = key.startsWith('u') ? QMetaType::Double : key == "test" ? QMetaType::Bool : QMetaType::Int;
+        EXPECT_EQ(int(v.type()), type) << key.toStdString();
+    }
+    EXPECT_EQ(c.m_props.value("FT_14").toInt(), 14);
+    EXPECT_EQ(c.m_props.value("u20").toDouble(), 20.0);
+    EXPECT_EQ(c.m_props.value("u1200").toDouble(), 1200.0);
+    EXPECT_EQ(c.m_props.value("p35").toInt(), 35);
+    EXPECT_FALSE(c.m_props.value("test").toBool());
+    EXPECT_EQ(c.refWidth(), 1200);
+    EXPECT_EQ(c.refHeight(), 800);
+    EXPECT_EQ(c.applyRatio(1), 2); // never below 2
+    EXPECT_EQ(c.applyRatio(7), 7);
+    EXPECT_EQ(c.applyFontRatio(13), 13);
+}
+
+TEST_F(ControllerTest, CurrentJobStartsWithItsValuesInOrder)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    const QStringList order = {"name", "profileName", "progressValue", "targets", "currentTargetShots", "currentTarget",
+                               "previousTint", "currentTint", "previousTargetIcon", "currentTargetIcon", "targetCount",
+                               "info", "expertSetName", "expert", "C1TifProgress", "WhiteProgress", "imageProgress",
+                               "profileNameTag"};
+    EXPECT_EQ(c.m_currentJob.keys(), order);
+    EXPECT_EQ(c.m_currentJob.value("name").toString(), "unnamed");
+    EXPECT_EQ(c.m_currentJob.value("profileName").toString(), "unnamed");
+    for (const char* key : {"progressValue", "currentTarget", "targetCount", "C1TifProgress", "WhiteProgress", "imageProgress"}) {
+        EXPECT_EQ(int(c.m_currentJob.value(key).type()), int(QMetaType::Int)) << key;
+        EXPECT_EQ(c.m_currentJob.value(key).toInt(), 0) << key;
+    }
+    EXPECT_EQ(c.m_allTargets.value("firstSelectedIndex").toInt(), 0);
+    EXPECT_EQ(c.m_allTargets.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n</targets>\n");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
+    EXPECT_EQ(c.m_allProfiles.value("list").toString(), "");
+    EXPECT_EQ(c.currentJobObject(), nullptr);
+    ASSERT_NE(c.jobInUse(), nullptr);
+
+    // The quality view's limits from the settings, and the hidden picker.
+    EXPECT_EQ(c.m_qaPatchInfo.keys(), QStringList({"limLG", "limCG", "limEG", "limE1", "limE2"}));
+    EXPECT_EQ(c.m_qaPatchInfo.value("limLG").toDouble(), 2.0);
+    EXPECT_EQ(c.m_qaPatchInfo.value("limCG").toDouble(), 2.0);
+    EXPECT_EQ(c.m_qaPatchInfo.value("limEG").toDouble(), 2.828);
+    EXPECT_EQ(c.m_qaPatchInfo.value("limE1").toDouble(), 5.0);
+    EXPECT_EQ(c.m_qaPatchInfo.value("limE2").toDouble(), 10.0);
+    EXPECT_EQ(c.m_qaColorPicker.keys(), QStringList({"visible", "x", "y"}));
+    EXPECT_FALSE(c.m_qaColorPicker.value("visible").toBool());
+}
+
+TEST_F(ControllerTest, JobsFolderIsMadeAndTheWorkingFolderIsPrivate)
+{
+    notFirstStart();
+    ASSERT_FALSE(QFileInfo::exists(jobsDir()));
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_TRUE(QFileInfo(jobsDir()).isDir());
+    EXPECT_EQ(c.jobList()->size(), 0);
+    EXPECT_EQ(QDir::currentPath(), vx_Application::tempDirPath());
+    EXPECT_EQ(ConfigIF::instance()->mornelPath(), vx_Application::tempDirPath() + "/tmpvexa");
+    EXPECT_TRUE(log.has("DATA FOLDER="));
+    EXPECT_TRUE(log.has("changed applicationPath to: <>")); // no bundle in the program's path
+}
+
+TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
+{
+    notFirstStart();
+    QDir().mkpath(QFileInfo(jobsDir()).path());
+    ASSERT_FALSE(vxWriteFile(jobsDir(), "not a folder").isEmpty());
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_TRUE(log.has("cannot create the jobs folder"));
+    EXPECT_EQ(c.jobList()->size(), 0);
+    EXPECT_EQ(c.m_allJobs.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n</jobs>\n");
+}
+
+TEST_F(ControllerTest, BundlePathsOnlyNameTheProgramInTheLog)
+{
+    notFirstStart();
+    struct Case { const char* program; const char* contents; const char* application; } cases[] = {
+        {"/Applications/X.app/Contents/MacOS/x", "/Applications/X.app/Contents", "/Applications"},
+        {"/X.app/Contents/MacOS/x", "/X.app/Contents", "/X.app"},
+        {"/opt/vexa5/bin/vexa5", "", ""},
+    };
+    for (const Case& k : cases) {
+        DebugCapture log;
+        vexaQt c;
+        c.init(QLatin1String(k.program));
+        EXPECT_TRUE(log.has(QStringLiteral("changed contentsPath to: <%1>").arg(k.contents))) << k.program;
+        EXPECT_TRUE(log.has(QStringLiteral("changed applicationPath to: <%1>").arg(k.application))) << k.program;
+        EXPECT_EQ(QDir::currentPath(), vx_Application::tempDirPath()) << k.program;
+        c.releaseJobs();
+    }
+}
+
+TEST_F(ControllerTest, JobsAreReadInFileNameOrder)
+{
+    writeJob("Zeta");
+    writeJob("Omega");
+    writeJob("Alpha");
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Alpha", "Omega", "Zeta"}));
+}
+
+TEST_F(ControllerTest, FirstStartStoresTheInitiallyDisabledJobs)
+{
+    writeJob("A", true);
+    writeJob("B");
+    writeJob("C", true);
+    ASSERT_FALSE(vx_Settings::instance()->containsDisabledJobsList());
+    ASSERT_FALSE(vx_Settings::instance()->containsSortingJobsAuto());
+    vexaQt& c = start();
+    EXPECT_TRUE(c.isSortingJobsAuto());
+    EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "A|C");
+    // In the settings file itself.
+    const QString conf = QSettings().fileName();
+    vx_Settings::destroyInstance();
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << conf.toStdString();
+    EXPECT_TRUE(file.readAll().contains("disabledJobsList=A|C\n")) << conf.toStdString();
+    EXPECT_TRUE(c.m_allJobs.value("xml").toString().contains("<jobName>A</jobName>"));
+    EXPECT_FALSE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
+    EXPECT_TRUE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
+    c.releaseJobs();
+
+    // A later start keeps the stored list, whatever the files say.
+    vx_Settings::instance()->setDisabledJobsList("B");
+    vexaQt& again = start();
+    EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
+    EXPECT_FALSE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
+    EXPECT_TRUE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
+}
+
+TEST_F(ControllerTest, PublishedAnswersOfTheController)
+{
+    notFirstStart();
+    QCoreApplication::setApplicationVersion("5.3.1");
+    vexaQt& c = start();
+    EXPECT_FALSE(c.isVersionVexaRaw());
+    EXPECT_TRUE(c.isQMLMenuEnabled()); // the Linux window shows its own menu bar
+    EXPECT_EQ(c.versionStr(2), "5.3");
+    EXPECT_EQ(c.versionStr(3), "5.3.1");
+    EXPECT_EQ(c.versionStr(0), "5");
+    EXPECT_EQ(c.getPreviousMainTitle(), "");
+    c.storePreviousMainTitle("Jobs");
+    EXPECT_EQ(c.getPreviousMainTitle(), "Jobs");
+    c.storePreviousMainTitle("");
+    EXPECT_EQ(c.getPreviousMainTitle(), "");
+    EXPECT_EQ(c.getProfilingStage(), "");
+    QCoreApplication::setApplicationVersion(QString());
+}
+
+TEST_F(ControllerTest, SortingOptionIsReadOnlyWhenStored)
+{
+    notFirstStart();
+    vx_Settings::instance()->setSortingJobsAuto(false);
+    vexaQt& c = start();
+    EXPECT_FALSE(c.isSortingJobsAuto());
+    c.setSortingJobsAuto(true);
+    EXPECT_TRUE(vx_Settings::instance()->sortingJobsAuto());
+    vx_Settings::instance()->setSortingJobsAuto(false);
+    c.loadOptions();
+    EXPECT_FALSE(c.isSortingJobsAuto());
+    vx_Settings::instance()->remove("sortingJobsAuto");
+    c.loadOptions();
+    EXPECT_FALSE(c.isSortingJobsAuto()); // unchanged without a stored value
+    c.saveOptions();
+    EXPECT_TRUE(vx_Settings::instance()->containsSortingJobsAuto());
+    EXPECT_FALSE(vx_Settings::instance()->sortingJobsAuto());
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The sample job of a first start: its template and reference data, the job file written through
+// the job model, and the shot, checked against a reference table made with NumPy
+// (data/make_sample_shot_reference.py).
+
+#include "ControllerTestSupport.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTextStream>
+
+#include <tiffio.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "Patch.h"
+#include "Target.h"
+#include "vx_SampleJob.h"
+
+namespace {
+
+QString templatesDir() { return vx_Application::templatesDirPath(); }
+
+// The lines of a text file that begin with key + " ", split at blanks (without the key).
+std::vector<QStringList> fields(const QString& path, const QString& key)
+{
+    std::vector<QStringList> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    QTextStream s(&f);
+    while (!s.atEnd()) {
+        QStringList parts = s.readLine().split(' ', Qt::SkipEmptyParts);
+        if (!parts.isEmpty() && parts.takeFirst() == key) out.push_back(parts);
+    }
+    return out;
+}
+
+// A 16-bit RGB TIFF read whole with libtiff.
+struct Shot
+{
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0;
+    std::vector<uint16_t> pixels;
+    bool read(const QString& path)
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tif) return false;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        bool ok = bits == 16 && samples == 3 && width > 0 && height > 0 && width < 10000 && height < 10000;
+        if (ok) pixels.resize(size_t(width) * height * 3);
+        for (uint32_t y = 0; ok && y < height; ++y)
+            ok = TIFFReadScanline(tif, &pixels[size_t(y) * width * 3], y, 0) == 1;
+        TIFFClose(tif);
+        return ok;
+    }
+    // The mean of a rectangle, per channel.
+    std::array<double, 3> mean(int left, int top, int right, int bottom) const
+    {
+        std::array<double, 3> sum{};
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                for (int c = 0; c < 3; ++c) sum[c] += pixels[(size_t(y) * width + x) * 3 + c];
+        const double n = double(right - left) * (bottom - top);
+        for (double& v : sum) v /= n;
+        return sum;
+    }
+};
+
+TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
+{
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+    EXPECT_FALSE(log.has("Sample job not installed"));
+    EXPECT_TRUE(vx_Settings::instance()->containsDisabledJobsList());
+    EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "");
+    EXPECT_TRUE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>Sample</jobName>"));
+    for (const char* file : {"Targets/Sample 4x6.xml", "Targets/Sample 4x6 D50.txt", "Targets/Sample 4x6.png",
+                             "Samples/Sample 4x6 shot.tif", "Samples/Sample 4x6 shot.txt"})
+        EXPECT_TRUE(QFileInfo(templatesDir() + "/" + file).isFile()) << file;
+
+    const QString jobFile = jobsDir() + "/Sample.xml";
+    EXPECT_EQ(runTool("xmllint", {"--noout", jobFile}), 0);
+    EXPECT_EQ(runTool("xmllint", {"--noout", templatesDir() + "/Targets/Sample 4x6.xml"}), 0);
+
+    // The job file carries the chart: its definition and reference data load as a job loads them.
+    int index, enabled;
+    auto* job = qobject_cast<vx_Job*>(c.findJob("Sample", index, enabled));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->readStatus(), vx_Job::eReadComplete);
+    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 1);
+    const vx_targetInfo* info = job->mTargets.mTargetInfos.first();
+    EXPECT_EQ(info->mName, "Sample 4x6");
+    EXPECT_EQ(info->mRows, 4);
+    EXPECT_EQ(info->mColumns, 6);
+    EXPECT_EQ(info->mPatches, 24);
+    Target target;
+    target.rows(info->mRows);
+    target.columns(info->mColumns);
+    ASSERT_TRUE(target.refIsISO12642(info->mReferenceData));
+    EXPECT_EQ(target.loadReferenceFromISO12642(info->mReferenceData, 1), 0);
+    EXPECT_EQ(target.loadDefFromISO12642(info->mTargetDefinition), 0);
+    EXPECT_EQ(target.loadReferenceFromISO12642(info->mReferenceData, 2), 0);
+    ASSERT_NE(target.patch(0u), nullptr);
+    EXPECT_NEAR(target.patch(0u)->lab(0), 37.54, 1e-4); // dark skin, top left (stored as float)
+    EXPECT_NEAR(target.patch(0u)->lab(1), 14.37, 1e-4);
+    EXPECT_NEAR(target.patch(0u)->lab(2), 14.92, 1e-4);
+    ASSERT_NE(target.patch(5u, 3u), nullptr);
+    EXPECT_NEAR(target.patch(5u, 3u)->lab(0), 20.64, 1e-4); // black, bottom right
+
+    // And the job itself loads its chart model from them, and the shot as its chart image.
+    EXPECT_TRUE(job->updateTarget());
+    EXPECT_EQ(job->loadTarget(false), 0);
+    QSignalSpy loaded(job, &vx_JobIF::chartImageLoaded);
+    job->setChartImageFilePath(templatesDir() + "/Samples/" + cSampleShotFile);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.first().at(0).toBool()) << loaded.first().at(1).toString().toStdString();
+    EXPECT_EQ(job->imageSize(), QSize(960, 720));
+}
+
+TEST_F(ControllerTest, SampleShotHoldsTheChartThroughTheCameraMatrix)
+{
+    const QString samples = vx_Application::samplesDirPath();
+    const QString shotPath = samples + "/" + cSampleShotFile;
+    QByteArray info;
+    ASSERT_EQ(runTool("tiffinfo", {shotPath}, &info), 0);
+    EXPECT_TRUE(info.contains("Bits/Sample: 16")) << info.constData();
+    EXPECT_TRUE(info.contains("Samples/Pixel: 3")) << info.constData();
+    EXPECT_TRUE(info.contains("Photometric Interpretation: RGB")) << info.constData();
+
+    Shot shot;
+    ASSERT_TRUE(shot.read(shotPath));
+    const QString notes = samples + "/Sample 4x6 shot.txt";
+    const QString reference = QStringLiteral(VX_TEST_DATA_DIR "/sample_shot_reference.txt");
+    EXPECT_EQ(fields(notes, "matrix"), fields(reference, "matrix")); // the same camera as the table's
+
+    const auto patches = fields(notes, "patch");
+    const auto expected = fields(reference, "patch");
+    ASSERT_EQ(patches.size(), 24u);
+    ASSERT_EQ(expected.size(), 24u);
+    for (size_t i = 0; i < patches.size(); ++i) {
+        // Corners clockwise from the top left; the middle of the patch is measured.
+        const int left = patches[i][1].toInt(), top = patches[i][2].toInt();
+        const int right = patches[i][5].toInt(), bottom = patches[i][6].toInt();
+        const int marginX = (right - left) / 5, marginY = (bottom - top) / 5;
+        const auto mean = shot.mean(left + marginX, top + marginY, right - marginX, bottom - marginY);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(mean[ch], expected[i][1 + ch].toDouble(), 1.0) << patches[i][0].toStdString() << " channel " << ch;
+        EXPECT_LT(expected[i][4].toDouble(), 0.5) << "CIEDE2000 of patch " << i + 1;
+    }
+
+    // The surround is darker than the chart's card, which is darker than its black patch.
+    const auto chart = fields(notes, "chart");
+    ASSERT_EQ(chart.size(), 1u);
+    const int chartLeft = chart[0][0].toInt(), chartTop = chart[0][1].toInt();
+    const auto surround = shot.mean(0, 0, 20, 20);
+    const auto card = shot.mean(chartLeft + 2, chartTop + 2, chartLeft + 20, chartTop + 20);
+    const auto black = shot.mean(patches[23][1].toInt() + 10, patches[23][2].toInt() + 10, patches[23][1].toInt() + 20,
+                                 patches[23][2].toInt() + 20);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_LT(surround[ch], card[ch]);
+        EXPECT_LT(card[ch], black[ch]);
+    }
+}
+
+TEST_F(ControllerTest, SampleComesOnlyWithAFirstStart)
+{
+    // A sandbox with a job of its own.
+    writeJob("Mine");
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Mine"}));
+    EXPECT_FALSE(QFileInfo::exists(templatesDir() + "/Targets/Sample 4x6.xml"));
+    mController->releaseJobs();
+
+    // A later start whose jobs were all deleted.
+    ASSERT_TRUE(QFile::remove(jobsDir() + "/Mine.xml"));
+    start();
+    EXPECT_TRUE(jobNames().isEmpty());
+}
+
+TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)
+{
+    // A template file of the user's under the sample's name stays as it is.
+    QDir().mkpath(templatesDir() + "/Targets");
+    ASSERT_FALSE(vxWriteFile(templatesDir() + "/Targets/Sample 4x6 D50.txt", "mine").isEmpty());
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+    QFile kept(templatesDir() + "/Targets/Sample 4x6 D50.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+    c.releaseJobs();
+
+    // Without the resources folder's samples the start goes on without a sample job.
+    qputenv("VEXA5_SHARE_DIR", QString::fromStdString(vxTestSandbox() + "/no-resources").toUtf8());
+    qputenv("XDG_DATA_HOME", QString::fromStdString(vxTestSandbox() + "/data-without-samples").toUtf8());
+    vx_Settings::instance()->remove("disabledJobsList");
+    DebugCapture second;
+    start();
+    qunsetenv("VEXA5_SHARE_DIR");
+    EXPECT_TRUE(jobNames().isEmpty());
+    EXPECT_TRUE(second.has("Sample job not installed"));
+}
+
+} // namespace

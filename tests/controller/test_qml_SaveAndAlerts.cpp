@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QQmlContext>
+#include <QTest>
+
+#include "qml_harness.h"
+
+namespace {
+
+// The section of a dialog's button bar by its name ("ok", "cancel", "save", ...).
+QQuickItem* section(const QmlWindow& w, const QString& dialog, const QString& name)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(w.item(dialog)))
+        if (i->objectName() == "button_" + name) return i;
+    return nullptr;
+}
+
+QString text(const QmlWindow& w, const QString& dialog, const QString& name)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(w.item(dialog)))
+        if (i->objectName() == name) return i->property("text").toString();
+    return QString();
+}
+
+bool shown(const QmlWindow& w, const QString& name)
+{
+    QQuickItem* i = w.item(name);
+    return i && i->isVisible();
+}
+
+struct SaveFixture : ::testing::Test
+{
+    QmlWindow w{false};
+    RecordingChartItem chart;
+
+    void SetUp() override
+    {
+        w.engine->rootContext()->setContextProperty("testChart", &chart);
+        w.eval("Script.goProfiling(false)");
+        w.controller.calls.clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+    }
+    void startProfiling() { w.eval("Script.saveCurrentJob(true, false, 'profile', testChart)"); }
+    QStringList saves() const { return w.controller.callsOf("saveCurrentJob"); }
+    void expectProfilingStarted()
+    {
+        EXPECT_EQ(chart.action, "startProfiling");
+        EXPECT_EQ(w.visiblePages(), QStringList{"profilingProgress"});
+        EXPECT_EQ(w.item("profilingProgress")->property("clientTarget").value<QObject*>(), &chart);
+    }
+};
+
+TEST_F(SaveFixture, DaylightPlusTungstenWithoutSpectralDataCannotBeSaved)
+{
+    w.controller.d65WithoutSpectral = true;
+    startProfiling();
+    EXPECT_TRUE(shown(w, "alertGeneric"));
+    EXPECT_EQ(text(w, "alertGeneric", "title"), "Cannot Save Job");
+    EXPECT_EQ(text(w, "alertGeneric", "message"),
+              "Temperature 'D65 + Std. Illuminant A' requires spectral reference");
+    EXPECT_TRUE(saves().isEmpty());
+    EXPECT_TRUE(chart.action.isEmpty());
+    EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
+    w.click(section(w, "alertGeneric", "ok"));
+    EXPECT_FALSE(shown(w, "alertGeneric"));
+}
+
+TEST_F(SaveFixture, UnchangedExistingJobProfilesAtOnce)
+{
+    w.controller.existingJobs = {"Museum Job"};
+    startProfiling();
+    EXPECT_TRUE(saves().isEmpty());
+    expectProfilingStarted();
+}
+
+TEST_F(SaveFixture, NewJobIsSavedThenProfiled)
+{
+    w.currentJob.insert("isC1InsteadOfDCP", true);
+    startProfiling();
+    EXPECT_EQ(saves(), QStringList{"saveCurrentJob(1) as Museum Job"});
+    expectProfilingStarted();
+}
+
+TEST_F(SaveFixture, ModifiedExistingJobIsOverwrittenOnlyWhenConfirmed)
+{
+    w.controller.existingJobs = {"Museum Job"};
+    w.controller.modified = true;
+    startProfiling();
+    EXPECT_TRUE(shown(w, "alertJobExists"));
+    EXPECT_EQ(text(w, "alertJobExists", "title"), "SAVE JOB");
+    EXPECT_EQ(text(w, "alertJobExists", "message"), "A job with the same name already exists!");
+    EXPECT_TRUE(saves().isEmpty());
+    EXPECT_TRUE(chart.action.isEmpty());
+
+    w.click(section(w, "alertJobExists", "ok")); // OVERWRITE
+    EXPECT_FALSE(shown(w, "alertJobExists"));
+    EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as Museum Job"});
+    expectProfilingStarted();
+}
+
+TEST_F(SaveFixture, RenameSavesUnderTheNewNameAndProfiles)
+{
+    w.controller.existingJobs = {"Museum Job", "Archive Job"};
+    w.controller.modified = true;
+    const QString before = w.title();
+    startProfiling();
+    w.click(section(w, "alertJobExists", "cancel")); // RENAME
+    EXPECT_FALSE(shown(w, "alertJobExists"));
+    ASSERT_TRUE(shown(w, "alertRenameSaveJob"));
+    EXPECT_EQ(w.title(), "  Save Job");
+    EXPECT_EQ(text(w, "alertRenameSaveJob", "title"), "TYPE JOBNAME TO SAVE");
+
+    // an existing name asks again
+    QQuickItem* field = w.item("alertRenameSaveJob")->findChild<QQuickItem*>("enterNameField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), "Museum Job");
+    field->setProperty("text", "Archive Job");
+    w.click(section(w, "alertRenameSaveJob", "save"));
+    EXPECT_EQ(w.currentJob.value("name").toString(), "Archive Job");
+    EXPECT_TRUE(shown(w, "alertJobExists"));
+    EXPECT_TRUE(saves().isEmpty());
+
+    // a new name typed into the field saves under it and profiles
+    w.click(section(w, "alertJobExists", "cancel"));
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    for (QChar c : QString("Reflected Light")) QTest::keyClick(w.window, c.toLatin1());
+    EXPECT_EQ(field->property("text").toString(), "Reflected Light");
+    w.click(section(w, "alertRenameSaveJob", "save"));
+    EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as Reflected Light"});
+    expectProfilingStarted();
+    EXPECT_NE(w.title(), before);
+}
+
+TEST_F(SaveFixture, CancelOfTheRenameRestoresTheTitle)
+{
+    w.controller.existingJobs = {"Museum Job"};
+    w.controller.modified = true;
+    const QString before = w.title();
+    startProfiling();
+    w.click(section(w, "alertJobExists", "cancel"));
+    EXPECT_EQ(w.title(), "  Save Job");
+    w.click(section(w, "alertRenameSaveJob", "cancel"));
+    EXPECT_FALSE(shown(w, "alertRenameSaveJob"));
+    EXPECT_EQ(w.title(), before);
+    EXPECT_TRUE(saves().isEmpty());
+    EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
+}
+
+TEST_F(SaveFixture, DcpC1SwitchWritesTheJobsKind)
+{
+    w.eval("alertRenameSaveJob.show()");
+    QQuickItem* dcp = w.item("segmentDCP");
+    QQuickItem* c1 = w.item("segmentC1");
+    ASSERT_TRUE(dcp && c1);
+    EXPECT_TRUE(dcp->property("active").toBool());
+    w.click(c1);
+    EXPECT_EQ(w.currentJob.value("isC1InsteadOfDCP"), QVariant(true));
+    EXPECT_TRUE(c1->property("active").toBool());
+    EXPECT_FALSE(dcp->property("active").toBool());
+    w.click(dcp);
+    EXPECT_EQ(w.currentJob.value("isC1InsteadOfDCP"), QVariant(false));
+}
+
+TEST_F(SaveFixture, FollowUpPages)
+{
+    w.eval("Script.saveCurrentJob(true, true, 'front', null)");
+    EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
+    EXPECT_EQ(w.controller.callsOf("setCurrentJob"), QStringList{"setCurrentJob(Museum Job,afterSave,0)"});
+
+    w.currentJob.insert("name", "Second Job");
+    w.eval("Script.saveCurrentJob(false, false, 'new', null)");
+    EXPECT_EQ(w.visiblePages(), QStringList{"manageJobs"});
+    w.eval("Script.goSelectTargets()");
+    w.currentJob.insert("name", "Third Job");
+    w.eval("Script.saveCurrentJob(true, false, 'stay', null)");
+    EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
+    EXPECT_EQ(saves(), (QStringList{"saveCurrentJob(0) as Museum Job", "saveCurrentJob(0) as Second Job",
+                                    "saveCurrentJob(0) as Third Job"}));
+}
+
+// The alert keys of "currentJob" on the two host pages.
+struct AlertFixture : ::testing::Test
+{
+    QmlWindow w{false};
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+    }
+    QQuickItem* dialog(const QString& page, const QString& kind)
+    {
+        for (QQuickItem* i : itemsBelow<QQuickItem>(w.item(page)))
+            if (i->objectName() == "alert" + kind) return i;
+        return nullptr;
+    }
+    QQuickItem* ok(const QString& page, const QString& kind)
+    {
+        for (QQuickItem* i : itemsBelow<QQuickItem>(dialog(page, kind)))
+            if (i->objectName() == "button_ok") return i;
+        return nullptr;
+    }
+    void set(const QString& kind, const QString& title, const QString& message = "Something happened")
+    {
+        w.currentJob.insert("alert" + kind + "Title", title);
+        w.currentJob.insert("alert" + kind + "Message", message);
+    }
+};
+
+TEST_F(AlertFixture, EmptyTitleShowsNothing)
+{
+    w.eval("Script.goProfiling(false)");
+    ASSERT_NE(dialog("profilingPage", "Warning"), nullptr);
+    for (const char* kind : {"Warning", "Critical", "Information"}) EXPECT_FALSE(dialog("profilingPage", kind)->isVisible());
+    set("Warning", "");
+    EXPECT_FALSE(dialog("profilingPage", "Warning")->isVisible());
+}
+
+TEST_F(AlertFixture, KeyWrittenWhileNoHostIsVisibleShowsWithTheHost)
+{
+    set("Critical", "Error loading Job", "Error, either targetdefinition or reference data are malformed");
+    EXPECT_FALSE(dialog("profilingPage", "Critical")->isVisible());
+    w.eval("Script.goProfiling(false)");
+    QQuickItem* critical = dialog("profilingPage", "Critical");
+    EXPECT_TRUE(critical->isVisible());
+    EXPECT_EQ(critical->property("titleText").toString(), "Error loading Job");
+    EXPECT_EQ(critical->property("messageText").toString(),
+              "Error, either targetdefinition or reference data are malformed");
+    EXPECT_FALSE(critical->property("showSuccess").toBool());
+    EXPECT_TRUE(dialog("profilingPage", "Information")->property("showSuccess").toBool());
+}
+
+TEST_F(AlertFixture, TwoKindsStackAndEachOkClearsOnlyItsTitle)
+{
+    w.eval("Script.goProfiling(true)");
+    set("Warning", "Profile aborted");
+    set("Information", "Profile created");
+    QQuickItem* warning = dialog("profilingPage", "Warning");
+    QQuickItem* information = dialog("profilingPage", "Information");
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(information->isVisible());
+    // the information dialog lies on top; its OK closes it alone
+    w.click(ok("profilingPage", "Information"));
+    EXPECT_EQ(w.currentJob.value("alertInformationTitle").toString(), "");
+    EXPECT_EQ(w.currentJob.value("alertInformationMessage").toString(), "Something happened");
+    EXPECT_EQ(w.currentJob.value("alertWarningTitle").toString(), "Profile aborted");
+    EXPECT_FALSE(information->isVisible());
+    EXPECT_TRUE(warning->isVisible());
+    w.click(ok("profilingPage", "Warning"));
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
+    EXPECT_TRUE(w.controller.callsOf("resetRuntime").isEmpty());
+}
+
+TEST_F(AlertFixture, CriticalOnTheChartPageDropsTheShotsAndReturnsToTheOverview)
+{
+    w.eval("Script.goProfiling(false)");
+    set("Critical", "CRITICAL");
+    w.controller.calls.clear();
+    w.click(ok("profilingPage", "Critical"));
+    EXPECT_EQ(w.controller.callsOf("resetRuntime"), QStringList{"resetRuntime(0,1)"});
+    EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
+    EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
+}
+
+TEST_F(AlertFixture, ProgressPageLeadsOnByTheKind)
+{
+    const struct { const char* kind; const char* title; } cases[] = {
+        {"Warning", "  Place the Grid"}, {"Critical", "  Place the Grid"}, {"Information", "  Quality Control"}};
+    for (const auto& c : cases) {
+        w.eval("Script.goProfilingProgress(null)");
+        set(c.kind, QString(c.kind) + " title");
+        ASSERT_TRUE(dialog("profilingProgress", c.kind)->isVisible()) << c.kind;
+        w.click(ok("profilingProgress", c.kind));
+        EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"}) << c.kind;
+        EXPECT_EQ(w.title(), c.title) << c.kind;
+        EXPECT_EQ(w.currentJob.value(QString("alert") + c.kind + "Title").toString(), "");
+    }
+    EXPECT_TRUE(w.controller.callsOf("resetRuntime").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// End to end: a ColorChecker chart TIFF written by the test (camera RGB from argyll-ref's reference
+// through a known matrix and gamma 2.2), measured through a patch grid on its known patches,
+// prepared by the job and computed on the profiling thread with the real computation. The
+// profiles open in LittleCMS, carry the two texts, and map the chart onto the reference; a failed
+// or aborted run leaves an older profile byte for byte.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+// exiftool's helpers first: the image tests' runTool overloads theirs.
+#include "../profilemaker/ExiftoolSupport.h"
+#include "../imageload/ChartText.h"
+#include "../imageload/ImageTestFiles.h"
+#include "../profilemaker/CameraChartSupport.h"
+#include "../profilemaker/IccTestSupport.h"
+#include "Config.h"
+#include "PatchGrid.h"
+#include "PreparedJob.h"
+
+#include "ColorScience/ColorConversions.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kRows = 4, kColumns = 6, kCell = 24, kWhite = 18;
+constexpr double kGamma[3] = {2.2, 2.2, 2.2};
+
+std::vector<uint8_t> fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+// The text of a private tag of type 'text'; empty when the tag is missing.
+QString privateText(const std::vector<uint8_t>& bytes, const char* signature)
+{
+    cmsHPROFILE h = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    if (!h)
+        return QString();
+    const cmsTagSignature sig = cmsTagSignature(uint32_t(uint8_t(signature[0])) << 24 | uint32_t(uint8_t(signature[1])) << 16
+                                                | uint32_t(uint8_t(signature[2])) << 8 | uint8_t(signature[3]));
+    const cmsUInt32Number size = cmsReadRawTag(h, sig, nullptr, 0);
+    QString text;
+    if (size > 8) {
+        std::vector<char> raw(size);
+        cmsReadRawTag(h, sig, raw.data(), size);
+        if (std::memcmp(raw.data(), "text", 4) == 0)
+            text = QString::fromUtf8(raw.data() + 8, int(strnlen(raw.data() + 8, size - 8)));
+    }
+    cmsCloseProfile(h);
+    return text;
+}
+
+class ProfilingRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveColorChecker())
+            GTEST_SKIP() << "argyll-ref is not installed";
+        MyThread::setComputation(nullptr);
+        const QString root = QString::fromStdString(vxTestSandbox()) + "/run";
+        QDir().mkpath(root);
+        Config::instance()->setPaths(root, root + "/Templates", "Copyright Run");
+        mMakerFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icc";
+        mMadeMakerFolder = !QFileInfo::exists(mMakerFolder);
+        ASSERT_TRUE(renderColorChecker(&mChart, kCameraMatrix, kGamma, true));
+    }
+    void TearDown() override
+    {
+        finishRun();
+        if (mMadeMakerFolder)
+            QDir(mMakerFolder).removeRecursively();
+    }
+
+    // The chart as a 16-bit TIFF, one cell of kCell pixels per patch, row by row.
+    QString chartTiff()
+    {
+        TiffSpec spec;
+        spec.width = kColumns * kCell;
+        spec.height = kRows * kCell;
+        spec.bps = 16;
+        return writeTiff("chart.tif", spec, [this](uint32_t x, uint32_t y, uint32_t c) {
+            const int patch = int(y) / kCell * kColumns + int(x) / kCell;
+            return uint32_t(std::lround(mChart.colors[patch].device[c] / 255.0 * 65535.0));
+        });
+    }
+    // The chart's reference as a CGATS text.
+    QString referenceText() const
+    {
+        QStringList rows;
+        for (int j = 0; j < mChart.count; ++j)
+            rows << QString("%1 %2 %3 %4").arg(j + 1).arg(mChart.colors[j].lab.L, 0, 'f', 4)
+                        .arg(mChart.colors[j].lab.a, 0, 'f', 4).arg(mChart.colors[j].lab.b, 0, 'f', 4);
+        return cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, rows);
+    }
+    // The patches of the job's chart image measured through a grid on the image's corners.
+    static void measure(PreparedJob& job, const QSize& size)
+    {
+        PatchGrid grid;
+        grid.setImageSize(size);
+        grid.setTargetSize(kRows, kColumns);
+        grid.setCorners(QPoint(0, 0), QPoint(size.width(), 0), QPoint(0, size.height()),
+                        QPoint(size.width(), size.height()));
+        grid.setOtherPositions(-1);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                grid.calcColorPoints(unsigned(c), unsigned(r), 0.5);
+                grid.calcRawColorPoints(QTransform());
+                ASSERT_TRUE(grid.calcColor(unsigned(c), unsigned(r), &job.chartTarget(0), job.rawChartImage(), false));
+            }
+    }
+    // The chart's reference as the job's target, its patches measured through a grid over the
+    // chart TIFF.
+    void measuredJob(PreparedJob& job)
+    {
+        job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
+        const QString path = chartTiff();
+        ASSERT_EQ(job.chartImage(0).loadImage(path, false), Image::eLoaded);
+        job.setChartPath(0, path);
+        measure(job, QSize(kColumns * kCell, kRows * kCell));
+    }
+    // The reference scaled to its white, as the run normalises it.
+    void whiteScaled(CollectData& scaled)
+    {
+        mChart.mCopy(&scaled);
+        const float whiteY = scaled.colors[kWhite].xyz.Y;
+        for (int j = 0; j < scaled.count; ++j) {
+            XYZCol x = scaled.colors[j].xyz;
+            x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
+            XYZ2Lab(&x, &scaled.colors[j].lab);
+        }
+    }
+    struct Signals
+    {
+        explicit Signals(vx_ProfilingThreadMgr* m)
+            : done(m, &vx_ProfilingThreadMgrIF::signalProfileCreationDone),
+              error(m, &vx_ProfilingThreadMgrIF::signalProfileCreationError),
+              aborted(m, &vx_ProfilingThreadMgrIF::signalProfileCreationAborted),
+              progress(m, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress)
+        {
+        }
+        void wait()
+        {
+            QElapsedTimer t;
+            t.start();
+            while (done.isEmpty() && error.isEmpty() && aborted.isEmpty() && t.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QSignalSpy done, error, aborted, progress;
+    };
+
+    CollectData mChart;
+    QString mMakerFolder;
+    bool mMadeMakerFolder = false;
+};
+
+} // namespace
+
+TEST_F(ProfilingRun, ChartTiffToVersion4And2Profiles)
+{
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    for (const bool v4 : {true, false}) {
+        SCOPED_TRACE(v4 ? "v4 XYZ" : "v2 Lab");
+        PreparedJob job;
+        measuredJob(job);
+        EXPERT_SETTINGS expert;
+        Signals s(manager);
+        QString name;
+        ASSERT_EQ(job.prepare(name, v4, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        s.wait();
+        ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
+        ASSERT_EQ(s.done.size(), 1);
+        const QString path = job.profileBasePath() + name;
+        EXPECT_EQ(s.done[0][0].toString(), path);
+        EXPECT_FALSE(s.progress.isEmpty());
+        EXPECT_DOUBLE_EQ(s.progress.last()[0].toDouble(), 1.0);
+
+        const std::vector<uint8_t> bytes = fileBytes(path);
+        expectLittleCMSReads(bytes, {"A2B0", "wtpt", "desc"});
+        cmsHPROFILE h = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(cmsGetEncodedICCversion(h) >> 24, v4 ? 4u : 2u);
+        EXPECT_EQ(cmsGetPCS(h), v4 ? cmsSigXYZData : cmsSigLabData);
+        cmsCloseProfile(h);
+
+        const QString info = privateText(bytes, "Exif");
+        const QString jobText = privateText(bytes, "wofl");
+        EXPECT_TRUE(info.contains("<fileName>chart.tif</fileName>")) << info.toStdString();
+        EXPECT_EQ(runXmllint(info, {"--noout"}), 0);
+        // A job never read from a file has an empty job text.
+        EXPECT_TRUE(jobText.isEmpty() || runXmllint(jobText, {"--noout"}) == 0);
+
+        CollectData scaled;
+        whiteScaled(scaled);
+        const float reported = manager->threadLastReport().mean;
+        double max = 0.0;
+        if (!v4)
+            scaled.mDeleteEntry(kWhite);  // the version 2 Lab table ends at the white
+        const double mean = littleCmsMeanDE2000(bytes, scaled, &max);
+        if (v4) {
+            EXPECT_LT(mean, 0.1);
+            EXPECT_NEAR(mean, reported, 0.05);
+        } else {
+            EXPECT_NEAR(mean, reported, 0.3);
+        }
+        // The run's intermediate files are gone.
+        EXPECT_FALSE(QFile::exists(Config::workingFolder() + "Test.cie"));
+        EXPECT_FALSE(QFile::exists(Config::workingFolder() + "Test.pix"));
+        EXPECT_FALSE(QFile::exists(Config::workingFolder() + "CamData.CIE"));
+    }
+}
+
+TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
+    // The chart's device values as a text chart for DNG profiles, naming its camera.
+    std::vector<ChartPatch> patches;
+    for (int j = 0; j < mChart.count; ++j)
+        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                           mChart.colors[j].device[2]});
+    const QString text = QString::fromStdString(vxWriteSandboxFile(
+        "chart-dcp.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                   "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    PreparedJob job;
+    job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
+    {
+        QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
+        job.setChartImageFilePath(text);
+        ASSERT_TRUE(loaded.wait(60000));
+        ASSERT_TRUE(loaded[0][0].toBool());
+    }
+    ASSERT_TRUE(job.isChartImageFileTxtForDCP());
+    EXPECT_EQ(job.profileExtension(), "dcp");
+    EXPECT_EQ(job.cameraUniqueName(), "Vexa Test Camera");
+    measure(job, job.imageSize());
+    const QString folder = job.profileBasePath();
+    const bool madeFolder = !QFileInfo::exists(folder);
+
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    EXPERT_SETTINGS expert;
+    Signals s(manager);
+    QString name;
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    EXPECT_EQ(name, "Test.dcp");
+    s.wait();
+    ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
+    ASSERT_EQ(s.done.size(), 1);
+    const QString path = s.done[0][0].toString();
+    EXPECT_EQ(path, folder + name);
+    expectExiftoolValidates(path.toStdString());
+    EXPECT_EQ(exiftoolTags(path.toStdString()).value("UniqueCameraModel").toString(), "Vexa Test Camera");
+    if (madeFolder)
+        QDir(folder).removeRecursively();
+}
+
+TEST_F(ProfilingRun, CameraProfileWithoutACameraNameFailsWithItsCode)
+{
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    PreparedJob job;
+    measuredJob(job);
+    job.setProfileExtensionAndDcp("dcp", true);
+    ASSERT_TRUE(job.cameraUniqueName().isEmpty());
+    EXPERT_SETTINGS expert;
+    Signals s(manager);
+    QString name;
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    s.wait();
+    ASSERT_EQ(s.error.size(), 1);
+    EXPECT_EQ(s.error[0][0].toInt(), -32749);
+    EXPECT_TRUE(s.done.isEmpty());
+    EXPECT_FALSE(QFile::exists(job.profileBasePath() + name));
+}
+
+TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
+{
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    PreparedJob job;
+    measuredJob(job);
+    EXPERT_SETTINGS expert;
+    QString name;
+    {
+        Signals s(manager);
+        ASSERT_EQ(job.prepare(name, true, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        s.wait();
+        ASSERT_EQ(s.done.size(), 1);
+    }
+    const QString path = job.profileBasePath() + name;
+    const std::vector<uint8_t> before = fileBytes(path);
+    ASSERT_FALSE(before.empty());
+
+    // Aborted at its first progress report.
+    {
+        Signals s(manager);
+        QObject::connect(manager, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, manager,
+                         [manager](double) { manager->threadAbort(); });
+        ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        s.wait();
+        QObject::disconnect(manager, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, manager, nullptr);
+        EXPECT_EQ(s.aborted.size(), 1);
+        EXPECT_TRUE(s.done.isEmpty());
+        EXPECT_TRUE(s.error.isEmpty());
+        EXPECT_EQ(fileBytes(path), before);
+    }
+    // Failed: the device file of the run is missing.
+    {
+        Signals s(manager);
+        const QByteArray missing = QFile::encodeName(Config::workingFolder() + "Missing.pix");
+        const QByteArray reference = QFile::encodeName(Config::workingFolder() + "Missing.cie");
+        ASSERT_TRUE(manager->threadSetNumberOfJobs(1));
+        ASSERT_TRUE(manager->threadSetProfileParams(0, reference, missing, QFile::encodeName(path), false, false, false,
+                                                    false, true, false, false, 2, "Cam", nullptr, nullptr, nullptr,
+                                                    nullptr, &expert, nullptr, nullptr, nullptr, nullptr));
+        manager->threadStart();
+        s.wait();
+        ASSERT_EQ(s.error.size(), 1);
+        EXPECT_NE(s.error[0][0].toInt(), 0);
+        EXPECT_TRUE(s.done.isEmpty());
+        EXPECT_EQ(fileBytes(path), before);
+    }
+}
