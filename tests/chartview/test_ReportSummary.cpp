@@ -1,5 +1,7 @@
 // The summary of a printed QA report against NumPy: the All, Uniformity and Reflection rows of the
-// PDF's text hold the mean, maximum and population standard deviation of the rows' delta E.
+// PDF's text hold the mean, maximum and population standard deviation of the rows' delta E, for a
+// record made here and for the overlay's record after a QA measurement of a synthetic chart.
+#include "QATestSupport.h"
 #include "ReportTestSupport.h"
 #include "vx_Report.h"
 #include "vx_test_env.h"
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -99,4 +102,52 @@ TEST(ReportSummary, PrintedStatisticsMatchNumpy)
     EXPECT_EQ(printed[1], numpySummary(white));
     EXPECT_EQ(printed[2], numpySummary(black));
     EXPECT_FALSE(printed[0][0].isEmpty());
+}
+
+TEST(ReportSummary, QAMeasurementPrintedEndToEnd)
+{
+    if (!haveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+    if (!haveNumpy()) GTEST_SKIP() << "NumPy is not installed";
+    // The ColorChecker through the known camera; the light greys of row D are the uniformity
+    // patches, the two darkest the reflection patches.
+    qa::TargetSpec spec;
+    for (int column : {0, 1, 2}) spec.controls[size_t(3 * qa::kColumns + column)] = QStringLiteral("LC");
+    for (int column : {4, 5}) spec.controls[size_t(3 * qa::kColumns + column)] = QStringLiteral("BK");
+    qa::Rig rig(spec);
+    ASSERT_TRUE(rig.ok);
+    rig.view.m_measurementEnabled = true;
+    rig.view.preparePaint();
+    ASSERT_EQ(rig.view.calls.size(), 1u);
+    ASSERT_EQ(rig.view.calls[0].status, 0);
+    // The measured quick profile checks the shot.
+    const std::unique_ptr<qmrk_ColorProfileIF> quick(qmrk_ColorProfileIF::createProfile(rig.view.calls[0].bytes));
+    ASSERT_TRUE(quick);
+    rig.view.setImageProfile(*quick);
+
+    const vx_ReportRecord record = rig.view.reportRecord();
+    ASSERT_EQ(record.patches.size(), qa::kColumns * qa::kRows);
+    std::vector<double> all, white, black;
+    for (const vx_ReportPatch& p : record.patches) {
+        all.push_back(p.deltaE);
+        if (p.colorName == "D1" || p.colorName == "D2" || p.colorName == "D3") white.push_back(p.deltaE);
+        if (p.colorName == "D5" || p.colorName == "D6") black.push_back(p.deltaE);
+    }
+    ASSERT_EQ(white.size(), 3u);
+    ASSERT_EQ(black.size(), 2u);
+    EXPECT_EQ(record.deltaEWhite.count, 3);
+    EXPECT_EQ(record.deltaEBlack.count, 2);
+
+    const auto printed = printSummaries(record);
+    EXPECT_FALSE(printed[0][0].isEmpty());
+    EXPECT_EQ(printed[0], numpySummary(all));
+    EXPECT_EQ(printed[1], numpySummary(white));
+    EXPECT_EQ(printed[2], numpySummary(black));
+
+    // All is the overlay's own statistics of the measurement.
+    const vx_Statistics* stats = nullptr;
+    rig.view.statistics(&stats, nullptr, nullptr);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->count(), qa::kColumns * qa::kRows);
+    EXPECT_EQ(printed[0][0], QString::number(stats->average(), 'f', 2));
+    EXPECT_EQ(printed[0][1], QString::number(stats->maximum(), 'f', 2));
 }
