@@ -32,7 +32,8 @@ inline ToolRun runTool(const QString& program, const QStringList& args)
     return run;
 }
 
-// A patch with the given name, row number, swatch colours and class colour.
+// A patch row with the given number, name, delta E and verdict; fixed values, an orange reference
+// swatch, a blue measured swatch and a green class colour.
 inline vx_ReportPatch reportPatch(int index, const QString& name, double deltaE, bool passed = true)
 {
     vx_ReportPatch p;
