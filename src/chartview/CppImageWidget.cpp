@@ -239,7 +239,16 @@ void CppImageWidget::catchProfileCreationProgress(double) {}
 
 void CppImageWidget::catchErrorExtractFilmCurve(int code)
 {
-    m_errorExtractFilmCurve = code ? tr("Error %1").arg(code) : QString();
+    // The result codes of a Capture One TIFF load; any other code is no extraction error.
+    static const char* const texts[] = {
+        QT_TR_NOOP("Could not read the Capture One TIFF!"),
+        QT_TR_NOOP("File is not a Capture One TIFF!"),
+        QT_TR_NOOP("File is from wrong camera!"),
+        QT_TR_NOOP("File has wrong aspect ratio!"),
+    };
+    if (code < 1 || code > 4)
+        return;
+    m_errorExtractFilmCurve = tr(texts[code - 1]);
     emit signalErrorExtractFilmCurveChanged();
 }
 

@@ -455,6 +455,12 @@ TEST_F(ChartItem, ACapturOneTifOrWhiteLoadRunsTheHandlingAgain)
     emit a->chartC1TifLoaded(3);
     EXPECT_EQ(host.nextCalls, 2);
     EXPECT_EQ(error.count(), 1);
+    EXPECT_EQ(item.property("errorExtractFilmCurve").toString(), "File is from wrong camera!");
+    emit a->chartC1TifLoaded(3);
+    EXPECT_EQ(error.count(), 2);
+    emit a->chartC1TifLoaded(7);
+    EXPECT_EQ(error.count(), 2);
+    EXPECT_EQ(item.property("errorExtractFilmCurve").toString(), "File is from wrong camera!");
 }
 
 TEST_F(ChartItem, TheLastShotTagsTheProfile)
