@@ -8,9 +8,13 @@
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_ProfilingThreadMgrIF.h"
+#include "vx_Settings.h"
 #include "vx_Statistics.h"
+#include "vx_jobExpertSettings.h"
 
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 vx_ChartItemHostIF* sHost = nullptr;
@@ -20,7 +24,16 @@ void vx_ChartItemHostIF::install(vx_ChartItemHostIF* host) { sHost = host; }
 
 vx_ChartItemHostIF* vx_ChartItemHostIF::instance() { return sHost; }
 
-CppImageWidget::CppImageWidget(QQuickItem* parent) : QQuickPaintedItem(parent), m_maskDetector(&CalculateMask)
+CppImageWidget::CppImageWidget(QQuickItem* parent)
+    : QQuickPaintedItem(parent), m_maskDetector(&CalculateMask),
+      m_statisticsReader([this](const vx_Statistics** stats, bool* passed, bool* active) {
+          // Measured now on this thread: a repaint still pending would leave the previous
+          // target's figures in the overlay.
+          if (!m_overlay)
+              return;
+          m_overlay->measureStatistics();
+          m_overlay->statistics(stats, passed, active);
+      })
 {
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);
@@ -177,46 +190,102 @@ void CppImageWidget::catchMouseReleased()
 
 void CppImageWidget::clearStatDeltaE()
 {
+    // The texts, the slider and the last figures shown stay until new statistics arrive.
+    m_metamorfozePassed = false;
+    m_metamorfozeActive = false;
     m_currentStatistics = nullptr;
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
-    m_storedMedian.reset();
+}
+
+void CppImageWidget::showCurrentStatistics()
+{
+    const vx_Statistics* s = m_currentStatistics;
+    catchStatistics(s->quantile(0.1), s->average(), s->quantile(0.9), m_metamorfozePassed, m_metamorfozeActive);
+}
+
+QString CppImageWidget::deltaEFormulaName() const
+{
+    vx_jobExpertSettings* settings = m_job ? m_job->expertSettings() : nullptr;
+    return settings ? settings->profileOptimization() : QStringLiteral("\u0394E");
+}
+
+double CppImageWidget::applyDisplayLimit()
+{
+    const double s = m_qaSliderValue;
+    const double q = m_currentStatistics ? m_currentStatistics->quantile(s) : 0.0;
+    // At the ends the limit moves just past the extreme patch, so that 0 marks none and 1 all.
+    const double offset = s <= 0.0 ? -0.05 : (s >= 1.0 ? 0.05 : 0.0);
+    if (m_overlay)
+        m_overlay->setDeltaColorsLimitForShow(std::max(q + offset, 0.0));
+    return q;
+}
+
+void CppImageWidget::catchStatistics(double quantile10, double mean, double quantile90, bool passed, bool active)
+{
+    const double q = applyDisplayLimit();
+    const QString formula = deltaEFormulaName();
+    m_deltaLabel = formula + QLatin1Char(':');
+    m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
+    m_storedMean = mean;
+    const auto figure = [](double v) { return QString::number(v, 'f', 1); };
+    m_deltaEStatistics = tr("10%/mean/90% \u0394E:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
+                         figure(mean) + QStringLiteral(" / ") + figure(quantile90) + QLatin1Char('\n');
+    if (active)
+        m_deltaEStatistics += passed ? tr("Metamorfoze Quality Criteria Passed") : tr("Metamorfoze Quality Criteria Failed");
+    else
+        m_deltaEStatistics += QLatin1Char('(') + formula + QLatin1Char(')');
+    emit signalDeltaEChanged();
 }
 
 void CppImageWidget::qaSliderChanged(double value)
 {
+    qDebug() << "qaSliderChanged=" << value;
     m_qaSliderValue = value;
+    const double q = applyDisplayLimit();
+    m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
     emit signalDeltaEChanged();
 }
 
-bool CppImageWidget::deltaEIsGood() const { return m_metamorfozePassed || !m_metamorfozeActive; }
+bool CppImageWidget::deltaEIsGood() const
+{
+    // No figures yet, or a mean that is not a number, is no good news.
+    return m_storedMean && *m_storedMean <= vx_Settings::instance()->overallDeltaEThreshold();
+}
 
 void CppImageWidget::setGreenDeltaChecked(bool checked)
 {
     m_greenDelta = checked;
     emit signalGreenDeltaChecked(checked);
+    qDebug() << "green delta toggled to: " << checked;
 }
 
 void CppImageWidget::setYellowDeltaChecked(bool checked)
 {
     m_yellowDelta = checked;
     emit signalYellowDeltaChecked(checked);
+    qDebug() << "yellow delta toggled to: " << checked;
 }
 
 void CppImageWidget::setRedDeltaChecked(bool checked)
 {
     m_redDelta = checked;
     emit signalRedDeltaChecked(checked);
+    qDebug() << "red delta toggled to: " << checked;
 }
 
-void CppImageWidget::catchDeltaEThresholdsChanged() {}
-
-void CppImageWidget::catchPickerValuesChanged() {}
-
-void CppImageWidget::catchStatistics(double, double, double, bool passed, bool active)
+void CppImageWidget::catchDeltaEThresholdsChanged()
 {
-    m_metamorfozePassed = passed;
-    m_metamorfozeActive = active;
+    if (m_overlay)
+        m_overlay->requestUpdate();
+    // QML reads deltaEIsGood again against the new overall threshold.
+    emit signalDeltaEChanged();
+}
+
+void CppImageWidget::catchPickerValuesChanged()
+{
+    if (m_overlay)
+        m_overlay->requestUpdate();
 }
 
 // --- profiling and report ---

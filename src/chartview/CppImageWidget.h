@@ -145,7 +145,7 @@ private slots:
     void catchC1TifLoaded(int code);
     void catchErrorExtractFilmCurve(int code);
     void catchMouseReleased();
-    void catchStatistics(double minimum, double mean, double maximum, bool passed, bool active);
+    void catchStatistics(double quantile10, double mean, double quantile90, bool passed, bool active);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -161,6 +161,11 @@ protected:
                                            int count, int rows, int columns)>;
     void setMaskDetector(MaskDetector detector) { m_maskDetector = std::move(detector); }
 
+    // How the merge reads the statistics of the target just selected (the overlay's statistics
+    // call); replaceable so that tests can hand in distributions and Metamorfoze verdicts.
+    using StatisticsReader = std::function<void(const vx_Statistics** stats, bool* passed, bool* active)>;
+    void setStatisticsReader(StatisticsReader reader) { m_statisticsReader = std::move(reader); }
+
 private:
     // Forgets the bound job: its load signals are disconnected and the overlay drops it.
     void unbindJob();
@@ -174,6 +179,13 @@ private:
     bool currentReferenceEmpty() const;
     // Merges the QA statistics of every target of the bound job anew.
     void mergeStatDeltaE();
+    // The figures of the current statistics to catchStatistics (10 %, mean, 90 %, the flags).
+    void showCurrentStatistics();
+    // The delta E at the slider position (0 without current statistics); hands the display limit
+    // derived from it to the overlay.
+    double applyDisplayLimit();
+    // The job's delta E formula name, "ΔE" without a job.
+    QString deltaEFormulaName() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
 
@@ -193,7 +205,8 @@ private:
     QList<vx_Statistics*> m_statisticsSlots;
     vx_Statistics* m_currentStatistics = nullptr;
     QString m_deltaEStatistics;
-    std::optional<double> m_storedMedian;
+    // The middle figure last shown (the arithmetic mean); none before the first statistics.
+    std::optional<double> m_storedMean;
     QString m_deltaEValue;
     QString m_deltaLabel;
     double m_qaSliderValue = 0.5;
@@ -203,4 +216,5 @@ private:
     bool m_isFilmCurveMissing = false;
     QString m_errorExtractFilmCurve;
     MaskDetector m_maskDetector;
+    StatisticsReader m_statisticsReader;
 };

@@ -92,8 +92,13 @@ void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIllumi
 {
     m_currentShot = shot;
     // The distribution shown: slot 1 holds Standard Illuminant A, slot 0 every other.
+    // A slot that stayed empty leaves no current statistics; the texts keep their last figures.
     const int slot = illuminant == qmrk_ColorimetryIF::eIlluminant_A ? 1 : 0;
-    m_currentStatistics = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
+    if (slot < m_statisticsSlots.size()) {
+        m_currentStatistics = m_statisticsSlots[slot];
+        if (m_currentStatistics)
+            showCurrentStatistics();
+    }
     if (!m_overlay || !m_job)
         return;
     const auto rotation = m_shotRotations.constFind(shot);

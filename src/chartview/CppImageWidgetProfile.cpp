@@ -8,7 +8,11 @@
 #include "qmrk_ColorProfileDCPIF.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_ChartItemHostIF.h"
 #include "vx_Job.h"
+#include "vx_Statistics.h"
+#include "vx_jobExpertSettings.h"
+#include "vx_targetInfo.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -86,4 +90,50 @@ void CppImageWidget::updateProfileToImage(const QString& path)
         m_overlay->clearImageProfile();
 }
 
-void CppImageWidget::mergeStatDeltaE() {}
+void CppImageWidget::mergeStatDeltaE()
+{
+    clearStatDeltaE();
+    m_metamorfozePassed = true;
+    auto* job = qobject_cast<vx_Job*>(m_job.data());
+    if (!job)
+        return;
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    const vx_jobExpertSettings* settings = job->expertSettings();
+    // With the dual camera illuminant the first target (D65) fills slot 0 and every later one
+    // (Standard Illuminant A) a slot of its own; otherwise all targets merge into slot 0.
+    const bool dual = settings && settings->illuminantCameraVal() == 1;
+    int slot = 0;
+    for (int j = 0; j < job->mTargets.mTargetInfos.size(); ++j) {
+        if (!job->mTargets.mTargetInfos[j])
+            continue;
+        if (dual && j > 0)
+            ++slot;
+        while (m_statisticsSlots.size() < slot + 1)
+            m_statisticsSlots.append(new vx_Statistics);
+        if (host)
+            host->selectTarget4Profiling(j);
+        const vx_Statistics* stats = nullptr;
+        bool passed = true;
+        bool active = false;
+        m_statisticsReader(&stats, &passed, &active);
+        if (!stats || stats->isEmpty())
+            continue;
+        m_statisticsSlots[slot]->add(*stats);
+        if (!passed)
+            m_metamorfozePassed = false;
+        if (active)
+            m_metamorfozeActive = true;
+    }
+    for (vx_Statistics*& s : m_statisticsSlots)
+        if (s->isEmpty()) {
+            delete s;
+            s = nullptr;
+        }
+    if (!m_statisticsSlots.isEmpty()) {
+        m_currentStatistics = m_statisticsSlots.first();
+        if (m_currentStatistics)
+            showCurrentStatistics();
+    }
+    if (host && !job->mTargets.mTargetInfos.isEmpty() && job->mTargets.mTargetInfos.first())
+        host->selectTarget4Profiling(0);
+}

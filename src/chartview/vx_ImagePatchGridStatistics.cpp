@@ -25,6 +25,13 @@ void sampledTriple(const PatchIF& patch, double out[3])
 
 } // namespace
 
+void vx_ImagePatchGridWidget::measureStatistics()
+{
+    if (m_measurementEnabled)
+        measurePatchGrid(false);
+    updateStatistics();
+}
+
 void vx_ImagePatchGridWidget::updateStatistics()
 {
     if (!onGuiThread("updateStatistics"))

@@ -50,6 +50,11 @@ public:
     // Stores, through each pointer that is not null, the address of the delta E statistics, of
     // the Metamorfoze verdict and of whether the Metamorfoze checks apply.
     void statistics(const vx_Statistics** stats, bool* passed, bool* active) const;
+    // Samples the patches of the shown shot now (when measuring is on) and rebuilds the
+    // statistics from them, so that statistics describes this very shot, not a pending repaint.
+    void measureStatistics();
+    // The largest delta E whose class colour shows.
+    double deltaColorsLimitForShow() const { return m_deltaColorsLimitForShow; }
 
     void setStartupMode() override;
     void preparePaint() override;

@@ -116,7 +116,9 @@ class ShadingSettings : public vx_jobExpertSettings
 {
 public:
     bool shadingIsOn() const override { return shading; }
+    int illuminantCameraVal() const override { return dualIlluminant ? 1 : 0; }
     bool shading = false;
+    bool dualIlluminant = false;
 };
 
 // A job with one 4 x 6 target (rows x columns set by the test) whose chart pixmap, raw chart
