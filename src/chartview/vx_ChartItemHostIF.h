@@ -1,6 +1,6 @@
-// What the chart item asks of the controller that hosts it: the job list it binds jobs from, the
-// alerts, the drop cycle's target steps, the profile naming and the colour picker, and where the
-// patch read-outs of its overlay go. The controller implements it and installs it before the
+// What the chart item and the loupe ask of the controller that hosts them: the job list it binds
+// jobs from, the alerts, the drop cycle's target steps, the profile naming, the colour picker and
+// its loupe, and where the patch read-outs of its overlay go. The controller implements it and installs it before the
 // QML scene is made; the chart view thereby needs nothing of the controller's own code.
 //
 // GUI thread only. Without an installed host the chart item binds no job and its calls into the
@@ -10,6 +10,7 @@
 #include <QString>
 
 class CppImageWidget;
+class CppZoomedArea;
 class vx_ImagePatchGridWidget;
 class vx_JobListIF;
 
@@ -37,6 +38,10 @@ public:
     virtual void setProfileNameTag(const QString& tag) = 0;
     virtual void setProfileName(const QString& name, int prefixLength) = 0;
     virtual void toggleColorPicker(bool selectedColor) = 0;
+    // The loupe the picker feeds from now on; a loupe being destroyed unregisters itself (a host
+    // forgets it only when it is the registered one). A host without picker ignores both.
+    virtual void registerLoupe(CppZoomedArea*) {}
+    virtual void unregisterLoupe(CppZoomedArea*) {}
     // Connects a new overlay's patch and picker read-outs to the host.
     virtual void connectOverlay(vx_ImagePatchGridWidget* overlay) = 0;
 };

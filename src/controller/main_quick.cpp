@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "CppImageWidget.h"
+#include "CppZoomedArea.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
@@ -136,6 +137,7 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
         qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
+        qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
         vexaSingleton.installChartItemHost(true);
         {
             QQmlApplicationEngine engine;

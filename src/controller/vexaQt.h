@@ -84,6 +84,8 @@ public:
     // unregisters when it goes.
     CppImageWidget* chartItem() const { return m_chartItem; }
     void setChartItem(CppImageWidget* item) { m_chartItem = item; }
+    CppZoomedArea* loupeItem() const { return m_loupeItem; }
+    void setLoupeItem(CppZoomedArea* loupe) { m_loupeItem = loupe; }
     // Installs the controller as the chart items' host (vx_ChartItemHostIF), or removes it.
     void installChartItemHost(bool install);
 

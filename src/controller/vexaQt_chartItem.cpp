@@ -1,6 +1,6 @@
 // The controller as host of the chart item: the item's registration and its calls into the
 // controller (alerts, the drop cycle's target steps, profile naming, the patch and picker
-// read-outs of its overlay).
+// read-outs of its overlay, the loupe).
 
 #include "vexaQt.h"
 
@@ -8,9 +8,11 @@
 #include <QtDebug>
 
 #include "CppImageWidget.h"
+#include "CppZoomedArea.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
+#include "vx_Settings.h"
 #include "vx_targetInfo.h"
 
 namespace {
@@ -33,6 +35,11 @@ public:
     void setProfileNameTag(const QString& tag) override { mController.setProfileNameTag(tag); }
     void setProfileName(const QString& name, int prefixLength) override { mController.setProfileName(name, prefixLength); }
     void toggleColorPicker(bool selectedColor) override { mController.toggleColorPicker(selectedColor); }
+    void registerLoupe(CppZoomedArea* loupe) override { mController.setLoupeItem(loupe); }
+    void unregisterLoupe(CppZoomedArea* loupe) override
+    {
+        if (mController.loupeItem() == loupe) mController.setLoupeItem(nullptr);
+    }
     void connectOverlay(vx_ImagePatchGridWidget* overlay) override
     {
         QObject::connect(overlay, &vx_ImagePatchGridWidget::patchInfo, &mController, &vexaQt::catchPatchInfo);
@@ -179,9 +186,17 @@ void vexaQt::catchPatchInfo(bool show, int x, int y, bool isGrey, const QColor& 
 
 void vexaQt::catchColorPicker(int x, int y)
 {
-    // The loupe shows the picker's surroundings once it exists; until then the position only.
     m_qaColorPicker.insert(QStringLiteral("x"), x);
     m_qaColorPicker.insert(QStringLiteral("y"), y);
+    if (!m_qaColorPicker.value(QStringLiteral("visible")).toBool() || !m_loupeItem || !m_chartItem) return;
+    const QPoint point(x, y);
+    const QImage piece = m_chartItem->zoomedImage(point, m_loupeItem->sampleSize());
+    vx_Settings* settings = vx_Settings::instance();
+    const int radius = settings->pickerRadius();
+    const QVector<double> values = settings->pickerValues() > 0 ? m_chartItem->relativeRaw(point, radius)
+                                                                : m_chartItem->relativeRGB(point, radius);
+    // Without an image in the chart item the loupe keeps what it shows.
+    if (!piece.isNull()) m_loupeItem->setPixels(piece, values, values);
 }
 
 void vexaQt::toggleColorPicker(bool)
