@@ -3,6 +3,7 @@
 // the middle of a load. Run with QT_FATAL_WARNINGS=1: no timer, child or signal may come from the
 // render thread, and no other warning may be logged.
 #include "ChartItemTestSupport.h"
+#include "CppZoomedArea.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +89,32 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     QTest::mouseMove(&window, QPoint(100, 100));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_FALSE(window.grabWindow().isNull());
+    window.close();
+}
+
+// The loupe in a window: every source pixel of the piece shows as one solid 8 x 8 block.
+TEST(LoupeWindow, ShowsTheMagnifiedBlocks)
+{
+    QQuickWindow window;
+    window.resize(300, 300);
+    auto* loupe = new CppZoomedArea(window.contentItem());
+    loupe->setSize(QSizeF(loupe->sampleWidth(), loupe->sampleHeight()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QImage piece(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            piece.setPixel(x, y, qRgb(x * 8, y * 8, (x + y) % 2 ? 255 : 0));
+    loupe->setPixels(piece, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5});
+    const QImage grab = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(grab.isNull());
+    const qreal dpr = window.effectiveDevicePixelRatio();
+    for (int y : {0, 15, 16, 31})
+        for (int x : {0, 15, 16, 31})
+            for (int corner : {1, 6}) {
+                const QPoint at(qRound((x * 8 + corner) * dpr), qRound((y * 8 + corner) * dpr));
+                EXPECT_EQ(grab.pixelColor(at), QColor(piece.pixel(x, y))) << x << "," << y << " +" << corner;
+            }
     window.close();
 }
