@@ -116,6 +116,8 @@ public:
     const QStringList& shots() const { return m_shots; }
     const QMap<QString, int>& shotRotations() const { return m_shotRotations; }
     const QMap<int, QPolygonF>& maskCache() const { return m_maskCache; }
+    // The merged delta E distributions, one per illuminant slot (null: nothing measured).
+    const QList<vx_Statistics*>& statisticsSlots() const { return m_statisticsSlots; }
 
     void paint(QPainter* painter) override;
 

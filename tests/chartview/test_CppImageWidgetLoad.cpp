@@ -14,8 +14,11 @@
 #include <QSignalSpy>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -183,4 +186,108 @@ TEST_F(ChartItemLoad, AfterASearchStoppingAt90TheHalfTurnsDetectNothingNew)
     EXPECT_EQ(item.overlay()->rotationAngle(), 270);
     EXPECT_EQ(item.shotRotations().value(shot), 270);
     EXPECT_EQ(item.detections, 2);
+}
+
+namespace {
+
+// The delta E statistics the test works out itself from the per-patch values: the arithmetic
+// mean, and quantiles where a fraction landing exactly on a rank takes the mean of it and the
+// next value, else the value above.
+double ownQuantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double t = q * double(v.size());
+    const double k = std::round(t);
+    if (std::abs(t - k) < 1e-9 && k >= 1 && k < double(v.size()))
+        return (v[size_t(k) - 1] + v[size_t(k)]) / 2.0;
+    return v[std::min(v.size() - 1, size_t(std::ceil(t - 1e-9)) - (t > 0 ? 1 : 0))];
+}
+
+// Selecting a target for profiling shows its shot, as the controller does.
+class ShowingHost : public FakeHost
+{
+public:
+    void selectTarget4Profiling(int index) override
+    {
+        FakeHost::selectTarget4Profiling(index);
+        job->selectTarget(index);
+        item->selectShot(shots.value(index), qmrk_ColorimetryIF::eIlluminant_D50);
+    }
+    vx_Job* job = nullptr;
+    CppImageWidget* item = nullptr;
+    QStringList shots;
+};
+
+} // namespace
+
+TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitMergeEveryPatch)
+{
+    ShowingHost host;
+    FakeJobList list;
+    host.list = &list;
+    auto job = sampleChartJob<TempJob>("Two");
+    ASSERT_TRUE(job);
+    auto* second = new vx_targetInfo;
+    ASSERT_TRUE(second->readFromXML(samples() + "/Sample 4x6.xml"));
+    second->mName += " B";
+    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
+    job->mTargets.setTargetInfo(second);
+    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 2);
+    list.jobs << job.get();
+
+    // The second shot is the first one paler: the same chart, a worse fit of sRGB.
+    const QString pale = QDir::tempPath() + "/shot-pale.tif";
+    ASSERT_EQ(QProcess::execute("convert", {samples() + "/Sample 4x6 shot.tif", "-modulate", "100,30", "-depth",
+                                            "16", pale}),
+              0)
+        << "ImageMagick convert";
+    CppImageWidget item;
+    host.job = job.get();
+    host.item = &item;
+    host.shots = QStringList{samples() + "/Sample 4x6 shot.tif", pale};
+    item.setJobByName("Two");
+    for (int j = 0; j < 2; ++j) {
+        job->selectTarget(j);
+        ASSERT_TRUE(loadShot(item, host.shots[j])) << j;
+    }
+
+    const QString srgb = QDir::tempPath() + "/merge-srgb.icc";
+    {
+        QFile f(srgb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(srgbProfileBytes());
+    }
+    const int before = host.selectedTargets.size();
+    item.setImageProfile(srgb);
+    EXPECT_EQ(host.selectedTargets.mid(before), QList<int>({0, 1, 0})); // ends on the first target again
+    ASSERT_EQ(item.statisticsSlots().size(), 1);
+    const vx_Statistics* merged = item.statisticsSlots().first();
+    ASSERT_NE(merged, nullptr);
+
+    // Each target's own patches, as the overlay reports them.
+    std::vector<double> all;
+    double means[2] = {0, 0};
+    for (int j = 0; j < 2; ++j) {
+        host.selectTarget4Profiling(j);
+        item.overlay()->measureStatistics();
+        const auto& patches = item.overlay()->reportRecord().patches;
+        ASSERT_FALSE(patches.isEmpty()) << j;
+        for (const vx_ReportPatch& p : patches) {
+            all.push_back(p.deltaE);
+            means[j] += p.deltaE / patches.size();
+        }
+    }
+    EXPECT_GT(std::abs(means[0] - means[1]), 1.0) << "the shots should fit differently: " << means[0] << " " << means[1];
+    EXPECT_EQ(merged->count(), int(all.size()));
+    const double mean = std::accumulate(all.begin(), all.end(), 0.0) / double(all.size());
+    EXPECT_NEAR(merged->average(), mean, 1e-9);
+    EXPECT_NEAR(merged->quantile(0.1), ownQuantile(all, 0.1), 1e-9);
+    EXPECT_NEAR(merged->quantile(0.9), ownQuantile(all, 0.9), 1e-9);
+    const auto figure = [](double v) { return QString::number(v, 'f', 1); };
+    EXPECT_TRUE(item.property("deltaEStatistics")
+                    .toString()
+                    .startsWith(QString::fromUtf8("10%/mean/90% ΔE: ") + figure(ownQuantile(all, 0.1)) + " / " +
+                                figure(mean) + " / " + figure(ownQuantile(all, 0.9)) + "\n"))
+        << item.property("deltaEStatistics").toString().toStdString();
+    list.jobs.clear();
 }
