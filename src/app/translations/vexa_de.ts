@@ -265,4 +265,9 @@
     <message><source>Edit Jobs</source><translation>Jobs bearbeiten</translation></message>
     <message><source>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</source><translation>Die Referenzdatei eines Targets lässt sich ändern. Die Profilierungsparameter stehen in den Experteneinstellungen: Profiltypen für verschiedene Arbeiten, die ∆E-Formel, auf die das Profil optimiert wird, und Profile für verschiedene Lichtarten.</translation></message>
 </context>
+<context>
+    <name>QAPatchInfo</name>
+    <message><source>Reference</source><translation>Referenz</translation></message>
+    <message><source>Profile</source><translation>Profil</translation></message>
+</context>
 </TS>

@@ -265,4 +265,9 @@
     <message><source>Edit Jobs</source><translation>Edit Jobs</translation></message>
     <message><source>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</source><translation>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</translation></message>
 </context>
+<context>
+    <name>QAPatchInfo</name>
+    <message><source>Reference</source><translation>Reference</translation></message>
+    <message><source>Profile</source><translation>Profile</translation></message>
+</context>
 </TS>

@@ -1,0 +1,133 @@
+// The quality view's patch read-out: its place beside the patch, the signal dots of grey and
+// colour patches against the limits of "qaPatchInfo" (a value equal to its limit passes), the
+// limits' fallbacks, and the colour-class check box.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QTest>
+
+#include "qml_harness.h"
+
+namespace {
+
+QQuickItem* child(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
+        if (i->objectName() == name) return i;
+    return nullptr;
+}
+
+QColor dot(QQuickItem* info, const char* which)
+{
+    QQuickItem* d = child(info, QString("dot") + which);
+    return d ? d->property("color").value<QColor>() : QColor();
+}
+
+struct QualityFixture : ::testing::Test
+{
+    QmlWindow w{false};
+    void TearDown() override { EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString(); }
+    QQuickItem* readOut()
+    {
+        return w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n"
+                        "  QAPatchInfo { objectName: \"info\" } }");
+    }
+    void limits()
+    {
+        w.qaPatchInfo.insert("limLG", 2.0);
+        w.qaPatchInfo.insert("limCG", 2.0);
+        w.qaPatchInfo.insert("limEG", 2.828);
+        w.qaPatchInfo.insert("limE1", 5.0);
+        w.qaPatchInfo.insert("limE2", 10.0);
+    }
+};
+
+const QColor kGreen("light green"), kYellow("yellow"), kRed("red");
+
+TEST_F(QualityFixture, ColourPatchDots)
+{
+    limits();
+    QQuickItem* root = readOut();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* info = child(root, "info");
+    ASSERT_NE(info, nullptr);
+    w.qaPatchInfo.insert("isGrey", false);
+    const struct { const char* delE; QColor colour; } cases[] = {
+        {"5.0", kGreen}, {"5.1", kYellow}, {"10.0", kYellow}, {"10.1", kRed}, {"0.0", kGreen}};
+    for (const auto& c : cases) {
+        w.qaPatchInfo.insert("delE", c.delE);
+        EXPECT_EQ(dot(info, "E"), c.colour) << c.delE;
+    }
+    EXPECT_FALSE(child(info, "dotL")->isVisible());
+}
+
+TEST_F(QualityFixture, GreyPatchDotsPassAtTheirLimits)
+{
+    limits();
+    QQuickItem* root = readOut();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* info = child(root, "info");
+    w.qaPatchInfo.insert("visible", true);
+    w.qaPatchInfo.insert("isGrey", true);
+    w.qaPatchInfo.insert("delL", "-2.0");
+    w.qaPatchInfo.insert("delC", "1.0");
+    w.qaPatchInfo.insert("delE", "2.8");
+    EXPECT_EQ(dot(info, "L"), kGreen);
+    EXPECT_EQ(dot(info, "C"), kGreen);
+    EXPECT_EQ(dot(info, "E"), kGreen);
+    w.qaPatchInfo.insert("delL", "2.1");
+    EXPECT_EQ(dot(info, "L"), kRed);
+    EXPECT_EQ(dot(info, "E"), kRed);
+    w.qaPatchInfo.insert("delL", "0.0");
+    w.qaPatchInfo.insert("delE", "2.9");
+    EXPECT_EQ(dot(info, "E"), kRed);
+    EXPECT_TRUE(child(info, "dotL")->isVisible());
+}
+
+TEST_F(QualityFixture, MissingLimitsFallBack)
+{
+    QQuickItem* root = readOut();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* info = child(root, "info");
+    EXPECT_FALSE(info->isVisible());
+    w.qaPatchInfo.insert("isGrey", true);
+    w.qaPatchInfo.insert("delL", "2.0");
+    w.qaPatchInfo.insert("delC", "2.0");
+    w.qaPatchInfo.insert("delE", "2.8"); // within the neutral delta E limit of 2.828
+    EXPECT_EQ(dot(info, "E"), kGreen);
+    w.qaPatchInfo.insert("isGrey", false);
+    w.qaPatchInfo.insert("delE", "7.0");
+    EXPECT_EQ(dot(info, "E"), kYellow);
+}
+
+TEST_F(QualityFixture, ReadOutStandsBesideThePatch)
+{
+    QQuickItem* root = readOut();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* info = child(root, "info");
+    w.qaPatchInfo.insert("visible", true);
+    w.qaPatchInfo.insert("x", 400);
+    w.qaPatchInfo.insert("y", 100);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_DOUBLE_EQ(info->x(), 400 - 350 / 2.0);
+    EXPECT_DOUBLE_EQ(info->y(), 110);
+    w.qaPatchInfo.insert("y", 500);
+    EXPECT_DOUBLE_EQ(info->y(), 500 - 140 - 10);
+}
+
+TEST_F(QualityFixture, CheckboxFlipsAndTells)
+{
+    QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 100; height: 100; property int heard: 0\n"
+                                "  function onClicked() { heard++ }\n"
+                                "  QaCheckbox { id: box; objectName: \"box\"; parentItem: parent } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* box = child(root, "box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->property("checked").toBool());
+    QTest::mouseClick(box->window(), Qt::LeftButton, Qt::NoModifier, box->mapToScene(QPointF(10, 10)).toPoint());
+    EXPECT_FALSE(box->property("checked").toBool());
+    EXPECT_EQ(root->property("heard").toInt(), 1);
+    EXPECT_FALSE(child(box, "tick")->isVisible());
+}
+
+} // namespace
