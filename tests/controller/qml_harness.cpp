@@ -89,6 +89,10 @@ bool RecordingController::isJobD65StdAWithoutSpectral(const QString& jobName)
 }
 void RecordingController::clearTemporaries() { record("clearTemporaries()"); }
 void RecordingController::setProfilingStage(const QString& stage) { record("setProfilingStage(" + stage + ")"); }
+void RecordingController::toggleColorPicker(bool selectedColor)
+{
+    record(QString("toggleColorPicker(%1)").arg(selectedColor ? "true" : "false"));
+}
 void RecordingController::justUsedJob(const QString& jobName) { record("justUsedJob(" + jobName + ")"); }
 QString RecordingController::getCustomIlluminants() { record("getCustomIlluminants()"); return customIlluminants; }
 void RecordingController::menuAction_Preferences() { record("menuAction_Preferences()"); }

@@ -54,6 +54,7 @@ public slots:
     bool isJobD65StdAWithoutSpectral(const QString& jobName);
     void clearTemporaries();
     void setProfilingStage(const QString& stage);
+    void toggleColorPicker(bool selectedColor);
     void justUsedJob(const QString& jobName);
     QString getCustomIlluminants();
     void menuAction_Preferences();

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QTest>
 
+#include "CppZoomedArea.h"
 #include "qml_harness.h"
+
+#include <QQmlEngine>
 
 namespace {
 
@@ -128,6 +131,32 @@ TEST_F(QualityFixture, CheckboxFlipsAndTells)
     EXPECT_FALSE(box->property("checked").toBool());
     EXPECT_EQ(root->property("heard").toInt(), 1);
     EXPECT_FALSE(child(box, "tick")->isVisible());
+}
+
+TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
+{
+    qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+    QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n  ColorPicker { } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* picker = child(root, "colorPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    w.qaColorPicker.insert("visible", true);
+    w.qaColorPicker.insert("x", 300);
+    w.qaColorPicker.insert("y", 200);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_DOUBLE_EQ(picker->width(), 256);
+    EXPECT_DOUBLE_EQ(picker->x(), 300 - 128);
+    EXPECT_DOUBLE_EQ(picker->y(), 200 - 128);
+    auto* loupe = qobject_cast<CppZoomedArea*>(child(picker, "loupe"));
+    ASSERT_NE(loupe, nullptr);
+    QImage piece(32, 32, QImage::Format_RGB32);
+    piece.fill(Qt::gray);
+    loupe->setPixels(piece, {0.2, 0.4, 0.6}, {0.2, 0.4, 0.6});
+    EXPECT_EQ(child(picker, "swatch")->property("color").value<QColor>(), QColor("#336699"));
+    EXPECT_DOUBLE_EQ(child(picker, "centreFrame")->x(), 126);
+    QTest::mouseClick(picker->window(), Qt::LeftButton, Qt::NoModifier, picker->mapToScene(QPointF(40, 128)).toPoint());
+    EXPECT_EQ(w.controller.callsOf("toggleColorPicker"), QStringList({"toggleColorPicker(true)"}));
 }
 
 } // namespace
