@@ -1,0 +1,131 @@
+// The target animation of the drop cycle, the tints of the job pages, the drop paths, the target
+// icon URLs and the PDF manual.
+
+#include "ControllerTestSupport.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// Rewrites a written job file so that the job has the dual camera illuminant.
+void makeDual(const QString& name)
+{
+    const QString path = vx_Application::jobsDirPath() + "/" + name + ".xml";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(f.readAll());
+    f.close();
+    const int before = xml.size();
+    xml.replace(QStringLiteral(">As Shot</ExpertIlluminantCamera>"), QStringLiteral(">D65 + Std. Illuminant A</ExpertIlluminantCamera>"));
+    ASSERT_NE(xml.size(), before) << "no camera illuminant in the job file";
+    ASSERT_FALSE(vxWriteFile(path, xml.toUtf8()).isEmpty());
+}
+
+TEST_F(ControllerTest, AnimationKeysOfAPlainJob)
+{
+    writeJob("Studio");
+    notFirstStart();
+    vexaQt& c = start();
+    ASSERT_TRUE(c.setCurrentJob("Studio", "tileView", false));
+    c.setTargets4UIAnimation(-1, 0);
+    EXPECT_EQ(c.m_currentJob.value("previousTint").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("currentTint").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("previousTargetIcon").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("currentTargetIcon").toString(), "image://targets/Studio.0");
+    EXPECT_EQ(c.m_currentJob.value("currentTarget").toInt(), 0);
+    // An index past the last target has no icon.
+    c.setTargets4UIAnimation(0, 3);
+    EXPECT_EQ(c.m_currentJob.value("previousTargetIcon").toString(), "image://targets/Studio.0");
+    EXPECT_EQ(c.m_currentJob.value("currentTargetIcon").toString(), "");
+    EXPECT_EQ(c.getTargetTint("Studio", 0), "transparent");
+}
+
+TEST_F(ControllerTest, DualIlluminantTintsTheTargetAndItsClone)
+{
+    writeJob("Dual");
+    makeDual("Dual");
+    notFirstStart();
+    vexaQt& c = start();
+    ASSERT_TRUE(c.setCurrentJob("Dual", "tileView", false));
+    vx_Job* job = c.jobInUse();
+    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 2);
+    ASSERT_TRUE(job->mTargets.mTargetInfos[1]->mIsClone);
+
+    c.setTargets4UIAnimation(0, 1);
+    EXPECT_EQ(c.m_currentJob.value("previousTint").toString(), "blue");
+    EXPECT_EQ(c.m_currentJob.value("currentTint").toString(), "yellow");
+    EXPECT_EQ(c.m_currentJob.value("previousTargetIcon").toString(), "image://targets/Dual.0");
+    EXPECT_EQ(c.m_currentJob.value("currentTargetIcon").toString(), "image://targets/Dual.1");
+    // No previous target: no icon, but the dual job's tint stays blue.
+    c.setTargets4UIAnimation(-1, 0);
+    EXPECT_EQ(c.m_currentJob.value("previousTint").toString(), "blue");
+    EXPECT_EQ(c.m_currentJob.value("previousTargetIcon").toString(), "");
+
+    const struct
+    {
+        const char* job;
+        int index;
+        const char* tint;
+    } cases[] = {{"Dual", 0, "blue"},         {"Dual", 1, "yellow"},       {"Dual", -1, "transparent"},
+                 {"Dual", 2, "transparent"},  {"dual", 0, "transparent"},  {"Nobody", 0, "transparent"}};
+    for (const auto& t : cases) EXPECT_EQ(c.getTargetTint(t.job, t.index), t.tint) << t.job << " " << t.index;
+}
+
+TEST(Drops, IconUrlsEncodeTheJobName)
+{
+    EXPECT_EQ(vexaQt::targetIconUrl("Studio", 3), "image://targets/Studio.3");
+    const QString url = vexaQt::targetIconUrl("A#1 50%.v2", 0);
+    EXPECT_EQ(url, "image://targets/A%231%2050%25.v2.0");
+    // What reaches an image provider is the decoded name, then the index after the last ".".
+    const QString id = QUrl(url).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+    EXPECT_EQ(QUrl::fromPercentEncoding(id.toUtf8()), "A#1 50%.v2.0");
+}
+
+TEST(Drops, OnlyLocalFilesAreTaken)
+{
+    DebugCapture log;
+    const struct
+    {
+        const char* dropped;
+        const char* path;
+    } cases[] = {
+        {"file:///data/shots/a.tif", "/data/shots/a.tif"},
+        {"file:///data/shots/with%20blank.tif", "/data/shots/with blank.tif"},
+        {"/data/shots/plain.tif", "/data/shots/plain.tif"},
+        {"/data/shots/../shots/b.tif", "/data/shots/b.tif"},
+        {"http://example.org/a.tif", ""},
+        {"smb://server/share/a.tif", ""},
+        {"relative/a.tif", ""},
+        {"", ""},
+    };
+    for (const auto& t : cases) EXPECT_EQ(vexaQt::localDropPath(t.dropped), t.path) << t.dropped;
+    EXPECT_TRUE(log.has("not a local file"));
+}
+
+TEST(Manual, LanguageChoosesTheFileAndOnlyPlainCodesCount)
+{
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/manuals";
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    EXPECT_EQ(vexaQt::findPDFManual(dir, "de"), ""); // neither manual
+    EXPECT_EQ(vexaQt::findPDFManual(dir + "/missing", "de"), "");
+    ASSERT_FALSE(vxWriteFile(dir + "/EN - Quellmarke vexa.pdf", "%PDF").isEmpty());
+    EXPECT_EQ(vexaQt::findPDFManual(dir, "de"), dir + "/EN - Quellmarke vexa.pdf");
+    ASSERT_FALSE(vxWriteFile(dir + "/DE - Quellmarke vexa.pdf", "%PDF").isEmpty());
+    EXPECT_EQ(vexaQt::findPDFManual(dir, "de"), dir + "/DE - Quellmarke vexa.pdf");
+    // Texts that are no two-letter code fall back to English, never to another path.
+    for (const char* language : {"", "../x", "d", "deu", "d/", "..", "1e"})
+        EXPECT_EQ(vexaQt::manualFileName(language), "EN - Quellmarke vexa.pdf") << language;
+    ASSERT_FALSE(vxWriteFile(dir + "/../x - Quellmarke vexa.pdf", "%PDF").isEmpty());
+    EXPECT_EQ(vexaQt::findPDFManual(dir, "../x"), dir + "/EN - Quellmarke vexa.pdf");
+}
+
+TEST_F(ControllerTest, ChartFileIsNoProfileWithoutACurrentJob)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_FALSE(c.isChartImageFileICC());
+}
+
+} // namespace
