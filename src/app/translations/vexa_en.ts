@@ -226,4 +226,27 @@
     <message><source>Edit Jobs</source><translation>Edit Jobs</translation></message>
     <message><source>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</source><translation>The reference file of a target can be changed. The profiling parameters are in the expert settings: profile types for different kinds of work, the ∆E formula the profile is optimized for, and profiles for different illuminants.</translation></message>
 </context>
+<context>
+    <name>BottomIntro1</name>
+    <message><source>OPEN PDF MANUAL</source><translation>OPEN PDF MANUAL</translation></message>
+    <message><source>Skip and start profiling</source><translation>Skip and start profiling</translation></message>
+</context>
+<context>
+    <name>BottomIntroPage</name>
+    <message><source>Don´t show intro again</source><translation>Don´t show intro again</translation></message>
+</context>
+<context>
+    <name>Intro1</name>
+    <message><source>Welcome</source><translation>Welcome</translation></message>
+    <message><source>to the new vexa</source><translation>to the new vexa</translation></message>
+    <message><source>the most accurate profiling software</source><translation>the most accurate profiling software</translation></message>
+    <message><source>Version</source><translation>Version</translation></message>
+    <message><source>Start tour</source><translation>Start tour</translation></message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message><source>Back</source><translation>Back</translation></message>
+    <message><source>Start profiling</source><translation>Start profiling</translation></message>
+    <message><source>Next</source><translation>Next</translation></message>
+</context>
 </TS>
