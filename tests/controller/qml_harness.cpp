@@ -50,7 +50,37 @@ void RecordingController::storePreviousMainTitle(const QString& title)
 QString RecordingController::getPreviousMainTitle() { record("getPreviousMainTitle()"); return previousTitle; }
 QString RecordingController::versionStr(int decimals) { return decimals == 2 ? "5.3" : "5.3.1"; }
 bool RecordingController::isQMLMenuEnabled() { return true; }
-bool RecordingController::isSortingJobsAuto() { return true; }
+bool RecordingController::isSortingJobsAuto() { return sortingAuto; }
+bool RecordingController::setCurrentEnabledJobByIndex(int index, const QString& origin, bool force)
+{
+    record(QString("setCurrentEnabledJobByIndex(%1,%2,%3)").arg(index).arg(origin).arg(force));
+    return true;
+}
+void RecordingController::dropShot(const QString& url) { record("dropShot(" + url + ")"); }
+QString RecordingController::getTargetTint(const QString& jobName, int targetIndex)
+{
+    record(QString("getTargetTint(%1,%2)").arg(jobName).arg(targetIndex));
+    return "transparent";
+}
+void RecordingController::jobEnabled(const QString& name) { record("jobEnabled(" + name + ")"); }
+void RecordingController::jobDisabled(const QString& name) { record("jobDisabled(" + name + ")"); }
+void RecordingController::setSortingJobsAuto(bool isAuto)
+{
+    sortingAuto = isAuto;
+    record(QString("setSortingJobsAuto(%1)").arg(isAuto));
+    emit sortingJobsChanged();
+}
+void RecordingController::movedJobReset() { record("movedJobReset()"); }
+void RecordingController::movedJobPrepare(const QString& jobName, int indexFrom, int indexTo)
+{
+    record(QString("movedJobPrepare(%1,%2,%3)").arg(jobName).arg(indexFrom).arg(indexTo));
+}
+void RecordingController::movedJobNow() { record("movedJobNow()"); }
+void RecordingController::duplicateJob(const QString& jobName, const QString& newName)
+{
+    record("duplicateJob(" + jobName + "," + newName + ")");
+}
+void RecordingController::deleteJob(const QString& name) { record("deleteJob(" + name + ")"); }
 bool RecordingController::setCurrentJob(const QString& name, const QString& origin, bool force)
 {
     record(QString("setCurrentJob(%1,%2,%3)").arg(name, origin).arg(force));

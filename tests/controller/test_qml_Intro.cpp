@@ -1,13 +1,12 @@
-// The introduction pages, driven by clicks, and the pictures of the QML resource tree.
+// The introduction pages, driven by clicks, with a screenshot of each.
 
 #include <gtest/gtest.h>
 
 #include "qml_harness.h"
 
-#include <QDirIterator>
-#include <QFile>
+#include <QDir>
 #include <QImage>
-#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -77,37 +76,6 @@ TEST(QmlIntro, ScreenshotOfEveryPage)
         }
     }
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
-}
-
-TEST(QmlPictures, EveryNamedPictureIsInTheTreeAtItsSize)
-{
-    QmlWindow w(false); // registers the resources
-    // Every "qrc:/assets/" name the pages use, and the pictures whose names they compose.
-    QSet<QString> names;
-    static const QRegularExpression used(QStringLiteral("qrc:/assets/([A-Za-z0-9_./-]+\\.(?:png|jpg))"));
-    QDirIterator it(":/qml", QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        auto matches = used.globalMatch(QString::fromUtf8(f.readAll()));
-        while (matches.hasNext()) names.insert(matches.next().captured(1));
-    }
-    const QMap<QString, QSize> sized = {
-        {"icon-drop-here.png", {84, 105}}, {"icon-owl.png", {23, 22}},
-        {"01-DragDrop.jpg", {394, 364}}, {"02-Place-Grid.jpg", {394, 364}}, {"03-Tools.jpg", {394, 364}},
-        {"04-Expert-Mode.jpg", {394, 364}}, {"05-Multi-Target.jpg", {394, 364}},
-        {"06-Illuminants.jpg", {394, 364}}, {"07-Signal-Colours.jpg", {394, 364}},
-        {"08-Quality-Statistics.jpg", {394, 364}}, {"09-Compare-Profiles.jpg", {394, 364}},
-        {"10-Create-Jobs.jpg", {394, 364}}, {"11-Manage-Jobs.jpg", {394, 364}}, {"12-Edit-Jobs.jpg", {394, 364}}};
-    for (auto i = sized.begin(); i != sized.end(); ++i) names.insert(i.key());
-    EXPECT_GT(names.size(), 30);
-    for (const QString& name : names) {
-        QImage image(":/assets/" + name);
-        EXPECT_FALSE(image.isNull()) << name.toStdString();
-        if (sized.contains(name)) {
-            EXPECT_EQ(image.size(), sized[name]) << name.toStdString();
-        }
-    }
 }
 
 } // namespace

@@ -249,4 +249,39 @@
     <message><source>Start profiling</source><translation>Profilierung starten</translation></message>
     <message><source>Next</source><translation>Weiter</translation></message>
 </context>
+<context>
+    <name>JobDropViewOverlay</name>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>or click to browse Targetshot</source><translation>oder klicken, um eine Targetaufnahme zu wählen</translation></message>
+    <message><source>Please choose a file</source><translation>Bitte wählen Sie eine Datei</translation></message>
+    <message><source>All files (*)</source><translation>Alle Dateien (*)</translation></message>
+</context>
+<context>
+    <name>JobInfoView</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODELL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENZ</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>BERECHNUNGSPARAMETER-SET</translation></message>
+</context>
+<context>
+    <name>JobInfoSlide</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODELL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENZ</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>BERECHNUNGSPARAMETER-SET</translation></message>
+</context>
+<context>
+    <name>NoMoreJobs</name>
+    <message><source>NO MORE JOBS</source><translation>KEINE WEITEREN JOBS</translation></message>
+</context>
+<context>
+    <name>SortToggle</name>
+    <message><source>You changed the Sorting</source><translation>Sie haben die Sortierung geändert</translation></message>
+    <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Ihre Jobs werden jetzt chronologisch nach letzter Nutzung sortiert</translation></message>
+</context>
+<context>
+    <name>ManageJobs</name>
+    <message><source>Copy</source><translation>Kopie</translation></message>
+    <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
+</context>
 </TS>

@@ -249,4 +249,39 @@
     <message><source>Start profiling</source><translation>Start profiling</translation></message>
     <message><source>Next</source><translation>Next</translation></message>
 </context>
+<context>
+    <name>JobDropViewOverlay</name>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>or click to browse Targetshot</source><translation>or click to browse Targetshot</translation></message>
+    <message><source>Please choose a file</source><translation>Please choose a file</translation></message>
+    <message><source>All files (*)</source><translation>All files (*)</translation></message>
+</context>
+<context>
+    <name>JobInfoView</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODEL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENCE</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>CALCULATION PARAMETER SET</translation></message>
+</context>
+<context>
+    <name>JobInfoSlide</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODEL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENCE</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>CALCULATION PARAMETER SET</translation></message>
+</context>
+<context>
+    <name>NoMoreJobs</name>
+    <message><source>NO MORE JOBS</source><translation>NO MORE JOBS</translation></message>
+</context>
+<context>
+    <name>SortToggle</name>
+    <message><source>You changed the Sorting</source><translation>You changed the Sorting</translation></message>
+    <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Now your jobs will be sorted chronologically by last used</translation></message>
+</context>
+<context>
+    <name>ManageJobs</name>
+    <message><source>Copy</source><translation>Copy</translation></message>
+    <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
+</context>
 </TS>
