@@ -4,6 +4,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickImageProvider>
 #include <QTest>
 
 // The compiled-in QML tree of the controller library.
@@ -11,6 +12,22 @@ static void initQmlResources() { Q_INIT_RESOURCE(qml); }
 
 namespace {
 QtMessageHandler gPrevious = nullptr;
+
+// Target pictures for "image://targets/" URLs: a grey picture for every identifier; the
+// identifiers asked for are kept.
+class StandInTargetPictures : public QQuickImageProvider
+{
+public:
+    StandInTargetPictures() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize&) override
+    {
+        QmlWindow::requestedTargetPictures() << id;
+        QPixmap picture(120, 80);
+        picture.fill(Qt::gray);
+        if (size) *size = picture.size();
+        return picture;
+    }
+};
 
 void collectProblems(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
@@ -20,6 +37,12 @@ void collectProblems(QtMsgType type, const QMessageLogContext& context, const QS
     if (gPrevious && type != QtDebugMsg) gPrevious(type, context, msg);
 }
 } // namespace
+
+QStringList& QmlWindow::requestedTargetPictures()
+{
+    static QStringList list;
+    return list;
+}
 
 QStringList& QmlWindow::problems()
 {
@@ -156,6 +179,7 @@ QmlWindow::QmlWindow(bool introEnabled)
     static QQmlEngine* shared = [] {
         // left to the end of the process: the application object it depends on goes first
         auto* e = new QQmlEngine;
+        e->addImageProvider("targets", new StandInTargetPictures);
         QObject::connect(e, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& err : errors) problems() << err.toString();
         });

@@ -128,6 +128,8 @@ public:
 
     // The QML warnings and errors so far.
     static QStringList& problems();
+    // The identifiers the pages asked the "targets" picture provider for.
+    static QStringList& requestedTargetPictures();
 };
 
 // Every item below the given one (itself included) of the given type.

@@ -45,7 +45,7 @@ PageBase {
             jobname: model.jobname
             isC1: model._isC1InsteadOfDCP === "true"
             isEnabled: model._isEnabled
-            cameraModel: model.model
+            cameraModel: model.cameraModel
             reference: model.reference
             calculationSet: model.calculationSet
             targetIcon: model.targetIcon

@@ -1,4 +1,4 @@
-import QtQuick 2.5
+import QtQuick 2.12
 
 // One job of the job management: its picture with the enable switch and the tool strip, and the
 // target summary below.
@@ -31,10 +31,11 @@ Rectangle {
         else vexaQt.jobDisabled(jobname)
     }
 
+    // the mouse anywhere over the tile, also over its tools
+    HoverHandler { id: tileHover }
     MouseArea {
         id: tileArea
         anchors.fill: parent
-        hoverEnabled: true
         onPressed: vexaQt.movedJobReset()
         onClicked: {
             if (vexaQt.setCurrentJob(root.jobname, "tileView", false)) vexaQt.refreshCurrentJob4UI()
@@ -65,14 +66,7 @@ Rectangle {
         showMove: !root.sortingAuto
         anchors.horizontalCenter: icon.horizontalCenter
         y: icon.y + icon.height - height - props.u5
-        visible: (tileArea.containsMouse || hoverKeeper.containsMouse) && !root.anyMoving || root.moving
-        MouseArea {
-            id: hoverKeeper
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.NoButton
-            z: -1
-        }
+        visible: tileHover.hovered && !root.anyMoving || root.moving
     }
     TargetSummary {
         anchors.top: icon.bottom

@@ -7,7 +7,8 @@ XmlListModel {
     XmlRole { name: "jobname"; query: "jobName/string()" }
     XmlRole { name: "_isC1InsteadOfDCP"; query: "isC1InsteadOfDCP/string()" }
     XmlRole { name: "_isEnabled"; query: "boolean(@enabled)" }
-    XmlRole { name: "model"; query: "model/string()" }
+    // "model" would hide the delegates' own model object
+    XmlRole { name: "cameraModel"; query: "model/string()" }
     XmlRole { name: "reference"; query: "referenceName/string()" }
     XmlRole { name: "profileType"; query: "profileType/string()" }
     XmlRole { name: "calculationSet"; query: "calculationSet/string()" }

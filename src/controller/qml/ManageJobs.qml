@@ -76,7 +76,7 @@ PageBase {
                 jobname: model.jobname
                 isC1: model._isC1InsteadOfDCP === "true"
                 isEnabled: model._isEnabled
-                cameraModel: model.model
+                cameraModel: model.cameraModel
                 targetIcon: model.targetIcon
                 targetsCount: parseInt(model._targetsCount) || 0
                 sortingAuto: root.sortingAuto
@@ -119,7 +119,11 @@ PageBase {
                         tile.y = 0
                     }
                 }
-                Component.onCompleted: tile.moveArea.drag.target = tile
+                Component.onCompleted: {
+                    tile.moveArea.drag.target = tile
+                    // the grid must not take the drag over as a flick
+                    tile.moveArea.preventStealing = true
+                }
             }
         }
     }
@@ -133,6 +137,7 @@ PageBase {
         cellWidth: props.u280
         cellHeight: props.u330
         highlightMoveDuration: 500
+        interactive: !root.anyMoving
         clip: true
         model: visualModel
         displaced: Transition { NumberAnimation { properties: "x,y"; easing.type: Easing.OutQuad } }
