@@ -27,8 +27,10 @@ if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
 ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
   tests_chartview tests_controller)
-# One build of all the suites, so that the compiler has work for every core throughout.
-cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui --parallel "$(nproc)"
+# One build of all the suites, so that the compiler has work for every core throughout. The
+# build runs its own tools (pictures, sample job, built-in profiles) from this folder: memory
+# errors stop the build, the leaks Qt's platform integration shows at a tool's exit do not.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui --parallel "$(nproc)"
 # Suites with a GUI application: Qt keeps its platform integration to the end of the process,
 # which LeakSanitizer would report; the suppression matches it over the full allocation stack.
 GUI_ASAN_SUITES=" tests_chartview "
