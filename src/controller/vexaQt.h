@@ -3,6 +3,7 @@
 // answers through the maps and the object's signals. Everything here runs on the GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -78,6 +79,18 @@ public:
     void initProperties();
     int applyRatio(int n) const;
     int applyFontRatio(int n) const;
+
+    // The chart item of the QML scene (null: none); it registers itself when QML makes it and
+    // unregisters when it goes.
+    CppImageWidget* chartItem() const { return m_chartItem; }
+    void setChartItem(CppImageWidget* item) { m_chartItem = item; }
+    // Installs the controller as the chart items' host (vx_ChartItemHostIF), or removes it.
+    void installChartItemHost(bool install);
+
+    // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
+    void alertCritical(const QString& title, const QString& message);
+    void alertWarning(const QString& title, const QString& message);
+    void alertInformation(const QString& title, const QString& message);
 
     // The QA limits of the settings into "qaPatchInfo", the picker defaults into "qaColorPicker".
     void initPatchInfo();
@@ -161,7 +174,25 @@ public slots:
     void catchPickerValuesChanged();
     void catchDeltaEThresholdsChanged();
 
+    bool selectNextTarget4Drop();
+    void readyToSelectNextTarget() { emit imageLoaded(); }
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    void setProfileNameTag(QString profileNameTag);
+    void setProfileName(QString profileName, int prefixLength);
+    void catchPatchInfo(bool show, int x, int y, bool isGrey, const QColor& refColor, const QColor& profColor,
+                        double refL, double refA, double refB, double refC, double refH, double profL, double profA,
+                        double profB, double profC, double profH, double delL, double delA, double delB,
+                        double delC, double delH, double delE, double avgDE, double maxDE);
+    void catchColorPicker(int x, int y);
+    void toggleColorPicker(bool selectedColor);
+    void hideColorPicker();
+
     // Drops, the target animation of the drop cycle, the profiling stage and the manual.
+    void dropShot(QString shotPath, QStringList vexaRawExtForceWhiteList = QStringList());
+    void dropC1Tif(QString path);
+    void dropWhite(QString path);
+    void setProfilingStage(QString stage);
     void setTargets4UIAnimation(int previous, int current);
     QString getTargetTint(QString jobName, int targetIndex);
     bool isChartImageFileICC();
@@ -195,6 +226,8 @@ private:
     // disconnected.
     void connectProgress(vx_JobIF* job);
     void disconnectProgress();
+    // The chart item's current shot among its shots (0 without a chart item).
+    int currentShotIndex() const;
     // The active sorted list: the automatic one while the sorting flag is set, else the fixed one.
     const QStringList& activeSortedList() const;
     // Reads one stored sorted list (the job names in list order when none is stored).

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "CppImageWidget.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
@@ -44,6 +45,52 @@ QString vexaQt::localDropPath(const QString& dropped)
     if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return QDir::cleanPath(url.toLocalFile());
     qDebug() << "dropped item refused, not a local file:" << dropped;
     return QString();
+}
+
+void vexaQt::dropShot(QString shotPath, QStringList)
+{
+    qDebug() << "dropShot";
+    const QString path = localDropPath(shotPath);
+    if (path.isEmpty()) return;
+    QMutexLocker lock(&m_mutex);
+    vx_Job* job = jobInUse();
+    vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
+    if (!target) return;
+    target->mShots.append(path);
+    if (!m_chartItem) return;
+    // The dropped shot is the one to show, also as a target's second shot; the chart item's load
+    // reports back through queued signals, so nothing here waits for a lock of its own.
+    m_chartItem->addShot(path);
+    m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
+    m_currentJob.insert(QStringLiteral("currentTargetShots"),
+                        job->makeUIXMLString4CurrentTargetShots(m_chartItem->getCurrentShotIndex()));
+}
+
+void vexaQt::dropC1Tif(QString path)
+{
+    const QString local = localDropPath(path);
+    if (!local.isEmpty() && m_chartItem) m_chartItem->addC1Tif(local);
+}
+
+void vexaQt::dropWhite(QString path)
+{
+    const QString local = localDropPath(path);
+    if (!local.isEmpty() && m_chartItem) m_chartItem->addWhite(local);
+}
+
+void vexaQt::setProfilingStage(QString stage)
+{
+    m_profilingStage = stage;
+    const bool quality = stage == QLatin1String("Quality Control");
+    if (quality) hideColorPicker();
+    if (m_chartItem) {
+        m_chartItem->setGridMovable(!quality);
+        m_chartItem->setLightnessControlVisible(!quality);
+        m_chartItem->setRenderingIntentToLab(quality ? qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric
+                                                     : qmrk_ColorWorldIF::eRenderingIntent_RelativeColorimetric);
+        if (!quality) m_chartItem->setImageProfileFromShot();
+    }
+    qDebug() << "PROFILING STAGE:" << stage;
 }
 
 void vexaQt::setTargets4UIAnimation(int previous, int current)
