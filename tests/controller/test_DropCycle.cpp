@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ChartItemPage.h"
 #include "CppImageWidget.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -18,13 +19,9 @@
 
 namespace {
 
-const char* const kPage = "import QtQuick 2.5\nimport QtQuick.Window 2.2\nimport CppImage 1.0\n"
-                          "Window { width: 400; height: 300; visible: true\n"
-                          "    CppImageWidget { anchors.fill: parent } }\n";
-
 TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesKeepTheWindowResponsive)
 {
-    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/drop.qml", kPage);
+    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/drop.qml", kChartItemPage);
     ASSERT_FALSE(page.isEmpty());
     const QString empty = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/empty.tif", "");
     const QString broken = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/broken.tif", "II*\0garbage");
