@@ -128,4 +128,22 @@ TEST_F(ControllerTest, ChartFileIsNoProfileWithoutACurrentJob)
     EXPECT_FALSE(c.isChartImageFileICC());
 }
 
+TEST_F(ControllerTest, QualityControlStageHidesThePicker)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_EQ(c.getProfilingStage(), "");
+    c.m_qaColorPicker.insert("visible", true);
+    c.setProfilingStage("quality control"); // another stage: the words are compared exactly
+    EXPECT_TRUE(c.m_qaColorPicker.value("visible").toBool());
+    EXPECT_EQ(c.getProfilingStage(), "quality control");
+    c.setProfilingStage("Quality Control");
+    EXPECT_FALSE(c.m_qaColorPicker.value("visible").toBool());
+    EXPECT_EQ(c.getProfilingStage(), "Quality Control");
+    // without a chart item the drops change nothing and keep no shot
+    c.dropWhite("/data/white.tif");
+    c.dropC1Tif("file:///data/c1.tif");
+    EXPECT_EQ(c.currentJobObject(), nullptr);
+}
+
 } // namespace
