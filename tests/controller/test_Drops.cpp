@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QUrl>
 
 namespace {
@@ -20,6 +21,57 @@ void makeDual(const QString& name)
     xml.replace(QStringLiteral(">As Shot</ExpertIlluminantCamera>"), QStringLiteral(">D65 + Std. Illuminant A</ExpertIlluminantCamera>"));
     ASSERT_NE(xml.size(), before) << "no camera illuminant in the job file";
     ASSERT_FALSE(vxWriteFile(path, xml.toUtf8()).isEmpty());
+}
+
+// Writes a job file with targets of the given names.
+void writeTargetsJob(const QString& name, const QStringList& targets)
+{
+    struct NewJob : vx_Job
+    {
+        explicit NewJob(const QString& name) : vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath())
+        {
+            mJobID = mHumanReadableJobName = name;
+        }
+    } job(name);
+    for (const QString& t : targets) {
+        auto* target = new vx_targetInfo();
+        target->mName = target->mModel = t;
+        job.mTargets.setTargetInfo(target);
+    }
+    QDir().mkpath(vx_Application::jobsDirPath());
+    ASSERT_FALSE(vxWriteFile(vx_Application::jobsDirPath() + "/" + name + ".xml", job.makeExportXMLString().toUtf8()).isEmpty());
+}
+
+TEST_F(ControllerTest, ThreeTargetCycle)
+{
+    writeTargetsJob("Three", {"T1", "T2", "T3"});
+    notFirstStart();
+    vexaQt& c = start();
+    ASSERT_TRUE(c.setCurrentJob("Three", "tileView", false));
+    vx_Job* job = c.jobInUse();
+    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 3);
+    QSignalSpy pre(&c, &vexaQt::imagePreLoaded), loaded(&c, &vexaQt::imageLoaded);
+    QStringList order;
+    QObject::connect(&c, &vexaQt::imagePreLoaded, [&] { order << "pre"; });
+    QObject::connect(&c, &vexaQt::imageLoaded, [&] { order << "loaded"; });
+
+    EXPECT_TRUE(c.selectNextTarget4Drop());
+    EXPECT_EQ(job->currentTarget(), 1);
+    EXPECT_TRUE(c.m_currentJob.value("previousTargetIcon").toString().endsWith(".0"));
+    EXPECT_TRUE(c.m_currentJob.value("currentTargetIcon").toString().endsWith(".1"));
+    EXPECT_EQ(pre.count(), 1);
+    EXPECT_EQ(loaded.count(), 0); // 100 ms later
+    ASSERT_TRUE(loaded.wait(1000));
+    EXPECT_EQ(order, QStringList({"pre", "loaded"}));
+    EXPECT_TRUE(c.selectNextTarget4Drop());
+    EXPECT_FALSE(c.selectNextTarget4Drop()); // after the third
+    EXPECT_EQ(job->currentTarget(), 2);
+
+    // an index the job lacks leaves target 0 selected
+    c.selectTarget4Profiling(5);
+    EXPECT_EQ(job->currentTarget(), 0);
+    c.selectTarget4Profiling(1);
+    EXPECT_EQ(job->currentTarget(), 1);
 }
 
 TEST_F(ControllerTest, AnimationKeysOfAPlainJob)
