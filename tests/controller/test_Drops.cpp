@@ -4,8 +4,13 @@
 #include "ControllerTestSupport.h"
 
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -178,6 +183,30 @@ TEST_F(ControllerTest, ChartFileIsNoProfileWithoutACurrentJob)
     notFirstStart();
     vexaQt& c = start();
     EXPECT_FALSE(c.isChartImageFileICC());
+}
+
+TEST_F(ControllerTest, AlertsWriteTheMessageBeforeTheTitle)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    // A page shows an alert when its title changes: the message must be there by then.
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("currentJob", &c.m_currentJob);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.2\nQtObject { property var seen: []\n"
+                      "  property var title: currentJob.alertWarningTitle\n"
+                      "  onTitleChanged: seen = seen.concat([String(currentJob.alertWarningMessage)]) }",
+                      QUrl());
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    page->setProperty("seen", QVariantList()); // the start value is no alert
+    c.alertWarning("A", "B");
+    c.alertWarning("C", "D");
+    EXPECT_EQ(page->property("seen").toStringList(), QStringList({"B", "D"}));
+    c.alertCritical("E", "F");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "E");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(), "F");
 }
 
 TEST_F(ControllerTest, QualityControlStageHidesThePicker)
