@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ChartItemPage.h"
 #include "CppImageWidget.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -20,13 +21,9 @@
 
 namespace {
 
-const char* const kPage = "import QtQuick 2.5\nimport QtQuick.Window 2.2\nimport CppImage 1.0\n"
-                          "Window { width: 400; height: 300; visible: true\n"
-                          "    CppImageWidget { anchors.fill: parent } }\n";
-
 TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
 {
-    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chart.qml", kPage);
+    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chart.qml", kChartItemPage);
     ASSERT_FALSE(page.isEmpty());
     Arguments args;
     bool loopRan = false, lastShot = false;
@@ -57,7 +54,7 @@ TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
             lastShot = item->property("isLastShot").toBool();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
-        item->addShot(QUrl::fromLocalFile(vx_Application::samplesDirPath() + "/" + cSampleShotFile).toString());
+        item->addShot(QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
         QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);
