@@ -65,6 +65,11 @@ function(vx_test_suite folder)
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON AUTORCC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNING_FLAGS})
+  # The code under test is built with the full optimisation of its build; the test programs'
+  # own code (expectations, small fixtures) gains little from it and costs most of the build.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${ARG_NAME} PRIVATE -O1)
+  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   add_dependencies(${ARG_NAME} vx_test_resources)
   if(ARG_OWNAPP)

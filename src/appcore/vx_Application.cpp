@@ -183,7 +183,7 @@ QString vx_Application::translationsDirPath() { return resourcesDirPath(); }
 
 QString vx_Application::pdfManualsDirPath() { return resourcesDirPath() + "/PDF Manuals"; }
 
-QString vx_Application::samplesDirPath() { return resourcesDirPath() + "/Samples"; }
+QString vx_Application::shippedTemplatesDirPath() { return resourcesDirPath() + "/Templates"; }
 
 // ---- identity ----
 

@@ -49,11 +49,11 @@ public:
     static QString illuminantsDirPath();
     static QString setsDirPath();
     // The files that ship with the program (see BundleResources.h), and its folders of
-    // translations, manuals and the sample job's files.
+    // translations, manuals and the templates shipped for the user's templates folder.
     static QString resourcesDirPath();
     static QString translationsDirPath();
     static QString pdfManualsDirPath();
-    static QString samplesDirPath();
+    static QString shippedTemplatesDirPath();
 
     // Identity texts.
     static QString companyName();

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "CppImageWidget.h"
+#include "CppTargetIconProvider.h"
 #include "CppZoomedArea.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -105,6 +106,8 @@ void vexaQt::setupEngine(QQmlApplicationEngine& engine)
     ctx->setContextProperty(QStringLiteral("currentJob"), &m_currentJob);
     ctx->setContextProperty(QStringLiteral("qaPatchInfo"), &m_qaPatchInfo);
     ctx->setContextProperty(QStringLiteral("qaColorPicker"), &m_qaColorPicker);
+    // the engine owns the provider; the job list it reads is the one of the moment
+    engine.addImageProvider(QStringLiteral("targets"), new CppTargetIconProvider([this] { return m_jobList; }));
 }
 
 QString vexaQt::versionStr(int decimals) { return vx_Application::versionStr(decimals); }

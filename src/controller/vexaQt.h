@@ -172,7 +172,6 @@ public slots:
     void refreshJobs4UI();
 
     void processCommandLineArgs();
-    void setTargets4UIAnimation(int previous, int current);
 
     void catchPickerValuesChanged();
     void catchDeltaEThresholdsChanged();
@@ -190,6 +189,27 @@ public slots:
     void catchColorPicker(int x, int y);
     void toggleColorPicker(bool selectedColor);
     void hideColorPicker();
+
+    // Drops, the target animation of the drop cycle, the profiling stage and the manual.
+    void dropShot(QString shotPath, QStringList vexaRawExtForceWhiteList = QStringList());
+    void dropC1Tif(QString path);
+    void dropWhite(QString path);
+    void setProfilingStage(QString stage);
+    void setTargets4UIAnimation(int previous, int current);
+    QString getTargetTint(QString jobName, int targetIndex);
+    bool isChartImageFileICC();
+    void openPDFManual();
+
+public:
+    // "image://targets/" + the percent-encoded job name + "." + the target index.
+    static QString targetIconUrl(const QString& jobName, int index);
+    // The local path of a dropped file URL or absolute path; empty (with a debug line) for
+    // anything else.
+    static QString localDropPath(const QString& dropped);
+    // The manual's file name for a two-letter language code ("EN" for any other text), and the
+    // manual a folder holds for the language, else the English one; empty when it has neither.
+    static QString manualFileName(const QString& language);
+    static QString findPDFManual(const QString& folder, const QString& language);
 
 private:
     // Start-up steps of init.

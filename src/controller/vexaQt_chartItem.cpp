@@ -70,26 +70,27 @@ void vexaQt::installChartItemHost(bool install)
 }
 
 // --- alerts ---
+// The message goes first: a page shows an alert as soon as its title is set.
 
 void vexaQt::alertCritical(const QString& title, const QString& message)
 {
     qDebug() << "CRITICAL:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
     m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
+    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
 }
 
 void vexaQt::alertWarning(const QString& title, const QString& message)
 {
     qDebug() << "WARNING:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
     m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
+    m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
 }
 
 void vexaQt::alertInformation(const QString& title, const QString& message)
 {
     qDebug() << "INFORMATION:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
     m_currentJob.insert(QStringLiteral("alertInformationMessage"), message);
+    m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
 }
 
 // --- the drop cycle's target steps ---

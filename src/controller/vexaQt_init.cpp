@@ -66,9 +66,10 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
     // A first start (no disabled list stored, no job file) gets the sample job, before the list
     // is read, so that it is one of the jobs.
     vx_Settings* settings = vx_Settings::instance();
-    if (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs))
-        vx_installSampleJob(vx_Application::samplesDirPath(), vx_Application::templatesDirPath(), jobs,
-                            vx_Application::filmCurvesDirPath(), work);
+    if (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs)) {
+        vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), vx_Application::templatesDirPath());
+        vx_installSampleJob(vx_Application::templatesDirPath(), jobs, vx_Application::filmCurvesDirPath(), work);
+    }
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
     if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);
@@ -150,12 +151,3 @@ void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job*) {}
 void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
 
 void vexaQt::processCommandLineArgs() { m_commandLineDone = true; }
-
-void vexaQt::setTargets4UIAnimation(int, int)
-{
-    m_currentJob.insert(QStringLiteral("previousTint"), QString());
-    m_currentJob.insert(QStringLiteral("currentTint"), QString());
-    m_currentJob.insert(QStringLiteral("currentTarget"), jobInUse() ? jobInUse()->currentTarget() : 0);
-    m_currentJob.insert(QStringLiteral("previousTargetIcon"), QString());
-    m_currentJob.insert(QStringLiteral("currentTargetIcon"), QString());
-}

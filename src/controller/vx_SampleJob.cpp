@@ -1,6 +1,7 @@
 #include "vx_SampleJob.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -29,18 +30,6 @@ public:
 
 void failed(const QString& why) { qDebug().noquote() << QStringLiteral("Sample job not installed: ") + why; }
 
-// Copies a file of the samples folder into a folder; a file of that name there is kept as it is.
-bool install(const QString& from, const QString& folder, const QString& name)
-{
-    const QString to = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(to)) return true;
-    if (!QDir().mkpath(folder) || !QFile::copy(from + QLatin1Char('/') + name, to)) {
-        failed(QStringLiteral("cannot copy ") + name + QStringLiteral(" into ") + folder);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool vx_hasJobFiles(const QString& jobsDirPath)
@@ -49,18 +38,32 @@ bool vx_hasJobFiles(const QString& jobsDirPath)
     return !QDir(jobsDirPath).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
 }
 
-bool vx_installSampleJob(const QString& samplesDirPath, const QString& templatesDirPath, const QString& jobsDirPath,
-                         const QString& filmCurvesDirPath, const QString& tempDirPath)
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath)
+{
+    const QDir shipped(shippedDirPath);
+    if (!shipped.exists()) {
+        failed(QStringLiteral("no shipped templates in ") + shippedDirPath);
+        return false;
+    }
+    bool ok = true;
+    QDirIterator it(shippedDirPath, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
+        if (QFileInfo::exists(to)) continue;
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to)) {
+            failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
+                         const QString& tempDirPath)
 {
     const QString base = QLatin1String(cSampleTemplateName);
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
-    const QString shots = templatesDirPath + QStringLiteral("/Samples");
-    if (!install(samplesDirPath, targets, base + QStringLiteral(".xml")) ||
-        !install(samplesDirPath, targets, base + QStringLiteral(" D50.txt")) ||
-        !install(samplesDirPath, targets, base + QStringLiteral(".png")) ||
-        !install(samplesDirPath, shots, QLatin1String(cSampleShotFile)) ||
-        !install(samplesDirPath, shots, base + QStringLiteral(" shot.txt")))
-        return false;
 
     auto* target = new vx_targetInfo();
     if (!target->readFromXML(targets + QLatin1Char('/') + base + QStringLiteral(".xml"))) {

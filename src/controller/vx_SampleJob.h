@@ -1,6 +1,6 @@
 // The sample job a first start offers: a 4 x 6 chart template with published reference values,
-// its picture and a shot of it, made at build time into the resources folder ("Samples"), and the
-// job "Sample" that uses the template.
+// its picture and a shot of it, made at build time into the shipped templates ("Targets",
+// "Samples"), and the job "Sample" that uses the template.
 #pragma once
 
 #include <QString>
@@ -13,9 +13,12 @@ extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 // Whether the jobs folder holds a job file (a "*.xml" file that is not hidden, any letter case).
 bool vx_hasJobFiles(const QString& jobsDirPath);
 
-// Installs the sample: the template, its reference data and picture into the templates folder's
-// "Targets" (files there already are kept), the shot and its notes into its "Samples", then the
-// job file "Sample.xml", written through the job model, into the jobs folder. False, with a debug
-// line, when a file is missing or cannot be written; nothing is overwritten.
-bool vx_installSampleJob(const QString& samplesDirPath, const QString& templatesDirPath, const QString& jobsDirPath,
-                         const QString& filmCurvesDirPath, const QString& tempDirPath);
+// Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
+// the sub-folders; files there already are kept. False, with a debug line, when one cannot be copied.
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath);
+
+// Writes the job file "Sample.xml", through the job model, into the jobs folder: the job of the
+// sample template in the templates folder's "Targets". False, with a debug line, when the
+// template does not read or the file exists or cannot be written; nothing is overwritten.
+bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
+                         const QString& tempDirPath);

@@ -249,7 +249,7 @@ TEST_F(ApplicationTest, DataFoldersLieInThePerUserDataFolderAndAreNotCreated)
     EXPECT_EQ(vx_Application::resourcesDirPath(), "/opt/elsewhere/res");
     EXPECT_EQ(vx_Application::translationsDirPath(), "/opt/elsewhere/res");
     EXPECT_EQ(vx_Application::pdfManualsDirPath(), "/opt/elsewhere/res/PDF Manuals");
-    EXPECT_EQ(vx_Application::samplesDirPath(), "/opt/elsewhere/res/Samples");
+    EXPECT_EQ(vx_Application::shippedTemplatesDirPath(), "/opt/elsewhere/res/Templates");
     qputenv("VEXA5_SHARE_DIR", "");
     EXPECT_EQ(vx_Application::resourcesDirPath(), vx_Application::translationsDirPath());
     EXPECT_TRUE(vx_Application::resourcesDirPath().endsWith("/share/vexa5"));

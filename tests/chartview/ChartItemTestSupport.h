@@ -211,7 +211,7 @@ inline QByteArray srgbProfileBytes()
 template <typename J = vx_Job>
 std::unique_ptr<J> sampleChartJob(const QString& name)
 {
-    const QString samples = vx_Application::samplesDirPath();
+    const QString samples = vx_Application::shippedTemplatesDirPath() + "/Targets";
     auto job = std::make_unique<J>();
     job->setHumandReadableJobName(name);
     auto* info = new vx_targetInfo;

@@ -40,7 +40,7 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     std::unique_ptr<TempJob> job = sampleChartJob<TempJob>("Sample");
     ASSERT_TRUE(job);
     list.jobs << job.get();
-    const QString shot = vx_Application::samplesDirPath() + "/Sample 4x6 shot.tif";
+    const QString shot = vx_Application::shippedTemplatesDirPath() + "/Samples/Sample 4x6 shot.tif";
 
     QQuickWindow window;
     window.resize(480, 360);

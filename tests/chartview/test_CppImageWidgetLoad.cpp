@@ -22,7 +22,7 @@
 
 namespace {
 
-QString samples() { return vx_Application::samplesDirPath(); }
+QString samples() { return vx_Application::shippedTemplatesDirPath() + "/Samples"; }
 
 // The outer corners of the patch field noted beside the sample shot: top left, top right,
 // bottom right, bottom left, and the patch pitch.
@@ -39,20 +39,25 @@ Noted notedCorners()
     if (!f.open(QIODevice::ReadOnly))
         return n;
     QTextStream s(&f);
+    // "patch <name>" and the patch's four corners clockwise from the top left, as x y pairs
     QMap<QString, QStringList> patches;
     while (!s.atEnd()) {
         QStringList parts = s.readLine().split(' ', Qt::SkipEmptyParts);
         if (parts.size() == 10 && parts[0] == "patch")
             patches[parts[1]] = parts.mid(2);
     }
-    if (!patches.contains("A1") || !patches.contains("A2") || !patches.contains("D6"))
+    if (!patches.contains("A1") || !patches.contains("A6") || !patches.contains("D6") || !patches.contains("D1"))
         return n;
-    const QStringList a1 = patches["A1"], d6 = patches["D6"];
-    n.corner[0] = QPoint(a1[0].toInt(), a1[1].toInt());
-    n.corner[1] = QPoint(d6[2].toInt(), a1[1].toInt());
-    n.corner[2] = QPoint(d6[4].toInt(), d6[5].toInt());
-    n.corner[3] = QPoint(a1[0].toInt(), d6[5].toInt());
-    n.pitch = patches["A2"][0].toInt() - a1[0].toInt();
+    auto at = [&](const char* patch, int corner) {
+        const QStringList& p = patches[patch];
+        return QPointF(p[2 * corner].toDouble(), p[2 * corner + 1].toDouble());
+    };
+    n.corner[0] = at("A1", 0).toPoint();
+    n.corner[1] = at("A6", 1).toPoint();
+    n.corner[2] = at("D6", 2).toPoint();
+    n.corner[3] = at("D1", 3).toPoint();
+    const QPointF step = at("A2", 0) - at("A1", 0);
+    n.pitch = int(std::hypot(step.x(), step.y()));
     return n;
 }
 

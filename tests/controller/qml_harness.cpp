@@ -4,6 +4,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickImageProvider>
 #include <QTest>
 
 // The compiled-in QML tree of the controller library.
@@ -11,6 +12,22 @@ static void initQmlResources() { Q_INIT_RESOURCE(qml); }
 
 namespace {
 QtMessageHandler gPrevious = nullptr;
+
+// Target pictures for "image://targets/" URLs: a grey picture for every identifier; the
+// identifiers asked for are kept.
+class StandInTargetPictures : public QQuickImageProvider
+{
+public:
+    StandInTargetPictures() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize&) override
+    {
+        QmlWindow::requestedTargetPictures() << id;
+        QPixmap picture(120, 80);
+        picture.fill(Qt::gray);
+        if (size) *size = picture.size();
+        return picture;
+    }
+};
 
 void collectProblems(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
@@ -20,6 +37,12 @@ void collectProblems(QtMsgType type, const QMessageLogContext& context, const QS
     if (gPrevious && type != QtDebugMsg) gPrevious(type, context, msg);
 }
 } // namespace
+
+QStringList& QmlWindow::requestedTargetPictures()
+{
+    static QStringList list;
+    return list;
+}
 
 QStringList& QmlWindow::problems()
 {
@@ -50,7 +73,37 @@ void RecordingController::storePreviousMainTitle(const QString& title)
 QString RecordingController::getPreviousMainTitle() { record("getPreviousMainTitle()"); return previousTitle; }
 QString RecordingController::versionStr(int decimals) { return decimals == 2 ? "5.3" : "5.3.1"; }
 bool RecordingController::isQMLMenuEnabled() { return true; }
-bool RecordingController::isSortingJobsAuto() { return true; }
+bool RecordingController::isSortingJobsAuto() { return sortingAuto; }
+bool RecordingController::setCurrentEnabledJobByIndex(int index, const QString& origin, bool force)
+{
+    record(QString("setCurrentEnabledJobByIndex(%1,%2,%3)").arg(index).arg(origin).arg(force));
+    return true;
+}
+void RecordingController::dropShot(const QString& url) { record("dropShot(" + url + ")"); }
+QString RecordingController::getTargetTint(const QString& jobName, int targetIndex)
+{
+    record(QString("getTargetTint(%1,%2)").arg(jobName).arg(targetIndex));
+    return "transparent";
+}
+void RecordingController::jobEnabled(const QString& name) { record("jobEnabled(" + name + ")"); }
+void RecordingController::jobDisabled(const QString& name) { record("jobDisabled(" + name + ")"); }
+void RecordingController::setSortingJobsAuto(bool isAuto)
+{
+    sortingAuto = isAuto;
+    record(QString("setSortingJobsAuto(%1)").arg(isAuto));
+    emit sortingJobsChanged();
+}
+void RecordingController::movedJobReset() { record("movedJobReset()"); }
+void RecordingController::movedJobPrepare(const QString& jobName, int indexFrom, int indexTo)
+{
+    record(QString("movedJobPrepare(%1,%2,%3)").arg(jobName).arg(indexFrom).arg(indexTo));
+}
+void RecordingController::movedJobNow() { record("movedJobNow()"); }
+void RecordingController::duplicateJob(const QString& jobName, const QString& newName)
+{
+    record("duplicateJob(" + jobName + "," + newName + ")");
+}
+void RecordingController::deleteJob(const QString& name) { record("deleteJob(" + name + ")"); }
 bool RecordingController::setCurrentJob(const QString& name, const QString& origin, bool force)
 {
     record(QString("setCurrentJob(%1,%2,%3)").arg(name, origin).arg(force));
@@ -130,6 +183,7 @@ QmlWindow::QmlWindow(bool introEnabled)
     static QQmlEngine* shared = [] {
         // left to the end of the process: the application object it depends on goes first
         auto* e = new QQmlEngine;
+        e->addImageProvider("targets", new StandInTargetPictures);
         QObject::connect(e, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& err : errors) problems() << err.toString();
         });

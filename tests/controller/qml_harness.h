@@ -24,6 +24,7 @@ public:
     bool modified = false;
     bool d65WithoutSpectral = false;
     bool setCurrentJobAnswer = true;
+    bool sortingAuto = true;
     QString customIlluminants = "My Lamp|North Light";
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
@@ -34,6 +35,12 @@ public:
 
 signals:
     void setShowIntroMessage(bool show);
+    void imagePreLoaded();
+    void imageLoaded();
+    void currentJobIndexChanged();
+    void currentJobNameChanged();
+    void currentJobReset();
+    void sortingJobsChanged();
 
 public slots:
     bool isIntroEnabled();
@@ -59,6 +66,17 @@ public slots:
     QString getCustomIlluminants();
     void menuAction_Preferences();
     void menuAction_switchIntro();
+    bool setCurrentEnabledJobByIndex(int index, const QString& origin, bool force);
+    void dropShot(const QString& url);
+    QString getTargetTint(const QString& jobName, int targetIndex);
+    void jobEnabled(const QString& name);
+    void jobDisabled(const QString& name);
+    void setSortingJobsAuto(bool isAuto);
+    void movedJobReset();
+    void movedJobPrepare(const QString& jobName, int indexFrom, int indexTo);
+    void movedJobNow();
+    void duplicateJob(const QString& jobName, const QString& newName);
+    void deleteJob(const QString& name);
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
@@ -111,6 +129,8 @@ public:
 
     // The QML warnings and errors so far.
     static QStringList& problems();
+    // The identifiers the pages asked the "targets" picture provider for.
+    static QStringList& requestedTargetPictures();
 };
 
 // Every item below the given one (itself included) of the given type.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ChartItemPage.h"
 #include "CppImageWidget.h"
 #include "CppZoomedArea.h"
 #include "QuickRunArguments.h"
@@ -23,12 +24,6 @@
 #include "vx_test_env.h"
 
 namespace {
-
-const char* const kPage = "import QtQuick 2.5\nimport QtQuick.Window 2.2\nimport CppImage 1.0\n"
-                          "import CppZoomedArea 1.0\n"
-                          "Window { width: 400; height: 300; visible: true\n"
-                          "    CppImageWidget { anchors.fill: parent }\n"
-                          "    CppZoomedArea { width: sampleWidth; height: sampleHeight } }\n";
 
 // The loupe's texts of three picked values, as it writes them.
 QStringList percentTexts(const QVector<double>& v)
@@ -110,7 +105,7 @@ void checkThresholdTypedInPreferences()
 
 TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
 {
-    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chart.qml", kPage);
+    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chart.qml", kChartItemPage);
     ASSERT_FALSE(page.isEmpty());
     Arguments args;
     bool loopRan = false, lastShot = false;
@@ -143,7 +138,7 @@ TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
             checkThresholdTypedInPreferences();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
-        item->addShot(QUrl::fromLocalFile(vx_Application::samplesDirPath() + "/" + cSampleShotFile).toString());
+        item->addShot(QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
         QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);

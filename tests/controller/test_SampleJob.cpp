@@ -11,9 +11,11 @@
 #include <tiffio.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <vector>
 
+#include "DeltaE.h"
 #include "Patch.h"
 #include "Target.h"
 #include "vx_SampleJob.h"
@@ -122,49 +124,106 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
     EXPECT_EQ(job->imageSize(), QSize(960, 720));
 }
 
-TEST_F(ControllerTest, SampleShotHoldsTheChartThroughTheCameraMatrix)
+TEST_F(ControllerTest, SampleShotHoldsTheTurnedChartThroughTheCameraMatrix)
 {
-    const QString samples = vx_Application::samplesDirPath();
+    const QString samples = vx_Application::shippedTemplatesDirPath() + "/Samples";
     const QString shotPath = samples + "/" + cSampleShotFile;
     QByteArray info;
     ASSERT_EQ(runTool("tiffinfo", {shotPath}, &info), 0);
     EXPECT_TRUE(info.contains("Bits/Sample: 16")) << info.constData();
     EXPECT_TRUE(info.contains("Samples/Pixel: 3")) << info.constData();
     EXPECT_TRUE(info.contains("Photometric Interpretation: RGB")) << info.constData();
+    QByteArray exif;
+    ASSERT_EQ(runTool("exiftool", {"-s", "-Make", "-Model", shotPath}, &exif), 0);
+    EXPECT_TRUE(exif.contains("Make") && exif.contains(": Quellmarke")) << exif.constData();
+    EXPECT_TRUE(exif.contains("Model") && exif.contains(": Sample Camera 24")) << exif.constData();
 
     Shot shot;
     ASSERT_TRUE(shot.read(shotPath));
     const QString notes = samples + "/Sample 4x6 shot.txt";
     const QString reference = QStringLiteral(VX_TEST_DATA_DIR "/sample_shot_reference.txt");
     EXPECT_EQ(fields(notes, "matrix"), fields(reference, "matrix")); // the same camera as the table's
+    EXPECT_EQ(fields(notes, "turn"), std::vector<QStringList>({{"2"}}));
+    EXPECT_EQ(fields(notes, "gamma"), std::vector<QStringList>({{"2.2"}}));
 
     const auto patches = fields(notes, "patch");
     const auto expected = fields(reference, "patch");
     ASSERT_EQ(patches.size(), 24u);
     ASSERT_EQ(expected.size(), 24u);
     for (size_t i = 0; i < patches.size(); ++i) {
-        // Corners clockwise from the top left; the middle of the patch is measured.
-        const int left = patches[i][1].toInt(), top = patches[i][2].toInt();
-        const int right = patches[i][5].toInt(), bottom = patches[i][6].toInt();
-        const int marginX = (right - left) / 5, marginY = (bottom - top) / 5;
-        const auto mean = shot.mean(left + marginX, top + marginY, right - marginX, bottom - marginY);
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(mean[ch], expected[i][1 + ch].toDouble(), 1.0) << patches[i][0].toStdString() << " channel " << ch;
-        EXPECT_LT(expected[i][4].toDouble(), 0.5) << "CIEDE2000 of patch " << i + 1;
+        // Four corners clockwise from the top left: their mean is the centre the table names.
+        ASSERT_EQ(patches[i].size(), 9);
+        double x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) {
+            x += patches[i][1 + 2 * k].toDouble() / 4;
+            y += patches[i][2 + 2 * k].toDouble() / 4;
+        }
+        EXPECT_NEAR(x, expected[i][1].toDouble(), 0.02) << "patch " << i + 1;
+        EXPECT_NEAR(y, expected[i][2].toDouble(), 0.02) << "patch " << i + 1;
+        // The top edge climbs by tan(2 degrees) of its length.
+        const double dx = patches[i][3].toDouble() - patches[i][1].toDouble();
+        const double dy = patches[i][4].toDouble() - patches[i][2].toDouble();
+        EXPECT_NEAR(std::atan2(dy, dx) * 180 / M_PI, 2.0, 0.01);
+        // The 4 x 4 pixels about the centre; the light changes little across them.
+        const int left = int(std::lround(x)) - 2, top = int(std::lround(y)) - 2;
+        const auto mean = shot.mean(left, top, left + 4, top + 4);
+        for (int ch = 0; ch < 3; ++ch) {
+            const double want = expected[i][3 + ch].toDouble();
+            EXPECT_NEAR(mean[ch], want, 2.0 + want * 0.002) << "patch " << i + 1 << " channel " << ch;
+        }
+        EXPECT_LT(expected[i][6].toDouble(), 0.5) << "CIEDE2000 of patch " << i + 1;
     }
 
-    // The surround is darker than the chart's card, which is darker than its black patch.
+    // The chart's black card is darker than the grey surround and than its black patch; the light
+    // is weaker in the shot's corners than in its middle.
     const auto chart = fields(notes, "chart");
     ASSERT_EQ(chart.size(), 1u);
-    const int chartLeft = chart[0][0].toInt(), chartTop = chart[0][1].toInt();
-    const auto surround = shot.mean(0, 0, 20, 20);
-    const auto card = shot.mean(chartLeft + 2, chartTop + 2, chartLeft + 20, chartTop + 20);
-    const auto black = shot.mean(patches[23][1].toInt() + 10, patches[23][2].toInt() + 10, patches[23][1].toInt() + 20,
-                                 patches[23][2].toInt() + 20);
+    const int cardX = int(chart[0][0].toDouble()) + 15, cardY = int(chart[0][1].toDouble()) + 15;
+    const auto surroundCorner = shot.mean(0, 0, 10, 10);
+    const auto surroundMiddle = shot.mean(470, 10, 490, 20);
+    const auto card = shot.mean(cardX, cardY, cardX + 10, cardY + 10);
+    const auto black = shot.mean(int(expected[23][1].toDouble()) - 5, int(expected[23][2].toDouble()) - 5,
+                                 int(expected[23][1].toDouble()) + 5, int(expected[23][2].toDouble()) + 5);
     for (int ch = 0; ch < 3; ++ch) {
-        EXPECT_LT(surround[ch], card[ch]);
+        EXPECT_LT(card[ch], surroundCorner[ch]);
         EXPECT_LT(card[ch], black[ch]);
+        EXPECT_LT(surroundCorner[ch], surroundMiddle[ch]);
     }
+}
+
+TEST_F(ControllerTest, SampleReferenceMatchesArgyllsColorChecker)
+{
+    // A guard against a mistyped value: ArgyllCMS's reference of the older charts differs from the
+    // published values of the current ones by little.
+    const QString argyll = QStringLiteral("/usr/share/color/argyll/ref/ColorChecker.cie");
+    if (!QFileInfo::exists(argyll)) GTEST_SKIP() << "ArgyllCMS reference data not installed";
+    std::map<QString, LABCol> theirs;
+    QFile f(argyll);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList p = in.readLine().split(' ', Qt::SkipEmptyParts);
+        // "A01".."D06": rows A-D, columns 1-6.
+        if (p.size() == 4 && p[0].size() == 3 && p[0][0] >= 'A' && p[0][0] <= 'D')
+            theirs[QString(p[0][0]) + QString::number(p[0].mid(1).toInt())] = {p[1].toFloat(), p[2].toFloat(), p[3].toFloat()};
+    }
+    ASSERT_EQ(theirs.size(), 24u);
+    int n = 0;
+    double sum = 0;
+    QFile r(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6 D50.txt");
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    QTextStream lines(&r);
+    while (!lines.atEnd()) {
+        const QStringList p = lines.readLine().split(' ', Qt::SkipEmptyParts);
+        if (p.size() != 5 || !theirs.count(p[1])) continue;
+        const LABCol mine{p[2].toFloat(), p[3].toFloat(), p[4].toFloat()};
+        const double de = DeltaE2000(theirs[p[1]], mine, nullptr);
+        EXPECT_LT(de, 5.0) << p[1].toStdString();
+        sum += de;
+        ++n;
+    }
+    EXPECT_EQ(n, 24);
+    EXPECT_LT(sum / n, 2.0);
 }
 
 TEST_F(ControllerTest, SampleComesOnlyWithAFirstStart)

@@ -79,7 +79,7 @@ TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
         vexaSingleton.refreshCurrentJob4UI();
         vx_Job* job = vexaSingleton.jobInUse();
         QObject::connect(job, &vx_JobIF::chartImageLoading, [&](bool on) { loading = loading || on; });
-        job->setChartImageFilePath(vx_Application::samplesDirPath() + "/" + cSampleShotFile);
+        job->setChartImageFilePath(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);

@@ -13,7 +13,7 @@ bool locked(const QmlWindow& w) { return w.window->property("isLocked").toBool()
 TEST(QmlStartUp, WithoutIntroductionShowsTheJobOverview)
 {
     QmlWindow w(false);
-    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.window, nullptr) << w.problems().join("\n").toStdString();
     EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
     EXPECT_EQ(barState(w), "NORMAL");
     EXPECT_EQ(magState(w), "PERSPECTIVE");
@@ -39,7 +39,7 @@ TEST(QmlStartUp, WithoutIntroductionShowsTheJobOverview)
 TEST(QmlStartUp, WithIntroductionShowsTheWelcomePage)
 {
     QmlWindow w(true);
-    ASSERT_NE(w.window, nullptr);
+    ASSERT_NE(w.window, nullptr) << w.problems().join("\n").toStdString();
     EXPECT_EQ(w.visiblePages(), QStringList{"intro"});
     EXPECT_EQ(barState(w), "INTRO");
     EXPECT_EQ(magState(w), "INVISIBLE");

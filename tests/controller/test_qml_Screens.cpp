@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -158,7 +159,7 @@ TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
 {
     QmlWindow w(false);
     QSet<QString> named;
-    const QRegularExpression address("qrc:(/assets/[A-Za-z0-9_./-]+)");
+    const QRegularExpression address("qrc:(/assets/[A-Za-z0-9_./-]+\\.(?:png|jpg|ttf))");
     QDirIterator files(":/qml", {"*.qml", "*.js"}, QDir::Files);
     int sources = 0;
     while (files.hasNext()) {
@@ -170,6 +171,17 @@ TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
     }
     EXPECT_GT(sources, 40);
     EXPECT_GT(named.size(), 15);
+    // The pictures whose names the pages compose, and the sizes the pages rely on.
+    const QMap<QString, QSize> sized = {
+        {"icon-drop-here.png", {84, 105}}, {"icon-owl.png", {23, 22}},
+        {"01-DragDrop.jpg", {394, 364}}, {"02-Place-Grid.jpg", {394, 364}}, {"03-Tools.jpg", {394, 364}},
+        {"04-Expert-Mode.jpg", {394, 364}}, {"05-Multi-Target.jpg", {394, 364}},
+        {"06-Illuminants.jpg", {394, 364}}, {"07-Signal-Colours.jpg", {394, 364}},
+        {"08-Quality-Statistics.jpg", {394, 364}}, {"09-Compare-Profiles.jpg", {394, 364}},
+        {"10-Create-Jobs.jpg", {394, 364}}, {"11-Manage-Jobs.jpg", {394, 364}}, {"12-Edit-Jobs.jpg", {394, 364}}};
+    for (auto i = sized.begin(); i != sized.end(); ++i) named.insert("/assets/" + i.key());
+    for (const char* tool : {"move", "edit", "duplicate", "trash"})
+        for (const char* state : {"", "-hover"}) named.insert(QString("/assets/icon-%1%2.png").arg(tool, state));
     for (const QString& path : named) {
         if (path.endsWith(".ttf")) {
             const int id = QFontDatabase::addApplicationFont(":" + path);
@@ -178,10 +190,15 @@ TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
             continue;
         }
         QImageReader reader(":" + path);
-        EXPECT_EQ(reader.format(), "png") << path.toStdString();
+        const bool jpeg = path.endsWith(".jpg");
+        EXPECT_EQ(reader.format(), jpeg ? "jpeg" : "png") << path.toStdString();
         const QImage image = reader.read();
         EXPECT_FALSE(image.isNull()) << path.toStdString();
-        EXPECT_TRUE(image.hasAlphaChannel()) << path.toStdString();
+        EXPECT_EQ(image.hasAlphaChannel(), !jpeg) << path.toStdString();
+        const QString name = path.mid(QStringLiteral("/assets/").size());
+        if (sized.contains(name)) {
+            EXPECT_EQ(image.size(), sized[name]) << path.toStdString();
+        }
     }
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }

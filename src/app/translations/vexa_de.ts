@@ -270,4 +270,62 @@
     <message><source>Reference</source><translation>Referenz</translation></message>
     <message><source>Profile</source><translation>Profil</translation></message>
 </context>
+<context>
+    <name>BottomIntro1</name>
+    <message><source>OPEN PDF MANUAL</source><translation>PDF-HANDBUCH ÖFFNEN</translation></message>
+    <message><source>Skip and start profiling</source><translation>Überspringen und Profilierung starten</translation></message>
+</context>
+<context>
+    <name>BottomIntroPage</name>
+    <message><source>Don´t show intro again</source><translation>Einführung nicht mehr zeigen</translation></message>
+</context>
+<context>
+    <name>Intro1</name>
+    <message><source>Welcome</source><translation>Willkommen</translation></message>
+    <message><source>to the new vexa</source><translation>beim neuen vexa</translation></message>
+    <message><source>the most accurate profiling software</source><translation>die genaueste Profilierungssoftware</translation></message>
+    <message><source>Version</source><translation>Version</translation></message>
+    <message><source>Start tour</source><translation>Tour starten</translation></message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message><source>Back</source><translation>Zurück</translation></message>
+    <message><source>Start profiling</source><translation>Profilierung starten</translation></message>
+    <message><source>Next</source><translation>Weiter</translation></message>
+</context>
+<context>
+    <name>JobDropViewOverlay</name>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>or click to browse Targetshot</source><translation>oder klicken, um eine Targetaufnahme zu wählen</translation></message>
+    <message><source>Please choose a file</source><translation>Bitte wählen Sie eine Datei</translation></message>
+    <message><source>All files (*)</source><translation>Alle Dateien (*)</translation></message>
+</context>
+<context>
+    <name>JobInfoView</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODELL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENZ</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>BERECHNUNGSPARAMETER-SET</translation></message>
+</context>
+<context>
+    <name>JobInfoSlide</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODELL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENZ</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>BERECHNUNGSPARAMETER-SET</translation></message>
+</context>
+<context>
+    <name>NoMoreJobs</name>
+    <message><source>NO MORE JOBS</source><translation>KEINE WEITEREN JOBS</translation></message>
+</context>
+<context>
+    <name>SortToggle</name>
+    <message><source>You changed the Sorting</source><translation>Sie haben die Sortierung geändert</translation></message>
+    <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Ihre Jobs werden jetzt chronologisch nach letzter Nutzung sortiert</translation></message>
+</context>
+<context>
+    <name>ManageJobs</name>
+    <message><source>Copy</source><translation>Kopie</translation></message>
+    <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
+</context>
 </TS>

@@ -270,4 +270,62 @@
     <message><source>Reference</source><translation>Reference</translation></message>
     <message><source>Profile</source><translation>Profile</translation></message>
 </context>
+<context>
+    <name>BottomIntro1</name>
+    <message><source>OPEN PDF MANUAL</source><translation>OPEN PDF MANUAL</translation></message>
+    <message><source>Skip and start profiling</source><translation>Skip and start profiling</translation></message>
+</context>
+<context>
+    <name>BottomIntroPage</name>
+    <message><source>Don´t show intro again</source><translation>Don´t show intro again</translation></message>
+</context>
+<context>
+    <name>Intro1</name>
+    <message><source>Welcome</source><translation>Welcome</translation></message>
+    <message><source>to the new vexa</source><translation>to the new vexa</translation></message>
+    <message><source>the most accurate profiling software</source><translation>the most accurate profiling software</translation></message>
+    <message><source>Version</source><translation>Version</translation></message>
+    <message><source>Start tour</source><translation>Start tour</translation></message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message><source>Back</source><translation>Back</translation></message>
+    <message><source>Start profiling</source><translation>Start profiling</translation></message>
+    <message><source>Next</source><translation>Next</translation></message>
+</context>
+<context>
+    <name>JobDropViewOverlay</name>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>or click to browse Targetshot</source><translation>or click to browse Targetshot</translation></message>
+    <message><source>Please choose a file</source><translation>Please choose a file</translation></message>
+    <message><source>All files (*)</source><translation>All files (*)</translation></message>
+</context>
+<context>
+    <name>JobInfoView</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODEL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENCE</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>CALCULATION PARAMETER SET</translation></message>
+</context>
+<context>
+    <name>JobInfoSlide</name>
+    <message><source>JOBNAME</source><translation>JOBNAME</translation></message>
+    <message><source>MODEL</source><translation>MODEL</translation></message>
+    <message><source>REFERENCE</source><translation>REFERENCE</translation></message>
+    <message><source>CALCULATION PARAMETER SET</source><translation>CALCULATION PARAMETER SET</translation></message>
+</context>
+<context>
+    <name>NoMoreJobs</name>
+    <message><source>NO MORE JOBS</source><translation>NO MORE JOBS</translation></message>
+</context>
+<context>
+    <name>SortToggle</name>
+    <message><source>You changed the Sorting</source><translation>You changed the Sorting</translation></message>
+    <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Now your jobs will be sorted chronologically by last used</translation></message>
+</context>
+<context>
+    <name>ManageJobs</name>
+    <message><source>Copy</source><translation>Copy</translation></message>
+    <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
+</context>
 </TS>

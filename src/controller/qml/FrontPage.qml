@@ -1,14 +1,84 @@
 import QtQuick 2.5
 
-// The job overview: the enabled jobs with their drop areas.
+// The job overview: a carousel with one card per enabled job and the strip of job names below.
 PageBase {
+    id: root
     objectName: "frontPage"
 
     // whether the page makes its selected job current when it is shown
     property bool setsCurrentJob: false
+    property alias carousel: carousel
 
     function show(setCurrentJob) {
         setsCurrentJob = setCurrentJob === true
         visible = true
+        if (allEnabledJobs.currentIndex === undefined) {
+            console.log("undefined job index, setting to zero")
+            return
+        }
+        carousel.currentIndex = allEnabledJobs.currentIndex
+        navigation.setCurrentIndex(carousel.currentIndex)
+        if (setsCurrentJob) vexaQt.setCurrentEnabledJobByIndex(carousel.currentIndex, "FrontPage", false)
+    }
+    // a click in the strip
+    function selectJob(index) { carousel.currentIndex = index }
+
+    JobsModel {
+        id: jobsModel
+        xml: allEnabledJobs.xml === undefined ? "" : allEnabledJobs.xml
+    }
+
+    ListView {
+        id: carousel
+        objectName: "jobCarousel"
+        y: props.u100
+        width: parent.width
+        height: parent.height - props.u100 - props.u150
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 500
+        cacheBuffer: 5000
+        clip: true
+        model: jobsModel
+        delegate: JobInfoView {
+            jobname: model.jobname
+            isC1: model._isC1InsteadOfDCP === "true"
+            isEnabled: model._isEnabled
+            cameraModel: model.cameraModel
+            reference: model.reference
+            calculationSet: model.calculationSet
+            targetIcon: model.targetIcon
+            targetTint: model.targetTint
+            targetsCount: parseInt(model._targetsCount) || 0
+        }
+        onCurrentIndexChanged: {
+            if (!root.visible || currentIndex === allEnabledJobs.currentIndex) return
+            navigation.setCurrentIndex(currentIndex)
+            vexaQt.setCurrentEnabledJobByIndex(currentIndex, "FrontPage", false)
+        }
+        onWidthChanged: {
+            if (!root.visible) return
+            navigation.setCurrentIndex(currentIndex)
+            vexaQt.setCurrentEnabledJobByIndex(currentIndex, "FrontPage", false)
+        }
+    }
+
+    JobsNavigation {
+        id: navigation
+        superItem: root
+        jobsModel: jobsModel
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: props.u150
+    }
+
+    Connections {
+        target: vexaQt
+        function onCurrentJobIndexChanged() {
+            if (allEnabledJobs.currentIndex === undefined) return
+            carousel.currentIndex = allEnabledJobs.currentIndex
+            navigation.setCurrentIndex(allEnabledJobs.currentIndex)
+        }
     }
 }

@@ -1,6 +1,80 @@
 import QtQuick 2.5
+import "script.js" as Script
 
 // The welcome page of the introduction.
 PageBase {
+    id: root
     objectName: "intro"
+    height: mainRect.usableHeight - props.u50
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: props.u150
+        spacing: 0
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: props.u100
+            fillMode: Image.PreserveAspectFit
+            source: "qrc:/assets/owl-head.png"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Welcome")
+            font.family: "Roboto"
+            font.bold: true
+            font.pixelSize: props.FT_40
+            color: "#1C1F27"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("to the new vexa")
+            font.family: "Roboto"
+            font.bold: true
+            font.pixelSize: props.FT_40
+            color: "#1C1F27"
+        }
+        Item { width: 1; height: props.u40 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "5"
+            font.family: "Roboto"
+            font.weight: Font.Light
+            font.pixelSize: props.FT_60
+            color: "#1C1F27"
+        }
+        Item { width: 1; height: props.u40 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("the most accurate profiling software")
+            font.family: "Roboto"
+            font.weight: Font.Light
+            font.pixelSize: props.FT_20
+            color: "#1C1F27"
+        }
+        Item { width: 1; height: props.u20 }
+        Text {
+            objectName: "introVersion"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Version") + " " + vexaQt.versionStr(2)
+            font.family: "Roboto"
+            font.bold: true
+            font.pixelSize: props.FT_14
+            color: "#CBD1D7"
+        }
+    }
+
+    IntroArrow {
+        id: startTour
+        objectName: "startTour"
+        parentItem: startTour
+        anchors.right: parent.right
+        anchors.rightMargin: props.u60
+        anchors.verticalCenter: parent.verticalCenter
+        label: qsTr("Start tour")
+        function onClicked() { Script.goIntroPage(1) }
+    }
+
+    BottomIntro1 {
+        anchors.bottom: parent.bottom
+    }
 }

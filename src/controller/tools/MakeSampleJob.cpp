@@ -2,14 +2,17 @@
 // its picture, and a shot of it through a camera model, so that a first start has a complete job to
 // try the whole workflow on.
 //
-//   vx_make_sample_job <folder>...
+//   vx_make_sample_job <templates folder>...
 //
-// writes into every folder:
-//   "Sample 4x6.xml"       the template (layout, patch definition, picture and reference file names)
-//   "Sample 4x6 D50.txt"   the reference data: CIELAB D50 of the 24 patches (CGATS)
-//   "Sample 4x6.png"       the chart's picture (sRGB)
-//   "Sample 4x6 shot.tif"  the shot: linear 16-bit RGB, the chart on a darker surround
-//   "Sample 4x6 shot.txt"  the camera matrix and the corners of the chart and of every patch in the shot
+// writes into every folder, laid out as the user's templates folder:
+//   "Targets/Sample 4x6.xml"       the template (layout, patch definition, picture and reference file names)
+//   "Targets/Sample 4x6 D50.txt"   the reference data: CIELAB D50 of the 24 patches (CGATS)
+//   "Targets/Sample 4x6.png"       the chart's picture (sRGB)
+//   "Samples/Sample 4x6 shot.tif"  the shot: 16-bit RGB, gamma 2.2, the chart turned by 2 degrees on a
+//                                  grey surround, lit a little less towards the corners, with the
+//                                  camera's make and model
+//   "Samples/Sample 4x6 shot.txt"  the camera matrix, the geometry and the corners of the chart and of
+//                                  every patch in the shot
 //
 // The reference values are those X-Rite publishes for the ColorChecker Classic made after
 // November 2014 (CIELAB, D50, 2 degree observer; X-Rite, "New color specifications for
@@ -69,7 +72,8 @@ constexpr Vec3 kD50 = {0.9642, 1.0, 0.8249};
 // blue at about half of it under D50, every patch of the chart inside the sensor's range.
 constexpr Mat3 kCamera = {{{0.4716, 0.0603, -0.0830}, {-0.7798, 1.5474, 0.2480}, {-0.1496, 0.1937, 0.6651}}};
 
-// The shot's geometry in pixels: patches, the gaps between them, the chart's black border.
+// The shot's geometry in pixels: patches, the gaps between them, the chart's black border, all
+// before the turn; the chart turns about its centre, which is the shot's centre.
 constexpr int kPatchSide = 100;
 constexpr int kGap = 24;
 constexpr int kBorder = 40;
@@ -79,9 +83,15 @@ constexpr int kShotWidth = 960;
 constexpr int kShotHeight = 720;
 constexpr int kChartWidth = 2 * kBorder + kColumns * kPatchSide + (kColumns - 1) * kGap;
 constexpr int kChartHeight = 2 * kBorder + kRows * kPatchSide + (kRows - 1) * kGap;
-// The chart's card and the surround, as linear camera values (the surround is darker).
+constexpr double kTurnDegrees = 2.0;
+// The light at a pixel: 1 - kFalloff * (distance from the shot's centre / half its diagonal)^2.
+constexpr double kFalloff = 0.08;
+constexpr double kGamma = 2.2;
+// Sub-samples per pixel and axis, for smooth patch edges.
+constexpr int kSubSamples = 4;
+// The chart's card (black) and the grey surround, as linear camera values under full light.
 constexpr Vec3 kCard = {0.012, 0.025, 0.015};
-constexpr Vec3 kSurround = {0.004, 0.008, 0.005};
+constexpr Vec3 kSurround = {0.090, 0.180, 0.110};
 
 Vec3 multiply(const Mat3& m, const Vec3& v)
 {
@@ -222,20 +232,62 @@ QImage pictureImage()
     return image;
 }
 
+// A point of the unturned chart, turned into the shot.
+struct Point
+{
+    double x, y;
+};
+
+constexpr double kCentreX = kShotWidth / 2.0;
+constexpr double kCentreY = kShotHeight / 2.0;
+
+Point turned(double x, double y, double degrees)
+{
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double dx = x - kCentreX, dy = y - kCentreY;
+    return {kCentreX + c * dx - s * dy, kCentreY + s * dx + c * dy};
+}
+
+double light(double x, double y)
+{
+    const double r2 = ((x - kCentreX) * (x - kCentreX) + (y - kCentreY) * (y - kCentreY)) /
+                      (kCentreX * kCentreX + kCentreY * kCentreY);
+    return 1.0 - kFalloff * r2;
+}
+
+// The linear camera value under full light at a point of the unturned chart.
+Vec3 sceneAt(double x, double y)
+{
+    if (x < kChartLeft || y < kChartTop || x >= kChartLeft + kChartWidth || y >= kChartTop + kChartHeight)
+        return kSurround;
+    for (int i = 0; i < kPatches; ++i) {
+        const int left = patchLeft(i % kColumns), top = patchTop(i / kColumns);
+        if (x >= left && x < left + kPatchSide && y >= top && y < top + kPatchSide)
+            return multiply(kCamera, labToXyz(kReference[i].lab));
+    }
+    return kCard;
+}
+
 bool writeShot(const QString& path)
 {
     std::vector<uint16_t> pixels(size_t(kShotWidth) * kShotHeight * 3);
-    auto fill = [&](int left, int top, int width, int height, const Vec3& value) {
-        const uint16_t v[3] = {toSample(value[0]), toSample(value[1]), toSample(value[2])};
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x)
-                for (int c = 0; c < 3; ++c) pixels[(size_t(y) * kShotWidth + x) * 3 + c] = v[c];
-    };
-    fill(0, 0, kShotWidth, kShotHeight, kSurround);
-    fill(kChartLeft, kChartTop, kChartWidth, kChartHeight, kCard);
-    for (int i = 0; i < kPatches; ++i)
-        fill(patchLeft(i % kColumns), patchTop(i / kColumns), kPatchSide, kPatchSide,
-             multiply(kCamera, labToXyz(kReference[i].lab)));
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x) {
+            Vec3 sum{};
+            for (int sy = 0; sy < kSubSamples; ++sy)
+                for (int sx = 0; sx < kSubSamples; ++sx) {
+                    const double px = x + (sx + 0.5) / kSubSamples, py = y + (sy + 0.5) / kSubSamples;
+                    // The scene point that the turn brings to this place of the shot.
+                    const Point p = turned(px, py, -kTurnDegrees);
+                    const Vec3 v = sceneAt(p.x, p.y);
+                    const double l = light(px, py);
+                    for (int c = 0; c < 3; ++c) sum[c] += v[c] * l;
+                }
+            for (int c = 0; c < 3; ++c) {
+                const double linear = std::clamp(sum[c] / (kSubSamples * kSubSamples), 0.0, 1.0);
+                pixels[(size_t(y) * kShotWidth + x) * 3 + c] = toSample(std::pow(linear, 1.0 / kGamma));
+            }
+        }
 
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif) return false;
@@ -248,9 +300,9 @@ bool writeShot(const QString& path)
     TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "vexa sample shot: linear camera RGB of the Sample 4x6 chart");
-    TIFFSetField(tif, TIFFTAG_MAKE, "vexa");
-    TIFFSetField(tif, TIFFTAG_MODEL, "Sample Camera");
+    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "vexa sample shot: camera RGB, gamma 2.2, of the Sample 4x6 chart");
+    TIFFSetField(tif, TIFFTAG_MAKE, "Quellmarke");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Sample Camera 24");
     bool ok = true;
     for (int y = 0; y < kShotHeight && ok; ++y)
         ok = TIFFWriteScanline(tif, &pixels[size_t(y) * kShotWidth * 3], uint32_t(y), 0) == 1;
@@ -262,19 +314,27 @@ QString notesText()
 {
     QString text;
     QTextStream s(&text);
-    s << "# The sample shot: linear camera RGB = matrix x XYZ (D50) of the chart's reference, full scale 65535.\n";
+    s << "# The sample shot: camera RGB = matrix x XYZ (D50) of the chart's reference, times the light,\n"
+      << "# encoded with the gamma, full scale 65535.\n";
     for (const Vec3& row : kCamera)
         s << "matrix " << QString::number(row[0], 'f', 4) << ' ' << QString::number(row[1], 'f', 4) << ' '
           << QString::number(row[2], 'f', 4) << "\n";
-    s << "image " << kShotWidth << ' ' << kShotHeight << "\n";
-    // Corners clockwise from the top left, as x y pixel positions (edges of the pixels).
-    auto corners = [&](const char* what, int left, int top, int width, int height) {
-        s << what << ' ' << left << ' ' << top << ' ' << left + width << ' ' << top << ' ' << left + width << ' '
-          << top + height << ' ' << left << ' ' << top + height << "\n";
+    s << "image " << kShotWidth << ' ' << kShotHeight << "\n"
+      << "gamma " << kGamma << "\n"
+      << "turn " << kTurnDegrees << "\n"
+      << "falloff " << kFalloff << "\n";
+    // Corners clockwise from the top left, as x y positions in the shot (edges of the pixels).
+    auto corners = [&](const QString& what, int left, int top, int width, int height) {
+        s << what;
+        for (const Point& p : {turned(left, top, kTurnDegrees), turned(left + width, top, kTurnDegrees),
+                               turned(left + width, top + height, kTurnDegrees),
+                               turned(left, top + height, kTurnDegrees)})
+            s << ' ' << QString::number(p.x, 'f', 2) << ' ' << QString::number(p.y, 'f', 2);
+        s << "\n";
     };
-    corners("chart", kChartLeft, kChartTop, kChartWidth, kChartHeight);
+    corners(QStringLiteral("chart"), kChartLeft, kChartTop, kChartWidth, kChartHeight);
     for (int i = 0; i < kPatches; ++i)
-        corners(qPrintable("patch " + patchName(i)), patchLeft(i % kColumns), patchTop(i / kColumns), kPatchSide,
+        corners(QStringLiteral("patch ") + patchName(i), patchLeft(i % kColumns), patchTop(i / kColumns), kPatchSide,
                 kPatchSide);
     return text;
 }
@@ -295,15 +355,16 @@ int main(int argc, char** argv)
         return 2;
     }
     for (int i = 1; i < argc; ++i) {
-        const QString dir = QFile::decodeName(argv[i]);
-        if (!QDir().mkpath(dir)) {
-            std::fprintf(stderr, "cannot make %s\n", argv[i]);
+        const QString targets = QFile::decodeName(argv[i]) + "/Targets";
+        const QString samples = QFile::decodeName(argv[i]) + "/Samples";
+        if (!QDir().mkpath(targets) || !QDir().mkpath(samples)) {
+            std::fprintf(stderr, "cannot make the folders in %s\n", argv[i]);
             return 1;
         }
-        const bool ok = writeText(dir + "/Sample 4x6.xml", templateText()) &&
-                        writeText(dir + "/Sample 4x6 D50.txt", referenceText()) &&
-                        pictureImage().save(dir + "/Sample 4x6.png", "PNG") && writeShot(dir + "/Sample 4x6 shot.tif") &&
-                        writeText(dir + "/Sample 4x6 shot.txt", notesText());
+        const bool ok = writeText(targets + "/Sample 4x6.xml", templateText()) &&
+                        writeText(targets + "/Sample 4x6 D50.txt", referenceText()) &&
+                        pictureImage().save(targets + "/Sample 4x6.png", "PNG") &&
+                        writeShot(samples + "/Sample 4x6 shot.tif") && writeText(samples + "/Sample 4x6 shot.txt", notesText());
         if (!ok) {
             std::fprintf(stderr, "cannot write the sample files into %s\n", argv[i]);
             return 1;

@@ -1,4 +1,4 @@
-// Build-time tool: renders the framework's pictures from their SVG sources into PNG files.
+// Build-time tool: renders pictures from their SVG sources into PNG (or, by the name, JPEG) files.
 // Usage: vx_render_pictures <in.svg> <out.png> [<in.svg> <out.png> ...]
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot read %s\n", qPrintable(args[i]));
             return 1;
         }
-        QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        // A JPEG has no transparency: its pictures stand on white.
+        const bool opaque = QFileInfo(args[i + 1]).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
+        QImage image(svg.defaultSize(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        image.fill(opaque ? Qt::white : Qt::transparent);
         QPainter painter(&image);
         svg.render(&painter);
         painter.end();

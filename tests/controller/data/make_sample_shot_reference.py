@@ -2,9 +2,11 @@
 """Reference table of the sample shot, computed with NumPy independently of the program.
 
 For each of the 24 patches of the sample chart (the ColorChecker Classic values X-Rite publishes
-for charts made after November 2014, CIELAB D50): the 16-bit linear camera RGB the shot must hold
-(camera matrix x XYZ D50, full scale 65535), and the CIEDE2000 difference between the reference
-and the colour taken back from those rounded values through the inverse matrix.
+for charts made after November 2014, CIELAB D50): the centre of the patch in the shot (the chart
+turned by 2 degrees about the shot's centre), the 16-bit camera RGB the shot must hold there
+(camera matrix x XYZ D50, times the light falling off towards the corners, gamma 2.2, full scale
+65535), and the CIEDE2000 difference between the reference and the colour taken back from those
+rounded values through the gamma, the light and the inverse matrix.
 
 Run from this folder: /usr/bin/python3 make_sample_shot_reference.py > sample_shot_reference.txt
 """
@@ -21,6 +23,10 @@ LAB = np.array([
 CAMERA = np.array([[0.4716, 0.0603, -0.0830], [-0.7798, 1.5474, 0.2480], [-0.1496, 0.1937, 0.6651]])
 WHITE = np.array([0.9642, 1.0, 0.8249])
 EPS, KAPPA = 216.0 / 24389.0, 24389.0 / 27.0
+# The shot: size, the unturned chart's patch layout, the turn, the light and the gamma.
+WIDTH, HEIGHT = 960, 720
+PATCH, GAP, BORDER, CHART_LEFT, CHART_TOP = 100, 24, 40, 80, 84
+TURN, FALLOFF, GAMMA = 2.0, 0.08, 2.2
 
 
 def lab_to_xyz(lab):
@@ -63,21 +69,34 @@ def ciede2000(lab1, lab2):
     return np.sqrt((dLp / SL) ** 2 + (dCp / SC) ** 2 + (dHp / SH) ** 2 + RT * (dCp / SC) * (dHp / SH))
 
 
+def centres():
+    index = np.arange(len(LAB))
+    x = CHART_LEFT + BORDER + (index % 6) * (PATCH + GAP) + PATCH / 2.0
+    y = CHART_TOP + BORDER + (index // 6) * (PATCH + GAP) + PATCH / 2.0
+    a = np.radians(TURN)
+    cx, cy = WIDTH / 2.0, HEIGHT / 2.0
+    return cx + np.cos(a) * (x - cx) - np.sin(a) * (y - cy), cy + np.sin(a) * (x - cx) + np.cos(a) * (y - cy)
+
+
 def main():
+    x, y = centres()
+    cx, cy = WIDTH / 2.0, HEIGHT / 2.0
+    light = 1.0 - FALLOFF * ((x - cx) ** 2 + (y - cy) ** 2) / (cx ** 2 + cy ** 2)
     camera = lab_to_xyz(LAB) @ CAMERA.T
-    samples = np.rint(np.clip(camera, 0.0, 1.0) * 65535.0)
-    back = xyz_to_lab((samples / 65535.0) @ np.linalg.inv(CAMERA).T)
+    samples = np.rint(np.clip(camera * light[:, None], 0.0, 1.0) ** (1.0 / GAMMA) * 65535.0)
+    linear = (samples / 65535.0) ** GAMMA / light[:, None]
+    back = xyz_to_lab(linear @ np.linalg.inv(CAMERA).T)
     de = ciede2000(LAB, back)
     # Check of the CIEDE2000 code: the first pairs of Sharma, Wu and Dalal's test data.
     check = ciede2000(np.array([[50.0, 2.6772, -79.7751], [50.0, 3.1571, -77.2803]]),
                       np.array([[50.0, 0.0, -82.7485], [50.0, 0.0, -82.7485]]))
     assert np.allclose(check, [2.0425, 2.8615], atol=1e-4), check
-    print("# The sample shot's patches: 16-bit linear camera RGB and the CIEDE2000 difference of the")
-    print("# colour taken back through the inverse camera matrix. Made by make_sample_shot_reference.py.")
+    print("# The sample shot's patches: centre x y, 16-bit camera RGB there and the CIEDE2000 difference")
+    print("# of the colour taken back. Made by make_sample_shot_reference.py.")
     for row in CAMERA:
         print("matrix %.4f %.4f %.4f" % tuple(row))
     for i in range(len(LAB)):
-        print("patch %d %d %d %d %.4f" % (i + 1, samples[i, 0], samples[i, 1], samples[i, 2], de[i]))
+        print("patch %d %.2f %.2f %d %d %d %.4f" % (i + 1, x[i], y[i], samples[i, 0], samples[i, 1], samples[i, 2], de[i]))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,133 @@
+import QtQuick 2.5
+import QtQuick.Dialogs 1.2
+
+// The drop area over a job's picture: the drop icon with the loading box, the badge of targets
+// still waiting and the call to drop; a drop or a chosen file begins the job's profiling run.
+Item {
+    id: root
+    property string jobName: ""
+    property int badgeCount: 0
+    property string badgeColor: "#7CBF6F"
+    property bool listStyle: false
+
+    width: props.u300
+    height: props.u300
+
+    // Makes the job current and hands the controller the first file only.
+    function dropUrl(url) {
+        if (vexaQt.setCurrentJob(root.jobName, "dropped", false)) vexaQt.refreshCurrentJob4UI()
+        vexaQt.dropShot(String(url))
+    }
+
+    readonly property int progress: currentJob.imageProgress === undefined ? 0 : Math.round(currentJob.imageProgress)
+    readonly property bool loading: currentJob.name === root.jobName && progress !== 0 && progress !== 100
+
+    Column {
+        anchors.centerIn: parent
+        spacing: props.u10
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.listStyle ? props.u55 : 84
+            height: root.listStyle ? props.u65 : 105
+            Image {
+                objectName: "dropIcon"
+                anchors.fill: parent
+                source: root.listStyle ? "qrc:/assets/icon-drop-here-listview.png" : "qrc:/assets/icon-drop-here.png"
+            }
+            Rectangle {
+                objectName: "loadingBox"
+                visible: root.loading
+                anchors.centerIn: parent
+                width: props.u100
+                height: props.u60
+                radius: props.u5
+                color: "#1C1F27"
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: props.u5
+                    text: root.progress + "%"
+                    color: "white"
+                    font.family: "Roboto"
+                    font.bold: true
+                    font.pixelSize: root.listStyle ? props.FT_14 : props.FT_20
+                }
+                ProgressBar {
+                    x: props.u10
+                    y: parent.height - props.u20
+                    width: parent.width - props.u20
+                    height: props.u5
+                    progressValue: root.progress
+                    hideCorners: true
+                }
+            }
+            Rectangle {
+                objectName: "dropBadge"
+                x: parent.width - width / 2
+                y: -height / 2
+                width: props.u25
+                height: props.u25
+                radius: width / 2
+                color: root.badgeColor
+                Text {
+                    objectName: "dropBadgeText"
+                    anchors.centerIn: parent
+                    text: root.badgeCount
+                    color: "white"
+                    font.family: "Roboto"
+                    font.bold: true
+                    font.pixelSize: props.FT_13
+                }
+            }
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: dragText.contentWidth + props.u20
+            height: dragText.contentHeight + props.u10
+            radius: props.u5
+            color: root.listStyle ? "#1C1F27" : "transparent"
+            Text {
+                id: dragText
+                anchors.centerIn: parent
+                text: qsTr("DRAG & DROP")
+                color: root.listStyle ? "white" : "#1C1F27"
+                font.family: "Roboto"
+                font.bold: true
+                font.pixelSize: root.listStyle ? props.FT_20 : props.FT_30
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            text: qsTr("or click to browse Targetshot")
+            color: root.listStyle ? "white" : "#1C1F27"
+            font.family: "Roboto"
+            font.weight: Font.Medium
+            font.pixelSize: root.listStyle ? props.FT_14 : props.FT_20
+        }
+    }
+
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        onEntered: drag.accept(Qt.CopyAction)
+        onDropped: {
+            drop.accept(Qt.CopyAction)
+            if (drop.urls.length > 0) root.dropUrl(drop.urls[0])
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: fileDialog.open()
+    }
+    FileDialog {
+        id: fileDialog
+        title: qsTr("Please choose a file")
+        nameFilters: [qsTr("All files (*)")]
+        selectMultiple: false
+        onAccepted: root.dropUrl(fileDialog.fileUrl)
+    }
+}

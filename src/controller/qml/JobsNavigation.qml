@@ -1,0 +1,74 @@
+import QtQuick 2.5
+
+// The strip of job names below the carousel: four jobs at a time, with arrows when there are more.
+Item {
+    id: root
+    objectName: "jobsNavigation"
+    property var superItem: null
+    property var jobsModel: null
+    readonly property int count: jobsModel ? jobsModel.count : 0
+    property int maxshow: 4
+    property int startIndex: 0
+    property int selectedIndex: 0
+    readonly property real itemWidth: (width - 2 * props.u100) / 5
+
+    function setCurrentIndex(index) {
+        if (index < startIndex || index > startIndex + maxshow - 1) {
+            startIndex = index
+            if (count - startIndex < maxshow) startIndex = Math.max(0, count - maxshow)
+        }
+        selectedIndex = index
+    }
+    function selectJob(index) {
+        setCurrentIndex(index)
+        superItem.selectJob(index)
+    }
+    function previous() {
+        startIndex = Math.max(0, startIndex - maxshow)
+        selectJob(startIndex)
+    }
+    function next() {
+        startIndex = startIndex + maxshow
+        if (startIndex + 1 >= count || count - startIndex < maxshow) startIndex = Math.max(0, count - maxshow)
+        selectJob(startIndex)
+    }
+
+    clip: true
+
+    Row {
+        x: props.u100 + root.itemWidth - root.startIndex * root.itemWidth
+        y: props.u30
+        Behavior on x { NumberAnimation { duration: 300 } }
+        Repeater {
+            model: root.jobsModel
+            JobsNavigationItem {
+                superItem: root
+                index: model.index
+                width: root.itemWidth
+                jobname: model.jobname
+                targetsCount: Math.max(1, parseInt(model._targetsCount))
+                selected: model.index === root.selectedIndex
+                visible: model.index >= root.startIndex && model.index < root.startIndex + root.maxshow
+                lastShown: model.index === root.startIndex + root.maxshow - 1 || model.index === root.count - 1
+            }
+        }
+    }
+
+    NavArrow {
+        objectName: "navPrevious"
+        visible: root.count > root.maxshow
+        enabledArrow: root.startIndex !== 0
+        pointsBack: true
+        x: props.u100 / 2
+        y: props.u30 - (height - props.u25) / 2
+        onActivated: root.previous()
+    }
+    NavArrow {
+        objectName: "navNext"
+        visible: root.count > root.maxshow
+        enabledArrow: root.count - root.startIndex > root.maxshow
+        x: root.width - props.u100 / 2 - width
+        y: props.u30 - (height - props.u25) / 2
+        onActivated: root.next()
+    }
+}

@@ -1,0 +1,92 @@
+// The PDF manual opens through the desktop's default handler (xdg-open here), chosen by the
+// interface language: a recording xdg-open first on PATH stands in for the viewer.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_Settings.h"
+#include "vx_test_env.h"
+
+namespace {
+
+// The local files of the URLs xdg-open was called with, once the recorder has written them (or
+// after the wait).
+std::vector<std::string> recorded(const QString& record, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(record) && clock.elapsed() < waitMs) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QThread::msleep(50);
+    QFile f(record);
+    std::vector<std::string> files;
+    if (!f.open(QIODevice::ReadOnly)) return files;
+    for (const QString& url : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+        files.push_back(QUrl(url).toLocalFile().toStdString());
+    return files;
+}
+
+TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
+{
+    static char arg0[] = "vexa5";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    vx_Application app(argc, argv);
+
+    const QString root = QString::fromStdString(vxTestSandbox()) + "/manual-run";
+    QDir(root).removeRecursively();
+    const QString bin = root + "/bin", share = root + "/share", manuals = share + "/PDF Manuals";
+    const QString record = root + "/opened.txt";
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(manuals));
+    QFile script(bin + "/xdg-open");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    qputenv("VEXA5_SHARE_DIR", share.toUtf8());
+    auto touch = [&](const QString& name) {
+        QFile f(manuals + "/" + name);
+        return f.open(QIODevice::WriteOnly) && f.write("%PDF-1.4\n") > 0;
+    };
+    const std::vector<std::string> de = {(manuals + "/DE - Quellmarke vexa.pdf").toStdString()};
+    const std::vector<std::string> en = {(manuals + "/EN - Quellmarke vexa.pdf").toStdString()};
+
+    vx_Settings::instance()->setLanguage("de");
+    vexaSingleton.openPDFManual(); // neither manual: no call
+    EXPECT_TRUE(recorded(record, 1000).empty());
+
+    ASSERT_TRUE(touch("EN - Quellmarke vexa.pdf"));
+    vexaSingleton.openPDFManual(); // no German one: the English one
+    EXPECT_EQ(recorded(record, 5000), en);
+    QFile::remove(record);
+
+    ASSERT_TRUE(touch("DE - Quellmarke vexa.pdf"));
+    vexaSingleton.openPDFManual();
+    EXPECT_EQ(recorded(record, 5000), de);
+    QFile::remove(record);
+
+    vx_Settings::instance()->setLanguage("../x"); // no language code: English
+    vexaSingleton.openPDFManual();
+    EXPECT_EQ(recorded(record, 5000), en);
+
+    vx_Settings::instance()->setLanguage("en");
+    qputenv("PATH", oldPath);
+    qunsetenv("VEXA5_SHARE_DIR");
+}
+
+} // namespace

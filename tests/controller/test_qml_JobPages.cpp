@@ -1,0 +1,331 @@
+// The job pages against the recording controller: the overview's strip and cards, drops of files,
+// the drop cycle's badge and picture, the job list and the job management's tiles.
+
+#include <gtest/gtest.h>
+
+#include "qml_harness.h"
+
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStyleHints>
+#include <QQmlProperty>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// A job-list document as the controller publishes it; names of disabled jobs start with "-".
+QString jobsXml(const QStringList& names, int targets = 3)
+{
+    QString xml = "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n";
+    for (QString name : names) {
+        const bool enabled = !name.startsWith('-');
+        if (!enabled) name.remove(0, 1);
+        xml += enabled ? "<job enabled='true'>" : "<job>";
+        xml += "<jobName>" + name + "</jobName><targetsCount>" + QString::number(targets) +
+               "</targetsCount><calculationSet>Standard</calculationSet><currentTargetIndex>0</currentTargetIndex>"
+               "<model>Camera " + name + "</model><referenceName>Ref</referenceName>"
+               "<targetIcon>image://targets/" + QUrl::toPercentEncoding(name) + ".0</targetIcon><targetTint></targetTint>"
+               "<isC1InsteadOfDCP>false</isC1InsteadOfDCP></job>\n";
+    }
+    return xml + "</jobs>\n";
+}
+
+QStringList names(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i) out << QString("Job %1").arg(i);
+    return out;
+}
+
+// The item of that objectName below the given item.
+QQuickItem* below(QQuickItem* root, const QString& objectName)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
+        if (i->objectName() == objectName) return i;
+    return nullptr;
+}
+
+void settle(int ms = 50) { QTest::qWait(ms); }
+
+// Waits until a list shows that many entries: the list models read a new job document on a
+// thread of their own.
+void reread(QmlWindow& w, const char* list, int count)
+{
+    QQuickItem* view = w.item(list);
+    ASSERT_NE(view, nullptr) << list;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->property("count").toInt() == count; }, 5000)) << list;
+    settle();
+}
+
+// Drops local files on the middle of an item, as a file manager does.
+void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &drop);
+    settle();
+}
+
+QmlWindow& overview(QmlWindow& w, int jobs, int current = 0)
+{
+    w.allEnabledJobs.insert("xml", jobsXml(names(jobs)));
+    w.allEnabledJobs.insert("currentIndex", current);
+    w.currentJob.insert("name", QString("Job %1").arg(current + 1));
+    w.eval("Script.goFrontPage(false)");
+    reread(w, "jobCarousel", jobs);
+    w.controller.calls.clear();
+    return w;
+}
+
+TEST(QmlJobPages, StripShowsFourJobsAndPagesWithItsArrows)
+{
+    QmlWindow w(false);
+    overview(w, 5);
+    QQuickItem* strip = w.item("jobsNavigation");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(w.item("navPrevious")->isVisible());
+    EXPECT_TRUE(w.item("navNext")->isVisible());
+
+    // the fifth job becomes current: jobs 2 to 5 are shown
+    w.allEnabledJobs.insert("currentIndex", 4);
+    emit w.controller.currentJobIndexChanged();
+    settle();
+    EXPECT_EQ(strip->property("startIndex").toInt(), 1);
+    EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 4);
+    EXPECT_FALSE(w.item("navDot0")->parentItem()->isVisible());
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(w.item(QString("navDot%1").arg(i))->parentItem()->isVisible()) << i;
+
+    // previous: back to the start, and the first job is chosen
+    w.click(w.item("navPrevious"));
+    settle(600);
+    EXPECT_EQ(strip->property("startIndex").toInt(), 0);
+    EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 0);
+    EXPECT_TRUE(w.controller.calls.contains("setCurrentEnabledJobByIndex(0,FrontPage,0)")) << w.controller.calls.join(" ").toStdString();
+
+    // a click on a dot chooses that job
+    w.click(w.item("navDot2"));
+    settle(600);
+    EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 2);
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, FourJobsHaveNoArrows)
+{
+    QmlWindow w(false);
+    overview(w, 4);
+    EXPECT_FALSE(w.item("navPrevious")->isVisible());
+    EXPECT_FALSE(w.item("navNext")->isVisible());
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, DropOfThreeFilesHandsOverTheFirstOnly)
+{
+    QmlWindow w(false);
+    overview(w, 2);
+    QQuickItem* card = w.item("jobCard_Job 1");
+    ASSERT_NE(card, nullptr);
+    QQuickItem* area = below(below(card, "render"), "dropArea");
+    ASSERT_NE(area, nullptr);
+    dropFiles(w, area, {"/data/shots/a.tif", "/data/shots/b.tif", "/data/shots/c.tif"});
+    EXPECT_EQ(w.controller.calls, QStringList({"setCurrentJob(Job 1,dropped,0)", "refreshCurrentJob4UI()",
+                                               "dropShot(file:///data/shots/a.tif)"}));
+
+    // a refused current job is not refreshed, but the file is still handed over
+    w.controller.calls.clear();
+    w.controller.setCurrentJobAnswer = false;
+    dropFiles(w, area, {"/data/shots/with blank.tif"});
+    EXPECT_EQ(w.controller.callsOf("refreshCurrentJob4UI").size(), 0);
+    EXPECT_EQ(w.controller.callsOf("dropShot"), QStringList({"dropShot(file:///data/shots/with blank.tif)"}));
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
+{
+    QmlWindow w(false);
+    overview(w, 2);
+    QQuickItem* card = w.item("jobCard_Job 1");
+    QQuickItem* badge = below(below(card, "render"), "dropBadgeText");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->property("text").toString(), "3");
+    QQuickItem* render = below(card, "render");
+    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.0");
+
+    // after the first shot has loaded
+    w.currentJob.insert("targetCount", 3);
+    w.currentJob.insert("currentTarget", 1);
+    w.currentJob.insert("previousTint", QString());
+    w.currentJob.insert("currentTint", QString());
+    w.currentJob.insert("previousTargetIcon", QString("image://targets/Job%201.0"));
+    w.currentJob.insert("currentTargetIcon", QString("image://targets/Job%201.1"));
+    emit w.controller.imagePreLoaded();
+    settle();
+    EXPECT_EQ(badge->property("text").toString(), "2");
+    QQuickItem* next = below(card, "renderNext");
+    EXPECT_FALSE(next->isVisible());
+    emit w.controller.imageLoaded();
+    settle(100);
+    EXPECT_TRUE(next->isVisible()); // flying in
+    EXPECT_EQ(next->property("source").toString(), "image://targets/Job%201.1");
+    settle(700);
+    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.1");
+    EXPECT_FALSE(next->isVisible());
+
+    // another job's card does not follow the cycle
+    QQuickItem* other = below(below(w.item("jobCard_Job 2"), "render"), "dropBadgeText");
+    EXPECT_EQ(other->property("text").toString(), "3");
+    // a reset shows the job again
+    emit w.controller.currentJobReset();
+    settle();
+    EXPECT_EQ(badge->property("text").toString(), "3");
+    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.0");
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
+{
+    QmlWindow w(false);
+    overview(w, 3);
+    EXPECT_NE(w.item("jobCard_Job 2"), nullptr);
+    // the controller republishes the enabled jobs without it
+    w.allEnabledJobs.insert("xml", jobsXml({"Job 1", "Job 3"}));
+    reread(w, "jobCarousel", 2);
+    EXPECT_EQ(w.item("jobCard_Job 2"), nullptr);
+    EXPECT_EQ(w.item("jobCarousel")->property("count").toInt(), 2);
+
+    // an element without the enabled mark takes no room
+    w.allEnabledJobs.insert("xml", jobsXml({"Job 1", "-Job 2", "Job 3"}));
+    reread(w, "jobCarousel", 3);
+    QQuickItem* hidden = w.item("jobCard_Job 2");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(hidden->width(), 0);
+
+    w.eval("Script.goJobsSlide()");
+    settle();
+    QQuickItem* row = w.item("jobRow_Job 2");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), 0);
+    EXPECT_NE(w.item("noMoreJobsText"), nullptr);
+    // a drop on a row
+    w.controller.calls.clear();
+    dropFiles(w, below(w.item("jobRow_Job 3"), "dropArea"), {"/data/x.tif", "/data/y.tif"});
+    EXPECT_EQ(w.controller.calls,
+              QStringList({"setCurrentJob(Job 3,dropped,0)", "refreshCurrentJob4UI()", "dropShot(file:///data/x.tif)"}));
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+QmlWindow& management(QmlWindow& w, int jobs, bool sortingAuto)
+{
+    w.controller.sortingAuto = sortingAuto;
+    w.allJobs.insert("xml", jobsXml(names(jobs)));
+    w.allJobs.insert("currentIndex", 0);
+    w.eval("Script.goManageJobs()");
+    emit w.controller.sortingJobsChanged();
+    reread(w, "jobGrid", jobs);
+    w.controller.calls.clear();
+    return w;
+}
+
+void hover(QmlWindow& w, QQuickItem* item)
+{
+    QTest::mouseMove(w.window, item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint());
+    settle();
+}
+
+TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
+{
+    QmlWindow w(false);
+    management(w, 3, true);
+    QQuickItem* tile = w.item("jobTile_Job 2");
+    ASSERT_NE(tile, nullptr);
+    hover(w, tile);
+    EXPECT_TRUE(below(tile, "jobToolbar")->isVisible());
+    EXPECT_FALSE(below(tile, "toolMove")->isVisible());
+    EXPECT_TRUE(below(tile, "toolEdit")->isVisible());
+
+    // FIXED brings the move icon
+    w.click(w.item("sortFIXED"));
+    settle();
+    EXPECT_EQ(w.controller.callsOf("setSortingJobsAuto"), QStringList({"setSortingJobsAuto(0)"}));
+    hover(w, tile);
+    EXPECT_TRUE(below(tile, "toolMove")->isVisible());
+
+    // the switch, duplicate and delete
+    w.click(below(tile, "enableToggle"));
+    settle(400);
+    EXPECT_EQ(w.controller.callsOf("jobDisabled"), QStringList({"jobDisabled(Job 2)"}));
+    hover(w, tile);
+    w.click(below(tile, "toolDuplicate"));
+    QQuickItem* dup = w.item("duplicateJobDialog");
+    ASSERT_TRUE(dup->isVisible());
+    EXPECT_EQ(dup->property("enteredName").toString(), "Job 2 Copy");
+    QQuickItem* save = below(dup, "button_save");
+    ASSERT_NE(save, nullptr);
+    w.click(save);
+    EXPECT_EQ(w.controller.callsOf("duplicateJob"), QStringList({"duplicateJob(Job 2,Job 2 Copy)"}));
+    hover(w, tile);
+    w.click(below(tile, "toolDelete"));
+    QQuickItem* del = w.item("deleteJobDialog");
+    ASSERT_TRUE(del->isVisible());
+    EXPECT_EQ(del->property("titleText").toString(), "DELETE JOB \"Job 2\"");
+    QQuickItem* remove = below(del, "button_delete");
+    ASSERT_NE(remove, nullptr);
+    w.click(remove);
+    EXPECT_EQ(w.controller.callsOf("deleteJob"), QStringList({"deleteJob(Job 2)"}));
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
+{
+    QmlWindow w(false);
+    management(w, 6, false);
+    QQuickItem* grid = w.item("jobGrid");
+    ASSERT_NE(grid, nullptr);
+    QQuickItem* tile = w.item("jobTile_Job 2");
+    hover(w, tile);
+    QQuickItem* move = below(tile, "toolMove");
+    ASSERT_TRUE(move->isVisible());
+    const QPoint start = move->mapToScene(QPointF(move->width() / 2, move->height() / 2)).toPoint();
+    // far enough from the last click that the press is no double click
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mousePress(w.window, Qt::LeftButton, Qt::NoModifier, start);
+    settle();
+    // four tiles a row: down into the cell below (position 6), then left to position 5 (the first
+    // of the second row)
+    const double cw = grid->property("cellWidth").toDouble(), ch = grid->property("cellHeight").toDouble();
+    const QPointF tileCentreOffset = QPointF(start) - tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+    auto cellCentre = [&](int index) {
+        const int columns = int(grid->width() / cw);
+        return grid->mapToScene(QPointF((index % columns + 0.5) * cw, (index / columns + 0.5) * ch)) + tileCentreOffset;
+    };
+    QPointF at = start;
+    for (int target : {5, 4}) {
+        const QPointF to = cellCentre(target);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(w.window, (at + (to - at) * step / 8.0).toPoint());
+            QTest::qWait(10);
+        }
+        at = to;
+        settle();
+    }
+    QTest::mouseRelease(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    settle(400);
+    EXPECT_EQ(w.controller.callsOf("movedJobPrepare"),
+              QStringList({"movedJobPrepare(Job 2,1,5)", "movedJobPrepare(Job 2,5,4)"}));
+    EXPECT_EQ(w.controller.callsOf("movedJobNow").size(), 1);
+    EXPECT_EQ(tile->property("visualIndex").toInt(), 4);
+    EXPECT_FALSE(tile->property("moving").toBool());
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+} // namespace
