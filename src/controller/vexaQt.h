@@ -178,8 +178,10 @@ public:
     void setSelectTarget(const QString& name, bool select);
     // The templates take over the reference files of the job's targets.
     void overwriteAllTargetReferenceFilesWithJob(vx_Job* job);
-    // Publishes the seven expert keys of "currentJob" from the job in use.
+    // Publishes the seven expert keys of "currentJob" from the job in use; the XML keys
+    // ("expert", "expertTrimmed") alone.
     void publishExpertSettings();
+    void publishExpertXml();
     // The names of the sets, "|"-joined in file-name order.
     QString parseSets();
     // Detaches the chart item, forgets the current job and deletes the job list.

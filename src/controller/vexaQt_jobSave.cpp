@@ -31,6 +31,13 @@ vx_JobListIF* newJobList()
                                 vx_Application::tempDirPath());
 }
 
+// The first job of the list bearing name, or null.
+vx_Job* jobNamed(vexaQt& controller, const QString& name)
+{
+    int index, enabledIndex;
+    return qobject_cast<vx_Job*>(controller.findJob(name, index, enabledIndex));
+}
+
 } // namespace
 
 // ---- names and files ----
@@ -155,8 +162,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
 bool vexaQt::doesJobExist(QString jobName)
 {
     qDebug() << "Does Job Exist ? " << jobName;
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(jobName, index, enabledIndex));
+    auto* job = jobNamed(*this, jobName);
     if (!job) {
         qDebug() << "Does Not exist in memory ";
         return false;
@@ -168,8 +174,7 @@ bool vexaQt::doesJobExist(QString jobName)
 
 bool vexaQt::isJobModified(QString jobName)
 {
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(jobName, index, enabledIndex));
+    auto* job = jobNamed(*this, jobName);
     if (!job) return false;
     vx_Job stored(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     // The file the job came from: a name read from a file is no path to follow.
@@ -187,15 +192,14 @@ bool vexaQt::isJobD65StdAWithoutSpectral(QString)
 
 bool vexaQt::duplicateJob(QString jobName, QString newName)
 {
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(jobName, index, enabledIndex));
+    auto* job = jobNamed(*this, jobName);
     if (!job) {
         qDebug() << "Could not duplicate job " << jobName;
         return false;
     }
     if (!checkFileName(newName, kCannotSaveJob)) return false;
     // Writing over another job's file would lose that job.
-    if (vx_JobIF* other = findJob(newName, index, enabledIndex); other && other != job) {
+    if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
         raiseCriticalAlert(kCannotSaveJob, QStringLiteral("A job with the same name already exists!"));
         return false;
     }
@@ -213,8 +217,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
 void vexaQt::deleteJob(QString name)
 {
     qDebug() << "DELETING JOB: " << name;
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(name, index, enabledIndex));
+    auto* job = jobNamed(*this, name);
     if (!job) {
         qDebug() << "job not found";
         return;
@@ -234,8 +237,7 @@ void vexaQt::deleteJob(QString name)
 void vexaQt::reloadJob(QString name)
 {
     qDebug() << "Reloading job:" << name;
-    int index, enabledIndex;
-    auto* job = qobject_cast<vx_Job*>(findJob(name, index, enabledIndex));
+    auto* job = jobNamed(*this, name);
     if (!job) {
         qDebug() << "Could not find job " << name;
         return;

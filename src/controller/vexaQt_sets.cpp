@@ -31,13 +31,19 @@ const QString kCannotSaveSet = QStringLiteral("Cannot Save Set");
 
 } // namespace
 
-void vexaQt::publishExpertSettings()
+void vexaQt::publishExpertXml()
 {
     vx_Job* job = jobInUse();
     vx_jobExpertSettings* expert = job->expertSettings();
     const bool spectral = job->isReferenceSpectral();
     m_currentJob.insert(QStringLiteral("expert"), expert->makeUIXMLString(false, spectral, QString()));
     m_currentJob.insert(QStringLiteral("expertTrimmed"), expert->makeUIXMLString(true, spectral, m_profileNameTag));
+}
+
+void vexaQt::publishExpertSettings()
+{
+    publishExpertXml();
+    vx_jobExpertSettings* expert = jobInUse()->expertSettings();
     m_currentJob.insert(QStringLiteral("expertAllAllLocked"), expert->allAllLocked());
     m_currentJob.insert(QStringLiteral("expertRemoveAllTab"), expert->removeAllTab());
     m_currentJob.insert(QStringLiteral("expertIccAllLocked"), expert->iccAllLocked());

@@ -127,10 +127,7 @@ void vexaQt::setSelectTarget(const QString& name, bool select)
 void vexaQt::publishTargetSelection()
 {
     vx_Job* job = jobInUse();
-    const bool spectral = job->isReferenceSpectral();
-    vx_jobExpertSettings* expert = job->expertSettings();
-    m_currentJob.insert(QStringLiteral("expert"), expert->makeUIXMLString(false, spectral, QString()));
-    m_currentJob.insert(QStringLiteral("expertTrimmed"), expert->makeUIXMLString(true, spectral, m_profileNameTag));
+    publishExpertXml();
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(0));
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(chartItemShotIndex()));
@@ -150,11 +147,9 @@ void vexaQt::changeTargetReferenceFile(QString targetName, QString url)
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
     if (!job) return;
-    const bool spectral = job->isReferenceSpectral();
-    qDebug() << "Changed target is spectral=" << (spectral ? "yes" : "no");
-    vx_jobExpertSettings* expert = job->expertSettings();
-    m_currentJob.insert(QStringLiteral("expert"), expert->makeUIXMLString(false, spectral, QString()));
-    m_currentJob.insert(QStringLiteral("expertTrimmed"), expert->makeUIXMLString(true, spectral, m_profileNameTag));
+    // The expert settings offered depend on whether the reference data are spectral.
+    qDebug() << "Changed target is spectral=" << (job->isReferenceSpectral() ? "yes" : "no");
+    publishExpertXml();
 }
 
 void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job* job)

@@ -3,8 +3,6 @@
 
 #include "ControllerTestSupport.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -71,21 +69,6 @@ QString write16BitTiff(const QString& path, uint32_t width, uint32_t height)
     }
     TIFFClose(tif);
     return ok ? path : QString();
-}
-
-// Every file below folder with its checksum.
-QStringList checksums(const QString& folder)
-{
-    QStringList list;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        list << path + " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-    }
-    list.sort();
-    return list;
 }
 
 TEST_F(JobSaveTest, ANewJobFromTheWorkingJob)
@@ -194,7 +177,7 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
 TEST_F(JobSaveTest, ARenamedJobKeepsItsLoadedShot)
 {
     writeJob("A");
-    vexaQt& c = start();
+    start();
     makeCurrent("A");
     const QString shot = write16BitTiff(QString::fromStdString(vxTestSandbox()) + "/save-shot.tif", 40, 30);
     ASSERT_FALSE(shot.isEmpty());

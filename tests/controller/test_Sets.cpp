@@ -3,8 +3,6 @@
 
 #include "ControllerTestSupport.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 
 namespace {
 
@@ -132,21 +130,6 @@ TEST_F(SetsTest, DeletingASetKeepsTheJobsSetName)
     ASSERT_TRUE(c.saveSet("Kept"));
     c.deleteSet("Kept (*)");
     EXPECT_TRUE(QFileInfo::exists(sets() + "/Kept.xml"));
-}
-
-// Every file of the data folder with its checksum.
-QStringList checksums(const QString& folder)
-{
-    QStringList list;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        list << path + " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-    }
-    list.sort();
-    return list;
 }
 
 TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
