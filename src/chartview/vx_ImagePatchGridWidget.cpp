@@ -17,6 +17,7 @@ namespace {
 
 using Intent = qmrk_ColorWorldIF::eRenderingIntent;
 constexpr double kAutoBlackPoint = qmrk_ColorMatchIF::c_blackPointComp_auto;
+constexpr int kQuickProfileRetryMs = 250;
 
 QPixmap markerPixmap(const char* path)
 {
@@ -35,8 +36,13 @@ vx_ImagePatchGridWidget::vx_ImagePatchGridWidget(QckWidget* parent, Qt::WindowFl
       m_renderingIntentToLab(Intent::eRenderingIntent_AbsoluteColorimetric),
       m_colorMatchToLabAbsolute(nullptr), m_colorMatchToLabRelative(nullptr), m_colorMatchLabToMonitor(nullptr),
       m_lightningPixmap(markerPixmap(":/assets/icon-lightning2x.png")),
-      m_reflectionPixmap(markerPixmap(":/assets/icon-reflection.png"))
+      m_reflectionPixmap(markerPixmap(":/assets/icon-reflection.png")), m_lastSignalled{0.0, 0.0, 0.0},
+      m_signalled(false)
 {
+    // A quick profile that met a running full computation is tried again a moment later.
+    m_quickProfileRetry.setSingleShot(true);
+    m_quickProfileRetry.setInterval(kQuickProfileRetryMs);
+    connect(&m_quickProfileRetry, &QTimer::timeout, this, [this] { requestUpdate(); });
 }
 
 vx_ImagePatchGridWidget::~vx_ImagePatchGridWidget()
@@ -161,13 +167,6 @@ void vx_ImagePatchGridWidget::setMeasurementEnabled(bool input)
     }
 }
 
-void vx_ImagePatchGridWidget::doMeasurement(float* avgDeltaE)
-{
-    // Nothing is measured yet: the score of no measurement.
-    if (avgDeltaE)
-        *avgDeltaE = -1.0f;
-}
-
 void vx_ImagePatchGridWidget::setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent renderingIntent)
 {
     if (renderingIntent == m_renderingIntentToLab)
@@ -263,20 +262,4 @@ void vx_ImagePatchGridWidget::setTemperature(double temperature)
         updateStatistics();
         requestUpdate();
     }
-}
-
-// --- statistics and painting ---
-
-void vx_ImagePatchGridWidget::updateStatistics()
-{
-    // Until patches are evaluated there is nothing to count: an empty result.
-    m_reportRecord.clear();
-    m_statistics.clear();
-    m_metamorfozePassed = false;
-    m_metamorfozeActive = false;
-}
-
-void vx_ImagePatchGridWidget::paintContent(QPainter* painter, bool startup)
-{
-    vx_ImageWidget::paintContent(painter, startup);
 }

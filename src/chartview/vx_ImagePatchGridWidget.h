@@ -4,6 +4,13 @@
 //
 // The chart item makes exactly one, without parent, makes itself the host item and never deletes
 // it. Slots and accessors run on the GUI thread.
+//
+// Everything that measures, computes or evaluates runs in the GUI-thread preparation (preparePaint,
+// run by the host from its polish): re-sampling the patches, the neutralize and shading factors,
+// the quick profile with its adoption, the film curve and the grid file, the evaluation of every
+// patch for the painting, statisticsChanged and the diagnostic table. The preparation records the
+// overlay into a picture; paintContent, wherever Qt Quick paints, only replays that picture over
+// the image. The measuring steps refuse (with a warning) to run on another thread.
 #pragma once
 
 #include "vx_ImageWidget.h"
@@ -13,8 +20,18 @@
 #include "qmrk_ColorWorldIF.h"
 
 #include <QColor>
+#include <QLine>
+#include <QPicture>
 #include <QPixmap>
 #include <QPoint>
+#include <QTimer>
+#include <QVector>
+
+class PatchGridIF;
+class PatchIF;
+struct vx_QAThresholds;
+class TargetIF;
+class QPen;
 
 class vx_ImagePatchGridWidget : public vx_ImageWidget
 {
@@ -35,7 +52,41 @@ public:
     void statistics(const vx_Statistics** stats, bool* passed, bool* active) const;
 
     void setStartupMode() override;
+    void preparePaint() override;
     void paintContent(QPainter* painter, bool startup) override;
+
+    // --- QA measurement ---
+    // Samples every patch of the grid (row by row); with two passes once with each reading of
+    // the target, keeping the one whose quick profile fits better. The smaller pass score (-1 when
+    // a pass failed), or -1 for one pass.
+    float measurePatches(PatchGridIF* grid, TargetIF* target, bool twoPasses);
+    // Samples (unless forced), prepares the factors and, when forced or pending, builds the quick
+    // profile. Its mean delta E, or -1.
+    float measurePatchGrid(bool force);
+    void prepareNeutralize(PatchGridIF* grid, TargetIF* target);
+    void prepareScaleRGB(PatchGridIF* grid, TargetIF* target);
+    void prepareShading(PatchGridIF* grid, TargetIF* target);
+    // A measurement that met a running full computation waits for this retry.
+    bool isQuickProfileRetryScheduled() const { return m_quickProfileRetry.isActive(); }
+
+    // The cell lines of one quarter of the grid (1 top-left, 2 top-right, 3 bottom-right, 4
+    // bottom-left) in grid coordinates: column lines, then row lines. Each quarter draws every
+    // second line of its half; for an even count the middle lines belong to quarters 2 and 3
+    // (columns) and 3 and 4 (rows).
+    static QVector<QLine> quarterLines(const QPoint& topLeft, const QPoint& topRight, const QPoint& bottomLeft,
+                                       const QPoint& bottomRight, int quarter, int rows, int columns);
+
+    // --- editing (item coordinates) ---
+    bool isInsideTarget(const QPoint& p) const;
+    // The patch whose cell contains p (its sampling quad is set), or null.
+    PatchIF* findPatch(const QPoint& p) const;
+    // The control point within 10 item pixels of p in both axes, or -1.
+    int findSelectedPoint(const QPoint& p) const;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
 
 signals:
     // Minimum, mean and maximum delta E after each patch evaluation.
@@ -77,6 +128,28 @@ protected:
     // Rebuilds the statistics and the report record from the last measurement.
     void updateStatistics();
 
+    // The one call of the quick-profile computation (tests replace it): n patches in column
+    // order, ignore flags, three-byte class codes, device RGB 0..255 and reference XYZ. The
+    // buffer is released with free. CreateInputProfile's status.
+    virtual short createQuickProfile(int n, const bool* ignore, const char* codes, const double* rgb,
+                                     const double* xyz, unsigned char** bytes, unsigned long* length,
+                                     float* mean, float* max);
+    // False, with a warning naming the step, when called off the GUI thread.
+    bool onGuiThread(const char* step) const;
+
+    // Painting, recorded by the preparation.
+    void drawSelectionPoint(QPainter* painter, int x, int y);
+    void paintLines(QPainter* painter);
+    void paintLines(QPainter* painter, const QPoint& topLeft, const QPoint& topRight, const QPoint& bottomLeft,
+                    const QPoint& bottomRight, int quarter);
+    void paintPatches(QPainter* painter, const QPen& thin, const QPen& thick);
+    // The picture of the grid and the patches for the current state.
+    void recordOverlay();
+    // A patch's fill: its class colour when class colours are shown for it (enabled, its colour's
+    // flag set, within the show limit), else its display colour.
+    QColor patchFillColor(const QColor& display, double deltaE, double deltaL, double deltaC, bool greyBalance,
+                          const vx_QAThresholds& thresholds) const;
+
     bool m_gridMovable;
     bool m_lightnessControlVisible;
     bool m_sideBySide;
@@ -100,4 +173,16 @@ protected:
     qmrk_ColorMatchIF* m_colorMatchLabToMonitor;
     QPixmap m_lightningPixmap;
     QPixmap m_reflectionPixmap;
+    // The overlay as the last preparation recorded it (guarded by m_pixmapMutex).
+    QPicture m_overlayPicture;
+    // The last diagnostic table written and the last statistics signalled.
+    QByteArray m_lastDiagnosticTable;
+    double m_lastSignalled[3];
+    bool m_signalled;
+    QTimer m_quickProfileRetry;
+
+private:
+    // The adoption of a better quick profile for the display (see measurePatchGrid).
+    void adoptQuickProfile(const unsigned char* bytes, unsigned long length, double mean);
+    void extractFilmCurve(int n, const bool* ignore, const char* codes, const double* c1, const double* raw);
 };

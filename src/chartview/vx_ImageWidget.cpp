@@ -22,16 +22,13 @@
 const QColor vx_ImageWidget::contentBgrColor(100, 100, 100, 255);
 
 namespace {
-
 using Intent = qmrk_ColorWorldIF::eRenderingIntent;
+} // namespace
 
-// Event positions become pixels with halves rounded upwards.
-QPoint roundedPos(const QPointF& p)
+QPoint vx_ImageWidget::roundedPos(const QPointF& p)
 {
     return QPoint(int(std::floor(p.x() + 0.5)), int(std::floor(p.y() + 0.5)));
 }
-
-} // namespace
 
 vx_ImageWidget::vx_ImageWidget(QckWidget*, Qt::WindowFlags)
     : QckWidget(nullptr), m_job(nullptr), m_imageMovable(false), m_startupMode(false),

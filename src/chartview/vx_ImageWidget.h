@@ -146,6 +146,8 @@ public:
     virtual void preparePaint();
 
 protected:
+    // Event positions become pixels with halves rounded upwards.
+    static QPoint roundedPos(const QPointF& p);
     // Deletes an owned object and forgets it.
     template <typename T>
     static void deleteAndClear(T*& p)

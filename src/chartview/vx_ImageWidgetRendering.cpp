@@ -4,9 +4,9 @@
 #include "vx_ImageWidget.h"
 
 #include "RawImageIF.h"
-#include "Target.h"
 #include "qmrk_ColorImageIF.h"
 #include "vx_JobIF.h"
+#include "vx_PatchEvaluation.h"
 
 #include <QMutexLocker>
 #include <QPainter>
@@ -182,11 +182,8 @@ QImage vx_ImageWidget::renderMatch(const qmrk_ColorMatchIF& match, bool useWhite
     const qmrk_BezierLut* lut = nullptr;
     const qmrk_Spline1* curve = nullptr;
     if (m_job) {
-        const bool referenceChart = m_job->isChartImageFileICC() || m_job->isChartImageFileTxt();
-        const Target* target = m_job->target();
-        const bool hasFactors = target && target->hasNeutralizeFactors(3);
-        const bool rawForC1 = m_job->isRawImages() && m_job->isC1InsteadOfDCP() && !referenceChart;
-        neutralize = hasFactors && (m_job->isC1Images() || rawForC1);
+        const bool rawForC1 = m_job->isRawImages() && m_job->isC1InsteadOfDCP() && !vx_isSyntheticChart(*m_job);
+        neutralize = vx_appliesNeutralizeFactors(*m_job, 3);
         if (rawForC1)
             exposure = m_scaleRGBFactor;
         lut = m_job->gammaLut();

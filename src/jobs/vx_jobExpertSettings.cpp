@@ -108,6 +108,10 @@ void vx_jobExpertSettings::resetDefaults()
         {none, false, false, kExposureOffset, QStringLiteral("exposureOffset"),
          vx_settingItem::cTabCamera, 5},
         {none, false, false, kWhitePoint, QStringLiteral("whitePoint"), vx_settingItem::cTabIcc, 4},
+        // The QA checks of the chart view: "Default", "FADGI" (no checks of its own) or
+        // "Metamorfoze". Job files from before it was offered read as "Default".
+        {QStringLiteral("Default"), false, false, kQualityControl, QStringLiteral("qualityControl"),
+         vx_settingItem::cTabAll, 4},
     };
     for (const vx_settingItem& d : defaults)
         items.insert(d.key, new vx_settingItem(d));

@@ -1,4 +1,4 @@
-// The expert parameters of one job: nine named items with stored and temporary values, locks and
+// The expert parameters of one job: ten named items with stored and temporary values, locks and
 // tabs; their typed values; the ExpertSettings element of job and set files and the XML of the
 // expert pages.
 #pragma once
@@ -20,7 +20,7 @@ public:
     vx_jobExpertSettings(const vx_jobExpertSettings& other);
     vx_jobExpertSettings& operator=(const vx_jobExpertSettings& other);
 
-    // Replaces every item by the nine defaults.
+    // Replaces every item by the ten defaults.
     void resetDefaults();
     // The effective value of the item with that key; empty when there is none.
     QString getItemValue(const QString& key) const;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -126,6 +127,19 @@ inline QPixmap previewOf(const RawImageIF& raw)
             image.setPixel(x, y, qRgb(v[0], v[1], v[2]));
         }
     return QPixmap::fromImage(image);
+}
+
+// Hands a mouse press, move or release at pos to the view as its host would.
+inline void sendMouse(vx_ImageWidget& view, QEvent::Type type, const QPointF& pos,
+                      Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    QMouseEvent e(type, pos, Qt::LeftButton, buttons, Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress)
+        view.mousePressEvent(&e);
+    else if (type == QEvent::MouseMove)
+        view.mouseMoveEvent(&e);
+    else
+        view.mouseReleaseEvent(&e);
 }
 
 inline QPixmap solidPixmap(int width, int height, const QColor& color)

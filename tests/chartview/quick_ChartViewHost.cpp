@@ -1,6 +1,7 @@
 // The chart view inside a Qt Quick window, hosted as the chart item hosts it: the host sizes the
 // view and prepares it from its polish, and paints it from its own paint. Run with either render
 // loop (QSG_RENDER_LOOP): the window shows the centred image, and no warning is logged.
+#include "QATestSupport.h"
 #include "vx_ImagePatchGridWidget.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,51 @@ TEST(ChartViewHost, WindowShowsTheCentredImageWithoutWarnings)
     EXPECT_EQ(shot.pixelColor(200, 150), fill);
     EXPECT_EQ(shot.pixelColor(10, 60), vx_ImageWidget::contentBgrColor);
 
+    window.close();
+    qInstallMessageHandler(nullptr);
+    QMutexLocker lock(&gMessagesMutex);
+    EXPECT_TRUE(gMessages.isEmpty()) << gMessages.join("\n").toStdString();
+}
+
+TEST(ChartViewHost, MeasuringOverlayPaintsWithoutWarnings)
+{
+    qInstallMessageHandler(collectMessages);
+    {
+        QMutexLocker lock(&gMessagesMutex);
+        gMessages.clear();
+    }
+    qa::QAJob job;
+    ASSERT_TRUE(job.setTargets(qa::TargetSpec()));
+    const RawPtr raw = makeRaw(qa::kColumns * qa::kCell, qa::kRows * qa::kCell, 3, 16, [](int x, int y, int c) {
+        return qa::colorCheckerShot(x / qa::kCell, y / qa::kCell)[size_t(c)];
+    });
+    const QPixmap preview = previewOf(*raw);
+    QQuickWindow window;
+    window.resize(400, 300);
+    TestHost* host = new TestHost(window.contentItem());
+    host->setSize(QSizeF(400, 300));
+    vx_ImagePatchGridWidget& view = host->view();
+    view.setJob(&job);
+    view.setPixmap(&preview, raw.get());
+    job.patchGrid()->setTargetSize(qa::kRows, qa::kColumns);
+    view.setGridMovable(true);
+    view.setLightnessControlVisible(true);
+    view.setDeltaColorsEnabled(true);
+    view.setMeasurementEnabled(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(host->paints > 0);
+    // The first preparation measured and adopted a quick profile; a profile for the QA follows.
+    QTRY_VERIFY(job.savedGrids.size() == 1);
+    const std::unique_ptr<qmrk_ColorProfileIF> srgb(qmrk_ColorProfileIF::createSRGBProfile());
+    const int before = host->paints;
+    view.setImageProfile(*srgb);
+    QTRY_VERIFY(host->paints > before);
+    QTRY_VERIFY(!view.reportRecord().patches.isEmpty());
+    const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    // The top-left control point sits on the grid's corner.
+    const QPointF corner = view.visiblePos(job.patchGrid()->pos(0));
+    EXPECT_EQ(shot.pixelColor(int(corner.x()) + 3, int(corner.y()) + 3), QColor(53, 219, 144));
     window.close();
     qInstallMessageHandler(nullptr);
     QMutexLocker lock(&gMessagesMutex);

@@ -205,15 +205,7 @@ TEST(ImageWidgetGeometry, DragMovesAMovableImageOnly)
     const QPixmap pixmap = solidPixmap(20, 20, Qt::red);
     view.setPixmap(&pixmap);
     view.m_offset = QPoint(5, 5);
-    auto press = [&](QEvent::Type type, QPointF pos) {
-        QMouseEvent e(type, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        if (type == QEvent::MouseButtonPress)
-            view.mousePressEvent(&e);
-        else if (type == QEvent::MouseMove)
-            view.mouseMoveEvent(&e);
-        else
-            view.mouseReleaseEvent(&e);
-    };
+    auto press = [&](QEvent::Type type, QPointF pos) { sendMouse(view, type, pos); };
     press(QEvent::MouseButtonPress, {10, 10});
     press(QEvent::MouseMove, {30, 40});
     press(QEvent::MouseButtonRelease, {30, 40});

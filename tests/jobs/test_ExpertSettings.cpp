@@ -20,6 +20,7 @@ const QString kDefaultElement = QStringLiteral(
     "\t\t<ExpertProfileTypeC1>Photography Linear Response</ExpertProfileTypeC1>\n"
     "\t\t<ExpertProfileTypeCamera>Art Repro / Archival</ExpertProfileTypeCamera>\n"
     "\t\t<ExpertProfileTypeICC>Art Repro / Archival</ExpertProfileTypeICC>\n"
+    "\t\t<ExpertQualityControl>Default</ExpertQualityControl>\n"
     "\t\t<ExpertWhitePoint>None</ExpertWhitePoint>\n"
     "\t</ExpertSettings>\n");
 
@@ -54,8 +55,8 @@ TEST(ExpertSettings, DefaultsGiveTheirTypedValues)
     EXPECT_EQ(s.grayWeightVal(), 0);
     EXPECT_FALSE(s.shadingIsOn());
     EXPECT_TRUE(s.shading().isNull());
-    EXPECT_TRUE(s.qualityControl().isEmpty());
-    EXPECT_TRUE(s.getItemValue("ExpertQualityControl").isEmpty());
+    EXPECT_EQ(s.qualityControl(), "Default");
+    EXPECT_EQ(s.getItemValue("ExpertQualityControl"), "Default");
     EXPECT_TRUE(s.batchMode().isEmpty());
     EXPECT_FALSE(s.useCustomInfo());
     EXPECT_TRUE(s.profileTypeC1IsPhoto());
@@ -192,6 +193,9 @@ TEST(ExpertSettings, TabQueriesLookAtTheItemsEachTabShows)
     vx_jobExpertSettings s;
     for (const char* name : {"profileOptimization", "ICCIlluminant", "observer"})
         s.lockChanged(name, true);
+    // The QA checks are shown on all three tabs too.
+    EXPECT_FALSE(s.allAllLocked());
+    s.lockChanged("qualityControl", true);
     EXPECT_TRUE(s.allAllLocked());
     EXPECT_TRUE(s.c1iccAllLocked()); // no item of its own
     EXPECT_FALSE(s.cameraAllLocked());
@@ -222,7 +226,7 @@ TEST(ExpertSettings, TabQueriesLookAtTheItemsEachTabShows)
 TEST(ExpertSettings, IsAllLockedPassesOverSkippedTabsAndSpectralItems)
 {
     vx_jobExpertSettings s;
-    for (const char* name : {"profileTypeICC", "whitePoint", "profileOptimization"})
+    for (const char* name : {"profileTypeICC", "whitePoint", "profileOptimization", "qualityControl"})
         s.lockChanged(name, true);
     EXPECT_TRUE(s.isAllLocked(true, true, false, false));
     EXPECT_FALSE(s.isAllLocked(true, true, false, true));
@@ -313,11 +317,17 @@ TEST(ExpertSettingsXml, MissingEmptyOrDoubledElementsKeepTheItem)
         EXPECT_TRUE(s.autoExposureIsOn()) << body.toStdString();
         EXPECT_TRUE(s.makeExportXMLString().contains("<ExpertWhitePoint locked='true'>Auto Exposure<"));
     }
-    // Elements that name no item are not read.
+    // Elements that name no item are not read; the QA checks are an item of their own.
     vx_jobExpertSettings s;
-    readElement(s, "<ExpertQualityControl>Metamorfoze</ExpertQualityControl>");
-    EXPECT_TRUE(s.qualityControl().isEmpty());
+    readElement(s, "<ExpertBatchMode>On</ExpertBatchMode><ExpertGrayWeight>More</ExpertGrayWeight>");
+    EXPECT_TRUE(s.batchMode().isEmpty());
     EXPECT_EQ(s.makeExportXMLString(), kDefaultElement);
+    readElement(s, "<ExpertQualityControl>Metamorfoze</ExpertQualityControl>");
+    EXPECT_EQ(s.qualityControl(), "Metamorfoze");
+    // A job file written before the checks were offered keeps the default.
+    vx_jobExpertSettings old;
+    readElement(old, "<ExpertWhitePoint>None</ExpertWhitePoint>");
+    EXPECT_EQ(old.qualityControl(), "Default");
 }
 
 TEST(ExpertSettingsXml, ReadingLeavesTemporaryValuesAlone)
@@ -375,26 +385,29 @@ TEST(ExpertSettingsXml, PageXmlListsEachTabInRankOrder)
         + uiItem("itemCamera", "ICCIlluminant", "CIE_D50", false, false)
         + uiItem("itemCamera", "observer", "2-Degree", false, false)
         + uiItem("itemCamera", "cameraIlluminant", "As Shot", true, true)
+        + uiItem("itemCamera", "qualityControl", "Default", false, false)
         + uiItem("itemCamera", "exposureOffset", "None", false, false);
     EXPECT_EQ(s.makeUIXMLString(false, true, "DCP"), "<expertSettings>\n" + camera + "</expertSettings>\n");
 
     const QString c1 = uiItem("itemC1", "profileTypeC1", "Photography Linear Response", false, false)
-        + uiItem("itemC1", "profileOptimization", optimization, false, false);
+        + uiItem("itemC1", "profileOptimization", optimization, false, false)
+        + uiItem("itemC1", "qualityControl", "Default", false, false);
     EXPECT_EQ(s.makeUIXMLString(true, false, "C1"), "<expertSettings>\n" + c1 + "</expertSettings>\n");
 
     const QString icc = uiItem("itemIcc", "profileTypeICC", "Art Repro / Archival", false, false)
         + uiItem("itemIcc", "profileOptimization", optimization, false, false)
+        + uiItem("itemIcc", "qualityControl", "Default", false, false)
         + uiItem("itemIcc", "whitePoint", "None", false, false);
     EXPECT_EQ(s.makeUIXMLString(false, false, "ICC"), "<expertSettings>\n" + icc + "</expertSettings>\n");
 
     // All tabs: the camera illuminant is left out when locked items are skipped.
     const QString all = s.makeUIXMLString(false, true, "");
-    EXPECT_EQ(all.count("<itemCamera>"), 6);
-    EXPECT_EQ(all.count("<itemC1>"), 4);
-    EXPECT_EQ(all.count("<itemIcc>"), 5);
+    EXPECT_EQ(all.count("<itemCamera>"), 7);
+    EXPECT_EQ(all.count("<itemC1>"), 5);
+    EXPECT_EQ(all.count("<itemIcc>"), 6);
     EXPECT_FALSE(all.contains("itemAll"));
     const QString trimmed = s.makeUIXMLString(true, true, "");
-    EXPECT_EQ(trimmed.count("<itemCamera>"), 5);
+    EXPECT_EQ(trimmed.count("<itemCamera>"), 6);
     EXPECT_FALSE(trimmed.contains("cameraIlluminant"));
 
     for (const char* filter : {"DNG", "dcp", "All"})
@@ -402,7 +415,7 @@ TEST(ExpertSettingsXml, PageXmlListsEachTabInRankOrder)
 
     vx_jobExpertSettings locked;
     for (const char* name : {"profileTypeCamera", "profileTypeC1", "profileTypeICC", "profileOptimization",
-                             "ICCIlluminant", "observer", "exposureOffset", "whitePoint"})
+                             "ICCIlluminant", "observer", "exposureOffset", "whitePoint", "qualityControl"})
         locked.lockChanged(name, true);
     EXPECT_EQ(locked.makeUIXMLString(true, true, ""), "<expertSettings>\n</expertSettings>\n");
 }
