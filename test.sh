@@ -27,8 +27,10 @@ if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
 ASAN_SUITES=(tests_ColorScience tests_patchdata tests_qmrk_Color tests_charts tests_profilemaker tests_imageload tests_jobs
   tests_chartview tests_controller)
-# One build of all the suites, so that the compiler has work for every core throughout.
-cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui --parallel "$(nproc)"
+# One build of all the suites, so that the compiler has work for every core throughout. The
+# build runs its own tools (pictures, sample job, built-in profiles) from this folder: memory
+# errors stop the build, the leaks Qt's platform integration shows at a tool's exit do not.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$ASAN_DIR" --target "${ASAN_SUITES[@]}" tests_controller_gui tests_chartview_item --parallel "$(nproc)"
 # Suites with a GUI application: Qt keeps its platform integration to the end of the process,
 # which LeakSanitizer would report; the suppression matches it over the full allocation stack.
 GUI_ASAN_SUITES=" tests_chartview "
@@ -44,5 +46,14 @@ done
 # memory errors stop the run, leaks are not looked for here (the suite above checks the jobs').
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
-  --gtest_filter='StartUp.*'
+  --gtest_filter='StartUp.*:ChartItemHost.*'
+# The chart item in a window with either render loop: binding, a real load, hover, press, release,
+# grabs, unbinding and a job deleted mid-load, leaks looked for (what the display stack keeps is
+# suppressed by library); every Qt warning is fatal.
+for loop in basic threaded; do
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/common/lsan-xvfb-display.supp" QT_QPA_PLATFORM=xcb \
+    QSG_RENDER_LOOP=$loop QT_FATAL_WARNINGS=1 \
+    xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_chartview_item" --gtest_brief=1
+done
 

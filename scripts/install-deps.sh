@@ -49,6 +49,8 @@ PACKAGES=(
   libtiff-tools libraw-bin python3-numpy
   # tests only: a self-signed certificate for the update check's https test
   openssl
+  # tests only: poppler's pdfinfo, pdftotext and pdftoppm read the QA report PDFs back
+  poppler-utils
 )
 
 missing=()

@@ -29,6 +29,16 @@ public:
         }
     }
 
+    // While deferred, repaint requests are only remembered; ending the deferral asks for the one
+    // repaint remembered meanwhile. Lets a caller make many changes with a single repaint.
+    bool isUpdateDeferred() const { return m_updatesBlocked; }
+    void setUpdateDeferred(bool deferred)
+    {
+        m_updatesBlocked = deferred;
+        if (!deferred && m_updatePending)
+            requestUpdate();
+    }
+
 protected:
     QQuickPaintedItem* m_hostItem = nullptr;
     // While set, a repaint request is only remembered and rescaling is skipped.

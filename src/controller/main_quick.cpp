@@ -5,10 +5,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
+#include <QtQml>
 #include <QWindow>
 
 #include <cstdio>
 
+#include "CppImageWidget.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
@@ -53,6 +55,7 @@ void vexaQt::releaseJobs()
 {
     disconnectProgress();
     m_job = nullptr;
+    if (m_chartItem) m_chartItem->setJobByName(QString());
     delete m_jobList;
     m_jobList = nullptr;
     delete m_workingJob;
@@ -132,6 +135,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         vexaSingleton.init(QCoreApplication::applicationFilePath());
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
+        qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
+        vexaSingleton.installChartItemHost(true);
         {
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
@@ -144,6 +149,7 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         // The scene is gone: no page reaches the jobs any more. They go before the application,
         // and so does the profiling run's manager, which stops and waits for a running run.
         vexaSingleton.releaseJobs();
+        vexaSingleton.installChartItemHost(false);
         vx_ProfilingThreadMgrIF::destroyInstance();
         vexaSingleton.setApplication(nullptr);
     }

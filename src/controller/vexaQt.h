@@ -3,6 +3,7 @@
 // answers through the maps and the object's signals. Everything here runs on the GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -78,6 +79,18 @@ public:
     void initProperties();
     int applyRatio(int n) const;
     int applyFontRatio(int n) const;
+
+    // The chart item of the QML scene (null: none); it registers itself when QML makes it and
+    // unregisters when it goes.
+    CppImageWidget* chartItem() const { return m_chartItem; }
+    void setChartItem(CppImageWidget* item) { m_chartItem = item; }
+    // Installs the controller as the chart items' host (vx_ChartItemHostIF), or removes it.
+    void installChartItemHost(bool install);
+
+    // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
+    void alertCritical(const QString& title, const QString& message);
+    void alertWarning(const QString& title, const QString& message);
+    void alertInformation(const QString& title, const QString& message);
 
     // The QA limits of the settings into "qaPatchInfo", the picker defaults into "qaColorPicker".
     void initPatchInfo();
@@ -162,6 +175,20 @@ public slots:
     void catchPickerValuesChanged();
     void catchDeltaEThresholdsChanged();
 
+    bool selectNextTarget4Drop();
+    void readyToSelectNextTarget() { emit imageLoaded(); }
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    void setProfileNameTag(QString profileNameTag);
+    void setProfileName(QString profileName, int prefixLength);
+    void catchPatchInfo(bool show, int x, int y, bool isGrey, const QColor& refColor, const QColor& profColor,
+                        double refL, double refA, double refB, double refC, double refH, double profL, double profA,
+                        double profB, double profC, double profH, double delL, double delA, double delB,
+                        double delC, double delH, double delE, double avgDE, double maxDE);
+    void catchColorPicker(int x, int y);
+    void toggleColorPicker(bool selectedColor);
+    void hideColorPicker();
+
     // ---- job management: target templates, saving and checking jobs, sets ----
 public:
     // The templates of the "Targets" folder, read again (a file that does not parse still gives
@@ -221,19 +248,14 @@ private:
     // unbound), for the caller to delete once its jobs are no longer needed.
     vx_JobListIF* replaceJobList(bool refreshUI);
     vx_JobListIF* detachJobList();
-    // Points the chart item, when there is one, at the job of that name (empty: at none).
-    void bindChartItem(const QString& name);
     // Whether name may become a file name of the jobs or sets folder (and a "|"-joined list
     // entry); when not, raises a critical alert with title naming it (none for an empty title).
     bool checkFileName(const QString& name, const QString& title);
     // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
     // alert on failure.
     bool writeWholeFile(const QString& path, const QString& text, const QString& title);
-    void raiseCriticalAlert(const QString& title, const QString& message);
     // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
     void publishTargetSelection();
-    // The shot the chart item shows (0 while there is no chart item).
-    int chartItemShotIndex() const;
     // ---- end of job management ----
 
 private:
@@ -247,6 +269,8 @@ private:
     // disconnected.
     void connectProgress(vx_JobIF* job);
     void disconnectProgress();
+    // The chart item's current shot among its shots (0 without a chart item).
+    int currentShotIndex() const;
     // The active sorted list: the automatic one while the sorting flag is set, else the fixed one.
     const QStringList& activeSortedList() const;
     // Reads one stored sorted list (the job names in list order when none is stored).

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include "CppImageWidget.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
 
@@ -45,6 +46,8 @@ void vexaQt::armAfterSaveGuard()
     QMetaObject::invokeMethod(this, [this] { m_afterSaveGuard = false; }, Qt::QueuedConnection);
 }
 
+int vexaQt::currentShotIndex() const { return m_chartItem ? m_chartItem->getCurrentShotIndex() : 0; }
+
 bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
 {
     if (m_afterSaveGuard && origin == QLatin1String("afterSave")) return true;
@@ -73,7 +76,7 @@ bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
         m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
         m_currentJob.insert(QStringLiteral("targetCount"), 0);
         m_currentJob.insert(QStringLiteral("targets"), m_workingJob->mTargets.makeUIXMLString(0));
-        m_currentJob.insert(QStringLiteral("currentTargetShots"), m_workingJob->makeUIXMLString4CurrentTargetShots(0));
+        m_currentJob.insert(QStringLiteral("currentTargetShots"), m_workingJob->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     }
     m_currentJob.insert(QStringLiteral("name"), name);
 
@@ -115,8 +118,7 @@ void vexaQt::refreshCurrentJob4UI()
     publishExpertSettings();
     m_currentJob.insert(QStringLiteral("info"), job->mInfo.makeUIXMLString());
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
-    // The chart item marks the shot it shows; until it binds to the job, the first one.
-    m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(0));
+    m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("currentTarget"), job->currentTarget());
     m_currentJob.insert(QStringLiteral("alertCriticalTitle"), QString());
@@ -129,6 +131,7 @@ void vexaQt::refreshCurrentJob4UI()
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
     setCurrentJobToUI();
     if (m_job) connectProgress(m_job);
+    if (m_chartItem) m_chartItem->setJobByName(job->humanReadableJobName());
 
     m_refreshDone = true;
     qDebug() << "REFRESHCURRENTJOB4UI done" << "\n";
@@ -149,6 +152,7 @@ void vexaQt::resetRuntime(bool imageOnly, bool updateUI)
 {
     qDebug() << "RESET RUNTIME" << "\n";
     if (!imageOnly && m_job) m_job->resetRuntime();
+    if (m_chartItem) m_chartItem->resetRuntime(imageOnly);
     if (updateUI) {
         refreshCurrentJob4UI();
         emit currentJobReset();

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "CppImageWidget.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
 #include "vx_Job.h"
@@ -42,18 +43,11 @@ vx_Job* jobNamed(vexaQt& controller, const QString& name)
 
 // ---- names and files ----
 
-void vexaQt::raiseCriticalAlert(const QString& title, const QString& message)
-{
-    qDebug() << "CRITICAL:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
-    m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
-}
-
 bool vexaQt::checkFileName(const QString& name, const QString& title)
 {
     if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|'))) return true;
     if (!title.isEmpty())
-        raiseCriticalAlert(title, QStringLiteral("The name \"%1\" cannot be used: it must not be empty, begin with "
+        alertCritical(title, QStringLiteral("The name \"%1\" cannot be used: it must not be empty, begin with "
                                                  "a dot or hold \"/\", \"\\\", \"|\" or control characters.")
                                       .arg(name));
     return false;
@@ -66,19 +60,15 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
         const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
         if (file.write(bytes) == bytes.size() && file.commit()) return true;
     }
-    raiseCriticalAlert(title, QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    alertCritical(title, QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
     return false;
 }
 
 // ---- the job list ----
 
-void vexaQt::bindChartItem(const QString&) {}
-
-int vexaQt::chartItemShotIndex() const { return 0; }
-
 vx_JobListIF* vexaQt::detachJobList()
 {
-    bindChartItem(QString());
+    if (m_chartItem) m_chartItem->setJobByName(QString());
     m_job = nullptr;
     disconnectProgress();
     vx_JobListIF* list = m_jobList;
@@ -148,7 +138,8 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         old.reset();
         armAfterSaveGuard();
-        bindChartItem(name);
+        // Profiling started right after the save works on the chart item's job: the saved one.
+        if (m_chartItem) m_chartItem->setJobByName(name);
     } else {
         job->readFromXML(path);
         saveSortedJobsList();
@@ -200,7 +191,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     if (!checkFileName(newName, kCannotSaveJob)) return false;
     // Writing over another job's file would lose that job.
     if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
-        raiseCriticalAlert(kCannotSaveJob, QStringLiteral("A job with the same name already exists!"));
+        alertCritical(kCannotSaveJob, QStringLiteral("A job with the same name already exists!"));
         return false;
     }
     job->setHumandReadableJobName(newName);
@@ -225,7 +216,7 @@ void vexaQt::deleteJob(QString name)
     QFile file(job->jobFilePath());
     if (!file.remove()) {
         // The job would come back from its file; keep the list as it is.
-        raiseCriticalAlert(QStringLiteral("Cannot Delete Job"),
+        alertCritical(QStringLiteral("Cannot Delete Job"),
                            QStringLiteral("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "vexaQt.h"
 
+#include "CppImageWidget.h"
 #include "vx_Settings.h"
 
 void vexaQt::initPatchInfo()
@@ -21,7 +22,14 @@ void vexaQt::initColorPicker()
     m_qaColorPicker.insert(QStringLiteral("y"), 0);
 }
 
-void vexaQt::catchDeltaEThresholdsChanged() { initPatchInfo(); }
+void vexaQt::catchDeltaEThresholdsChanged()
+{
+    initPatchInfo();
+    if (m_chartItem) m_chartItem->catchDeltaEThresholdsChanged();
+}
 
 // The picker values take effect at the next picker position of the chart item.
-void vexaQt::catchPickerValuesChanged() {}
+void vexaQt::catchPickerValuesChanged()
+{
+    if (m_chartItem) m_chartItem->catchPickerValuesChanged();
+}

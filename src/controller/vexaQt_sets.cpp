@@ -161,7 +161,7 @@ bool vexaQt::duplicateSet(QString, QString newName)
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
     if (!QDir().mkpath(folder)) {
-        raiseCriticalAlert(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
+        alertCritical(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
         return false;
     }
     const bool written = writeWholeFile(setFilePath(newName), text, kCannotSaveSet);

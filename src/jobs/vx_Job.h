@@ -212,6 +212,14 @@ public:
     void clearChartImageLoading();
     void clearChartC1TifLoading();
     void clearChartWhiteLoading();
+    // The ICC profile embedded in the current target's chart image; empty when it had none.
+    QByteArray chartImageIccProfile() const
+    {
+        const Image& image = mChartImages[mCurrentTarget];
+        return image.iccProfileSize() && image.iccProfile()
+                   ? QByteArray(image.iccProfile(), int(image.iccProfileSize()))
+                   : QByteArray();
+    }
     const QString& chartC1TifFilePath() const { return mC1TifFilePaths[mCurrentTarget]; }
     void setChartC1TifFilePath(const QString& path);
 

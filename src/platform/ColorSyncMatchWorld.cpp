@@ -16,7 +16,7 @@ namespace {
 // How a bitmap's samples reach LittleCMS.
 enum class Conversion {
     Native,   // LittleCMS's encoding is ColorSync's
-    LabV2L,   // 16-bit Lab: a*, b* as they are, L* rescaled between 65535 and 65280 for 100
+    LabAB,    // 16-bit Lab: L* as it is, a*, b* rescaled between 256 and 257 codes per unit
     XYZDouble // 16-bit XYZ: 1.15 fixed point to and from doubles
 };
 
@@ -39,7 +39,7 @@ const BitmapFormat kFormats[] = {
     {csRGB24Space, cmsSigRgbData, 3, 1, TYPE_RGB_8, Conversion::Native},
     {csRGB48LSpace, cmsSigRgbData, 3, 2, TYPE_RGB_16, Conversion::Native},
     {csLab24Space, cmsSigLabData, 3, 1, TYPE_Lab_8, Conversion::Native},
-    {csLab48LSpace, cmsSigLabData, 3, 2, TYPE_LabV2_16, Conversion::LabV2L},
+    {csLab48LSpace, cmsSigLabData, 3, 2, TYPE_Lab_16, Conversion::LabAB},
     {csXYZ48LSpace, cmsSigXYZData, 3, 2, TYPE_XYZ_DBL, Conversion::XYZDouble},
     {csCMYK32Space, cmsSigCmykData, 4, 1, TYPE_CMYK_8, Conversion::Native},
     {csCMYK64LSpace, cmsSigCmykData, 4, 2, TYPE_CMYK_16, Conversion::Native},
@@ -174,16 +174,27 @@ inline void store16(uchar* p, quint16 v)
     std::memcpy(p, &v, 2);
 }
 
-// L* between ColorSync's 16-bit form (100 = 65535) and LittleCMS's version-2 form (100 = 65280),
-// rounded as floor(v + 0.5) in integers: floor(a / b + 1/2) = floor((2a + b) / 2b).
-inline quint16 lToV2(quint32 l)
+// a*, b* between ColorSync's 16-bit form (256 v + 32768) and LittleCMS's version-4 form
+// (257 (v + 128)); L* is 100 = 65535 in both. Rounded as floor(v + 0.5) in integers:
+// floor(a / b + 1/2) = floor((2a + b) / 2b). LittleCMS's own reader of version-2 16-bit Lab is
+// not used: it widens a sample x as (x << 8 | x) >> 8, which loses x's low byte, so L* would be
+// off by up to 100 / 255 (70 read as 69.80) and a*, b* by up to half a unit.
+inline quint16 abToV4(quint32 v)
 {
-    return quint16((2ull * l * 65280u + 65535u) / (2ull * 65535u));
+    return quint16(std::min<quint64>((2ull * v * 257u + 256u) / (2ull * 256u), 65535u));
 }
 
-inline quint16 lFromV2(quint32 l)
+inline quint16 abFromV4(quint32 v)
 {
-    return quint16(std::min<quint64>((2ull * l * 65535u + 65280u) / (2ull * 65280u), 65535u));
+    return quint16((2ull * v * 256u + 257u) / (2ull * 257u));
+}
+
+// One pixel of 16-bit Lab, L* copied, a* and b* through the given rescaling.
+inline void convertLab(const uchar* in, uchar* out, quint16 (*ab)(quint32))
+{
+    std::memmove(out, in, 2);
+    store16(out + 2, ab(load16(in + 2)));
+    store16(out + 4, ab(load16(in + 4)));
 }
 
 // LittleCMS's bytes per pixel of a format's transform type.
@@ -195,11 +206,9 @@ int lcmsPixelBytes(const BitmapFormat& f)
 // One row of ColorSync samples into LittleCMS's form.
 void toLcms(const BitmapFormat& f, const uchar* in, uchar* out, int width)
 {
-    if (f.conversion == Conversion::LabV2L) {
-        for (int i = 0; i < width; ++i, in += 6, out += 6) {
-            store16(out, lToV2(load16(in)));
-            std::memcpy(out + 2, in + 2, 4);
-        }
+    if (f.conversion == Conversion::LabAB) {
+        for (int i = 0; i < width; ++i, in += 6, out += 6)
+            convertLab(in, out, abToV4);
     } else if (f.conversion == Conversion::XYZDouble) {
         auto* d = reinterpret_cast<double*>(out);
         for (int i = 0; i < width * 3; ++i, in += 2)
@@ -210,11 +219,9 @@ void toLcms(const BitmapFormat& f, const uchar* in, uchar* out, int width)
 // One row of LittleCMS's output into ColorSync samples.
 void fromLcms(const BitmapFormat& f, const uchar* in, uchar* out, int width)
 {
-    if (f.conversion == Conversion::LabV2L) {
-        for (int i = 0; i < width; ++i, in += 6, out += 6) {
-            store16(out, lFromV2(load16(in)));
-            std::memcpy(out + 2, in + 2, 4);
-        }
+    if (f.conversion == Conversion::LabAB) {
+        for (int i = 0; i < width; ++i, in += 6, out += 6)
+            convertLab(in, out, abFromV4);
     } else if (f.conversion == Conversion::XYZDouble) {
         const auto* d = reinterpret_cast<const double*>(in);
         for (int i = 0; i < width * 3; ++i, out += 2)
@@ -447,7 +454,7 @@ int ColorSyncMatchWorld::matchBitmap(const ColorSyncBitmap& source,
     const bool inPlace = dst.image == source.image;
     const bool convertIn = fi.conversion != Conversion::Native;
     // Straight into the destination row, unless the transform's output needs room of another
-    // size (doubles) or would overwrite its own input; 16-bit Lab gets its L* fixed there.
+    // size (doubles) or would overwrite its own input; 16-bit Lab gets its a*, b* rescaled there.
     const bool directOut = fo.conversion != Conversion::XYZDouble && !inPlace;
     std::vector<uchar> inRow, outRow;
     try {
@@ -468,9 +475,9 @@ int ColorSyncMatchWorld::matchBitmap(const ColorSyncBitmap& source,
         }
         if (directOut) {
             cmsDoTransform(xf, in, d, cmsUInt32Number(width));
-            if (fo.conversion == Conversion::LabV2L)
+            if (fo.conversion == Conversion::LabAB)
                 for (int i = 0; i < width; ++i)
-                    store16(d + 6 * i, lFromV2(load16(d + 6 * i)));
+                    convertLab(d + 6 * i, d + 6 * i, abFromV4);
         } else {
             cmsDoTransform(xf, in, outRow.data(), cmsUInt32Number(width));
             fromLcms(fo, outRow.data(), d, width);

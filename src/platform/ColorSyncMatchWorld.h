@@ -10,8 +10,8 @@
 //   Lab               L* 0..65535 for 0..100; a*, b* = (u - 32768) / 256 (16-bit);
 //                     L* 0..255 for 0..100, a*, b* = u - 128 (8-bit)
 // Colour lists are converted through double-precision transforms; bitmaps through 8- and 16-bit
-// transforms (16-bit Lab through LittleCMS's version-2 encoding, whose a*, b* are ColorSync's and
-// whose L* we rescale; 16-bit XYZ through doubles). The 16-bit bitmap spaces are ColorSync's
+// transforms (16-bit Lab through LittleCMS's version-4 encoding, whose L* is ColorSync's and whose
+// a*, b* we rescale; 16-bit XYZ through doubles). The 16-bit bitmap spaces are ColorSync's
 // little-endian ones, which is the byte order of our image buffers on the machines we build for.
 //
 // A world keeps its own handles to both profiles and makes the transform of a pair of encodings on

@@ -235,15 +235,15 @@ TEST(QAStatistics, MetamorfozeGainLimits)
 
 TEST(QAStatistics, MetamorfozeVerdictOfTheChart)
 {
-    // A neutral chart whose measured L* lie on steps of 100 / 255 (so the Lab pixels come back
-    // exactly); the reference is measured - offset. E5 (measured 69.80) and J6 (20.00) get the
-    // references E5 + d and J6 - d: d = 6.265 gives the gain 79.9, d = -1.866 the gain 108.1.
+    // A neutral chart with measured L* of two decimals; the reference is measured - offset. E5
+    // (measured 70) and J6 (20) get the references E5 + d and J6 - d: the gain is
+    // 100 x 50 / (50 + 2d), so d = 6.289 gives 79.9 and d = -1.873 gives 108.1.
     auto measured = [](int column, int row) {
         if (column == 4 && row == 0)
-            return 178 / 2.55;
+            return 70.0;
         if (column == 5 && row == 1)
-            return 51 / 2.55;
-        return (30 + 8 * (row * kColumns + column)) / 2.55;
+            return 20.0;
+        return 12.37 + 3.01 * (row * kColumns + column);
     };
     struct Case
     {
@@ -268,8 +268,8 @@ TEST(QAStatistics, MetamorfozeVerdictOfTheChart)
     const QString meta = QStringLiteral("Metamorfoze");
     const Case cases[] = {
         {"all good", none, meta, true, nullptr},
-        {"gain 79.9", gain(6.265), meta, false, "J6"},
-        {"gain 108.1", gain(-1.866), meta, false, "J6"},
+        {"gain 79.9", gain(6.289), meta, false, "J6"},
+        {"gain 108.1", gain(-1.873), meta, false, "J6"},
         {"gain 100.8", gain(-0.2), meta, true, nullptr},
         {"mean 4.01", allDarker, meta, false, nullptr},
         {"one far", oneFar, meta, false, "C2"},
@@ -286,8 +286,13 @@ TEST(QAStatistics, MetamorfozeVerdictOfTheChart)
         EXPECT_EQ(rig.passed(), c.passed) << c.what;
         EXPECT_EQ(rig.view.reportRecord().metamorfozePassed, c.passed) << c.what;
         EXPECT_EQ(rig.view.reportRecord().metamorfozeActive, c.quality == meta) << c.what;
-        for (const vx_ReportPatch& p : rig.view.reportRecord().patches)
+        for (const vx_ReportPatch& p : rig.view.reportRecord().patches) {
             EXPECT_EQ(p.passed, !c.failingRow || p.colorName != c.failingRow) << c.what << " " << p.colorName.toStdString();
+            // The shot's L* is read back within its 16-bit encoding, whatever its decimals.
+            const int column = p.colorName == "E5" ? 4 : p.colorName == "J6" ? 5 : p.colorName.mid(1).toInt() - 1;
+            const int row = p.colorName == "E5" ? 0 : p.colorName == "J6" ? 1 : p.colorName.at(0).unicode() - 'A';
+            EXPECT_NEAR(p.measuredLab[0], measured(column, row), 0.01) << c.what << " " << p.colorName.toStdString();
+        }
     }
 }
 

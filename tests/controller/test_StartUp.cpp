@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -17,15 +18,6 @@
 #include "vx_test_env.h"
 
 namespace {
-
-// Arguments of a start without the splash picture.
-struct Arguments
-{
-    char arg0[8] = "vexa5";
-    char arg1[16] = "-noSplash";
-    char* argv[3] = {arg0, arg1, nullptr};
-    int argc = 2;
-};
 
 // What the code between start and stop writes to standard error.
 class StderrCapture

@@ -15,9 +15,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using P = qmrk_ColorProfileIF;
 using M = qmrk_ColorMatchIF;
@@ -184,6 +187,67 @@ TEST(ColorMatch, ChecksSpacesAndProfiles)
     EXPECT_NEAR(l.L, ref.L, 0.02);
     EXPECT_NEAR(l.a, ref.a, 0.05);
     EXPECT_NEAR(l.b, ref.b, 0.05);
+}
+
+TEST(ColorMatch, SixteenBitLabImagesKeepTheirPrecision)
+{
+    // A 16-bit Lab image through the built-in Lab profile (the chart view's QA measurement) and on
+    // to sRGB (its monitor rendering) agrees with LittleCMS's own double-precision transform of the
+    // same profile pair: L* must not fall onto steps of 100 / 255 (70 read back as 69.80).
+    auto lab = profile(P::createLabProfile());
+    auto srgb = profile(P::createSRGBProfile());
+    ASSERT_TRUE(lab && srgb);
+    const double colours[][3] = {{70.0, 0.0, 0.0},   {20.0, 0.0, 0.0},     {69.9, 3.4, -20.3},
+                                 {45.37, -0.5, 0.5}, {99.95, 55.25, -7.7}, {0.3, -1.1, 2.2}};
+    const int n = int(sizeof colours / sizeof colours[0]);
+    auto image = [n](P::eColorSpace s) {
+        return std::unique_ptr<qmrk_ColorImageIF>(qmrk_ColorImageIF::createColorImage(n, 1, s, 16, 3, 0, false));
+    };
+    auto source = image(P::eColorSpace_Lab);
+    std::vector<double> exact(size_t(n) * 3); // the encoded samples, decoded again
+    for (int i = 0; i < n; ++i) {
+        const quint16 L = quint16(std::lround(colours[i][0] / 100.0 * 65535.0));
+        const quint16 a = quint16(std::lround(colours[i][1] * 256.0 + 32768.0));
+        const quint16 b = quint16(std::lround(colours[i][2] * 256.0 + 32768.0));
+        setWord(*source, i, 0, L);
+        setWord(*source, i, 1, a);
+        setWord(*source, i, 2, b);
+        exact[size_t(3 * i)] = L * 100.0 / 65535.0;
+        exact[size_t(3 * i + 1)] = (a - 32768.0) / 256.0;
+        exact[size_t(3 * i + 2)] = (b - 32768.0) / 256.0;
+    }
+    auto reference = [&](const P& d, cmsUInt32Number outType, int intent, std::vector<double>& out) {
+        cmsHPROFILE s = cmsOpenProfileFromMem(lab->buffer().constData(), cmsUInt32Number(lab->buffer().size()));
+        cmsHPROFILE o = cmsOpenProfileFromMem(d.buffer().constData(), cmsUInt32Number(d.buffer().size()));
+        cmsHTRANSFORM t = cmsCreateTransform(s, TYPE_Lab_DBL, o, outType, cmsUInt32Number(intent), 0);
+        ASSERT_TRUE(t);
+        out.resize(size_t(n) * 3);
+        cmsDoTransform(t, exact.data(), out.data(), cmsUInt32Number(n));
+        cmsDeleteTransform(t);
+        cmsCloseProfile(s);
+        cmsCloseProfile(o);
+    };
+    for (int intent : {1, 3}) {
+        SCOPED_TRACE(intent);
+        std::vector<double> ref;
+        reference(*lab, TYPE_Lab_DBL, intent, ref);
+        auto toLab = match(lab.get(), lab.get(), intent);
+        auto measured = image(P::eColorSpace_Lab);
+        ASSERT_TRUE(toLab->matchImage(*source, *measured, nullptr));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(word(*measured, i, 0) * 100.0 / 65535.0, ref[size_t(3 * i)], 0.01) << i;
+            EXPECT_NEAR((word(*measured, i, 1) - 32768.0) / 256.0, ref[size_t(3 * i + 1)], 0.01) << i;
+            EXPECT_NEAR((word(*measured, i, 2) - 32768.0) / 256.0, ref[size_t(3 * i + 2)], 0.01) << i;
+        }
+        // The monitor side: one L* step of 100 / 255 moves sRGB by about 1 / 400 in the mid-tones.
+        reference(*srgb, TYPE_RGB_DBL, intent, ref);
+        auto toRGB = match(lab.get(), srgb.get(), intent);
+        auto rgb = image(P::eColorSpace_RGB);
+        ASSERT_TRUE(toRGB->matchImage(*source, *rgb, nullptr));
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(word(*rgb, i, k) / 65535.0, std::clamp(ref[size_t(3 * i + k)], 0.0, 1.0), 3e-4) << i;
+    }
 }
 
 TEST(ColorMatch, ChangingTheIntentRebuildsTheWorlds)

@@ -1,0 +1,206 @@
+// The chart item QML sees ("CppImageWidget" in module "CppImage" 1.0): shows the current shot of
+// the job it is bound to through its overlay, a vx_ImagePatchGridWidget it owns and feeds with
+// its painter and its mouse and hover events, finds the chart in a loaded shot, chooses the
+// display profile, and starts profiling and the QA report.
+//
+// Everything but paint runs on the GUI thread. The overlay is sized and prepared from
+// updatePolish; paint only hands the painter to the overlay, which draws what the GUI thread
+// prepared. The item reaches the controller through vx_ChartItemHostIF.
+#pragma once
+
+#include "qmrk_ColorWorldIF.h"
+#include "qmrk_ColorimetryIF.h"
+#include "vx_JobIF.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QPolygonF>
+#include <QQuickPaintedItem>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class vx_ImagePatchGridWidget;
+class vx_Statistics;
+
+class CppImageWidget : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString shot READ shot WRITE addShot)
+    Q_PROPERTY(QString action READ action WRITE setAction)
+    Q_PROPERTY(bool greenDelta MEMBER m_greenDelta WRITE setGreenDeltaChecked NOTIFY signalGreenDeltaChecked)
+    Q_PROPERTY(bool yellowDelta MEMBER m_yellowDelta WRITE setYellowDeltaChecked NOTIFY signalYellowDeltaChecked)
+    Q_PROPERTY(bool redDelta MEMBER m_redDelta WRITE setRedDeltaChecked NOTIFY signalRedDeltaChecked)
+    Q_PROPERTY(QString deltaEStatistics MEMBER m_deltaEStatistics NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(bool deltaEIsGood READ deltaEIsGood NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(QString deltaEValue MEMBER m_deltaEValue NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(QString deltaLabel MEMBER m_deltaLabel NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(double qaSliderValue MEMBER m_qaSliderValue WRITE qaSliderChanged NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(bool isLastShot MEMBER m_isLastShot NOTIFY signalIsLastShotChanged)
+    Q_PROPERTY(bool isWhiteImageRequested MEMBER m_isWhiteImageRequested NOTIFY signalIsWhiteImageRequestedChanged)
+    Q_PROPERTY(bool isFilmCurveMissing MEMBER m_isFilmCurveMissing NOTIFY signalIsFilmCurveMissingChanged)
+    Q_PROPERTY(QString errorExtractFilmCurve MEMBER m_errorExtractFilmCurve NOTIFY signalErrorExtractFilmCurveChanged)
+    Q_PROPERTY(bool isMaskExtended MEMBER m_isMaskExtended NOTIFY signalIsMaskExtendedChanged)
+
+public:
+    explicit CppImageWidget(QQuickItem* parent = nullptr);
+    ~CppImageWidget() override;
+    CppImageWidget(const CppImageWidget&) = delete;
+    CppImageWidget& operator=(const CppImageWidget&) = delete;
+
+    // --- construction and commands ---
+    void initializeWidget();
+    QString action() const { return m_action; }
+    void setAction(const QString& text);
+
+    // --- job binding, shots and image queries ---
+    QString shot() const { return m_currentShot; }
+    void setJobByName(const QString& name);
+    QString jobByName() const;
+    void addShot(const QString& shot);
+    void addC1Tif(const QString& path);
+    void addWhite(const QString& path);
+    int getCurrentShotIndex() const;
+    void selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant);
+    void resetRuntime(bool imageOnly);
+    void setGridMovable(bool movable);
+    void setLightnessControlVisible(bool visible);
+    void setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent intent);
+    QVector<double> relativeRaw(const QPoint& point, int radius);
+    QVector<double> relativeRGB(const QPoint& point, int radius);
+    QImage zoomedImage(const QPoint& point, const QSize& size);
+
+    // --- display profile ---
+    void setImageProfileFromShot();
+    void setImageProfile(const QString& path);
+    void updateProfileToImage(const QString& path);
+    void updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant);
+
+    // --- profiling, QA statistics and report ---
+    void startProfiling();
+    void cancelProfiling();
+    void writeReport();
+    void showReport();
+    void clearStatDeltaE();
+    void qaSliderChanged(double value);
+    bool deltaEIsGood() const;
+    void setGreenDeltaChecked(bool checked);
+    void setYellowDeltaChecked(bool checked);
+    void setRedDeltaChecked(bool checked);
+
+    // --- chart recognition (public for the controller's grid steps and for tests) ---
+    // Places the job's grid for the overlay's rotation and lets the overlay measure; the score
+    // (may be null) receives the mean delta E, or stays untouched when nothing was measured.
+    void updateMaskToImage(float* score);
+
+    // The rotation search: tries 0, 90, 180 and 270 in turn (tryAngle places and returns the
+    // score, -1 for none) until a score from 0 to below the limit; the angle chosen (0 when none).
+    static int searchRotation(const std::function<float(int angle)>& tryAngle);
+    // The size of the reduced image the chart is detected in, for a pixmap of that size turned
+    // by rotation degrees.
+    static QSize workingSize(const QSize& pixmap, int rotation);
+    // The relative corners of the patch field of a chart image rendered from chart data.
+    static QPolygonF knownLayoutCorners(int rows, int columns);
+    // Corners turned by half a turn, in reverse order.
+    static QPolygonF halfTurned(const QPolygonF& corners);
+
+    // --- read by tests and the controller ---
+    vx_JobIF* boundJob() const { return m_job; }
+    vx_ImagePatchGridWidget* overlay() const { return m_overlay; }
+    const QStringList& shots() const { return m_shots; }
+    const QMap<QString, int>& shotRotations() const { return m_shotRotations; }
+    const QMap<int, QPolygonF>& maskCache() const { return m_maskCache; }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void signalDeltaEChanged();
+    void signalIsLastShotChanged();
+    void signalIsWhiteImageRequestedChanged();
+    void signalIsFilmCurveMissingChanged();
+    void signalErrorExtractFilmCurveChanged();
+    void signalIsMaskExtendedChanged();
+    void signalGreenDeltaChecked(bool checked);
+    void signalYellowDeltaChecked(bool checked);
+    void signalRedDeltaChecked(bool checked);
+    void signalMouseReleased();
+
+public slots:
+    void catchDeltaEThresholdsChanged();
+    void catchPickerValuesChanged();
+    void catchProfileCreationAborted();
+    void catchProfileCreationDone(const QString& profilePath);
+    void catchProfileCreationError(int code);
+    void catchProfileCreationProgress(double fraction);
+
+private slots:
+    void catchImageLoaded(bool ok, const QString& filmCurveText);
+    void catchWhiteLoaded(bool ok);
+    void catchC1TifLoaded(int code);
+    void catchErrorExtractFilmCurve(int code);
+    void catchMouseReleased();
+    void catchStatistics(double minimum, double mean, double maximum, bool passed, bool active);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void updatePolish() override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+    // The chart detection in the reduced image (CalculateMask's arguments); replaceable so that
+    // tests can count and script detections.
+    using MaskDetector = std::function<int(unsigned int* pixels, int width, int height, double* x, double* y,
+                                           int count, int rows, int columns)>;
+    void setMaskDetector(MaskDetector detector) { m_maskDetector = std::move(detector); }
+
+private:
+    // Forgets the bound job: its load signals are disconnected and the overlay drops it.
+    void unbindJob();
+    // The end of the drop cycle, after the last target's shot has loaded.
+    void lastShotDropped();
+    // The job's current images to the overlay, and a repaint.
+    void showCurrentImages();
+    // Rows and columns of the bound job's current target description (0 without one).
+    QSize currentTargetLayout() const;
+    // Whether the reference data of the bound job's current target are empty.
+    bool currentReferenceEmpty() const;
+    // Merges the QA statistics of every target of the bound job anew.
+    void mergeStatDeltaE();
+    // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
+    void rotate(bool clockwise);
+
+    QStringList m_shots;
+    QString m_currentShot;
+    QString m_action;
+    // Not owned: the controller's job list owns the job. A job deleted while bound is dropped.
+    QPointer<vx_JobIF> m_job;
+    vx_ImagePatchGridWidget* m_overlay = nullptr;
+    QMap<QString, int> m_shotRotations;
+    QMap<int, QPolygonF> m_maskCache;
+    bool m_greenDelta = true;
+    bool m_yellowDelta = true;
+    bool m_redDelta = true;
+    bool m_metamorfozePassed = false;
+    bool m_metamorfozeActive = false;
+    QList<vx_Statistics*> m_statisticsSlots;
+    vx_Statistics* m_currentStatistics = nullptr;
+    QString m_deltaEStatistics;
+    std::optional<double> m_storedMedian;
+    QString m_deltaEValue;
+    QString m_deltaLabel;
+    double m_qaSliderValue = 0.5;
+    bool m_isLastShot = false;
+    bool m_isMaskExtended = false;
+    bool m_isWhiteImageRequested = false;
+    bool m_isFilmCurveMissing = false;
+    QString m_errorExtractFilmCurve;
+    MaskDetector m_maskDetector;
+};

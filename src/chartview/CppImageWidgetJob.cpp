@@ -1,0 +1,233 @@
+// The chart item's job: binding by name with the job's three image loads, the shots, Capture One
+// TIFFs and white images handed to it, the shot shown, the reset, the end of the drop cycle, and
+// the display settings and loupe queries passed on to the overlay.
+
+#include "CppImageWidget.h"
+
+#include "vx_ChartItemHostIF.h"
+#include "vx_ImagePatchGridWidget.h"
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_Statistics.h"
+#include "vx_targetInfo.h"
+
+#include <QUrl>
+#include <QtDebug>
+
+void CppImageWidget::setJobByName(const QString& name)
+{
+    qDebug() << "setJobByName:" << name << "\n";
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    vx_JobListIF* list = host ? host->jobList() : nullptr;
+    if (m_job && list && !name.isEmpty() && m_job->humanReadableJobName() == name) {
+        qDebug() << "already connected\n";
+        return;
+    }
+    // The controller unbinds with "" right before it deletes its jobs: nothing of the old job may
+    // stay connected or be held by the overlay, whatever the name finds below.
+    if (m_job) {
+        qDebug() << "disconnect\n";
+        unbindJob();
+    }
+    if (!list || name.isEmpty())
+        return;
+    for (int i = 0; i < list->size(); ++i) {
+        vx_JobIF* job = list->getJob(i);
+        if (!job || job->humanReadableJobName() != name)
+            continue;
+        qDebug() << "found\n";
+        m_job = job;
+        connect(job, &vx_JobIF::chartImageLoaded, this, &CppImageWidget::catchImageLoaded);
+        connect(job, &vx_JobIF::chartC1TifLoaded, this, &CppImageWidget::catchC1TifLoaded);
+        connect(job, &vx_JobIF::chartWhiteLoaded, this, &CppImageWidget::catchWhiteLoaded);
+        // A job deleted without unbinding first is forgotten before anything can reach it.
+        connect(job, &QObject::destroyed, this, &CppImageWidget::unbindJob);
+        qDebug() << "initializeWidget\n";
+        initializeWidget();
+        break;
+    }
+    qDebug() << "done\n";
+}
+
+void CppImageWidget::unbindJob()
+{
+    if (m_job)
+        disconnect(m_job, nullptr, this, nullptr);
+    m_job = nullptr;
+    if (m_overlay)
+        m_overlay->setJob(nullptr);
+}
+
+QString CppImageWidget::jobByName() const { return m_job ? m_job->humanReadableJobName() : QString(); }
+
+void CppImageWidget::addShot(const QString& shot)
+{
+    m_currentShot = shot;
+    m_shots.append(shot);
+    const QUrl url(shot);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : shot;
+    if (m_job)
+        m_job->setChartImageFilePath(path);
+}
+
+void CppImageWidget::addC1Tif(const QString& path)
+{
+    if (auto* job = qobject_cast<vx_Job*>(m_job.data()))
+        job->setChartC1TifFilePath(path);
+}
+
+void CppImageWidget::addWhite(const QString& path)
+{
+    if (m_job)
+        m_job->setWhiteImageFilePath(path);
+}
+
+int CppImageWidget::getCurrentShotIndex() const
+{
+    const int index = m_shots.indexOf(m_currentShot);
+    return index < 0 ? 0 : index;
+}
+
+void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant)
+{
+    m_currentShot = shot;
+    // The distribution shown: slot 1 holds Standard Illuminant A, slot 0 every other.
+    const int slot = illuminant == qmrk_ColorimetryIF::eIlluminant_A ? 1 : 0;
+    m_currentStatistics = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
+    if (!m_overlay || !m_job)
+        return;
+    const auto rotation = m_shotRotations.constFind(shot);
+    if (rotation != m_shotRotations.constEnd())
+        m_overlay->setRotationAngle(*rotation);
+    updatePixmapToImage(illuminant);
+}
+
+void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant)
+{
+    if (!m_overlay || !m_job)
+        return;
+    m_overlay->setTemperature(qmrk_ColorimetryIF::illuminantTemperature(illuminant));
+    showCurrentImages();
+}
+
+void CppImageWidget::showCurrentImages()
+{
+    m_overlay->setPixmap(m_job->chartPixmap(), m_job->rawChartImage(), m_job->chartPixmapPretty(),
+                         m_job->rawWhiteImage());
+    polish();
+    update();
+}
+
+void CppImageWidget::resetRuntime(bool imageOnly)
+{
+    m_isLastShot = false;
+    m_isWhiteImageRequested = false;
+    m_isFilmCurveMissing = false;
+    if (!imageOnly) {
+        m_shotRotations.clear();
+        if (m_overlay)
+            m_overlay->setRotationAngle(0);
+    }
+    setImageProfileFromShot();
+}
+
+void CppImageWidget::catchWhiteLoaded(bool ok)
+{
+    m_isWhiteImageRequested = false;
+    emit signalIsWhiteImageRequestedChanged();
+    if (ok)
+        catchImageLoaded(true, QString());
+}
+
+void CppImageWidget::catchC1TifLoaded(int code)
+{
+    if (code != 0)
+        catchErrorExtractFilmCurve(code);
+    else
+        catchImageLoaded(true, QString());
+}
+
+void CppImageWidget::lastShotDropped()
+{
+    if (!m_job)
+        return;
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    const bool c1Images = m_job->isC1Images();
+    const bool raw = m_job->isRawImages();
+    const bool c1Profile = m_job->isC1InsteadOfDCP();
+    const bool txtForDcp = m_job->isChartImageFileTxtForDCP();
+    QString tag = QStringLiteral("ICC");
+    if (c1Images || (raw && c1Profile && !txtForDcp))
+        tag = QStringLiteral("C1");
+    else if ((raw && !c1Profile) || txtForDcp)
+        tag = QStringLiteral("DCP");
+    if (host) {
+        host->setProfileNameTag(tag);
+        host->setProfileName(m_job->profileName(), m_job->profilePrefix().size());
+    }
+    auto* job = qobject_cast<vx_Job*>(m_job.data());
+    const bool hasTargets = job && !job->mTargets.mTargetInfos.isEmpty();
+    if (hasTargets && job->mTargets.mTargetInfos.first() && host)
+        host->selectTarget4Profiling(0);
+    if (hasTargets && currentReferenceEmpty() && host)
+        host->alertCritical(tr("Error"), tr("No Reference Data in job!"));
+}
+
+namespace {
+vx_targetInfo* currentTargetInfoOf(vx_JobIF* job)
+{
+    auto* j = qobject_cast<vx_Job*>(job);
+    if (!j)
+        return nullptr;
+    const int index = j->currentTarget();
+    const auto& infos = j->mTargets.mTargetInfos;
+    return index >= 0 && index < infos.size() ? infos[index] : nullptr;
+}
+} // namespace
+
+QSize CppImageWidget::currentTargetLayout() const
+{
+    const vx_targetInfo* info = currentTargetInfoOf(m_job);
+    return info ? QSize(info->mColumns, info->mRows) : QSize(0, 0);
+}
+
+bool CppImageWidget::currentReferenceEmpty() const
+{
+    const vx_targetInfo* info = currentTargetInfoOf(m_job);
+    if (!info)
+        return true;
+    return info->mReferenceData.trimmed().isEmpty() && info->readRefData().trimmed().isEmpty();
+}
+
+void CppImageWidget::setGridMovable(bool movable)
+{
+    if (m_overlay)
+        m_overlay->setGridMovable(movable);
+}
+
+void CppImageWidget::setLightnessControlVisible(bool visible)
+{
+    if (m_overlay)
+        m_overlay->setLightnessControlVisible(visible);
+}
+
+void CppImageWidget::setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent intent)
+{
+    if (m_overlay)
+        m_overlay->setRenderingIntentToLab(intent);
+}
+
+QVector<double> CppImageWidget::relativeRaw(const QPoint& point, int radius)
+{
+    return m_overlay ? m_overlay->relativeRaw(point, radius) : QVector<double>();
+}
+
+QVector<double> CppImageWidget::relativeRGB(const QPoint& point, int radius)
+{
+    return m_overlay ? m_overlay->relativeRGB(point, radius) : QVector<double>();
+}
+
+QImage CppImageWidget::zoomedImage(const QPoint& point, const QSize& size)
+{
+    return m_overlay ? m_overlay->zoomedImage(point, size) : QImage();
+}

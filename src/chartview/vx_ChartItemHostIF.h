@@ -1,0 +1,42 @@
+// What the chart item asks of the controller that hosts it: the job list it binds jobs from, the
+// alerts, the drop cycle's target steps, the profile naming and the colour picker, and where the
+// patch read-outs of its overlay go. The controller implements it and installs it before the
+// QML scene is made; the chart view thereby needs nothing of the controller's own code.
+//
+// GUI thread only. Without an installed host the chart item binds no job and its calls into the
+// controller do nothing.
+#pragma once
+
+#include <QString>
+
+class CppImageWidget;
+class vx_ImagePatchGridWidget;
+class vx_JobListIF;
+
+class vx_ChartItemHostIF
+{
+public:
+    virtual ~vx_ChartItemHostIF() = default;
+
+    // The host the chart items use from now on (null: none). Not owned.
+    static void install(vx_ChartItemHostIF* host);
+    static vx_ChartItemHostIF* instance();
+
+    // The job list to bind jobs from; null before it exists.
+    virtual vx_JobListIF* jobList() const = 0;
+    // The chart item that from now on receives shots, selections and preference changes; an item
+    // being destroyed unregisters itself (a host forgets it only when it is the registered one).
+    virtual void registerChartItem(CppImageWidget* item) = 0;
+    virtual void unregisterChartItem(CppImageWidget* item) = 0;
+
+    virtual void alertCritical(const QString& title, const QString& message) = 0;
+    virtual void alertWarning(const QString& title, const QString& message) = 0;
+    // After a shot has loaded: true when the job moved on to a next target.
+    virtual bool selectNextTarget4Drop() = 0;
+    virtual void selectTarget4Profiling(int index) = 0;
+    virtual void setProfileNameTag(const QString& tag) = 0;
+    virtual void setProfileName(const QString& name, int prefixLength) = 0;
+    virtual void toggleColorPicker(bool selectedColor) = 0;
+    // Connects a new overlay's patch and picker read-outs to the host.
+    virtual void connectOverlay(vx_ImagePatchGridWidget* overlay) = 0;
+};

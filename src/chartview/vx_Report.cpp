@@ -1,0 +1,281 @@
+// The report's labels and the values of its "$" symbols.
+
+#include "vx_Report.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Numbers of the report are written with plain digits and "." whatever the user's locale:
+// QString::number always formats in the C locale.
+QString fixed2(double v) { return QString::number(v, 'f', 2); }
+
+// printf's %g with 6 significant digits.
+QString general(double v) { return QString::number(v, 'g', 6); }
+
+// At most one decimal: 4 for 4.0, 5.7 for 5.657.
+QString oneDecimal(double v)
+{
+    QString s = QString::number(v, 'f', 1);
+    if (s.endsWith(QLatin1String(".0"))) s.chop(2);
+    return s;
+}
+
+// A valid rational: the numerator alone for a denominator of 1, else the quotient.
+QString quotientText(const ExifInfo::Rational& r)
+{
+    return r.denominator == 1 ? QString::number(r.numerator) : general(r.toDouble());
+}
+
+// An exposure time as cameras show it: a fraction up to 1/9999, the quotient beyond.
+QString exposureText(const ExifInfo::Rational& r)
+{
+    if (r.denominator == 1 || r.denominator > 9999) return quotientText(r);
+    return QStringLiteral("%1/%2").arg(r.numerator).arg(r.denominator);
+}
+
+// The EXIF shutter speed value is an APEX value Tv, the exposure time t = 2^-Tv seconds: shown
+// "1/n" below a second, else with at most one decimal ("?" when t is out of any range).
+QString apexExposureText(const ExifInfo::Rational& tv)
+{
+    const double t = std::exp2(-tv.toDouble());
+    if (!std::isfinite(t) || t <= 0.0) return QStringLiteral("?");
+    if (t >= 1e6) return general(t);
+    if (t < 1.0) {
+        const double n = std::round(1.0 / t);
+        if (n > 1e9) return general(t);
+        if (n >= 2.0) return QStringLiteral("1/%1").arg(qint64(n));
+    }
+    return oneDecimal(t);
+}
+
+// The EXIF aperture value is an APEX value Av, the f-number N = 2^(Av/2).
+QString apexFNumberText(const ExifInfo::Rational& av)
+{
+    const double n = std::exp2(av.toDouble() / 2.0);
+    if (!std::isfinite(n) || n <= 0.0) return QStringLiteral("?");
+    return n >= 1e6 ? general(n) : oneDecimal(n);
+}
+
+// 0..1 to 0..255, halves away from zero; out-of-range values are clamped.
+long channel255(double v)
+{
+    if (!(v > 0.0)) return 0;
+    if (v >= 1.0) return 255;
+    return std::lround(v * 255.0);
+}
+
+QString rgbText(const double color[3])
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(channel255(color[0])).arg(channel255(color[1])).arg(channel255(color[2]));
+}
+
+// The one symbol whose value is markup and is inserted unescaped.
+const QString toleranceBarSymbol = QStringLiteral("PATCH_TOLERANCEBAR_COLOR_FULL");
+
+} // namespace
+
+vx_Report::vx_Report() : QObject(nullptr)
+{
+    initReportSymbols();
+}
+
+vx_Report::~vx_Report() = default;
+
+void vx_Report::initReportSymbols()
+{
+    symbols[QStringLiteral("PAGE_HEADING_CTRL")] =
+        tr("Quellmarke vexa Profile Report") + QStringLiteral(" - ") +
+        QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    symbols[QStringLiteral("CAMERA_HEADER_LABEL")] = tr("Camera Model:");
+    symbols[QStringLiteral("TARGET_HEADER_LABEL")] = tr("Target File Name:");
+    symbols[QStringLiteral("EXPTIM_HEADER_LABEL")] = tr("Exposure Time:");
+    symbols[QStringLiteral("F_STOP_HEADER_LABEL")] = tr("f-stop:");
+    symbols[QStringLiteral("ISOSPD_HEADER_LABEL")] = tr("ISO Speed:");
+    symbols[QStringLiteral("FOCLEN_HEADER_LABEL")] = tr("Focal Length:");
+    symbols[QStringLiteral("PROFILE_HEADER_LABEL")] = tr("Profile Name:");
+    symbols[QStringLiteral("PROFTYPE_HEADER_LABEL")] = tr("Profile Type:");
+    symbols[QStringLiteral("DELTAE_DELTAE_HEADER_LABEL")] = tr("DeltaE");
+    symbols[QStringLiteral("AVERAGE_DELTAE_HEADER_LABEL")] = tr("Average");
+    symbols[QStringLiteral("PEAK_DELTAE_HEADER_LABEL")] = tr("Peak");
+    symbols[QStringLiteral("STDDEV_DELTAE_HEADER_LABEL")] = tr("Std.Dev.");
+    symbols[QStringLiteral("DELTAE_ALL_LABEL")] = tr("All");
+    symbols[QStringLiteral("DELTAE_WHITE_LABEL")] = tr("Uniformity");
+    symbols[QStringLiteral("DELTAE_BLACK_LABEL")] = tr("Reflection");
+    symbols[QStringLiteral("TARGET_PTABLE_HEADER_LABEL")] = tr("Target");
+    symbols[QStringLiteral("CAMERA_PTABLE_HEADER_LABEL")] = tr("Camera");
+    symbols[QStringLiteral("MEAS_PTABLE_HEADER_LABEL")] = tr("Profile");
+    symbols[QStringLiteral("COLDIFF_PTABLE_HEADER_LABEL")] = tr("Color Difference");
+    symbols[QStringLiteral("FIELDID_PTABLE_HEADER_LABEL")] = tr("ID");
+    symbols[QStringLiteral("FNAME_PTABLE_HEADER_LABEL")] = tr("Name");
+    symbols[QStringLiteral("REF_PTABLE_HEADER_LABEL")] = tr("Reference");
+    symbols[QStringLiteral("METAMORFOZE_PASSED_MESSAGE")] = tr("Metamorfoze passed");
+    symbols[QStringLiteral("METAMORFOZE_FAILED_MESSAGE")] = tr("Metamorfoze failed");
+}
+
+void vx_Report::setRecord(const vx_ReportRecord& r)
+{
+    record = r;
+}
+
+bool vx_Report::isSymbolChar(const QChar& c) const
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+QString vx_Report::replaceVariableFields(const QString& text, int row, const vx_ReportPatch* patch) const
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        if (text.at(i) != QLatin1Char('$')) {
+            out += text.at(i++);
+            continue;
+        }
+        int end = i + 1;
+        while (end < n && isSymbolChar(text.at(end))) ++end;
+        if (end == i + 1) {
+            out += text.at(i++);
+            continue;
+        }
+        const QString name = text.mid(i + 1, end - i - 1);
+        const QString value = lookupSymbol(name, row, patch);
+        out += name == toleranceBarSymbol ? value : value.toHtmlEscaped();
+        // The character that ended the name is scanned like any other: it may start a symbol.
+        i = end;
+    }
+    return out;
+}
+
+QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPatch* patch) const
+{
+    if (name == QLatin1String("COLUMN")) {
+        QString c = row % 2 != 0 ? QStringLiteral("odd") : QStringLiteral("even");
+        if (patch && record.metamorfozeActive && !patch->passed) c += QLatin1String("failed");
+        return c;
+    }
+
+    // Report-wide values.
+    if (name == QLatin1String("CAMERANAME")) return record.cameraName;
+    if (name == QLatin1String("TARGETFILENAME")) return record.targetFileNames.join(QStringLiteral(", "));
+    if (name == QLatin1String("PROFILENAME")) return record.profileName;
+    if (name == QLatin1String("PROFILETYPE")) return record.profileType;
+
+    const bool exposure = name == QLatin1String("EXPOSURETIME");
+    const bool fStops = name == QLatin1String("FSTOPS");
+    const bool iso = name == QLatin1String("ISOSPEED");
+    const bool focal = name == QLatin1String("FOCALLENGTH");
+    if (exposure || fStops || iso || focal) {
+        QStringList parts;
+        for (const ExifInfo& e : record.exifInfos) {
+            QString s = QStringLiteral("?");
+            if (exposure) {
+                if (e.exposureTime.isValid())
+                    s = exposureText(e.exposureTime);
+                else if (e.shutterSpeed.isValid())
+                    s = apexExposureText(e.shutterSpeed);
+            } else if (fStops) {
+                if (e.fNumber.isValid())
+                    s = quotientText(e.fNumber);
+                else if (e.aperture.isValid())
+                    s = apexFNumberText(e.aperture);
+            } else if (iso) {
+                if (e.isoSpeed > 0) s = QString::number(e.isoSpeed);
+            } else if (e.focalLength.isValid()) {
+                s = quotientText(e.focalLength);
+            }
+            parts << s;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+    struct Block
+    {
+        const char* suffix;
+        const vx_ReportDeltaE& stats;
+    };
+    const Block blocks[] = {{"_DELTAE_ALL", record.deltaEAll},
+                            {"_DELTAE_WHITE", record.deltaEWhite},
+                            {"_DELTAE_BLACK", record.deltaEBlack}};
+    for (const Block& b : blocks) {
+        if (!name.endsWith(QLatin1String(b.suffix))) continue;
+        const QStringRef kind = name.leftRef(name.size() - int(qstrlen(b.suffix)));
+        if (kind == QLatin1String("AVERAGE")) return fixed2(b.stats.average);
+        if (kind == QLatin1String("PEAK")) return fixed2(b.stats.peak);
+        if (kind == QLatin1String("STDDEV")) return fixed2(b.stats.stdDev);
+    }
+
+    if (name == QLatin1String("DEVICECOLORNAME_1")) return tr("R %");
+    if (name == QLatin1String("DEVICECOLORNAME_2")) return tr("G %");
+    if (name == QLatin1String("DEVICECOLORNAME_3")) return tr("B %");
+    if (name == QLatin1String("REF_MEASCOLORNAME_1")) return tr("L*");
+    if (name == QLatin1String("REF_MEASCOLORNAME_2")) return tr("a*");
+    if (name == QLatin1String("REF_MEASCOLORNAME_3")) return tr("b*");
+
+    if (name == QLatin1String("CDT")) {
+        switch (record.colorToleranceModel) {
+        case 0:
+            return QStringLiteral("ab");
+        case 1:
+            return QStringLiteral("94");
+        case 2:
+        case 3:
+            return QStringLiteral("00");
+        default:
+            qDebug("report: unknown color tolerance model!");
+            return QStringLiteral("E?");
+        }
+    }
+
+    const auto label = symbols.constFind(name);
+    if (label != symbols.constEnd()) return label.value();
+
+    if (!patch) return QString();
+
+    // Values of one patch row.
+    if (name == QLatin1String("PATCH_REFERENCE_DEVICECOLOR")) return rgbText(patch->referenceDeviceColor);
+    if (name == QLatin1String("PATCH_MEASURED_DEVICECOLOR")) return rgbText(patch->measuredDeviceColor);
+    if (name == QLatin1String("PATCH_INDEX")) return QString::number(patch->index);
+    if (name == QLatin1String("PATCH_COLORNAME")) return patch->colorName;
+    if (name == toleranceBarSymbol) {
+        // An invalid colour gives 0, 0, 0.
+        const QColor& c = patch->toleranceColor;
+        const QString rgb = QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+        return QStringLiteral("<span style=\"background: %1; color: %1;\">").arg(rgb);
+    }
+
+    struct Number
+    {
+        const char* name;
+        double value;
+    };
+    const Number numbers[] = {
+        {"PATCH_DEVICECOLOR_1", patch->deviceColor[0] * 100.0},
+        {"PATCH_DEVICECOLOR_2", patch->deviceColor[1] * 100.0},
+        {"PATCH_DEVICECOLOR_3", patch->deviceColor[2] * 100.0},
+        {"PATCH_REFERENCE_LAB_L", patch->referenceLab[0]},
+        {"PATCH_REFERENCE_LAB_A", patch->referenceLab[1]},
+        {"PATCH_REFERENCE_LAB_B", patch->referenceLab[2]},
+        {"PATCH_MEASURED_LAB_L", patch->measuredLab[0]},
+        {"PATCH_MEASURED_LAB_A", patch->measuredLab[1]},
+        {"PATCH_MEASURED_LAB_B", patch->measuredLab[2]},
+        {"PATCH_DELTA_E", patch->deltaE},
+        {"PATCH_DELTA_L", patch->deltaL},
+        {"PATCH_DELTA_A", patch->deltaA},
+        {"PATCH_DELTA_B", patch->deltaB},
+        {"PATCH_DELTA_C", patch->deltaC},
+        {"PATCH_DELTA_H", patch->deltaH},
+    };
+    for (const Number& num : numbers)
+        if (name == QLatin1String(num.name)) return fixed2(num.value);
+    return QString();
+}

@@ -1,0 +1,192 @@
+// The controller as host of the chart item: the item's registration and its calls into the
+// controller (alerts, the drop cycle's target steps, profile naming, the patch and picker
+// read-outs of its overlay).
+
+#include "vexaQt.h"
+
+#include <QTimer>
+#include <QtDebug>
+
+#include "CppImageWidget.h"
+#include "vx_ChartItemHostIF.h"
+#include "vx_ImagePatchGridWidget.h"
+#include "vx_Job.h"
+#include "vx_targetInfo.h"
+
+namespace {
+
+class ControllerChartHost : public vx_ChartItemHostIF
+{
+public:
+    explicit ControllerChartHost(vexaQt& controller) : mController(controller) {}
+
+    vx_JobListIF* jobList() const override { return mController.jobList(); }
+    void registerChartItem(CppImageWidget* item) override { mController.setChartItem(item); }
+    void unregisterChartItem(CppImageWidget* item) override
+    {
+        if (mController.chartItem() == item) mController.setChartItem(nullptr);
+    }
+    void alertCritical(const QString& title, const QString& message) override { mController.alertCritical(title, message); }
+    void alertWarning(const QString& title, const QString& message) override { mController.alertWarning(title, message); }
+    bool selectNextTarget4Drop() override { return mController.selectNextTarget4Drop(); }
+    void selectTarget4Profiling(int index) override { mController.selectTarget4Profiling(index); }
+    void setProfileNameTag(const QString& tag) override { mController.setProfileNameTag(tag); }
+    void setProfileName(const QString& name, int prefixLength) override { mController.setProfileName(name, prefixLength); }
+    void toggleColorPicker(bool selectedColor) override { mController.toggleColorPicker(selectedColor); }
+    void connectOverlay(vx_ImagePatchGridWidget* overlay) override
+    {
+        QObject::connect(overlay, &vx_ImagePatchGridWidget::patchInfo, &mController, &vexaQt::catchPatchInfo);
+        QObject::connect(overlay, &vx_ImagePatchGridWidget::pickerInfo, &mController, &vexaQt::catchColorPicker);
+    }
+
+private:
+    vexaQt& mController;
+};
+
+QString int2Hex(int value) { return (value <= 15 ? QStringLiteral("0") : QString()) + QString::number(value, 16); }
+
+QString colorText(const QColor& c) { return QLatin1Char('#') + int2Hex(c.red()) + int2Hex(c.green()) + int2Hex(c.blue()); }
+
+// The job's target at index, null when the index names none.
+vx_targetInfo* targetAt(vx_Job* job, int index)
+{
+    if (!job || index < 0 || index >= job->mTargets.mTargetInfos.size()) return nullptr;
+    return job->mTargets.mTargetInfos[index];
+}
+
+} // namespace
+
+void vexaQt::installChartItemHost(bool install)
+{
+    static ControllerChartHost sHost(vexaSingleton);
+    vx_ChartItemHostIF::install(install ? &sHost : nullptr);
+}
+
+// --- alerts ---
+
+void vexaQt::alertCritical(const QString& title, const QString& message)
+{
+    qDebug() << "CRITICAL:" << title << message;
+    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
+    m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
+}
+
+void vexaQt::alertWarning(const QString& title, const QString& message)
+{
+    qDebug() << "WARNING:" << title << message;
+    m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
+    m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
+}
+
+void vexaQt::alertInformation(const QString& title, const QString& message)
+{
+    qDebug() << "INFORMATION:" << title << message;
+    m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
+    m_currentJob.insert(QStringLiteral("alertInformationMessage"), message);
+}
+
+// --- the drop cycle's target steps ---
+
+bool vexaQt::selectNextTarget4Drop()
+{
+    qDebug() << "selectNextTarget4Drop";
+    qDebug() << " selectNextTarget4Drop called ";
+    vx_Job* job = jobInUse();
+    if (!job || job->currentTarget() + 1 >= job->mTargets.mTargetInfos.size()) return false;
+    const int next = job->currentTarget() + 1;
+    job->selectTarget(next);
+    setTargets4UIAnimation(next - 1, next);
+    emit imagePreLoaded();
+    QTimer::singleShot(100, this, &vexaQt::readyToSelectNextTarget);
+    return true;
+}
+
+void vexaQt::selectTarget4Profiling(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    vx_Job* job = jobInUse();
+    if (!job) return;
+    qDebug() << "SELECT TARGET 4 PROFILING:" << index << " existing count:" << job->mTargets.mTargetInfos.size();
+    job->selectTarget(0);
+    if (!targetAt(job, index)) return;
+    job->selectTarget(index);
+    loadShot4Profiling(0);
+}
+
+void vexaQt::loadShot4Profiling(int index)
+{
+    qDebug() << "loadShot4Profiling";
+    auto* job = qobject_cast<vx_Job*>(m_job);
+    const vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
+    if (!target) return;
+    qDebug() << "LOAD SHOT FOR PROFILING index:" << index << " existing count:" << target->mShots.size();
+    if (index < 0 || index >= target->mShots.size() || !m_chartItem) return;
+    // D50, except with the dual camera illuminant: D65 for the first target, A for the others.
+    auto illuminant = qmrk_ColorimetryIF::eIlluminant_D50;
+    if (job->expertSettings()->illuminantCameraVal() == 1)
+        illuminant = job->currentTarget() == 0 ? qmrk_ColorimetryIF::eIlluminant_D65 : qmrk_ColorimetryIF::eIlluminant_A;
+    m_chartItem->selectShot(target->mShots[index], illuminant);
+    m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
+    m_currentJob.insert(QStringLiteral("currentTargetShots"),
+                        job->makeUIXMLString4CurrentTargetShots(m_chartItem->getCurrentShotIndex()));
+}
+
+// --- profile naming ---
+
+void vexaQt::setProfileNameTag(QString profileNameTag)
+{
+    qDebug() << "setProfileNameTag";
+    m_profileNameTag = profileNameTag;
+    m_currentJob.insert(QStringLiteral("profileNameTag"), profileNameTag);
+    if (auto* job = qobject_cast<vx_Job*>(m_job))
+        m_currentJob.insert(QStringLiteral("expertTrimmed"),
+                            job->expertSettings()->makeUIXMLString(true, job->isReferenceSpectral(), profileNameTag));
+}
+
+void vexaQt::setProfileName(QString profileName, int prefixLength)
+{
+    qDebug() << "setProfileName";
+    const int n = qBound(0, prefixLength, profileName.size());
+    m_currentJob.insert(QStringLiteral("profileNamePrefix"), profileName.left(n));
+    m_currentJob.insert(QStringLiteral("profileName"), profileName.mid(n));
+    if (m_job) m_job->setProfileName(profileName);
+}
+
+// --- patch and picker read-outs ---
+
+void vexaQt::catchPatchInfo(bool show, int x, int y, bool isGrey, const QColor& refColor, const QColor& profColor,
+                            double refL, double refA, double refB, double refC, double refH, double profL,
+                            double profA, double profB, double profC, double profH, double delL, double delA,
+                            double delB, double delC, double delH, double delE, double avgDE, double maxDE)
+{
+    const bool visible = show && !m_qaColorPicker.value(QStringLiteral("visible")).toBool();
+    m_qaPatchInfo.insert(QStringLiteral("visible"), visible);
+    m_qaPatchInfo.insert(QStringLiteral("x"), x);
+    m_qaPatchInfo.insert(QStringLiteral("y"), y);
+    if (!visible) return;
+    m_qaPatchInfo.insert(QStringLiteral("isGrey"), isGrey);
+    m_qaPatchInfo.insert(QStringLiteral("refColor"), colorText(refColor));
+    m_qaPatchInfo.insert(QStringLiteral("profColor"), colorText(profColor));
+    const std::pair<const char*, double> values[] = {
+        {"refL", refL}, {"refA", refA}, {"refB", refB}, {"refC", refC}, {"refH", refH}, {"profL", profL},
+        {"profA", profA}, {"profB", profB}, {"profC", profC}, {"profH", profH}, {"delL", delL}, {"delA", delA},
+        {"delB", delB}, {"delC", delC}, {"delH", delH}, {"delE", delE}};
+    for (const auto& [key, value] : values) m_qaPatchInfo.insert(QLatin1String(key), QString::number(value, 'f', 1));
+    // Not greater than 0 (also not a number): no figure.
+    m_qaPatchInfo.insert(QStringLiteral("avgDE"), avgDE > 0 ? QString::number(avgDE, 'f', 1) : QString());
+    m_qaPatchInfo.insert(QStringLiteral("maxDE"), maxDE > 0 ? QString::number(maxDE, 'f', 1) : QString());
+}
+
+void vexaQt::catchColorPicker(int x, int y)
+{
+    // The loupe shows the picker's surroundings once it exists; until then the position only.
+    m_qaColorPicker.insert(QStringLiteral("x"), x);
+    m_qaColorPicker.insert(QStringLiteral("y"), y);
+}
+
+void vexaQt::toggleColorPicker(bool)
+{
+    m_qaColorPicker.insert(QStringLiteral("visible"), !m_qaColorPicker.value(QStringLiteral("visible")).toBool());
+}
+
+void vexaQt::hideColorPicker() { m_qaColorPicker.insert(QStringLiteral("visible"), false); }

@@ -1,0 +1,268 @@
+// The QA report printed to PDF (offscreen), read back with poppler's tools: creator, A4 portrait
+// pages, texts, pixels of the row and swatch colours, and the files left in both folders.
+#include "PrivateTempFolder.h"
+#include "ReportTestSupport.h"
+#include "vx_Report.h"
+#include "vx_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString pdfText(const QString& path)
+{
+    return QString::fromUtf8(runTool("pdftotext", {"-layout", path, "-"}).out);
+}
+
+struct PageSize
+{
+    double width;
+    double height;
+    bool a4;
+};
+
+// The size of every page as pdfinfo gives it.
+QVector<PageSize> pageSizes(const QString& path)
+{
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", "100000", path}).out);
+    QVector<PageSize> pages;
+    auto it = QRegularExpression("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts( \\(A4\\))?").globalMatch(info);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), !m.captured(3).isEmpty()});
+    }
+    return pages;
+}
+
+// Every colour of every page rendered at 150 dpi.
+QSet<QRgb> pageColours(const QString& pdf, const QString& workDir)
+{
+    const QString prefix = workDir + "/render";
+    runTool("pdftoppm", {"-r", "150", "-png", pdf, prefix});
+    QSet<QRgb> colours;
+    for (const QString& name : entries(workDir)) {
+        if (!name.startsWith("render")) continue;
+        const QImage page = QImage(workDir + "/" + name).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < page.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < page.width(); ++x) colours.insert(line[x] & 0xFFFFFF);
+        }
+        QFile::remove(workDir + "/" + name);
+    }
+    return colours;
+}
+
+bool havePoppler() { return haveTool("pdfinfo") && haveTool("pdftotext") && haveTool("pdftoppm"); }
+
+class ReportPdf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!havePoppler()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) is not installed";
+        m_appName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName("vexa5");
+        m_dir = QString::fromStdString(vxTestSandbox()) + "/reports";
+        QDir(m_dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_dir));
+        m_work = QString::fromStdString(vxTestSandbox()) + "/pages";
+        QDir(m_work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        m_private = vx_platform::privateWorkFolder();
+        m_privateBefore = entries(m_private);
+    }
+    void TearDown() override
+    {
+        if (m_appName.isEmpty()) return;
+        QCoreApplication::setApplicationName(m_appName);
+        // Nothing of a report stays in the private working folder.
+        EXPECT_EQ(entries(m_private), m_privateBefore);
+    }
+
+    bool save(const vx_ReportRecord& record, const QString& path, QString* error = nullptr)
+    {
+        vx_Report report;
+        report.setRecord(record);
+        return report.save(path, error);
+    }
+
+    QString m_appName;
+    QString m_dir;
+    QString m_work;
+    QString m_private;
+    QStringList m_privateBefore;
+};
+
+} // namespace
+
+TEST_F(ReportPdf, CreatorPagesAndTexts)
+{
+    vx_ReportRecord r = reportRecord(3);
+    r.cameraName = "Cam <one> & two";
+    r.metamorfozeActive = true;
+    r.patches[1].passed = false;
+    r.deltaEWhite = {0.42, 0.84, 0.21, 2};
+    const QString pdf = m_dir + "/report.pdf";
+    QString error;
+    ASSERT_TRUE(save(r, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
+
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).out);
+    EXPECT_TRUE(QRegularExpression("(^|\n)Creator: +Quellmarke vexa5\n").match(info).hasMatch()) << info.toStdString();
+    const QVector<PageSize> pages = pageSizes(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].a4);
+    EXPECT_LT(pages[0].width, pages[0].height);
+
+    const QString text = pdfText(pdf);
+    for (const char* expected : {"Camera Model:", "Cam <one> & two", "Target File Name:", "chart.tif", "Exposure Time:",
+                                 "1/125", "ISO Speed:", "Profile Name:", "Studio Profile", "Uniformity", "0.42", "0.84",
+                                 "Reflection", "Std.Dev.", "Color Difference", "Metamorfoze failed", "P1", "P3", "-12.50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(text.contains(QString::fromUtf8("ΔE*00"))) << text.toStdString();
+    EXPECT_EQ(entries(m_dir), QStringList{"report.pdf"});
+}
+
+TEST_F(ReportPdf, LongTablesRunOverFurtherA4Pages)
+{
+    const QString pdf = m_dir + "/long.pdf";
+    ASSERT_TRUE(save(reportRecord(140), pdf));
+    const QVector<PageSize> pages = pageSizes(pdf);
+    EXPECT_GE(pages.size(), 2);
+    for (const PageSize& p : pages) {
+        EXPECT_TRUE(p.a4);
+        EXPECT_LT(p.width, p.height);
+    }
+    const QString text = pdfText(pdf);
+    for (int i = 1; i <= 140; ++i)
+        EXPECT_TRUE(QRegularExpression(QString("\\bP%1\\b").arg(i)).match(text).hasMatch()) << "P" << i;
+}
+
+TEST_F(ReportPdf, PagesShowTheRowAndSwatchColours)
+{
+    vx_ReportRecord r = reportRecord(3);
+    r.metamorfozeActive = true;
+    r.patches[1].passed = false;
+    r.patches[0].toleranceColor = QColor(0, 170, 0);
+    r.patches[1].toleranceColor = QColor(230, 200, 0);
+    r.patches[2].toleranceColor = QColor(200, 0, 0);
+    r.patches[2].referenceDeviceColor[0] = 0.2;
+    r.patches[2].referenceDeviceColor[1] = 0.6;
+    r.patches[2].referenceDeviceColor[2] = 0.4;
+    const QString pdf = m_dir + "/colours.pdf";
+    ASSERT_TRUE(save(r, pdf));
+    const QSet<QRgb> colours = pageColours(pdf, m_work);
+    const struct
+    {
+        QRgb colour;
+        bool used;
+    } cases[] = {
+        {0xEEEEEE, true},  // odd rows
+        {0xCC4444, true},  // the failed even row
+        {0xEE5555, false}, // no odd row failed
+        {0xFF8000, true},  // reference swatch rgb(255,128,0)
+        {0x339966, true},  // reference swatch rgb(51,153,102)
+        {0x0066CC, true},  // measured swatch rgb(0,102,204)
+        {0x00AA00, true},  // tolerance bars
+        {0xE6C800, true},
+        {0xC80000, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(colours.contains(c.colour), c.used) << std::hex << c.colour;
+
+    // Without failed rows: only the plain row colours.
+    r.patches[1].passed = true;
+    ASSERT_TRUE(save(r, pdf));
+    const QSet<QRgb> plain = pageColours(pdf, m_work);
+    EXPECT_TRUE(plain.contains(0xEEEEEE));
+    EXPECT_TRUE(plain.contains(0xCCCCCC));
+    EXPECT_FALSE(plain.contains(0xCC4444));
+    EXPECT_FALSE(plain.contains(0xEE5555));
+}
+
+TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
+{
+    // A page of the user's beside the PDF.
+    const QByteArray userPage = "<html><body>my own page</body></html>\n";
+    ASSERT_FALSE(vxWriteFile(m_dir + "/report.html", userPage).isEmpty());
+    ASSERT_TRUE(save(reportRecord(2), m_dir + "/report.pdf"));
+    EXPECT_EQ(readAll(m_dir + "/report.html"), userPage);
+    EXPECT_EQ(entries(m_dir), (QStringList{"report.html", "report.pdf"}));
+
+    // An upper-case suffix.
+    ASSERT_TRUE(save(reportRecord(2), m_dir + "/R.PDF"));
+    EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
+    EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
+
+    // A PDF already at the path is replaced by the new one.
+    ASSERT_FALSE(vxWriteFile(m_dir + "/R.PDF", "old").isEmpty());
+    ASSERT_TRUE(save(reportRecord(1), m_dir + "/R.PDF"));
+    EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
+    EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
+}
+
+TEST_F(ReportPdf, FailuresWriteNothing)
+{
+    const QByteArray older = "%PDF-1.4 an older report\n";
+    ASSERT_FALSE(vxWriteFile(m_dir + "/old.pdf", older).isEmpty());
+    ASSERT_TRUE(QDir().mkpath(m_dir + "/folder.pdf"));
+    struct Case
+    {
+        QString path;
+        const char* what;
+    } cases[] = {
+        {QString(), "empty path"},
+        {m_dir + "/missing/report.pdf", "missing folder"},
+        {m_dir + "/folder.pdf", "a folder as path"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(save(reportRecord(1), c.path, &error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // A page that does not load gives no PDF and leaves the older one as it was.
+    QString error;
+    EXPECT_FALSE(vx_Report::printHtmlFile(m_work + "/no-such-page.html", m_dir + "/old.pdf", &error));
+    EXPECT_EQ(error.toStdString(), "The report page could not be loaded.");
+    EXPECT_EQ(readAll(m_dir + "/old.pdf"), older);
+    EXPECT_EQ(entries(m_dir), (QStringList{"folder.pdf", "old.pdf"}));
+    EXPECT_TRUE(entries(m_dir + "/folder.pdf").isEmpty());
+}
+
+TEST_F(ReportPdf, ThePageRunsNoScriptAndLoadsNothingElse)
+{
+    ASSERT_FALSE(vxWriteFile(m_work + "/style.css", "body { background: #FF0000; }\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(m_work + "/other.html", "<html><body>OTHERFILE</body></html>\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(m_work + "/page.html",
+                             "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"></head><body>"
+                             "<p>PAGETEXT</p><script type=\"text/javascript\">document.write('SCRIPTRAN');</script>"
+                             "<iframe src=\"other.html\"></iframe><object data=\"other.html\" type=\"text/html\"></object>"
+                             "</body></html>\n")
+                     .isEmpty());
+    const QString pdf = m_dir + "/page.pdf";
+    QString error;
+    ASSERT_TRUE(vx_Report::printHtmlFile(m_work + "/page.html", pdf, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("PAGETEXT"));
+    EXPECT_FALSE(text.contains("SCRIPTRAN"));
+    EXPECT_FALSE(text.contains("OTHERFILE"));
+    EXPECT_FALSE(pageColours(pdf, m_work).contains(0xFF0000));
+}
