@@ -172,4 +172,15 @@ TEST_F(SetsTest, LocksAndInfoReachTheJobAndCurrentJob)
     EXPECT_FALSE(c.isExpertModeLocked());
 }
 
+TEST_F(SetsTest, TheProfileNameTagChoosesTheTabsLookedAt)
+{
+    vexaQt& c = startEmpty();
+    DebugCapture debug;
+    c.isExpertModeLocked();
+    EXPECT_TRUE(debug.has("ignore Camera= no ignore C1= no  ignore ICC= no"));
+    c.setProfileNameTag("C1");
+    c.isExpertModeLocked();
+    EXPECT_TRUE(debug.has("ignore Camera= yes ignore C1= no  ignore ICC= yes"));
+}
+
 } // namespace
