@@ -211,17 +211,80 @@ public:
     static QString manualFileName(const QString& language);
     static QString findPDFManual(const QString& folder, const QString& language);
 
+    // ---- job management: target templates, saving and checking jobs, sets ----
+public:
+    // The templates of the "Targets" folder, read again (a file that does not parse still gives
+    // an entry with default fields); freed with the controller.
+    void parseAvailableTargets();
+    void freeAllTargets();
+    const QList<vx_targetInfo*>& targetTemplates() const { return m_targetTemplates; }
+    // The "allTargets" "xml" text; marks the templates the job in use holds.
+    QString makeAllTargetsUIXMLString();
+    // The position of the first template the job in use holds; 0 when it holds none.
+    int firstSelectedTargetIndex();
+    vx_targetInfo* findTargetObject(const QString& name) const;
+    // Adds (select) or removes one use of a template in the job in use; the mutex is held.
+    void setSelectTarget(const QString& name, bool select);
+    // The templates take over the reference files of the job's targets.
+    void overwriteAllTargetReferenceFilesWithJob(vx_Job* job);
+    // Publishes the seven expert keys of "currentJob" from the job in use; the XML keys
+    // ("expert", "expertTrimmed") alone.
+    void publishExpertSettings();
+    void publishExpertXml();
+    // The names of the sets, "|"-joined in file-name order.
+    QString parseSets();
+    // Detaches the chart item, forgets the current job and deletes the job list.
+    void clearJobsList();
+
+public slots:
+    void targetSelected(QString name);
+    void targetUnselected(QString name);
+    int targetMultiplicity(QString name);
+    void changeTargetReferenceFile(QString targetName, QString url);
+    QString getCustomIlluminants();
+
+    // Saving answers false, with a critical alert, when the name cannot be a file name or the
+    // file cannot be written; nothing is then changed.
+    bool saveCurrentJob(bool isC1InsteadOfDCP);
+    bool doesJobExist(QString jobName);
+    bool isJobModified(QString jobName);
+    bool isJobD65StdAWithoutSpectral(QString jobName);
+    bool duplicateJob(QString jobName, QString newName);
+    void deleteJob(QString name);
+    void reloadJob(QString name);
+
+    void expertParamChanged(QString name, QString value, bool temporaryChange);
+    void expertParamLockChanged(QString name, bool locked);
+    void infoParamChanged(QString name, QString value);
+    bool isExpertModeLocked();
+    void clearTemporaries();
+    void applySet(QString name);
+    bool saveSet(QString name);
+    bool duplicateSet(QString name, QString newName);
+    bool doesSetExist(QString name);
+    void deleteSet(QString name);
+
+private:
+    // Puts a job list made anew from the jobs folder, with the stored disabled and sorted lists,
+    // in place of the present one, which it returns, detached (no current job, the chart item
+    // unbound), for the caller to delete once its jobs are no longer needed.
+    vx_JobListIF* replaceJobList(bool refreshUI);
+    vx_JobListIF* detachJobList();
+    // Whether name may become a file name of the jobs or sets folder (and a "|"-joined list
+    // entry); when not, raises a critical alert with title naming it (none for an empty title).
+    bool checkFileName(const QString& name, const QString& title);
+    // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
+    // alert on failure.
+    bool writeWholeFile(const QString& path, const QString& text, const QString& title);
+    // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
+    void publishTargetSelection();
+    // ---- end of job management ----
+
 private:
     // Start-up steps of init.
     void OldGui_initJobs(const QString& programPath);
     void writeCurrentJobStartValues();
-    // The parts of the interface whose lists are not built yet answer their empty start values.
-    QString parseSets();
-    void parseAvailableTargets();
-    void freeAllTargets();
-    QString makeAllTargetsUIXMLString();
-    int firstSelectedTargetIndex();
-    void overwriteAllTargetReferenceFilesWithJob(vx_Job* job);
+    // The part of the interface whose list is not built yet answers its empty start value.
     void makeCompareProfilesList(bool refreshUI);
 
     // The job's loading progress reaches the progress keys; a job that stops being current is

@@ -111,18 +111,11 @@ void vexaQt::refreshCurrentJob4UI()
     job->checkCloneTargets();
 
     vx_jobExpertSettings* expert = job->expertSettings();
-    const bool spectral = job->isReferenceSpectral();
     m_currentJob.insert(QStringLiteral("illuminantCamera"), expert->illuminantCamera());
     m_currentJob.insert(QStringLiteral("illuminantICC"), expert->illuminantICC());
     m_currentJob.insert(QStringLiteral("isC1InsteadOfDCP"), job->isC1InsteadOfDCP());
     m_currentJob.insert(QStringLiteral("expertSetName"), job->mExpertSetName);
-    m_currentJob.insert(QStringLiteral("expert"), expert->makeUIXMLString(false, spectral, QString()));
-    m_currentJob.insert(QStringLiteral("expertTrimmed"), expert->makeUIXMLString(true, spectral, m_profileNameTag));
-    m_currentJob.insert(QStringLiteral("expertAllAllLocked"), expert->allAllLocked());
-    m_currentJob.insert(QStringLiteral("expertRemoveAllTab"), expert->removeAllTab());
-    m_currentJob.insert(QStringLiteral("expertIccAllLocked"), expert->iccAllLocked());
-    m_currentJob.insert(QStringLiteral("expertCameraAllLocked"), expert->cameraAllLocked());
-    m_currentJob.insert(QStringLiteral("expertC1AllLocked"), expert->c1AllLocked());
+    publishExpertSettings();
     m_currentJob.insert(QStringLiteral("info"), job->mInfo.makeUIXMLString());
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));

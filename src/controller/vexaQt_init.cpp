@@ -127,26 +127,7 @@ int vexaQt::applyFontRatio(int n) const { return int(n * m_fontRatio); }
 
 int vexaQt::applyRatio(int n) const { return qMax(2, int(n * m_sizeRatio)); }
 
-// ---- the lists of later parts of the interface: their empty start values ----
-
-QString vexaQt::parseSets() { return QString(); }
-
-void vexaQt::parseAvailableTargets() { freeAllTargets(); }
-
-void vexaQt::freeAllTargets()
-{
-    qDeleteAll(m_targetTemplates);
-    m_targetTemplates.clear();
-}
-
-QString vexaQt::makeAllTargetsUIXMLString()
-{
-    return QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n</targets>\n");
-}
-
-int vexaQt::firstSelectedTargetIndex() { return 0; }
-
-void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job*) {}
+// ---- the list of a later part of the interface: its empty start value ----
 
 void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
 

@@ -140,6 +140,16 @@ public:
     // Whether the reference data of every target that says so are spectral; true without targets.
     bool isReferenceSpectral() const;
     void setExpertSetName(const QString& name) { mExpertSetName = name; }
+    // Takes over what the job file does not hold from source, a job saved under this job's name:
+    // profile naming, target illuminant and its spectrum, white-image use, current target, the
+    // shots, image paths and loaded images, chart models, patch grids and film curves. Each target
+    // takes the data of the same instance of its chart in source. The loads of both jobs are
+    // cancelled and waited for first; source is left without those images.
+    void takeOverRuntimeState(vx_Job& source);
+    // A job made for a new job file takes its ID from the name it is saved under.
+    void setJobID(const QString& id) { mJobID = id; }
+    // The file the job was last read from (empty: none).
+    const QString& jobFilePath() const { return mJobFilePath; }
     void setC1InsteadOfDCP(bool c1) { mIsC1InsteadOfDCP = c1; }
 
     // --- the job file ---

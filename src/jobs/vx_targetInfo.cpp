@@ -241,8 +241,13 @@ QString vx_targetInfo::makeExportXMLString(bool full) const
     return xml;
 }
 
-QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index, bool tint) const
+QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index, bool tint, bool fileUrls) const
 {
+    const auto fileUrl = [](const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); };
+    const QString referenceFolder = !fileUrls || mReferenceFilePath.isEmpty()
+        ? getReferenceFileUrl(true)
+        : fileUrl(QFileInfo(mReferenceFilePath).absolutePath());
+    const QString icon = fileUrls ? fileUrl(targetImageFilePath(true)) : applicationDirPath4QML() + mTargetFullResFilePath;
     QString xml;
     if (withElement) {
         if (current)
@@ -259,11 +264,9 @@ QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index
     xml += QStringLiteral("    <model>") + vx_xmlText(mModel) + QStringLiteral("</model>\n");
     xml += QStringLiteral("    <profileType>ICC</profileType>\n");
     xml += QStringLiteral("    <referenceName>") + vx_xmlText(mReferenceName) + QStringLiteral("</referenceName>\n");
-    xml += QStringLiteral("    <referenceFolder>") + vx_xmlText(getReferenceFileUrl(true))
-        + QStringLiteral("</referenceFolder>\n");
+    xml += QStringLiteral("    <referenceFolder>") + vx_xmlText(referenceFolder) + QStringLiteral("</referenceFolder>\n");
     xml += QStringLiteral("    <qcSet>Unknown</qcSet>\n");
-    xml += QStringLiteral("    <targetIcon>") + vx_xmlText(applicationDirPath4QML() + mTargetFullResFilePath)
-        + QStringLiteral("</targetIcon>");
+    xml += QStringLiteral("    <targetIcon>") + vx_xmlText(icon) + QStringLiteral("</targetIcon>");
     xml += QStringLiteral("    <targetTint>") + tintText + QStringLiteral("</targetTint>");
     xml += QStringLiteral("    <shotsCount>") + QString::number(mShots.size()) + QStringLiteral("</shotsCount>\n");
     xml += QStringLiteral("    <manufacturer>") + vx_xmlText(mTargetVendor) + QStringLiteral("</manufacturer>\n");

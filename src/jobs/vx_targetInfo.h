@@ -27,8 +27,10 @@ public:
     // picture are embedded, from their files when these can be read, else as held.
     QString makeExportXMLString(bool full) const;
     // The target's element of the pages' lists; without the enclosing element for the job's own
-    // text. tint colours the target (clones yellow, others blue).
-    QString makeUIXMLString(bool withElement, bool current, int index, bool tint) const;
+    // text. tint colours the target (clones yellow, others blue). fileUrls writes the reference
+    // folder and the picture as encoded file URLs, so that a path holding "#", "?" or "%" still
+    // names its file.
+    QString makeUIXMLString(bool withElement, bool current, int index, bool tint, bool fileUrls = false) const;
     // The "shots" text of the pages; currentShot counts from 0, the shown indexes from 1.
     QString makeUIXMLString4Shots(int currentShot) const;
 

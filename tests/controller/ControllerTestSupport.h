@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -48,6 +50,22 @@ inline int runTool(const QString& program, const QStringList& args, QByteArray* 
     if (!p.waitForFinished(30000)) return -1;
     if (out) *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Every file below folder, hidden ones too, with its checksum, sorted: equal listings mean an
+// untouched folder.
+inline QStringList checksums(const QString& folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        list << path + " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    list.sort();
+    return list;
 }
 
 class ControllerTest : public ::testing::Test

@@ -118,12 +118,20 @@ void RecordingController::applySortedJobsList(bool refreshUI, bool onlyIfChanged
 {
     record(QString("applySortedJobsList(%1,%2)").arg(refreshUI).arg(onlyIfChanged));
 }
-void RecordingController::saveCurrentJob(bool isC1InsteadOfDCP)
+bool RecordingController::saveCurrentJob(bool isC1InsteadOfDCP)
 {
     const QString name = currentJob ? currentJob->value("name").toString() : QString();
+    record(QString("saveCurrentJob(%1) as %2").arg(isC1InsteadOfDCP).arg(name));
+    if (!saveAnswer) {
+        if (currentJob) {
+            currentJob->insert("alertCriticalTitle", "Cannot Save Job");
+            currentJob->insert("alertCriticalMessage", "The name \"" + name + "\" cannot be used");
+        }
+        return false;
+    }
     existingJobs.insert(name);
     modified = false;
-    record(QString("saveCurrentJob(%1) as %2").arg(isC1InsteadOfDCP).arg(name));
+    return true;
 }
 bool RecordingController::doesJobExist(const QString& jobName)
 {

@@ -25,6 +25,8 @@ public:
     bool d65WithoutSpectral = false;
     bool setCurrentJobAnswer = true;
     bool sortingAuto = true;
+    // what saveCurrentJob answers; a refusal also writes the critical alert keys
+    bool saveAnswer = true;
     QString customIlluminants = "My Lamp|North Light";
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
@@ -55,7 +57,7 @@ public slots:
     void refreshCurrentJob4UI();
     void resetRuntime(bool imageOnly, bool updateUI);
     void applySortedJobsList(bool refreshUI, bool onlyIfChanged);
-    void saveCurrentJob(bool isC1InsteadOfDCP);
+    bool saveCurrentJob(bool isC1InsteadOfDCP);
     bool doesJobExist(const QString& jobName);
     bool isJobModified(const QString& jobName);
     bool isJobD65StdAWithoutSpectral(const QString& jobName);

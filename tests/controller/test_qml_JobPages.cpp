@@ -309,6 +309,7 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
         return grid->mapToScene(QPointF((index % columns + 0.5) * cw, (index / columns + 0.5) * ch)) + tileCentreOffset;
     };
     QPointF at = start;
+    int legs = 0;
     for (int target : {5, 4}) {
         const QPointF to = cellCentre(target);
         for (int step = 1; step <= 8; ++step) {
@@ -316,7 +317,10 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
             QTest::qWait(10);
         }
         at = to;
-        settle();
+        // the other tiles make room with a 300 ms animation: the next leg starts once they stand
+        ++legs;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.controller.callsOf("movedJobPrepare").size() >= legs; }, 5000));
+        settle(400);
     }
     QTest::mouseRelease(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
     settle(400);

@@ -182,6 +182,26 @@ TEST_F(SaveFixture, FollowUpPages)
                                     "saveCurrentJob(0) as Third Job"}));
 }
 
+TEST_F(SaveFixture, ARefusedSaveStopsTheFlowAndSaysWhy)
+{
+    w.controller.saveAnswer = false;
+    w.currentJob.insert("name", "a/b");
+    w.eval("Script.saveCurrentJob(false, false, 'profile', testChart)");
+    EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as a/b"});
+    EXPECT_TRUE(chart.action.isEmpty());
+    EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
+    EXPECT_TRUE(shown(w, "alertGeneric"));
+    QObject* alert = w.item("alertGeneric");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->property("titleText").toString(), "Cannot Save Job");
+    EXPECT_EQ(alert->property("messageText").toString(), "The name \"a/b\" cannot be used");
+    // Shown once: not again by the dialogs of the alert keys.
+    EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
+
+    w.eval("Script.saveCurrentJob(true, false, 'front', null)");
+    EXPECT_TRUE(w.controller.callsOf("setCurrentJob").isEmpty());
+}
+
 // The alert keys of "currentJob" on the two host pages.
 struct AlertFixture : ::testing::Test
 {

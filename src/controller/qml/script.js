@@ -129,6 +129,18 @@ function alertInFilmCurveExtraction(errorText) {
 
 // ---- guarded save of the current job
 
+// Lets the controller save the current job; false when it did not (a name that cannot be a file
+// name, a file that cannot be written). Its critical alert says why and is shown here, since the
+// dialogs of the alert keys live on the chart and progress pages only.
+function saveJobNow() {
+    if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
+    alertGeneric.titleText = currentJob.alertCriticalTitle
+    alertGeneric.messageText = currentJob.alertCriticalMessage
+    currentJob.alertCriticalTitle = ""
+    alertGeneric.visible = true
+    return false
+}
+
 // Saves the current job under the name in "currentJob" "name" and goes on with nextUI ("front",
 // "manage", "new" or "profile", the latter with the chart item targetObj). An existing job of
 // that name is overwritten only after the user has said so, unless checkExist is false.
@@ -142,7 +154,7 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
         return
     }
     if (!checkExist) {
-        vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)
+        if (!saveJobNow()) return
     } else if (vexaQt.doesJobExist(name)) {
         if (vexaQt.isJobModified(name) || assumeModified) {
             alertJobExists.nextUI = nextUI
@@ -150,8 +162,8 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
             alertJobExists.visible = true
             return
         }
-    } else {
-        vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)
+    } else if (!saveJobNow()) {
+        return
     }
 
     if (nextUI === "front") {

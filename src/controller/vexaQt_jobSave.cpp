@@ -1,0 +1,246 @@
+// Saving and checking the current job, and duplicating, deleting and reloading jobs. A job's file
+// is the jobs folder + "/" + its name + ".xml"; every change of the jobs folder makes the job list
+// anew from it. Names become file names and "|"-joined list entries: a name that cannot be both
+// is refused before any file is touched, and files are replaced whole or not at all.
+
+#include "vexaQt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QtDebug>
+
+#include <memory>
+
+#include "CppImageWidget.h"
+#include "vx_Application.h"
+#include "vx_FileName.h"
+#include "vx_Job.h"
+#include "vx_JobListIF.h"
+#include "vx_targetInfo.h"
+
+namespace {
+
+const QString kCannotSaveJob = QStringLiteral("Cannot Save Job");
+
+QString jobFilePathOf(const QString& name) { return vx_Application::jobsDirPath() + QLatin1Char('/') + name + QStringLiteral(".xml"); }
+
+vx_JobListIF* newJobList()
+{
+    return vx_JobListIF::create(vx_Application::jobsDirPath(), vx_Application::filmCurvesDirPath(),
+                                vx_Application::tempDirPath());
+}
+
+// The first job of the list bearing name, or null.
+vx_Job* jobNamed(vexaQt& controller, const QString& name)
+{
+    int index, enabledIndex;
+    return qobject_cast<vx_Job*>(controller.findJob(name, index, enabledIndex));
+}
+
+} // namespace
+
+// ---- names and files ----
+
+bool vexaQt::checkFileName(const QString& name, const QString& title)
+{
+    if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|'))) return true;
+    if (!title.isEmpty())
+        alertCritical(title, QStringLiteral("The name \"%1\" cannot be used: it must not be empty, begin with "
+                                                 "a dot or hold \"/\", \"\\\", \"|\" or control characters.")
+                                      .arg(name));
+    return false;
+}
+
+bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+        if (file.write(bytes) == bytes.size() && file.commit()) return true;
+    }
+    alertCritical(title, QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    return false;
+}
+
+// ---- the job list ----
+
+vx_JobListIF* vexaQt::detachJobList()
+{
+    if (m_chartItem) m_chartItem->setJobByName(QString());
+    m_job = nullptr;
+    disconnectProgress();
+    vx_JobListIF* list = m_jobList;
+    m_jobList = nullptr;
+    return list;
+}
+
+void vexaQt::clearJobsList() { delete detachJobList(); }
+
+vx_JobListIF* vexaQt::replaceJobList(bool refreshUI)
+{
+    vx_JobListIF* old = detachJobList();
+    m_jobList = newJobList();
+    loadAndApplyDisabledJobsList();
+    loadAndApplySortedJobsList(refreshUI);
+    return old;
+}
+
+// ---- saving ----
+
+bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString name = m_currentJob.value(QStringLiteral("name")).toString();
+    qDebug() << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
+    if (!checkFileName(name, kCannotSaveJob)) return false;
+
+    auto* current = qobject_cast<vx_Job*>(m_job);
+    const bool isNew = !current || current->humanReadableJobName() != name;
+    vx_Job* source = current ? current : m_workingJob;
+    // A new job is made beside the list: the list changes only once its file is written.
+    std::unique_ptr<vx_Job> made;
+    vx_Job* job = current;
+    if (isNew) {
+        made = std::make_unique<vx_Job>(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+        job = made.get();
+        job->setJobID(name);
+        job->setHumandReadableJobName(name);
+        job->setExpertSetName(source->mExpertSetName);
+        *job->expertSettings() = *source->expertSettings();
+        job->mInfo = source->mInfo;
+        for (const vx_targetInfo* target : source->mTargets.mTargetInfos) {
+            // Clones are re-made from the multiplicity when the file is read.
+            if (!target || target->mIsClone) continue;
+            auto* copy = new vx_targetInfo();
+            copy->copyFrom(*target);
+            job->mTargets.setTargetInfo(copy);
+        }
+        job->initFromFirstTargetInfo();
+    }
+    job->setC1InsteadOfDCP(isC1InsteadOfDCP);
+    job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
+
+    const QString path = jobFilePathOf(name);
+    if (!writeWholeFile(path, job->makeExportXMLString(), kCannotSaveJob)) return false;
+
+    if (isNew) {
+        saveDisabledJobsList(false);
+        // The job read from the new file takes over the shots and images of the job it was saved
+        // from before that one goes with the old list, so that profiling goes on with it.
+        std::unique_ptr<vx_JobListIF> old(replaceJobList(false));
+        saveSortedJobsList();
+        setCurrentJob(name, QStringLiteral("save new"), true);
+        if (auto* saved = qobject_cast<vx_Job*>(m_job)) {
+            saved->takeOverRuntimeState(*source);
+            saved->checkCloneTargets();
+        }
+        old.reset();
+        armAfterSaveGuard();
+        // Profiling started right after the save works on the chart item's job: the saved one.
+        if (m_chartItem) m_chartItem->setJobByName(name);
+    } else {
+        job->readFromXML(path);
+        saveSortedJobsList();
+        job->checkCloneTargets();
+    }
+    qDebug() << "DONE SAVING JOB: " << name;
+    refreshJobs4UI();
+    return true;
+}
+
+bool vexaQt::doesJobExist(QString jobName)
+{
+    qDebug() << "Does Job Exist ? " << jobName;
+    auto* job = jobNamed(*this, jobName);
+    if (!job) {
+        qDebug() << "Does Not exist in memory ";
+        return false;
+    }
+    const bool exists = !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath());
+    qDebug() << (exists ? "yes" : "No");
+    return exists;
+}
+
+bool vexaQt::isJobModified(QString jobName)
+{
+    auto* job = jobNamed(*this, jobName);
+    if (!job) return false;
+    vx_Job stored(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+    // The file the job came from: a name read from a file is no path to follow.
+    stored.readFromXML(job->jobFilePath().isEmpty() ? jobFilePathOf(jobName) : job->jobFilePath());
+    return job->makeExportXMLString() != stored.makeExportXMLString();
+}
+
+bool vexaQt::isJobD65StdAWithoutSpectral(QString)
+{
+    vx_Job* job = jobInUse();
+    return job && job->expertSettings()->illuminantCameraVal() == 1 && !job->isReferenceSpectral();
+}
+
+// ---- duplicating, deleting, reloading ----
+
+bool vexaQt::duplicateJob(QString jobName, QString newName)
+{
+    auto* job = jobNamed(*this, jobName);
+    if (!job) {
+        qDebug() << "Could not duplicate job " << jobName;
+        return false;
+    }
+    if (!checkFileName(newName, kCannotSaveJob)) return false;
+    // Writing over another job's file would lose that job.
+    if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
+        alertCritical(kCannotSaveJob, QStringLiteral("A job with the same name already exists!"));
+        return false;
+    }
+    job->setHumandReadableJobName(newName);
+    const QString text = job->makeExportXMLString();
+    job->setHumandReadableJobName(jobName);
+    if (!writeWholeFile(jobFilePathOf(newName), text, kCannotSaveJob)) return false;
+
+    delete replaceJobList(true);
+    setCurrentJob(newName, QStringLiteral("duplicate"), false);
+    saveSortedJobsList();
+    return true;
+}
+
+void vexaQt::deleteJob(QString name)
+{
+    qDebug() << "DELETING JOB: " << name;
+    auto* job = jobNamed(*this, name);
+    if (!job) {
+        qDebug() << "job not found";
+        return;
+    }
+    QFile file(job->jobFilePath());
+    if (!file.remove()) {
+        // The job would come back from its file; keep the list as it is.
+        alertCritical(QStringLiteral("Cannot Delete Job"),
+                           QStringLiteral("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+        return;
+    }
+    saveDisabledJobsList(false);
+    delete replaceJobList(true);
+    saveSortedJobsList();
+}
+
+void vexaQt::reloadJob(QString name)
+{
+    qDebug() << "Reloading job:" << name;
+    auto* job = jobNamed(*this, name);
+    if (!job) {
+        qDebug() << "Could not find job " << name;
+        return;
+    }
+    // The file the job came from: a name read from a file is no path to follow.
+    const QString path = job->jobFilePath().isEmpty() ? jobFilePathOf(name) : job->jobFilePath();
+    qDebug() << "path=" << path;
+    job->mTargets.freeTargets();
+    job->readFromXML(path);
+    refreshJobs4UI();
+    m_job = job;
+    m_allTargets.insert(QStringLiteral("xml"), QString());
+    m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
+    m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
+}

@@ -1,0 +1,190 @@
+// Expert settings and sets of them: the job in use's parameter, lock and info edits published to
+// QML in "currentJob", and the set files of the sets folder listed in "allSets".
+
+#include "vexaQt.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QtDebug>
+
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "xmlhelper.h"
+
+namespace {
+
+// The set bar's mark of a set whose parameters were edited since it was chosen.
+const QString kModifiedMarker = QStringLiteral(" (*)");
+
+QString withoutMarker(QString name)
+{
+    if (name.endsWith(kModifiedMarker)) name.chop(kModifiedMarker.size());
+    return name;
+}
+
+QString setFilePath(const QString& name) { return vx_Application::setsDirPath() + QLatin1Char('/') + name + QStringLiteral(".xml"); }
+
+const QString kCannotSaveSet = QStringLiteral("Cannot Save Set");
+
+} // namespace
+
+void vexaQt::publishExpertXml()
+{
+    vx_Job* job = jobInUse();
+    vx_jobExpertSettings* expert = job->expertSettings();
+    const bool spectral = job->isReferenceSpectral();
+    m_currentJob.insert(QStringLiteral("expert"), expert->makeUIXMLString(false, spectral, QString()));
+    m_currentJob.insert(QStringLiteral("expertTrimmed"), expert->makeUIXMLString(true, spectral, m_profileNameTag));
+}
+
+void vexaQt::publishExpertSettings()
+{
+    publishExpertXml();
+    vx_jobExpertSettings* expert = jobInUse()->expertSettings();
+    m_currentJob.insert(QStringLiteral("expertAllAllLocked"), expert->allAllLocked());
+    m_currentJob.insert(QStringLiteral("expertRemoveAllTab"), expert->removeAllTab());
+    m_currentJob.insert(QStringLiteral("expertIccAllLocked"), expert->iccAllLocked());
+    m_currentJob.insert(QStringLiteral("expertCameraAllLocked"), expert->cameraAllLocked());
+    m_currentJob.insert(QStringLiteral("expertC1AllLocked"), expert->c1AllLocked());
+}
+
+void vexaQt::expertParamChanged(QString name, QString value, bool temporaryChange)
+{
+    QMutexLocker lock(&m_mutex);
+    vx_Job* job = jobInUse();
+    job->expertSettings()->valueChanged(name, value, temporaryChange);
+    // The settings are no longer those of a set, also after a change for one run only.
+    job->setExpertSetName(QString());
+    m_currentJob.insert(QStringLiteral("expertSetName"), QString());
+    publishExpertSettings();
+}
+
+void vexaQt::expertParamLockChanged(QString name, bool locked)
+{
+    QMutexLocker lock(&m_mutex);
+    jobInUse()->expertSettings()->lockChanged(name, locked);
+    publishExpertSettings();
+}
+
+void vexaQt::infoParamChanged(QString name, QString value)
+{
+    QMutexLocker lock(&m_mutex);
+    vx_Job* job = jobInUse();
+    job->mInfo.valueChanged(name, value);
+    m_currentJob.insert(QStringLiteral("info"), job->mInfo.makeUIXMLString());
+}
+
+bool vexaQt::isExpertModeLocked()
+{
+    const QString& tag = m_profileNameTag;
+    const bool ignoreCamera = !(tag == QLatin1String("DCP") || tag.isEmpty());
+    const bool ignoreC1 = !(tag == QLatin1String("C1") || tag.isEmpty());
+    const bool ignoreIcc = !(tag == QLatin1String("ICC") || tag.isEmpty());
+    qDebug() << "ignore Camera=" << (ignoreCamera ? "yes" : "no") << "ignore C1=" << (ignoreC1 ? "yes" : "no")
+             << " ignore ICC=" << (ignoreIcc ? "yes" : "no");
+    vx_Job* job = jobInUse();
+    return job->expertSettings()->isAllLocked(ignoreCamera, ignoreC1, ignoreIcc, job->isReferenceSpectral());
+}
+
+void vexaQt::clearTemporaries()
+{
+    jobInUse()->expertSettings()->clearTemporaries();
+    publishExpertSettings();
+}
+
+QString vexaQt::parseSets()
+{
+    const QDir folder(vx_Application::setsDirPath());
+    if (!folder.exists()) return QString();
+    QStringList names;
+    for (const QFileInfo& file :
+         folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name))
+        names << file.baseName();
+    return names.join(QLatin1Char('|'));
+}
+
+void vexaQt::applySet(QString name)
+{
+    if (!checkFileName(name, QStringLiteral("Cannot Load Set"))) return;
+    QMutexLocker lock(&m_mutex);
+    if (!QDir(vx_Application::setsDirPath()).exists()) return;
+    QByteArray bytes;
+    if (!vx_readJobModelFile(setFilePath(name), bytes, nullptr)) return;
+
+    vx_Job* job = jobInUse();
+    QDomDocument document;
+    vx_parseXmlDocument(bytes, document, nullptr);
+    const QDomElement root = document.documentElement();
+    // Each part is read only when the file holds exactly one of it; the set's name is taken
+    // whatever the file held.
+    [&] {
+        if (root.tagName() != QLatin1String("Set")) {
+            qDebug() << "vexaQt::applySet";
+            qDebug() << "first Node is not \"Set\", exiting";
+            return;
+        }
+        const QDomNodeList expert = root.elementsByTagName(QStringLiteral("ExpertSettings"));
+        if (expert.size() > 1) {
+            qDebug() << "vexaQt::applySet" << "found multiple ExpertSettings tags" << "ERROR";
+            return;
+        }
+        if (expert.size() == 1) job->expertSettings()->readFromXML(expert.at(0).toElement());
+        const QDomNodeList info = root.elementsByTagName(QStringLiteral("JobInfo"));
+        if (info.size() > 1)
+            qDebug() << "vexaQt::applySet" << "found multiple JobInfo tags" << "ERROR";
+        else if (info.size() == 1)
+            job->mInfo.readFromXML(info.at(0).toElement());
+    }();
+    job->setExpertSetName(name);
+    m_currentJob.insert(QStringLiteral("expertSetName"), name);
+    publishExpertSettings();
+    m_currentJob.insert(QStringLiteral("info"), job->mInfo.makeUIXMLString());
+}
+
+bool vexaQt::saveSet(QString name)
+{
+    name = withoutMarker(name);
+    if (!duplicateSet(QString(), name)) return false;
+    jobInUse()->setExpertSetName(name);
+    m_currentJob.insert(QStringLiteral("expertSetName"), name);
+    return true;
+}
+
+bool vexaQt::duplicateSet(QString, QString newName)
+{
+    if (!checkFileName(newName, kCannotSaveSet)) return false;
+    // The job's settings as they are now; a set holds no job info.
+    const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
+        + QStringLiteral("</Set>\n");
+    const QString folder = vx_Application::setsDirPath();
+    if (!QDir().mkpath(folder)) {
+        alertCritical(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
+        return false;
+    }
+    const bool written = writeWholeFile(setFilePath(newName), text, kCannotSaveSet);
+    m_allSets.insert(QStringLiteral("list"), parseSets());
+    return written;
+}
+
+bool vexaQt::doesSetExist(QString name)
+{
+    name = withoutMarker(name);
+    qDebug() << "Does Set Exist ? " << name;
+    // A name that cannot be a set's file name names no set (the save that follows says why).
+    const bool exists = checkFileName(name, QString()) && QFileInfo::exists(setFilePath(name));
+    qDebug() << (exists ? "yes" : "No");
+    return exists;
+}
+
+void vexaQt::deleteSet(QString name)
+{
+    qDebug() << "deleteSet";
+    if (!checkFileName(name, QStringLiteral("Cannot Delete Set"))) return;
+    QMutexLocker lock(&m_mutex);
+    if (!QDir(vx_Application::setsDirPath()).exists()) return;
+    QFile::remove(setFilePath(name));
+    m_allSets.insert(QStringLiteral("list"), parseSets());
+}

@@ -1,0 +1,305 @@
+// Saving the current job (new and renamed jobs, refused names, failed writes, the run-time state
+// a renamed job keeps), the checks before a save, and duplicating, deleting and reloading jobs.
+
+#include "ControllerTestSupport.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <tiffio.h>
+
+#include <vector>
+
+namespace {
+
+class JobSaveTest : public ControllerTest
+{
+protected:
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QString xpath(const QString& file, const QString& path)
+    {
+        QByteArray out;
+        if (runTool("xmllint", {"--xpath", "string(" + path + ")", file}, &out) != 0) return "<xmllint failed>";
+        return QString::fromUtf8(out).trimmed();
+    }
+    static bool wellFormed(const QString& file) { return runTool("xmllint", {"--noout", file}) == 0; }
+    vx_Job* job(const QString& name) const
+    {
+        int index, enabled;
+        return qobject_cast<vx_Job*>(mController->findJob(name, index, enabled));
+    }
+    vx_Job* current() const { return qobject_cast<vx_Job*>(mController->currentJobObject()); }
+    QString jobFile(const QString& name) const { return jobsDir() + "/" + name + ".xml"; }
+    void makeCurrent(const QString& name)
+    {
+        ASSERT_TRUE(mController->setCurrentJob(name, "tileView", false));
+        mController->refreshCurrentJob4UI();
+    }
+    bool save(const QString& name)
+    {
+        mController->m_currentJob.insert("name", name);
+        return mController->saveCurrentJob(false);
+    }
+    QVariant key(const char* name) const { return mController->m_currentJob.value(QLatin1String(name)); }
+};
+
+// A 16-bit RGB TIFF of a grey ramp; the empty text when it cannot be written.
+QString write16BitTiff(const QString& path, uint32_t width, uint32_t height)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif) return QString();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint16_t> row(size_t(width) * 3);
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y) {
+        for (uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) row[size_t(x) * 3 + size_t(c)] = uint16_t((x * 65535u) / width);
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok ? path : QString();
+}
+
+TEST_F(JobSaveTest, ANewJobFromTheWorkingJob)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    c.setCurrentJob("New Job", "new job", true);
+    auto* t = new vx_targetInfo();
+    t->mName = t->mModel = "W";
+    c.jobInUse()->mTargets.setTargetInfo(t);
+    c.jobInUse()->mInfo.mCreator = "Ann";
+    vx_JobListIF* before = c.jobList();
+
+    ASSERT_TRUE(save("Studio"));
+    EXPECT_TRUE(wellFormed(jobFile("Studio")));
+    EXPECT_EQ(xpath(jobFile("Studio"), "/Job/Job_ID"), "Studio");
+    EXPECT_NE(c.jobList(), before);
+    EXPECT_EQ(jobNames(), QStringList({"Studio"}));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->humanReadableJobName(), "Studio");
+    EXPECT_EQ(current()->mInfo.mCreator, "Ann");
+    ASSERT_EQ(current()->mTargets.mTargetInfos.size(), 1);
+    EXPECT_EQ(current()->mTargets.mTargetInfos[0]->mName, "W");
+    // The script's return to the overview right after is ignored.
+    EXPECT_TRUE(c.setCurrentJob("other", "afterSave", false));
+    EXPECT_EQ(current()->humanReadableJobName(), "Studio");
+
+    // A dotted name is written whole and read back whole.
+    ASSERT_TRUE(save("A.B"));
+    EXPECT_TRUE(QFileInfo::exists(jobFile("A.B")));
+    EXPECT_TRUE(job("A.B"));
+    EXPECT_EQ(current()->humanReadableJobName(), "A.B");
+}
+
+TEST_F(JobSaveTest, ARenameKeepsTheOldJobAndItsFile)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    current()->expertSettings()->valueChanged("observer", "10-Degree", false);
+    current()->mInfo.mCompany = "Museum";
+    const QByteArray old = read(jobFile("A"));
+
+    ASSERT_TRUE(save("B"));
+    EXPECT_EQ(read(jobFile("A")), old);
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    vx_Job* b = job("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(current(), b);
+    EXPECT_EQ(b->expertSettings()->getItemValue("ExpertObserver"), "10-Degree");
+    EXPECT_EQ(b->mInfo.mCompany, "Museum");
+    ASSERT_EQ(b->mTargets.mTargetInfos.size(), 1);
+    EXPECT_EQ(b->mTargets.mTargetInfos[0]->mName, "T");
+    EXPECT_TRUE(wellFormed(jobFile("B")));
+
+    // Saved under its own name: the list and its objects stay.
+    vx_JobListIF* list = c.jobList();
+    ASSERT_TRUE(save("B"));
+    EXPECT_EQ(c.jobList(), list);
+    EXPECT_EQ(current(), b);
+    EXPECT_FALSE(c.isJobModified("B"));
+}
+
+TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    const QString data = jobsDir() + "/..";
+    const QStringList before = checksums(data);
+    vx_JobListIF* list = c.jobList();
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f")}) {
+        SCOPED_TRACE(name.toStdString());
+        c.m_currentJob.insert("alertCriticalTitle", QString());
+        EXPECT_FALSE(save(name));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+        EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
+        EXPECT_FALSE(c.duplicateJob("A", name));
+        EXPECT_EQ(checksums(data), before);
+        EXPECT_EQ(c.jobList(), list);
+        EXPECT_EQ(current(), job("A"));
+    }
+}
+
+TEST_F(JobSaveTest, AFailedWriteIsNoSave)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    // A folder in the way of the file: no user, root included, can write it.
+    ASSERT_TRUE(QDir().mkpath(jobFile("B")));
+    const QStringList before = checksums(jobsDir());
+    vx_JobListIF* list = c.jobList();
+    vx_Job* a = current();
+    EXPECT_FALSE(save("B"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+    EXPECT_EQ(c.jobList(), list);
+    EXPECT_EQ(current(), a);
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+    EXPECT_EQ(checksums(jobsDir()), before);
+    // Nor is a duplicate onto it.
+    EXPECT_FALSE(c.duplicateJob("A", "B"));
+    EXPECT_EQ(c.jobList(), list);
+}
+
+TEST_F(JobSaveTest, ARenamedJobKeepsItsLoadedShot)
+{
+    writeJob("A");
+    start();
+    makeCurrent("A");
+    const QString shot = write16BitTiff(QString::fromStdString(vxTestSandbox()) + "/save-shot.tif", 40, 30);
+    ASSERT_FALSE(shot.isEmpty());
+    current()->mTargets.mTargetInfos[0]->addShot(shot);
+    QSignalSpy loaded(current(), &vx_JobIF::chartImageLoaded);
+    current()->setChartImageFilePath(shot);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.takeFirst().at(0).toBool());
+    current()->setProfileName("Profile One");
+
+    ASSERT_TRUE(save("Renamed"));
+    vx_Job* renamed = current();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->humanReadableJobName(), "Renamed");
+    EXPECT_EQ(renamed->chartImageFilePath(0), shot);
+    EXPECT_EQ(renamed->imageSize(), QSize(40, 30));
+    EXPECT_EQ(renamed->profileName(), "Profile One");
+    EXPECT_EQ(renamed->mTargets.mTargetInfos[0]->mShots, QStringList({shot}));
+    // The job it was saved from is still in the list, read from its file.
+    ASSERT_TRUE(job("A"));
+    EXPECT_TRUE(job("A")->chartImageFilePath(0).isEmpty());
+}
+
+TEST_F(JobSaveTest, ChecksBeforeASave)
+{
+    writeJob("A");
+    writeJob("B");
+    vexaQt& c = start();
+    EXPECT_TRUE(c.doesJobExist("A"));
+    EXPECT_FALSE(c.doesJobExist("Z"));
+    EXPECT_FALSE(c.isJobModified("A"));
+    EXPECT_FALSE(c.isJobModified("Z"));
+    job("A")->expertSettings()->lockChanged("observer", true);
+    EXPECT_TRUE(c.isJobModified("A"));
+    // Job files keep the info texts: an edit of one is a change.
+    EXPECT_FALSE(c.isJobModified("B"));
+    job("B")->mInfo.mCity = "Bern";
+    EXPECT_TRUE(c.isJobModified("B"));
+    ASSERT_TRUE(QFile::remove(jobFile("B")));
+    EXPECT_FALSE(c.doesJobExist("B"));
+    EXPECT_TRUE(c.isJobModified("B"));
+
+    struct Case
+    {
+        const char* illuminant;
+        int fields;
+        bool refused;
+    };
+    const Case table[] = {{"As Shot", 4, false}, {"As Shot", 36, false},
+                          {"D65 + Std. Illuminant A", 4, true}, {"D65 + Std. Illuminant A", 36, false}};
+    makeCurrent("A");
+    for (const Case& k : table) {
+        SCOPED_TRACE(std::string(k.illuminant) + " " + std::to_string(k.fields));
+        current()->expertSettings()->valueChanged("cameraIlluminant", k.illuminant, false);
+        current()->mTargets.mTargetInfos[0]->mReferenceData = QString("CGATS.17\nNUMBER_OF_FIELDS %1\n").arg(k.fields);
+        EXPECT_EQ(c.isJobD65StdAWithoutSpectral("ignored"), k.refused);
+    }
+}
+
+TEST_F(JobSaveTest, DuplicateDeleteAndReload)
+{
+    writeJob("A");
+    writeJob("B");
+    vexaQt& c = start();
+    c.jobDisabled("B");
+    c.saveSortedJobsList();
+
+    ASSERT_TRUE(c.duplicateJob("A", "A Copy"));
+    EXPECT_EQ(xpath(jobFile("A Copy"), "/Job/Job_ID"), "A");
+    EXPECT_EQ(xpath(jobFile("A Copy"), "/Job/Job_HumanReadable"), "A Copy");
+    ASSERT_TRUE(job("A Copy"));
+    EXPECT_TRUE(job("A Copy")->mEnabled);
+    EXPECT_EQ(current(), job("A Copy"));
+    // Both sorted lists end with the copy, in the settings file itself.
+    const QString conf = QSettings().fileName();
+    vx_Settings::destroyInstance();
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << conf.toStdString();
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("autoJobsList=A|B|A Copy\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("fixedJobsList=A|B|A Copy\n")) << stored.toStdString();
+
+    // Onto another job's name: refused.
+    EXPECT_FALSE(c.duplicateJob("A", "B"));
+    EXPECT_EQ(key("alertCriticalMessage").toString(), "A job with the same name already exists!");
+    EXPECT_FALSE(c.duplicateJob("Z", "Y"));
+    EXPECT_FALSE(QFileInfo::exists(jobFile("Y")));
+
+    // A copy onto a name the stored disabled list holds is disabled.
+    ASSERT_TRUE(QFile::remove(jobFile("B")));
+    c.deleteJob("A Copy");
+    EXPECT_FALSE(QFileInfo::exists(jobFile("A Copy")));
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+    EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
+    ASSERT_TRUE(c.duplicateJob("A", "B"));
+    EXPECT_FALSE(job("B")->mEnabled);
+    c.deleteJob("B");
+    EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
+    EXPECT_EQ(c.currentJobObject(), nullptr);
+
+    // Reload drops an unsaved selection and makes the job current.
+    auto* extra = new vx_targetInfo();
+    extra->mName = "Extra";
+    job("A")->mTargets.setTargetInfo(extra);
+    c.reloadJob("A");
+    EXPECT_EQ(current(), job("A"));
+    ASSERT_EQ(current()->mTargets.mTargetInfos.size(), 1);
+    EXPECT_EQ(current()->mTargets.mTargetInfos[0]->mName, "T");
+}
+
+TEST_F(JobSaveTest, AFileThatCannotBeRemovedKeepsTheList)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    vx_JobListIF* list = c.jobList();
+    // The job's file went; a folder of its name cannot be removed as a file.
+    ASSERT_TRUE(QFile::remove(jobFile("A")));
+    ASSERT_TRUE(QDir().mkpath(jobFile("A")));
+    c.deleteJob("A");
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Delete Job");
+    EXPECT_EQ(c.jobList(), list);
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+}
+
+} // namespace

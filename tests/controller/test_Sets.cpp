@@ -1,0 +1,186 @@
+// Expert settings edits of the job in use and the set files: their exact form, loading them back
+// with the edge cases of broken files, the modified marker, listing and deleting.
+
+#include "ControllerTestSupport.h"
+
+
+namespace {
+
+class SetsTest : public ControllerTest
+{
+protected:
+    static QString sets() { return vx_Application::setsDirPath(); }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_FALSE(vxWriteFile(path, bytes).isEmpty());
+    }
+    vexaQt& startEmpty()
+    {
+        notFirstStart();
+        return start();
+    }
+    vx_jobExpertSettings* expert() const { return mController->jobInUse()->expertSettings(); }
+    QString value(const QString& key) const { return expert()->getItemValue(key); }
+    QVariant key(const char* name) const { return mController->m_currentJob.value(QLatin1String(name)); }
+};
+
+TEST_F(SetsTest, ASetFileHoldsTheSettingsAsTheJobHasThem)
+{
+    vexaQt& c = startEmpty();
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
+    c.expertParamChanged("ICCIlluminant", "A&B", false);
+    c.expertParamLockChanged("observer", true);
+    c.jobInUse()->mInfo.mCreator = "someone";
+    EXPECT_TRUE(c.duplicateSet("ignored", "Studio"));
+
+    const QByteArray bytes = read(sets() + "/Studio.xml");
+    const QString expected = "<Set>\n" + expert()->makeExportXMLString() + "</Set>\n\n";
+    EXPECT_EQ(bytes, expected.toUtf8());
+    EXPECT_TRUE(bytes.startsWith("<Set>\n\t<ExpertSettings>\n\t\t<"));
+    EXPECT_TRUE(bytes.contains("\t\t<ExpertObserver locked='true'>2-Degree</ExpertObserver>\n"));
+    // No job info in a set, whatever the job holds.
+    EXPECT_FALSE(bytes.contains("JobInfo"));
+    QByteArray out;
+    EXPECT_EQ(runTool("xmllint", {"--xpath", "string(/Set/ExpertSettings/ExpertIlluminantICC)", sets() + "/Studio.xml"}, &out), 0);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "A&B");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Studio");
+    // Writing a set leaves the job's set name alone.
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+}
+
+TEST_F(SetsTest, SavingDropsTheMarkerAndNamesTheJobsSet)
+{
+    vexaQt& c = startEmpty();
+    EXPECT_TRUE(c.saveSet("Night (*)"));
+    EXPECT_TRUE(QFileInfo::exists(sets() + "/Night.xml"));
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Night");
+    EXPECT_EQ(key("expertSetName").toString(), "Night");
+    EXPECT_TRUE(c.doesSetExist("Night (*)"));
+    EXPECT_TRUE(c.doesSetExist("Night"));
+    EXPECT_FALSE(c.doesSetExist("Day"));
+
+    // A dotted name is written whole and listed up to its first dot.
+    EXPECT_TRUE(c.saveSet("v1.2"));
+    EXPECT_TRUE(QFileInfo::exists(sets() + "/v1.2.xml"));
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night|v1");
+}
+
+TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
+{
+    vexaQt& c = startEmpty();
+    c.expertParamChanged("observer", "10-Degree", false);
+    ASSERT_TRUE(c.duplicateSet(QString(), "Ten"));
+    c.expertParamChanged("observer", "2-Degree", false);
+
+    c.applySet("Ten");
+    EXPECT_EQ(value("ExpertObserver"), "10-Degree");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Ten");
+    EXPECT_EQ(key("expertSetName").toString(), "Ten");
+    EXPECT_EQ(key("expert").toString(), expert()->makeUIXMLString(false, c.jobInUse()->isReferenceSpectral(), QString()));
+
+    // A parameter change, also one for the run only, ends the set.
+    c.expertParamChanged("observer", "2-Degree", true);
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+    EXPECT_EQ(key("expertSetName").toString(), "");
+    EXPECT_EQ(value("ExpertObserver"), "2-Degree");
+    c.clearTemporaries();
+    EXPECT_EQ(value("ExpertObserver"), "10-Degree");
+
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+    };
+    const Case broken[] = {
+        {"WrongRoot", "<Job><ExpertSettings><ExpertObserver>2-Degree</ExpertObserver></ExpertSettings></Job>\n"},
+        {"Twice", "<Set><ExpertSettings><ExpertObserver>2-Degree</ExpertObserver></ExpertSettings>"
+                  "<ExpertSettings/><JobInfo><InfoCreator>x</InfoCreator></JobInfo></Set>\n"},
+        {"NoXml", "not xml at all"},
+    };
+    for (const Case& k : broken) {
+        SCOPED_TRACE(k.name);
+        writeFile(sets() + "/" + k.name + ".xml", k.text);
+        c.applySet(k.name);
+        EXPECT_EQ(value("ExpertObserver"), "10-Degree");
+        EXPECT_EQ(c.jobInUse()->mExpertSetName, k.name);
+        EXPECT_EQ(key("expertSetName").toString(), k.name);
+    }
+    EXPECT_EQ(c.jobInUse()->mInfo.mCreator, "");
+
+    // A set that does not exist changes nothing.
+    c.applySet("Missing");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "NoXml");
+}
+
+TEST_F(SetsTest, DeletingASetKeepsTheJobsSetName)
+{
+    vexaQt& c = startEmpty();
+    ASSERT_TRUE(c.saveSet("Gone"));
+    c.deleteSet("Gone");
+    EXPECT_FALSE(QFileInfo::exists(sets() + "/Gone.xml"));
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Gone");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
+    // The marker is not taken off here.
+    ASSERT_TRUE(c.saveSet("Kept"));
+    c.deleteSet("Kept (*)");
+    EXPECT_TRUE(QFileInfo::exists(sets() + "/Kept.xml"));
+}
+
+TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
+{
+    writeJob("Studio");
+    notFirstStart();
+    vexaQt& c = start();
+    ASSERT_TRUE(c.saveSet("Kept"));
+    const QString data = vx_Application::jobsDirPath() + "/..";
+    const QStringList before = checksums(data);
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"),
+                                QString("a\x01"), QString("../../Jobs/Studio")}) {
+        SCOPED_TRACE(name.toStdString());
+        c.m_currentJob.insert("alertCriticalTitle", QString());
+        EXPECT_FALSE(c.saveSet(name));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
+        EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
+        EXPECT_FALSE(c.duplicateSet(QString(), name));
+        EXPECT_FALSE(c.doesSetExist(name));
+        c.deleteSet(name);
+        c.applySet(name);
+        EXPECT_EQ(checksums(data), before);
+    }
+    EXPECT_TRUE(QFileInfo::exists(vx_Application::jobsDirPath() + "/Studio.xml"));
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Kept");
+}
+
+TEST_F(SetsTest, LocksAndInfoReachTheJobAndCurrentJob)
+{
+    vexaQt& c = startEmpty();
+    c.expertParamLockChanged("profileOptimization", true);
+    EXPECT_TRUE(key("expert").toString().contains("<locked>true"));
+    c.expertParamLockChanged("cameraIlluminant", false);  // a fixed lock stays
+    EXPECT_EQ(key("expertRemoveAllTab").toBool(), true);
+    c.infoParamChanged("CREATOR", "Ann & Bob");
+    EXPECT_EQ(c.jobInUse()->mInfo.mCreator, "Ann & Bob");
+    EXPECT_EQ(key("info").toString(), c.jobInUse()->mInfo.makeUIXMLString());
+    for (const char* k : {"expertAllAllLocked", "expertIccAllLocked", "expertCameraAllLocked", "expertC1AllLocked"})
+        EXPECT_TRUE(key(k).isValid()) << k;
+    EXPECT_FALSE(c.isExpertModeLocked());
+}
+
+TEST_F(SetsTest, TheProfileNameTagChoosesTheTabsLookedAt)
+{
+    vexaQt& c = startEmpty();
+    DebugCapture debug;
+    c.isExpertModeLocked();
+    EXPECT_TRUE(debug.has("ignore Camera= no ignore C1= no  ignore ICC= no"));
+    c.setProfileNameTag("C1");
+    c.isExpertModeLocked();
+    EXPECT_TRUE(debug.has("ignore Camera= yes ignore C1= no  ignore ICC= yes"));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Target templates: reading the "Targets" folder, the "allTargets" document, selecting and
+// unselecting templates with their multiplicity and clones, reference files and the custom
+// illuminants.
+
+#include "ControllerTestSupport.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace {
+
+class TargetsTest : public ControllerTest
+{
+protected:
+    static QString templates() { return vx_Application::templatesDirPath(); }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_FALSE(vxWriteFile(path, bytes).isEmpty());
+    }
+    // A template file named file.xml describing the chart name (markup in name escaped here).
+    static void writeTemplate(const QString& file, const QString& name, const QString& picture = "Pictures/x.png")
+    {
+        QString escaped = name;
+        escaped.replace("&", "&amp;").replace("<", "&lt;");
+        writeFile(templates() + "/Targets/" + file + ".xml",
+                  ("<targetdescription><name>" + escaped + "</name><TargetVendor>V</TargetVendor>"
+                   "<TargetFullResFilePath>" + picture + "</TargetFullResFilePath>"
+                   "<ReferencePath>References</ReferencePath><ReferenceName>" + file + ".txt</ReferenceName>"
+                   "<patches>24</patches><rows>4</rows><columns>6</columns></targetdescription>")
+                      .toUtf8());
+        writeFile(templates() + "/References/" + file + ".txt", "CGATS.17\nNUMBER_OF_FIELDS 4\n");
+    }
+    // X and Y as templates, a started controller without jobs: the working job is in use.
+    vexaQt& startWithTemplates()
+    {
+        notFirstStart();
+        writeTemplate("x", "X");
+        writeTemplate("y", "Y");
+        return start();
+    }
+    static QString xpath(const QString& xml, const QString& path)
+    {
+        const QString file = QString::fromStdString(vxTestSandbox()) + "/all-targets.xml";
+        if (vxWriteFile(file, xml.toUtf8()).isEmpty()) return "<not written>";
+        QByteArray out;
+        if (runTool("xmllint", {"--xpath", "string(" + path + ")", file}, &out) != 0) return "<xmllint failed>";
+        return QString::fromUtf8(out).trimmed();
+    }
+    QVariant key(const char* name) const { return mController->m_currentJob.value(QLatin1String(name)); }
+    QStringList targetEntries() const
+    {
+        QStringList names;
+        for (const vx_targetInfo* t : mController->jobInUse()->mTargets.mTargetInfos)
+            names << t->mName + (t->mIsClone ? "*" : "");
+        return names;
+    }
+};
+
+TEST_F(TargetsTest, TemplatesAreTheXmlFilesInNameOrder)
+{
+    notFirstStart();
+    writeTemplate("b", "B");
+    writeTemplate("a", "A&B", "Pictures/a#b.png");
+    writeFile(templates() + "/Targets/notes.txt", "not a template");
+    writeFile(templates() + "/Targets/x.xml", "<targetdescription><name>broken");
+    writeFile(templates() + "/Pictures/a#b.png", "png");
+    vexaQt& c = start();
+
+    ASSERT_EQ(c.targetTemplates().size(), 3);
+    EXPECT_EQ(c.targetTemplates()[0]->mName, "A&B");
+    EXPECT_EQ(c.targetTemplates()[1]->mName, "B");
+    // A file that does not parse still gives an entry with the default fields.
+    EXPECT_EQ(c.targetTemplates()[2]->mName, "");
+    EXPECT_EQ(c.targetTemplates()[2]->mPatches, 0);
+    EXPECT_EQ(c.targetTemplates()[2]->mTargetMultiplicity, 1);
+
+    const QString xml = c.m_allTargets.value("xml").toString();
+    EXPECT_EQ(xml, c.makeAllTargetsUIXMLString());
+    EXPECT_TRUE(xml.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n<target>\n    <name>"));
+    EXPECT_TRUE(xml.endsWith("</target>\n</targets>\n"));
+    EXPECT_EQ(xpath(xml, "count(/targets/target)"), "3");
+    EXPECT_EQ(xpath(xml, "/targets/target[1]/name"), "A&B");
+    EXPECT_EQ(xpath(xml, "/targets/target[2]/index"), "1");
+    // The picture's URL names the file, "#" and all.
+    const QUrl icon(xpath(xml, "/targets/target[1]/targetIcon"));
+    EXPECT_EQ(icon.toLocalFile(), templates() + "/Pictures/a#b.png");
+    EXPECT_TRUE(QFileInfo::exists(icon.toLocalFile()));
+    EXPECT_EQ(QUrl(xpath(xml, "/targets/target[1]/referenceFolder")).toLocalFile(), templates() + "/References");
+    EXPECT_EQ(c.m_allTargets.value("firstSelectedIndex").toInt(), 0);
+}
+
+TEST_F(TargetsTest, NoTargetsFolderGivesAnEmptyList)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_TRUE(c.targetTemplates().isEmpty());
+    EXPECT_EQ(c.m_allTargets.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n</targets>\n");
+}
+
+TEST_F(TargetsTest, SelectingAgainRaisesTheMultiplicity)
+{
+    vexaQt& c = startWithTemplates();
+    QSignalSpy completed(&c, &vexaQt::targetSelectionCompleted);
+
+    c.targetSelected("X");
+    EXPECT_EQ(targetEntries(), QStringList({"X"}));
+    EXPECT_EQ(key("targetCount").toInt(), 1);
+    EXPECT_EQ(c.targetMultiplicity("X"), 1);
+    EXPECT_EQ(c.firstSelectedTargetIndex(), 0);
+
+    c.targetSelected("X");
+    EXPECT_EQ(targetEntries(), QStringList({"X", "X*"}));
+    EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos[0]->mTargetMultiplicity, 2);
+    EXPECT_EQ(key("targetCount").toInt(), 2);
+    EXPECT_EQ(c.targetMultiplicity("X"), 2);
+    EXPECT_EQ(xpath(key("targets").toString(), "/targets/target[2]/isClone"), "true");
+
+    c.targetUnselected("X");
+    EXPECT_EQ(targetEntries(), QStringList({"X"}));
+    EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos[0]->mTargetMultiplicity, 1);
+    c.targetUnselected("X");
+    EXPECT_TRUE(targetEntries().isEmpty());
+    EXPECT_EQ(key("targetCount").toInt(), 0);
+    EXPECT_EQ(completed.count(), 4);
+
+    // A name the job does not hold, or no template bears, changes nothing and tells nobody.
+    c.targetUnselected("X");
+    c.targetSelected("nothing");
+    EXPECT_EQ(completed.count(), 4);
+    EXPECT_TRUE(targetEntries().isEmpty());
+    EXPECT_EQ(c.targetMultiplicity("X"), 0);
+}
+
+TEST_F(TargetsTest, TheSecondIlluminantClonesOnRebuild)
+{
+    vexaQt& c = startWithTemplates();
+    c.jobInUse()->expertSettings()->valueChanged("cameraIlluminant", "D65 + Std. Illuminant A", false);
+    c.targetSelected("Y");
+    EXPECT_EQ(targetEntries(), QStringList({"Y"}));
+    c.jobInUse()->checkCloneTargets();
+    EXPECT_EQ(targetEntries(), QStringList({"Y", "Y*"}));
+    EXPECT_EQ(c.targetMultiplicity("Y"), 2);
+    EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos[0]->mTargetMultiplicity, 1);
+    // The first selected template is the second one.
+    EXPECT_EQ(c.firstSelectedTargetIndex(), 1);
+    c.targetUnselected("Y");
+    EXPECT_TRUE(targetEntries().isEmpty());
+    EXPECT_EQ(c.firstSelectedTargetIndex(), 0);
+}
+
+TEST_F(TargetsTest, ReferenceFilesFollowTheUrlAndTheJob)
+{
+    vexaQt& c = startWithTemplates();
+    c.targetSelected("X");
+    c.targetSelected("X");
+    writeFile(templates() + "/Other/new.txt", "CGATS.17\nNUMBER_OF_FIELDS 36\n");
+    DebugCapture debug;
+    c.changeTargetReferenceFile("X", QUrl::fromLocalFile(templates() + "/Other/new.txt").toString());
+    const vx_targetInfo* templ = c.findTargetObject("X");
+    ASSERT_TRUE(templ);
+    EXPECT_EQ(templ->mReferencePath, "Other");
+    EXPECT_EQ(templ->mReferenceName, "new.txt");
+    for (const vx_targetInfo* t : c.jobInUse()->mTargets.mTargetInfos) EXPECT_EQ(t->mReferenceFilePath, templates() + "/Other/new.txt");
+    EXPECT_TRUE(debug.has("Changed target is spectral= yes"));
+    const QString xml = c.m_allTargets.value("xml").toString();
+    EXPECT_EQ(QUrl(xpath(xml, "/targets/target[1]/referenceFolder")).toLocalFile(), templates() + "/Other");
+    EXPECT_EQ(xpath(xml, "/targets/target[1]/@selected"), "true");
+
+    // A name no template bears changes nothing.
+    c.changeTargetReferenceFile("nothing", templates() + "/Other/new.txt");
+    EXPECT_EQ(c.findTargetObject("Y")->mReferenceName, "y.txt");
+
+    // The templates take over the files of a job made current.
+    vx_targetInfo* y = new vx_targetInfo();
+    y->copyFrom(*c.findTargetObject("Y"));
+    y->changeReferenceFile(templates() + "/Other/new.txt");
+    c.jobInUse()->mTargets.setTargetInfo(y);
+    c.overwriteAllTargetReferenceFilesWithJob(c.jobInUse());
+    EXPECT_EQ(c.findTargetObject("Y")->mReferenceName, "new.txt");
+}
+
+TEST_F(TargetsTest, CustomIlluminantsByBaseName)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_EQ(c.getCustomIlluminants(), "");
+    QDir().mkpath(vx_Application::illuminantsDirPath());
+    EXPECT_EQ(c.getCustomIlluminants(), "");
+    writeFile(vx_Application::illuminantsDirPath() + "/x.y.z", "1");
+    writeFile(vx_Application::illuminantsDirPath() + "/Tungsten.txt", "1");
+    const QStringList names = c.getCustomIlluminants().split('|');
+    EXPECT_EQ(c.getCustomIlluminants().count('|'), 1);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()), QSet<QString>({"x", "Tungsten"}));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// A job read from a just-saved file takes over the run-time state of the job it was saved from:
+// each chart instance's data goes to the same instance of its chart, whatever the order.
+
+#include "JobsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include "vx_Job.h"
+
+namespace {
+
+vx_Job* newJob() { return new vx_Job(QString(), QString::fromStdString(vxTestSandbox())); }
+
+// Sets the chart image path of target index of job (its load fails: the file does not exist).
+void setPath(vx_Job& job, int index, const QString& path)
+{
+    job.selectTarget(index);
+    job.setChartImageFilePath(path);
+}
+
+// Lets finished loads report (they fail at once: no file).
+void runEvents()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
+{
+    std::unique_ptr<vx_Job> source(newJob());
+    source->mTargets.setTargetInfo(makeTarget("X", 2));
+    source->mTargets.setTargetInfo(makeTarget("Y"));
+    source->checkCloneTargets();  // X, X (clone), Y
+    ASSERT_EQ(source->mTargets.mTargetInfos.size(), 3);
+    const QStringList paths = {"/none/x1.tif", "/none/x2.tif", "/none/y.tif"};
+    for (int i = 0; i < 3; ++i) {
+        setPath(*source, i, paths[i]);
+        source->mTargets.mTargetInfos[i]->addShot(paths[i]);
+    }
+    source->selectTarget(2);
+    source->setProfileName("P");
+    source->setProfilePrefix("Pre_");
+    source->setTargetIlluminant("CIE_A");
+    runEvents();
+
+    // The same charts in another order, X once only.
+    std::unique_ptr<vx_Job> job(newJob());
+    job->mTargets.setTargetInfo(makeTarget("Y"));
+    job->mTargets.setTargetInfo(makeTarget("X"));
+    job->takeOverRuntimeState(*source);
+
+    EXPECT_EQ(job->chartImageFilePath(0), "/none/y.tif");
+    EXPECT_EQ(job->chartImageFilePath(1), "/none/x1.tif");
+    EXPECT_EQ(job->mTargets.mTargetInfos[0]->mShots, QStringList({"/none/y.tif"}));
+    EXPECT_EQ(job->mTargets.mTargetInfos[1]->mShots, QStringList({"/none/x1.tif"}));
+    // Source's current target was Y.
+    EXPECT_EQ(job->currentTarget(), 0);
+    EXPECT_EQ(job->profileName(), "P");
+    EXPECT_EQ(job->profilePrefix(), "Pre_");
+    EXPECT_EQ(job->targetIlluminant(), "CIE_A");
+
+    // Taking over from itself changes nothing.
+    job->takeOverRuntimeState(*job);
+    EXPECT_EQ(job->chartImageFilePath(1), "/none/x1.tif");
+}
+
+TEST(JobTakeOver, ARunningLoadIsStoppedFirst)
+{
+    std::unique_ptr<vx_Job> source(newJob());
+    source->mTargets.setTargetInfo(makeTarget("X"));
+    source->setChartImageFilePath("/none/x.tif");
+
+    std::unique_ptr<vx_Job> job(newJob());
+    job->mTargets.setTargetInfo(makeTarget("X"));
+    QSignalSpy loaded(job.get(), &vx_JobIF::chartImageLoaded);
+    job->takeOverRuntimeState(*source);
+    EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
+    // Neither job reports a load that was stopped.
+    source.reset();
+    runEvents();
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
+}
+
+TEST(JobTakeOver, JobsWithoutTargetsShareTheirFirstEntry)
+{
+    std::unique_ptr<vx_Job> source(newJob());
+    source->setChartImageFilePath("/none/a.tif");
+    std::unique_ptr<vx_Job> job(newJob());
+    job->takeOverRuntimeState(*source);
+    EXPECT_EQ(job->chartImageFilePath(0), "/none/a.tif");
+}
