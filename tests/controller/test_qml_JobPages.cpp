@@ -211,8 +211,9 @@ TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
     EXPECT_EQ(hidden->width(), 0);
 
     w.eval("Script.goJobsSlide()");
-    settle();
-    QQuickItem* row = w.item("jobRow_Job 2");
+    // the slide's list reads the jobs document on a thread of its own
+    QQuickItem* row = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (row = w.item("jobRow_Job 2")) && w.item("jobRow_Job 3"); }, 5000));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->height(), 0);
     EXPECT_NE(w.item("noMoreJobsText"), nullptr);
