@@ -21,8 +21,6 @@ PACKAGES=(
   libtiff-dev libraw-dev liblcms2-dev liblcms2-utils libtinyxml-dev libxml2-utils zlib1g-dev
   # the X11 display profile (_ICC_PROFILE) is read over xcb
   libxcb1-dev
-  # the chart view's markers are drawn as SVG and rendered to PNG at build time (rsvg-convert)
-  librsvg2-bin
   # secrets: QtKeychain over libsecret; the tests run a private gnome-keyring daemon under
   # dbus-run-session (dbus-bin) and look into it with secret-tool
   qtkeychain-qt5-dev libsecret-1-0 gnome-keyring libsecret-tools dbus-bin
