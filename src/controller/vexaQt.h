@@ -211,6 +211,25 @@ public:
     static QString manualFileName(const QString& language);
     static QString findPDFManual(const QString& folder, const QString& language);
 
+    // ---- command line ----
+public slots:
+    // Whether "-outputName" gives a name the profile may bear: the chart page's profile-name
+    // field is then read-only.
+    bool isReadOnlyProfileName();
+
+public:
+    // The folder the program was started in (init keeps it before it moves the working folder).
+    const QString& startFolder() const { return m_startFolder; }
+
+private:
+    // The "-outputName" value when it can be a profile file name, else empty; a refused value is
+    // reported on standard error when report is set.
+    static QString commandLineOutputName(bool report);
+    // The "-chartImage" path, a relative one taken from the start folder.
+    QString commandLineChartImage() const;
+    QString m_startFolder;
+    // ---- end of command line ----
+
     // ---- job management: target templates, saving and checking jobs, sets ----
 public:
     // The templates of the "Targets" folder, read again (a file that does not parse still gives

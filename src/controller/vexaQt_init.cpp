@@ -16,6 +16,7 @@
 
 void vexaQt::init(const QString& programPath)
 {
+    m_startFolder = QDir::currentPath();
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();
@@ -130,5 +131,3 @@ int vexaQt::applyRatio(int n) const { return qMax(2, int(n * m_sizeRatio)); }
 // ---- the list of a later part of the interface: its empty start value ----
 
 void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
-
-void vexaQt::processCommandLineArgs() { m_commandLineDone = true; }

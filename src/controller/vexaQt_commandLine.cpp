@@ -1,0 +1,64 @@
+// The command-line switches "-jobName", "-chartImage" and "-outputName": acted on once, shortly
+// after the job overview has made a job current, as if the user had dropped the image on the job
+// and typed the profile name.
+
+#include "vexaQt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <cstdio>
+
+#include "vx_Application.h"
+#include "vx_FileName.h"
+#include "vx_JobIF.h"
+
+QString vexaQt::commandLineOutputName(bool report)
+{
+    const QString name = vx_Application::argumentOutputName();
+    if (name.isEmpty()) return QString();
+    // The name becomes the profile's file name in the profiles folder: one that would name
+    // another folder, a hidden file or no file at all is not taken.
+    if (vx_isSafeFileName(name + QStringLiteral(".icc"))) return name;
+    if (report)
+        std::fprintf(stderr, "vexa: -outputName \"%s\" cannot be a profile file name; it is ignored\n",
+                     qPrintable(name));
+    return QString();
+}
+
+QString vexaQt::commandLineChartImage() const
+{
+    const QString path = vx_Application::argumentChartImage();
+    // The working folder is the private one by now: a relative path names a file of the folder
+    // the program was started in.
+    if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+    return QDir::cleanPath(QDir(m_startFolder).absoluteFilePath(path));
+}
+
+void vexaQt::processCommandLineArgs()
+{
+    if (m_commandLineDone) return;
+    m_commandLineDone = true;
+
+    QString jobName = vx_Application::argumentJobName();
+    int index = -1, enabledIndex = -1;
+    if (!jobName.isNull() && !findJob(jobName, index, enabledIndex)) jobName = QString();
+
+    const QString image = commandLineChartImage();
+    if (!image.isEmpty()) {
+        if (jobName.isEmpty() && m_job) jobName = m_job->humanReadableJobName();
+        if (!jobName.isEmpty()) {
+            if (setCurrentJob(jobName, QStringLiteral("dropped"), false)) refreshCurrentJob4UI();
+            dropShot(image, QStringList(QStringLiteral("tif")));
+        }
+    }
+
+    const QString outputName = commandLineOutputName(true);
+    if (!outputName.isEmpty() && m_job) {
+        m_job->setProfileName(outputName);
+        m_job->setProfilePrefix(outputName);
+    }
+}
+
+bool vexaQt::isReadOnlyProfileName() { return !commandLineOutputName(false).isEmpty(); }
