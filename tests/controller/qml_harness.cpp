@@ -1,6 +1,8 @@
 #include "qml_harness.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -165,6 +167,10 @@ void RecordingController::menuAction_switchIntro()
 void RecordingController::menuAction_CheckForUpdates() { record("menuAction_CheckForUpdates()"); }
 void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
 void RecordingController::menuAction_About() { record("menuAction_About()"); }
+// film curve and white image pages
+void RecordingController::dropC1Tif(const QString& url) { record("dropC1Tif(" + url + ")"); }
+void RecordingController::dropWhite(const QString& url) { record("dropWhite(" + url + ")"); }
+void RecordingController::helpFilmCurveExtraction() { record("helpFilmCurveExtraction()"); }
 
 QmlWindow::QmlWindow(bool introEnabled)
 {
@@ -282,6 +288,22 @@ QStringList QmlWindow::visiblePages() const
         if (page && page->isVisible()) shown << name;
     }
     return shown;
+}
+
+void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.window, &drop);
+    QTest::qWait(50);
 }
 
 QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

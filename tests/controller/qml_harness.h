@@ -82,6 +82,10 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // film curve and white image pages
+    void dropC1Tif(const QString& url);
+    void dropWhite(const QString& url);
+    void helpFilmCurveExtraction();
 
 private:
     void record(const QString& call) { calls << call; }
@@ -134,6 +138,9 @@ public:
     // The identifiers the pages asked the "targets" picture provider for.
     static QStringList& requestedTargetPictures();
 };
+
+// Drops files (as local file URLs) on the middle of an item, as a file manager would.
+void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths);
 
 // Every item below the given one (itself included) of the given type.
 template <typename T>

@@ -5,9 +5,7 @@
 
 #include "qml_harness.h"
 
-#include <QDropEvent>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QStyleHints>
 #include <QQmlProperty>
 #include <QTest>
@@ -60,22 +58,6 @@ void reread(QmlWindow& w, const char* list, int count)
 }
 
 // Drops local files on the middle of an item, as a file manager does.
-void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-    mime.setUrls(urls);
-    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &drop);
-    settle();
-}
-
 QmlWindow& overview(QmlWindow& w, int jobs, int current = 0)
 {
     w.allEnabledJobs.insert("xml", jobsXml(names(jobs)));

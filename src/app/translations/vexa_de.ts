@@ -328,4 +328,34 @@
     <message><source>Copy</source><translation>Kopie</translation></message>
     <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
 </context>
+<!-- progress, film curve and white image pages -->
+<context>
+    <name>ProfilingProgress</name>
+    <message><source>complete</source><translation>abgeschlossen</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+</context>
+<context>
+    <name>FilmCurveMissing</name>
+    <message><source>Could not find a Film Curve!</source><translation>Keine Filmkurve gefunden!</translation></message>
+    <message><source>Please load the corresponding TIFF processed in Capture One with these settings:</source><translation>Bitte laden Sie das entsprechende, in Capture One entwickelte TIFF mit diesen Einstellungen:</translation></message>
+    <message><source>ICC Profile: 'Embed camera profile'</source><translation>ICC-Profil: 'Kameraprofil einbetten'</translation></message>
+    <message><source>Curve: 'Linear Response'</source><translation>Kurve: 'Lineare Wiedergabe'</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>FilmCurveExtractionDrop</name>
+    <message><source>or click to browse TIFF from Capture One</source><translation>oder klicken, um ein TIFF aus Capture One zu wählen</translation></message>
+    <message><source>Capture One TIFF files</source><translation>Capture One TIFF-Dateien</translation></message>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>Please choose a file</source><translation>Bitte wählen Sie eine Datei</translation></message>
+</context>
+<context>
+    <name>WhiteShadingDrop</name>
+    <message><source>or click to browse White Image for Shading</source><translation>oder klicken, um ein Weißbild für die Shading-Korrektur zu wählen</translation></message>
+    <message><source>All files (*)</source><translation>Alle Dateien (*)</translation></message>
+</context>
+<context>
+    <name>FilmCurveBottomBar</name>
+    <message><source>BACK</source><translation>ZURÜCK</translation></message>
+</context>
 </TS>

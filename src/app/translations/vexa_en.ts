@@ -328,4 +328,34 @@
     <message><source>Copy</source><translation>Copy</translation></message>
     <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
 </context>
+<!-- progress, film curve and white image pages -->
+<context>
+    <name>ProfilingProgress</name>
+    <message><source>complete</source><translation>complete</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+</context>
+<context>
+    <name>FilmCurveMissing</name>
+    <message><source>Could not find a Film Curve!</source><translation>Could not find a Film Curve!</translation></message>
+    <message><source>Please load the corresponding TIFF processed in Capture One with these settings:</source><translation>Please load the corresponding TIFF processed in Capture One with these settings:</translation></message>
+    <message><source>ICC Profile: 'Embed camera profile'</source><translation>ICC Profile: 'Embed camera profile'</translation></message>
+    <message><source>Curve: 'Linear Response'</source><translation>Curve: 'Linear Response'</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+</context>
+<context>
+    <name>FilmCurveExtractionDrop</name>
+    <message><source>or click to browse TIFF from Capture One</source><translation>or click to browse TIFF from Capture One</translation></message>
+    <message><source>Capture One TIFF files</source><translation>Capture One TIFF files</translation></message>
+    <message><source>DRAG &amp; DROP</source><translation>DRAG &amp; DROP</translation></message>
+    <message><source>Please choose a file</source><translation>Please choose a file</translation></message>
+</context>
+<context>
+    <name>WhiteShadingDrop</name>
+    <message><source>or click to browse White Image for Shading</source><translation>or click to browse White Image for Shading</translation></message>
+    <message><source>All files (*)</source><translation>All files (*)</translation></message>
+</context>
+<context>
+    <name>FilmCurveBottomBar</name>
+    <message><source>BACK</source><translation>BACK</translation></message>
+</context>
 </TS>

@@ -34,31 +34,11 @@ Item {
                 anchors.fill: parent
                 source: root.listStyle ? "qrc:/assets/icon-drop-here-listview.png" : "qrc:/assets/icon-drop-here.png"
             }
-            Rectangle {
-                objectName: "loadingBox"
+            DropLoadingBox {
                 visible: root.loading
                 anchors.centerIn: parent
-                width: props.u100
-                height: props.u60
-                radius: props.u5
-                color: "#1C1F27"
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: props.u5
-                    text: root.progress + "%"
-                    color: "white"
-                    font.family: "Roboto"
-                    font.bold: true
-                    font.pixelSize: root.listStyle ? props.FT_14 : props.FT_20
-                }
-                ProgressBar {
-                    x: props.u10
-                    y: parent.height - props.u20
-                    width: parent.width - props.u20
-                    height: props.u5
-                    progressValue: root.progress
-                    hideCorners: true
-                }
+                progress: root.progress
+                fontSize: root.listStyle ? props.FT_14 : props.FT_20
             }
             Rectangle {
                 objectName: "dropBadge"
