@@ -62,20 +62,26 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
                          const QString& tempDirPath)
 {
-    const QString base = QLatin1String(cSampleTemplateName);
+    return vx_installTemplateJob(templatesDirPath, QLatin1String(cSampleTemplateName), QLatin1String(cSampleJobName),
+                                 jobsDirPath, filmCurvesDirPath, tempDirPath);
+}
+
+bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
+                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath)
+{
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
 
     auto* target = new vx_targetInfo();
-    if (!target->readFromXML(targets + QLatin1Char('/') + base + QStringLiteral(".xml"))) {
+    if (!target->readFromXML(targets + QLatin1Char('/') + templateName + QStringLiteral(".xml"))) {
         delete target;
         failed(QStringLiteral("the template does not read"));
         return false;
     }
-    NewJob job(QLatin1String(cSampleJobName), filmCurvesDirPath, tempDirPath);
-    job.setProfileName(QLatin1String(cSampleJobName));
+    NewJob job(jobName, filmCurvesDirPath, tempDirPath);
+    job.setProfileName(jobName);
     job.mTargets.setTargetInfo(target);
 
-    const QString path = jobsDirPath + QLatin1Char('/') + QLatin1String(cSampleJobName) + QStringLiteral(".xml");
+    const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
     if (QFileInfo::exists(path)) {
         failed(path + QStringLiteral(" exists"));
         return false;

@@ -22,3 +22,8 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
 // template does not read or the file exists or cannot be written; nothing is overwritten.
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
                          const QString& tempDirPath);
+
+// The same for any template of the templates folder's "Targets" ("<templateName>.xml"): the job
+// jobName, whose profile bears its name, in the file jobName + ".xml".
+bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
+                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath);
