@@ -5,42 +5,12 @@
 
 #include <QTest>
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "StderrCapture.h"
+
 namespace {
-
-// Everything written to standard error while it lives.
-class StderrText
-{
-public:
-    StderrText() : mPath(QString::fromStdString(vxTestSandbox()) + "/cmdline-stderr.txt")
-    {
-        std::fflush(stderr);
-        mSaved = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(mPath).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    ~StderrText() { stop(); }
-    QString stop()
-    {
-        if (mSaved >= 0) {
-            std::fflush(stderr);
-            dup2(mSaved, 2);
-            close(mSaved);
-            mSaved = -1;
-        }
-        QFile f(mPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-private:
-    QString mPath;
-    int mSaved = -1;
-};
 
 class CommandLine : public ControllerTest
 {
@@ -195,14 +165,14 @@ TEST_F(CommandLine, OutputNameThatCannotBeAFileNameIsReportedAndIgnored)
 {
     for (const std::string& value : std::vector<std::string>{"../../x", ".hidden", std::string(300, 'n')}) {
         SCOPED_TRACE(value);
-        StderrText err;
+        StderrCapture err;
         vexaQt& c = run({"-outputName", value});
-        const QString text = err.stop();
-        EXPECT_TRUE(text.contains("-outputName")) << text.toStdString();
+        // the field asks again and again; only the run reports
         EXPECT_FALSE(c.isReadOnlyProfileName());
+        EXPECT_FALSE(c.isReadOnlyProfileName());
+        const QString text = err.stop();
+        EXPECT_EQ(text.count("-outputName"), 1) << text.toStdString();
         EXPECT_FALSE(profileName("Alpha").contains(QString::fromStdString(value)));
-        // the field asks again and again; only the first run reports
-        EXPECT_FALSE(err.stop().count("-outputName") > 1);
         TearDown();
     }
 }

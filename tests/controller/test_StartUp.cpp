@@ -7,10 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
-#include <unistd.h>
-
 #include "QuickRunArguments.h"
+#include "StderrCapture.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -18,32 +16,6 @@
 #include "vx_test_env.h"
 
 namespace {
-
-// What the code between start and stop writes to standard error.
-class StderrCapture
-{
-public:
-    StderrCapture() : mPath(QString::fromStdString(vxTestSandbox()) + "/stderr.txt")
-    {
-        std::fflush(stderr);
-        mSaved = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(mPath).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    QString stop()
-    {
-        std::fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        QFile f(mPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-private:
-    QString mPath;
-    int mSaved = -1;
-};
 
 TEST(StartUp, RootPageWithoutAWindowEndsTheRunWithItsErrors)
 {
