@@ -16,7 +16,9 @@
 
 void vexaQt::init(const QString& programPath)
 {
+    // the switches are acted on once per run, relative paths taken from where the run started
     m_startFolder = QDir::currentPath();
+    m_commandLineDone = false;
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();
@@ -30,6 +32,10 @@ void vexaQt::init(const QString& programPath)
     OldGui_initJobs(programPath);
     loadAndApplyDisabledJobsList();
     loadAndApplySortedJobsList(false);
+    // No job is current yet, also when an earlier run of this process left one: the job overview
+    // makes its job current once it sees none.
+    m_allJobs.clear(QStringLiteral("currentIndex"));
+    m_allEnabledJobs.clear(QStringLiteral("currentIndex"));
     m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
     m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
     m_allSets.insert(QStringLiteral("list"), parseSets());

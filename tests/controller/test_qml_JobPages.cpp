@@ -57,7 +57,6 @@ void reread(QmlWindow& w, const char* list, int count)
     settle();
 }
 
-// Drops local files on the middle of an item, as a file manager does.
 QmlWindow& overview(QmlWindow& w, int jobs, int current = 0)
 {
     w.allEnabledJobs.insert("xml", jobsXml(names(jobs)));

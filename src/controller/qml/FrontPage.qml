@@ -14,6 +14,9 @@ PageBase {
         visible = true
         if (allEnabledJobs.currentIndex === undefined) {
             console.log("undefined job index, setting to zero")
+            // No job is current yet (the introduction came first): the first card's job becomes
+            // current, as it does when the cards arrive while the page is shown.
+            if (jobsModel.count > 0) vexaQt.setCurrentEnabledJobByIndex(0, "FrontPage", false)
             return
         }
         carousel.currentIndex = allEnabledJobs.currentIndex

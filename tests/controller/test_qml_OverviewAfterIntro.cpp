@@ -1,0 +1,48 @@
+// The job overview shown after the introduction: it makes its first card's job current when none
+// is (which also lets the controller act on the command line), and leaves a current job alone.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "qml_harness.h"
+
+namespace {
+
+QString twoJobs()
+{
+    QString xml = "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n";
+    for (const char* name : {"Job 1", "Job 2"})
+        xml += QString("<job enabled='true'><jobName>%1</jobName><targetsCount>1</targetsCount>"
+                       "<calculationSet>Standard</calculationSet><currentTargetIndex>0</currentTargetIndex>"
+                       "<model>Camera</model><referenceName>Ref</referenceName><targetIcon></targetIcon>"
+                       "<targetTint></targetTint><isC1InsteadOfDCP>false</isC1InsteadOfDCP></job>\n")
+                   .arg(name);
+    return xml + "</jobs>\n";
+}
+
+TEST(QmlOverviewAfterIntro, FirstJobBecomesCurrentOnlyWhenNoneIs)
+{
+    QmlWindow w(true);
+    w.allEnabledJobs.insert("xml", twoJobs());
+    // the cards arrive while the introduction is shown
+    QQuickItem* carousel = w.item("jobCarousel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->property("count").toInt() == 2; }, 5000));
+    QTest::qWait(50);
+    w.controller.calls.clear();
+    w.click(w.item("skipIntro"));
+    EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
+    EXPECT_EQ(w.controller.callsOf("setCurrentEnabledJobByIndex"), QStringList{"setCurrentEnabledJobByIndex(0,FrontPage,0)"});
+
+    // with a job current the overview shows it and chooses nothing
+    w.allEnabledJobs.insert("currentIndex", 1);
+    w.eval("Script.goIntroPage(0)");
+    w.controller.calls.clear();
+    w.click(w.item("skipIntro"));
+    EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
+    EXPECT_EQ(carousel->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(w.controller.callsOf("setCurrentEnabledJobByIndex").isEmpty()) << w.controller.calls.join(" ").toStdString();
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+} // namespace
