@@ -1,7 +1,6 @@
 #include "qml_harness.h"
 
-#include "CppImageWidget.h"
-#include "CppZoomedArea.h"
+#include "vexaQt.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -197,8 +196,7 @@ QmlWindow::QmlWindow(bool introEnabled)
     static bool once = [] {
         initQmlResources();
         // the chart page's chart item and loupe, as the program registers them
-        qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
-        qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+        registerQmlTypes();
         gPrevious = qInstallMessageHandler(collectProblems);
         return true;
     }();
