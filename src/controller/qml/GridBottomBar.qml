@@ -10,15 +10,11 @@ Rectangle {
     id: bar
 
     property var superItem: null
-    readonly property string prefix: text("profileNamePrefix")
+    readonly property string prefix: Script.currentJobText("profileNamePrefix")
     readonly property string profileName: prefix + nameField.text
     readonly property bool showsNext: superItem !== null
                                       && (superItem.expertStepEnabled || !superItem.selector.atLastTarget)
 
-    function text(key) {
-        var v = currentJob[key]
-        return v === undefined || v === null ? "" : String(v)
-    }
 
     // At each show: the name's access and the keyboard.
     function init() {
@@ -115,7 +111,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 clip: true
                 selectByMouse: true
-                text: bar.text("profileName")
+                text: Script.currentJobText("profileName")
                 color: "black"
                 font.family: robotoBold.name
                 font.bold: true
@@ -141,7 +137,7 @@ Rectangle {
         Text {
             objectName: "profileNameTag"
             anchors.verticalCenter: parent.verticalCenter
-            text: bar.text("profileNameTag")
+            text: Script.currentJobText("profileNameTag")
             color: "black"
             font.family: robotoBold.name
             font.bold: true

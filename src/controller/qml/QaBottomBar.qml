@@ -11,12 +11,9 @@ Rectangle {
     property var superItem: null
     property var chartItem: null
     property bool showCheckboxes: false
-    readonly property string profileName: text("profileNamePrefix") + text("profileName")
+    readonly property string profileName: Script.currentJobText("profileNamePrefix")
+                                          + Script.currentJobText("profileName")
 
-    function text(key) {
-        var v = currentJob[key]
-        return v === undefined || v === null ? "" : String(v)
-    }
 
     function backClicked() {
         console.log("back from profiling")
@@ -111,7 +108,7 @@ Rectangle {
             comboSelectionColor: "#E3E7EC"
             comboSelectorColor: "#E3E7EC"
             dynamicDataProvider: allProfiles.list !== undefined ? allProfiles.list : ""
-            currentSelection: bar.text("compareProfileName")
+            currentSelection: Script.currentJobText("compareProfileName")
 
             function valueChanged(value) { vexaQt.selectedProfileCompareChanged(value) }
         }

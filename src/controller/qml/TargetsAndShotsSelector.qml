@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.XmlListModel 2.0
+import "script.js" as Script
 
 // The job's targets in a row, the current one highlighted; a click selects a target for the chart
 // item. The target being worked on is kept in currentSelectedTarget, which NEXT and BACK move.
@@ -53,17 +54,13 @@ Rectangle {
         showingShots = false
     }
 
-    function xmlOf(key) {
-        var v = currentJob[key]
-        return v === undefined || v === null ? "" : String(v)
-    }
 
     color: "#F0F0F0"
     clip: true
 
     XmlListModel {
         id: targetsModel
-        xml: selector.xmlOf("targets")
+        xml: Script.currentJobText("targets")
         query: "/targets/target"
         XmlRole { name: "targetName"; query: "name/string()" }
         XmlRole { name: "_index"; query: "index/string()" }
@@ -74,7 +71,7 @@ Rectangle {
 
     XmlListModel {
         id: shotsModel
-        xml: selector.xmlOf("currentTargetShots")
+        xml: Script.currentJobText("currentTargetShots")
         query: "/shots/shot"
         XmlRole { name: "_index"; query: "index/string()" }
         XmlRole { name: "path"; query: "path/string()" }
