@@ -216,6 +216,10 @@ TEST_F(ChartFixture, ProfileNameRefusesCharactersAFileNameCannotHold)
     QTest::keyClick(w.window, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(action(), "zoomOut");
     EXPECT_EQ(field->property("text").toString(), "abcdefghij");
+    // not while the expert settings cover the chart
+    QMetaObject::invokeMethod(w.item("chartPage"), "showExpertView");
+    QTest::keyClick(w.window, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(action(), "zoomOut");
 }
 
 TEST_F(ChartFixture, ReadOnlyProfileNameKeepsItsText)

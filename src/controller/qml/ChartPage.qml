@@ -76,6 +76,19 @@ Item {
     width: mainRect.width
     height: mainRect.usableHeight - props.u50
 
+    // Ctrl with "+" or "-" zooms the chart wherever the keyboard is on the page (the profile
+    // name field types neither with Ctrl held)
+    Keys.onPressed: {
+        if (!(event.modifiers & Qt.ControlModifier) || !chartArea.visible) return
+        if (event.key === Qt.Key_Plus) {
+            zoomIn()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Minus) {
+            zoomOut()
+            event.accepted = true
+        }
+    }
+
     // ---- what the chart item reports after each loaded shot, also when unchanged
     Connections {
         target: chartItem

@@ -120,18 +120,8 @@ Rectangle {
                 validator: RegExpValidator { regExp: /[^\\\/:*?"<>|]*/ }
 
                 onTextEdited: vexaQt.setProfileName(bar.prefix + text, bar.prefix.length)
+                // Ctrl with "+" or "-" is not typed: it reaches the chart page, which zooms
                 onVisibleChanged: if (visible) forceActiveFocus()
-                Keys.onPressed: {
-                    if (!(event.modifiers & Qt.ControlModifier) || !bar.superItem || !bar.superItem.chartAreaVisible)
-                        return
-                    if (event.key === Qt.Key_Plus) {
-                        bar.superItem.zoomIn()
-                        event.accepted = true
-                    } else if (event.key === Qt.Key_Minus) {
-                        bar.superItem.zoomOut()
-                        event.accepted = true
-                    }
-                }
             }
         }
         Text {
