@@ -14,9 +14,9 @@ Item {
     property bool qamode: false
     // the run's expert settings are offered once after the last target's grid
     property bool expertStepEnabled: false
-    readonly property bool chartAreaVisible: chartArea.visible
     readonly property bool expertViewShown: expertView.visible
     property alias chartItem: chartItem
+    // the last command, for those that hold this page as the chart item
     property alias action: chartItem.action
     property alias selector: gridSelector
 
