@@ -31,6 +31,10 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // chart page: what the expert-mode lock, the read-only name and the profile check answer
+    bool expertModeLocked = false;
+    bool readOnlyProfileName = false;
+    QSet<QString> existingProfiles;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -86,6 +90,16 @@ public slots:
     void dropC1Tif(const QString& url);
     void dropWhite(const QString& url);
     void helpFilmCurveExtraction();
+    // chart page: targets and shots, profile naming and comparing
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    bool isExpertModeLocked();
+    bool isReadOnlyProfileName();
+    bool doesProfileExist(const QString& profileName);
+    void setProfileName(const QString& profileName, int prefixLength);
+    void showProfileInFinder(const QString& profileName);
+    void selectedProfileCompareChanged(const QString& profileName);
+    void setCompareProfileActiveChecked(bool checked);
 
 private:
     void record(const QString& call) { calls << call; }
