@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRows = 4, kColumns = 6, kCell = 24, kWhite = 18;
+constexpr int kRows = 4, kColumns = 6, kCell = 24, kWhite = kColorCheckerWhite;
 constexpr double kGamma[3] = {2.2, 2.2, 2.2};
 
 std::vector<uint8_t> fileBytes(const QString& path)
@@ -125,17 +125,6 @@ protected:
         job.setChartPath(0, path);
         measure(job, QSize(kColumns * kCell, kRows * kCell));
     }
-    // The reference scaled to its white, as the run normalises it.
-    void whiteScaled(CollectData& scaled)
-    {
-        mChart.mCopy(&scaled);
-        const float whiteY = scaled.colors[kWhite].xyz.Y;
-        for (int j = 0; j < scaled.count; ++j) {
-            XYZCol x = scaled.colors[j].xyz;
-            x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
-            XYZ2Lab(&x, &scaled.colors[j].lab);
-        }
-    }
     struct Signals
     {
         explicit Signals(vx_ProfilingThreadMgr* m)
@@ -197,7 +186,7 @@ TEST_F(ProfilingRun, ChartTiffToVersion4And2Profiles)
         EXPECT_TRUE(jobText.isEmpty() || runXmllint(jobText, {"--noout"}) == 0);
 
         CollectData scaled;
-        whiteScaled(scaled);
+        whiteScaledChart(mChart, scaled);
         const float reported = manager->threadLastReport().mean;
         double max = 0.0;
         if (!v4)

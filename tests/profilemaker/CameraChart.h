@@ -70,3 +70,18 @@ inline bool renderColorChecker(CollectData* set, const double matrix[9], const d
     return true;
 }
 
+// The ColorChecker's white patch (D01), the lightest.
+constexpr int kColorCheckerWhite = 18;
+
+// The chart with every XYZ scaled so that the white patch has Y = 100, and its Lab from that: the
+// reference as a profiling run normalises it.
+inline void whiteScaledChart(const CollectData& chart, CollectData& scaled, int white = kColorCheckerWhite)
+{
+    chart.mCopy(&scaled);
+    const float whiteY = scaled.colors[white].xyz.Y;
+    for (int j = 0; j < scaled.count; ++j) {
+        XYZCol x = scaled.colors[j].xyz;
+        x.X *= 100.0f / whiteY, x.Y *= 100.0f / whiteY, x.Z *= 100.0f / whiteY;
+        XYZ2Lab(&x, &scaled.colors[j].lab);
+    }
+}

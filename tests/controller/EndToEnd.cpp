@@ -1,0 +1,192 @@
+#include "EndToEnd.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <vector>
+
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_JobIF.h"
+#include "vx_ProfilingThreadMgr.h"
+#include "vx_SampleJob.h"
+
+namespace {
+
+QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
+    return nullptr;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& objectName)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == objectName) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, objectName)) return found;
+    return nullptr;
+}
+
+// The steps of a run, each waiting for what the user would wait for.
+enum class Step { Intro, Chart, Result, Done };
+
+class Driver : public QObject
+{
+public:
+    explicit Driver(vx_EndToEnd& run) : QObject(qApp), mRun(run)
+    {
+        mClock.start();
+        // The computation's own report, taken before the run's manager goes with the program.
+        vx_ProfilingThreadMgrIF* manager = vx_ProfilingThreadMgrIF::instance();
+        connect(manager, &vx_ProfilingThreadMgrIF::signalProfileCreationDone, this, [this](const QString& path) {
+            vx_JobIF* job = vexaSingleton.currentJobObject();
+            mRun.profilePath = path.contains(QLatin1Char('/')) || !job ? path : job->profileBasePath() + path;
+            mRun.reportedMean = double(vx_ProfilingThreadMgr::instance()->threadLastReport().mean);
+        });
+        connect(&mTicker, &QTimer::timeout, this, &Driver::tick);
+        mTicker.start(25);
+    }
+
+private:
+    QString key(const char* name) const { return vexaSingleton.m_currentJob.value(QLatin1String(name)).toString(); }
+
+    void note(const QString& what) { mRun.steps << QStringLiteral("%1 (%2 ms)").arg(what).arg(mClock.elapsed()); }
+    void done(Step step, const QString& what)
+    {
+        note(what);
+        mStep = step;
+        mStepClock.restart();
+    }
+    void fail(const QString& why)
+    {
+        mRun.failure = why;
+        finish();
+    }
+    void finish()
+    {
+        mStep = Step::Done;
+        mTicker.stop();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    QString alertShown() const
+    {
+        for (const char* kind : {"Critical", "Warning"}) {
+            const QString title = key(QByteArray("alert").append(kind).append("Title").constData());
+            if (!title.isEmpty())
+                return title + QStringLiteral(": ") + key(QByteArray("alert").append(kind).append("Message").constData());
+        }
+        return QString();
+    }
+    void click(QQuickItem* item)
+    {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(mWindow, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    bool shown(const char* objectName) const
+    {
+        QQuickItem* item = findItem(mWindow->contentItem(), QLatin1String(objectName));
+        return item && item->isVisible();
+    }
+
+    void tick()
+    {
+        if (mStep == Step::Done) return;
+        if (mClock.elapsed() > mRun.timeoutMs) {
+            fail(QStringLiteral("timed out after: ") + (mRun.steps.isEmpty() ? QStringLiteral("start-up") : mRun.steps.last()));
+            return;
+        }
+        mWindow = mainWindow();
+        if (!mWindow || !mWindow->isExposed()) return;
+        QQuickItem* root = mWindow->contentItem();
+
+        switch (mStep) {
+        case Step::Intro:
+            if (shown("intro")) {
+                click(findItem(root, QStringLiteral("skipIntro")));
+                done(Step::Chart, QStringLiteral("introduction left by its link"));
+            } else if (shown("frontPage")) {
+                done(Step::Chart, QStringLiteral("job overview shown"));
+            }
+            break;
+        case Step::Chart: {
+            // The switches' drop loads the chart and places the grid; a load that fails says so.
+            if (const QString alert = alertShown(); !alert.isEmpty()) {
+                fail(QStringLiteral("alert before profiling: ") + alert);
+                return;
+            }
+            if (shown("profilingProgress")) {
+                done(Step::Result, QStringLiteral("computation started"));
+                return;
+            }
+            // a profile or job of an earlier run is overwritten, as asked
+            for (const char* dialog : {"alertProfileExists", "alertJobExists"}) {
+                QQuickItem* item = findItem(root, QLatin1String(dialog));
+                if (item && item->isVisible()) {
+                    click(findItem(item, QStringLiteral("button_ok")));
+                    note(QLatin1String(dialog) + QStringLiteral(" answered with its OK"));
+                    return;
+                }
+            }
+            QQuickItem* start = findItem(root, QStringLiteral("startProfilingButton"));
+            if (!start || !start->isVisible() || start->property("disabled").toBool()) return;
+            // the first press may open the expert step; the next one starts the computation
+            if (mStepClock.isValid() && mStepClock.elapsed() < 500 && mPresses > 0) return;
+            click(start);
+            ++mPresses;
+            mStepClock.restart();
+            if (mPresses == 1) note(QStringLiteral("START PROFILING pressed"));
+            break;
+        }
+        case Step::Result:
+            if (!key("alertInformationTitle").isEmpty()) {
+                mRun.resultTitle = key("alertInformationTitle");
+                mRun.resultMessage = key("alertInformationMessage");
+                done(Step::Done, QStringLiteral("result: ") + mRun.resultTitle);
+                finish();
+            } else if (const QString alert = alertShown(); !alert.isEmpty()) {
+                fail(QStringLiteral("computation failed: ") + alert);
+            }
+            break;
+        case Step::Done:
+            break;
+        }
+    }
+
+    vx_EndToEnd& mRun;
+    QTimer mTicker;
+    QElapsedTimer mClock;
+    QElapsedTimer mStepClock;
+    QQuickWindow* mWindow = nullptr;
+    Step mStep = Step::Intro;
+    int mPresses = 0;
+};
+
+} // namespace
+
+QStringList vx_sampleRunArguments()
+{
+    const QString name = QLatin1String(cSampleJobName);
+    return {QStringLiteral("-jobName"), name, QStringLiteral("-chartImage"),
+            vx_Application::shippedTemplatesDirPath() + QStringLiteral("/Samples/") + QLatin1String(cSampleShotFile),
+            QStringLiteral("-outputName"), name};
+}
+
+void vx_runEndToEnd(vx_EndToEnd& run)
+{
+    std::vector<QByteArray> args{QByteArrayLiteral("vexa5")};
+    for (const QString& a : run.arguments) args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+
+    // the driver goes with the application object
+    run.exitCode = runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] { new Driver(run); });
+}

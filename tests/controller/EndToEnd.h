@@ -1,0 +1,37 @@
+// The whole program on a chart, driven as a user would drive it: the start-up with the given
+// command line, the introduction left by its link, the job overview acting on the switches (the
+// chart image loads into the job and the grid is placed), START PROFILING pressed on the chart
+// page, and the result dialog of the computation awaited. One driver for the end-to-end test and
+// for ./run.sh --sample.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct vx_EndToEnd
+{
+    // The program's arguments after its name, e.g. -jobName J -chartImage chart.tif -outputName T.
+    QStringList arguments;
+    int timeoutMs = 120000;
+
+    // The outcome.
+    int exitCode = -1;
+    QStringList steps;       // the steps done, in order
+    QString failure;         // why the run did not complete; empty when it did
+    QString resultTitle;     // the result dialog's title and message
+    QString resultMessage;
+    QString profilePath;     // the profile the computation wrote
+    double reportedMean = -1; // the computation's own mean colour difference of the chart
+
+    bool ok() const { return failure.isEmpty(); }
+};
+
+// The arguments of the run ./run.sh --sample makes: the job "Sample" that a first start installs,
+// the sample's shot from the shipped templates as its chart image, the profile named "Sample".
+// Needs an application object (any) for the shipped folder's place.
+QStringList vx_sampleRunArguments();
+
+// Runs the program in this process, under the display the environment names; it makes its own
+// application object, so none may exist. The program quits when the run completes, fails or
+// times out.
+void vx_runEndToEnd(vx_EndToEnd& run);

@@ -1,0 +1,154 @@
+// The whole program on a chart the test writes, driven through its window (EndToEnd.h): a shot of
+// argyll-ref's ColorChecker through a known camera matrix and gamma 2.2 gives an ICC profile that
+// LittleCMS reads back onto the reference; the same chart as a text chart for DNG camera profiles
+// gives a DCP that exiftool validates.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+#include "../imageload/ChartText.h"
+#include "../profilemaker/CameraChartSupport.h"
+#include "../profilemaker/ExiftoolSupport.h"
+#include "EndToEnd.h"
+#include "../profilemaker/IccTestSupport.h"
+#include "SampleChart.h"
+#include "vx_Application.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+#include "vx_test_env.h"
+
+namespace {
+
+constexpr double kGamma[3] = {2.2, 2.2, 2.2};
+const QString kTemplate = QStringLiteral("ColorChecker E2E");
+
+// An application object for the program's folders, gone before the program runs.
+struct ProgramPaths
+{
+    char name[6] = "vexa5";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
+    vx_Application app{argc, argv};
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+        // The reference with a neutral white: the profile maps the white patch onto the white point.
+        ASSERT_TRUE(renderColorChecker(&mChart, kCameraMatrix, kGamma, true));
+        mFolder = QString::fromStdString(vxTestSandbox()) + "/started here";
+        QDir().mkpath(mFolder);
+    }
+
+    // The template, its job "J" and the chart files in the start folder, written before the
+    // program starts: the shot "chart.tif" (the chart on its card, turned by 2 degrees) and the
+    // text chart "chart-dcp.txt" for DNG camera profiles.
+    void writeJobAndCharts()
+    {
+        // The data folders are named after the program's version, which its application object holds.
+        ProgramPaths paths;
+        vx_SampleChart chart;
+        chart.name = kTemplate;
+        chart.vendor = QStringLiteral("vexa tests");
+        chart.referenceOrigin = QStringLiteral("argyll-ref ColorChecker.cie, white made neutral");
+        for (int j = 0; j < mChart.count; ++j)
+            chart.patches[size_t(j)] = {"", {mChart.colors[j].lab.L, mChart.colors[j].lab.a, mChart.colors[j].lab.b}};
+        double toCamera[9];
+        invert3(kCameraMatrix, toCamera);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) chart.camera[size_t(r)][size_t(c)] = toCamera[r * 3 + c];
+        chart.gamma = kGamma[0];
+        chart.turnDegrees = 2.0;
+        chart.make = QStringLiteral("Vexa");
+        chart.model = QStringLiteral("E2E Camera");
+        const QString templates = vx_Application::templatesDirPath();
+        ASSERT_TRUE(vx_writeSampleChart(templates, chart));
+        QFile::remove(mFolder + "/chart.tif");
+        ASSERT_TRUE(QFile::copy(templates + "/Samples/" + kTemplate + " shot.tif", mFolder + "/chart.tif"));
+        QDir().mkpath(vx_Application::jobsDirPath());
+        ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, "J", vx_Application::jobsDirPath(),
+                                          vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
+
+        std::vector<ChartPatch> patches;
+        for (int j = 0; j < mChart.count; ++j)
+            patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                               mChart.colors[j].device[2]});
+        const std::string text = chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                           "CameraMake=Vexa\nCameraModel=E2E Camera\nUniqueCameraModel='Vexa E2E Camera'");
+        ASSERT_FALSE(vxWriteFile(mFolder + "/chart-dcp.txt", QByteArray::fromStdString(text)).isEmpty());
+    }
+
+    vx_EndToEnd run(const QStringList& arguments)
+    {
+        vx_EndToEnd r;
+        r.arguments = arguments;
+        r.timeoutMs = 60000;
+        EXPECT_TRUE(QDir::setCurrent(mFolder));
+        vx_runEndToEnd(r);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.ok()) << r.failure.toStdString() << "\nsteps: " << r.steps.join(", ").toStdString();
+        EXPECT_EQ(r.resultTitle, "Successfully completed");
+        EXPECT_EQ(r.resultMessage, "Profile creation successfully completed");
+        std::printf("%s\n", qPrintable(r.steps.join("\n")));
+        return r;
+    }
+
+    CollectData mChart;
+    QString mFolder;
+};
+
+TEST_F(EndToEnd, DISABLED_ShotGivesAnIccProfileAndTextChartACameraProfile)
+{
+    writeJobAndCharts();
+    if (HasFatalFailure()) return;
+
+    const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", "T"});
+    EXPECT_TRUE(icc.steps.first().startsWith("introduction left by its link")) << icc.steps.join(", ").toStdString();
+    EXPECT_TRUE(icc.profilePath.endsWith("/T.icc")) << icc.profilePath.toStdString();
+    const std::vector<uint8_t> bytes = readBytes(icc.profilePath.toStdString());
+    ASSERT_FALSE(bytes.empty()) << icc.profilePath.toStdString();
+    expectLittleCMSReads(bytes, {"desc", "wtpt"});
+    const G_COLOR& white = mChart.colors[kColorCheckerWhite];
+    const double whiteRgb[3] = {white.device[0] / 255.0, white.device[1] / 255.0, white.device[2] / 255.0};
+    EXPECT_NEAR(littleCmsLab(bytes, whiteRgb).L, 100.0, 0.01);
+    CollectData scaled;
+    whiteScaledChart(mChart, scaled);
+    const double mean = littleCmsMeanDE2000(bytes, scaled);
+    EXPECT_LT(mean, 0.5);
+    EXPECT_NEAR(mean, icc.reportedMean, 0.05);
+
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const vx_EndToEnd dcp = run({"-jobName", "J", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
+    EXPECT_TRUE(dcp.profilePath.endsWith("/T2.dcp")) << dcp.profilePath.toStdString();
+    ASSERT_TRUE(QFile::exists(dcp.profilePath)) << dcp.profilePath.toStdString();
+    expectExiftoolValidates(dcp.profilePath.toStdString());
+}
+
+// ./run.sh --sample on a fresh home folder: the sample job that a first start installs profiles
+// its own shot.
+TEST_F(EndToEnd, DISABLED_SampleRunOfAFirstStart)
+{
+    // a data folder of its own, and no job lists stored: a first start
+    const QString home = QString::fromStdString(vxTestSandbox()) + "/fresh home";
+    QDir().mkpath(home + "/.local/share");
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    QStringList arguments;
+    {
+        ProgramPaths paths;
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+        arguments = vx_sampleRunArguments();
+    }
+    const vx_EndToEnd sample = run(arguments);
+    EXPECT_TRUE(sample.profilePath.endsWith("/Sample.icc")) << sample.profilePath.toStdString();
+    expectLittleCMSReads(readBytes(sample.profilePath.toStdString()), {"desc", "wtpt"});
+}
+
+} // namespace
