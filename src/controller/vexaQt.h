@@ -213,6 +213,11 @@ public:
 
     // ---- profile naming and comparing ----
 public:
+    // The job the naming and the compare menu work on is the current job; tests hand in a job of
+    // their own (not owned; null: none).
+    void setCurrentJobObject(vx_JobIF* job) { m_job = job; }
+    const QString& createdProfilePath() const { return m_createdProfilePath; }
+    const QString& compareProfilePath() const { return m_compareProfile; }
     // The profile just made: it becomes the created profile and the compare profile.
     void setCreatedProfile(const QString& path);
     // The compare menu ("allProfiles" "list") made anew: with a current job from the installed
