@@ -1,7 +1,8 @@
 // What the chart item and the loupe ask of the controller that hosts them: the job list it binds
-// jobs from, the alerts, a profiling run's progress and result, the drop cycle's target steps, the profile naming, the colour picker and
-// its loupe, and where the patch read-outs of its overlay go. The controller implements it and installs it before the
-// QML scene is made; the chart view thereby needs nothing of the controller's own code.
+// jobs from, the alerts, a profiling run's progress and result, the drop cycle's target steps,
+// the profile naming, the colour picker and its loupe, and where the patch read-outs of its
+// overlay go. The controller implements it and installs it before the QML scene is made; the
+// chart view thereby needs nothing of the controller's own code.
 //
 // GUI thread only. Without an installed host the chart item binds no job and its calls into the
 // controller do nothing.
