@@ -85,8 +85,8 @@ public:
 
     // --- profiling, QA statistics and report ---
     // The job's run is prepared and started; the outcome arrives through the alerts and the
-    // profiling manager's signals. Invokable: the save flow of the pages starts it directly.
-    Q_INVOKABLE void startProfiling();
+    // profiling manager's signals.
+    void startProfiling();
     void cancelProfiling();
     // Asks for a PDF file name and writes the QA report there; a request while one is being
     // written is ignored.
