@@ -201,8 +201,8 @@ void CppImageWidget::catchErrorExtractFilmCurve(int code)
 void CppImageWidget::writeReport()
 {
     // The dialog and the page's rendering run event loops of their own, in which REPORT can be
-    // pressed again.
-    if (m_writingReport)
+    // pressed again. Without an overlay there is nothing to report: no name is asked for.
+    if (m_writingReport || !m_overlay)
         return;
     m_writingReport = true;
     const QPointer<CppImageWidget> self(this);

@@ -227,3 +227,12 @@ TEST_F(Report, OnlyAnExistingNonEmptyFileIsShown)
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(sOpener->calls().isEmpty());
 }
+
+TEST_F(Report, WithoutAnOverlayNoNameIsAskedFor)
+{
+    TestItem bare;
+    DialogAnswer answer{QString()};
+    bare.setAction("writeReport");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer.dialogs, 0);
+}
