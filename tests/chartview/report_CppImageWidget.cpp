@@ -67,32 +67,16 @@ private:
     QTimer mTimer;
 };
 
-void waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 class Report : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The PDF's creator is the program: "Quellmarke " and its name.
-        QCoreApplication::setApplicationName("vexa5");
-        sOpener = new RecordingOpener(sandbox() + "/opener");
-    }
-    static void TearDownTestSuite()
-    {
-        delete sOpener;
-        sOpener = nullptr;
-    }
     void SetUp() override
     {
         if (!haveTool("pdfinfo") || !haveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
         ASSERT_TRUE(manager.registered()) << "run under dbus-run-session";
-        sOpener->clear();
+        // The PDF's creator is the program: "Quellmarke " and its name.
+        QCoreApplication::setApplicationName("vexa5");
+        RecordingOpener::instance().clear();
         QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
         host.list = &list;
         job = std::make_unique<ItemJob>("J");
@@ -116,7 +100,7 @@ protected:
     QStringList opened() const
     {
         QStringList paths;
-        for (const QString& url : sOpener->calls()) paths << QUrl(url).toLocalFile();
+        for (const QString& url : RecordingOpener::instance().calls()) paths << QUrl(url).toLocalFile();
         return paths;
     }
 
@@ -126,10 +110,7 @@ protected:
     std::unique_ptr<ItemJob> job;
     TestItem item;
     QString out;
-    static RecordingOpener* sOpener;
 };
-
-RecordingOpener* Report::sOpener = nullptr;
 
 } // namespace
 
@@ -153,7 +134,7 @@ TEST_F(Report, AnA4PdfOfTheRecordIsWrittenWithPdfAddedThenRevealedAndOpened)
     EXPECT_LT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "portrait";
     EXPECT_TRUE(QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).out).contains("Studio Raw 5"));
 
-    waitFor([&] { return !manager.items.isEmpty() && sOpener->calls().size() >= 1; }, 5000);
+    processEventsUntil([&] { return !manager.items.isEmpty() && RecordingOpener::instance().calls().size() >= 1; }, 5000);
     EXPECT_EQ(revealed(), QStringList{pdf});
     EXPECT_EQ(opened(), QStringList{pdf});
     EXPECT_TRUE(host.alerts.isEmpty());
@@ -165,7 +146,7 @@ TEST_F(Report, AnyLetterCaseOfTheExtensionIsKept)
     item.setAction("writeReport");
     EXPECT_GT(QFileInfo(out + "/Upper.PDF").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(out + "/Upper.PDF.pdf"));
-    waitFor([&] { return !sOpener->calls().isEmpty(); }, 5000);
+    processEventsUntil([&] { return !RecordingOpener::instance().calls().isEmpty(); }, 5000);
     EXPECT_EQ(opened(), QStringList{out + "/Upper.PDF"});
 }
 
@@ -184,9 +165,9 @@ TEST_F(Report, AFailedSaveIsAlertedAndNothingShown)
     EXPECT_EQ(answer.dialogs, 1);
     ASSERT_EQ(host.alerts.size(), 1);
     EXPECT_TRUE(host.alerts[0].startsWith("Failed to write report|")) << host.alerts[0].toStdString();
-    waitFor([] { return false; }, 300);
+    processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(manager.items.isEmpty());
-    EXPECT_TRUE(sOpener->calls().isEmpty());
+    EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
 
 TEST_F(Report, ASecondRequestWhileOneIsWrittenIsIgnored)
@@ -197,7 +178,7 @@ TEST_F(Report, ASecondRequestWhileOneIsWrittenIsIgnored)
         EXPECT_EQ(answer.dialogs, 1);
     }
     EXPECT_GT(QFileInfo(out + "/once.pdf").size(), 0);
-    waitFor([&] { return !sOpener->calls().isEmpty(); }, 5000);
+    processEventsUntil([&] { return !RecordingOpener::instance().calls().isEmpty(); }, 5000);
     EXPECT_EQ(opened(), QStringList{out + "/once.pdf"}) << opened().join(",").toStdString();
     // The guard is released: a later REPORT asks again.
     DialogAnswer cancel{QString()};
@@ -211,9 +192,9 @@ TEST_F(Report, CancellingWritesAndShowsNothing)
     item.setAction("writeReport");
     EXPECT_EQ(answer.dialogs, 1);
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-    waitFor([] { return false; }, 300);
+    processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(manager.items.isEmpty());
-    EXPECT_TRUE(sOpener->calls().isEmpty());
+    EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
 
 TEST_F(Report, OnlyAnExistingNonEmptyFileIsShown)
@@ -223,9 +204,9 @@ TEST_F(Report, OnlyAnExistingNonEmptyFileIsShown)
     item.showReport(out + "/missing.pdf");
     item.showReport(QString());
     item.showReport(out);
-    waitFor([] { return false; }, 300);
+    processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(manager.items.isEmpty());
-    EXPECT_TRUE(sOpener->calls().isEmpty());
+    EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
 
 TEST_F(Report, WithoutAnOverlayNoNameIsAskedFor)

@@ -13,9 +13,31 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
+#include "vx_test_env.h"
+
+// Handles events until done answers true or ms have passed.
+inline void processEventsUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
 class RecordingOpener
 {
 public:
+    // The one stand-in of the test program, in its sandbox, made on first use.
+    static RecordingOpener& instance()
+    {
+        static RecordingOpener opener(QString::fromStdString(vxTestSandbox()) + QStringLiteral("/opener"));
+        return opener;
+    }
+
     // The script and its log go into folder (created when missing).
     explicit RecordingOpener(const QString& folder)
         : mLog(folder + QStringLiteral("/opened.log"))
@@ -48,12 +70,7 @@ public:
     // Waits (handling events) until count arguments are logged or ms have passed.
     QStringList waitFor(int count, int ms = 5000) const
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (calls().size() < count && timer.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
+        processEventsUntil([&] { return calls().size() >= count; }, ms);
         return calls();
     }
 

@@ -13,33 +13,19 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QUrl>
 
 namespace {
 
 QString sandbox() { return QString::fromStdString(vxTestSandbox()); }
 
-void waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 class ProfileInFinder : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { sOpener = new RecordingOpener(sandbox() + "/opener"); }
-    static void TearDownTestSuite()
-    {
-        delete sOpener;
-        sOpener = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-        sOpener->clear();
+        RecordingOpener::instance().clear();
         vx_Settings::instance()->remove("filmCurveHelpAddress");
     }
     // A profile file of that name in a folder of its own.
@@ -50,10 +36,7 @@ protected:
     }
 
     vexaQt c;
-    static RecordingOpener* sOpener;
 };
-
-RecordingOpener* ProfileInFinder::sOpener = nullptr;
 
 } // namespace
 
@@ -64,7 +47,7 @@ TEST_F(ProfileInFinder, TheFileManagerGetsTheCreatedProfile)
     const QString path = profile(sandbox() + "/Profiles", "a\"b\\c.icc");
     c.setCreatedProfile(path);
     c.showProfileInFinder("ignored.icc");
-    waitUntil([&] { return !manager.items.isEmpty(); }, 5000);
+    processEventsUntil([&] { return !manager.items.isEmpty(); }, 5000);
     ASSERT_EQ(manager.items.size(), 1);
     ASSERT_EQ(manager.items[0].size(), 1);
     EXPECT_EQ(QUrl(manager.items[0][0]).toLocalFile(), path);
@@ -76,7 +59,7 @@ TEST_F(ProfileInFinder, WithoutAFileManagerTheFolderIsOpened)
     const QString folder = sandbox() + "/Other Profiles";
     c.setCreatedProfile(profile(folder, "x.icc"));
     c.showProfileInFinder(QString());
-    const QStringList calls = sOpener->waitFor(1);
+    const QStringList calls = RecordingOpener::instance().waitFor(1);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(QUrl(calls[0]).toLocalFile(), folder);
 }
@@ -85,23 +68,23 @@ TEST_F(ProfileInFinder, BeforeAProfileWasMadeNothingHappens)
 {
     FakeFileManager manager;
     c.showProfileInFinder("x.icc");
-    waitUntil([] { return false; }, 300);
+    processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(manager.items.isEmpty());
-    EXPECT_TRUE(sOpener->calls().isEmpty());
+    EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
 
 TEST_F(ProfileInFinder, TheHelpPageOpensOnlyAsAWebAddress)
 {
     EXPECT_EQ(vexaQt::filmCurveHelpAddress(), "https://quellmarke.com/vexa5-film-curve-help");
     c.helpFilmCurveExtraction();
-    EXPECT_EQ(sOpener->waitFor(1), QStringList{"https://quellmarke.com/vexa5-film-curve-help"});
+    EXPECT_EQ(RecordingOpener::instance().waitFor(1), QStringList{"https://quellmarke.com/vexa5-film-curve-help"});
 
-    sOpener->clear();
+    RecordingOpener::instance().clear();
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "https://"}) {
         vx_Settings::instance()->setValue("filmCurveHelpAddress", QString(address));
         c.helpFilmCurveExtraction();
     }
     vx_Settings::instance()->setValue("filmCurveHelpAddress", QString("http://example.org/help"));
     c.helpFilmCurveExtraction();
-    EXPECT_EQ(sOpener->waitFor(1), QStringList{"http://example.org/help"});
+    EXPECT_EQ(RecordingOpener::instance().waitFor(1), QStringList{"http://example.org/help"});
 }

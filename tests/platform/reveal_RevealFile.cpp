@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -26,31 +25,15 @@ QString makeFile(const QString& folder, const QString& name)
     return vxWriteFile(folder + "/" + name, "icc");
 }
 
-void waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 class Reveal : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { sOpener = new RecordingOpener(sandbox() + "/opener"); }
-    static void TearDownTestSuite()
-    {
-        delete sOpener;
-        sOpener = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-        sOpener->clear();
+        RecordingOpener::instance().clear();
     }
-    static RecordingOpener* sOpener;
 };
-
-RecordingOpener* Reveal::sOpener = nullptr;
 
 } // namespace
 
@@ -61,7 +44,7 @@ TEST_F(Reveal, TheFileManagerOnTheBusGetsTheEncodedFileUrl)
     const QString path = makeFile(sandbox() + "/Profiles dir", "a\"b\\c.icc");
     ASSERT_FALSE(path.isEmpty());
     vx_platform::revealFile(path);
-    waitUntil([&] { return !manager.items.isEmpty(); });
+    processEventsUntil([&] { return !manager.items.isEmpty(); }, 5000);
     ASSERT_EQ(manager.items.size(), 1);
     ASSERT_EQ(manager.items[0].size(), 1);
     const QString url = manager.items[0][0];
@@ -69,7 +52,7 @@ TEST_F(Reveal, TheFileManagerOnTheBusGetsTheEncodedFileUrl)
     EXPECT_FALSE(url.contains('"') || url.contains('\\') || url.contains(' ')) << "encoded: " << url.toStdString();
     EXPECT_EQ(QUrl(url).toLocalFile(), path);
     EXPECT_EQ(manager.startupIds, QStringList{QString()});
-    EXPECT_TRUE(sOpener->waitFor(1, 300).isEmpty()) << "nothing else is opened";
+    EXPECT_TRUE(RecordingOpener::instance().waitFor(1, 300).isEmpty()) << "nothing else is opened";
 }
 
 TEST_F(Reveal, WithoutAFileManagerTheOpenerGetsTheFolder)
@@ -77,7 +60,7 @@ TEST_F(Reveal, WithoutAFileManagerTheOpenerGetsTheFolder)
     const QString folder = sandbox() + "/No manager";
     const QString path = makeFile(folder, "x.icc");
     vx_platform::revealFile(path);
-    const QStringList calls = sOpener->waitFor(1);
+    const QStringList calls = RecordingOpener::instance().waitFor(1);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(QUrl(calls[0]).toLocalFile(), folder);
 }
@@ -86,7 +69,7 @@ TEST_F(Reveal, AnEmptyPathRevealsNothing)
 {
     FakeFileManager manager;
     vx_platform::revealFile(QString());
-    waitUntil([] { return false; }, 300);
+    processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(manager.items.isEmpty());
-    EXPECT_TRUE(sOpener->calls().isEmpty());
+    EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
