@@ -89,6 +89,13 @@ protected:
         out = sandbox() + "/reports-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         QDir().mkpath(out);
     }
+    // Waits until the file manager and the opener were both asked: a reveal still unanswered
+    // when the test ends would fall back to the opener in the next one.
+    void waitShown() const
+    {
+        processEventsUntil([&] { return !manager.items.isEmpty() && !RecordingOpener::instance().calls().isEmpty(); },
+                           5000);
+    }
     // What the file manager and the opener were asked to show, as local paths.
     QStringList revealed() const
     {
@@ -134,7 +141,7 @@ TEST_F(Report, AnA4PdfOfTheRecordIsWrittenWithPdfAddedThenRevealedAndOpened)
     EXPECT_LT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "portrait";
     EXPECT_TRUE(QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).out).contains("Studio Raw 5"));
 
-    processEventsUntil([&] { return !manager.items.isEmpty() && RecordingOpener::instance().calls().size() >= 1; }, 5000);
+    waitShown();
     EXPECT_EQ(revealed(), QStringList{pdf});
     EXPECT_EQ(opened(), QStringList{pdf});
     EXPECT_TRUE(host.alerts.isEmpty());
@@ -146,7 +153,8 @@ TEST_F(Report, AnyLetterCaseOfTheExtensionIsKept)
     item.setAction("writeReport");
     EXPECT_GT(QFileInfo(out + "/Upper.PDF").size(), 0);
     EXPECT_FALSE(QFileInfo::exists(out + "/Upper.PDF.pdf"));
-    processEventsUntil([&] { return !RecordingOpener::instance().calls().isEmpty(); }, 5000);
+    waitShown();
+    EXPECT_EQ(revealed(), QStringList{out + "/Upper.PDF"});
     EXPECT_EQ(opened(), QStringList{out + "/Upper.PDF"});
 }
 
@@ -178,8 +186,9 @@ TEST_F(Report, ASecondRequestWhileOneIsWrittenIsIgnored)
         EXPECT_EQ(answer.dialogs, 1);
     }
     EXPECT_GT(QFileInfo(out + "/once.pdf").size(), 0);
-    processEventsUntil([&] { return !RecordingOpener::instance().calls().isEmpty(); }, 5000);
-    EXPECT_EQ(opened(), QStringList{out + "/once.pdf"}) << opened().join(",").toStdString();
+    waitShown();
+    EXPECT_EQ(revealed(), QStringList{out + "/once.pdf"});
+    EXPECT_EQ(opened(), QStringList{out + "/once.pdf"});
     // The guard is released: a later REPORT asks again.
     DialogAnswer cancel{QString()};
     item.setAction("writeReport");
