@@ -3,6 +3,7 @@
 // a log of every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -31,6 +32,8 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // target selection: how often the job holds each target (its "targetCount" follows)
+    QMap<QString, int> targetInstances;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -43,6 +46,7 @@ signals:
     void currentJobNameChanged();
     void currentJobReset();
     void sortingJobsChanged();
+    void targetSelectionCompleted();
 
 public slots:
     bool isIntroEnabled();
@@ -82,8 +86,15 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // target selection
+    void targetSelected(const QString& name);
+    void targetUnselected(const QString& name);
+    int targetMultiplicity(const QString& name);
+    void changeTargetReferenceFile(const QString& targetName, const QString& url);
+    void reloadJob(const QString& name);
 
 private:
+    void targetsChanged();
     void record(const QString& call) { calls << call; }
 };
 
