@@ -3,6 +3,7 @@
 // a log of every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
+#include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QQmlEngine>
@@ -155,6 +156,16 @@ QList<T*> itemsBelow(QQuickItem* root)
     if (auto* t = qobject_cast<T*>(root)) found << t;
     for (QQuickItem* child : root->childItems()) found << itemsBelow<T>(child);
     return found;
+}
+
+// screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)
+inline int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
 }
 
 // Readable texts in test failures.

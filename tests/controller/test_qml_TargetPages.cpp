@@ -35,16 +35,6 @@ QString text(QQuickItem* root, const QString& name)
     return i ? i->property("text").toString() : QString("<no " + name + ">");
 }
 
-// Distinct colours inside a rectangle of the image (a blank area has one or two).
-int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
-
 QRect sceneRect(QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();

@@ -45,6 +45,11 @@ PageBase {
         if (Number(currentJob.targetCount) === 1) multiTargetAlert.visible = true
         else selectCurrent()
     }
+    // the multi-target question's CONTINUE
+    function continueClicked() {
+        multiTargetAlert.visible = false
+        selectCurrent()
+    }
     function selectCurrent() {
         currentItem.isSelected = true
         vexaQt.targetSelected(currentItem.name)
@@ -159,10 +164,6 @@ PageBase {
         objectName: "multiTargetAlert"
         z: 100
         superItem: page
-    }
-    function continueClicked() {
-        multiTargetAlert.visible = false
-        selectCurrent()
     }
 
     AlertSaveJob {

@@ -16,7 +16,6 @@ Item {
     property real m: icon_w / 6
     property string iconTint: "transparent"
     property bool isC1InsteadOfDCP: false
-    readonly property alias status: picture.status
 
     width: icon_w + 2 * m
     height: icon_h + 2 * m
