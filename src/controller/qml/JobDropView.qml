@@ -47,6 +47,7 @@ Item {
         TargetPerspectiveRender {
             id: render
             objectName: "render"
+            shadowOffset: props.u270
             x: frame.frameX
             y: (frame.height - height) / 2 - props.u50
             JobDropViewOverlay {
@@ -59,6 +60,7 @@ Item {
         TargetPerspectiveRender {
             id: renderNext
             objectName: "renderNext"
+            shadowOffset: props.u270
             visible: false
             x: frame.frameX
             y: render.y

@@ -44,8 +44,6 @@ Rectangle {
         id: icon
         x: (parent.width - width) / 2
         ticon: root.targetIcon
-        showShots: true
-        shotsCount: root.targetsCount
         isC1InsteadOfDCP: root.isC1
     }
     OnOffToggle {

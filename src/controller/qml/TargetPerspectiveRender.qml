@@ -9,7 +9,7 @@ Item {
 
     property real posx: 0
     property real posy: 0
-    property real shadowOffset: props.u270
+    property real shadowOffset: 0
     property real sizew: props.u500
     property real sizeh: props.u300
     property string ticon: ""
