@@ -12,7 +12,6 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -47,7 +46,6 @@ QQuickItem* find(QQuickItem* root, const QString& name)
 void click(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
 {
     ASSERT_NE(item, nullptr);
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
     QTest::qWait(20);

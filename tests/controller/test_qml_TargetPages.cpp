@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QSet>
-#include <QStyleHints>
 #include <QTest>
 
 #include "qml_harness.h"
@@ -112,7 +110,7 @@ protected:
     {
         QQuickItem* area = below(row(name), "choiceArea");
         // far enough from the last click that the press is no double click
-        settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        settle();
         w.click(area, QPointF(area->width() * fx, area->height() / 4));
         settle();
     }
@@ -374,12 +372,12 @@ TEST(QmlTargetOverview, SummaryMakesTheJobCurrentAndOpensTheOverview)
     // refused: no refresh; inactive: nothing at all
     w.controller.calls.clear();
     w.controller.setCurrentJobAnswer = false;
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    settle();
     w.click(below(summary, "summaryPicture"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")), QStringList{"setCurrentJob(Job 7,summary,1)"});
     w.controller.calls.clear();
     summary->setProperty("isactive", false);
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    settle();
     w.click(below(summary, "summaryPicture"));
     EXPECT_TRUE(w.controller.calls.filter(QRegExp("^setCurrentJob")).isEmpty());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
@@ -406,7 +404,7 @@ TEST(QmlTargetIcon, BadgeClickGoesToTheParentItemOrPassesOn)
     w.click(below(icon, "badge"));
     EXPECT_EQ(host->property("numbers").toInt(), 1);
     EXPECT_EQ(host->property("below").toInt(), 0);
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    settle();
     w.click(below(below(host, "alone"), "badge"));
     EXPECT_EQ(host->property("below").toInt(), 1);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
