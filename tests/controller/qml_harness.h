@@ -35,6 +35,10 @@ public:
     QQmlPropertyMap* currentJob = nullptr;
     // target selection: how often the job holds each target (its "targetCount" follows)
     QMap<QString, int> targetInstances;
+    // chart page: what the expert-mode lock, the read-only name and the profile check answer
+    bool expertModeLocked = false;
+    bool readOnlyProfileName = false;
+    QSet<QString> existingProfiles;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -93,6 +97,16 @@ public slots:
     int targetMultiplicity(const QString& name);
     void changeTargetReferenceFile(const QString& targetName, const QString& url);
     void reloadJob(const QString& name);
+    // chart page: targets and shots, profile naming and comparing
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    bool isExpertModeLocked();
+    bool isReadOnlyProfileName();
+    bool doesProfileExist(const QString& profileName);
+    void setProfileName(const QString& profileName, int prefixLength);
+    void showProfileInFinder(const QString& profileName);
+    void selectedProfileCompareChanged(const QString& profileName);
+    void setCompareProfileActiveChecked(bool checked);
 
 private:
     void targetsChanged();

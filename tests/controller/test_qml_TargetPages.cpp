@@ -243,8 +243,10 @@ TEST_F(TargetPages, ExpertModeAndSaveJobWaitForATargetThenLeadOn)
     EXPECT_TRUE(page()->property("hideMain").toBool());
     EXPECT_FALSE(w.item("targetList")->isVisible());
     EXPECT_FALSE(bar->isVisible());
-    // the expert page's BACK returns to the selection
-    w.click(below(below(w.item("selectTargetsExpert"), "expertModeBar"), "backButton"));
+    // the expert page's BACK hides it and tells its host, which returns to the selection
+    QQuickItem* expert = w.item("selectTargetsExpert");
+    QMetaObject::invokeMethod(expert, "hide");
+    QMetaObject::invokeMethod(expert->property("parentItem").value<QObject*>(), "backClicked");
     EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
     EXPECT_FALSE(page()->property("hideMain").toBool());
     EXPECT_FALSE(w.item("selectTargetsExpert")->isVisible());

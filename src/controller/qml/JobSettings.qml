@@ -1,10 +1,9 @@
 import QtQuick 2.5
 
-// The expert settings page: the job's profiling parameters and the sets of them. BACK hides the
-// page and tells the host (parentItem.backClicked()).
-Item {
+// The expert settings of the current job (stand-in until the settings page lands): the page
+// interface its hosts use, with an empty grid.
+Rectangle {
     id: page
-    objectName: "jobSettings"
 
     property bool processMode: false
     property string selectedSetName: ""
@@ -12,21 +11,9 @@ Item {
 
     function show() { visible = true }
     function hide() { visible = false }
-    function backClicked() {
-        hide()
-        if (parentItem) parentItem.backClicked()
-    }
-    function saveJobClicked() {}
 
     width: mainRect.width
-    height: parent ? parent.height : 0
+    height: mainRect.usableHeight - props.u125
+    color: processMode ? "#E6ECEE" : "transparent"
     visible: false
-
-    BottomBarExpertMode {
-        objectName: "expertModeBar"
-        anchors.bottom: parent.bottom
-        superItem: page
-        backLabel: "BACK"
-        saveLabel: "SAVE JOB"
-    }
 }

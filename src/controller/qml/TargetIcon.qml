@@ -67,6 +67,7 @@ Item {
             font.pixelSize: props.FT_20
         }
         MouseArea {
+            objectName: "badgeArea"
             anchors.fill: parent
             cursorShape: root.parentItem ? Qt.PointingHandCursor : Qt.ArrowCursor
             onPressed: if (!root.parentItem) mouse.accepted = false
