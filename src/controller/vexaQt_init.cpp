@@ -134,6 +134,3 @@ int vexaQt::applyFontRatio(int n) const { return int(n * m_fontRatio); }
 
 int vexaQt::applyRatio(int n) const { return qMax(2, int(n * m_sizeRatio)); }
 
-// ---- the list of a later part of the interface: its empty start value ----
-
-void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
