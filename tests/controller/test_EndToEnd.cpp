@@ -104,7 +104,7 @@ protected:
     QString mFolder;
 };
 
-TEST_F(EndToEnd, DISABLED_ShotGivesAnIccProfileAndTextChartACameraProfile)
+TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
 {
     writeJobAndCharts();
     if (HasFatalFailure()) return;
@@ -133,7 +133,7 @@ TEST_F(EndToEnd, DISABLED_ShotGivesAnIccProfileAndTextChartACameraProfile)
 
 // ./run.sh --sample on a fresh home folder: the sample job that a first start installs profiles
 // its own shot.
-TEST_F(EndToEnd, DISABLED_SampleRunOfAFirstStart)
+TEST_F(EndToEnd, SampleRunOfAFirstStart)
 {
     // a data folder of its own, and no job lists stored: a first start
     const QString home = QString::fromStdString(vxTestSandbox()) + "/fresh home";
