@@ -166,6 +166,58 @@ void RecordingController::menuAction_CheckForUpdates() { record("menuAction_Chec
 void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
 void RecordingController::menuAction_About() { record("menuAction_About()"); }
 
+// expert settings and sets
+void RecordingController::expertParamChanged(const QString& name, const QString& value, bool temporaryChange)
+{
+    record(QString("expertParamChanged(%1,%2,%3)").arg(name, value, temporaryChange ? "true" : "false"));
+}
+void RecordingController::expertParamLockChanged(const QString& name, bool locked)
+{
+    record(QString("expertParamLockChanged(%1,%2)").arg(name, locked ? "true" : "false"));
+}
+void RecordingController::infoParamChanged(const QString& name, const QString& value)
+{
+    record("infoParamChanged(" + name + "," + value + ")");
+}
+bool RecordingController::refusedSetName(const QString& name)
+{
+    if (!name.contains('/')) return false;
+    if (currentJob) {
+        currentJob->insert("alertCriticalTitle", "Cannot Save Set");
+        currentJob->insert("alertCriticalMessage", "The name \"" + name + "\" cannot be used");
+    }
+    return true;
+}
+void RecordingController::applySet(const QString& name)
+{
+    record("applySet(" + name + ")");
+    refusedSetName(name);
+}
+bool RecordingController::saveSet(const QString& name)
+{
+    record("saveSet(" + name + ")");
+    if (refusedSetName(name)) return false;
+    existingSets.insert(name.endsWith(" (*)") ? name.chopped(4) : name);
+    return true;
+}
+bool RecordingController::duplicateSet(const QString& name, const QString& newName)
+{
+    record("duplicateSet(" + name + "," + newName + ")");
+    if (refusedSetName(newName)) return false;
+    existingSets.insert(newName);
+    return true;
+}
+bool RecordingController::doesSetExist(const QString& name)
+{
+    record("doesSetExist(" + name + ")");
+    return existingSets.contains(name.endsWith(" (*)") ? name.chopped(4) : name);
+}
+void RecordingController::deleteSet(const QString& name)
+{
+    record("deleteSet(" + name + ")");
+    if (!refusedSetName(name)) existingSets.remove(name);
+}
+
 QmlWindow::QmlWindow(bool introEnabled)
 {
     static bool once = [] {

@@ -28,6 +28,8 @@ public:
     // what saveCurrentJob answers; a refusal also writes the critical alert keys
     bool saveAnswer = true;
     QString customIlluminants = "My Lamp|North Light";
+    // expert settings and sets: the set files there are, by name
+    QSet<QString> existingSets;
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
@@ -82,8 +84,18 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // expert settings and sets; a name with a slash is refused like an unsafe file name
+    void expertParamChanged(const QString& name, const QString& value, bool temporaryChange);
+    void expertParamLockChanged(const QString& name, bool locked);
+    void infoParamChanged(const QString& name, const QString& value);
+    void applySet(const QString& name);
+    bool saveSet(const QString& name);
+    bool duplicateSet(const QString& name, const QString& newName);
+    bool doesSetExist(const QString& name);
+    void deleteSet(const QString& name);
 
 private:
+    bool refusedSetName(const QString& name);
     void record(const QString& call) { calls << call; }
 };
 

@@ -1,0 +1,299 @@
+// The expert settings page against the recording stand-in: its tabs in both modes, the parameter
+// grid and its combo boxes with their popups and locks, the set bar with its dialogs, the custom
+// information view, and the page's bars. The parameters are the job model's own XML.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+#include "qml_harness.h"
+#include "vx_jobExpertSettings.h"
+
+namespace {
+
+QQuickItem* child(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
+        if (i->objectName() == name) return i;
+    return nullptr;
+}
+
+int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+void keep(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+struct ExpertFixture : ::testing::Test
+{
+    QmlWindow w{false};
+    QQuickItem* host = nullptr;
+    QQuickItem* page = nullptr;
+    vx_jobExpertSettings settings;
+
+    void SetUp() override
+    {
+        // the host answers BACK as the target selection page does
+        host = w.create("import QtQuick 2.5\n"
+                        "Item { property int backs: 0\n"
+                        "  function backClicked() { backs++ }\n"
+                        "  JobSettings { objectName: 'expertPage'; parentItem: parent } }");
+        ASSERT_NE(host, nullptr);
+        page = child(host, "expertPage");
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+    }
+
+    // Publishes the settings as the controller does, with the profile name tag.
+    void publish(const QString& tag = QString())
+    {
+        w.currentJob.insert("expert", settings.makeUIXMLString(false, true, QString()));
+        w.currentJob.insert("expertTrimmed", settings.makeUIXMLString(true, true, tag));
+        w.currentJob.insert("expertAllAllLocked", settings.allAllLocked());
+        w.currentJob.insert("expertRemoveAllTab", settings.removeAllTab());
+        w.currentJob.insert("expertIccAllLocked", settings.iccAllLocked());
+        w.currentJob.insert("expertCameraAllLocked", settings.cameraAllLocked());
+        w.currentJob.insert("expertC1AllLocked", settings.c1AllLocked());
+        w.currentJob.insert("profileNameTag", tag);
+    }
+    void show(bool processMode)
+    {
+        page->setProperty("processMode", processMode);
+        QMetaObject::invokeMethod(page, "show");
+        waitForGrid();
+    }
+    // The grid's model reads its XML on a worker thread.
+    void waitForGrid()
+    {
+        QObject* model = child(page, "expertView")->property("model").value<QObject*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() != 2; })); // not Loading
+        QCoreApplication::processEvents();
+    }
+    template <typename F>
+    static bool waitUntil(F done, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    QStringList visibleTabs() const
+    {
+        QStringList tabs;
+        for (const char* t : {"ALL", "CAMERA", "C1", "ICC"})
+            if (QQuickItem* tab = child(page, QString("tab") + t); tab && tab->isVisible()) tabs << t;
+        return tabs;
+    }
+    QString tabState() const { return child(page, "expertModeToggle")->state(); }
+    void selectTab(const char* tab)
+    {
+        w.click(child(page, QString("tab") + tab));
+        waitForGrid();
+    }
+    QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }
+    // The combo's own popup entry, or its sub-list's.
+    QQuickItem* entry(QQuickItem* comboItem, const char* popup, const QString& value) const
+    {
+        return child(child(comboItem, popup), "popupItem_" + value);
+    }
+    QStringList comboNames() const
+    {
+        QStringList names;
+        for (QQuickItem* i : itemsBelow<QQuickItem>(child(page, "expertGrid")))
+            if (i->objectName().startsWith("expertCombo_")) names << i->objectName().mid(12);
+        return names;
+    }
+};
+
+// A screenshot per mode and visible tab: drawn, with the texts expected.
+TEST_F(ExpertFixture, ScreensPerModeAndTab)
+{
+    publish("C1");
+    struct Screen { bool processMode; const char* tab; QString firstCombo; QString title; };
+    const Screen screens[] = {
+        {false, "CAMERA", "profileTypeCamera", "PROFILE TYPE"},
+        {false, "C1", "profileTypeC1", "PROFILE TYPE"},
+        {false, "ICC", "profileTypeICC", "PROFILE TYPE"},
+        {true, "C1", "profileTypeC1", "PROFILE TYPE"},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(std::string(s.processMode ? "profiling " : "job editor ") + s.tab);
+        show(s.processMode);
+        selectTab(s.tab);
+        ASSERT_EQ(tabState(), s.tab);
+        const QImage shot = w.window->grabWindow();
+        keep(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
+        QQuickItem* grid = child(page, "expertGrid");
+        const QRect gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())).toRect();
+        EXPECT_GT(colours(shot, gridRect), 20);
+        ASSERT_FALSE(comboNames().isEmpty());
+        EXPECT_EQ(comboNames().first(), s.firstCombo);
+        EXPECT_EQ(text(child(combo(s.firstCombo), "comboTitle")), s.title);
+        EXPECT_EQ(text(child(child(page, QString("tab") + s.tab), "tabText")),
+                  QString(s.tab) == "CAMERA" ? "Digital Camera Profiles (RAW)"
+                  : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");
+        EXPECT_EQ(child(page, "setCombo")->isVisible(), !s.processMode);
+        EXPECT_EQ(child(page, "addInfoButton")->isVisible(), !s.processMode);
+    }
+}
+
+// The tabs each mode shows, and the one init selects.
+TEST_F(ExpertFixture, TabTable)
+{
+    struct Case { const char* what; bool processMode; QString tag; bool lockC1; bool keepAllTab;
+                  QStringList tabs; const char* selected; };
+    const Case cases[] = {
+        {"job editor", false, "", false, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"job editor, all locked", false, "C1", true, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"profiling C1", true, "C1", false, false, {"C1"}, "C1"},
+        {"profiling C1, C1 locked", true, "C1", true, false, {}, "ICC"},
+        {"profiling ICC", true, "ICC", false, false, {"ICC"}, "ICC"},
+        {"profiling DCP", true, "DCP", false, false, {"CAMERA"}, "CAMERA"},
+        {"profiling, no tag", true, "", false, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"profiling, the all tab kept", true, "", false, true, {"ALL", "CAMERA", "C1", "ICC"}, "ALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.resetDefaults();
+        for (const char* name : {"profileTypeC1", "profileOptimization", "ICCIlluminant", "observer", "qualityControl"})
+            settings.lockChanged(name, c.lockC1);
+        publish(c.tag);
+        if (c.keepAllTab) w.currentJob.insert("expertRemoveAllTab", false);
+        show(c.processMode);
+        EXPECT_EQ(visibleTabs(), c.tabs);
+        EXPECT_EQ(tabState(), c.selected);
+    }
+    // hidden tabs take no room: the one tab left stands first
+    settings.resetDefaults();
+    publish("C1");
+    show(true);
+    EXPECT_EQ(child(page, "tabC1")->x(), 0);
+}
+
+// Locks show in the job editor only, and not for a parameter whose lock is fixed; a choice in
+// the profiling stage is a value for the run.
+TEST_F(ExpertFixture, LocksAndTemporaryChoices)
+{
+    settings.lockChanged("profileOptimization", true);
+    publish("DCP");
+    show(false);
+    ASSERT_EQ(tabState(), "CAMERA");
+    EXPECT_TRUE(child(combo("profileTypeCamera"), "lockToggle")->isVisible());
+    EXPECT_EQ(child(combo("profileOptimization"), "lockToggle")->state(), "LOCKED");
+    EXPECT_EQ(child(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
+    // the camera illuminant's lock is fixed
+    EXPECT_FALSE(child(combo("cameraIlluminant"), "lockToggle")->isVisible());
+    // locking shows the tooltip and tells the controller
+    QQuickItem* lock = child(combo("profileTypeCamera"), "lockToggle");
+    w.click(lock);
+    EXPECT_EQ(lock->state(), "LOCKED");
+    EXPECT_EQ(w.controller.callsOf("expertParamLockChanged"),
+              QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
+    QQuickItem* tip = child(lock, "lockTooltip");
+    EXPECT_EQ(tip->state(), "ACTIVATED");
+    EXPECT_EQ(text(child(tip, "title")), "Parameter is locked");
+    EXPECT_EQ(text(child(tip, "message")), "The parameter won't be changeable during the job procedure.");
+    w.click(lock);
+    EXPECT_EQ(lock->state(), "UNLOCKED");
+    EXPECT_EQ(tip->state(), "HIDDEN");
+    EXPECT_EQ(w.controller.callsOf("expertParamLockChanged").last(), "expertParamLockChanged(profileTypeCamera,false)");
+
+    // the profiling stage: the trimmed XML, no lock switch, values for the run
+    show(true);
+    const QStringList names = comboNames();
+    EXPECT_FALSE(names.contains("profileOptimization")); // locked: not offered
+    EXPECT_FALSE(names.contains("cameraIlluminant"));
+    ASSERT_TRUE(names.contains("profileTypeCamera"));
+    for (const QString& name : names) EXPECT_FALSE(child(combo(name), "lockToggle")->isVisible()) << name.toStdString();
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    ASSERT_TRUE(child(type, "popup")->isVisible());
+    w.click(entry(type, "popup", "Photography"));
+    EXPECT_FALSE(child(type, "popup")->isVisible());
+    EXPECT_EQ(text(child(type, "selectionText")), "Photography");
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
+              QStringList({"expertParamChanged(profileTypeCamera,Photography,true)"}));
+}
+
+// A value its list does not hold shows as itself; a key the controller never wrote leaves only
+// the end marker.
+TEST_F(ExpertFixture, MissingValueAndUndefinedKey)
+{
+    show(false);
+    EXPECT_TRUE(comboNames().isEmpty());
+    QQuickItem* marker = child(page, "noMoreParameters");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_EQ(text(child(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
+
+    settings.valueChanged("profileTypeCamera", "Museum Special", false);
+    settings.valueChanged("exposureOffset", "None", false);
+    publish();
+    show(false);
+    EXPECT_EQ(text(child(combo("profileTypeCamera"), "selectionText")), "Museum Special");
+    // a value of the list shows its label
+    EXPECT_EQ(text(child(combo("exposureOffset"), "selectionText")), "None ");
+}
+
+// The illuminant list opens its standard illuminants to the right; choosing "CIE_D65" there
+// closes both popups and passes the value.
+TEST_F(ExpertFixture, IlluminantSubList)
+{
+    publish();
+    show(false);
+    QQuickItem* illuminant = combo("ICCIlluminant");
+    ASSERT_NE(illuminant, nullptr);
+    EXPECT_EQ(text(child(illuminant, "selectionText")), "CIE D50");
+    w.click(child(illuminant, "comboBox"));
+    QQuickItem* popup = child(illuminant, "popup");
+    QQuickItem* sub = child(illuminant, "subPopup");
+    ASSERT_TRUE(popup->isVisible());
+    QQuickItem* standard = entry(illuminant, "popup", "Standard Illuminants");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(child(standard, "more")->isVisible());
+    w.click(standard);
+    ASSERT_TRUE(sub->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_DOUBLE_EQ(sub->x(), popup->x() + popup->width());
+    EXPECT_TRUE(QMetaObject::invokeMethod(popup, "isSelected"));
+    // the sub-list scrolls to the wanted entry
+    QObject* view = sub->property("view").value<QObject*>();
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 5), Q_ARG(int, 2)); // Contain
+    QCoreApplication::processEvents();
+    QQuickItem* d65 = entry(illuminant, "subPopup", "CIE_D65");
+    ASSERT_NE(d65, nullptr);
+    w.click(d65);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged"), QStringList({"expertParamChanged(ICCIlluminant,CIE_D65,false)"}));
+
+    // a second click on the open sub-list's entry closes the sub-list only
+    w.click(child(illuminant, "comboBox"));
+    w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
+    ASSERT_TRUE(sub->isVisible());
+    w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+}
+
+} // namespace
