@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "qml_harness.h"
@@ -84,7 +85,9 @@ struct ExpertFixture : ::testing::Test
         QObject* model = child(page, "expertView")->property("model").value<QObject*>();
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() != 2; })); // not Loading
-        QCoreApplication::processEvents();
+        // the grid makes its cells when it is laid out
+        const int count = model->property("count").toInt();
+        ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
     }
     template <typename F>
     static bool waitUntil(F done, int ms = 3000)
@@ -294,6 +297,275 @@ TEST_F(ExpertFixture, IlluminantSubList)
     w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
     EXPECT_FALSE(sub->isVisible());
     EXPECT_TRUE(popup->isVisible());
+}
+
+// Clicks a section of a dialog's button bar.
+void typeText(QmlWindow& w, const QString& text)
+{
+    for (QChar c : text) QTest::keyClick(w.window, c.toLatin1());
+}
+
+void answer(QmlWindow& w, QQuickItem* dialog, const QString& button)
+{
+    w.click(child(dialog, "button_" + button));
+}
+
+// Choosing, marking, saving, duplicating and deleting sets through the set bar and its dialogs.
+TEST_F(ExpertFixture, SetBarFlow)
+{
+    w.allSets.insert("list", "Museum|Studio");
+    w.controller.existingSets = {"Museum", "Studio"};
+    publish();
+    show(false);
+    QQuickItem* field = child(page, "setField");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    // without a set name duplicate and delete do nothing
+    w.click(child(page, "duplicateSetButton"));
+    w.click(child(page, "deleteSetButton"));
+    EXPECT_FALSE(w.item("duplicateSetDialog")->isVisible());
+    EXPECT_FALSE(w.item("deleteSetDialog")->isVisible());
+    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-inactive.png"));
+
+    // choose "Studio" in the set list
+    QQuickItem* setCombo = child(page, "setCombo");
+    w.click(child(setCombo, "selectorArea"));
+    QQuickItem* popup = child(setCombo, "popup");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_DOUBLE_EQ(popup->y(), child(setCombo, "comboBox")->y() + child(setCombo, "comboBox")->height());
+    w.click(entry(setCombo, "popup", "Studio"));
+    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
+    EXPECT_EQ(w.controller.callsOf("applySet"), QStringList({"applySet(Studio)"}));
+    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-active.png"));
+
+    // a changed value marks the set
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    w.click(entry(type, "popup", "Repro+"));
+    EXPECT_EQ(text(field), "Studio (*)");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio (*)");
+
+    // save proposes the name without the mark; the set exists, so the user is asked
+    QQuickItem* saveDialog = w.item("saveSetDialog");
+    QQuickItem* existsDialog = w.item("setExistsDialog");
+    w.click(child(page, "saveSetButton"));
+    ASSERT_TRUE(saveDialog->isVisible());
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    answer(w, saveDialog, "save");
+    EXPECT_FALSE(saveDialog->isVisible());
+    ASSERT_TRUE(existsDialog->isVisible());
+    EXPECT_EQ(existsDialog->z(), 200);
+    EXPECT_EQ(text(child(existsDialog, "title")), "SAVE SET");
+    EXPECT_EQ(text(child(existsDialog, "message")), "A set with the same name already exists!");
+    EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
+    // RENAME returns to the name dialog without saving
+    answer(w, existsDialog, "cancel");
+    ASSERT_TRUE(saveDialog->isVisible());
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
+    answer(w, saveDialog, "save");
+    ASSERT_TRUE(existsDialog->isVisible());
+    answer(w, existsDialog, "ok");
+    EXPECT_EQ(w.controller.callsOf("saveSet"), QStringList({"saveSet(Studio)"}));
+    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
+
+    // duplicate proposes the name and " Copy"; the copy's name is shown
+    QQuickItem* duplicateDialog = w.item("duplicateSetDialog");
+    w.click(child(page, "duplicateSetButton"));
+    ASSERT_TRUE(duplicateDialog->isVisible());
+    EXPECT_EQ(text(child(duplicateDialog, "enterNameField")), "Studio Copy");
+    answer(w, duplicateDialog, "save");
+    EXPECT_EQ(w.controller.callsOf("duplicateSet"), QStringList({"duplicateSet(Studio,Studio Copy)"}));
+    EXPECT_EQ(text(field), "Studio Copy");
+
+    // delete: titled for the current set; the bar is cleared
+    QQuickItem* deleteDialog = w.item("deleteSetDialog");
+    w.click(child(page, "deleteSetButton"));
+    ASSERT_TRUE(deleteDialog->isVisible());
+    EXPECT_EQ(text(child(deleteDialog, "title")), "DELETE CURRENT SET");
+    answer(w, deleteDialog, "delete");
+    EXPECT_EQ(w.controller.callsOf("deleteSet"), QStringList({"deleteSet(Studio Copy)"}));
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+
+    // an empty field proposes "MY SET"; a new name is saved at once
+    w.click(child(page, "saveSetButton"));
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "MY SET");
+    answer(w, saveDialog, "save");
+    EXPECT_FALSE(existsDialog->isVisible());
+    EXPECT_EQ(w.controller.callsOf("saveSet").last(), "saveSet(MY SET)");
+    EXPECT_EQ(text(field), "MY SET");
+}
+
+// Typing a name forgets the chosen set; the prompt goes when the field takes the focus; a name
+// the controller refuses shows its alert and changes nothing on the page.
+TEST_F(ExpertFixture, TypedAndRefusedNames)
+{
+    publish();
+    show(false);
+    QQuickItem* field = child(page, "setField");
+    w.click(field);
+    EXPECT_EQ(text(field), "");
+    typeText(w, "../x");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
+    // a typed name is no chosen set: a change marks nothing
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    w.click(entry(type, "popup", "Repro+"));
+    EXPECT_EQ(text(field), "../x");
+
+    QQuickItem* saveDialog = w.item("saveSetDialog");
+    w.click(child(page, "saveSetButton"));
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "../x");
+    answer(w, saveDialog, "save");
+    QQuickItem* alert = w.item("alertGeneric");
+    ASSERT_TRUE(alert->isVisible());
+    EXPECT_EQ(text(child(alert, "title")), "Cannot Save Set");
+    // taken from the keys, so that no other page shows it again
+    EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
+    EXPECT_EQ(text(field), "../x");
+    EXPECT_TRUE(w.controller.existingSets.isEmpty());
+}
+
+// A combo's popup: its width, its place for each length of list and kind, the exposure list's
+// shorter popup, and the info tooltip.
+TEST_F(ExpertFixture, ComboPopupPlaces)
+{
+    struct Case { const char* props; int entries; double y; double maxHeight; };
+    const double h = 55;
+    const Case cases[] = {
+        {"dynamicDataProvider: 'A'", 1, 0, 300},
+        {"dynamicDataProvider: 'A|B'", 2, -h, 300},
+        {"dynamicDataProvider: 'A|B|C'", 3, -h, 300},
+        {"dynamicDataProvider: 'A|B|C|D'", 4, -2 * h, 300},
+        {"dynamicDataProvider: 'A|B|C|D'; upPopup: true", 4, -std::min(4 * h, 300.0), 300},
+        {"dynamicDataProvider: 'A|B|C|D|E|F|G'; upPopup: true", 7, -300, 300},
+        {"dynamicDataProvider: 'A|B|C|D'; belowLabel: true", 4, h, 300},
+        {"dataProvider: 'cbexposureOffset'", 11, -2 * h, 180},
+        {"dataProvider: 'cbshading'", 2, -h, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.props);
+        QQuickItem* comboItem = w.create(QByteArray("import QtQuick 2.5\nComboBoxLock { y: 200; ") + c.props + " }");
+        ASSERT_NE(comboItem, nullptr);
+        QQuickItem* popup = child(comboItem, "popup");
+        QQuickItem* box = child(comboItem, "comboBox");
+        EXPECT_EQ(popup->property("list").value<QObject*>()->property("count").toInt(), c.entries);
+        EXPECT_DOUBLE_EQ(popup->y() - box->y(), c.y);
+        EXPECT_DOUBLE_EQ(popup->property("maximumHeight").toDouble(), c.maxHeight);
+        const double longest = popup->property("longest").toDouble();
+        EXPECT_DOUBLE_EQ(popup->width(), std::max(longest * 18 + 50, 300.0 + 55 + 60));
+        EXPECT_DOUBLE_EQ(popup->height(), std::min(55.0 * c.entries + 2, c.maxHeight));
+        delete comboItem;
+    }
+
+    // the list's title and info; the info mark toggles the tooltip below it
+    QQuickItem* comboItem = w.create("import QtQuick 2.5\nComboBoxLock { y: 200; dataProvider: 'cbqualityControl' }");
+    ASSERT_NE(comboItem, nullptr);
+    EXPECT_EQ(text(child(comboItem, "comboTitle")), "QUALITY CONTROL");
+    QQuickItem* tip = child(comboItem, "infoTooltip");
+    EXPECT_EQ(tip->property("title").toString(), "Quality Control");
+    EXPECT_EQ(tip->property("timeout").toInt(), 4000);
+    EXPECT_FALSE(tip->property("isAbove").toBool());
+    w.click(child(comboItem, "infoPicture"));
+    EXPECT_EQ(tip->state(), "ACTIVATED");
+    QQuickItem* info = child(comboItem, "infoPicture");
+    EXPECT_DOUBLE_EQ(tip->y(), info->mapToItem(comboItem, QPointF(0, info->height())).y());
+    w.click(child(comboItem, "infoPicture"));
+    EXPECT_EQ(tip->state(), "HIDDEN");
+    // an empty list opens nothing
+    QQuickItem* empty = w.create("import QtQuick 2.5\nComboBoxLock { y: 400; dynamicDataProvider: '' }");
+    w.click(child(empty, "comboBox"));
+    EXPECT_FALSE(child(empty, "popup")->isVisible());
+    EXPECT_TRUE(QMetaObject::invokeMethod(child(empty, "popup"), "isEmpty"));
+}
+
+// The custom information view: in the job editor only, its fields reach the controller and keep
+// what is typed; switched off it shows its marker.
+TEST_F(ExpertFixture, CustomInformationView)
+{
+    w.currentJob.insert("info", "<info>\n<item><index>0</index><name>Copyright</name><value>Museum</value></item>\n"
+                                "<item><index>1</index><name>Description</name><value></value></item>\n</info>\n");
+    publish();
+    show(false);
+    QQuickItem* info = child(page, "infoView");
+    EXPECT_FALSE(info->isVisible());
+    QQuickItem* button = child(page, "addInfoButton");
+    EXPECT_EQ(button->property("label").toString(), "ADD INFO");
+    w.click(button);
+    ASSERT_TRUE(info->isVisible());
+    EXPECT_FALSE(child(page, "expertView")->isVisible());
+    EXPECT_EQ(button->property("label").toString(), "SETTINGS");
+    QObject* model = child(info, "infoGrid")->property("model").value<QObject*>();
+    ASSERT_TRUE(waitUntil([&] { return model->property("count").toInt() == 2; }));
+    QCoreApplication::processEvents();
+    const QImage shot = w.window->grabWindow();
+    keep(shot, "expert-editor-info");
+    EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
+    QQuickItem* copyright = child(info, "infoField_Copyright");
+    ASSERT_NE(copyright, nullptr);
+    EXPECT_EQ(text(child(copyright, "title")), "Copyright");
+    QQuickItem* input = child(copyright, "input");
+    EXPECT_EQ(text(input), "Museum");
+    w.click(input);
+    QTest::keyClick(w.window, Qt::Key_End);
+    typeText(w, "s");
+    EXPECT_EQ(w.controller.callsOf("infoParamChanged"), QStringList({"infoParamChanged(Copyright,Museums)"}));
+    // the controller's answer leaves the field as typed
+    w.currentJob.insert("info", QString(w.currentJob.value("info").toString()).replace(">Museum<", ">Museums<"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(w.window, Qt::Key_Return);
+    EXPECT_EQ(w.controller.callsOf("infoParamChanged").size(), 2);
+
+    QQuickItem* useSwitch = child(info, "useCustomInfoSwitch");
+    QSignalSpy switched(useSwitch, SIGNAL(stateChanged(QString)));
+    w.click(useSwitch);
+    ASSERT_TRUE(switched.wait(1000));
+    EXPECT_FALSE(child(info, "infoGrid")->isVisible());
+    EXPECT_TRUE(child(info, "infoDisabled")->isVisible());
+    EXPECT_EQ(text(child(child(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
+
+    // back to the parameters; a new show starts on them
+    w.click(button);
+    EXPECT_TRUE(child(page, "expertView")->isVisible());
+    w.click(button);
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_FALSE(info->isVisible());
+    // the profiling stage offers no such view
+    show(true);
+    EXPECT_FALSE(button->isVisible());
+}
+
+// BACK hides the page and tells the host; SAVE JOB asks for the job's name in the full save dialog
+// and saves under the typed name.
+TEST_F(ExpertFixture, BottomBar)
+{
+    publish();
+    show(false);
+    QQuickItem* bar = child(page, "expertBottomBar");
+    EXPECT_EQ(child(bar, "backButton")->property("label").toString(), "BACK");
+    EXPECT_EQ(child(bar, "saveButton")->property("label").toString(), "SAVE JOB");
+    w.click(child(bar, "saveButton"));
+    QQuickItem* dialog = w.item("saveJobDialog");
+    ASSERT_TRUE(dialog->isVisible());
+    QQuickItem* field = child(dialog, "enterNameField");
+    EXPECT_EQ(text(field), "Museum Job");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("selectedText").toString(), "Museum Job");
+    typeText(w, "Studio Job");
+    answer(w, dialog, "startProfiling");
+    EXPECT_EQ(w.currentJob.value("name").toString(), "Studio Job");
+    EXPECT_EQ(w.controller.callsOf("saveCurrentJob"), QStringList({"saveCurrentJob(0) as Studio Job"}));
+    EXPECT_EQ(w.visiblePages(), QStringList({"frontPage"}));
+
+    QMetaObject::invokeMethod(page, "show");
+    w.click(child(bar, "backButton"));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(host->property("backs").toInt(), 1);
 }
 
 } // namespace
