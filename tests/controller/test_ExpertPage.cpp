@@ -285,6 +285,29 @@ void checkQualityControl(const Page& p)
     EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 }
 
+// In the profiling stage the page has no lock switches and a choice is the job's value for the
+// run: the job's stored value and its file stay as they were.
+void checkTemporaryChoice(const Page& p, const QString& jobFile)
+{
+    const QByteArray before = contents(jobFile);
+    p.page->setProperty("processMode", true);
+    p.show();
+    for (QQuickItem* i : p.page->findChildren<QQuickItem*>()) {
+        if (i->objectName() == "lockToggle") {
+            EXPECT_FALSE(i->isVisible());
+        }
+    }
+    p.choose("profileTypeCamera", "Repro+");
+    vx_jobExpertSettings* settings = vexaSingleton.jobInUse()->expertSettings();
+    EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
+    EXPECT_FALSE(settings->makeExportXMLString().contains("Repro+"));
+    EXPECT_EQ(contents(jobFile), before);
+    EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
+    vexaSingleton.clearTemporaries();
+    EXPECT_NE(settings->profileTypeCamera(), "Repro+");
+    p.page->setProperty("processMode", false);
+}
+
 TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
 {
     Arguments args;
@@ -315,6 +338,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         p.show();
         checkSets(p);
         checkQualityControl(p);
+        checkTemporaryChoice(p, jobFile);
 
         // a shot of the job on the quality view: its statistics run the Metamorfoze checks
         ASSERT_EQ(item->boundJob(), vexaSingleton.jobInUse());

@@ -267,7 +267,12 @@ TEST_F(ExpertFixture, IlluminantSubList)
     QQuickItem* illuminant = combo("ICCIlluminant");
     ASSERT_NE(illuminant, nullptr);
     EXPECT_EQ(text(child(illuminant, "selectionText")), "CIE D50");
+    // upper rows lie over lower ones; a cell with its popup open over all
+    QQuickItem* cell = illuminant->parentItem();
+    EXPECT_EQ(cell->z(), 19); // second row
+    EXPECT_EQ(combo("profileTypeCamera")->parentItem()->z(), 20);
     w.click(child(illuminant, "comboBox"));
+    EXPECT_EQ(cell->z(), 21);
     QQuickItem* popup = child(illuminant, "popup");
     QQuickItem* sub = child(illuminant, "subPopup");
     ASSERT_TRUE(popup->isVisible());

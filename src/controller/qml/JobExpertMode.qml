@@ -42,57 +42,72 @@ Item {
         XmlRole { name: "_lockFixed"; query: "lockFixed/string()" }
     }
 
-    GridView {
-        id: grid
-        objectName: "expertGrid"
-        x: props.u100
-        y: props.u80
-        width: parent.width - x
-        height: parent.height - y
-        cellWidth: props.u500
-        cellHeight: props.u125
+    // the number of cells whose popup is open
+    property int openPopups: 0
+
+    // The grid is clipped to the view, tab bar included: a popup of the first row may reach over
+    // the tab bar, which lies over the grid otherwise.
+    Item {
+        id: gridArea
+        anchors.fill: parent
         clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: expertModel
-        readonly property int columns: Math.max(1, Math.floor(width / cellWidth))
+        z: root.openPopups > 0 ? 11 : 0
 
-        delegate: Item {
-            id: cell
-            objectName: "expertCell_" + _name
-            // an open popup covers the rows below
-            z: 20 - Math.floor(index / grid.columns)
-            width: grid.cellWidth
-            height: grid.cellHeight
+        GridView {
+            id: grid
+            objectName: "expertGrid"
+            x: props.u100
+            y: props.u80
+            width: parent.width - x
+            height: parent.height - y
+            cellWidth: props.u500
+            cellHeight: props.u125
+            boundsBehavior: Flickable.StopAtBounds
+            model: expertModel
+            readonly property int columns: Math.max(1, Math.floor(width / cellWidth))
 
-            function valueChanged(value) {
-                vexaQt.expertParamChanged(_name, value, root.processMode)
-                if (root.superItem) root.superItem.settingsChanged()
+            delegate: Item {
+                id: cell
+                objectName: "expertCell_" + _name
+                // An open popup covers the rows below; opened upwards it covers the rows above too.
+                readonly property bool popupOpen: combo.popup.visible || combo.subPopup.visible
+                z: popupOpen ? 21 : 20 - Math.floor(index / grid.columns)
+                width: grid.cellWidth
+                height: grid.cellHeight
+                onPopupOpenChanged: root.openPopups += popupOpen ? 1 : -1
+                Component.onDestruction: if (popupOpen) root.openPopups--
+
+                function valueChanged(value) {
+                    vexaQt.expertParamChanged(_name, value, root.processMode)
+                    if (root.superItem) root.superItem.settingsChanged()
+                }
+                function lockChanged(locked) { vexaQt.expertParamLockChanged(_name, locked) }
+
+                ComboBoxLock {
+                    id: combo
+                    objectName: "expertCombo_" + _name
+                    superItem: cell
+                    y: props.u20
+                    comboSelectionWidth: props.u250
+                    dataProvider: "cb" + _name
+                    currentSelection: Script.getLabelFromValue("cb" + _name, _value)
+                    lockEnabled: !root.processMode
+                    isLockFixed: _lockFixed === "true"
+                    isLocked: _locked === "true"
+                    lockTooltipTitle: qsTr("Parameter is locked")
+                    lockTooltipMessage: qsTr("The parameter won't be changeable during the job procedure.")
+                }
             }
-            function lockChanged(locked) { vexaQt.expertParamLockChanged(_name, locked) }
 
-            ComboBoxLock {
-                objectName: "expertCombo_" + _name
-                superItem: cell
-                y: props.u20
-                comboSelectionWidth: props.u250
-                dataProvider: "cb" + _name
-                currentSelection: Script.getLabelFromValue("cb" + _name, _value)
-                lockEnabled: !root.processMode
-                isLockFixed: _lockFixed === "true"
-                isLocked: _locked === "true"
-                lockTooltipTitle: qsTr("Parameter is locked")
-                lockTooltipMessage: qsTr("The parameter won't be changeable during the job procedure.")
+            footer: NoMoreJobs {
+                objectName: "noMoreParameters"
+                width: grid.width - props.u100
+                text: qsTr("NO MORE PARAMETERS")
             }
         }
-
-        footer: NoMoreJobs {
-            objectName: "noMoreParameters"
-            width: grid.width - props.u100
-            text: qsTr("NO MORE PARAMETERS")
+        ScrollBar {
+            flickable: grid
         }
-    }
-    ScrollBar {
-        flickable: grid
     }
 
     // the tab bar lies over the grid's top
