@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 #include "CppImageWidget.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -292,11 +294,16 @@ void checkTemporaryChoice(const Page& p, const QString& jobFile)
     const QByteArray before = contents(jobFile);
     p.page->setProperty("processMode", true);
     p.show();
-    for (QQuickItem* i : p.page->findChildren<QQuickItem*>()) {
-        if (i->objectName() == "lockToggle") {
-            EXPECT_FALSE(i->isVisible());
+    int combos = 0;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName().startsWith("expertCombo_")) {
+            ++combos;
+            EXPECT_FALSE(child(i, "lockToggle")->isVisible()) << i->objectName().toStdString();
         }
-    }
+        for (QQuickItem* c : i->childItems()) walk(c);
+    };
+    walk(child(p.page, "expertGrid"));
+    EXPECT_GT(combos, 3);
     p.choose("profileTypeCamera", "Repro+");
     vx_jobExpertSettings* settings = vexaSingleton.jobInUse()->expertSettings();
     EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
