@@ -336,4 +336,19 @@ QStringList QmlWindow::visiblePages() const
     return shown;
 }
 
+int distinctColours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+void keepScreenshot(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
 QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

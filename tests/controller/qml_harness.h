@@ -3,6 +3,7 @@
 // a log of every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -157,6 +158,11 @@ QList<T*> itemsBelow(QQuickItem* root)
     for (QQuickItem* child : root->childItems()) found << itemsBelow<T>(child);
     return found;
 }
+
+// Screenshots: the distinct colours inside a rectangle of the image (a blank area has one or
+// two), and the image kept as name.png in the folder VX_SCREENSHOT_DIR names, when it is set.
+int distinctColours(const QImage& image, const QRect& r);
+void keepScreenshot(const QImage& image, const QString& name);
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

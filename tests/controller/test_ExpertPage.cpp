@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -32,6 +31,7 @@
 #include "vx_Job.h"
 #include "vx_SampleJob.h"
 #include "vx_test_env.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -53,18 +53,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QS
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
     gProblems << msg;
-}
-
-template <typename F>
-bool waitUntil(F done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // Every file below folder with its checksum: equal listings mean an untouched folder.

@@ -3,12 +3,12 @@
 // information view, and the page's bars. The parameters are the job model's own XML.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "WaitUntil.h"
 #include "qml_harness.h"
 #include "vx_jobExpertSettings.h"
 
@@ -19,21 +19,6 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     for (QQuickItem* i : itemsBelow<QQuickItem>(root))
         if (i->objectName() == name) return i;
     return nullptr;
-}
-
-int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
-
-void keep(const QImage& image, const QString& name)
-{
-    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
@@ -89,17 +74,6 @@ struct ExpertFixture : ::testing::Test
         const int count = model->property("count").toInt();
         ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
     }
-    template <typename F>
-    static bool waitUntil(F done, int ms = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms) return false;
-            QTest::qWait(5);
-        }
-        return true;
-    }
     QStringList visibleTabs() const
     {
         QStringList tabs;
@@ -145,10 +119,10 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
         selectTab(s.tab);
         ASSERT_EQ(tabState(), s.tab);
         const QImage shot = w.window->grabWindow();
-        keep(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
+        keepScreenshot(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
         QQuickItem* grid = child(page, "expertGrid");
         const QRect gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())).toRect();
-        EXPECT_GT(colours(shot, gridRect), 20);
+        EXPECT_GT(distinctColours(shot, gridRect), 20);
         ASSERT_FALSE(comboNames().isEmpty());
         EXPECT_EQ(comboNames().first(), s.firstCombo);
         EXPECT_EQ(text(child(combo(s.firstCombo), "comboTitle")), s.title);
@@ -508,8 +482,8 @@ TEST_F(ExpertFixture, CustomInformationView)
     ASSERT_TRUE(waitUntil([&] { return model->property("count").toInt() == 2; }));
     QCoreApplication::processEvents();
     const QImage shot = w.window->grabWindow();
-    keep(shot, "expert-editor-info");
-    EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
+    keepScreenshot(shot, "expert-editor-info");
+    EXPECT_GT(distinctColours(shot, QRect(0, 100, 1200, 300)), 10);
     QQuickItem* copyright = child(info, "infoField_Copyright");
     ASSERT_NE(copyright, nullptr);
     EXPECT_EQ(text(child(copyright, "title")), "Copyright");
