@@ -132,7 +132,12 @@ struct Page
         }
         return vexaSingleton.chartItem();
     }
-    QQuickItem* item(const QString& name) const { return child(window->contentItem(), name); }
+    // An item of the page, else of the window (the dialogs, the window's alert).
+    QQuickItem* item(const QString& name) const
+    {
+        QQuickItem* own = child(page, name);
+        return own ? own : child(window->contentItem(), name);
+    }
     void click(QQuickItem* target) const
     {
         ASSERT_NE(target, nullptr);
@@ -192,9 +197,9 @@ void checkSets(const Page& p)
     p.typeSetName("Studio");
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(child(p.item("saveSetDialog"), "enterNameField")), "Studio");
-    p.answer("saveSetDialog", "save");
-    EXPECT_FALSE(p.item("setExistsDialog")->isVisible());
+    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    p.answer("expertPage.saveSetDialog", "save");
+    EXPECT_FALSE(p.item("expertPage.setExistsDialog")->isVisible());
     EXPECT_EQ(contents(studio), expectedSetFile());
     EXPECT_EQ(vexaSingleton.m_allSets.value("list").toString().split('|').contains("Studio"), true);
     EXPECT_EQ(vexaSingleton.m_currentJob.value("expertSetName").toString(), "Studio");
@@ -204,13 +209,13 @@ void checkSets(const Page& p)
     EXPECT_EQ(text(p.item("setField")), "Studio (*)");
     const QByteArray before = contents(studio);
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(child(p.item("saveSetDialog"), "enterNameField")), "Studio");
-    p.answer("saveSetDialog", "save");
-    p.answer("setExistsDialog", "cancel");
-    EXPECT_TRUE(p.item("saveSetDialog")->isVisible());
+    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    p.answer("expertPage.saveSetDialog", "save");
+    p.answer("expertPage.setExistsDialog", "cancel");
+    EXPECT_TRUE(p.item("expertPage.saveSetDialog")->isVisible());
     EXPECT_EQ(contents(studio), before);
-    p.answer("saveSetDialog", "save");
-    p.answer("setExistsDialog", "ok");
+    p.answer("expertPage.saveSetDialog", "save");
+    p.answer("expertPage.setExistsDialog", "ok");
     const QByteArray after = contents(studio);
     EXPECT_EQ(after, expectedSetFile());
     EXPECT_NE(after, before);
@@ -221,7 +226,7 @@ void checkSets(const Page& p)
     const QStringList templatesBefore = listing(vx_Application::templatesDirPath());
     p.typeSetName("../x");
     p.click(p.item("saveSetButton"));
-    p.answer("saveSetDialog", "save");
+    p.answer("expertPage.saveSetDialog", "save");
     QQuickItem* alert = p.item("alertGeneric");
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
@@ -238,12 +243,12 @@ void checkSets(const Page& p)
     p.waitForGrid();
     EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Photography");
     p.click(p.item("duplicateSetButton"));
-    EXPECT_EQ(text(child(p.item("duplicateSetDialog"), "enterNameField")), "Studio Copy");
-    p.answer("duplicateSetDialog", "save");
+    EXPECT_EQ(text(child(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
+    p.answer("expertPage.duplicateSetDialog", "save");
     EXPECT_EQ(contents(sets + "/Studio Copy.xml"), after);
     EXPECT_EQ(p.selectedSetName(), "Studio Copy");
     p.click(p.item("deleteSetButton"));
-    p.answer("deleteSetDialog", "delete");
+    p.answer("expertPage.deleteSetDialog", "delete");
     EXPECT_FALSE(QFile::exists(sets + "/Studio Copy.xml"));
     EXPECT_TRUE(QFile::exists(studio));
     EXPECT_EQ(p.selectedSetName(), "");
@@ -259,8 +264,8 @@ void checkQualityControl(const Page& p)
     EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 
     // SAVE JOB over the job's own file: asked, then written
-    p.click(child(p.item("expertBottomBar"), "saveButton"));
-    p.answer("saveJobDialog", "addNewJob");
+    p.click(child(p.item("expertModeBar"), "saveButton"));
+    p.answer("expertPage.saveJobDialog", "addNewJob");
     p.answer("alertJobExists", "ok");
     EXPECT_EQ(xpath(file, "string(//ExpertQualityControl)"), "Metamorfoze");
 

@@ -302,8 +302,8 @@ TEST_F(ExpertFixture, SetBarFlow)
     // without a set name duplicate and delete do nothing
     w.click(child(page, "duplicateSetButton"));
     w.click(child(page, "deleteSetButton"));
-    EXPECT_FALSE(w.item("duplicateSetDialog")->isVisible());
-    EXPECT_FALSE(w.item("deleteSetDialog")->isVisible());
+    EXPECT_FALSE(w.item("expertPage.duplicateSetDialog")->isVisible());
+    EXPECT_FALSE(w.item("expertPage.deleteSetDialog")->isVisible());
     EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-inactive.png"));
 
     // choose "Studio" in the set list
@@ -326,8 +326,8 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio (*)");
 
     // save proposes the name without the mark; the set exists, so the user is asked
-    QQuickItem* saveDialog = w.item("saveSetDialog");
-    QQuickItem* existsDialog = w.item("setExistsDialog");
+    QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
+    QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
     w.click(child(page, "saveSetButton"));
     ASSERT_TRUE(saveDialog->isVisible());
     EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
@@ -351,7 +351,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
 
     // duplicate proposes the name and " Copy"; the copy's name is shown
-    QQuickItem* duplicateDialog = w.item("duplicateSetDialog");
+    QQuickItem* duplicateDialog = w.item("expertPage.duplicateSetDialog");
     w.click(child(page, "duplicateSetButton"));
     ASSERT_TRUE(duplicateDialog->isVisible());
     EXPECT_EQ(text(child(duplicateDialog, "enterNameField")), "Studio Copy");
@@ -360,7 +360,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_EQ(text(field), "Studio Copy");
 
     // delete: titled for the current set; the bar is cleared
-    QQuickItem* deleteDialog = w.item("deleteSetDialog");
+    QQuickItem* deleteDialog = w.item("expertPage.deleteSetDialog");
     w.click(child(page, "deleteSetButton"));
     ASSERT_TRUE(deleteDialog->isVisible());
     EXPECT_EQ(text(child(deleteDialog, "title")), "DELETE CURRENT SET");
@@ -395,7 +395,7 @@ TEST_F(ExpertFixture, TypedAndRefusedNames)
     w.click(entry(type, "popup", "Repro+"));
     EXPECT_EQ(text(field), "../x");
 
-    QQuickItem* saveDialog = w.item("saveSetDialog");
+    QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
     w.click(child(page, "saveSetButton"));
     EXPECT_EQ(text(child(saveDialog, "enterNameField")), "../x");
     answer(w, saveDialog, "save");
@@ -525,11 +525,11 @@ TEST_F(ExpertFixture, BottomBar)
 {
     publish();
     show(false);
-    QQuickItem* bar = child(page, "expertBottomBar");
+    QQuickItem* bar = child(page, "expertModeBar");
     EXPECT_EQ(child(bar, "backButton")->property("label").toString(), "BACK");
     EXPECT_EQ(child(bar, "saveButton")->property("label").toString(), "SAVE JOB");
     w.click(child(bar, "saveButton"));
-    QQuickItem* dialog = w.item("saveJobDialog");
+    QQuickItem* dialog = w.item("expertPage.saveJobDialog");
     ASSERT_TRUE(dialog->isVisible());
     QQuickItem* field = child(dialog, "enterNameField");
     EXPECT_EQ(text(field), "Museum Job");

@@ -15,6 +15,7 @@ Rectangle {
     readonly property string marker: " (*)"
     readonly property string prompt: qsTr("Type for new or load other set")
     readonly property string selectedSetName: parentItem ? parentItem.selectedSetName : ""
+    readonly property string dialogPrefix: parentItem ? parentItem.objectName + "." : ""
     readonly property alias setCombo: setCombo
     readonly property alias setField: setField
 
@@ -188,17 +189,18 @@ Rectangle {
         }
     }
 
-    // The dialogs cover the whole window, wherever the bar stands.
+    // The dialogs cover the whole window, wherever the bar stands; their names begin with the
+    // page's, since the window holds a page in the job editor and one in the profiling stage.
     AlertSaveSet {
         id: saveDialog
-        objectName: "saveSetDialog"
+        objectName: bar.dialogPrefix + "saveSetDialog"
         parent: mainRect.contentItem
         z: 150
         superItem: bar
     }
     AlertOKCancel {
         id: setExistsDialog
-        objectName: "setExistsDialog"
+        objectName: bar.dialogPrefix + "setExistsDialog"
         parent: mainRect.contentItem
         z: 200
         superItem: setExistsDialog
@@ -212,14 +214,14 @@ Rectangle {
     }
     AlertDuplicateSet {
         id: duplicateDialog
-        objectName: "duplicateSetDialog"
+        objectName: bar.dialogPrefix + "duplicateSetDialog"
         parent: mainRect.contentItem
         z: 150
         superItem: bar
     }
     AlertDeleteSet {
         id: deleteDialog
-        objectName: "deleteSetDialog"
+        objectName: bar.dialogPrefix + "deleteSetDialog"
         parent: mainRect.contentItem
         z: 150
         superItem: bar

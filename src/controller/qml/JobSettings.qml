@@ -106,7 +106,7 @@ Item {
     // in the profiling stage the chart page's own bottom bar lies over this one
     BottomBarExpertMode {
         id: bottomBar
-        objectName: "expertBottomBar"
+        objectName: "expertModeBar"
         superItem: page
         y: parent.height - height
         backLabel: qsTr("BACK")
@@ -115,7 +115,7 @@ Item {
 
     AlertSaveJob {
         id: saveJobDialog
-        objectName: "saveJobDialog"
+        objectName: page.objectName + ".saveJobDialog"
         parent: mainRect.contentItem
         z: 150
         superItem: page
