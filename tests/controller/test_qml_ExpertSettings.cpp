@@ -376,6 +376,19 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_FALSE(existsDialog->isVisible());
     EXPECT_EQ(w.controller.callsOf("saveSet").last(), "saveSet(MY SET)");
     EXPECT_EQ(text(field), "MY SET");
+
+    // shown again for a job of no set: the bar and the tools forget the name
+    w.currentJob.insert("expertSetName", "");
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    w.click(child(page, "deleteSetButton"));
+    EXPECT_FALSE(deleteDialog->isVisible());
+    // and for a job of a set, with its name
+    w.currentJob.insert("expertSetName", "Museum");
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_EQ(text(field), "Museum");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Museum");
 }
 
 // Typing a name forgets the chosen set; the prompt goes when the field takes the focus; a name

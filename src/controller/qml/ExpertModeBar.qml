@@ -171,6 +171,10 @@ Rectangle {
                 objectName: modelData.tool + "SetButton"
                 readonly property bool active: modelData.always || bar.selectedSetName !== ""
                 anchors.verticalCenter: parent.verticalCenter
+                // the pictures of the three states differ in size
+                width: props.u30
+                height: props.u30
+                fillMode: Image.PreserveAspectFit
                 source: "qrc:/assets/icon-" + modelData.tool + "-"
                         + (!active ? "inactive" : toolArea.containsMouse ? "hover" : "active") + ".png"
                 MouseArea {

@@ -24,7 +24,10 @@ Item {
         infoView.visible = false
         visible = true
         var setName = currentJob.expertSetName
-        setBar.init(setName === undefined || setName === null ? "" : String(setName))
+        setName = setName === undefined || setName === null ? "" : String(setName)
+        // the tools act on the name the bar shows, not on one left from an earlier job
+        selectedSetName = setName
+        setBar.init(setName)
     }
     function hide() { visible = false }
 
