@@ -257,6 +257,7 @@ TEST_F(ExpertFixture, IlluminantSubList)
     ASSERT_TRUE(sub->isVisible());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(sub->x(), popup->x() + popup->width());
+    if (!qgetenv("VX_SCREENSHOT_DIR").isEmpty()) keepScreenshot(w.window->grabWindow(), "expert-editor-sublist");
     EXPECT_TRUE(QMetaObject::invokeMethod(popup, "isSelected"));
     // the sub-list scrolls to the wanted entry
     QObject* view = sub->property("view").value<QObject*>();

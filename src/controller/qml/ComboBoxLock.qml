@@ -48,21 +48,18 @@ Item {
         if (superItem && typeof superItem.lockChanged === "function") superItem.lockChanged(locked)
     }
 
-    function listFilled(msg, entries) {
-        popup.width = Math.max(popup.longest * props.FT_18 + props.u50,
-                               comboSelectionWidth + comboSelectorWidth + props.u60)
-        popup.y = box.y + (upPopup ? -Math.min(comboHeight * entries, popup.maximumHeight)
-                           : belowLabel ? comboHeight : -comboHeight * popup.listOffset)
+    // the list's title and info texts
+    function listFilled(msg) {
         title = msg.title !== undefined ? msg.title : ""
         infoTitle = msg.infoTitle !== undefined ? msg.infoTitle : ""
         infoMessage = msg.info !== undefined ? msg.info : ""
     }
     function fillFromProvider() {
         if (dataProvider === "") return
-        listFilled(popup.fill(dataProvider), popup.list.count)
+        listFilled(popup.fill(dataProvider))
     }
     function fillFromDynamicProvider() {
-        listFilled(popup.fill("", dynamicDataProvider), popup.list.count)
+        listFilled(popup.fill("", dynamicDataProvider))
     }
     function openPopup() {
         if (popup.isEmpty()) return
@@ -183,6 +180,12 @@ Item {
         objectName: "popup"
         z: 50
         x: box.x
+        // as wide as its longest entry, at least as the box; the current area of the list (or its
+        // top or bottom) lines up with the box
+        width: Math.max(longest * props.FT_18 + props.u50,
+                        combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60)
+        y: box.y + (combo.upPopup ? -Math.min(combo.comboHeight * list.count, maximumHeight)
+                    : combo.belowLabel ? combo.comboHeight : -combo.comboHeight * listOffset)
         parentCombo: combo
         childPopup: subPopup
         itemHeight: combo.comboHeight
