@@ -329,6 +329,8 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         ASSERT_TRUE(p.make());
         CppImageWidget* item = p.chartItem();
         ASSERT_NE(item, nullptr);
+        // no profile named yet in this run (the controller outlives the runs of the test program)
+        vexaSingleton.setProfileNameTag(QString());
         ASSERT_TRUE(vexaSingleton.setCurrentJob("Sample", "edit", true));
         vexaSingleton.refreshCurrentJob4UI();
         // the other tests of the run find the sample job and the sets as they were
