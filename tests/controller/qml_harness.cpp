@@ -1,5 +1,7 @@
 #include "qml_harness.h"
 
+#include "vexaQt.h"
+
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -165,6 +167,29 @@ void RecordingController::menuAction_switchIntro()
 void RecordingController::menuAction_CheckForUpdates() { record("menuAction_CheckForUpdates()"); }
 void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
 void RecordingController::menuAction_About() { record("menuAction_About()"); }
+// chart page: targets and shots, profile naming and comparing
+void RecordingController::selectTarget4Profiling(int index) { record(QString("selectTarget4Profiling(%1)").arg(index)); }
+void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }
+bool RecordingController::isExpertModeLocked() { record("isExpertModeLocked()"); return expertModeLocked; }
+bool RecordingController::isReadOnlyProfileName() { record("isReadOnlyProfileName()"); return readOnlyProfileName; }
+bool RecordingController::doesProfileExist(const QString& profileName)
+{
+    record("doesProfileExist(" + profileName + ")");
+    return existingProfiles.contains(profileName);
+}
+void RecordingController::setProfileName(const QString& profileName, int prefixLength)
+{
+    record(QString("setProfileName(%1,%2)").arg(profileName).arg(prefixLength));
+}
+void RecordingController::showProfileInFinder(const QString& profileName) { record("showProfileInFinder(" + profileName + ")"); }
+void RecordingController::selectedProfileCompareChanged(const QString& profileName)
+{
+    record("selectedProfileCompareChanged(" + profileName + ")");
+}
+void RecordingController::setCompareProfileActiveChecked(bool checked)
+{
+    record(QString("setCompareProfileActiveChecked(%1)").arg(checked ? "true" : "false"));
+}
 
 // expert settings and sets
 void RecordingController::expertParamChanged(const QString& name, const QString& value, bool temporaryChange)
@@ -222,6 +247,8 @@ QmlWindow::QmlWindow(bool introEnabled)
 {
     static bool once = [] {
         initQmlResources();
+        // the chart page's chart item and loupe, as the program registers them
+        registerQmlTypes();
         gPrevious = qInstallMessageHandler(collectProblems);
         return true;
     }();
@@ -334,21 +361,6 @@ QStringList QmlWindow::visiblePages() const
         if (page && page->isVisible()) shown << name;
     }
     return shown;
-}
-
-int distinctColours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
-
-void keepScreenshot(const QImage& image, const QString& name)
-{
-    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

@@ -34,6 +34,10 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // chart page: what the expert-mode lock, the read-only name and the profile check answer
+    bool expertModeLocked = false;
+    bool readOnlyProfileName = false;
+    QSet<QString> existingProfiles;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -85,6 +89,16 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // chart page: targets and shots, profile naming and comparing
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    bool isExpertModeLocked();
+    bool isReadOnlyProfileName();
+    bool doesProfileExist(const QString& profileName);
+    void setProfileName(const QString& profileName, int prefixLength);
+    void showProfileInFinder(const QString& profileName);
+    void selectedProfileCompareChanged(const QString& profileName);
+    void setCompareProfileActiveChecked(bool checked);
     // expert settings and sets; a name with a slash is refused like an unsafe file name
     void expertParamChanged(const QString& name, const QString& value, bool temporaryChange);
     void expertParamLockChanged(const QString& name, bool locked);
@@ -159,10 +173,15 @@ QList<T*> itemsBelow(QQuickItem* root)
     return found;
 }
 
-// Screenshots: the distinct colours inside a rectangle of the image (a blank area has one or
-// two), and the image kept as name.png in the folder VX_SCREENSHOT_DIR names, when it is set.
-int distinctColours(const QImage& image, const QRect& r);
-void keepScreenshot(const QImage& image, const QString& name);
+// screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)
+inline int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
+}
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -47,12 +47,15 @@ QQuickItem* child(QQuickItem* root, const QString& name)
 QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
 QStringList gProblems;
-// Warnings of the program and its QML, without the virtual display's noise.
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+// Warnings of the page's QML files (other pages of the window may wait for controller slots
+// that are built elsewhere).
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
-    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
-    gProblems << msg;
+    for (const char* file : {"JobSettings", "ExpertModeBar", "JobExpertMode", "ExpertModeToggle", "ComboBoxLock",
+                             "PopupListView", "LockToggle", "TitledInputBox", "JobExpertAddInfo", "Alert", "script.js",
+                             "ExpertPageHost", "ChartItemHost"})
+        if (msg.contains(QLatin1String("qrc:/qml/") + QLatin1String(file))) gProblems << msg;
 }
 
 // Every file below folder with its checksum: equal listings mean an untouched folder.

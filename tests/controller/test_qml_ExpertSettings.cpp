@@ -21,6 +21,12 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+void keep(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
 QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
 struct ExpertFixture : ::testing::Test
@@ -119,10 +125,10 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
         selectTab(s.tab);
         ASSERT_EQ(tabState(), s.tab);
         const QImage shot = w.window->grabWindow();
-        keepScreenshot(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
+        keep(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
         QQuickItem* grid = child(page, "expertGrid");
         const QRect gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())).toRect();
-        EXPECT_GT(distinctColours(shot, gridRect), 20);
+        EXPECT_GT(colours(shot, gridRect), 20);
         ASSERT_FALSE(comboNames().isEmpty());
         EXPECT_EQ(comboNames().first(), s.firstCombo);
         EXPECT_EQ(text(child(combo(s.firstCombo), "comboTitle")), s.title);
@@ -257,7 +263,7 @@ TEST_F(ExpertFixture, IlluminantSubList)
     ASSERT_TRUE(sub->isVisible());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(sub->x(), popup->x() + popup->width());
-    if (!qgetenv("VX_SCREENSHOT_DIR").isEmpty()) keepScreenshot(w.window->grabWindow(), "expert-editor-sublist");
+    if (!qgetenv("VX_SCREENSHOT_DIR").isEmpty()) keep(w.window->grabWindow(), "expert-editor-sublist");
     EXPECT_TRUE(QMetaObject::invokeMethod(popup, "isSelected"));
     // the sub-list scrolls to the wanted entry
     QObject* view = sub->property("view").value<QObject*>();
@@ -496,8 +502,8 @@ TEST_F(ExpertFixture, CustomInformationView)
     ASSERT_TRUE(waitUntil([&] { return model->property("count").toInt() == 2; }));
     QCoreApplication::processEvents();
     const QImage shot = w.window->grabWindow();
-    keepScreenshot(shot, "expert-editor-info");
-    EXPECT_GT(distinctColours(shot, QRect(0, 100, 1200, 300)), 10);
+    keep(shot, "expert-editor-info");
+    EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
     QQuickItem* copyright = child(info, "infoField_Copyright");
     ASSERT_NE(copyright, nullptr);
     EXPECT_EQ(text(child(copyright, "title")), "Copyright");

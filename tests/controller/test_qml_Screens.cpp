@@ -21,6 +21,12 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+void keep(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
 // The texts of an item: Text, TextInput and TextEdit items below it.
 QList<QQuickItem*> texts(QQuickItem* root)
 {
@@ -68,10 +74,10 @@ TEST(QmlScreens, EveryDialogDrawsItsCardAndTexts)
         ASSERT_NE(dialog, nullptr);
         dialog->setVisible(true);
         const QImage shot = w.window->grabWindow();
-        keepScreenshot(shot, QString(c.source).section(' ', 0, 0));
+        keep(shot, QString(c.source).section(' ', 0, 0));
         QQuickItem* card = child(dialog, "card");
         const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
-        EXPECT_GT(distinctColours(shot, cardRect), 20);
+        EXPECT_GT(colours(shot, cardRect), 20);
         // the layer darkens the window around the card
         const QColor corner = shot.pixel(cardRect.left() - 20, cardRect.top() + 10);
         EXPECT_LT(corner.lightness(), 80);
@@ -105,11 +111,11 @@ TEST(QmlScreens, WindowDrawsTheToolBarAndUsesRobotoEverywhere)
     QQuickItem* help = w.create("import QtQuick 2.5\nAlertGeneric { visible: true; helpItem: this;"
                                 " function helpClicked() { visible = false } }");
     const QImage shot = w.window->grabWindow();
-    keepScreenshot(shot, "window");
+    keep(shot, "window");
     QQuickItem* bar = w.item("mainToolBar");
     ASSERT_NE(bar, nullptr);
     const QRect barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).toRect();
-    EXPECT_GT(distinctColours(shot, barRect), 10);
+    EXPECT_GT(colours(shot, barRect), 10);
     EXPECT_EQ(w.item("productName")->property("text").toString(), "Quellmarke vexa");
     EXPECT_EQ(w.item("mainTitle")->property("text").toString(), "  Save Job");
 
