@@ -204,7 +204,9 @@ void RecordingController::infoParamChanged(const QString& name, const QString& v
 {
     record("infoParamChanged(" + name + "," + value + ")");
 }
-bool RecordingController::refusedSetName(const QString& name)
+// A name with a slash is refused as the controller refuses unsafe file names: with the critical
+// alert keys.
+static bool refusedSetName(QQmlPropertyMap* currentJob, const QString& name)
 {
     if (!name.contains('/')) return false;
     if (currentJob) {
@@ -216,19 +218,19 @@ bool RecordingController::refusedSetName(const QString& name)
 void RecordingController::applySet(const QString& name)
 {
     record("applySet(" + name + ")");
-    refusedSetName(name);
+    refusedSetName(currentJob, name);
 }
 bool RecordingController::saveSet(const QString& name)
 {
     record("saveSet(" + name + ")");
-    if (refusedSetName(name)) return false;
+    if (refusedSetName(currentJob, name)) return false;
     existingSets.insert(name.endsWith(" (*)") ? name.chopped(4) : name);
     return true;
 }
 bool RecordingController::duplicateSet(const QString& name, const QString& newName)
 {
     record("duplicateSet(" + name + "," + newName + ")");
-    if (refusedSetName(newName)) return false;
+    if (refusedSetName(currentJob, newName)) return false;
     existingSets.insert(newName);
     return true;
 }
@@ -240,7 +242,7 @@ bool RecordingController::doesSetExist(const QString& name)
 void RecordingController::deleteSet(const QString& name)
 {
     record("deleteSet(" + name + ")");
-    if (!refusedSetName(name)) existingSets.remove(name);
+    if (!refusedSetName(currentJob, name)) existingSets.remove(name);
 }
 
 QmlWindow::QmlWindow(bool introEnabled)

@@ -110,7 +110,6 @@ public slots:
     void deleteSet(const QString& name);
 
 private:
-    bool refusedSetName(const QString& name);
     void record(const QString& call) { calls << call; }
 };
 
