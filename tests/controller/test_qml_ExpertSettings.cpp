@@ -137,6 +137,7 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
                   : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");
         EXPECT_EQ(child(page, "setCombo")->isVisible(), !s.processMode);
         EXPECT_EQ(child(page, "addInfoButton")->isVisible(), !s.processMode);
+        EXPECT_EQ(child(page, "expertModeBar")->isVisible(), !s.processMode);
     }
 }
 

@@ -86,7 +86,7 @@ Item {
         processMode: page.processMode
         y: page.processMode ? 0 : props.u100
         width: parent.width
-        height: bottomBar.y - y
+        height: (page.processMode ? page.height : bottomBar.y) - y
     }
     JobExpertAddInfo {
         id: infoView
@@ -106,10 +106,11 @@ Item {
         width: parent.width
     }
 
-    // in the profiling stage the chart page's own bottom bar lies over this one
+    // in the profiling stage the chart page's own bottom bar stands for this one
     BottomBarExpertMode {
         id: bottomBar
         objectName: "expertModeBar"
+        visible: !page.processMode
         superItem: page
         y: parent.height - height
         backLabel: qsTr("BACK")
