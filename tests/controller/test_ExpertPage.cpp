@@ -161,6 +161,10 @@ struct Page
     {
         QObject* model = child(page, "expertView")->property("model").value<QObject*>();
         ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() == 1; }));
+        // The grid answers the model's change when it is next laid out: now, so that the cells
+        // of the old model go (after the next turn of events) and those of the new one come.
+        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QTest::qWait(1);
         ASSERT_TRUE(waitUntil([&] { return combo("qualityControl") != nullptr; }));
     }
     QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }

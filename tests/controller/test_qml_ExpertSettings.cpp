@@ -76,7 +76,10 @@ struct ExpertFixture : ::testing::Test
         QObject* model = child(page, "expertView")->property("model").value<QObject*>();
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() != 2; })); // not Loading
-        // the grid makes its cells when it is laid out
+        // The grid answers the model's change when it is next laid out: now, so that the cells
+        // of the old model go (after the next turn of events) and those of the new one come.
+        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QTest::qWait(1);
         const int count = model->property("count").toInt();
         ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
     }
