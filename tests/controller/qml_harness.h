@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -34,6 +35,8 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // target selection: how often the job holds each target (its "targetCount" follows)
+    QMap<QString, int> targetInstances;
     // chart page: what the expert-mode lock, the read-only name and the profile check answer
     bool expertModeLocked = false;
     bool readOnlyProfileName = false;
@@ -50,6 +53,7 @@ signals:
     void currentJobNameChanged();
     void currentJobReset();
     void sortingJobsChanged();
+    void targetSelectionCompleted();
 
 public slots:
     bool isIntroEnabled();
@@ -89,6 +93,12 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // target selection
+    void targetSelected(const QString& name);
+    void targetUnselected(const QString& name);
+    int targetMultiplicity(const QString& name);
+    void changeTargetReferenceFile(const QString& targetName, const QString& url);
+    void reloadJob(const QString& name);
     // chart page: targets and shots, profile naming and comparing
     void selectTarget4Profiling(int index);
     void loadShot4Profiling(int index);
@@ -110,6 +120,7 @@ public slots:
     void deleteSet(const QString& name);
 
 private:
+    void targetsChanged();
     void record(const QString& call) { calls << call; }
 };
 
