@@ -193,6 +193,13 @@ inline int colours(const QImage& image, const QRect& r)
     return seen.size();
 }
 
+// keeps the image as name.png in the folder VX_SCREENSHOT_DIR names, when it is set
+inline void keep(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os)
