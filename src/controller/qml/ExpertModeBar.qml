@@ -16,8 +16,6 @@ Rectangle {
     readonly property string prompt: qsTr("Type for new or load other set")
     readonly property string selectedSetName: parentItem ? parentItem.selectedSetName : ""
     readonly property string dialogPrefix: parentItem ? parentItem.objectName + "." : ""
-    readonly property alias setCombo: setCombo
-    readonly property alias setField: setField
 
     function withoutMarker(name) {
         return name.length >= marker.length && name.slice(-marker.length) === marker

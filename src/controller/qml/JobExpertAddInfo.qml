@@ -6,7 +6,6 @@ import QtQuick.XmlListModel 2.0
 Item {
     id: root
 
-    readonly property alias useSwitch: useSwitch
     readonly property bool enabledInfo: useSwitch.state === "ENABLED"
     readonly property string infoXml: currentJob.info === undefined || currentJob.info === null
                                       ? "" : String(currentJob.info)

@@ -11,8 +11,6 @@ Item {
     property bool processMode: false
     // the page, told of every change (settingsChanged)
     property var superItem: null
-    readonly property alias toggle: toggle
-    readonly property alias grid: grid
     readonly property alias model: expertModel
 
     // Keys the controller adds to "currentJob" after the page was made notify no binding that

@@ -14,9 +14,6 @@ Item {
     property string selectedSetName: ""
     property var parentItem: null
     readonly property bool infoShown: infoView.visible
-    readonly property alias setBar: setBar
-    readonly property alias expertView: expertView
-    readonly property alias infoView: infoView
 
     function show() {
         expertView.init()

@@ -7,7 +7,6 @@ Column {
     property var superItem: null
     property string title: ""
     property string currentText: ""
-    readonly property alias field: input
 
     spacing: props.u10
 
