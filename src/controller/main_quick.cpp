@@ -12,7 +12,6 @@
 
 #include "CppImageWidget.h"
 #include "CppTargetIconProvider.h"
-#include "CppZoomedArea.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
@@ -139,8 +138,7 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         vexaSingleton.init(QCoreApplication::applicationFilePath());
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
-        qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
-        qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+        registerQmlTypes();
         vexaSingleton.installChartItemHost(true);
         {
             QQmlApplicationEngine engine;

@@ -348,6 +348,10 @@ extern const char* const cRootPage;
 // window came of it (the page did not load, or its root is no window).
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
 
+// Registers the chart item ("CppImage" 1.0) and the loupe ("CppZoomedArea" 1.0) as the QML types
+// the chart page imports; before the root page is loaded.
+void registerQmlTypes();
+
 // The whole run of the application with the given root page: application object, controller
 // initialisation, engine, event loop and the ordered tear-down. Non-zero when the root page does
 // not load. beforeLoop, when given, runs just before the event loop starts.

@@ -1,5 +1,7 @@
 #include "qml_harness.h"
 
+#include "vexaQt.h"
+
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -165,11 +167,36 @@ void RecordingController::menuAction_switchIntro()
 void RecordingController::menuAction_CheckForUpdates() { record("menuAction_CheckForUpdates()"); }
 void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
 void RecordingController::menuAction_About() { record("menuAction_About()"); }
+// chart page: targets and shots, profile naming and comparing
+void RecordingController::selectTarget4Profiling(int index) { record(QString("selectTarget4Profiling(%1)").arg(index)); }
+void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }
+bool RecordingController::isExpertModeLocked() { record("isExpertModeLocked()"); return expertModeLocked; }
+bool RecordingController::isReadOnlyProfileName() { record("isReadOnlyProfileName()"); return readOnlyProfileName; }
+bool RecordingController::doesProfileExist(const QString& profileName)
+{
+    record("doesProfileExist(" + profileName + ")");
+    return existingProfiles.contains(profileName);
+}
+void RecordingController::setProfileName(const QString& profileName, int prefixLength)
+{
+    record(QString("setProfileName(%1,%2)").arg(profileName).arg(prefixLength));
+}
+void RecordingController::showProfileInFinder(const QString& profileName) { record("showProfileInFinder(" + profileName + ")"); }
+void RecordingController::selectedProfileCompareChanged(const QString& profileName)
+{
+    record("selectedProfileCompareChanged(" + profileName + ")");
+}
+void RecordingController::setCompareProfileActiveChecked(bool checked)
+{
+    record(QString("setCompareProfileActiveChecked(%1)").arg(checked ? "true" : "false"));
+}
 
 QmlWindow::QmlWindow(bool introEnabled)
 {
     static bool once = [] {
         initQmlResources();
+        // the chart page's chart item and loupe, as the program registers them
+        registerQmlTypes();
         gPrevious = qInstallMessageHandler(collectProblems);
         return true;
     }();

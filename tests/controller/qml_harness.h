@@ -31,6 +31,10 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // chart page: what the expert-mode lock, the read-only name and the profile check answer
+    bool expertModeLocked = false;
+    bool readOnlyProfileName = false;
+    QSet<QString> existingProfiles;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -82,6 +86,16 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // chart page: targets and shots, profile naming and comparing
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    bool isExpertModeLocked();
+    bool isReadOnlyProfileName();
+    bool doesProfileExist(const QString& profileName);
+    void setProfileName(const QString& profileName, int prefixLength);
+    void showProfileInFinder(const QString& profileName);
+    void selectedProfileCompareChanged(const QString& profileName);
+    void setCompareProfileActiveChecked(bool checked);
 
 private:
     void record(const QString& call) { calls << call; }

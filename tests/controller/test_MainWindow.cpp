@@ -49,6 +49,7 @@ TEST(MainWindow, StartsWithTheControllerAndOpensPreferencesFromTheMenu)
             for (const QQmlError& e : errors) gProblems << e.toString();
         });
         vexaSingleton.setupEngine(engine);
+        registerQmlTypes();
         ASSERT_TRUE(loadRootPage(engine, QUrl(QLatin1String(cRootPage))));
         ASSERT_EQ(engine.rootObjects().size(), 1);
         for (const char* name : {"vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets",

@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include "CppImageWidget.h"
 #include "qml_harness.h"
 
 namespace {
@@ -107,6 +108,10 @@ TEST(QmlTranslations, GermanWindow)
         EXPECT_EQ(w.eval("Script.getListFromName('cbwhitePoint')._data[0]._value").toString(), "None");
         w.eval("Script.goManageJobs()");
         EXPECT_EQ(w.title(), "  Verwalten Sie Ihre Jobs");
+        // the chart item's statistics line and verdicts
+        EXPECT_EQ(CppImageWidget::tr("10%/mean/90% \u0394E:"), QString::fromUtf8("10%/Mittel/90% \u0394E:"));
+        EXPECT_EQ(CppImageWidget::tr("Metamorfoze Quality Criteria Failed"),
+                  QString::fromUtf8("Metamorfoze-Qualit\u00e4tskriterien nicht erf\u00fcllt"));
         EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
     }
     QCoreApplication::removeTranslator(&german);

@@ -328,4 +328,40 @@
     <message><source>Copy</source><translation>Kopie</translation></message>
     <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
 </context>
+<context>
+    <name>CppImageWidget</name>
+    <message><source>10%/mean/90% ΔE:</source><translation>10%/Mittel/90% ΔE:</translation></message>
+    <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze-Qualitätskriterien erfüllt</translation></message>
+    <message><source>Metamorfoze Quality Criteria Failed</source><translation>Metamorfoze-Qualitätskriterien nicht erfüllt</translation></message>
+</context>
+<context>
+    <name>ChartPage</name>
+    <message><source>Save Profile</source><translation>Profil speichern</translation></message>
+</context>
+<context>
+    <name>GridBottomBar</name>
+    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
+    <message><source>BACK</source><translation>ZURÜCK</translation></message>
+    <message><source>PROFILE NAME</source><translation>PROFILNAME</translation></message>
+    <message><source>NEXT</source><translation>WEITER</translation></message>
+    <message><source>START PROFILING</source><translation>PROFILIERUNG STARTEN</translation></message>
+    <message><source>SAVE PROFILE</source><translation>PROFIL SPEICHERN</translation></message>
+    <message><source>A profile with the same name already exists!</source><translation>Ein Profil mit diesem Namen existiert bereits!</translation></message>
+    <message><source>RENAME</source><translation>UMBENENNEN</translation></message>
+    <message><source>OVERWRITE</source><translation>ÜBERSCHREIBEN</translation></message>
+</context>
+<context>
+    <name>QaTopBar</name>
+    <message><source>REPORT</source><translation>BERICHT</translation></message>
+</context>
+<context>
+    <name>QaBottomBar</name>
+    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
+    <message><source>START</source><translation>START</translation></message>
+    <message><source>BACK</source><translation>ZURÜCK</translation></message>
+    <message><source>COMPARE PROFILE</source><translation>PROFIL VERGLEICHEN</translation></message>
+    <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E-QUALITÄTSPRÜFUNG</translation></message>
+    <message><source>PROFILE NAME</source><translation>PROFILNAME</translation></message>
+    <message><source>QUIT</source><translation>BEENDEN</translation></message>
+</context>
 </TS>

@@ -328,4 +328,40 @@
     <message><source>Copy</source><translation>Copy</translation></message>
     <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
 </context>
+<context>
+    <name>CppImageWidget</name>
+    <message><source>10%/mean/90% ΔE:</source><translation>10%/mean/90% ΔE:</translation></message>
+    <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze Quality Criteria Passed</translation></message>
+    <message><source>Metamorfoze Quality Criteria Failed</source><translation>Metamorfoze Quality Criteria Failed</translation></message>
+</context>
+<context>
+    <name>ChartPage</name>
+    <message><source>Save Profile</source><translation>Save Profile</translation></message>
+</context>
+<context>
+    <name>GridBottomBar</name>
+    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
+    <message><source>BACK</source><translation>BACK</translation></message>
+    <message><source>PROFILE NAME</source><translation>PROFILE NAME</translation></message>
+    <message><source>NEXT</source><translation>NEXT</translation></message>
+    <message><source>START PROFILING</source><translation>START PROFILING</translation></message>
+    <message><source>SAVE PROFILE</source><translation>SAVE PROFILE</translation></message>
+    <message><source>A profile with the same name already exists!</source><translation>A profile with the same name already exists!</translation></message>
+    <message><source>RENAME</source><translation>RENAME</translation></message>
+    <message><source>OVERWRITE</source><translation>OVERWRITE</translation></message>
+</context>
+<context>
+    <name>QaTopBar</name>
+    <message><source>REPORT</source><translation>REPORT</translation></message>
+</context>
+<context>
+    <name>QaBottomBar</name>
+    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
+    <message><source>START</source><translation>START</translation></message>
+    <message><source>BACK</source><translation>BACK</translation></message>
+    <message><source>COMPARE PROFILE</source><translation>COMPARE PROFILE</translation></message>
+    <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E QUALITY CHECK</translation></message>
+    <message><source>PROFILE NAME</source><translation>PROFILE NAME</translation></message>
+    <message><source>QUIT</source><translation>QUIT</translation></message>
+</context>
 </TS>

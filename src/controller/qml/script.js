@@ -43,6 +43,12 @@ function currentJobName() {
     return name === undefined || name === null ? "" : String(name)
 }
 
+// chart page: a "currentJob" key as text, empty while the controller has not written it
+function currentJobText(key) {
+    var value = currentJob[key]
+    return value === undefined || value === null ? "" : String(value)
+}
+
 function jobTitle(text) {
     return currentJobName() + " - " + text
 }

@@ -1,0 +1,200 @@
+import QtQuick 2.5
+import "script.js" as Script
+
+// The bottom bar of the quality stage: START (a new job run), BACK (to the grid or the expert
+// settings of this run), the comparison with an installed profile, the new profile's name with
+// its Finder button, and QUIT. It also carries the colour-class check boxes of the chart item,
+// kept hidden.
+Rectangle {
+    id: bar
+
+    property var superItem: null
+    property var chartItem: null
+    property bool showCheckboxes: false
+    readonly property string profileName: Script.currentJobText("profileNamePrefix")
+                                          + Script.currentJobText("profileName")
+
+
+    function backClicked() {
+        console.log("back from profiling")
+        // the shown image only; the job keeps its shots
+        vexaQt.resetRuntime(true, false)
+        var page = superItem
+        page.show(false)
+        if (page.expertStepEnabled) {
+            page.showExpertView()
+        } else {
+            Script.setMainTitle("  " + qsTr("Place the Grid"), false)
+            vexaQt.setProfilingStage("Adjust the Mask")
+        }
+    }
+
+    width: mainRect.width
+    height: props.u75
+    color: "#F0F0F0"
+
+    Row {
+        id: leftButtons
+        x: props.u25
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: props.u15
+
+        BasicButton {
+            id: startButton
+            objectName: "qaStartButton"
+            parentItem: startButton
+            label: qsTr("START")
+            icon: "qrc:/assets/begin-arrow.png"
+            iconLeft: true
+
+            function onClicked() {
+                vexaQt.resetRuntime(false, true)
+                Script.goFrontPage(false)
+            }
+        }
+        BasicButton {
+            id: backButton
+            objectName: "qaBackButton"
+            parentItem: backButton
+            label: qsTr("BACK")
+            icon: "qrc:/assets/back-arrow.png"
+            iconLeft: true
+
+            function onClicked() { bar.backClicked() }
+        }
+    }
+
+    // compare block
+    Row {
+        id: compareBlock
+        anchors.left: leftButtons.right
+        anchors.leftMargin: props.u40
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: props.u10
+        visible: !bar.showCheckboxes
+
+        QaCheckbox {
+            id: compareCheck
+            objectName: "compareProfileCheck"
+            anchors.verticalCenter: parent.verticalCenter
+            parentItem: compareCheck
+            checked: false
+            white: true
+            boxColor: "#1C1F27"
+
+            function onClicked() { vexaQt.setCompareProfileActiveChecked(checked) }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("COMPARE PROFILE")
+            color: "black"
+            font.family: robotoBold.name
+            font.bold: true
+            font.pixelSize: props.FT_14
+            font.letterSpacing: 2
+        }
+        ComboBoxLock {
+            id: compareCombo
+            objectName: "compareProfileCombo"
+            anchors.verticalCenter: parent.verticalCenter
+            superItem: compareCombo
+            title: ""
+            lockEnabled: false
+            infoEnabled: false
+            upPopup: true
+            comboHeight: props.u25
+            comboSelectionWidth: props.u250 - props.u25
+            comboSelectorWidth: props.u25
+            comboSelectionColor: "#E3E7EC"
+            comboSelectorColor: "#E3E7EC"
+            dynamicDataProvider: allProfiles.list !== undefined ? allProfiles.list : ""
+            currentSelection: Script.currentJobText("compareProfileName")
+
+            function valueChanged(value) { vexaQt.selectedProfileCompareChanged(value) }
+        }
+    }
+
+    // the colour classes the chart item shows, bound both ways
+    Row {
+        id: deltaChecks
+        objectName: "deltaQualityChecks"
+        anchors.centerIn: parent
+        spacing: props.u10
+        visible: bar.showCheckboxes
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("DELTA-E QUALITY CHECK")
+            color: "black"
+            font.family: robotoBold.name
+            font.bold: true
+            font.pixelSize: props.FT_14
+        }
+        Repeater {
+            model: [{ key: "greenDelta", colour: "#7CBF6F" }, { key: "yellowDelta", colour: "#E8C547" },
+                    { key: "redDelta", colour: "#E83613" }]
+            QaCheckbox {
+                id: classCheck
+                objectName: modelData.key + "Check"
+                anchors.verticalCenter: parent.verticalCenter
+                parentItem: classCheck
+                boxColor: modelData.colour
+
+                function onClicked() { if (bar.chartItem) bar.chartItem[modelData.key] = checked }
+
+                // a Binding outlives the box's own writes of checked
+                Binding {
+                    target: classCheck
+                    property: "checked"
+                    value: bar.chartItem[modelData.key]
+                    when: bar.chartItem !== null
+                }
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: props.u25
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: props.u15
+
+        Image {
+            objectName: "showInFinderButton"
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/assets/icon-show-in-finder.png"
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: vexaQt.showProfileInFinder(bar.profileName)
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("PROFILE NAME")
+            color: "black"
+            font.family: robotoBold.name
+            font.bold: true
+            font.pixelSize: props.FT_14
+            font.letterSpacing: 2
+        }
+        Text {
+            objectName: "qaProfileName"
+            anchors.verticalCenter: parent.verticalCenter
+            text: bar.profileName
+            color: "#808080"
+            font.family: robotoBold.name
+            font.bold: true
+            font.pixelSize: props.FT_14
+        }
+        BasicButton {
+            id: quitButton
+            objectName: "qaQuitButton"
+            parentItem: quitButton
+            label: qsTr("QUIT")
+            icon: "qrc:/assets/icon-quit.png"
+
+            function onClicked() { Qt.quit() }
+        }
+    }
+}

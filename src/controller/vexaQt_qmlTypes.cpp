@@ -1,0 +1,15 @@
+// The C++ items the QML pages instantiate, registered under the modules they import. Kept apart
+// from the start-up routine so that QML tests can register them without the program's run.
+
+#include "vexaQt.h"
+
+#include <QtQml>
+
+#include "CppImageWidget.h"
+#include "CppZoomedArea.h"
+
+void registerQmlTypes()
+{
+    qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
+    qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+}
