@@ -167,6 +167,37 @@ void RecordingController::menuAction_switchIntro()
 void RecordingController::menuAction_CheckForUpdates() { record("menuAction_CheckForUpdates()"); }
 void RecordingController::menuAction_Support() { record("menuAction_Support()"); }
 void RecordingController::menuAction_About() { record("menuAction_About()"); }
+// target selection
+void RecordingController::targetsChanged()
+{
+    int count = 0;
+    for (int n : qAsConst(targetInstances)) count += n;
+    if (currentJob) currentJob->insert("targetCount", count);
+    emit targetSelectionCompleted();
+}
+void RecordingController::targetSelected(const QString& name)
+{
+    record("targetSelected(" + name + ")");
+    ++targetInstances[name];
+    targetsChanged();
+}
+void RecordingController::targetUnselected(const QString& name)
+{
+    record("targetUnselected(" + name + ")");
+    if (!targetInstances.contains(name)) return;
+    if (--targetInstances[name] == 0) targetInstances.remove(name);
+    targetsChanged();
+}
+int RecordingController::targetMultiplicity(const QString& name)
+{
+    record("targetMultiplicity(" + name + ")");
+    return targetInstances.value(name);
+}
+void RecordingController::changeTargetReferenceFile(const QString& targetName, const QString& url)
+{
+    record("changeTargetReferenceFile(" + targetName + "," + url + ")");
+}
+void RecordingController::reloadJob(const QString& name) { record("reloadJob(" + name + ")"); }
 // chart page: targets and shots, profile naming and comparing
 void RecordingController::selectTarget4Profiling(int index) { record(QString("selectTarget4Profiling(%1)").arg(index)); }
 void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }

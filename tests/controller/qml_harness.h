@@ -3,6 +3,8 @@
 // a log of every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
+#include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -31,6 +33,8 @@ public:
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
+    // target selection: how often the job holds each target (its "targetCount" follows)
+    QMap<QString, int> targetInstances;
     // chart page: what the expert-mode lock, the read-only name and the profile check answer
     bool expertModeLocked = false;
     bool readOnlyProfileName = false;
@@ -47,6 +51,7 @@ signals:
     void currentJobNameChanged();
     void currentJobReset();
     void sortingJobsChanged();
+    void targetSelectionCompleted();
 
 public slots:
     bool isIntroEnabled();
@@ -86,6 +91,12 @@ public slots:
     void menuAction_CheckForUpdates();
     void menuAction_Support();
     void menuAction_About();
+    // target selection
+    void targetSelected(const QString& name);
+    void targetUnselected(const QString& name);
+    int targetMultiplicity(const QString& name);
+    void changeTargetReferenceFile(const QString& targetName, const QString& url);
+    void reloadJob(const QString& name);
     // chart page: targets and shots, profile naming and comparing
     void selectTarget4Profiling(int index);
     void loadShot4Profiling(int index);
@@ -98,6 +109,7 @@ public slots:
     void setCompareProfileActiveChecked(bool checked);
 
 private:
+    void targetsChanged();
     void record(const QString& call) { calls << call; }
 };
 
@@ -158,6 +170,16 @@ QList<T*> itemsBelow(QQuickItem* root)
     if (auto* t = qobject_cast<T*>(root)) found << t;
     for (QQuickItem* child : root->childItems()) found << itemsBelow<T>(child);
     return found;
+}
+
+// screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)
+inline int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
 }
 
 // Readable texts in test failures.

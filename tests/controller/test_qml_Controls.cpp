@@ -255,7 +255,8 @@ TEST_F(ControlFixture, BottomBarsCallTheirHostsAndTheController)
     w.click(child(targetBar, "expertButton"));
     w.click(child(targetBar, "saveButton"));
     EXPECT_EQ(host->property("heard").toStringList(), (QStringList{"back", "save", "back", "expert", "save"}));
-    ASSERT_NE(child(targetBar, "targetSummaryPlace"), nullptr);
+    // the summary counts the chosen targets
+    EXPECT_EQ(child(child(targetBar, "targetBarSummary"), "summaryCount")->property("text").toString(), "2");
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->property("text").toString(), "3");
     QQuickItem* render = below(card, "render");
-    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.0");
+    EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.0");
 
     // after the first shot has loaded
     w.currentJob.insert("targetCount", 3);
@@ -256,12 +256,14 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     EXPECT_EQ(badge->property("text").toString(), "2");
     QQuickItem* next = below(card, "renderNext");
     EXPECT_FALSE(next->isVisible());
+    // a quicker way in than the card's own
+    next->setProperty("moveInTime", 300);
     emit w.controller.imageLoaded();
     settle(100);
     EXPECT_TRUE(next->isVisible()); // flying in
-    EXPECT_EQ(next->property("source").toString(), "image://targets/Job%201.1");
-    settle(700);
-    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.1");
+    EXPECT_EQ(next->property("ticon").toString(), "image://targets/Job%201.1");
+    settle(500);
+    EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.1");
     EXPECT_FALSE(next->isVisible());
 
     // another job's card does not follow the cycle
@@ -271,7 +273,7 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     emit w.controller.currentJobReset();
     settle();
     EXPECT_EQ(badge->property("text").toString(), "3");
-    EXPECT_EQ(render->property("source").toString(), "image://targets/Job%201.0");
+    EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.0");
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 

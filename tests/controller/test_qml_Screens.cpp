@@ -22,16 +22,6 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-// Distinct colours inside a rectangle of the image (a blank area has one or two).
-int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
-
 void keep(const QImage& image, const QString& name)
 {
     const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");

@@ -329,6 +329,23 @@
     <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
 </context>
 <context>
+    <name>SelectTargets</name>
+    <message><source>Expert Mode - Define your Custom Information</source><translation>Expertenmodus - Legen Sie Ihre eigenen Angaben fest</translation></message>
+</context>
+<context>
+    <name>TargetElement</name>
+    <message><source>MANUFACTURER</source><translation>HERSTELLER</translation></message>
+    <message><source>MODEL</source><translation>MODELL</translation></message>
+    <message><source>DEFAULT REFERENCE</source><translation>STANDARDREFERENZ</translation></message>
+    <message><source>PATCHES</source><translation>FELDER</translation></message>
+    <message><source>COLUMNS</source><translation>SPALTEN</translation></message>
+    <message><source>ROWS</source><translation>ZEILEN</translation></message>
+    <message><source>SELECT</source><translation>AUSWÄHLEN</translation></message>
+    <message><source>CLICK TO DESELECT / REMOVE INSTANCES</source><translation>KLICKEN ZUM ABWÄHLEN / ENTFERNEN VON INSTANZEN</translation></message>
+    <message><source>CLICK TO ADD MORE INSTANCES</source><translation>KLICKEN FÜR WEITERE INSTANZEN</translation></message>
+    <message><source>ALREADY SELECTED</source><translation>BEREITS AUSGEWÄHLT</translation></message>
+    <message><source>Please choose a reference file</source><translation>Bitte wählen Sie eine Referenzdatei</translation></message>
+    <message><source>All files (*)</source><translation>Alle Dateien (*)</translation></message>
     <name>CppImageWidget</name>
     <message><source>10%/mean/90% ΔE:</source><translation>10%/Mittel/90% ΔE:</translation></message>
     <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze-Qualitätskriterien erfüllt</translation></message>

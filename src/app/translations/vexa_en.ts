@@ -329,6 +329,23 @@
     <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
 </context>
 <context>
+    <name>SelectTargets</name>
+    <message><source>Expert Mode - Define your Custom Information</source><translation>Expert Mode - Define your Custom Information</translation></message>
+</context>
+<context>
+    <name>TargetElement</name>
+    <message><source>MANUFACTURER</source><translation>MANUFACTURER</translation></message>
+    <message><source>MODEL</source><translation>MODEL</translation></message>
+    <message><source>DEFAULT REFERENCE</source><translation>DEFAULT REFERENCE</translation></message>
+    <message><source>PATCHES</source><translation>PATCHES</translation></message>
+    <message><source>COLUMNS</source><translation>COLUMNS</translation></message>
+    <message><source>ROWS</source><translation>ROWS</translation></message>
+    <message><source>SELECT</source><translation>SELECT</translation></message>
+    <message><source>CLICK TO DESELECT / REMOVE INSTANCES</source><translation>CLICK TO DESELECT / REMOVE INSTANCES</translation></message>
+    <message><source>CLICK TO ADD MORE INSTANCES</source><translation>CLICK TO ADD MORE INSTANCES</translation></message>
+    <message><source>ALREADY SELECTED</source><translation>ALREADY SELECTED</translation></message>
+    <message><source>Please choose a reference file</source><translation>Please choose a reference file</translation></message>
+    <message><source>All files (*)</source><translation>All files (*)</translation></message>
     <name>CppImageWidget</name>
     <message><source>10%/mean/90% ΔE:</source><translation>10%/mean/90% ΔE:</translation></message>
     <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze Quality Criteria Passed</translation></message>

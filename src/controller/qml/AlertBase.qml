@@ -24,6 +24,9 @@ Item {
 
     signal buttonClicked(string name)
 
+    // the whole name selected, so that typing replaces it
+    function selectName() { enterNameField.selectAll() }
+
     width: mainRect.width
     height: mainRect.usableHeight
     visible: false

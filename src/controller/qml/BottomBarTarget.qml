@@ -7,8 +7,6 @@ Rectangle {
 
     property var superItem: null
     property int selectedCount: 0
-    // where the target selection places its summary of the chosen targets
-    property alias targetSummaryPlace: targetSummaryPlace
 
     width: mainRect.width
     height: props.u75
@@ -35,11 +33,14 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: props.u15
 
-        Item {
-            id: targetSummaryPlace
-            objectName: "targetSummaryPlace"
-            width: childrenRect.width
-            height: props.u35
+        TargetSummary {
+            objectName: "targetBarSummary"
+            anchors.verticalCenter: parent.verticalCenter
+            width: props.u50
+            count: bar.selectedCount
+            jobName: currentJob.name !== undefined ? currentJob.name : ""
+            isC1InsteadOfDCP: currentJob.isC1InsteadOfDCP === true
+            showName: false
         }
         BasicButton {
             id: expertButton

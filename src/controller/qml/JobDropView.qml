@@ -14,26 +14,24 @@ Item {
 
     // Shows the job itself: its picture and tint, no animation.
     function resetToJob() {
-        flyIn.stop()
-        render.source = root.jobIcon
-        render.tint = root.jobTint
-        render.opacity = 1
         renderNext.visible = false
-        renderNext.x = frame.frameX
+        render.ticon = root.jobIcon
+        render.ttint = root.jobTint
+        render.setOpacity(1)
     }
     // Shows a target: its picture with the tint (the job's when the tint is empty).
     function showTarget(icon, tint) {
-        render.source = icon
-        render.tint = tint === "" ? root.jobTint : tint
-        render.opacity = 1
+        render.ticon = icon
+        render.ttint = tint === "" ? root.jobTint : tint
+        render.setOpacity(1)
     }
-    // Brings the next target's picture in over the previous one.
+    // Brings the next target's picture in while the previous one fades away.
     function animateNext(icon, tint) {
-        renderNext.source = icon
-        renderNext.tint = tint
-        renderNext.x = frame.width
+        renderNext.ticon = icon
+        renderNext.ttint = tint
         renderNext.visible = true
-        flyIn.restart()
+        renderNext.nextTargetAnimation()
+        render.fadeAway()
     }
 
     onJobIconChanged: resetToJob()
@@ -49,6 +47,7 @@ Item {
         TargetPerspectiveRender {
             id: render
             objectName: "render"
+            shadowOffset: props.u270
             x: frame.frameX
             y: (frame.height - height) / 2 - props.u50
             JobDropViewOverlay {
@@ -61,28 +60,22 @@ Item {
         TargetPerspectiveRender {
             id: renderNext
             objectName: "renderNext"
+            shadowOffset: props.u270
             visible: false
             x: frame.frameX
             y: render.y
+            // once in place, the new picture takes the front place
+            onStateChanged: {
+                if (state !== "IDLE" || !visible) return
+                root.showTarget(ticon, ttint)
+                visible = false
+            }
             JobDropViewOverlay {
                 anchors.centerIn: parent
                 jobName: root.jobName
                 badgeCount: root.badgeCount
                 badgeColor: root.badgeColor
             }
-        }
-    }
-
-    ParallelAnimation {
-        id: flyIn
-        NumberAnimation { target: renderNext; property: "x"; to: frame.frameX; duration: 500; easing.type: Easing.OutCubic }
-        NumberAnimation { target: render; property: "opacity"; to: 0; duration: 500 }
-        onStopped: {
-            if (!renderNext.visible) return
-            // the new picture takes the front place
-            root.showTarget(renderNext.source, renderNext.tint)
-            renderNext.visible = false
-            renderNext.x = frame.frameX
         }
     }
 }

@@ -36,9 +36,11 @@ Item {
         height: props.u150
         color: root.badgeColor
         TargetIcon {
-            anchors.fill: parent
-            opacity: 0.5
-            source: root.jobname === "" ? "" : "image://targets/" + encodeURIComponent(root.jobname) + ".0"
+            icon_w: parent.width
+            icon_h: parent.height
+            m: 0
+            iconOpacity: 0.5
+            ticon: root.jobname === "" ? "" : "image://targets/" + encodeURIComponent(root.jobname) + ".0"
         }
         JobDropViewOverlay {
             objectName: "rowDrop"

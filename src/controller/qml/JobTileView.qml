@@ -15,7 +15,6 @@ Rectangle {
     property bool moving: false
     property bool anyMoving: false
     property bool sortingAuto: true
-    readonly property string badgeColor: isC1 ? "#60A4D8" : "#7CBF6F"
     property alias moveArea: toolbar.moveArea
 
     width: props.u280
@@ -43,20 +42,16 @@ Rectangle {
     }
     TargetIcon {
         id: icon
-        x: props.u20
-        y: props.u20
-        width: parent.width - 2 * props.u20
-        height: props.u180
-        source: root.targetIcon
-        badgeCount: root.targetsCount
-        badgeColor: root.badgeColor
+        x: (parent.width - width) / 2
+        ticon: root.targetIcon
+        isC1InsteadOfDCP: root.isC1
     }
     OnOffToggle {
         id: toggle
         objectName: "enableToggle"
         superItem: root
-        x: icon.x + props.u5
-        y: icon.y + props.u5
+        x: icon.x + icon.m + props.u5
+        y: icon.y + icon.m + props.u5
         state: root.isEnabled ? "ENABLED" : "DISABLED"
     }
     JobToolbar {
@@ -65,21 +60,15 @@ Rectangle {
         superItem: root
         showMove: !root.sortingAuto
         anchors.horizontalCenter: icon.horizontalCenter
-        y: icon.y + icon.height - height - props.u5
+        y: icon.y + icon.m + icon.icon_h - height - props.u5
         visible: tileHover.hovered && !root.anyMoving || root.moving
     }
     TargetSummary {
         anchors.top: icon.bottom
-        anchors.topMargin: props.u10
-        x: icon.x
-        width: icon.width
+        x: icon.x + icon.m
+        count: root.targetsCount
         jobName: root.jobname
-        cameraModel: root.cameraModel
-        targetsCount: root.targetsCount
-        badgeColor: root.badgeColor
-        onPictureClicked: {
-            if (vexaQt.setCurrentJob(root.jobname, "summary", true)) vexaQt.refreshCurrentJob4UI()
-            root.superItem.openTargetsOverview(root.targetsCount)
-        }
+        model: root.cameraModel
+        isC1InsteadOfDCP: root.isC1
     }
 }

@@ -69,9 +69,11 @@ Item {
             source: "qrc:/assets/smallShadow.png"
         }
         TargetIcon {
-            anchors.fill: parent
-            source: parent.visible ? "image://targets/" + encodeURIComponent(root.jobname) + "." + parent.shown : ""
-            tint: parent.visible ? vexaQt.getTargetTint(root.jobname, parent.shown) : ""
+            icon_w: parent.width
+            icon_h: parent.height
+            m: 0
+            ticon: parent.visible ? "image://targets/" + encodeURIComponent(root.jobname) + "." + parent.shown : ""
+            iconTint: parent.visible ? vexaQt.getTargetTint(root.jobname, parent.shown) : ""
         }
         Timer {
             running: parent.visible && root.targetsCount > 1

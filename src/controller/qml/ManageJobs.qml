@@ -32,7 +32,6 @@ PageBase {
             deleteDialog.visible = true
         }
     }
-    function openTargetsOverview(count) { Script.goTargetOverview(count) }
     // the dialogs' calls
     function duplicateJob(newName) { vexaQt.duplicateJob(dialogJob, newName) }
     function deleteJob() { vexaQt.deleteJob(dialogJob) }

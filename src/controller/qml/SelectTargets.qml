@@ -1,6 +1,186 @@
 import QtQuick 2.5
+import QtQuick.XmlListModel 2.0
+import "script.js" as Script
 
-// The choice of the targets of the job being edited.
+// The choice of the targets of the job being edited: one row per target template. A target may
+// be selected several times; more than one target makes a multi-target job, which the user
+// confirms once. The bottom bar leads back (dropping the edits), to the expert settings and to
+// saving the job.
 PageBase {
+    id: page
     objectName: "selectTargets"
+
+    // true while the expert settings cover the page
+    property bool hideMain: false
+    // the row being selected or deselected
+    property var currentItem: null
+    // the row to show at the top once the list has been read
+    property int scrollIndex: -1
+
+    function show() {
+        visible = true
+        hideMain = false
+        expertSettings.hide()
+        update()
+        var index = allTargets.firstSelectedIndex !== undefined ? Number(allTargets.firstSelectedIndex) : 0
+        console.log("FIRST INDEX=" + index)
+        scrollIndex = index
+        scrollToFirstSelected()
+    }
+    function hide() {
+        visible = false
+        templates.xml = ""
+    }
+    function update() {
+        templates.xml = allTargets.xml !== undefined ? allTargets.xml : ""
+    }
+    function scrollToFirstSelected() {
+        if (scrollIndex < 0 || templates.status !== XmlListModel.Ready || templates.count === 0) return
+        targetList.positionViewAtIndex(Math.min(scrollIndex, templates.count - 1), ListView.Beginning)
+        scrollIndex = -1
+    }
+
+    function beingSelected(row) {
+        currentItem = row
+        if (Number(currentJob.targetCount) === 1) multiTargetAlert.visible = true
+        else selectCurrent()
+    }
+    // the multi-target question's CONTINUE
+    function continueClicked() {
+        multiTargetAlert.visible = false
+        selectCurrent()
+    }
+    function selectCurrent() {
+        currentItem.isSelected = true
+        vexaQt.targetSelected(currentItem.name)
+    }
+    function beingUnselected(row) {
+        currentItem = row
+        row.isSelected = vexaQt.targetMultiplicity(row.name) > 1
+        vexaQt.targetUnselected(row.name)
+    }
+
+    // the bottom bar's calls
+    function backClicked() {
+        vexaQt.reloadJob(Script.currentJobName())
+        Script.goManageJobs()
+    }
+    function expertClicked() {
+        Script.setMainTitle("  " + Script.jobTitle(qsTr("Expert Mode - Define your Custom Information")), false)
+        expertSettings.show()
+        hideMain = true
+    }
+    function saveJobClicked() {
+        saveJobDialog.show()
+        saveJobDialog.selectName()
+    }
+
+    Connections {
+        target: vexaQt
+        function onTargetSelectionCompleted() { page.update() }
+    }
+
+    XmlListModel {
+        id: templates
+        query: "/targets/target"
+        // a row whose selection or reference changes is made anew; the others keep their place
+        XmlRole { name: "_name"; query: "name/string()"; isKey: true }
+        XmlRole { name: "_model"; query: "model/string()" }
+        XmlRole { name: "_reference"; query: "referenceName/string()"; isKey: true }
+        XmlRole { name: "_referenceFolder"; query: "referenceFolder/string()"; isKey: true }
+        XmlRole { name: "_profileType"; query: "profileType/string()" }
+        XmlRole { name: "_calculationSet"; query: "calculationSet/string()" }
+        XmlRole { name: "_qcSet"; query: "qcSet/string()" }
+        XmlRole { name: "_targetIcon"; query: "targetIcon/string()" }
+        XmlRole { name: "_isSelected"; query: "boolean(@selected)"; isKey: true }
+        XmlRole { name: "_patches"; query: "patches/string()" }
+        XmlRole { name: "_columns"; query: "columns/string()" }
+        XmlRole { name: "_rows"; query: "rows/string()" }
+        XmlRole { name: "_manufacturer"; query: "manufacturer/string()" }
+        onStatusChanged: page.scrollToFirstSelected()
+    }
+
+    ListView {
+        id: targetList
+        objectName: "targetList"
+        width: parent.width
+        height: mainRect.usableHeight - props.u125
+        visible: !page.hideMain
+        clip: true
+        cacheBuffer: 2000
+        boundsBehavior: Flickable.StopAtBounds
+        model: templates
+        delegate: TargetElement {
+            id: row
+            superItem: row
+            name: _name
+            model: _model
+            icon: _targetIcon
+            manufacturer: _manufacturer
+            reference: _reference
+            referenceFolder: _referenceFolder
+            patches: _patches
+            columns: _columns
+            rows: _rows
+            isSelected: _isSelected
+
+            function beingSelected() { page.beingSelected(row) }
+            function beingUnselected() { page.beingUnselected(row) }
+            function update() { page.update() }
+        }
+    }
+    ScrollBar {
+        objectName: "targetScrollBar"
+        flickable: targetList
+        visible: !page.hideMain && flickable.contentHeight > flickable.height
+    }
+
+    BottomBarTarget {
+        id: bottomBar
+        objectName: "targetBottomBar"
+        y: targetList.height
+        visible: !page.hideMain
+        superItem: page
+        selectedCount: currentJob.targetCount !== undefined ? Number(currentJob.targetCount) : 0
+    }
+
+    // the expert settings of the job editor; their BACK returns to this page
+    QtObject {
+        id: expertHost
+        function backClicked() { Script.goSelectTargets() }
+    }
+    JobSettings {
+        id: expertSettings
+        objectName: "selectTargetsExpert"
+        z: 100
+        processMode: false
+        parentItem: expertHost
+        width: page.width
+        height: page.height
+    }
+
+    AlertMultiTarget {
+        id: multiTargetAlert
+        objectName: "multiTargetAlert"
+        z: 100
+        superItem: page
+    }
+
+    AlertSaveJob {
+        id: saveJobDialog
+        objectName: "saveJobDialog"
+        z: 100
+        superItem: saveJobDialog
+        saveOnly: false
+        nameText: currentJob.name !== undefined ? currentJob.name : ""
+
+        function saveAndStartClicked() {
+            currentJob.name = enteredName
+            Script.saveCurrentJob(true, true, "front", null)
+        }
+        function saveAndNewClicked() {
+            currentJob.name = enteredName
+            Script.saveCurrentJob(true, true, "new", null)
+        }
+    }
 }

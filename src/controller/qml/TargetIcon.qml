@@ -1,18 +1,10 @@
 import QtQuick 2.5
 
-// A target's picture from the "targets" provider (or any picture URL), overlaid with its tint,
-// with the badge that counts targets in the corner (stand-in until the target pages land). It
-// also takes the target pages' interface: ticon, iconOpacity, iconTint, icon_w/icon_h with the
-// margin m, and the shots badge (showShots, shotsCount) whose click goes to
-// parentItem.numberClicked() or, without parentItem, to the items below.
+// A target's picture on a margin: the picture with its tint overlay, the small shadow below it and,
+// when asked for, a badge with the number of shots at its top right corner. A click on the badge
+// goes to parentItem.numberClicked(); without a parentItem the click passes on to what lies below.
 Item {
     id: root
-    property string source: ""
-    property string tint: ""
-    property real tintOpacity: 0.25
-    property int badgeCount: -1
-    property string badgeColor: isC1InsteadOfDCP ? "#60A4D8" : "#7CBF6F"
-    property alias status: picture.status
 
     property var parentItem: null
     property string ticon: ""
@@ -31,45 +23,54 @@ Item {
     Image {
         id: picture
         objectName: "targetPicture"
-        anchors.fill: parent
-        anchors.margins: root.ticon !== "" ? root.m : 0
-        source: root.ticon !== "" ? root.ticon : root.source
+        x: root.m
+        y: root.m
+        width: root.icon_w
+        height: root.icon_h
+        source: root.ticon
         opacity: root.iconOpacity
-        fillMode: Image.PreserveAspectFit
         asynchronous: false
         cache: false
     }
     Rectangle {
-        readonly property string shownTint: root.tint !== "" ? root.tint : root.iconTint
-        anchors.centerIn: picture
-        width: picture.paintedWidth
-        height: picture.paintedHeight
-        color: shownTint === "" || shownTint === "transparent" ? "transparent" : shownTint
-        opacity: root.tintOpacity
+        objectName: "tintOverlay"
+        x: root.m
+        y: root.m
+        width: root.icon_w
+        height: root.icon_h
+        color: root.iconTint === "" ? "transparent" : root.iconTint
+        opacity: 0.25
+    }
+    Image {
+        x: root.m
+        y: root.m + root.icon_h
+        width: root.icon_w
+        height: root.m
+        visible: root.m > 0
+        source: "qrc:/assets/smallShadow.png"
     }
     Rectangle {
         objectName: "badge"
-        visible: root.badgeCount >= 0 || root.showShots
-        x: parent.width - width / 2 - props.u10
-        y: -height / 2 + props.u10
-        width: props.u25
-        height: props.u25
+        visible: root.showShots
+        width: 27
+        height: 27
         radius: width / 2
-        color: root.badgeColor
+        x: root.m + root.icon_w - props.u20 - width / 2
+        y: root.m - props.u10 - height / 2
+        color: root.isC1InsteadOfDCP ? "#60A4D8" : "#7CBF6F"
         Text {
             objectName: "badgeText"
             anchors.centerIn: parent
-            text: root.showShots ? root.shotsCount : root.badgeCount
+            text: root.shotsCount
             color: "white"
-            font.family: "Roboto"
-            font.bold: true
-            font.pixelSize: props.FT_13
+            font.family: robotoRegular.name
+            font.pixelSize: props.FT_20
         }
         MouseArea {
             objectName: "badgeArea"
             anchors.fill: parent
-            enabled: root.showShots
-            onPressed: mouse.accepted = root.parentItem !== null
+            cursorShape: root.parentItem ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onPressed: if (!root.parentItem) mouse.accepted = false
             onClicked: root.parentItem.numberClicked()
         }
     }

@@ -1,0 +1,131 @@
+// The target selection of the real window with the controller behind it: a second instance of
+// the sample job's target through the multi-target question, another reference file shown on the
+// page, and BACK, which drops both from the job and leaves the job file as it was. (The template
+// keeps the reference file it was given until the program ends.)
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "QuickRunArguments.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_SampleJob.h"
+#include "vx_targetInfo.h"
+#include "vx_test_env.h"
+
+namespace {
+
+QStringList gProblems;
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
+    gProblems << msg;
+}
+
+QQuickItem* find(QQuickItem* root, const QString& name)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = find(child, name)) return found;
+    return nullptr;
+}
+
+void click(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
+{
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
+    QTest::qWait(20);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFile)
+{
+    gProblems.clear();
+    qInstallMessageHandler(collect);
+    Arguments args;
+    bool ran = false;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        ran = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        QQuickWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* q = qobject_cast<QQuickWindow*>(w)) window = q;
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto eval = [&](const QString& js) {
+            QQmlExpression e(qmlContext(window), window, js);
+            e.evaluate();
+            EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
+        };
+        QQuickItem* content = window->contentItem();
+
+        const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
+        const QByteArray before = contents(jobFile);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(vexaSingleton.setCurrentJob(cSampleJobName, "edit", false));
+        vexaSingleton.refreshCurrentJob4UI();
+        eval("Script.goSelectTargets()");
+        const QString rowName = QString("targetRow_") + cSampleTemplateName;
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = find(content, rowName)) != nullptr; }, 5000));
+        EXPECT_TRUE(row->property("isSelected").toBool());
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 1);
+        const QString originalReference = find(row, "referenceValue")->property("text").toString();
+        EXPECT_FALSE(originalReference.isEmpty());
+
+        // a second instance: the one-target job asks first
+        click(window, find(row, "choiceArea"), 0.75);
+        QQuickItem* alert = find(content, "multiTargetAlert");
+        ASSERT_TRUE(alert->isVisible());
+        click(window, find(alert, "button_continue"));
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 2);
+        EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 2);
+
+        // another reference file, as the file dialog would hand it over
+        vx_targetInfo* target = vexaSingleton.jobInUse()->mTargets.mTargetInfos.first();
+        const QString otherReference = QString::fromStdString(vxTestSandbox()) + "/Other Reference.txt";
+        ASSERT_TRUE(QFile::copy(target->mReferenceFilePath, otherReference));
+        QMetaObject::invokeMethod(row, "referenceChosen", Q_ARG(QVariant, QUrl::fromLocalFile(otherReference)));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* r = find(content, rowName);
+            return r && find(r, "referenceValue")->property("text").toString() == "Other Reference.txt";
+        }, 5000));
+        EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
+
+        // BACK: the job as saved, the file untouched
+        click(window, find(find(content, "targetBottomBar"), "backButton"));
+        EXPECT_TRUE(find(content, "manageJobs")->isVisible());
+        EXPECT_EQ(contents(jobFile), before);
+        EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
+        EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gProblems.isEmpty()) << gProblems.join("\n").toStdString();
+}
+
+} // namespace
