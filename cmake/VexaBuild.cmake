@@ -50,9 +50,12 @@ endfunction()
 #   GUI : the program gets a QApplication (widgets) instead of a QCoreApplication
 #   OWNAPP: no application object is made; each test makes its own (vx_Application)
 #   XVFB: the program runs under xvfb-run (Qt Quick needs OpenGL; the offscreen platform has none)
+#   DBUS: the program runs under xvfb-run on a private session bus of its own (dbus-run-session
+#         with tests/common/private-session-bus.conf: no service is started on demand); the
+#         desktop services (QDesktopServices) need a real platform plugin, not offscreen
 #   NAME/SOURCES: a second program of the folder from the given sources
 function(vx_test_suite folder)
-  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP" "NAME" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME tests_${folder})
   endif()
@@ -74,7 +77,7 @@ function(vx_test_suite folder)
   add_dependencies(${ARG_NAME} vx_test_resources)
   if(ARG_OWNAPP)
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main_ownapp)
-  elseif(ARG_GUI OR ARG_XVFB)
+  elseif(ARG_GUI OR ARG_XVFB OR ARG_DBUS)
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main_gui)
   else()
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main)
@@ -86,6 +89,12 @@ function(vx_test_suite folder)
     add_test(NAME ${ARG_NAME} COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
     # xvfb-run -a picks a free display number by trying; two starting at the same moment can pick
     # the same one. The programs on a virtual display run one after the other.
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      RESOURCE_LOCK xvfb)
+  elseif(ARG_DBUS)
+    add_test(NAME ${ARG_NAME} COMMAND dbus-run-session
+      --config-file=${CMAKE_SOURCE_DIR}/tests/common/private-session-bus.conf --
+      xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
     set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK xvfb)
   else()

@@ -49,6 +49,9 @@ PACKAGES=(
   openssl
   # tests only: poppler's pdfinfo, pdftotext and pdftoppm read the QA report PDFs back
   poppler-utils
+  # tests only: a private session bus per test program (dbus-run-session) for the file-manager
+  # reveal
+  dbus-daemon
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // The chart item: construction and destruction, the overlay, the commands of the "action"
-// property, the forwarding of painting and input, and the QA and profiling hooks.
+// property, the forwarding of painting and input, and the QA statistics.
 
 #include "CppImageWidget.h"
 
@@ -7,7 +7,6 @@
 #include "qmrk_ColorResourceIF.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
-#include "vx_ProfilingThreadMgrIF.h"
 #include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
@@ -39,14 +38,7 @@ CppImageWidget::CppImageWidget(QQuickItem* parent)
     setAcceptHoverEvents(true);
     setFlag(QQuickItem::ItemAcceptsInputMethod, true);
 
-    vx_ProfilingThreadMgrIF* mgr = vx_ProfilingThreadMgrIF::instance();
-    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationAborted, this,
-            &CppImageWidget::catchProfileCreationAborted);
-    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationDone, this, &CppImageWidget::catchProfileCreationDone);
-    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationError, this,
-            &CppImageWidget::catchProfileCreationError);
-    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, this,
-            &CppImageWidget::catchProfileCreationProgress);
+    setProfilingManager(nullptr);
     connect(this, &CppImageWidget::signalMouseReleased, this, &CppImageWidget::catchMouseReleased);
 
     if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
@@ -287,40 +279,3 @@ void CppImageWidget::catchPickerValuesChanged()
     if (m_overlay)
         m_overlay->requestUpdate();
 }
-
-// --- profiling and report ---
-
-void CppImageWidget::startProfiling() {}
-
-void CppImageWidget::cancelProfiling()
-{
-    vx_ProfilingThreadMgrIF::instance()->threadAbort();
-    m_shots.clear();
-}
-
-void CppImageWidget::catchProfileCreationAborted() { m_shots.clear(); }
-
-void CppImageWidget::catchProfileCreationDone(const QString&) { m_shots.clear(); }
-
-void CppImageWidget::catchProfileCreationError(int) { m_shots.clear(); }
-
-void CppImageWidget::catchProfileCreationProgress(double) {}
-
-void CppImageWidget::catchErrorExtractFilmCurve(int code)
-{
-    // The result codes of a Capture One TIFF load; any other code is no extraction error.
-    static const char* const texts[] = {
-        QT_TR_NOOP("Could not read the Capture One TIFF!"),
-        QT_TR_NOOP("File is not a Capture One TIFF!"),
-        QT_TR_NOOP("File is from wrong camera!"),
-        QT_TR_NOOP("File has wrong aspect ratio!"),
-    };
-    if (code < 1 || code > 4)
-        return;
-    m_errorExtractFilmCurve = tr(texts[code - 1]);
-    emit signalErrorExtractFilmCurveChanged();
-}
-
-void CppImageWidget::writeReport() {}
-
-void CppImageWidget::showReport() {}

@@ -11,6 +11,7 @@
 #include "qmrk_ColorWorldIF.h"
 #include "qmrk_ColorimetryIF.h"
 #include "vx_JobIF.h"
+#include "vx_ProfilingThreadMgrIF.h"
 
 #include <QImage>
 #include <QList>
@@ -83,10 +84,19 @@ public:
     void updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant);
 
     // --- profiling, QA statistics and report ---
+    // The job's run is prepared and started; the outcome arrives through the alerts and the
+    // profiling manager's signals.
     void startProfiling();
     void cancelProfiling();
+    // Asks for a PDF file name and writes the QA report there; a request while one is being
+    // written is ignored.
     void writeReport();
-    void showReport();
+    // Reveals and opens a written report: only an existing, non-empty file.
+    void showReport(const QString& path) const;
+    // The first readable file of folder whose name up to its first dot is name (case-sensitive),
+    // in the order the file system lists them; empty for an empty name (the folder is not read)
+    // or when none matches.
+    static QString customIlluminantFile(const QString& name, const QString& folder);
     void clearStatDeltaE();
     void qaSliderChanged(double value);
     bool deltaEIsGood() const;
@@ -168,6 +178,10 @@ protected:
     using StatisticsReader = std::function<void(const vx_Statistics** stats, bool* passed, bool* active)>;
     void setStatisticsReader(StatisticsReader reader) { m_statisticsReader = std::move(reader); }
 
+    // The profiling manager whose run signals the item follows and which cancel asks (not owned;
+    // null: the program's one manager); replaceable so that tests can play a run.
+    void setProfilingManager(vx_ProfilingThreadMgrIF* manager);
+
 private:
     // Forgets the bound job: its load signals are disconnected and the overlay drops it.
     void unbindJob();
@@ -219,4 +233,6 @@ private:
     QString m_errorExtractFilmCurve;
     MaskDetector m_maskDetector;
     StatisticsReader m_statisticsReader;
+    QPointer<vx_ProfilingThreadMgrIF> m_profilingManager;
+    bool m_writingReport = false;
 };

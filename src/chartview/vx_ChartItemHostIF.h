@@ -1,7 +1,8 @@
 // What the chart item and the loupe ask of the controller that hosts them: the job list it binds
-// jobs from, the alerts, the drop cycle's target steps, the profile naming, the colour picker and
-// its loupe, and where the patch read-outs of its overlay go. The controller implements it and installs it before the
-// QML scene is made; the chart view thereby needs nothing of the controller's own code.
+// jobs from, the alerts, a profiling run's progress and result, the drop cycle's target steps,
+// the profile naming, the colour picker and its loupe, and where the patch read-outs of its
+// overlay go. The controller implements it and installs it before the QML scene is made; the
+// chart view thereby needs nothing of the controller's own code.
 //
 // GUI thread only. Without an installed host the chart item binds no job and its calls into the
 // controller do nothing.
@@ -32,6 +33,7 @@ public:
 
     virtual void alertCritical(const QString& title, const QString& message) = 0;
     virtual void alertWarning(const QString& title, const QString& message) = 0;
+    virtual void alertInformation(const QString&, const QString&) {}
     // After a shot has loaded: true when the job moved on to a next target.
     virtual bool selectNextTarget4Drop() = 0;
     virtual void selectTarget4Profiling(int index) = 0;
@@ -42,6 +44,11 @@ public:
     // forgets it only when it is the registered one). A host without picker ignores both.
     virtual void registerLoupe(CppZoomedArea*) {}
     virtual void unregisterLoupe(CppZoomedArea*) {}
+    // A profiling run: its progress in percent (the "currentJob" key "progressValue"), the profile
+    // it made, and the compare menu made anew for it (grey: the new profile's data are grey).
+    virtual void setProfilingProgress(double) {}
+    virtual void setCreatedProfile(const QString&) {}
+    virtual void makeCompareProfilesList(bool) {}
     // Connects a new overlay's patch and picker read-outs to the host.
     virtual void connectOverlay(vx_ImagePatchGridWidget* overlay) = 0;
 };

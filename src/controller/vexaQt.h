@@ -211,6 +211,36 @@ public:
     static QString manualFileName(const QString& language);
     static QString findPDFManual(const QString& folder, const QString& language);
 
+    // ---- profile naming and comparing ----
+public:
+    // The job the naming and the compare menu work on is the current job; tests hand in a job of
+    // their own (not owned; null: none).
+    void setCurrentJobObject(vx_JobIF* job) { m_job = job; }
+    const QString& createdProfilePath() const { return m_createdProfilePath; }
+    const QString& compareProfilePath() const { return m_compareProfile; }
+    // The profile just made: it becomes the created profile and the compare profile.
+    void setCreatedProfile(const QString& path);
+    // The compare menu ("allProfiles" "list") made anew: with a current job from the installed
+    // profiles that suit it (its Capture One ICC profiles, its DNG camera profiles, else ICC input
+    // profiles or, for grey, every grey ICC profile), else from the entries kept; a compare name
+    // no longer offered gives way to the first entry.
+    void makeCompareProfilesList(bool grey);
+    // A profile name as the compare menu shows it: without a final ".dcp" or ".icc".
+    static QString compareMenuText(const QString& name);
+    // The address of the film-curve help page: the setting "filmCurveHelpAddress", else the
+    // maker's page, passed through translation (a language may name its own page).
+    static QString filmCurveHelpAddress();
+
+public slots:
+    bool doesProfileExist(QString profileName);
+    void selectedProfileCompareChanged(QString profileName);
+    void setCompareProfileActiveChecked(bool checked);
+    // Reveals the created profile in the file manager (the argument is not used).
+    void showProfileInFinder(QString profileName);
+    // Opens the film-curve help page; only an http or https address is opened.
+    void helpFilmCurveExtraction();
+    // ---- end of profile naming and comparing ----
+
     // ---- job management: target templates, saving and checking jobs, sets ----
 public:
     // The templates of the "Targets" folder, read again (a file that does not parse still gives
@@ -284,8 +314,6 @@ private:
     // Start-up steps of init.
     void OldGui_initJobs(const QString& programPath);
     void writeCurrentJobStartValues();
-    // The part of the interface whose list is not built yet answers its empty start value.
-    void makeCompareProfilesList(bool refreshUI);
 
     // The job's loading progress reaches the progress keys; a job that stops being current is
     // disconnected.

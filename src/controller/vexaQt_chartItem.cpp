@@ -1,6 +1,6 @@
 // The controller as host of the chart item: the item's registration and its calls into the
-// controller (alerts, the drop cycle's target steps, profile naming, the patch and picker
-// read-outs of its overlay, the loupe).
+// controller (alerts, a profiling run's progress and profile, the drop cycle's target steps,
+// profile naming, the patch and picker read-outs of its overlay, the loupe).
 
 #include "vexaQt.h"
 
@@ -30,6 +30,16 @@ public:
     }
     void alertCritical(const QString& title, const QString& message) override { mController.alertCritical(title, message); }
     void alertWarning(const QString& title, const QString& message) override { mController.alertWarning(title, message); }
+    void alertInformation(const QString& title, const QString& message) override
+    {
+        mController.alertInformation(title, message);
+    }
+    void setProfilingProgress(double percent) override
+    {
+        mController.m_currentJob.insert(QStringLiteral("progressValue"), percent);
+    }
+    void setCreatedProfile(const QString& path) override { mController.setCreatedProfile(path); }
+    void makeCompareProfilesList(bool grey) override { mController.makeCompareProfilesList(grey); }
     bool selectNextTarget4Drop() override { return mController.selectNextTarget4Drop(); }
     void selectTarget4Profiling(int index) override { mController.selectTarget4Profiling(index); }
     void setProfileNameTag(const QString& tag) override { mController.setProfileNameTag(tag); }
@@ -137,27 +147,6 @@ void vexaQt::loadShot4Profiling(int index)
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
     m_currentJob.insert(QStringLiteral("currentTargetShots"),
                         job->makeUIXMLString4CurrentTargetShots(m_chartItem->getCurrentShotIndex()));
-}
-
-// --- profile naming ---
-
-void vexaQt::setProfileNameTag(QString profileNameTag)
-{
-    qDebug() << "setProfileNameTag";
-    m_profileNameTag = profileNameTag;
-    m_currentJob.insert(QStringLiteral("profileNameTag"), profileNameTag);
-    if (auto* job = qobject_cast<vx_Job*>(m_job))
-        m_currentJob.insert(QStringLiteral("expertTrimmed"),
-                            job->expertSettings()->makeUIXMLString(true, job->isReferenceSpectral(), profileNameTag));
-}
-
-void vexaQt::setProfileName(QString profileName, int prefixLength)
-{
-    qDebug() << "setProfileName";
-    const int n = qBound(0, prefixLength, profileName.size());
-    m_currentJob.insert(QStringLiteral("profileNamePrefix"), profileName.left(n));
-    m_currentJob.insert(QStringLiteral("profileName"), profileName.mid(n));
-    if (m_job) m_job->setProfileName(profileName);
 }
 
 // --- patch and picker read-outs ---

@@ -127,8 +127,4 @@ int vexaQt::applyFontRatio(int n) const { return int(n * m_fontRatio); }
 
 int vexaQt::applyRatio(int n) const { return qMax(2, int(n * m_sizeRatio)); }
 
-// ---- the list of a later part of the interface: its empty start value ----
-
-void vexaQt::makeCompareProfilesList(bool) { m_allProfiles.insert(QStringLiteral("list"), QString()); }
-
 void vexaQt::processCommandLineArgs() { m_commandLineDone = true; }

@@ -82,6 +82,13 @@ public:
     }
     void alertCritical(const QString& title, const QString& message) override { alerts << title + "|" + message; }
     void alertWarning(const QString& title, const QString& message) override { warnings << title + "|" + message; }
+    void alertInformation(const QString& title, const QString& message) override
+    {
+        informations << title + "|" + message;
+    }
+    void setProfilingProgress(double percent) override { progress << percent; }
+    void setCreatedProfile(const QString& path) override { createdProfiles << path; }
+    void makeCompareProfilesList(bool grey) override { compareLists << grey; }
     bool selectNextTarget4Drop() override
     {
         ++nextCalls;
@@ -102,7 +109,9 @@ public:
 
     vx_JobListIF* list = nullptr;
     CppImageWidget* registered = nullptr;
-    QStringList alerts, warnings;
+    QStringList alerts, warnings, informations, createdProfiles;
+    QList<double> progress;
+    QList<bool> compareLists;
     int nextCalls = 0;
     bool nextAnswer = false;
     QList<int> selectedTargets;

@@ -57,6 +57,8 @@
     <message><source>The report page did not load in time.</source><translation>Die Berichtsseite wurde nicht rechtzeitig geladen.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>Die Berichtsseite konnte nicht geladen werden.</translation></message>
     <message><source>The PDF file "%1" could not be written.</source><translation>Die PDF-Datei „%1“ konnte nicht geschrieben werden.</translation></message>
+</context>
+<context>
     <name>AlertBase</name>
     <message><source>Enter</source><translation>Eingeben</translation></message>
 </context>
@@ -350,6 +352,32 @@
     <message><source>10%/mean/90% ΔE:</source><translation>10%/Mittel/90% ΔE:</translation></message>
     <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze-Qualitätskriterien erfüllt</translation></message>
     <message><source>Metamorfoze Quality Criteria Failed</source><translation>Metamorfoze-Qualitätskriterien nicht erfüllt</translation></message>
+    <message><source>Failed to write intermediate files</source><translation>Zwischendateien konnten nicht geschrieben werden</translation></message>
+    <message><source>Failed to write files for profile '%1'.</source><translation>Die Dateien für das Profil „%1“ konnten nicht geschrieben werden.</translation></message>
+    <message><source>Bad pixel data</source><translation>Fehlerhafte Pixeldaten</translation></message>
+    <message><source>Bad pixel data for profile '%1', did you position the grid correctly?</source><translation>Fehlerhafte Pixeldaten für das Profil „%1“. Ist das Raster richtig platziert?</translation></message>
+    <message><source>Empty target</source><translation>Leeres Target</translation></message>
+    <message><source>Target contains no samples for profile '%1'.</source><translation>Das Target enthält keine Messfelder für das Profil „%1“.</translation></message>
+    <message><source>Cannot find destination directory</source><translation>Zielordner nicht gefunden</translation></message>
+    <message><source>No directory '%1' found.</source><translation>Der Ordner „%1“ wurde nicht gefunden.</translation></message>
+    <message><source>Profiling already running</source><translation>Profilierung läuft bereits</translation></message>
+    <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, oder brechen Sie es ab, und starten Sie dann erneut.</translation></message>
+    <message><source>Invalid profile name</source><translation>Ungültiger Profilname</translation></message>
+    <message><source>The profile name '%1' cannot be used as a file name.</source><translation>Der Profilname „%1“ kann nicht als Dateiname verwendet werden.</translation></message>
+    <message><source>Successfully completed</source><translation>Erfolgreich abgeschlossen</translation></message>
+    <message><source>Profile creation successfully completed</source><translation>Die Profilerstellung wurde erfolgreich abgeschlossen</translation></message>
+    <message><source>An error occured</source><translation>Ein Fehler ist aufgetreten</translation></message>
+    <message><source>Could not write profile '%1'</source><translation>Das Profil „%1“ konnte nicht geschrieben werden</translation></message>
+    <message><source>Could not write buffer '%1'</source><translation>Der Puffer „%1“ konnte nicht geschrieben werden</translation></message>
+    <message><source>Profile creation returned an error code %1</source><translation>Die Profilerstellung meldete den Fehlercode %1</translation></message>
+    <message><source>Aborted by user</source><translation>Vom Benutzer abgebrochen</translation></message>
+    <message><source>Profile creation aborted by user</source><translation>Die Profilerstellung wurde vom Benutzer abgebrochen</translation></message>
+    <message><source>Could not read the Capture One TIFF!</source><translation>Das Capture-One-TIFF konnte nicht gelesen werden!</translation></message>
+    <message><source>File is not a Capture One TIFF!</source><translation>Die Datei ist kein Capture-One-TIFF!</translation></message>
+    <message><source>File is from wrong camera!</source><translation>Die Datei stammt von einer anderen Kamera!</translation></message>
+    <message><source>File has wrong aspect ratio!</source><translation>Die Datei hat das falsche Seitenverhältnis!</translation></message>
+    <message><source>Failed to write report</source><translation>Bericht konnte nicht geschrieben werden</translation></message>
+    <message><source>The report '%1' could not be written.</source><translation>Der Bericht „%1“ konnte nicht geschrieben werden.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
@@ -380,5 +408,9 @@
     <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E-QUALITÄTSPRÜFUNG</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILNAME</translation></message>
     <message><source>QUIT</source><translation>BEENDEN</translation></message>
+</context>
+<context>
+    <name>QObject</name>
+    <message><source>https://quellmarke.com/vexa5-film-curve-help</source><translation>https://quellmarke.com/vexa5-film-curve-help</translation></message>
 </context>
 </TS>

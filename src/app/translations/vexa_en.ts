@@ -57,6 +57,8 @@
     <message><source>The report page did not load in time.</source><translation>The report page did not load in time.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>The report page could not be loaded.</translation></message>
     <message><source>The PDF file "%1" could not be written.</source><translation>The PDF file "%1" could not be written.</translation></message>
+</context>
+<context>
     <name>AlertBase</name>
     <message><source>Enter</source><translation>Enter</translation></message>
 </context>
@@ -350,6 +352,32 @@
     <message><source>10%/mean/90% ΔE:</source><translation>10%/mean/90% ΔE:</translation></message>
     <message><source>Metamorfoze Quality Criteria Passed</source><translation>Metamorfoze Quality Criteria Passed</translation></message>
     <message><source>Metamorfoze Quality Criteria Failed</source><translation>Metamorfoze Quality Criteria Failed</translation></message>
+    <message><source>Failed to write intermediate files</source><translation>Failed to write intermediate files</translation></message>
+    <message><source>Failed to write files for profile '%1'.</source><translation>Failed to write files for profile '%1'.</translation></message>
+    <message><source>Bad pixel data</source><translation>Bad pixel data</translation></message>
+    <message><source>Bad pixel data for profile '%1', did you position the grid correctly?</source><translation>Bad pixel data for profile '%1', did you position the grid correctly?</translation></message>
+    <message><source>Empty target</source><translation>Empty target</translation></message>
+    <message><source>Target contains no samples for profile '%1'.</source><translation>Target contains no samples for profile '%1'.</translation></message>
+    <message><source>Cannot find destination directory</source><translation>Cannot find destination directory</translation></message>
+    <message><source>No directory '%1' found.</source><translation>No directory '%1' found.</translation></message>
+    <message><source>Profiling already running</source><translation>Profiling already running</translation></message>
+    <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>A profile is being made already. Wait until it is done, or cancel it, and start again.</translation></message>
+    <message><source>Invalid profile name</source><translation>Invalid profile name</translation></message>
+    <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
+    <message><source>Successfully completed</source><translation>Successfully completed</translation></message>
+    <message><source>Profile creation successfully completed</source><translation>Profile creation successfully completed</translation></message>
+    <message><source>An error occured</source><translation>An error occured</translation></message>
+    <message><source>Could not write profile '%1'</source><translation>Could not write profile '%1'</translation></message>
+    <message><source>Could not write buffer '%1'</source><translation>Could not write buffer '%1'</translation></message>
+    <message><source>Profile creation returned an error code %1</source><translation>Profile creation returned an error code %1</translation></message>
+    <message><source>Aborted by user</source><translation>Aborted by user</translation></message>
+    <message><source>Profile creation aborted by user</source><translation>Profile creation aborted by user</translation></message>
+    <message><source>Could not read the Capture One TIFF!</source><translation>Could not read the Capture One TIFF!</translation></message>
+    <message><source>File is not a Capture One TIFF!</source><translation>File is not a Capture One TIFF!</translation></message>
+    <message><source>File is from wrong camera!</source><translation>File is from wrong camera!</translation></message>
+    <message><source>File has wrong aspect ratio!</source><translation>File has wrong aspect ratio!</translation></message>
+    <message><source>Failed to write report</source><translation>Failed to write report</translation></message>
+    <message><source>The report '%1' could not be written.</source><translation>The report '%1' could not be written.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
@@ -380,5 +408,9 @@
     <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E QUALITY CHECK</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILE NAME</translation></message>
     <message><source>QUIT</source><translation>QUIT</translation></message>
+</context>
+<context>
+    <name>QObject</name>
+    <message><source>https://quellmarke.com/vexa5-film-curve-help</source><translation>https://quellmarke.com/vexa5-film-curve-help</translation></message>
 </context>
 </TS>

@@ -1,0 +1,244 @@
+// The chart item's profiling run and QA report: the run's inputs gathered from the bound job and
+// handed to the job's preparation, the four outcomes of the profiling manager told to the user
+// and the controller, the film-curve errors of a Capture One TIFF load, and the report written to
+// a PDF the user names, then revealed and opened.
+
+#include "CppImageWidget.h"
+
+#include "RevealFile.h"
+#include "qmrk_ColorProfileIF.h"
+#include "vx_Application.h"
+#include "vx_ChartItemHostIF.h"
+#include "vx_ImagePatchGridWidget.h"
+#include "vx_Report.h"
+#include "vx_RunRecords.h"
+#include "vx_jobExpertSettings.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+void alertCritical(const QString& title, const QString& message)
+{
+    if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+        host->alertCritical(title, message);
+}
+
+// The ICC profile type "Scanner", whose connection space is never XYZ for shots that are not raw.
+constexpr int kProfileTypeScanner = 3;
+
+} // namespace
+
+void CppImageWidget::setProfilingManager(vx_ProfilingThreadMgrIF* manager)
+{
+    if (m_profilingManager)
+        disconnect(m_profilingManager, nullptr, this, nullptr);
+    m_profilingManager = manager ? manager : vx_ProfilingThreadMgrIF::instance();
+    vx_ProfilingThreadMgrIF* mgr = m_profilingManager;
+    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationAborted, this,
+            &CppImageWidget::catchProfileCreationAborted);
+    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationDone, this, &CppImageWidget::catchProfileCreationDone);
+    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationError, this,
+            &CppImageWidget::catchProfileCreationError);
+    connect(mgr, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, this,
+            &CppImageWidget::catchProfileCreationProgress);
+}
+
+QString CppImageWidget::customIlluminantFile(const QString& name, const QString& folder)
+{
+    if (name.isEmpty())
+        return QString();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted);
+    for (const QFileInfo& file : files)
+        if (file.baseName() == name)
+            return file.absoluteFilePath();
+    return QString();
+}
+
+// --- the run ---
+
+void CppImageWidget::startProfiling()
+{
+    if (!m_job)
+        return;
+    vx_JobIF& job = *m_job;
+    vx_jobExpertSettings* settings = job.expertSettings();
+    if (!settings)
+        return;
+    EXPERT_SETTINGS expert = expertSettingsForRun(job);
+
+    // A photographed chart of raw shots that make a Capture One profile is read through the film
+    // curve at gamma 1.8; a chart made from data (an ICC or text file) is linear already.
+    const bool chartFromData = job.isChartImageFileICC() || job.isChartImageFileTxt();
+    bool captureOne = job.isC1Images();
+    double gamma = 1.0;
+    if (job.isRawImages() && job.isC1InsteadOfDCP() && !chartFromData) {
+        gamma = 1.8;
+        captureOne = true;
+    }
+    const QString illuminantFile = customIlluminantFile(settings->illuminantICC(), vx_Application::illuminantsDirPath());
+    const bool xyz = settings->connectionSpaceXYZ()
+                     && (job.isRawImages() || settings->profileTypeICCVal() != kProfileTypeScanner);
+
+    QString profileName;
+    const int result = job.prepare(profileName, xyz, settings->profileOptimizationVal(),
+                                   csContext::Illuminant(settings->illuminantICCVal()), illuminantFile, &expert,
+                                   captureOne, job.gammaLut(), job.gammaCurve(), gamma, 0.0,
+                                   m_overlay ? m_overlay->rotationAngle() : 0);
+
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    if (host)
+        host->setProfilingProgress(0);
+    switch (result) {
+    case 0:
+        clearStatDeltaE();
+        break;
+    case 1:
+        alertCritical(tr("Failed to write intermediate files"), tr("Failed to write files for profile '%1'.").arg(profileName));
+        break;
+    case 2:
+        alertCritical(tr("Bad pixel data"),
+                      tr("Bad pixel data for profile '%1', did you position the grid correctly?").arg(profileName));
+        break;
+    case 3:
+        alertCritical(tr("Empty target"), tr("Target contains no samples for profile '%1'.").arg(profileName));
+        break;
+    case 4:
+        alertCritical(tr("Cannot find destination directory"), tr("No directory '%1' found.").arg(job.profileBasePath()));
+        break;
+    case 5:
+        // Started again while a run is on: the run's files and table are never replaced.
+        alertCritical(tr("Profiling already running"),
+                      tr("A profile is being made already. Wait until it is done, or cancel it, and start again."));
+        break;
+    case 6:
+        alertCritical(tr("Invalid profile name"),
+                      tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
+        break;
+    default:
+        break;
+    }
+}
+
+void CppImageWidget::cancelProfiling()
+{
+    if (m_profilingManager)
+        m_profilingManager->threadAbort();
+    m_shots.clear();
+}
+
+void CppImageWidget::catchProfileCreationProgress(double fraction)
+{
+    // A number for the progress page, at most six significant digits (1/3 gives 33.3333).
+    if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+        host->setProfilingProgress(QString::number(fraction * 100.0, 'g', 6).toDouble());
+}
+
+void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
+{
+    if (m_overlay)
+        m_overlay->setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric);
+    const QString path = profilePath.contains(QLatin1Char('/')) || !m_job ? profilePath
+                                                                         : m_job->profileBasePath() + profilePath;
+    setImageProfile(path);
+    const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
+    const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    if (host) {
+        host->setCreatedProfile(path);
+        host->makeCompareProfilesList(grey);
+    }
+    m_shots.clear();
+    if (host)
+        host->alertInformation(tr("Successfully completed"), tr("Profile creation successfully completed"));
+}
+
+void CppImageWidget::catchProfileCreationError(int code)
+{
+    const QString path = m_job ? m_job->profileBasePath() + m_job->profileName() + QLatin1Char('.')
+                                     + m_job->profileExtension()
+                               : QString();
+    QString message;
+    if (code == 1001)
+        message = tr("Could not write profile '%1'").arg(path);
+    else if (code == 1002)
+        message = tr("Could not write buffer '%1'").arg(path);
+    else
+        message = tr("Profile creation returned an error code %1").arg(code);
+    alertCritical(tr("An error occured"), message);
+}
+
+void CppImageWidget::catchProfileCreationAborted()
+{
+    if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+        host->alertWarning(tr("Aborted by user"), tr("Profile creation aborted by user"));
+    m_shots.clear();
+}
+
+void CppImageWidget::catchErrorExtractFilmCurve(int code)
+{
+    // The result codes of a Capture One TIFF load; any other code is no extraction error.
+    static const char* const texts[] = {
+        QT_TR_NOOP("Could not read the Capture One TIFF!"),
+        QT_TR_NOOP("File is not a Capture One TIFF!"),
+        QT_TR_NOOP("File is from wrong camera!"),
+        QT_TR_NOOP("File has wrong aspect ratio!"),
+    };
+    if (code < 1 || code > 4)
+        return;
+    m_errorExtractFilmCurve = tr(texts[code - 1]);
+    emit signalErrorExtractFilmCurveChanged();
+}
+
+// --- the report ---
+
+void CppImageWidget::writeReport()
+{
+    // The dialog and the page's rendering run event loops of their own, in which REPORT can be
+    // pressed again. Without an overlay there is nothing to report: no name is asked for.
+    if (m_writingReport || !m_overlay)
+        return;
+    m_writingReport = true;
+    const QPointer<CppImageWidget> self(this);
+    const QString proposed = vx_Application::desktopDirPath() + QLatin1Char('/') + (m_job ? m_job->profileName() : QString());
+    QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDF Report File Name"), proposed,
+                                                QStringLiteral("PDF Documents (*.pdf)"));
+    if (!self)
+        return;
+    if (path.isEmpty() || !m_overlay) {
+        m_writingReport = false;
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    vx_Report report;
+    report.setRecord(m_overlay->reportRecord());
+    QString error;
+    const bool saved = report.save(path, &error);
+    if (!self)
+        return;
+    m_writingReport = false;
+    if (!saved) {
+        alertCritical(tr("Failed to write report"),
+                      error.isEmpty() ? tr("The report '%1' could not be written.").arg(path) : error);
+        return;
+    }
+    showReport(path);
+}
+
+void CppImageWidget::showReport(const QString& path) const
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= 0)
+        return;
+    vx_platform::revealFile(file.absoluteFilePath());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}

@@ -1,0 +1,150 @@
+// Profile naming and comparing: the profile name and its tag in "currentJob" and the current job,
+// the profile just made, the menu of installed profiles to compare it with and the choice made
+// there, the chart shown through one or the other, the profile revealed in the file manager and
+// the film-curve help page.
+
+#include "vexaQt.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QtDebug>
+
+#include "CppImageWidget.h"
+#include "RevealFile.h"
+#include "qmrk_ColorProfileDCPIF.h"
+#include "qmrk_ColorProfileIF.h"
+#include "vx_BuildInfo.h"
+#include "vx_Job.h"
+#include "vx_Settings.h"
+#include "vx_jobExpertSettings.h"
+
+namespace {
+
+// The maker's help page; marked so that a translation file can name a page per language.
+const char* const kFilmCurveHelpAddress =
+    QT_TRANSLATE_NOOP("QObject", "https://" VX_ORGANIZATION_DOMAIN "/vexa5-film-curve-help");
+
+} // namespace
+
+// --- the profile name ---
+
+bool vexaQt::doesProfileExist(QString profileName)
+{
+    m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
+    const auto* job = qobject_cast<const vx_Job*>(m_job);
+    return job && job->doesProfileExist(profileName);
+}
+
+void vexaQt::setProfileNameTag(QString profileNameTag)
+{
+    qDebug() << "setProfileNameTag";
+    m_profileNameTag = profileNameTag;
+    m_currentJob.insert(QStringLiteral("profileNameTag"), profileNameTag);
+    if (auto* job = qobject_cast<vx_Job*>(m_job))
+        m_currentJob.insert(QStringLiteral("expertTrimmed"),
+                            job->expertSettings()->makeUIXMLString(true, job->isReferenceSpectral(), profileNameTag));
+}
+
+void vexaQt::setProfileName(QString profileName, int prefixLength)
+{
+    qDebug() << "setProfileName";
+    const int n = qBound(0, prefixLength, profileName.size());
+    m_currentJob.insert(QStringLiteral("profileNamePrefix"), profileName.left(n));
+    m_currentJob.insert(QStringLiteral("profileName"), profileName.mid(n));
+    if (m_job) m_job->setProfileName(profileName);
+}
+
+// --- the created profile and the compare menu ---
+
+void vexaQt::setCreatedProfile(const QString& path)
+{
+    m_createdProfilePath = path;
+    m_compareProfile = path;
+}
+
+QString vexaQt::compareMenuText(const QString& name)
+{
+    if (name.endsWith(QLatin1String(".dcp")) || name.endsWith(QLatin1String(".icc"))) return name.left(name.size() - 4);
+    return name;
+}
+
+void vexaQt::makeCompareProfilesList(bool grey)
+{
+    QString camera;
+    bool byCamera = false;
+    if (vx_JobIF* job = m_job) {
+        camera = job->cameraName();
+        qmrk_ColorProfileIF::ProfileList candidates;
+        if (job->isC1Images()
+            || (job->isRawImages() && job->isC1InsteadOfDCP() && !job->isChartImageFileTxtForDCP())) {
+            // Capture One names its profiles after the camera written without blanks.
+            camera.remove(QLatin1Char(' '));
+            candidates = qmrk_ColorProfileIF::getInputProfileList({});
+            byCamera = true;
+        } else if ((job->isRawImages() && !job->isC1InsteadOfDCP()) || job->isChartImageFileTxtForDCP()) {
+            candidates = qmrk_ColorProfileDCPIF::getDcpProfileList();
+            byCamera = true;
+        } else if (grey) {
+            candidates = qmrk_ColorProfileIF::getProfileList({}, {quint32(qmrk_ColorProfileIF::eColorSpace_Gray)});
+        } else {
+            candidates = qmrk_ColorProfileIF::getInputProfileList({});
+        }
+        m_compareProfiles.clear();
+        for (const auto& entry : candidates) m_compareProfiles.append({entry.name, entry.path});
+    }
+    QStringList texts;
+    for (const auto& entry : m_compareProfiles)
+        if (!byCamera || entry.first.startsWith(camera)) texts << compareMenuText(entry.first);
+    const QString list = texts.join(QLatin1Char('|'));
+    m_allProfiles.insert(QStringLiteral("list"), list);
+    const QStringList pieces = list.split(QLatin1Char('|'));
+    if (pieces.contains(m_currentJob.value(QStringLiteral("compareProfileName")).toString())) return;
+    selectedProfileCompareChanged(texts.isEmpty() ? QString() : pieces.first());
+}
+
+void vexaQt::selectedProfileCompareChanged(QString profileName)
+{
+    m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
+    m_compareProfile.clear();
+    for (const auto& entry : m_compareProfiles)
+        if (compareMenuText(entry.first) == profileName) {
+            m_compareProfile = entry.second;
+            break;
+        }
+    if (m_compareActive && m_chartItem) m_chartItem->setImageProfile(m_compareProfile);
+}
+
+void vexaQt::setCompareProfileActiveChecked(bool checked)
+{
+    qDebug() << "setCompareProfileActiveChecked:" << (checked ? "yes" : "no");
+    m_compareActive = checked;
+    if (m_chartItem) m_chartItem->setImageProfile(checked ? m_compareProfile : m_createdProfilePath);
+}
+
+// --- the file manager and the help page ---
+
+void vexaQt::showProfileInFinder(QString)
+{
+    if (m_createdProfilePath.isEmpty()) return;
+    vx_platform::revealFile(m_createdProfilePath);
+}
+
+QString vexaQt::filmCurveHelpAddress()
+{
+    const QString address =
+        vx_Settings::instance()->value(QStringLiteral("filmCurveHelpAddress"), QLatin1String(kFilmCurveHelpAddress)).toString();
+    return QCoreApplication::translate("QObject", address.toUtf8().constData());
+}
+
+void vexaQt::helpFilmCurveExtraction()
+{
+    const QUrl url(filmCurveHelpAddress(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // The address comes from a settings or translation file: nothing but a web page is opened.
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        qDebug() << "film-curve help address refused:" << url.toString();
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,370 @@
+// The chart item's profiling run against a job whose preparation is recorded and a manager whose
+// signals the test plays: the run's inputs (expert record, Capture One flag and gamma, custom
+// illuminant, XYZ flag, rotation), the alerts of every preparation result, and what progress,
+// done, error and abort do; the film-curve errors of a Capture One TIFF load.
+#include "ChartItemTestSupport.h"
+
+#include "profilemaker/ProfileDataRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTranslator>
+
+#include <lcms2.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Expert settings whose values the test sets.
+class RunSettings : public vx_jobExpertSettings
+{
+public:
+    QString illuminantICC() const override { return illuminantText; }
+    int illuminantICCVal() const override { return illuminantValue; }
+    bool connectionSpaceXYZ() const override { return xyz; }
+    int profileTypeICCVal() const override { return iccType; }
+    int profileTypeC1Val() const override { return 21; }
+    int profileTypeCameraVal() const override { return 22; }
+    int profileOptimizationVal() const override { return 4; }
+    int illuminantCameraVal() const override { return 1; }
+    int observerVal() const override { return 1; }
+    int grayWeightVal() const override { return 2; }
+    double exposureOffsetVal() const override { return 0.25; }
+
+    QString illuminantText;
+    int illuminantValue = int(csContext::D50);
+    bool xyz = false;
+    int iccType = 1;
+};
+
+// What the job's preparation was given.
+struct PrepareCall
+{
+    bool xyz = false;
+    int optimization = -1;
+    csContext::Illuminant illuminant = csContext::D50;
+    QString illuminantFile;
+    EXPERT_SETTINGS expert;
+    bool captureOne = false;
+    const qmrk_BezierLut* gammaLut = nullptr;
+    const qmrk_Spline1* gammaCurve = nullptr;
+    double gamma = 0.0;
+    double value2 = -1.0;
+    int rotation = -1;
+};
+
+class RunJob : public ItemJob
+{
+public:
+    explicit RunJob(const QString& name) : ItemJob(name)
+    {
+        setProfileName(QStringLiteral("Cam"));
+        setProfileExtension(QStringLiteral("icc"));
+    }
+    int prepare(QString& name, bool xyz, int optimization, csContext::Illuminant illuminant,
+                const QString& illuminantFile, EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* lut,
+                const qmrk_Spline1* curve, double gamma, double value2, int rotation) override
+    {
+        EXPECT_TRUE(name.isEmpty()) << "the name starts empty";
+        name = QStringLiteral("P.icc");
+        calls.push_back({xyz, optimization, illuminant, illuminantFile, *expert, filmMode, lut, curve, gamma, value2,
+                         rotation});
+        return result;
+    }
+    QString profileBasePath() const override { return QStringLiteral("/Volumes/Profiles/"); }
+    vx_jobExpertSettings* expertSettings() override { return &runSettings; }
+
+    int result = 0;
+    std::vector<PrepareCall> calls;
+    RunSettings runSettings;
+};
+
+class FakeManager : public vx_ProfilingThreadMgrIF
+{
+public:
+    bool threadIsRunning() const override { return false; }
+    void threadAbort() override { ++aborts; }
+    int aborts = 0;
+};
+
+class RunItem : public TestItem
+{
+public:
+    using CppImageWidget::setProfilingManager;
+    using CppImageWidget::setStatisticsReader;
+};
+
+class Profiling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.list = &list;
+        job = std::make_unique<RunJob>("J");
+        list.jobs << job.get();
+        item.setProfilingManager(&manager);
+        item.setJobByName("J");
+        ASSERT_NE(item.overlay(), nullptr);
+    }
+    // One run; the arguments its preparation was given.
+    PrepareCall run()
+    {
+        job->calls.clear();
+        item.startProfiling();
+        EXPECT_EQ(job->calls.size(), 1u);
+        return job->calls.empty() ? PrepareCall() : job->calls.front();
+    }
+
+    FakeHost host;
+    FakeJobList list;
+    FakeManager manager;
+    std::unique_ptr<RunJob> job;
+    RunItem item;
+};
+
+// A grey ICC profile written by LittleCMS.
+QString writeGreyProfile(const QString& path)
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    const bool ok = cmsSaveProfileToFile(p, path.toLocal8Bit().constData());
+    cmsCloseProfile(p);
+    cmsFreeToneCurve(gamma);
+    return ok ? path : QString();
+}
+
+} // namespace
+
+// --- the inputs of the run ---
+
+TEST_F(Profiling, ExpertRecordCaptureOneFlagAndGammaFollowTheShotsAndTheChart)
+{
+    struct Case
+    {
+        const char* what;
+        bool raw, c1Profile, c1Shots, chartTxt, chartIcc;
+        int method;
+        bool captureOne;
+        double gamma;
+    };
+    const Case cases[] = {
+        {"raw shots, DNG camera profile", true, false, false, false, false, 22, false, 1.0},
+        {"raw shots, Capture One profile, photographed chart", true, true, false, false, false, 21, true, 1.8},
+        {"raw shots, Capture One profile, text chart", true, true, false, true, false, 21, false, 1.0},
+        {"raw shots, Capture One profile, ICC chart", true, true, false, false, true, 21, false, 1.0},
+        {"Capture One TIFFs", false, false, true, false, false, 21, true, 1.0},
+        {"ICC shots", false, false, false, false, false, 1, false, 1.0},
+    };
+    item.addShot("/shots/a.tif");
+    item.setAction("rotateCW");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        job->rawShots = c.raw;
+        job->c1Profile = c.c1Profile;
+        job->c1Shots = c.c1Shots;
+        job->chartTxt = c.chartTxt;
+        job->chartIcc = c.chartIcc;
+        const PrepareCall call = run();
+        EXPECT_EQ(call.expert.illuminant, 1);
+        EXPECT_EQ(call.expert.observer, 1);
+        EXPECT_EQ(call.expert.method, c.method);
+        EXPECT_EQ(call.expert.gray_weight, 2);
+        EXPECT_EQ(call.expert.reserved, 0);
+        EXPECT_FLOAT_EQ(call.expert.exposure_offset, 0.25f);
+        EXPECT_FALSE(call.expert.neutral_linearization);
+        EXPECT_EQ(call.captureOne, c.captureOne);
+        EXPECT_DOUBLE_EQ(call.gamma, c.gamma);
+        EXPECT_DOUBLE_EQ(call.value2, 0.0);
+        EXPECT_EQ(call.optimization, 4);
+        EXPECT_EQ(call.illuminant, csContext::D50);
+        EXPECT_EQ(call.gammaLut, job->gammaLut());
+        EXPECT_EQ(call.gammaCurve, job->gammaCurve());
+        EXPECT_EQ(call.rotation, 90);
+    }
+}
+
+TEST_F(Profiling, CustomIlluminantIsTheFirstFileOfThatBaseName)
+{
+    const QString folder = vx_Application::illuminantsDirPath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_FALSE(vxWriteFile(folder + "/Studio LED.cgats.txt", "CGATS.17\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(folder + "/Other.txt", "CGATS.17\n").isEmpty());
+    job->runSettings.illuminantValue = int(csContext::Custom);
+
+    job->runSettings.illuminantText = "Studio LED";
+    PrepareCall call = run();
+    EXPECT_EQ(call.illuminantFile, QFileInfo(folder + "/Studio LED.cgats.txt").absoluteFilePath());
+    EXPECT_EQ(call.illuminant, csContext::Custom);
+
+    for (const char* text : {"", "studio led", "Studio", "Studio LED.cgats"}) {
+        job->runSettings.illuminantText = text;
+        EXPECT_TRUE(run().illuminantFile.isEmpty()) << text;
+    }
+    EXPECT_TRUE(CppImageWidget::customIlluminantFile("Studio LED", folder + "/missing").isEmpty());
+    EXPECT_TRUE(CppImageWidget::customIlluminantFile("", folder).isEmpty());
+}
+
+TEST_F(Profiling, ConnectionSpaceXYZExceptForScannerProfilesOfShotsThatAreNotRaw)
+{
+    struct Case
+    {
+        bool xyzSetting, raw;
+        int iccType;
+        bool expected;
+    };
+    for (const Case& c : {Case{true, false, 3, false}, Case{true, true, 3, true}, Case{true, false, 1, true},
+                          Case{false, true, 1, false}, Case{false, false, 3, false}}) {
+        job->runSettings.xyz = c.xyzSetting;
+        job->rawShots = c.raw;
+        job->runSettings.iccType = c.iccType;
+        EXPECT_EQ(run().xyz, c.expected) << c.xyzSetting << c.raw << c.iccType;
+    }
+}
+
+// --- the results of the preparation ---
+
+TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
+{
+    const std::pair<int, QString> cases[] = {
+        {0, QString()},
+        {1, "Failed to write intermediate files|Failed to write files for profile 'P.icc'."},
+        {2, "Bad pixel data|Bad pixel data for profile 'P.icc', did you position the grid correctly?"},
+        {3, "Empty target|Target contains no samples for profile 'P.icc'."},
+        {4, "Cannot find destination directory|No directory '/Volumes/Profiles/' found."},
+        {5, "Profiling already running|A profile is being made already. Wait until it is done, or cancel it, and "
+            "start again."},
+        {6, "Invalid profile name|The profile name 'Cam' cannot be used as a file name."},
+        {7, QString()},
+    };
+    for (const auto& [result, alert] : cases) {
+        host.alerts.clear();
+        host.progress.clear();
+        job->result = result;
+        run();
+        EXPECT_EQ(host.progress, QList<double>{0.0}) << result;
+        EXPECT_EQ(host.alerts, alert.isEmpty() ? QStringList() : QStringList{alert}) << result;
+    }
+    EXPECT_TRUE(host.warnings.isEmpty());
+    EXPECT_TRUE(host.informations.isEmpty());
+}
+
+TEST_F(Profiling, RefusedStartsAlertInGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    job->result = 5;
+    run();
+    job->result = 6;
+    run();
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(host.alerts,
+              QStringList({"Profilierung läuft bereits|Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, "
+                           "oder brechen Sie es ab, und starten Sie dann erneut.",
+                           "Ungültiger Profilname|Der Profilname „Cam“ kann nicht als Dateiname verwendet werden."}));
+}
+
+TEST_F(Profiling, OnlyAStartedRunClearsTheStatistics)
+{
+    vx_Statistics stats;
+    stats.add(1.5, 1);
+    item.setStatisticsReader([&](const vx_Statistics** s, bool* passed, bool* active) {
+        *s = &stats;
+        *passed = true;
+        *active = false;
+    });
+    item.setImageProfile(QString());
+    ASSERT_FALSE(item.statisticsSlots().isEmpty());
+    job->result = 1;
+    run();
+    EXPECT_FALSE(item.statisticsSlots().isEmpty()) << "a refused run keeps the statistics";
+    job->result = 0;
+    run();
+    EXPECT_TRUE(item.statisticsSlots().isEmpty());
+}
+
+TEST_F(Profiling, WithoutABoundJobNothingStarts)
+{
+    RunItem unbound;
+    unbound.setProfilingManager(&manager);
+    unbound.startProfiling();
+    EXPECT_TRUE(host.progress.isEmpty());
+    EXPECT_TRUE(host.alerts.isEmpty());
+    EXPECT_TRUE(job->calls.empty());
+}
+
+// --- the manager's signals ---
+
+TEST_F(Profiling, ProgressIsANumberOfPercentWithSixSignificantDigits)
+{
+    for (double f : {0.0, 0.5, 1.0 / 3.0, 0.456, 1.0})
+        emit manager.signalProfileCreationProgress(f);
+    EXPECT_EQ(host.progress, QList<double>({0.0, 50.0, 33.3333, 45.6, 100.0}));
+}
+
+TEST_F(Profiling, DoneShowsAndRecordsTheProfileAndEmptiesTheShots)
+{
+    item.addShot("/shots/a.tif");
+    emit manager.signalProfileCreationDone("My Camera.icc");
+    EXPECT_EQ(host.createdProfiles, QStringList{"/Volumes/Profiles/My Camera.icc"});
+    EXPECT_EQ(host.compareLists, QList<bool>{false}) << "a profile that does not open is not grey";
+    EXPECT_EQ(host.informations, QStringList{"Successfully completed|Profile creation successfully completed"});
+    EXPECT_TRUE(item.shots().isEmpty());
+
+    emit manager.signalProfileCreationDone("/x/y.icc");
+    EXPECT_EQ(host.createdProfiles.last(), "/x/y.icc");
+
+    const QString grey = writeGreyProfile(QString::fromStdString(vxTestSandbox()) + "/grey.icc");
+    ASSERT_FALSE(grey.isEmpty());
+    emit manager.signalProfileCreationDone(grey);
+    EXPECT_EQ(host.createdProfiles.last(), grey);
+    EXPECT_EQ(host.compareLists, QList<bool>({false, false, true}));
+    EXPECT_TRUE(host.alerts.isEmpty());
+}
+
+TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)
+{
+    item.addShot("/shots/a.tif");
+    emit manager.signalProfileCreationError(1001);
+    emit manager.signalProfileCreationError(1002);
+    emit manager.signalProfileCreationError(5);
+    EXPECT_EQ(host.alerts, QStringList({"An error occured|Could not write profile '/Volumes/Profiles/Cam.icc'",
+                                        "An error occured|Could not write buffer '/Volumes/Profiles/Cam.icc'",
+                                        "An error occured|Profile creation returned an error code 5"}));
+    EXPECT_EQ(item.shots(), QStringList{"/shots/a.tif"});
+    EXPECT_TRUE(host.createdProfiles.isEmpty());
+}
+
+TEST_F(Profiling, AbortWarnsAndCancelAsksTheManager)
+{
+    item.addShot("/shots/a.tif");
+    emit manager.signalProfileCreationAborted();
+    EXPECT_EQ(host.warnings, QStringList{"Aborted by user|Profile creation aborted by user"});
+    EXPECT_TRUE(item.shots().isEmpty());
+
+    item.addShot("/shots/b.tif");
+    item.setAction("cancelProfiling");
+    EXPECT_EQ(manager.aborts, 1);
+    EXPECT_TRUE(item.shots().isEmpty());
+    EXPECT_EQ(host.warnings.size(), 1) << "the abort itself is reported by the manager";
+}
+
+TEST_F(Profiling, FilmCurveErrorsOfCodesOneToFour)
+{
+    QSignalSpy changed(&item, &CppImageWidget::signalErrorExtractFilmCurveChanged);
+    const char* const texts[] = {"Could not read the Capture One TIFF!", "File is not a Capture One TIFF!",
+                                 "File is from wrong camera!", "File has wrong aspect ratio!"};
+    for (int code = 1; code <= 4; ++code) {
+        QMetaObject::invokeMethod(&item, "catchErrorExtractFilmCurve", Q_ARG(int, code));
+        EXPECT_EQ(item.property("errorExtractFilmCurve").toString(), texts[code - 1]);
+    }
+    QMetaObject::invokeMethod(&item, "catchErrorExtractFilmCurve", Q_ARG(int, 4));
+    EXPECT_EQ(changed.count(), 5) << "also when the text stays";
+    for (int code : {0, 7, -1}) QMetaObject::invokeMethod(&item, "catchErrorExtractFilmCurve", Q_ARG(int, code));
+    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(item.property("errorExtractFilmCurve").toString(), texts[3]);
+}

@@ -1,0 +1,79 @@
+// A stand-in for the desktop's opener: an "xdg-open" first on PATH that appends each argument it
+// is given as a line to a log file, so that a test sees what the program asked the desktop to
+// open (Qt starts xdg-open detached, with the URL as its one argument, no shell involved).
+//
+// Qt looks for the opener once per process: make the stand-in before the first URL is opened.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+
+#include "vx_test_env.h"
+
+// Handles events until done answers true or ms have passed.
+inline void processEventsUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+class RecordingOpener
+{
+public:
+    // The one stand-in of the test program, in its sandbox, made on first use.
+    static RecordingOpener& instance()
+    {
+        static RecordingOpener opener(QString::fromStdString(vxTestSandbox()) + QStringLiteral("/opener"));
+        return opener;
+    }
+
+    // The script and its log go into folder (created when missing).
+    explicit RecordingOpener(const QString& folder)
+        : mLog(folder + QStringLiteral("/opened.log"))
+    {
+        const QString bin = folder + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VX_OPENER_LOG\"; done\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("VX_OPENER_LOG", mLog.toUtf8());
+        const QByteArray path = qgetenv("PATH");
+        if (!path.startsWith(bin.toUtf8() + ':'))
+            qputenv("PATH", bin.toUtf8() + ':' + path);
+    }
+
+    void clear() { QFile::remove(mLog); }
+
+    // The arguments logged so far.
+    QStringList calls() const
+    {
+        QFile f(mLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Waits (handling events) until count arguments are logged or ms have passed.
+    QStringList waitFor(int count, int ms = 5000) const
+    {
+        processEventsUntil([&] { return calls().size() >= count; }, ms);
+        return calls();
+    }
+
+private:
+    QString mLog;
+};
