@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
@@ -129,15 +130,6 @@ private:
 
     QByteArray mSaved[3];
 };
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
 
 // Shown on screen: visible itself and up the tree, not empty, and inside the window.
 bool onScreen(QQuickItem* item)
