@@ -52,6 +52,11 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
   --gtest_filter='TargetSelection.*'
+# The expert settings page through the real window: set files written, overwritten, refused and
+# deleted, and the job file saved and read again.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
+  --gtest_filter='ExpertPage.*'
 # The chart item in a window with either render loop: binding, a real load, hover, press, release,
 # grabs, unbinding and a job deleted mid-load, leaks looked for (what the display stack keeps is
 # suppressed by library); every Qt warning is fatal.

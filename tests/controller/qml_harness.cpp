@@ -222,6 +222,60 @@ void RecordingController::setCompareProfileActiveChecked(bool checked)
     record(QString("setCompareProfileActiveChecked(%1)").arg(checked ? "true" : "false"));
 }
 
+// expert settings and sets
+void RecordingController::expertParamChanged(const QString& name, const QString& value, bool temporaryChange)
+{
+    record(QString("expertParamChanged(%1,%2,%3)").arg(name, value, temporaryChange ? "true" : "false"));
+}
+void RecordingController::expertParamLockChanged(const QString& name, bool locked)
+{
+    record(QString("expertParamLockChanged(%1,%2)").arg(name, locked ? "true" : "false"));
+}
+void RecordingController::infoParamChanged(const QString& name, const QString& value)
+{
+    record("infoParamChanged(" + name + "," + value + ")");
+}
+// A name with a slash is refused as the controller refuses unsafe file names: with the critical
+// alert keys.
+static bool refusedSetName(QQmlPropertyMap* currentJob, const QString& name)
+{
+    if (!name.contains('/')) return false;
+    if (currentJob) {
+        currentJob->insert("alertCriticalTitle", "Cannot Save Set");
+        currentJob->insert("alertCriticalMessage", "The name \"" + name + "\" cannot be used");
+    }
+    return true;
+}
+void RecordingController::applySet(const QString& name)
+{
+    record("applySet(" + name + ")");
+    refusedSetName(currentJob, name);
+}
+bool RecordingController::saveSet(const QString& name)
+{
+    record("saveSet(" + name + ")");
+    if (refusedSetName(currentJob, name)) return false;
+    existingSets.insert(name.endsWith(" (*)") ? name.chopped(4) : name);
+    return true;
+}
+bool RecordingController::duplicateSet(const QString& name, const QString& newName)
+{
+    record("duplicateSet(" + name + "," + newName + ")");
+    if (refusedSetName(currentJob, newName)) return false;
+    existingSets.insert(newName);
+    return true;
+}
+bool RecordingController::doesSetExist(const QString& name)
+{
+    record("doesSetExist(" + name + ")");
+    return existingSets.contains(name.endsWith(" (*)") ? name.chopped(4) : name);
+}
+void RecordingController::deleteSet(const QString& name)
+{
+    record("deleteSet(" + name + ")");
+    if (!refusedSetName(currentJob, name)) existingSets.remove(name);
+}
+
 QmlWindow::QmlWindow(bool introEnabled)
 {
     static bool once = [] {

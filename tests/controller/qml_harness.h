@@ -30,6 +30,8 @@ public:
     // what saveCurrentJob answers; a refusal also writes the critical alert keys
     bool saveAnswer = true;
     QString customIlluminants = "My Lamp|North Light";
+    // expert settings and sets: the set files there are, by name
+    QSet<QString> existingSets;
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
@@ -107,6 +109,15 @@ public slots:
     void showProfileInFinder(const QString& profileName);
     void selectedProfileCompareChanged(const QString& profileName);
     void setCompareProfileActiveChecked(bool checked);
+    // expert settings and sets; a name with a slash is refused like an unsafe file name
+    void expertParamChanged(const QString& name, const QString& value, bool temporaryChange);
+    void expertParamLockChanged(const QString& name, bool locked);
+    void infoParamChanged(const QString& name, const QString& value);
+    void applySet(const QString& name);
+    bool saveSet(const QString& name);
+    bool duplicateSet(const QString& name, const QString& newName);
+    bool doesSetExist(const QString& name);
+    void deleteSet(const QString& name);
 
 private:
     void targetsChanged();
@@ -180,6 +191,13 @@ inline int colours(const QImage& image, const QRect& r)
     for (int y = area.top(); y <= area.bottom(); y += 2)
         for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
     return seen.size();
+}
+
+// keeps the image as name.png in the folder VX_SCREENSHOT_DIR names, when it is set
+inline void keep(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 // Readable texts in test failures.

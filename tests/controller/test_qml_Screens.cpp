@@ -22,12 +22,6 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-void keep(const QImage& image, const QString& name)
-{
-    const QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
-
 // The texts of an item: Text, TextInput and TextEdit items below it.
 QList<QQuickItem*> texts(QQuickItem* root)
 {

@@ -413,4 +413,41 @@
     <name>QObject</name>
     <message><source>https://quellmarke.com/vexa5-film-curve-help</source><translation>https://quellmarke.com/vexa5-film-curve-help</translation></message>
 </context>
+<!-- the expert settings page and its sets -->
+<context>
+    <name>ExpertModeBar</name>
+    <message><source>Type for new or load other set</source><translation>Tippen für neues oder anderes Set laden</translation></message>
+    <message><source>MY SET</source><translation>MEIN SET</translation></message>
+    <message><source>Copy</source><translation>Kopie</translation></message>
+    <message><source>ADD INFO</source><translation>INFO HINZUFÜGEN</translation></message>
+    <message><source>SETTINGS</source><translation>EINSTELLUNGEN</translation></message>
+    <message><source>SAVE SET</source><translation>SET SICHERN</translation></message>
+    <message><source>A set with the same name already exists!</source><translation>Ein Set mit diesem Namen existiert bereits!</translation></message>
+    <message><source>RENAME</source><translation>UMBENENNEN</translation></message>
+    <message><source>OVERWRITE</source><translation>ÜBERSCHREIBEN</translation></message>
+    <message><source>DELETE CURRENT SET</source><translation>AKTUELLES SET LÖSCHEN</translation></message>
+</context>
+<context>
+    <name>ExpertModeToggle</name>
+    <message><source>All Profiles</source><translation>Alle Profile</translation></message>
+    <message><source>Digital Camera Profiles (RAW)</source><translation>Digitalkamera-Profile (RAW)</translation></message>
+    <message><source>Capture One Profiles</source><translation>Capture One-Profile</translation></message>
+    <message><source>ICC Profiles</source><translation>ICC-Profile</translation></message>
+</context>
+<context>
+    <name>JobExpertMode</name>
+    <message><source>Parameter is locked</source><translation>Parameter ist gesperrt</translation></message>
+    <message><source>The parameter won&apos;t be changeable during the job procedure.</source><translation>Der Parameter kann während des Jobablaufs nicht geändert werden.</translation></message>
+    <message><source>NO MORE PARAMETERS</source><translation>KEINE WEITEREN PARAMETER</translation></message>
+</context>
+<context>
+    <name>JobExpertAddInfo</name>
+    <message><source>USE CUSTOM INFO IN PROFILE</source><translation>EIGENE INFO IM PROFIL VERWENDEN</translation></message>
+    <message><source>CUSTOM INFO IS DISABLED</source><translation>EIGENE INFO IST AUSGESCHALTET</translation></message>
+</context>
+<context>
+    <name>JobSettings</name>
+    <message><source>BACK</source><translation>ZURÜCK</translation></message>
+    <message><source>SAVE JOB</source><translation>JOB SICHERN</translation></message>
+</context>
 </TS>

@@ -413,4 +413,41 @@
     <name>QObject</name>
     <message><source>https://quellmarke.com/vexa5-film-curve-help</source><translation>https://quellmarke.com/vexa5-film-curve-help</translation></message>
 </context>
+<!-- the expert settings page and its sets -->
+<context>
+    <name>ExpertModeBar</name>
+    <message><source>Type for new or load other set</source><translation>Type for new or load other set</translation></message>
+    <message><source>MY SET</source><translation>MY SET</translation></message>
+    <message><source>Copy</source><translation>Copy</translation></message>
+    <message><source>ADD INFO</source><translation>ADD INFO</translation></message>
+    <message><source>SETTINGS</source><translation>SETTINGS</translation></message>
+    <message><source>SAVE SET</source><translation>SAVE SET</translation></message>
+    <message><source>A set with the same name already exists!</source><translation>A set with the same name already exists!</translation></message>
+    <message><source>RENAME</source><translation>RENAME</translation></message>
+    <message><source>OVERWRITE</source><translation>OVERWRITE</translation></message>
+    <message><source>DELETE CURRENT SET</source><translation>DELETE CURRENT SET</translation></message>
+</context>
+<context>
+    <name>ExpertModeToggle</name>
+    <message><source>All Profiles</source><translation>All Profiles</translation></message>
+    <message><source>Digital Camera Profiles (RAW)</source><translation>Digital Camera Profiles (RAW)</translation></message>
+    <message><source>Capture One Profiles</source><translation>Capture One Profiles</translation></message>
+    <message><source>ICC Profiles</source><translation>ICC Profiles</translation></message>
+</context>
+<context>
+    <name>JobExpertMode</name>
+    <message><source>Parameter is locked</source><translation>Parameter is locked</translation></message>
+    <message><source>The parameter won&apos;t be changeable during the job procedure.</source><translation>The parameter won&apos;t be changeable during the job procedure.</translation></message>
+    <message><source>NO MORE PARAMETERS</source><translation>NO MORE PARAMETERS</translation></message>
+</context>
+<context>
+    <name>JobExpertAddInfo</name>
+    <message><source>USE CUSTOM INFO IN PROFILE</source><translation>USE CUSTOM INFO IN PROFILE</translation></message>
+    <message><source>CUSTOM INFO IS DISABLED</source><translation>CUSTOM INFO IS DISABLED</translation></message>
+</context>
+<context>
+    <name>JobSettings</name>
+    <message><source>BACK</source><translation>BACK</translation></message>
+    <message><source>SAVE JOB</source><translation>SAVE JOB</translation></message>
+</context>
 </TS>

@@ -1,7 +1,9 @@
 import QtQuick 2.5
+import "script.js" as Script
 
-// A combo box with an optional lock and info (stand-in until the settings page's combo lands):
-// its properties, the shown selection and selectionChanged(value, label) reported to superItem.
+// A combo box with an optional lock switch and info mark. Its entries come from a value list by
+// name (dataProvider) or from a "|"-separated text (dynamicDataProvider); a choice shows its label
+// and goes to superItem.valueChanged(value), a lock change to superItem.lockChanged(locked).
 Item {
     id: combo
 
@@ -32,29 +34,184 @@ Item {
     property bool upPopup: false
     property bool keepSelectionClear: false
 
+    readonly property alias box: box
+    readonly property alias popup: popup
+    readonly property alias subPopup: subPopup
+    readonly property bool labelShown: title !== "" || infoEnabled
+
     function selectionChanged(value, label) {
         if (!keepSelectionClear) currentSelection = label
-        if (superItem) superItem.valueChanged(value)
+        if (superItem && typeof superItem.valueChanged === "function") superItem.valueChanged(value)
         console.log("Selection changed: v=" + value + ",l=" + label)
     }
+    function lockChanged(locked) {
+        if (superItem && typeof superItem.lockChanged === "function") superItem.lockChanged(locked)
+    }
 
-    width: comboSelectionWidth + comboSelectorWidth
-    height: comboHeight
+    // the list's title and info texts
+    function listFilled(msg) {
+        title = msg.title !== undefined ? msg.title : ""
+        infoTitle = msg.infoTitle !== undefined ? msg.infoTitle : ""
+        infoMessage = msg.info !== undefined ? msg.info : ""
+    }
+    function fillFromProvider() {
+        if (dataProvider === "") return
+        listFilled(popup.fill(dataProvider))
+    }
+    function fillFromDynamicProvider() {
+        listFilled(popup.fill("", dynamicDataProvider))
+    }
+    function openPopup() {
+        if (popup.isEmpty()) return
+        if (popup.visible) popup.close()
+        else popup.open()
+    }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: props.u5
-        color: combo.comboSelectionColor
-        Text {
-            x: props.u10
+    onDataProviderChanged: fillFromProvider()
+    onDynamicDataProviderChanged: fillFromDynamicProvider()
+    onIsLockedChanged: lockToggle.state = isLocked ? "LOCKED" : "UNLOCKED"
+    Component.onCompleted: {
+        lockToggle.state = isLocked ? "LOCKED" : "UNLOCKED"
+        if (dataProvider !== "") fillFromProvider()
+        else if (dynamicDataProvider !== "") fillFromDynamicProvider()
+    }
+
+    width: box.x + box.width + (lockToggle.visible ? props.u10 + lockToggle.width : 0)
+    height: box.y + box.height
+
+    Row {
+        id: labelRow
+        objectName: "labelRow"
+        visible: combo.labelShown
+        y: combo.horizontal ? (combo.comboHeight - height) / 2 : 0
+        height: props.u30
+        spacing: props.u10
+        LabelDesc {
+            id: label
+            objectName: "comboTitle"
             anchors.verticalCenter: parent.verticalCenter
-            width: combo.comboSelectionWidth - props.u10
-            elide: Text.ElideRight
-            text: combo.currentSelection
-            color: "#A8A8A8"
-            font.family: robotoBold.name
-            font.bold: true
-            font.pixelSize: props.FT_14
+            text: combo.title
         }
+        Image {
+            id: infoPicture
+            objectName: "infoPicture"
+            visible: combo.infoEnabled
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/assets/icon-info.png"
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: infoTooltip.state = infoTooltip.state === "ACTIVATED" ? "HIDDEN" : "ACTIVATED"
+            }
+        }
+    }
+
+    Item {
+        id: box
+        objectName: "comboBox"
+        readonly property bool hovered: boxArea.containsMouse
+        x: combo.horizontal && combo.labelShown ? labelRow.width + props.u20 : 0
+        y: !combo.horizontal && combo.labelShown ? labelRow.height + props.u10 : 0
+        width: combo.comboSelectionWidth + combo.comboSelectorWidth
+        height: combo.comboHeight
+
+        MouseArea {
+            id: boxArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: combo.openPopup()
+        }
+
+        // the selection area, rounded on the left
+        Item {
+            id: selection
+            objectName: "selectionArea"
+            width: combo.comboSelectionWidth
+            height: parent.height
+            readonly property color fill: box.hovered ? combo.comboOverColor : combo.comboSelectionColor
+            Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selection.fill }
+            Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: selection.fill }
+            Text {
+                objectName: "selectionText"
+                x: props.u20
+                width: parent.width - props.u30
+                anchors.verticalCenter: parent.verticalCenter
+                text: combo.currentSelection
+                color: box.hovered ? "white" : "#A8A8A8"
+                elide: Text.ElideRight
+                font.family: robotoBold.name
+                font.bold: true
+                font.pixelSize: props.FT_18
+            }
+        }
+        // the selector with the arrows, rounded on the right
+        Item {
+            id: selector
+            objectName: "selectorArea"
+            x: selection.width
+            width: combo.comboSelectorWidth
+            height: parent.height
+            readonly property color fill: box.hovered ? combo.comboSelectorOverColor : combo.comboSelectorColor
+            Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selector.fill }
+            Rectangle { width: parent.width / 2; height: parent.height; color: selector.fill }
+            Column {
+                anchors.centerIn: parent
+                spacing: props.u5
+                Image { source: "qrc:/assets/icon-arrow-up.png" }
+                Image { source: "qrc:/assets/icon-arrow-down.png" }
+            }
+        }
+    }
+
+    LockToggle {
+        id: lockToggle
+        objectName: "lockToggle"
+        visible: combo.lockEnabled && !combo.isLockFixed
+        superItem: combo
+        x: box.x + box.width + props.u10
+        y: box.y + (box.height - height) / 2
+        tooltipTitle: combo.lockTooltipTitle
+        tooltipMessage: combo.lockTooltipMessage
+    }
+
+    PopupListView {
+        id: popup
+        objectName: "popup"
+        z: 50
+        x: box.x
+        // as wide as its longest entry, at least as the box; the current area of the list (or its
+        // top or bottom) lines up with the box
+        width: Math.max(longest * props.FT_18 + props.u50,
+                        combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60)
+        y: box.y + (combo.upPopup ? -Math.min(combo.comboHeight * list.count, maximumHeight)
+                    : combo.belowLabel ? combo.comboHeight : -combo.comboHeight * listOffset)
+        parentCombo: combo
+        childPopup: subPopup
+        itemHeight: combo.comboHeight
+        // the long list of exposure offsets scrolls in a shorter popup
+        maximumHeight: combo.dataProvider === "cbexposureOffset" ? props.u180 : combo.maximumHeight
+    }
+    PopupListView {
+        id: subPopup
+        objectName: "subPopup"
+        z: 51
+        parentCombo: combo
+        parentPopup: popup
+        itemHeight: combo.comboHeight
+        maximumHeight: combo.maximumHeight
+    }
+
+    ToolTip {
+        id: infoTooltip
+        objectName: "infoTooltip"
+        z: 60
+        isAbove: false
+        timeout: 4000
+        maxWidth: props.u300
+        xcenter: labelRow.x + infoPicture.x + infoPicture.width / 2
+        ytip: labelRow.y + infoPicture.y + infoPicture.height
+        title: combo.infoTitle
+        message: combo.infoMessage
     }
 }

@@ -140,11 +140,21 @@ function alertInFilmCurveExtraction(errorText) {
 // dialogs of the alert keys live on the chart and progress pages only.
 function saveJobNow() {
     if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
-    alertGeneric.titleText = currentJob.alertCriticalTitle
+    showCriticalAlert()
+    return false
+}
+
+// Shows the controller's pending critical alert (a refused name, a file not written) in the
+// generic dialog and takes it from "currentJob", so that no page shows it a second time; false
+// when there is none.
+function showCriticalAlert() {
+    var title = currentJob.alertCriticalTitle
+    if (title === undefined || title === null || title === "") return false
+    alertGeneric.titleText = title
     alertGeneric.messageText = currentJob.alertCriticalMessage
     currentJob.alertCriticalTitle = ""
     alertGeneric.visible = true
-    return false
+    return true
 }
 
 // Saves the current job under the name in "currentJob" "name" and goes on with nextUI ("front",

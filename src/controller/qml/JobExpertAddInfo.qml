@@ -1,0 +1,100 @@
+import QtQuick 2.5
+import QtQuick.XmlListModel 2.0
+
+// The job's custom information texts, one field each ("currentJob" "info"); each edit goes to the
+// controller. The switch in the header hides the fields.
+Item {
+    id: root
+
+    readonly property bool enabledInfo: useSwitch.state === "ENABLED"
+    readonly property string infoXml: currentJob.info === undefined || currentJob.info === null
+                                      ? "" : String(currentJob.info)
+    // The controller answers each edit with the info anew; the fields keep what is typed (and
+    // the field its focus) instead of being rebuilt from the answer.
+    property bool editing: false
+
+    onInfoXmlChanged: if (!editing) infoModel.xml = infoXml
+    Component.onCompleted: infoModel.xml = infoXml
+
+    function edit(name, text) {
+        editing = true
+        vexaQt.infoParamChanged(name, text)
+        editing = false
+    }
+
+    XmlListModel {
+        id: infoModel
+        query: "/info/item"
+        XmlRole { name: "_name"; query: "name/string()" }
+        XmlRole { name: "_value"; query: "value/string()" }
+    }
+
+    Rectangle {
+        id: header
+        objectName: "infoHeader"
+        z: 10
+        width: parent.width
+        height: props.u80
+        color: "#F0F0F0"
+
+        Row {
+            x: props.u100
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: props.u20
+            OnOffToggle {
+                id: useSwitch
+                objectName: "useCustomInfoSwitch"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            LabelDesc {
+                objectName: "useCustomInfoLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("USE CUSTOM INFO IN PROFILE")
+            }
+            // shown as on the other settings; the info has no lock of its own
+            LockToggle {
+                objectName: "infoLockToggle"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "infoGrid"
+        visible: root.enabledInfo
+        x: props.u100
+        y: props.u80 + props.u20
+        width: parent.width - x
+        height: parent.height - y
+        cellWidth: props.u350
+        cellHeight: props.u150
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: infoModel
+        delegate: Item {
+            id: cell
+            width: grid.cellWidth
+            height: grid.cellHeight
+            function valueChanged(text) { root.edit(_name, text) }
+            TitledInputBox {
+                objectName: "infoField_" + _name
+                superItem: cell
+                title: _name
+                currentText: _value
+            }
+        }
+    }
+    ScrollBar {
+        flickable: grid
+        visible: root.enabledInfo && grid.contentHeight > grid.height
+    }
+
+    NoMoreJobs {
+        objectName: "infoDisabled"
+        visible: !root.enabledInfo
+        y: props.u80 + props.u20
+        width: parent.width
+        text: qsTr("CUSTOM INFO IS DISABLED")
+    }
+}

@@ -1,0 +1,374 @@
+// The expert settings page with the real controller in the program's window: set files written,
+// overwritten and deleted through the set bar's dialogs, a name that would leave the sets folder
+// refused with an alert, and the quality control chosen on the page saved into the job file,
+// shown again after the job is read back and steering the quality view's checks.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+#include "CppImageWidget.h"
+#include "QuickRunArguments.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_ImagePatchGridWidget.h"
+#include "vx_Job.h"
+#include "vx_SampleJob.h"
+#include "vx_test_env.h"
+#include "WaitUntil.h"
+
+namespace {
+
+QQuickItem* child(QQuickItem* root, const QString& name)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* c : root->childItems())
+        if (QQuickItem* found = child(c, name)) return found;
+    return nullptr;
+}
+
+QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+QStringList gProblems;
+// Warnings of the page's QML files (other pages of the window may wait for controller slots
+// that are built elsewhere).
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    for (const char* file : {"JobSettings", "ExpertModeBar", "JobExpertMode", "ExpertModeToggle", "ComboBoxLock",
+                             "PopupListView", "LockToggle", "TitledInputBox", "JobExpertAddInfo", "Alert", "script.js",
+                             "ExpertPageHost", "ChartItemHost"})
+        if (msg.contains(QLatin1String("qrc:/qml/") + QLatin1String(file))) gProblems << msg;
+}
+
+// Every file below folder with its checksum: equal listings mean an untouched folder.
+QStringList listing(const QString& folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        f.open(QIODevice::ReadOnly);
+        list << f.fileName() + " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    list.sort();
+    return list;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// What a set file of the job in use's settings holds.
+QByteArray expectedSetFile()
+{
+    return (QStringLiteral("<Set>\n") + vexaSingleton.jobInUse()->expertSettings()->makeExportXMLString()
+            + QStringLiteral("</Set>\n\n"))
+        .toUtf8();
+}
+
+QString xpath(const QString& file, const QString& expression)
+{
+    QProcess p;
+    p.start("xmllint", {"--xpath", expression, file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return "<xmllint failed>";
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The page in the program's window, with the clicks and keys of a user.
+struct Page
+{
+    QQuickWindow* window = nullptr;
+    QQuickItem* host = nullptr;
+    QQuickItem* page = nullptr;
+
+    bool make()
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* q = qobject_cast<QQuickWindow*>(w)) window = q;
+        if (!window) return false;
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick 2.5\n"
+                          "Item { property int backs: 0\n"
+                          "  function backClicked() { backs++ }\n"
+                          "  JobSettings { objectName: 'expertPage'; parentItem: parent } }",
+                          QUrl("qrc:/qml/ExpertPageHost.qml"));
+        QObject* object = component.beginCreate(qmlContext(window));
+        host = qobject_cast<QQuickItem*>(object);
+        if (!host) return false;
+        host->setParentItem(window->contentItem());
+        component.completeCreate();
+        host->setParent(window);
+        page = child(host, "expertPage");
+        return page != nullptr;
+    }
+    // The window's chart item, made beside the page when the window has none.
+    CppImageWidget* chartItem() const
+    {
+        if (!vexaSingleton.chartItem()) {
+            QQmlComponent component(qmlEngine(window));
+            component.setData("import QtQuick 2.5\nimport CppImage 1.0\nCppImageWidget { width: 400; height: 300 }",
+                              QUrl("qrc:/qml/ChartItemHost.qml"));
+            auto* chart = qobject_cast<QQuickItem*>(component.create(qmlContext(window)));
+            if (!chart) return nullptr;
+            chart->setParentItem(window->contentItem());
+            chart->setParent(window);
+        }
+        return vexaSingleton.chartItem();
+    }
+    // An item of the page, else of the window (the dialogs, the window's alert).
+    QQuickItem* item(const QString& name) const
+    {
+        QQuickItem* own = child(page, name);
+        return own ? own : child(window->contentItem(), name);
+    }
+    void click(QQuickItem* target) const
+    {
+        ASSERT_NE(target, nullptr);
+        const QPoint p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& text) const
+    {
+        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+    }
+    void show() const
+    {
+        QMetaObject::invokeMethod(page, "show");
+        waitForGrid();
+    }
+    void waitForGrid() const
+    {
+        QObject* model = child(page, "expertView")->property("model").value<QObject*>();
+        ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() == 1; }));
+        // The grid answers the model's change when it is next laid out: now, so that the cells
+        // of the old model go (after the next turn of events) and those of the new one come.
+        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QTest::qWait(1);
+        ASSERT_TRUE(waitUntil([&] { return combo("qualityControl") != nullptr; }));
+    }
+    QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }
+    // Chooses a value in a parameter's combo box; the grid is read anew from the controller's answer.
+    void choose(const QString& name, const QString& value) const
+    {
+        QQuickItem* box = combo(name);
+        ASSERT_NE(box, nullptr);
+        click(child(box, "comboBox"));
+        click(child(child(box, "popup"), "popupItem_" + value));
+        waitForGrid();
+    }
+    void answer(const QString& dialog, const QString& button) const
+    {
+        QQuickItem* d = item(dialog);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->isVisible()) << dialog.toStdString();
+        click(child(d, "button_" + button));
+    }
+    // Types a name into the set bar's field, in place of what it shows.
+    void typeSetName(const QString& name) const
+    {
+        QQuickItem* field = item("setField");
+        click(field);
+        QMetaObject::invokeMethod(field, "selectAll");
+        type(name);
+    }
+    QString selectedSetName() const { return page->property("selectedSetName").toString(); }
+};
+
+void checkSets(const Page& p)
+{
+    const QString sets = vx_Application::setsDirPath();
+    const QString studio = sets + "/Studio.xml";
+
+    // a new name is written at once, with the job's settings
+    p.typeSetName("Studio");
+    EXPECT_EQ(p.selectedSetName(), "Studio");
+    p.click(p.item("saveSetButton"));
+    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    p.answer("expertPage.saveSetDialog", "save");
+    EXPECT_FALSE(p.item("expertPage.setExistsDialog")->isVisible());
+    EXPECT_EQ(contents(studio), expectedSetFile());
+    EXPECT_EQ(vexaSingleton.m_allSets.value("list").toString().split('|').contains("Studio"), true);
+    EXPECT_EQ(vexaSingleton.m_currentJob.value("expertSetName").toString(), "Studio");
+
+    // a change marks the set; saving asks, RENAME writes nothing, OVERWRITE writes the new settings
+    p.choose("profileTypeCamera", "Photography");
+    EXPECT_EQ(text(p.item("setField")), "Studio (*)");
+    const QByteArray before = contents(studio);
+    p.click(p.item("saveSetButton"));
+    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    p.answer("expertPage.saveSetDialog", "save");
+    p.answer("expertPage.setExistsDialog", "cancel");
+    EXPECT_TRUE(p.item("expertPage.saveSetDialog")->isVisible());
+    EXPECT_EQ(contents(studio), before);
+    p.answer("expertPage.saveSetDialog", "save");
+    p.answer("expertPage.setExistsDialog", "ok");
+    const QByteArray after = contents(studio);
+    EXPECT_EQ(after, expectedSetFile());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.contains("<ExpertProfileTypeCamera>Photography</ExpertProfileTypeCamera>"));
+    EXPECT_EQ(text(p.item("setField")), "Studio");
+
+    // a name that leads out of the sets folder: the alert, and no file anywhere changes
+    const QStringList templatesBefore = listing(vx_Application::templatesDirPath());
+    p.typeSetName("../x");
+    p.click(p.item("saveSetButton"));
+    p.answer("expertPage.saveSetDialog", "save");
+    QQuickItem* alert = p.item("alertGeneric");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(text(child(alert, "title")), "Cannot Save Set");
+    EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(listing(vx_Application::templatesDirPath()), templatesBefore);
+    EXPECT_EQ(p.selectedSetName(), "../x");
+    p.answer("alertGeneric", "ok");
+
+    // choose the set, duplicate it, delete the copy
+    p.click(child(p.item("setCombo"), "selectorArea"));
+    p.click(child(child(p.item("setCombo"), "popup"), "popupItem_Studio"));
+    EXPECT_EQ(p.selectedSetName(), "Studio");
+    p.waitForGrid();
+    EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Photography");
+    p.click(p.item("duplicateSetButton"));
+    EXPECT_EQ(text(child(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
+    p.answer("expertPage.duplicateSetDialog", "save");
+    EXPECT_EQ(contents(sets + "/Studio Copy.xml"), after);
+    EXPECT_EQ(p.selectedSetName(), "Studio Copy");
+    p.click(p.item("deleteSetButton"));
+    p.answer("expertPage.deleteSetDialog", "delete");
+    EXPECT_FALSE(QFile::exists(sets + "/Studio Copy.xml"));
+    EXPECT_TRUE(QFile::exists(studio));
+    EXPECT_EQ(p.selectedSetName(), "");
+    EXPECT_EQ(text(p.item("setField")), "Type for new or load other set");
+    EXPECT_EQ(vexaSingleton.m_allSets.value("list").toString(), "Studio");
+}
+
+void checkQualityControl(const Page& p)
+{
+    const QString file = vx_Application::jobsDirPath() + "/" + vexaSingleton.currentJobObject()->humanReadableJobName() + ".xml";
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    p.choose("qualityControl", "Metamorfoze");
+    EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+
+    // SAVE JOB over the job's own file: asked, then written
+    p.click(child(p.item("expertModeBar"), "saveButton"));
+    p.answer("expertPage.saveJobDialog", "addNewJob");
+    p.answer("alertJobExists", "ok");
+    EXPECT_EQ(xpath(file, "string(//ExpertQualityControl)"), "Metamorfoze");
+
+    // read back from the file, the page shows it
+    const QString name = vexaSingleton.currentJobObject()->humanReadableJobName();
+    vexaSingleton.jobInUse()->expertSettings()->valueChanged("qualityControl", "Default", false);
+    vexaSingleton.reloadJob(name);
+    ASSERT_TRUE(vexaSingleton.setCurrentJob(name, "edit", true));
+    vexaSingleton.refreshCurrentJob4UI();
+    EXPECT_EQ(vexaSingleton.jobInUse()->expertSettings()->qualityControl(), "Metamorfoze");
+    p.show();
+    EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+}
+
+// In the profiling stage the page has no lock switches and a choice is the job's value for the
+// run: the job's stored value and its file stay as they were.
+void checkTemporaryChoice(const Page& p, const QString& jobFile)
+{
+    const QByteArray before = contents(jobFile);
+    p.page->setProperty("processMode", true);
+    p.show();
+    int combos = 0;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName().startsWith("expertCombo_")) {
+            ++combos;
+            EXPECT_FALSE(child(i, "lockToggle")->isVisible()) << i->objectName().toStdString();
+        }
+        for (QQuickItem* c : i->childItems()) walk(c);
+    };
+    walk(child(p.page, "expertGrid"));
+    EXPECT_GT(combos, 3);
+    p.choose("profileTypeCamera", "Repro+");
+    vx_jobExpertSettings* settings = vexaSingleton.jobInUse()->expertSettings();
+    EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
+    EXPECT_FALSE(settings->makeExportXMLString().contains("Repro+"));
+    EXPECT_EQ(contents(jobFile), before);
+    EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
+    vexaSingleton.clearTemporaries();
+    EXPECT_NE(settings->profileTypeCamera(), "Repro+");
+    p.page->setProperty("processMode", false);
+}
+
+TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
+{
+    Arguments args;
+    bool loopRan = false;
+    bool checksActive = false;
+    QString jobFile;
+    QByteArray jobBytes;
+    QStringList setsBefore;
+    gProblems.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        loopRan = true;
+        // The run ends once this is done, also after a failed assertion.
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        Page p;
+        ASSERT_TRUE(p.make());
+        CppImageWidget* item = p.chartItem();
+        ASSERT_NE(item, nullptr);
+        // no profile named yet in this run (the controller outlives the runs of the test program)
+        vexaSingleton.setProfileNameTag(QString());
+        ASSERT_TRUE(vexaSingleton.setCurrentJob("Sample", "edit", true));
+        vexaSingleton.refreshCurrentJob4UI();
+        // the other tests of the run find the sample job and the sets as they were
+        jobFile = vx_Application::jobsDirPath() + "/Sample.xml";
+        jobBytes = contents(jobFile);
+        setsBefore = listing(vx_Application::setsDirPath());
+        p.show();
+        checkSets(p);
+        checkQualityControl(p);
+        checkTemporaryChoice(p, jobFile);
+
+        // a shot of the job on the quality view: its statistics run the Metamorfoze checks
+        ASSERT_EQ(item->boundJob(), vexaSingleton.jobInUse());
+        QSignalSpy last(item, &CppImageWidget::signalIsLastShotChanged);
+        item->addShot(QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
+        ASSERT_TRUE(last.wait(30000));
+        item->overlay()->measureStatistics();
+        bool passed = false;
+        item->overlay()->statistics(nullptr, &passed, &checksActive);
+
+        QFile::remove(vx_Application::setsDirPath() + "/Studio.xml");
+        EXPECT_EQ(listing(vx_Application::setsDirPath()), setsBefore);
+        QFile restore(jobFile);
+        ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+        restore.write(jobBytes);
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(loopRan);
+    EXPECT_TRUE(checksActive);
+    EXPECT_TRUE(gProblems.isEmpty()) << gProblems.join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,568 @@
+// The expert settings page against the recording stand-in: its tabs in both modes, the parameter
+// grid and its combo boxes with their popups and locks, the set bar with its dialogs, the custom
+// information view, and the page's bars. The parameters are the job model's own XML.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "WaitUntil.h"
+#include "qml_harness.h"
+#include "vx_jobExpertSettings.h"
+
+namespace {
+
+QQuickItem* child(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
+        if (i->objectName() == name) return i;
+    return nullptr;
+}
+
+QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+struct ExpertFixture : ::testing::Test
+{
+    QmlWindow w{false};
+    QQuickItem* host = nullptr;
+    QQuickItem* page = nullptr;
+    vx_jobExpertSettings settings;
+
+    void SetUp() override
+    {
+        // the host answers BACK as the target selection page does
+        host = w.create("import QtQuick 2.5\n"
+                        "Item { property int backs: 0\n"
+                        "  function backClicked() { backs++ }\n"
+                        "  JobSettings { objectName: 'expertPage'; parentItem: parent } }");
+        ASSERT_NE(host, nullptr);
+        page = child(host, "expertPage");
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+    }
+
+    // Publishes the settings as the controller does, with the profile name tag.
+    void publish(const QString& tag = QString())
+    {
+        w.currentJob.insert("expert", settings.makeUIXMLString(false, true, QString()));
+        w.currentJob.insert("expertTrimmed", settings.makeUIXMLString(true, true, tag));
+        w.currentJob.insert("expertAllAllLocked", settings.allAllLocked());
+        w.currentJob.insert("expertRemoveAllTab", settings.removeAllTab());
+        w.currentJob.insert("expertIccAllLocked", settings.iccAllLocked());
+        w.currentJob.insert("expertCameraAllLocked", settings.cameraAllLocked());
+        w.currentJob.insert("expertC1AllLocked", settings.c1AllLocked());
+        w.currentJob.insert("profileNameTag", tag);
+    }
+    void show(bool processMode)
+    {
+        page->setProperty("processMode", processMode);
+        QMetaObject::invokeMethod(page, "show");
+        waitForGrid();
+    }
+    // The grid's model reads its XML on a worker thread.
+    void waitForGrid()
+    {
+        QObject* model = child(page, "expertView")->property("model").value<QObject*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() != 2; })); // not Loading
+        // The grid answers the model's change when it is next laid out: now, so that the cells
+        // of the old model go (after the next turn of events) and those of the new one come.
+        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QTest::qWait(1);
+        const int count = model->property("count").toInt();
+        ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
+    }
+    QStringList visibleTabs() const
+    {
+        QStringList tabs;
+        for (const char* t : {"ALL", "CAMERA", "C1", "ICC"})
+            if (QQuickItem* tab = child(page, QString("tab") + t); tab && tab->isVisible()) tabs << t;
+        return tabs;
+    }
+    QString tabState() const { return child(page, "expertModeToggle")->state(); }
+    void selectTab(const char* tab)
+    {
+        w.click(child(page, QString("tab") + tab));
+        waitForGrid();
+    }
+    QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }
+    // The combo's own popup entry, or its sub-list's.
+    QQuickItem* entry(QQuickItem* comboItem, const char* popup, const QString& value) const
+    {
+        return child(child(comboItem, popup), "popupItem_" + value);
+    }
+    QStringList comboNames() const
+    {
+        QStringList names;
+        for (QQuickItem* i : itemsBelow<QQuickItem>(child(page, "expertGrid")))
+            if (i->objectName().startsWith("expertCombo_")) names << i->objectName().mid(12);
+        return names;
+    }
+};
+
+// A screenshot per mode and visible tab: drawn, with the texts expected.
+TEST_F(ExpertFixture, ScreensPerModeAndTab)
+{
+    publish("C1");
+    struct Screen { bool processMode; const char* tab; QString firstCombo; QString title; };
+    const Screen screens[] = {
+        {false, "CAMERA", "profileTypeCamera", "PROFILE TYPE"},
+        {false, "C1", "profileTypeC1", "PROFILE TYPE"},
+        {false, "ICC", "profileTypeICC", "PROFILE TYPE"},
+        {true, "C1", "profileTypeC1", "PROFILE TYPE"},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(std::string(s.processMode ? "profiling " : "job editor ") + s.tab);
+        show(s.processMode);
+        selectTab(s.tab);
+        ASSERT_EQ(tabState(), s.tab);
+        const QImage shot = w.window->grabWindow();
+        keep(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
+        QQuickItem* grid = child(page, "expertGrid");
+        const QRect gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())).toRect();
+        EXPECT_GT(colours(shot, gridRect), 20);
+        ASSERT_FALSE(comboNames().isEmpty());
+        EXPECT_EQ(comboNames().first(), s.firstCombo);
+        EXPECT_EQ(text(child(combo(s.firstCombo), "comboTitle")), s.title);
+        EXPECT_EQ(text(child(child(page, QString("tab") + s.tab), "tabText")),
+                  QString(s.tab) == "CAMERA" ? "Digital Camera Profiles (RAW)"
+                  : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");
+        EXPECT_EQ(child(page, "setCombo")->isVisible(), !s.processMode);
+        EXPECT_EQ(child(page, "addInfoButton")->isVisible(), !s.processMode);
+        EXPECT_EQ(child(page, "expertModeBar")->isVisible(), !s.processMode);
+    }
+}
+
+// The tabs each mode shows, and the one init selects.
+TEST_F(ExpertFixture, TabTable)
+{
+    struct Case { const char* what; bool processMode; QString tag; bool lockC1; bool keepAllTab;
+                  QStringList tabs; const char* selected; };
+    const Case cases[] = {
+        {"job editor", false, "", false, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"job editor, all locked", false, "C1", true, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"profiling C1", true, "C1", false, false, {"C1"}, "C1"},
+        {"profiling C1, C1 locked", true, "C1", true, false, {}, "ICC"},
+        {"profiling ICC", true, "ICC", false, false, {"ICC"}, "ICC"},
+        {"profiling DCP", true, "DCP", false, false, {"CAMERA"}, "CAMERA"},
+        {"profiling, no tag", true, "", false, false, {"CAMERA", "C1", "ICC"}, "CAMERA"},
+        {"profiling, the all tab kept", true, "", false, true, {"ALL", "CAMERA", "C1", "ICC"}, "ALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.resetDefaults();
+        for (const char* name : {"profileTypeC1", "profileOptimization", "ICCIlluminant", "observer", "qualityControl"})
+            settings.lockChanged(name, c.lockC1);
+        publish(c.tag);
+        if (c.keepAllTab) w.currentJob.insert("expertRemoveAllTab", false);
+        show(c.processMode);
+        EXPECT_EQ(visibleTabs(), c.tabs);
+        EXPECT_EQ(tabState(), c.selected);
+    }
+    // hidden tabs take no room: the one tab left stands first
+    settings.resetDefaults();
+    publish("C1");
+    show(true);
+    EXPECT_EQ(child(page, "tabC1")->x(), 0);
+}
+
+// Locks show in the job editor only, and not for a parameter whose lock is fixed; a choice in
+// the profiling stage is a value for the run.
+TEST_F(ExpertFixture, LocksAndTemporaryChoices)
+{
+    settings.lockChanged("profileOptimization", true);
+    publish("DCP");
+    show(false);
+    ASSERT_EQ(tabState(), "CAMERA");
+    EXPECT_TRUE(child(combo("profileTypeCamera"), "lockToggle")->isVisible());
+    EXPECT_EQ(child(combo("profileOptimization"), "lockToggle")->state(), "LOCKED");
+    EXPECT_EQ(child(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
+    // the camera illuminant's lock is fixed
+    EXPECT_FALSE(child(combo("cameraIlluminant"), "lockToggle")->isVisible());
+    // locking shows the tooltip and tells the controller
+    QQuickItem* lock = child(combo("profileTypeCamera"), "lockToggle");
+    w.click(lock);
+    EXPECT_EQ(lock->state(), "LOCKED");
+    EXPECT_EQ(w.controller.callsOf("expertParamLockChanged"),
+              QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
+    QQuickItem* tip = child(lock, "lockTooltip");
+    EXPECT_EQ(tip->state(), "ACTIVATED");
+    EXPECT_EQ(text(child(tip, "title")), "Parameter is locked");
+    EXPECT_EQ(text(child(tip, "message")), "The parameter won't be changeable during the job procedure.");
+    w.click(lock);
+    EXPECT_EQ(lock->state(), "UNLOCKED");
+    EXPECT_EQ(tip->state(), "HIDDEN");
+    EXPECT_EQ(w.controller.callsOf("expertParamLockChanged").last(), "expertParamLockChanged(profileTypeCamera,false)");
+
+    // the profiling stage: the trimmed XML, no lock switch, values for the run
+    show(true);
+    const QStringList names = comboNames();
+    EXPECT_FALSE(names.contains("profileOptimization")); // locked: not offered
+    EXPECT_FALSE(names.contains("cameraIlluminant"));
+    ASSERT_TRUE(names.contains("profileTypeCamera"));
+    for (const QString& name : names) EXPECT_FALSE(child(combo(name), "lockToggle")->isVisible()) << name.toStdString();
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    ASSERT_TRUE(child(type, "popup")->isVisible());
+    w.click(entry(type, "popup", "Photography"));
+    EXPECT_FALSE(child(type, "popup")->isVisible());
+    EXPECT_EQ(text(child(type, "selectionText")), "Photography");
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
+              QStringList({"expertParamChanged(profileTypeCamera,Photography,true)"}));
+}
+
+// A value its list does not hold shows as itself; a key the controller never wrote leaves only
+// the end marker.
+TEST_F(ExpertFixture, MissingValueAndUndefinedKey)
+{
+    show(false);
+    EXPECT_TRUE(comboNames().isEmpty());
+    QQuickItem* marker = child(page, "noMoreParameters");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_EQ(text(child(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
+
+    settings.valueChanged("profileTypeCamera", "Museum Special", false);
+    settings.valueChanged("exposureOffset", "None", false);
+    publish();
+    show(false);
+    EXPECT_EQ(text(child(combo("profileTypeCamera"), "selectionText")), "Museum Special");
+    // a value of the list shows its label
+    EXPECT_EQ(text(child(combo("exposureOffset"), "selectionText")), "None ");
+}
+
+// The illuminant list opens its standard illuminants to the right; choosing "CIE_D65" there
+// closes both popups and passes the value.
+TEST_F(ExpertFixture, IlluminantSubList)
+{
+    publish();
+    show(false);
+    QQuickItem* illuminant = combo("ICCIlluminant");
+    ASSERT_NE(illuminant, nullptr);
+    EXPECT_EQ(text(child(illuminant, "selectionText")), "CIE D50");
+    // upper rows lie over lower ones; a cell with its popup open over all
+    QQuickItem* cell = illuminant->parentItem();
+    EXPECT_EQ(cell->z(), 19); // second row
+    EXPECT_EQ(combo("profileTypeCamera")->parentItem()->z(), 20);
+    w.click(child(illuminant, "comboBox"));
+    EXPECT_EQ(cell->z(), 21);
+    QQuickItem* popup = child(illuminant, "popup");
+    QQuickItem* sub = child(illuminant, "subPopup");
+    ASSERT_TRUE(popup->isVisible());
+    QQuickItem* standard = entry(illuminant, "popup", "Standard Illuminants");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(child(standard, "more")->isVisible());
+    w.click(standard);
+    ASSERT_TRUE(sub->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_DOUBLE_EQ(sub->x(), popup->x() + popup->width());
+    if (!qgetenv("VX_SCREENSHOT_DIR").isEmpty()) keep(w.window->grabWindow(), "expert-editor-sublist");
+    EXPECT_TRUE(QMetaObject::invokeMethod(popup, "isSelected"));
+    // the sub-list scrolls to the wanted entry
+    QObject* view = sub->property("view").value<QObject*>();
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 5), Q_ARG(int, 2)); // Contain
+    QCoreApplication::processEvents();
+    QQuickItem* d65 = entry(illuminant, "subPopup", "CIE_D65");
+    ASSERT_NE(d65, nullptr);
+    w.click(d65);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged"), QStringList({"expertParamChanged(ICCIlluminant,CIE_D65,false)"}));
+
+    // a second click on the open sub-list's entry closes the sub-list only
+    w.click(child(illuminant, "comboBox"));
+    w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
+    ASSERT_TRUE(sub->isVisible());
+    w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+}
+
+// Clicks a section of a dialog's button bar.
+void typeText(QmlWindow& w, const QString& text)
+{
+    for (QChar c : text) QTest::keyClick(w.window, c.toLatin1());
+}
+
+void answer(QmlWindow& w, QQuickItem* dialog, const QString& button)
+{
+    w.click(child(dialog, "button_" + button));
+}
+
+// Choosing, marking, saving, duplicating and deleting sets through the set bar and its dialogs.
+TEST_F(ExpertFixture, SetBarFlow)
+{
+    w.allSets.insert("list", "Museum|Studio");
+    w.controller.existingSets = {"Museum", "Studio"};
+    publish();
+    show(false);
+    QQuickItem* field = child(page, "setField");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    // without a set name duplicate and delete do nothing
+    w.click(child(page, "duplicateSetButton"));
+    w.click(child(page, "deleteSetButton"));
+    EXPECT_FALSE(w.item("expertPage.duplicateSetDialog")->isVisible());
+    EXPECT_FALSE(w.item("expertPage.deleteSetDialog")->isVisible());
+    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-inactive.png"));
+
+    // choose "Studio" in the set list
+    QQuickItem* setCombo = child(page, "setCombo");
+    w.click(child(setCombo, "selectorArea"));
+    QQuickItem* popup = child(setCombo, "popup");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_DOUBLE_EQ(popup->y(), child(setCombo, "comboBox")->y() + child(setCombo, "comboBox")->height());
+    w.click(entry(setCombo, "popup", "Studio"));
+    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
+    EXPECT_EQ(w.controller.callsOf("applySet"), QStringList({"applySet(Studio)"}));
+    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-active.png"));
+
+    // a changed value marks the set
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    w.click(entry(type, "popup", "Repro+"));
+    EXPECT_EQ(text(field), "Studio (*)");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio (*)");
+
+    // save proposes the name without the mark; the set exists, so the user is asked
+    QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
+    QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
+    w.click(child(page, "saveSetButton"));
+    ASSERT_TRUE(saveDialog->isVisible());
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    answer(w, saveDialog, "save");
+    EXPECT_FALSE(saveDialog->isVisible());
+    ASSERT_TRUE(existsDialog->isVisible());
+    EXPECT_EQ(existsDialog->z(), 200);
+    EXPECT_EQ(text(child(existsDialog, "title")), "SAVE SET");
+    EXPECT_EQ(text(child(existsDialog, "message")), "A set with the same name already exists!");
+    EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
+    // RENAME returns to the name dialog without saving
+    answer(w, existsDialog, "cancel");
+    ASSERT_TRUE(saveDialog->isVisible());
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
+    answer(w, saveDialog, "save");
+    ASSERT_TRUE(existsDialog->isVisible());
+    answer(w, existsDialog, "ok");
+    EXPECT_EQ(w.controller.callsOf("saveSet"), QStringList({"saveSet(Studio)"}));
+    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
+
+    // duplicate proposes the name and " Copy"; the copy's name is shown
+    QQuickItem* duplicateDialog = w.item("expertPage.duplicateSetDialog");
+    w.click(child(page, "duplicateSetButton"));
+    ASSERT_TRUE(duplicateDialog->isVisible());
+    EXPECT_EQ(text(child(duplicateDialog, "enterNameField")), "Studio Copy");
+    answer(w, duplicateDialog, "save");
+    EXPECT_EQ(w.controller.callsOf("duplicateSet"), QStringList({"duplicateSet(Studio,Studio Copy)"}));
+    EXPECT_EQ(text(field), "Studio Copy");
+
+    // delete: titled for the current set; the bar is cleared
+    QQuickItem* deleteDialog = w.item("expertPage.deleteSetDialog");
+    w.click(child(page, "deleteSetButton"));
+    ASSERT_TRUE(deleteDialog->isVisible());
+    EXPECT_EQ(text(child(deleteDialog, "title")), "DELETE CURRENT SET");
+    answer(w, deleteDialog, "delete");
+    EXPECT_EQ(w.controller.callsOf("deleteSet"), QStringList({"deleteSet(Studio Copy)"}));
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+
+    // an empty field proposes "MY SET"; a new name is saved at once
+    w.click(child(page, "saveSetButton"));
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "MY SET");
+    answer(w, saveDialog, "save");
+    EXPECT_FALSE(existsDialog->isVisible());
+    EXPECT_EQ(w.controller.callsOf("saveSet").last(), "saveSet(MY SET)");
+    EXPECT_EQ(text(field), "MY SET");
+
+    // shown again for a job of no set: the bar and the tools forget the name
+    w.currentJob.insert("expertSetName", "");
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "");
+    w.click(child(page, "deleteSetButton"));
+    EXPECT_FALSE(deleteDialog->isVisible());
+    // and for a job of a set, with its name
+    w.currentJob.insert("expertSetName", "Museum");
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_EQ(text(field), "Museum");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "Museum");
+}
+
+// Typing a name forgets the chosen set; the prompt goes when the field takes the focus; a name
+// the controller refuses shows its alert and changes nothing on the page.
+TEST_F(ExpertFixture, TypedAndRefusedNames)
+{
+    publish();
+    show(false);
+    QQuickItem* field = child(page, "setField");
+    w.click(field);
+    EXPECT_EQ(text(field), "");
+    typeText(w, "../x");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
+    // a typed name is no chosen set: a change marks nothing
+    QQuickItem* type = combo("profileTypeCamera");
+    w.click(child(type, "comboBox"));
+    w.click(entry(type, "popup", "Repro+"));
+    EXPECT_EQ(text(field), "../x");
+
+    QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
+    w.click(child(page, "saveSetButton"));
+    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "../x");
+    answer(w, saveDialog, "save");
+    QQuickItem* alert = w.item("alertGeneric");
+    ASSERT_TRUE(alert->isVisible());
+    EXPECT_EQ(text(child(alert, "title")), "Cannot Save Set");
+    // taken from the keys, so that no other page shows it again
+    EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
+    EXPECT_EQ(text(field), "../x");
+    EXPECT_TRUE(w.controller.existingSets.isEmpty());
+}
+
+// A combo's popup: its width, its place for each length of list and kind, the exposure list's
+// shorter popup, and the info tooltip.
+TEST_F(ExpertFixture, ComboPopupPlaces)
+{
+    struct Case { const char* props; int entries; double y; double maxHeight; };
+    const double h = 55;
+    const Case cases[] = {
+        {"dynamicDataProvider: 'A'", 1, 0, 300},
+        {"dynamicDataProvider: 'A|B'", 2, -h, 300},
+        {"dynamicDataProvider: 'A|B|C'", 3, -h, 300},
+        {"dynamicDataProvider: 'A|B|C|D'", 4, -2 * h, 300},
+        {"dynamicDataProvider: 'A|B|C|D'; upPopup: true", 4, -std::min(4 * h, 300.0), 300},
+        {"dynamicDataProvider: 'A|B|C|D|E|F|G'; upPopup: true", 7, -300, 300},
+        {"dynamicDataProvider: 'A|B|C|D'; belowLabel: true", 4, h, 300},
+        {"dataProvider: 'cbexposureOffset'", 11, -2 * h, 180},
+        {"dataProvider: 'cbshading'", 2, -h, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.props);
+        QQuickItem* comboItem = w.create(QByteArray("import QtQuick 2.5\nComboBoxLock { y: 200; ") + c.props + " }");
+        ASSERT_NE(comboItem, nullptr);
+        QQuickItem* popup = child(comboItem, "popup");
+        QQuickItem* box = child(comboItem, "comboBox");
+        EXPECT_EQ(popup->property("list").value<QObject*>()->property("count").toInt(), c.entries);
+        EXPECT_DOUBLE_EQ(popup->y() - box->y(), c.y);
+        EXPECT_DOUBLE_EQ(popup->property("maximumHeight").toDouble(), c.maxHeight);
+        const double longest = popup->property("longest").toDouble();
+        EXPECT_DOUBLE_EQ(popup->width(), std::max(longest * 18 + 50, 300.0 + 55 + 60));
+        EXPECT_DOUBLE_EQ(popup->height(), std::min(55.0 * c.entries + 2, c.maxHeight));
+        delete comboItem;
+    }
+
+    // the list's title and info; the info mark toggles the tooltip below it
+    QQuickItem* comboItem = w.create("import QtQuick 2.5\nComboBoxLock { y: 200; dataProvider: 'cbqualityControl' }");
+    ASSERT_NE(comboItem, nullptr);
+    EXPECT_EQ(text(child(comboItem, "comboTitle")), "QUALITY CONTROL");
+    QQuickItem* tip = child(comboItem, "infoTooltip");
+    EXPECT_EQ(tip->property("title").toString(), "Quality Control");
+    EXPECT_EQ(tip->property("timeout").toInt(), 4000);
+    EXPECT_FALSE(tip->property("isAbove").toBool());
+    w.click(child(comboItem, "infoPicture"));
+    EXPECT_EQ(tip->state(), "ACTIVATED");
+    QQuickItem* info = child(comboItem, "infoPicture");
+    EXPECT_DOUBLE_EQ(tip->y(), info->mapToItem(comboItem, QPointF(0, info->height())).y());
+    w.click(child(comboItem, "infoPicture"));
+    EXPECT_EQ(tip->state(), "HIDDEN");
+    // an empty list opens nothing
+    QQuickItem* empty = w.create("import QtQuick 2.5\nComboBoxLock { y: 400; dynamicDataProvider: '' }");
+    w.click(child(empty, "comboBox"));
+    EXPECT_FALSE(child(empty, "popup")->isVisible());
+    EXPECT_TRUE(QMetaObject::invokeMethod(child(empty, "popup"), "isEmpty"));
+}
+
+// The custom information view: in the job editor only, its fields reach the controller and keep
+// what is typed; switched off it shows its marker.
+TEST_F(ExpertFixture, CustomInformationView)
+{
+    w.currentJob.insert("info", "<info>\n<item><index>0</index><name>Copyright</name><value>Museum</value></item>\n"
+                                "<item><index>1</index><name>Description</name><value></value></item>\n</info>\n");
+    publish();
+    show(false);
+    QQuickItem* info = child(page, "infoView");
+    EXPECT_FALSE(info->isVisible());
+    QQuickItem* button = child(page, "addInfoButton");
+    EXPECT_EQ(button->property("label").toString(), "ADD INFO");
+    w.click(button);
+    ASSERT_TRUE(info->isVisible());
+    EXPECT_FALSE(child(page, "expertView")->isVisible());
+    EXPECT_EQ(button->property("label").toString(), "SETTINGS");
+    QObject* model = child(info, "infoGrid")->property("model").value<QObject*>();
+    ASSERT_TRUE(waitUntil([&] { return model->property("count").toInt() == 2; }));
+    QCoreApplication::processEvents();
+    const QImage shot = w.window->grabWindow();
+    keep(shot, "expert-editor-info");
+    EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
+    QQuickItem* copyright = child(info, "infoField_Copyright");
+    ASSERT_NE(copyright, nullptr);
+    EXPECT_EQ(text(child(copyright, "title")), "Copyright");
+    QQuickItem* input = child(copyright, "input");
+    EXPECT_EQ(text(input), "Museum");
+    w.click(input);
+    QTest::keyClick(w.window, Qt::Key_End);
+    typeText(w, "s");
+    EXPECT_EQ(w.controller.callsOf("infoParamChanged"), QStringList({"infoParamChanged(Copyright,Museums)"}));
+    // the controller's answer leaves the field as typed
+    w.currentJob.insert("info", QString(w.currentJob.value("info").toString()).replace(">Museum<", ">Museums<"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(w.window, Qt::Key_Return);
+    EXPECT_EQ(w.controller.callsOf("infoParamChanged").size(), 2);
+
+    QQuickItem* useSwitch = child(info, "useCustomInfoSwitch");
+    QSignalSpy switched(useSwitch, SIGNAL(stateChanged(QString)));
+    w.click(useSwitch);
+    ASSERT_TRUE(switched.wait(1000));
+    EXPECT_FALSE(child(info, "infoGrid")->isVisible());
+    EXPECT_TRUE(child(info, "infoDisabled")->isVisible());
+    EXPECT_EQ(text(child(child(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
+
+    // back to the parameters; a new show starts on them
+    w.click(button);
+    EXPECT_TRUE(child(page, "expertView")->isVisible());
+    w.click(button);
+    QMetaObject::invokeMethod(page, "show");
+    EXPECT_FALSE(info->isVisible());
+    // the profiling stage offers no such view
+    show(true);
+    EXPECT_FALSE(button->isVisible());
+}
+
+// BACK hides the page and tells the host; SAVE JOB asks for the job's name in the full save dialog
+// and saves under the typed name.
+TEST_F(ExpertFixture, BottomBar)
+{
+    publish();
+    show(false);
+    QQuickItem* bar = child(page, "expertModeBar");
+    EXPECT_EQ(child(bar, "backButton")->property("label").toString(), "BACK");
+    EXPECT_EQ(child(bar, "saveButton")->property("label").toString(), "SAVE JOB");
+    w.click(child(bar, "saveButton"));
+    QQuickItem* dialog = w.item("expertPage.saveJobDialog");
+    ASSERT_TRUE(dialog->isVisible());
+    QQuickItem* field = child(dialog, "enterNameField");
+    EXPECT_EQ(text(field), "Museum Job");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("selectedText").toString(), "Museum Job");
+    typeText(w, "Studio Job");
+    answer(w, dialog, "startProfiling");
+    EXPECT_EQ(w.currentJob.value("name").toString(), "Studio Job");
+    EXPECT_EQ(w.controller.callsOf("saveCurrentJob"), QStringList({"saveCurrentJob(0) as Studio Job"}));
+    EXPECT_EQ(w.visiblePages(), QStringList({"frontPage"}));
+
+    QMetaObject::invokeMethod(page, "show");
+    w.click(child(bar, "backButton"));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(host->property("backs").toInt(), 1);
+}
+
+} // namespace
