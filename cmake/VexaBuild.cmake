@@ -137,6 +137,43 @@ function(vx_add_resources dir target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
+# vx_picture_resource(<name> <cpp_var> <svgs...>)
+# Renders each SVG source with vx_render_pictures ("a.svg" becomes the PNG "a.png", "a.jpg.svg" the
+# JPEG "a.jpg") and compiles the pictures into the resource <name>, each under the name of the
+# folder its source lies in (".../images/a.svg" is ":/images/a.png"). A static library registers
+# it with Q_INIT_RESOURCE(<name>); <cpp_var> receives the generated source to build into it.
+function(vx_picture_resource name cpp_var)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(outputs)
+  set(args)
+  set(qrc "<RCC>\n  <qresource prefix=\"/\">\n")
+  foreach(svg IN LISTS ARGN)
+    get_filename_component(folder ${svg} DIRECTORY)
+    get_filename_component(folder ${folder} NAME)
+    get_filename_component(base ${svg} NAME_WLE)
+    if(NOT base MATCHES "\\.jpg$")
+      string(APPEND base ".png")
+    endif()
+    list(APPEND args ${svg} ${dir}/${folder}/${base})
+    list(APPEND outputs ${dir}/${folder}/${base})
+    string(APPEND qrc "    <file>${folder}/${base}</file>\n")
+  endforeach()
+  string(APPEND qrc "  </qresource>\n</RCC>\n")
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND vx_render_pictures ${args}
+    DEPENDS vx_render_pictures ${ARGN}
+    COMMENT "Rendering the pictures of ${name}" VERBATIM)
+  file(GENERATE OUTPUT ${dir}/${name}.qrc CONTENT "${qrc}")
+  set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${name}.cpp)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND Qt5::rcc --name ${name} -o ${cpp} ${dir}/${name}.qrc
+    DEPENDS ${outputs} ${dir}/${name}.qrc
+    WORKING_DIRECTORY ${dir}
+    COMMENT "Compiling the pictures of ${name} into resources" VERBATIM)
+  set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+  set(${cpp_var} ${cpp} PARENT_SCOPE)
+endfunction()
+
 # vx_fuzz_target(<name> <source> LIBS <libs...>)
 # A libFuzzer program over outside input, built only with VX_BUILD_FUZZERS=ON in a clang build
 # configured with -fsanitize=fuzzer-no-link,address (see scripts/fuzz.sh). The program lands in

@@ -1,12 +1,20 @@
 // The whole start-up and tear-down: a root page that does not load ends the run with an error,
-// and quitting while a job still loads leaves nothing behind.
+// quitting while a job still loads leaves nothing behind, and a first start in a fresh home folder
+// shows the sample job on the overview.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "StderrCapture.h"
 #include "vexaQt.h"
@@ -59,6 +67,102 @@ TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
     EXPECT_TRUE(loading);
     EXPECT_EQ(vexaSingleton.jobList(), nullptr);
     EXPECT_EQ(vexaSingleton.currentJobObject(), nullptr);
+}
+
+// Points HOME and the XDG data and configuration folders at a new empty folder while it lives. Qt
+// keeps the settings folder it found first for the whole process: it is pointed there as well.
+class FreshHome
+{
+public:
+    explicit FreshHome(const QString& name)
+    {
+        const QString home = QString::fromStdString(vxTestSandbox()) + "/" + name;
+        const QString dirs[] = {home, home + "/.local/share", home + "/.config"};
+        const char* vars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+        for (int i = 0; i < 3; ++i) {
+            QDir().mkpath(dirs[i]);
+            mSaved[i] = qgetenv(vars[i]);
+            qputenv(vars[i], QFile::encodeName(dirs[i]));
+        }
+        setSettingsPath(dirs[2]);
+    }
+    ~FreshHome()
+    {
+        const char* vars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+        for (int i = 0; i < 3; ++i) qputenv(vars[i], mSaved[i]);
+        setSettingsPath(QFile::decodeName(mSaved[2]));
+    }
+
+private:
+    static void setSettingsPath(const QString& dir)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    }
+
+    QByteArray mSaved[3];
+};
+
+// Shown on screen: visible itself and up the tree, not empty, and inside the window.
+bool onScreen(QQuickItem* item)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return r.intersects(QRectF(QPointF(0, 0), item->window()->size()));
+}
+
+// Whether an item below root shows the text on screen.
+bool showsText(QQuickItem* root, const QString& text)
+{
+    if (root->property("text").toString() == text && onScreen(root)) return true;
+    for (QQuickItem* child : root->childItems())
+        if (showsText(child, text)) return true;
+    return false;
+}
+
+TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
+{
+    FreshHome home("fresh-home");
+    Arguments args;
+    QStringList introShown, overview;
+    QString cardName, stripName;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        QQuickWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        ASSERT_NE(window, nullptr);
+        QQuickItem* root = window->contentItem();
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&, window, root, poll] {
+            // a first start opens on the introduction; its "skip" link leads to the overview
+            QQuickItem* skip = findItem(root, "skipIntro");
+            if (introShown.isEmpty() && window->isExposed() && onScreen(skip)) {
+                introShown << "intro";
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2)).toPoint());
+                return;
+            }
+            if (introShown.isEmpty() || !onScreen(findItem(root, "frontPage"))) return;
+            QQuickItem* card = findItem(root, QStringLiteral("jobCard_") + cSampleJobName);
+            QQuickItem* strip = findItem(root, "jobsNavigation");
+            if (!onScreen(card) || !onScreen(strip)) return;
+            if (QQuickItem* name = findItem(card, "cardJobName")) cardName = name->property("text").toString();
+            if (showsText(strip, cSampleJobName)) stripName = cSampleJobName;
+            overview << "shown";
+            poll->stop();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+        poll->start(20);
+        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(introShown, QStringList{"intro"});
+    ASSERT_EQ(overview, QStringList{"shown"});
+    EXPECT_EQ(cardName, "Sample");
+    EXPECT_EQ(stripName, "Sample");
+    // the job was written into the fresh home's jobs folder
+    EXPECT_TRUE(QFile::exists(vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"));
+    EXPECT_TRUE(vx_Application::jobsDirPath().startsWith(QString::fromStdString(vxTestSandbox()) + "/fresh-home/"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
@@ -32,15 +33,6 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
     gProblems << msg;
-}
-
-QQuickItem* find(QQuickItem* root, const QString& name)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = find(child, name)) return found;
-    return nullptr;
 }
 
 void click(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
@@ -89,17 +81,17 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         eval("Script.goSelectTargets()");
         const QString rowName = QString("targetRow_") + cSampleTemplateName;
         QQuickItem* row = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = find(content, rowName)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = findItem(content, rowName)) != nullptr; }, 5000));
         EXPECT_TRUE(row->property("isSelected").toBool());
         EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 1);
-        const QString originalReference = find(row, "referenceValue")->property("text").toString();
+        const QString originalReference = findItem(row, "referenceValue")->property("text").toString();
         EXPECT_FALSE(originalReference.isEmpty());
 
         // a second instance: the one-target job asks first
-        click(window, find(row, "choiceArea"), 0.75);
-        QQuickItem* alert = find(content, "multiTargetAlert");
+        click(window, findItem(row, "choiceArea"), 0.75);
+        QQuickItem* alert = findItem(content, "multiTargetAlert");
         ASSERT_TRUE(alert->isVisible());
-        click(window, find(alert, "button_continue"));
+        click(window, findItem(alert, "button_continue"));
         EXPECT_FALSE(alert->isVisible());
         EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 2);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 2);
@@ -110,14 +102,14 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         ASSERT_TRUE(QFile::copy(target->mReferenceFilePath, otherReference));
         QMetaObject::invokeMethod(row, "referenceChosen", Q_ARG(QVariant, QUrl::fromLocalFile(otherReference)));
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            QQuickItem* r = find(content, rowName);
-            return r && find(r, "referenceValue")->property("text").toString() == "Other Reference.txt";
+            QQuickItem* r = findItem(content, rowName);
+            return r && findItem(r, "referenceValue")->property("text").toString() == "Other Reference.txt";
         }, 5000));
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
 
         // BACK: the job as saved, the file untouched
-        click(window, find(find(content, "targetBottomBar"), "backButton"));
-        EXPECT_TRUE(find(content, "manageJobs")->isVisible());
+        click(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        EXPECT_TRUE(findItem(content, "manageJobs")->isVisible());
         EXPECT_EQ(contents(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);

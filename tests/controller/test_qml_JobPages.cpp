@@ -1,10 +1,14 @@
-// The job pages against the recording controller: the overview's strip and cards, drops of files,
-// the drop cycle's badge and picture, the job list and the job management's tiles.
+// The job pages against the recording controller: the overview's strip and its previews, the cards,
+// drops of files and files chosen in the dialog, the drop cycle's badge and picture, the job list
+// and the job management's tiles.
 
 #include <gtest/gtest.h>
 
 #include "qml_harness.h"
+#include "vx_test_env.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QQmlProperty>
@@ -57,9 +61,9 @@ void reread(QmlWindow& w, const char* list, int count)
     settle();
 }
 
-QmlWindow& overview(QmlWindow& w, int jobs, int current = 0)
+QmlWindow& overview(QmlWindow& w, int jobs, int current = 0, int targets = 3)
 {
-    w.allEnabledJobs.insert("xml", jobsXml(names(jobs)));
+    w.allEnabledJobs.insert("xml", jobsXml(names(jobs), targets));
     w.allEnabledJobs.insert("currentIndex", current);
     w.currentJob.insert("name", QString("Job %1").arg(current + 1));
     w.eval("Script.goFrontPage(false)");
@@ -127,6 +131,86 @@ TEST(QmlJobPages, DropOfThreeFilesHandsOverTheFirstOnly)
     dropFiles(w, area, {"/data/shots/with blank.tif"});
     EXPECT_EQ(w.controller.callsOf("refreshCurrentJob4UI").size(), 0);
     EXPECT_EQ(w.controller.callsOf("dropShot"), QStringList({"dropShot(file:///data/shots/with blank.tif)"}));
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+// The file dialog that a click on the drop area opens (Qt's own, not the desktop's).
+QFileDialog* openFileDialog()
+{
+    QFileDialog* found = nullptr;
+    const bool open = QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
+        return found != nullptr;
+    }, 3000);
+    return open ? found : nullptr;
+}
+
+TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
+{
+    QmlWindow w(false);
+    overview(w, 2);
+    const QString shot = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chosen shot.tif", "II*");
+    ASSERT_FALSE(shot.isEmpty());
+    QQuickItem* area = below(below(w.item("jobCard_Job 2"), "render"), "dropArea");
+    ASSERT_NE(area, nullptr);
+    // the card of the second job must be the one in view before it can be clicked
+    w.item("jobCarousel")->setProperty("currentIndex", 1);
+    settle(700);
+    w.controller.calls.clear();
+
+    // cancelled: nothing happens
+    w.click(area);
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    settle();
+    EXPECT_TRUE(w.controller.callsOf("dropShot").isEmpty());
+
+    // a file chosen: the job becomes current and gets the file as a shot
+    w.click(area);
+    dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(shot);
+    static_cast<QDialog*>(dialog)->accept(); // as its Open button does
+    settle();
+    EXPECT_EQ(w.controller.calls, QStringList({"setCurrentJob(Job 2,dropped,0)", "refreshCurrentJob4UI()",
+                                               "dropShot(" + QUrl::fromLocalFile(shot).toString() + ")"}));
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+// The picture address an item shows, percent-encoded as the page wrote it.
+QString shownSource(QQuickItem* item) { return QString::fromUtf8(item->property("source").toUrl().toEncoded()); }
+
+TEST(QmlJobPages, HoveringAStripDotPreviewsTheJobsTargetsInTurn)
+{
+    QmlWindow w(false);
+    overview(w, 3, 0, 2);
+    QQuickItem* dot = w.item("navDot2");
+    QQuickItem* preview = w.item("navPreview2");
+    ASSERT_NE(dot, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isVisible());
+    QTest::mouseMove(w.window, dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint());
+    settle();
+    EXPECT_TRUE(preview->isVisible());
+    // above the dot, not over it
+    EXPECT_LT(preview->mapToScene(QPointF(0, preview->height())).y(), dot->mapToScene(QPointF(0, 0)).y());
+    QQuickItem* picture = nullptr;
+    for (QQuickItem* i : itemsBelow<QQuickItem>(preview))
+        if (i->property("source").toString().startsWith("image://targets/")) picture = i;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(shownSource(picture), "image://targets/Job%203.0");
+    EXPECT_TRUE(w.controller.calls.contains("getTargetTint(Job 3,0)")) << w.controller.calls.join(" ").toStdString();
+    // the two targets in turn, every half second, and round again
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.1"; }, 1500));
+    EXPECT_TRUE(w.controller.calls.contains("getTargetTint(Job 3,1)")) << w.controller.calls.join(" ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.0"; }, 1500));
+
+    // leaving the dot hides the preview
+    QTest::mouseMove(w.window, dot->mapToScene(QPointF(dot->width() / 2, -dot->height() * 4)).toPoint());
+    settle();
+    EXPECT_FALSE(preview->isVisible());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
@@ -313,6 +397,58 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
     EXPECT_EQ(w.controller.callsOf("movedJobNow").size(), 1);
     EXPECT_EQ(tile->property("visualIndex").toInt(), 4);
     EXPECT_FALSE(tile->property("moving").toBool());
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, DraggingATileToTheEdgesScrollsTheGridWithinItsContent)
+{
+    QmlWindow w(false);
+    management(w, 16, false);
+    QQuickItem* grid = w.item("jobGrid");
+    ASSERT_NE(grid, nullptr);
+    const double end = grid->property("contentHeight").toDouble() - grid->height();
+    ASSERT_GT(end, 100); // more rows than the page shows
+    QQuickItem* tile = w.item("jobTile_Job 1");
+    hover(w, tile);
+    QQuickItem* move = below(tile, "toolMove");
+    ASSERT_TRUE(move->isVisible());
+    QPointF at = move->mapToScene(QPointF(move->width() / 2, move->height() / 2));
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mousePress(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    settle();
+    auto moveTo = [&](QPointF to) {
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(w.window, (at + (to - at) * step / 4.0).toPoint());
+            QTest::qWait(2);
+        }
+        at = to;
+    };
+    // The first movement past the drag threshold lifts the tile; from then on it follows the
+    // mouse, held where it was gripped.
+    moveTo(at + QPointF(0, 20));
+    moveTo(at + QPointF(0, 5));
+    ASSERT_TRUE(tile->property("moving").toBool());
+    const QPointF grip = at - tile->mapToScene(QPointF(0, 0));
+    // down until the tile's top is in the grid's lowest u200: each movement scrolls on, but
+    // never past the end
+    moveTo(grid->mapToScene(QPointF(grid->width() / 2, grid->height() - 150)) + QPointF(0, grip.y()));
+    EXPECT_GT(grid->property("contentY").toDouble(), 0);
+    for (int i = 0; i < 45; ++i) {
+        QTest::mouseMove(w.window, (at + QPointF(i % 2 ? 3 : -3, 0)).toPoint());
+        QTest::qWait(2);
+    }
+    EXPECT_DOUBLE_EQ(grid->property("contentY").toDouble(), end);
+    // up above the grid's top: back to the start, and not before it
+    moveTo(grid->mapToScene(QPointF(grid->width() / 2, -20)) + QPointF(0, grip.y()));
+    for (int i = 0; i < 45; ++i) {
+        QTest::mouseMove(w.window, (at + QPointF(i % 2 ? 3 : -3, 0)).toPoint());
+        QTest::qWait(2);
+    }
+    EXPECT_DOUBLE_EQ(grid->property("contentY").toDouble(), 0);
+    QTest::mouseRelease(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    settle(400);
+    EXPECT_FALSE(tile->property("moving").toBool());
+    EXPECT_EQ(w.controller.callsOf("movedJobNow").size(), 1);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 

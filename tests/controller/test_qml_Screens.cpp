@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "CppTargetIconProvider.h"
 #include "qml_harness.h"
 
 namespace {
@@ -139,33 +140,80 @@ TEST(QmlScreens, WindowDrawsTheToolBarAndUsesRobotoEverywhere)
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
+// The picture names in a text: "qrc:/assets/...", ":/assets/..." and ":/images/..." addresses.
+void collectPictureNames(const QString& text, QSet<QString>& named)
+{
+    static const QRegularExpression address("(?:qrc)?:(/(?:assets|images)/[A-Za-z0-9_./-]+\\.(?:png|jpg|ttf))");
+    auto it = address.globalMatch(text);
+    while (it.hasNext()) named.insert(it.next().captured(1));
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
 {
     QmlWindow w(false);
+    // the built-in pictures of the chart view and the jobs live in their libraries' resources
+    CppTargetIconProvider provider([] { return nullptr; });
     QSet<QString> named;
-    const QRegularExpression address("qrc:(/assets/[A-Za-z0-9_./-]+\\.(?:png|jpg|ttf))");
-    QDirIterator files(":/qml", {"*.qml", "*.js"}, QDir::Files);
+    // every page and script the program ships, also those added later
+    QDirIterator pages(":/qml", {"*.qml", "*.js"}, QDir::Files);
     int sources = 0;
-    while (files.hasNext()) {
-        QFile f(files.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    while (pages.hasNext()) {
+        const QString text = readAll(pages.next());
+        ASSERT_FALSE(text.isEmpty()) << pages.filePath().toStdString();
         ++sources;
-        auto it = address.globalMatch(QString::fromUtf8(f.readAll()));
-        while (it.hasNext()) named.insert(it.next().captured(1));
+        collectPictureNames(text, named);
     }
     EXPECT_GT(sources, 40);
+    // the C++ sources (chart view overlay, target picture provider, job pictures)
+    QDirIterator code(VX_SOURCE_DIR "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    int codeNames = named.size();
+    while (code.hasNext()) collectPictureNames(readAll(code.next()), named);
+    codeNames = named.size() - codeNames;
+    EXPECT_GE(codeNames, 4);
     EXPECT_GT(named.size(), 15);
-    // The pictures whose names the pages compose, and the sizes the pages rely on.
-    const QMap<QString, QSize> sized = {
-        {"icon-drop-here.png", {84, 105}}, {"icon-owl.png", {23, 22}},
-        {"01-DragDrop.jpg", {394, 364}}, {"02-Place-Grid.jpg", {394, 364}}, {"03-Tools.jpg", {394, 364}},
-        {"04-Expert-Mode.jpg", {394, 364}}, {"05-Multi-Target.jpg", {394, 364}},
-        {"06-Illuminants.jpg", {394, 364}}, {"07-Signal-Colours.jpg", {394, 364}},
-        {"08-Quality-Statistics.jpg", {394, 364}}, {"09-Compare-Profiles.jpg", {394, 364}},
-        {"10-Create-Jobs.jpg", {394, 364}}, {"11-Manage-Jobs.jpg", {394, 364}}, {"12-Edit-Jobs.jpg", {394, 364}}};
+
+    // The pictures whose sizes the pages rely on.
+    QMap<QString, QSize> sized = {
+        {"icon-drop-here.png", {84, 105}}, {"icon-owl.png", {23, 22}}, {"icon-targets.png", {19, 23}},
+        {"shadow.png", {600, 600}}, {"icon-file-progress.png", {220, 270}}};
+    for (const char* intro : {"01-DragDrop", "02-Place-Grid", "03-Tools", "04-Expert-Mode", "05-Multi-Target",
+                              "06-Illuminants", "07-Signal-Colours", "08-Quality-Statistics", "09-Compare-Profiles",
+                              "10-Create-Jobs", "11-Manage-Jobs", "12-Edit-Jobs"})
+        sized.insert(QString(intro) + ".jpg", {394, 364});
+    // the quality check boxes are u20 squares
+    for (const char* box : {"icon-bg-black", "icon-bg-green", "icon-bg-yellow", "icon-bg-red", "icon-check-deltae",
+                            "icon-check-deltae-white"})
+        sized.insert(QString(box) + ".png", {20, 20});
     for (auto i = sized.begin(); i != sized.end(); ++i) named.insert("/assets/" + i.key());
+
+    // Pictures the pages name by kind or compose from parts: all must be there before a page asks.
+    const char* pictures[] = {
+        "owl-head", "icon-owl-main", "logo", "cute", "icon-selected2x", "icon-deselect2x", "icon-info",
+        "icon-drop-here-listview", "smallShadow", "back-arrow", "next_arrow", "begin-arrow", "next", "previous",
+        "new_plus", "icon-close", "icon-delete", "icon-save-white", "icon-expertmode", "icon-search", "icon-pdf",
+        "icon-pdf-report", "icon-show-in-finder", "icon-quit", "icon-listview", "icon-slider", "icon-zoom-plus",
+        "icon-zoom-minus", "icon-rotate-left", "icon-rotate-right", "icon-mask-4grid", "icon-mask-9grid",
+        "icon-colorpicker", "icon-zoomslider", "icon-arrow-up", "icon-arrow-down", "icon-locked-active",
+        "icon-locked-inactive", "icon-unlocked-active", "icon-unlocked-inactive", "icon-more-dark",
+        "icon-more-white", "icon-selected", "icon-deselect", "icon-select-more", "check_white", "uncheck_white",
+        "qa_tip", "qa_tip_up", "qa_tip_left", "picker_mask", "tooltip_tip", "tooltip_tip_up"};
+    for (const char* name : pictures) named.insert(QString("/assets/%1.png").arg(name));
     for (const char* tool : {"move", "edit", "duplicate", "trash"})
         for (const char* state : {"", "-hover"}) named.insert(QString("/assets/icon-%1%2.png").arg(tool, state));
+    for (const char* tool : {"save", "duplicate", "delete"})
+        for (const char* state : {"-active", "-hover", "-inactive"})
+            named.insert(QString("/assets/icon-%1%2.png").arg(tool, state));
+    for (const char* face : {"Bold", "Medium", "Light", "Regular"})
+        named.insert(QString("/assets/fonts/Roboto-%1.ttf").arg(face));
+    named.insert("/images/missing-target.png");
+    named.insert("/images/wrong-image.png");
+
     for (const QString& path : named) {
         if (path.endsWith(".ttf")) {
             const int id = QFontDatabase::addApplicationFont(":" + path);
@@ -177,13 +225,20 @@ TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
         const bool jpeg = path.endsWith(".jpg");
         EXPECT_EQ(reader.format(), jpeg ? "jpeg" : "png") << path.toStdString();
         const QImage image = reader.read();
-        EXPECT_FALSE(image.isNull()) << path.toStdString();
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_EQ(image.hasAlphaChannel(), !jpeg) << path.toStdString();
-        const QString name = path.mid(QStringLiteral("/assets/").size());
+        // not blank: a picture shows something
+        EXPECT_GT(colours(image, image.rect()), 1) << path.toStdString();
+        const QString name = path.section('/', 2);
         if (sized.contains(name)) {
             EXPECT_EQ(image.size(), sized[name]) << path.toStdString();
         }
     }
+    // the loupe shows through the picker's mask: an opaque disc, transparent corners
+    const QImage mask(":/assets/picker_mask.png");
+    EXPECT_EQ(qAlpha(mask.pixel(mask.width() / 2, mask.height() / 2)), 255);
+    EXPECT_EQ(qAlpha(mask.pixel(0, 0)), 0);
+    EXPECT_EQ(mask.width(), mask.height());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 

@@ -105,6 +105,7 @@ Item {
     }
     FileDialog {
         id: fileDialog
+        objectName: "fileDialog"
         title: qsTr("Please choose a file")
         nameFilters: [qsTr("All files (*)")]
         selectMultiple: false
