@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "QuickItems.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_JobIF.h"
@@ -22,15 +23,6 @@ QQuickWindow* mainWindow()
 {
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
-    return nullptr;
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == objectName) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, objectName)) return found;
     return nullptr;
 }
 

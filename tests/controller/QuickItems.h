@@ -1,5 +1,4 @@
-// Items of a real window's scene found by object name, for the window tests that run the program
-// itself (the QML harness has its own lookup).
+// Items of a Qt Quick scene found by object name, for every window and page test.
 #pragma once
 
 #include <QQuickItem>

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+#include "QuickItems.h"
 #include "CppImageWidget.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -34,15 +35,6 @@
 #include "WaitUntil.h"
 
 namespace {
-
-QQuickItem* child(QQuickItem* root, const QString& name)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* found = child(c, name)) return found;
-    return nullptr;
-}
 
 QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
@@ -118,7 +110,7 @@ struct Page
         host->setParentItem(window->contentItem());
         component.completeCreate();
         host->setParent(window);
-        page = child(host, "expertPage");
+        page = findItem(host, "expertPage");
         return page != nullptr;
     }
     // The window's chart item, made beside the page when the window has none.
@@ -138,8 +130,8 @@ struct Page
     // An item of the page, else of the window (the dialogs, the window's alert).
     QQuickItem* item(const QString& name) const
     {
-        QQuickItem* own = child(page, name);
-        return own ? own : child(window->contentItem(), name);
+        QQuickItem* own = findItem(page, name);
+        return own ? own : findItem(window->contentItem(), name);
     }
     void click(QQuickItem* target) const
     {
@@ -159,22 +151,22 @@ struct Page
     }
     void waitForGrid() const
     {
-        QObject* model = child(page, "expertView")->property("model").value<QObject*>();
+        QObject* model = findItem(page, "expertView")->property("model").value<QObject*>();
         ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() == 1; }));
         // The grid answers the model's change when it is next laid out: now, so that the cells
         // of the old model go (after the next turn of events) and those of the new one come.
-        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QMetaObject::invokeMethod(findItem(page, "expertGrid"), "forceLayout");
         QTest::qWait(1);
         ASSERT_TRUE(waitUntil([&] { return combo("qualityControl") != nullptr; }));
     }
-    QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }
+    QQuickItem* combo(const QString& name) const { return findItem(page, "expertCombo_" + name); }
     // Chooses a value in a parameter's combo box; the grid is read anew from the controller's answer.
     void choose(const QString& name, const QString& value) const
     {
         QQuickItem* box = combo(name);
         ASSERT_NE(box, nullptr);
-        click(child(box, "comboBox"));
-        click(child(child(box, "popup"), "popupItem_" + value));
+        click(findItem(box, "comboBox"));
+        click(findItem(findItem(box, "popup"), "popupItem_" + value));
         waitForGrid();
     }
     void answer(const QString& dialog, const QString& button) const
@@ -182,7 +174,7 @@ struct Page
         QQuickItem* d = item(dialog);
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(d->isVisible()) << dialog.toStdString();
-        click(child(d, "button_" + button));
+        click(findItem(d, "button_" + button));
     }
     // Types a name into the set bar's field, in place of what it shows.
     void typeSetName(const QString& name) const
@@ -204,7 +196,7 @@ void checkSets(const Page& p)
     p.typeSetName("Studio");
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    EXPECT_EQ(text(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
     p.answer("expertPage.saveSetDialog", "save");
     EXPECT_FALSE(p.item("expertPage.setExistsDialog")->isVisible());
     EXPECT_EQ(contents(studio), expectedSetFile());
@@ -216,7 +208,7 @@ void checkSets(const Page& p)
     EXPECT_EQ(text(p.item("setField")), "Studio (*)");
     const QByteArray before = contents(studio);
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(child(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    EXPECT_EQ(text(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
     p.answer("expertPage.saveSetDialog", "save");
     p.answer("expertPage.setExistsDialog", "cancel");
     EXPECT_TRUE(p.item("expertPage.saveSetDialog")->isVisible());
@@ -237,20 +229,20 @@ void checkSets(const Page& p)
     QQuickItem* alert = p.item("alertGeneric");
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
-    EXPECT_EQ(text(child(alert, "title")), "Cannot Save Set");
+    EXPECT_EQ(text(findItem(alert, "title")), "Cannot Save Set");
     EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(), "");
     EXPECT_EQ(listing(vx_Application::templatesDirPath()), templatesBefore);
     EXPECT_EQ(p.selectedSetName(), "../x");
     p.answer("alertGeneric", "ok");
 
     // choose the set, duplicate it, delete the copy
-    p.click(child(p.item("setCombo"), "selectorArea"));
-    p.click(child(child(p.item("setCombo"), "popup"), "popupItem_Studio"));
+    p.click(findItem(p.item("setCombo"), "selectorArea"));
+    p.click(findItem(findItem(p.item("setCombo"), "popup"), "popupItem_Studio"));
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.waitForGrid();
-    EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Photography");
+    EXPECT_EQ(text(findItem(p.combo("profileTypeCamera"), "selectionText")), "Photography");
     p.click(p.item("duplicateSetButton"));
-    EXPECT_EQ(text(child(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
+    EXPECT_EQ(text(findItem(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
     p.answer("expertPage.duplicateSetDialog", "save");
     EXPECT_EQ(contents(sets + "/Studio Copy.xml"), after);
     EXPECT_EQ(p.selectedSetName(), "Studio Copy");
@@ -268,10 +260,10 @@ void checkQualityControl(const Page& p)
     const QString file = vx_Application::jobsDirPath() + "/" + vexaSingleton.currentJobObject()->humanReadableJobName() + ".xml";
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     p.choose("qualityControl", "Metamorfoze");
-    EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+    EXPECT_EQ(text(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 
     // SAVE JOB over the job's own file: asked, then written
-    p.click(child(p.item("expertModeBar"), "saveButton"));
+    p.click(findItem(p.item("expertModeBar"), "saveButton"));
     p.answer("expertPage.saveJobDialog", "addNewJob");
     p.answer("alertJobExists", "ok");
     EXPECT_EQ(xpath(file, "string(//ExpertQualityControl)"), "Metamorfoze");
@@ -284,7 +276,7 @@ void checkQualityControl(const Page& p)
     vexaSingleton.refreshCurrentJob4UI();
     EXPECT_EQ(vexaSingleton.jobInUse()->expertSettings()->qualityControl(), "Metamorfoze");
     p.show();
-    EXPECT_EQ(text(child(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+    EXPECT_EQ(text(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 }
 
 // In the profiling stage the page has no lock switches and a choice is the job's value for the
@@ -298,18 +290,18 @@ void checkTemporaryChoice(const Page& p, const QString& jobFile)
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
         if (i->objectName().startsWith("expertCombo_")) {
             ++combos;
-            EXPECT_FALSE(child(i, "lockToggle")->isVisible()) << i->objectName().toStdString();
+            EXPECT_FALSE(findItem(i, "lockToggle")->isVisible()) << i->objectName().toStdString();
         }
         for (QQuickItem* c : i->childItems()) walk(c);
     };
-    walk(child(p.page, "expertGrid"));
+    walk(findItem(p.page, "expertGrid"));
     EXPECT_GT(combos, 3);
     p.choose("profileTypeCamera", "Repro+");
     vx_jobExpertSettings* settings = vexaSingleton.jobInUse()->expertSettings();
     EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
     EXPECT_FALSE(settings->makeExportXMLString().contains("Repro+"));
     EXPECT_EQ(contents(jobFile), before);
-    EXPECT_EQ(text(child(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
+    EXPECT_EQ(text(findItem(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
     vexaSingleton.clearTemporaries();
     EXPECT_NE(settings->profileTypeCamera(), "Repro+");
     p.page->setProperty("processMode", false);

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "QuickItems.h"
 #include "CppImageWidget.h"
 #include "qml_harness.h"
 
@@ -45,13 +46,6 @@ void type(QWindow* window, const char* text)
     for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
 }
 
-QQuickItem* below(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
-
 struct ChartFixture : ::testing::Test
 {
     QmlWindow w{false};
@@ -69,7 +63,7 @@ struct ChartFixture : ::testing::Test
     }
     QString startLabel() const { return w.item("startProfilingButton")->property("label").toString(); }
     void click(const char* name) const { w.click(w.item(name)); }
-    QQuickItem* dialogButton(const char* name) const { return below(w.item("alertProfileExists"), QString("button_") + name); }
+    QQuickItem* dialogButton(const char* name) const { return findItem(w.item("alertProfileExists"), QString("button_") + name); }
 
     // The grid stage of a job with that many targets, its target list read.
     void openGrid(int targets, const QString& prefix = QString())
@@ -152,7 +146,7 @@ TEST_F(ChartFixture, AnExistingProfileIsOverwrittenOnlyWhenConfirmed)
     EXPECT_EQ(w.item("profileNamePrefix")->property("text").toString(), "Pre_");
     click("startProfilingButton");
     EXPECT_TRUE(shown("alertProfileExists"));
-    EXPECT_EQ(below(dialogButton("cancel"), "sectionButton")->property("label").toString(), "RENAME");
+    EXPECT_EQ(findItem(dialogButton("cancel"), "sectionButton")->property("label").toString(), "RENAME");
     w.click(dialogButton("cancel"));
     EXPECT_FALSE(shown("alertProfileExists"));
     EXPECT_TRUE(w.controller.callsOf("saveCurrentJob").isEmpty());
@@ -160,7 +154,7 @@ TEST_F(ChartFixture, AnExistingProfileIsOverwrittenOnlyWhenConfirmed)
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
 
     click("startProfilingButton");
-    EXPECT_EQ(below(dialogButton("ok"), "sectionButton")->property("label").toString(), "OVERWRITE");
+    EXPECT_EQ(findItem(dialogButton("ok"), "sectionButton")->property("label").toString(), "OVERWRITE");
     w.click(dialogButton("ok"));
     EXPECT_EQ(action(), "startProfiling");
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingProgress"});
@@ -281,8 +275,8 @@ TEST_F(ChartFixture, QualityStageBars)
     EXPECT_EQ(w.item("deltaEDot")->property("color").value<QColor>(), QColor("red"));
     QQuickItem* slider = w.item("qaSlider");
     EXPECT_DOUBLE_EQ(slider->property("percentage").toDouble(), 0.3);
-    EXPECT_EQ(below(slider, "value")->property("text").toString(), "30%");
-    QQuickItem* track = below(slider, "track");
+    EXPECT_EQ(findItem(slider, "value")->property("text").toString(), "30%");
+    QQuickItem* track = findItem(slider, "track");
     w.click(track, QPointF(track->width() * 0.75, track->height() / 2));
     EXPECT_NEAR(chart()->property("qaSliderValue").toDouble(), 0.75, 0.01);
     screenshot("quality");
@@ -353,30 +347,30 @@ TEST_F(ChartFixture, TheBadgeOfTheCurrentTargetListsItsShots)
     openGrid(1);
     w.currentJob.insert("targets", targetsXml(3, 0, {3, 1, 2}));
     QQuickItem* sel = selector();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return below(sel, "targetItem2") != nullptr; }, 3000));
-    EXPECT_TRUE(below(below(sel, "targetItem0"), "badge")->isVisible());
-    EXPECT_FALSE(below(below(sel, "targetItem1"), "badge")->isVisible());
-    EXPECT_EQ(below(below(sel, "targetItem0"), "badgeText")->property("text").toString(), "3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(sel, "targetItem2") != nullptr; }, 3000));
+    EXPECT_TRUE(findItem(findItem(sel, "targetItem0"), "badge")->isVisible());
+    EXPECT_FALSE(findItem(findItem(sel, "targetItem1"), "badge")->isVisible());
+    EXPECT_EQ(findItem(findItem(sel, "targetItem0"), "badgeText")->property("text").toString(), "3");
 
     // the body of a target selects it
-    w.click(below(sel, "targetItem1"), QPointF(5, 5));
+    w.click(findItem(sel, "targetItem1"), QPointF(5, 5));
     EXPECT_EQ(w.controller.calls, QStringList{"selectTarget4Profiling(1)"});
     EXPECT_EQ(selected(), 1);
     // the badge of a target that is not current selects it too
     w.controller.calls.clear();
-    w.click(below(below(sel, "targetItem2"), "badge"));
+    w.click(findItem(findItem(sel, "targetItem2"), "badge"));
     EXPECT_EQ(w.controller.calls, QStringList{"selectTarget4Profiling(2)"});
     EXPECT_FALSE(shown("shotsList"));
 
     // the badge of the current target lists its shots; a shot is loaded and the targets return
-    w.click(below(below(sel, "targetItem0"), "badge"));
+    w.click(findItem(findItem(sel, "targetItem0"), "badge"));
     EXPECT_TRUE(shown("shotsList"));
     EXPECT_FALSE(shown("targetsList"));
     QQuickItem* shots = w.item("shotsList");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return below(shots, "shotItem2") != nullptr; }, 3000));
-    EXPECT_EQ(below(below(shots, "shotItem1"), "badgeText")->property("text").toString(), "2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(shots, "shotItem2") != nullptr; }, 3000));
+    EXPECT_EQ(findItem(findItem(shots, "shotItem1"), "badgeText")->property("text").toString(), "2");
     w.controller.calls.clear();
-    w.click(below(shots, "shotItem1"));
+    w.click(findItem(shots, "shotItem1"));
     EXPECT_EQ(w.controller.calls, QStringList{"loadShot4Profiling(1)"});
     EXPECT_TRUE(shown("targetsList"));
 }

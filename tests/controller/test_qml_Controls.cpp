@@ -4,16 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "QuickItems.h"
 #include "qml_harness.h"
 
 namespace {
-
-QQuickItem* child(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
 
 struct ControlFixture : ::testing::Test
 {
@@ -39,7 +33,7 @@ TEST_F(ControlFixture, ZoomSliderClampsAndReportsTimesMaxPercent)
         expected << c.stored * 4.0;
     }
     EXPECT_EQ(slider->property("heard").toList(), expected);
-    EXPECT_EQ(child(slider, "value")->property("text").toString(), "200%");
+    EXPECT_EQ(findItem(slider, "value")->property("text").toString(), "200%");
 
     // setZoom stores silently, clamped to 0..maxpercent
     QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, 10.0));
@@ -49,10 +43,10 @@ TEST_F(ControlFixture, ZoomSliderClampsAndReportsTimesMaxPercent)
     EXPECT_EQ(slider->property("heard").toList().size(), 3);
 
     // the track answers a click with the share of its width; the 100% pill resets
-    QQuickItem* track = child(slider, "track");
+    QQuickItem* track = findItem(slider, "track");
     w.click(track, QPointF(track->width() * 0.75, track->height() / 2));
     EXPECT_NEAR(slider->property("percentage").toDouble(), 0.75, 0.01);
-    w.click(child(slider, "resetButton"));
+    w.click(findItem(slider, "resetButton"));
     EXPECT_DOUBLE_EQ(slider->property("percentage").toDouble(), 0.25);
     EXPECT_DOUBLE_EQ(slider->property("heard").toList().last().toDouble(), 1.0);
 
@@ -71,15 +65,15 @@ TEST_F(ControlFixture, ProgressBarGrowsItsParts)
         {100, true, true, true}};
     for (const auto& c : cases) {
         bar->setProperty("progressValue", c.value);
-        EXPECT_EQ(child(bar, "startCap")->isVisible(), c.start) << c.value;
-        EXPECT_EQ(child(bar, "body")->isVisible(), c.body) << c.value;
-        EXPECT_EQ(child(bar, "endCap")->isVisible(), c.end) << c.value;
+        EXPECT_EQ(findItem(bar, "startCap")->isVisible(), c.start) << c.value;
+        EXPECT_EQ(findItem(bar, "body")->isVisible(), c.body) << c.value;
+        EXPECT_EQ(findItem(bar, "endCap")->isVisible(), c.end) << c.value;
     }
-    EXPECT_DOUBLE_EQ(child(bar, "body")->width(), 300 - 5);
+    EXPECT_DOUBLE_EQ(findItem(bar, "body")->width(), 300 - 5);
     bar->setProperty("hideCorners", true);
-    EXPECT_FALSE(child(bar, "startCap")->isVisible());
-    EXPECT_FALSE(child(bar, "endCap")->isVisible());
-    EXPECT_TRUE(child(bar, "body")->isVisible());
+    EXPECT_FALSE(findItem(bar, "startCap")->isVisible());
+    EXPECT_FALSE(findItem(bar, "endCap")->isVisible());
+    EXPECT_TRUE(findItem(bar, "body")->isVisible());
 }
 
 TEST_F(ControlFixture, OnOffToggleSwitchesAfterItsSlide)
@@ -89,21 +83,21 @@ TEST_F(ControlFixture, OnOffToggleSwitchesAfterItsSlide)
                                 "  OnOffToggle { objectName: 'toggle'; superItem: recorder }\n"
                                 "  QtObject { id: recorder; function stateChanged(s) { heard.push(s) } } }");
     ASSERT_NE(host, nullptr);
-    QQuickItem* toggle = child(host, "toggle");
+    QQuickItem* toggle = findItem(host, "toggle");
     EXPECT_EQ(toggle->state(), "ENABLED");
-    EXPECT_TRUE(child(toggle, "tick")->isVisible());
+    EXPECT_TRUE(findItem(toggle, "tick")->isVisible());
     QSignalSpy changed(toggle, SIGNAL(stateChanged(QString)));
-    const double knobBefore = child(toggle, "knob")->x();
+    const double knobBefore = findItem(toggle, "knob")->x();
     w.click(toggle);
     EXPECT_EQ(toggle->state(), "ENABLED"); // still sliding
     ASSERT_TRUE(changed.wait(1000));
     EXPECT_EQ(toggle->state(), "DISABLED");
-    EXPECT_TRUE(child(toggle, "cross")->isVisible());
-    EXPECT_LT(child(toggle, "knob")->x(), knobBefore);
+    EXPECT_TRUE(findItem(toggle, "cross")->isVisible());
+    EXPECT_LT(findItem(toggle, "knob")->x(), knobBefore);
     w.click(toggle);
     ASSERT_TRUE(changed.wait(1000));
     EXPECT_EQ(toggle->state(), "ENABLED");
-    EXPECT_DOUBLE_EQ(child(toggle, "knob")->x(), knobBefore);
+    EXPECT_DOUBLE_EQ(findItem(toggle, "knob")->x(), knobBefore);
     EXPECT_EQ(host->property("heard").toStringList(), (QStringList{"DISABLED", "ENABLED"}));
 }
 
@@ -118,7 +112,7 @@ TEST_F(ControlFixture, DisabledButtonsIgnoreClicks)
         ASSERT_NE(b, nullptr) << kind;
         w.click(b);
         EXPECT_EQ(b->property("clicks").toInt(), 0) << kind;
-        if (QQuickItem* bg = child(b, "background")) {
+        if (QQuickItem* bg = findItem(b, "background")) {
             EXPECT_EQ(bg->property("color").value<QColor>(), QColor("#D0D0D0")) << kind;
         }
         b->setProperty("disabled", false);
@@ -137,17 +131,17 @@ TEST_F(ControlFixture, TooLongDialogLabelIsSmallerWithItsIconBelow)
         "            { name: 'long', label: 'A MUCH TOO LONG BUTTON LABEL FOR ITS SECTION',\n"
         "              icon: 'qrc:/assets/icon-delete.png', kind: 'destructive' }] }");
     ASSERT_NE(dialog, nullptr);
-    QQuickItem* shortButton = child(child(dialog, "button_short"), "sectionButton");
-    QQuickItem* longButton = child(child(dialog, "button_long"), "sectionButton");
+    QQuickItem* shortButton = findItem(findItem(dialog, "button_short"), "sectionButton");
+    QQuickItem* longButton = findItem(findItem(dialog, "button_long"), "sectionButton");
     ASSERT_TRUE(shortButton && longButton);
-    const QFont shortFont = child(shortButton, "label")->property("font").value<QFont>();
-    const QFont longFont = child(longButton, "label")->property("font").value<QFont>();
+    const QFont shortFont = findItem(shortButton, "label")->property("font").value<QFont>();
+    const QFont longFont = findItem(longButton, "label")->property("font").value<QFont>();
     EXPECT_EQ(shortFont.pixelSize(), 14);
     EXPECT_EQ(longFont.pixelSize(), 12);
-    QQuickItem* shortIcon = child(shortButton, "icon");
-    QQuickItem* longIcon = child(longButton, "icon");
-    QQuickItem* longLabel = child(longButton, "label");
-    EXPECT_GT(shortIcon->x(), child(shortButton, "label")->x()); // beside the label
+    QQuickItem* shortIcon = findItem(shortButton, "icon");
+    QQuickItem* longIcon = findItem(longButton, "icon");
+    QQuickItem* longLabel = findItem(longButton, "label");
+    EXPECT_GT(shortIcon->x(), findItem(shortButton, "label")->x()); // beside the label
     EXPECT_GE(longIcon->y(), longLabel->y() + 20);                // under the label, centred
     EXPECT_NEAR(longIcon->x() + longIcon->width() / 2, longLabel->property("paintedWidth").toDouble() / 2, 1);
     // the button is centred in its section by its content
@@ -183,21 +177,21 @@ TEST_F(ControlFixture, ScrollBarFollowsItsFlickable)
                                 "    Rectangle { width: 300; height: 1600; color: 'white' } }\n"
                                 "  ScrollBar { objectName: 'bar'; flickable: f } }");
     ASSERT_NE(host, nullptr);
-    QQuickItem* flick = child(host, "flick");
-    QQuickItem* bar = child(host, "bar");
+    QQuickItem* flick = findItem(host, "flick");
+    QQuickItem* bar = findItem(host, "bar");
     EXPECT_TRUE(bar->isVisible());
     EXPECT_DOUBLE_EQ(bar->x() + bar->width(), 299);
-    w.click(child(bar, "scrollDown"));
+    w.click(findItem(bar, "scrollDown"));
     EXPECT_DOUBLE_EQ(flick->property("contentY").toDouble(), 100);
-    w.click(child(bar, "scrollUp"));
-    w.click(child(bar, "scrollUp"));
+    w.click(findItem(bar, "scrollUp"));
+    w.click(findItem(bar, "scrollUp"));
     EXPECT_DOUBLE_EQ(flick->property("contentY").toDouble(), 0);
-    QQuickItem* groove = child(bar, "groove");
+    QQuickItem* groove = findItem(bar, "groove");
     w.click(groove, QPointF(groove->width() / 2, groove->height()));
     EXPECT_NEAR(flick->property("contentY").toDouble(), 1200, 1);
-    w.click(child(bar, "scrollDown"));
+    w.click(findItem(bar, "scrollDown"));
     EXPECT_NEAR(flick->property("contentY").toDouble(), 1200, 1);
-    EXPECT_GE(child(bar, "handle")->height(), 20);
+    EXPECT_GE(findItem(bar, "handle")->height(), 20);
     flick->setProperty("contentHeight", 300);
     EXPECT_FALSE(bar->isVisible());
 }
@@ -212,8 +206,8 @@ TEST_F(ControlFixture, BottomBarsCallTheirHostsAndTheController)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->height(), 75);
     EXPECT_EQ(bar->width(), 1200);
-    ASSERT_NE(child(bar, "sortTogglePlace"), nullptr);
-    w.click(child(bar, "newButton"));
+    ASSERT_NE(findItem(bar, "sortTogglePlace"), nullptr);
+    w.click(findItem(bar, "newButton"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")),
               (QStringList{"setCurrentJob(New Job,new job,1)", "refreshCurrentJob4UI()"}));
     EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
@@ -224,14 +218,14 @@ TEST_F(ControlFixture, BottomBarsCallTheirHostsAndTheController)
     w.controller.setCurrentJobAnswer = false;
     w.eval("Script.goManageJobs()");
     bar = w.create("import QtQuick 2.5\nBottomBar { y: 300 }");
-    w.click(child(bar, "newButton"));
+    w.click(findItem(bar, "newButton"));
     EXPECT_TRUE(w.controller.callsOf("refreshCurrentJob4UI").isEmpty());
     EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
     delete bar;
 
     w.eval("Script.goManageJobs()");
     bar = w.create("import QtQuick 2.5\nBottomBarClose { y: 300 }");
-    w.click(child(bar, "closeButton"));
+    w.click(findItem(bar, "closeButton"));
     EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
     delete bar;
 
@@ -243,20 +237,20 @@ TEST_F(ControlFixture, BottomBarsCallTheirHostsAndTheController)
         "  BottomBarExpertMode { objectName: 'expertBar'; superItem: parent; backLabel: 'BACK'; saveLabel: 'SAVE' }\n"
         "  BottomBarTarget { objectName: 'targetBar'; y: 100; superItem: parent } }");
     ASSERT_NE(host, nullptr);
-    QQuickItem* expertBar = child(host, "expertBar");
-    QQuickItem* targetBar = child(host, "targetBar");
-    w.click(child(expertBar, "backButton"));
-    w.click(child(expertBar, "saveButton"));
+    QQuickItem* expertBar = findItem(host, "expertBar");
+    QQuickItem* targetBar = findItem(host, "targetBar");
+    w.click(findItem(expertBar, "backButton"));
+    w.click(findItem(expertBar, "saveButton"));
     // no target chosen: EXPERT MODE and SAVE JOB do nothing
-    w.click(child(targetBar, "expertButton"));
-    w.click(child(targetBar, "saveButton"));
-    w.click(child(targetBar, "backButton"));
+    w.click(findItem(targetBar, "expertButton"));
+    w.click(findItem(targetBar, "saveButton"));
+    w.click(findItem(targetBar, "backButton"));
     targetBar->setProperty("selectedCount", 2);
-    w.click(child(targetBar, "expertButton"));
-    w.click(child(targetBar, "saveButton"));
+    w.click(findItem(targetBar, "expertButton"));
+    w.click(findItem(targetBar, "saveButton"));
     EXPECT_EQ(host->property("heard").toStringList(), (QStringList{"back", "save", "back", "expert", "save"}));
     // the summary counts the chosen targets
-    EXPECT_EQ(child(child(targetBar, "targetBarSummary"), "summaryCount")->property("text").toString(), "2");
+    EXPECT_EQ(findItem(findItem(targetBar, "targetBarSummary"), "summaryCount")->property("text").toString(), "2");
 }
 
 } // namespace

@@ -8,18 +8,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "QuickItems.h"
 #include "WaitUntil.h"
 #include "qml_harness.h"
 #include "vx_jobExpertSettings.h"
 
 namespace {
-
-QQuickItem* child(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
 
 QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
@@ -38,7 +32,7 @@ struct ExpertFixture : ::testing::Test
                         "  function backClicked() { backs++ }\n"
                         "  JobSettings { objectName: 'expertPage'; parentItem: parent } }");
         ASSERT_NE(host, nullptr);
-        page = child(host, "expertPage");
+        page = findItem(host, "expertPage");
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override
@@ -67,12 +61,12 @@ struct ExpertFixture : ::testing::Test
     // The grid's model reads its XML on a worker thread.
     void waitForGrid()
     {
-        QObject* model = child(page, "expertView")->property("model").value<QObject*>();
+        QObject* model = findItem(page, "expertView")->property("model").value<QObject*>();
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(waitUntil([&] { return model->property("status").toInt() != 2; })); // not Loading
         // The grid answers the model's change when it is next laid out: now, so that the cells
         // of the old model go (after the next turn of events) and those of the new one come.
-        QMetaObject::invokeMethod(child(page, "expertGrid"), "forceLayout");
+        QMetaObject::invokeMethod(findItem(page, "expertGrid"), "forceLayout");
         QTest::qWait(1);
         const int count = model->property("count").toInt();
         ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
@@ -81,25 +75,25 @@ struct ExpertFixture : ::testing::Test
     {
         QStringList tabs;
         for (const char* t : {"ALL", "CAMERA", "C1", "ICC"})
-            if (QQuickItem* tab = child(page, QString("tab") + t); tab && tab->isVisible()) tabs << t;
+            if (QQuickItem* tab = findItem(page, QString("tab") + t); tab && tab->isVisible()) tabs << t;
         return tabs;
     }
-    QString tabState() const { return child(page, "expertModeToggle")->state(); }
+    QString tabState() const { return findItem(page, "expertModeToggle")->state(); }
     void selectTab(const char* tab)
     {
-        w.click(child(page, QString("tab") + tab));
+        w.click(findItem(page, QString("tab") + tab));
         waitForGrid();
     }
-    QQuickItem* combo(const QString& name) const { return child(page, "expertCombo_" + name); }
+    QQuickItem* combo(const QString& name) const { return findItem(page, "expertCombo_" + name); }
     // The combo's own popup entry, or its sub-list's.
     QQuickItem* entry(QQuickItem* comboItem, const char* popup, const QString& value) const
     {
-        return child(child(comboItem, popup), "popupItem_" + value);
+        return findItem(findItem(comboItem, popup), "popupItem_" + value);
     }
     QStringList comboNames() const
     {
         QStringList names;
-        for (QQuickItem* i : itemsBelow<QQuickItem>(child(page, "expertGrid")))
+        for (QQuickItem* i : itemsBelow<QQuickItem>(findItem(page, "expertGrid")))
             if (i->objectName().startsWith("expertCombo_")) names << i->objectName().mid(12);
         return names;
     }
@@ -123,18 +117,18 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
         ASSERT_EQ(tabState(), s.tab);
         const QImage shot = w.window->grabWindow();
         keep(shot, QString("expert-%1-%2").arg(s.processMode ? "profiling" : "editor", s.tab));
-        QQuickItem* grid = child(page, "expertGrid");
+        QQuickItem* grid = findItem(page, "expertGrid");
         const QRect gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())).toRect();
         EXPECT_GT(colours(shot, gridRect), 20);
         ASSERT_FALSE(comboNames().isEmpty());
         EXPECT_EQ(comboNames().first(), s.firstCombo);
-        EXPECT_EQ(text(child(combo(s.firstCombo), "comboTitle")), s.title);
-        EXPECT_EQ(text(child(child(page, QString("tab") + s.tab), "tabText")),
+        EXPECT_EQ(text(findItem(combo(s.firstCombo), "comboTitle")), s.title);
+        EXPECT_EQ(text(findItem(findItem(page, QString("tab") + s.tab), "tabText")),
                   QString(s.tab) == "CAMERA" ? "Digital Camera Profiles (RAW)"
                   : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");
-        EXPECT_EQ(child(page, "setCombo")->isVisible(), !s.processMode);
-        EXPECT_EQ(child(page, "addInfoButton")->isVisible(), !s.processMode);
-        EXPECT_EQ(child(page, "expertModeBar")->isVisible(), !s.processMode);
+        EXPECT_EQ(findItem(page, "setCombo")->isVisible(), !s.processMode);
+        EXPECT_EQ(findItem(page, "addInfoButton")->isVisible(), !s.processMode);
+        EXPECT_EQ(findItem(page, "expertModeBar")->isVisible(), !s.processMode);
     }
 }
 
@@ -168,7 +162,7 @@ TEST_F(ExpertFixture, TabTable)
     settings.resetDefaults();
     publish("C1");
     show(true);
-    EXPECT_EQ(child(page, "tabC1")->x(), 0);
+    EXPECT_EQ(findItem(page, "tabC1")->x(), 0);
 }
 
 // Locks show in the job editor only, and not for a parameter whose lock is fixed; a choice in
@@ -179,21 +173,21 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
     publish("DCP");
     show(false);
     ASSERT_EQ(tabState(), "CAMERA");
-    EXPECT_TRUE(child(combo("profileTypeCamera"), "lockToggle")->isVisible());
-    EXPECT_EQ(child(combo("profileOptimization"), "lockToggle")->state(), "LOCKED");
-    EXPECT_EQ(child(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
+    EXPECT_TRUE(findItem(combo("profileTypeCamera"), "lockToggle")->isVisible());
+    EXPECT_EQ(findItem(combo("profileOptimization"), "lockToggle")->state(), "LOCKED");
+    EXPECT_EQ(findItem(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
     // the camera illuminant's lock is fixed
-    EXPECT_FALSE(child(combo("cameraIlluminant"), "lockToggle")->isVisible());
+    EXPECT_FALSE(findItem(combo("cameraIlluminant"), "lockToggle")->isVisible());
     // locking shows the tooltip and tells the controller
-    QQuickItem* lock = child(combo("profileTypeCamera"), "lockToggle");
+    QQuickItem* lock = findItem(combo("profileTypeCamera"), "lockToggle");
     w.click(lock);
     EXPECT_EQ(lock->state(), "LOCKED");
     EXPECT_EQ(w.controller.callsOf("expertParamLockChanged"),
               QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
-    QQuickItem* tip = child(lock, "lockTooltip");
+    QQuickItem* tip = findItem(lock, "lockTooltip");
     EXPECT_EQ(tip->state(), "ACTIVATED");
-    EXPECT_EQ(text(child(tip, "title")), "Parameter is locked");
-    EXPECT_EQ(text(child(tip, "message")), "The parameter won't be changeable during the job procedure.");
+    EXPECT_EQ(text(findItem(tip, "title")), "Parameter is locked");
+    EXPECT_EQ(text(findItem(tip, "message")), "The parameter won't be changeable during the job procedure.");
     w.click(lock);
     EXPECT_EQ(lock->state(), "UNLOCKED");
     EXPECT_EQ(tip->state(), "HIDDEN");
@@ -205,13 +199,13 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
     EXPECT_FALSE(names.contains("profileOptimization")); // locked: not offered
     EXPECT_FALSE(names.contains("cameraIlluminant"));
     ASSERT_TRUE(names.contains("profileTypeCamera"));
-    for (const QString& name : names) EXPECT_FALSE(child(combo(name), "lockToggle")->isVisible()) << name.toStdString();
+    for (const QString& name : names) EXPECT_FALSE(findItem(combo(name), "lockToggle")->isVisible()) << name.toStdString();
     QQuickItem* type = combo("profileTypeCamera");
-    w.click(child(type, "comboBox"));
-    ASSERT_TRUE(child(type, "popup")->isVisible());
+    w.click(findItem(type, "comboBox"));
+    ASSERT_TRUE(findItem(type, "popup")->isVisible());
     w.click(entry(type, "popup", "Photography"));
-    EXPECT_FALSE(child(type, "popup")->isVisible());
-    EXPECT_EQ(text(child(type, "selectionText")), "Photography");
+    EXPECT_FALSE(findItem(type, "popup")->isVisible());
+    EXPECT_EQ(text(findItem(type, "selectionText")), "Photography");
     EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
               QStringList({"expertParamChanged(profileTypeCamera,Photography,true)"}));
 }
@@ -222,18 +216,18 @@ TEST_F(ExpertFixture, MissingValueAndUndefinedKey)
 {
     show(false);
     EXPECT_TRUE(comboNames().isEmpty());
-    QQuickItem* marker = child(page, "noMoreParameters");
+    QQuickItem* marker = findItem(page, "noMoreParameters");
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->isVisible());
-    EXPECT_EQ(text(child(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
+    EXPECT_EQ(text(findItem(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
 
     settings.valueChanged("profileTypeCamera", "Museum Special", false);
     settings.valueChanged("exposureOffset", "None", false);
     publish();
     show(false);
-    EXPECT_EQ(text(child(combo("profileTypeCamera"), "selectionText")), "Museum Special");
+    EXPECT_EQ(text(findItem(combo("profileTypeCamera"), "selectionText")), "Museum Special");
     // a value of the list shows its label
-    EXPECT_EQ(text(child(combo("exposureOffset"), "selectionText")), "None ");
+    EXPECT_EQ(text(findItem(combo("exposureOffset"), "selectionText")), "None ");
 }
 
 // The illuminant list opens its standard illuminants to the right; choosing "CIE_D65" there
@@ -244,19 +238,19 @@ TEST_F(ExpertFixture, IlluminantSubList)
     show(false);
     QQuickItem* illuminant = combo("ICCIlluminant");
     ASSERT_NE(illuminant, nullptr);
-    EXPECT_EQ(text(child(illuminant, "selectionText")), "CIE D50");
+    EXPECT_EQ(text(findItem(illuminant, "selectionText")), "CIE D50");
     // upper rows lie over lower ones; a cell with its popup open over all
     QQuickItem* cell = illuminant->parentItem();
     EXPECT_EQ(cell->z(), 19); // second row
     EXPECT_EQ(combo("profileTypeCamera")->parentItem()->z(), 20);
-    w.click(child(illuminant, "comboBox"));
+    w.click(findItem(illuminant, "comboBox"));
     EXPECT_EQ(cell->z(), 21);
-    QQuickItem* popup = child(illuminant, "popup");
-    QQuickItem* sub = child(illuminant, "subPopup");
+    QQuickItem* popup = findItem(illuminant, "popup");
+    QQuickItem* sub = findItem(illuminant, "subPopup");
     ASSERT_TRUE(popup->isVisible());
     QQuickItem* standard = entry(illuminant, "popup", "Standard Illuminants");
     ASSERT_NE(standard, nullptr);
-    EXPECT_TRUE(child(standard, "more")->isVisible());
+    EXPECT_TRUE(findItem(standard, "more")->isVisible());
     w.click(standard);
     ASSERT_TRUE(sub->isVisible());
     EXPECT_TRUE(popup->isVisible());
@@ -275,7 +269,7 @@ TEST_F(ExpertFixture, IlluminantSubList)
     EXPECT_EQ(w.controller.callsOf("expertParamChanged"), QStringList({"expertParamChanged(ICCIlluminant,CIE_D65,false)"}));
 
     // a second click on the open sub-list's entry closes the sub-list only
-    w.click(child(illuminant, "comboBox"));
+    w.click(findItem(illuminant, "comboBox"));
     w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
     ASSERT_TRUE(sub->isVisible());
     w.click(entry(illuminant, "popup", "Fluorescent Illuminants"));
@@ -291,7 +285,7 @@ void typeText(QmlWindow& w, const QString& text)
 
 void answer(QmlWindow& w, QQuickItem* dialog, const QString& button)
 {
-    w.click(child(dialog, "button_" + button));
+    w.click(findItem(dialog, "button_" + button));
 }
 
 // Choosing, marking, saving, duplicating and deleting sets through the set bar and its dialogs.
@@ -301,31 +295,31 @@ TEST_F(ExpertFixture, SetBarFlow)
     w.controller.existingSets = {"Museum", "Studio"};
     publish();
     show(false);
-    QQuickItem* field = child(page, "setField");
+    QQuickItem* field = findItem(page, "setField");
     EXPECT_EQ(text(field), "Type for new or load other set");
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
     // without a set name duplicate and delete do nothing
-    w.click(child(page, "duplicateSetButton"));
-    w.click(child(page, "deleteSetButton"));
+    w.click(findItem(page, "duplicateSetButton"));
+    w.click(findItem(page, "deleteSetButton"));
     EXPECT_FALSE(w.item("expertPage.duplicateSetDialog")->isVisible());
     EXPECT_FALSE(w.item("expertPage.deleteSetDialog")->isVisible());
-    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-inactive.png"));
+    EXPECT_TRUE(findItem(page, "duplicateSetButton")->property("source").toString().endsWith("-inactive.png"));
 
     // choose "Studio" in the set list
-    QQuickItem* setCombo = child(page, "setCombo");
-    w.click(child(setCombo, "selectorArea"));
-    QQuickItem* popup = child(setCombo, "popup");
+    QQuickItem* setCombo = findItem(page, "setCombo");
+    w.click(findItem(setCombo, "selectorArea"));
+    QQuickItem* popup = findItem(setCombo, "popup");
     ASSERT_TRUE(popup->isVisible());
-    EXPECT_DOUBLE_EQ(popup->y(), child(setCombo, "comboBox")->y() + child(setCombo, "comboBox")->height());
+    EXPECT_DOUBLE_EQ(popup->y(), findItem(setCombo, "comboBox")->y() + findItem(setCombo, "comboBox")->height());
     w.click(entry(setCombo, "popup", "Studio"));
     EXPECT_EQ(text(field), "Studio");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
     EXPECT_EQ(w.controller.callsOf("applySet"), QStringList({"applySet(Studio)"}));
-    EXPECT_TRUE(child(page, "duplicateSetButton")->property("source").toString().endsWith("-active.png"));
+    EXPECT_TRUE(findItem(page, "duplicateSetButton")->property("source").toString().endsWith("-active.png"));
 
     // a changed value marks the set
     QQuickItem* type = combo("profileTypeCamera");
-    w.click(child(type, "comboBox"));
+    w.click(findItem(type, "comboBox"));
     w.click(entry(type, "popup", "Repro+"));
     EXPECT_EQ(text(field), "Studio (*)");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio (*)");
@@ -333,20 +327,20 @@ TEST_F(ExpertFixture, SetBarFlow)
     // save proposes the name without the mark; the set exists, so the user is asked
     QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
     QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
-    w.click(child(page, "saveSetButton"));
+    w.click(findItem(page, "saveSetButton"));
     ASSERT_TRUE(saveDialog->isVisible());
-    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "Studio");
     answer(w, saveDialog, "save");
     EXPECT_FALSE(saveDialog->isVisible());
     ASSERT_TRUE(existsDialog->isVisible());
     EXPECT_EQ(existsDialog->z(), 200);
-    EXPECT_EQ(text(child(existsDialog, "title")), "SAVE SET");
-    EXPECT_EQ(text(child(existsDialog, "message")), "A set with the same name already exists!");
+    EXPECT_EQ(text(findItem(existsDialog, "title")), "SAVE SET");
+    EXPECT_EQ(text(findItem(existsDialog, "message")), "A set with the same name already exists!");
     EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
     // RENAME returns to the name dialog without saving
     answer(w, existsDialog, "cancel");
     ASSERT_TRUE(saveDialog->isVisible());
-    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "Studio");
+    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "Studio");
     EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
     answer(w, saveDialog, "save");
     ASSERT_TRUE(existsDialog->isVisible());
@@ -357,26 +351,26 @@ TEST_F(ExpertFixture, SetBarFlow)
 
     // duplicate proposes the name and " Copy"; the copy's name is shown
     QQuickItem* duplicateDialog = w.item("expertPage.duplicateSetDialog");
-    w.click(child(page, "duplicateSetButton"));
+    w.click(findItem(page, "duplicateSetButton"));
     ASSERT_TRUE(duplicateDialog->isVisible());
-    EXPECT_EQ(text(child(duplicateDialog, "enterNameField")), "Studio Copy");
+    EXPECT_EQ(text(findItem(duplicateDialog, "enterNameField")), "Studio Copy");
     answer(w, duplicateDialog, "save");
     EXPECT_EQ(w.controller.callsOf("duplicateSet"), QStringList({"duplicateSet(Studio,Studio Copy)"}));
     EXPECT_EQ(text(field), "Studio Copy");
 
     // delete: titled for the current set; the bar is cleared
     QQuickItem* deleteDialog = w.item("expertPage.deleteSetDialog");
-    w.click(child(page, "deleteSetButton"));
+    w.click(findItem(page, "deleteSetButton"));
     ASSERT_TRUE(deleteDialog->isVisible());
-    EXPECT_EQ(text(child(deleteDialog, "title")), "DELETE CURRENT SET");
+    EXPECT_EQ(text(findItem(deleteDialog, "title")), "DELETE CURRENT SET");
     answer(w, deleteDialog, "delete");
     EXPECT_EQ(w.controller.callsOf("deleteSet"), QStringList({"deleteSet(Studio Copy)"}));
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
     EXPECT_EQ(text(field), "Type for new or load other set");
 
     // an empty field proposes "MY SET"; a new name is saved at once
-    w.click(child(page, "saveSetButton"));
-    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "MY SET");
+    w.click(findItem(page, "saveSetButton"));
+    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "MY SET");
     answer(w, saveDialog, "save");
     EXPECT_FALSE(existsDialog->isVisible());
     EXPECT_EQ(w.controller.callsOf("saveSet").last(), "saveSet(MY SET)");
@@ -387,7 +381,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     QMetaObject::invokeMethod(page, "show");
     EXPECT_EQ(text(field), "Type for new or load other set");
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
-    w.click(child(page, "deleteSetButton"));
+    w.click(findItem(page, "deleteSetButton"));
     EXPECT_FALSE(deleteDialog->isVisible());
     // and for a job of a set, with its name
     w.currentJob.insert("expertSetName", "Museum");
@@ -402,24 +396,24 @@ TEST_F(ExpertFixture, TypedAndRefusedNames)
 {
     publish();
     show(false);
-    QQuickItem* field = child(page, "setField");
+    QQuickItem* field = findItem(page, "setField");
     w.click(field);
     EXPECT_EQ(text(field), "");
     typeText(w, "../x");
     EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
     // a typed name is no chosen set: a change marks nothing
     QQuickItem* type = combo("profileTypeCamera");
-    w.click(child(type, "comboBox"));
+    w.click(findItem(type, "comboBox"));
     w.click(entry(type, "popup", "Repro+"));
     EXPECT_EQ(text(field), "../x");
 
     QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
-    w.click(child(page, "saveSetButton"));
-    EXPECT_EQ(text(child(saveDialog, "enterNameField")), "../x");
+    w.click(findItem(page, "saveSetButton"));
+    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "../x");
     answer(w, saveDialog, "save");
     QQuickItem* alert = w.item("alertGeneric");
     ASSERT_TRUE(alert->isVisible());
-    EXPECT_EQ(text(child(alert, "title")), "Cannot Save Set");
+    EXPECT_EQ(text(findItem(alert, "title")), "Cannot Save Set");
     // taken from the keys, so that no other page shows it again
     EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
     EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
@@ -448,8 +442,8 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
         SCOPED_TRACE(c.props);
         QQuickItem* comboItem = w.create(QByteArray("import QtQuick 2.5\nComboBoxLock { y: 200; ") + c.props + " }");
         ASSERT_NE(comboItem, nullptr);
-        QQuickItem* popup = child(comboItem, "popup");
-        QQuickItem* box = child(comboItem, "comboBox");
+        QQuickItem* popup = findItem(comboItem, "popup");
+        QQuickItem* box = findItem(comboItem, "comboBox");
         EXPECT_EQ(popup->property("list").value<QObject*>()->property("count").toInt(), c.entries);
         EXPECT_DOUBLE_EQ(popup->y() - box->y(), c.y);
         EXPECT_DOUBLE_EQ(popup->property("maximumHeight").toDouble(), c.maxHeight);
@@ -462,22 +456,22 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     // the list's title and info; the info mark toggles the tooltip below it
     QQuickItem* comboItem = w.create("import QtQuick 2.5\nComboBoxLock { y: 200; dataProvider: 'cbqualityControl' }");
     ASSERT_NE(comboItem, nullptr);
-    EXPECT_EQ(text(child(comboItem, "comboTitle")), "QUALITY CONTROL");
-    QQuickItem* tip = child(comboItem, "infoTooltip");
+    EXPECT_EQ(text(findItem(comboItem, "comboTitle")), "QUALITY CONTROL");
+    QQuickItem* tip = findItem(comboItem, "infoTooltip");
     EXPECT_EQ(tip->property("title").toString(), "Quality Control");
     EXPECT_EQ(tip->property("timeout").toInt(), 4000);
     EXPECT_FALSE(tip->property("isAbove").toBool());
-    w.click(child(comboItem, "infoPicture"));
+    w.click(findItem(comboItem, "infoPicture"));
     EXPECT_EQ(tip->state(), "ACTIVATED");
-    QQuickItem* info = child(comboItem, "infoPicture");
+    QQuickItem* info = findItem(comboItem, "infoPicture");
     EXPECT_DOUBLE_EQ(tip->y(), info->mapToItem(comboItem, QPointF(0, info->height())).y());
-    w.click(child(comboItem, "infoPicture"));
+    w.click(findItem(comboItem, "infoPicture"));
     EXPECT_EQ(tip->state(), "HIDDEN");
     // an empty list opens nothing
     QQuickItem* empty = w.create("import QtQuick 2.5\nComboBoxLock { y: 400; dynamicDataProvider: '' }");
-    w.click(child(empty, "comboBox"));
-    EXPECT_FALSE(child(empty, "popup")->isVisible());
-    EXPECT_TRUE(QMetaObject::invokeMethod(child(empty, "popup"), "isEmpty"));
+    w.click(findItem(empty, "comboBox"));
+    EXPECT_FALSE(findItem(empty, "popup")->isVisible());
+    EXPECT_TRUE(QMetaObject::invokeMethod(findItem(empty, "popup"), "isEmpty"));
 }
 
 // The custom information view: in the job editor only, its fields reach the controller and keep
@@ -488,24 +482,24 @@ TEST_F(ExpertFixture, CustomInformationView)
                                 "<item><index>1</index><name>Description</name><value></value></item>\n</info>\n");
     publish();
     show(false);
-    QQuickItem* info = child(page, "infoView");
+    QQuickItem* info = findItem(page, "infoView");
     EXPECT_FALSE(info->isVisible());
-    QQuickItem* button = child(page, "addInfoButton");
+    QQuickItem* button = findItem(page, "addInfoButton");
     EXPECT_EQ(button->property("label").toString(), "ADD INFO");
     w.click(button);
     ASSERT_TRUE(info->isVisible());
-    EXPECT_FALSE(child(page, "expertView")->isVisible());
+    EXPECT_FALSE(findItem(page, "expertView")->isVisible());
     EXPECT_EQ(button->property("label").toString(), "SETTINGS");
-    QObject* model = child(info, "infoGrid")->property("model").value<QObject*>();
+    QObject* model = findItem(info, "infoGrid")->property("model").value<QObject*>();
     ASSERT_TRUE(waitUntil([&] { return model->property("count").toInt() == 2; }));
     QCoreApplication::processEvents();
     const QImage shot = w.window->grabWindow();
     keep(shot, "expert-editor-info");
     EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
-    QQuickItem* copyright = child(info, "infoField_Copyright");
+    QQuickItem* copyright = findItem(info, "infoField_Copyright");
     ASSERT_NE(copyright, nullptr);
-    EXPECT_EQ(text(child(copyright, "title")), "Copyright");
-    QQuickItem* input = child(copyright, "input");
+    EXPECT_EQ(text(findItem(copyright, "title")), "Copyright");
+    QQuickItem* input = findItem(copyright, "input");
     EXPECT_EQ(text(input), "Museum");
     w.click(input);
     QTest::keyClick(w.window, Qt::Key_End);
@@ -518,17 +512,17 @@ TEST_F(ExpertFixture, CustomInformationView)
     QTest::keyClick(w.window, Qt::Key_Return);
     EXPECT_EQ(w.controller.callsOf("infoParamChanged").size(), 2);
 
-    QQuickItem* useSwitch = child(info, "useCustomInfoSwitch");
+    QQuickItem* useSwitch = findItem(info, "useCustomInfoSwitch");
     QSignalSpy switched(useSwitch, SIGNAL(stateChanged(QString)));
     w.click(useSwitch);
     ASSERT_TRUE(switched.wait(1000));
-    EXPECT_FALSE(child(info, "infoGrid")->isVisible());
-    EXPECT_TRUE(child(info, "infoDisabled")->isVisible());
-    EXPECT_EQ(text(child(child(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
+    EXPECT_FALSE(findItem(info, "infoGrid")->isVisible());
+    EXPECT_TRUE(findItem(info, "infoDisabled")->isVisible());
+    EXPECT_EQ(text(findItem(findItem(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
 
     // back to the parameters; a new show starts on them
     w.click(button);
-    EXPECT_TRUE(child(page, "expertView")->isVisible());
+    EXPECT_TRUE(findItem(page, "expertView")->isVisible());
     w.click(button);
     QMetaObject::invokeMethod(page, "show");
     EXPECT_FALSE(info->isVisible());
@@ -543,13 +537,13 @@ TEST_F(ExpertFixture, BottomBar)
 {
     publish();
     show(false);
-    QQuickItem* bar = child(page, "expertModeBar");
-    EXPECT_EQ(child(bar, "backButton")->property("label").toString(), "BACK");
-    EXPECT_EQ(child(bar, "saveButton")->property("label").toString(), "SAVE JOB");
-    w.click(child(bar, "saveButton"));
+    QQuickItem* bar = findItem(page, "expertModeBar");
+    EXPECT_EQ(findItem(bar, "backButton")->property("label").toString(), "BACK");
+    EXPECT_EQ(findItem(bar, "saveButton")->property("label").toString(), "SAVE JOB");
+    w.click(findItem(bar, "saveButton"));
     QQuickItem* dialog = w.item("expertPage.saveJobDialog");
     ASSERT_TRUE(dialog->isVisible());
-    QQuickItem* field = child(dialog, "enterNameField");
+    QQuickItem* field = findItem(dialog, "enterNameField");
     EXPECT_EQ(text(field), "Museum Job");
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_EQ(field->property("selectedText").toString(), "Museum Job");
@@ -560,7 +554,7 @@ TEST_F(ExpertFixture, BottomBar)
     EXPECT_EQ(w.visiblePages(), QStringList({"frontPage"}));
 
     QMetaObject::invokeMethod(page, "show");
-    w.click(child(bar, "backButton"));
+    w.click(findItem(bar, "backButton"));
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(host->property("backs").toInt(), 1);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuickItems.h"
 #include "qml_harness.h"
 #include "vx_test_env.h"
 
@@ -39,14 +40,6 @@ QStringList names(int n)
     QStringList out;
     for (int i = 1; i <= n; ++i) out << QString("Job %1").arg(i);
     return out;
-}
-
-// The item of that objectName below the given item.
-QQuickItem* below(QQuickItem* root, const QString& objectName)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == objectName) return i;
-    return nullptr;
 }
 
 void settle(int ms = 50) { QTest::qWait(ms); }
@@ -119,7 +112,7 @@ TEST(QmlJobPages, DropOfThreeFilesHandsOverTheFirstOnly)
     overview(w, 2);
     QQuickItem* card = w.item("jobCard_Job 1");
     ASSERT_NE(card, nullptr);
-    QQuickItem* area = below(below(card, "render"), "dropArea");
+    QQuickItem* area = findItem(findItem(card, "render"), "dropArea");
     ASSERT_NE(area, nullptr);
     dropFiles(w, area, {"/data/shots/a.tif", "/data/shots/b.tif", "/data/shots/c.tif"});
     EXPECT_EQ(w.controller.calls, QStringList({"setCurrentJob(Job 1,dropped,0)", "refreshCurrentJob4UI()",
@@ -152,7 +145,7 @@ TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
     overview(w, 2);
     const QString shot = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/chosen shot.tif", "II*");
     ASSERT_FALSE(shot.isEmpty());
-    QQuickItem* area = below(below(w.item("jobCard_Job 2"), "render"), "dropArea");
+    QQuickItem* area = findItem(findItem(w.item("jobCard_Job 2"), "render"), "dropArea");
     ASSERT_NE(area, nullptr);
     // the card of the second job must be the one in view before it can be clicked
     w.item("jobCarousel")->setProperty("currentIndex", 1);
@@ -219,10 +212,10 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     QmlWindow w(false);
     overview(w, 2);
     QQuickItem* card = w.item("jobCard_Job 1");
-    QQuickItem* badge = below(below(card, "render"), "dropBadgeText");
+    QQuickItem* badge = findItem(findItem(card, "render"), "dropBadgeText");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->property("text").toString(), "3");
-    QQuickItem* render = below(card, "render");
+    QQuickItem* render = findItem(card, "render");
     EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.0");
 
     // after the first shot has loaded
@@ -235,7 +228,7 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     emit w.controller.imagePreLoaded();
     settle();
     EXPECT_EQ(badge->property("text").toString(), "2");
-    QQuickItem* next = below(card, "renderNext");
+    QQuickItem* next = findItem(card, "renderNext");
     EXPECT_FALSE(next->isVisible());
     // a quicker way in than the card's own
     next->setProperty("moveInTime", 300);
@@ -248,7 +241,7 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     EXPECT_FALSE(next->isVisible());
 
     // another job's card does not follow the cycle
-    QQuickItem* other = below(below(w.item("jobCard_Job 2"), "render"), "dropBadgeText");
+    QQuickItem* other = findItem(findItem(w.item("jobCard_Job 2"), "render"), "dropBadgeText");
     EXPECT_EQ(other->property("text").toString(), "3");
     // a reset shows the job again
     emit w.controller.currentJobReset();
@@ -286,7 +279,7 @@ TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
     EXPECT_NE(w.item("noMoreJobsText"), nullptr);
     // a drop on a row
     w.controller.calls.clear();
-    dropFiles(w, below(w.item("jobRow_Job 3"), "dropArea"), {"/data/x.tif", "/data/y.tif"});
+    dropFiles(w, findItem(w.item("jobRow_Job 3"), "dropArea"), {"/data/x.tif", "/data/y.tif"});
     EXPECT_EQ(w.controller.calls,
               QStringList({"setCurrentJob(Job 3,dropped,0)", "refreshCurrentJob4UI()", "dropShot(file:///data/x.tif)"}));
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
@@ -317,36 +310,36 @@ TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
     QQuickItem* tile = w.item("jobTile_Job 2");
     ASSERT_NE(tile, nullptr);
     hover(w, tile);
-    EXPECT_TRUE(below(tile, "jobToolbar")->isVisible());
-    EXPECT_FALSE(below(tile, "toolMove")->isVisible());
-    EXPECT_TRUE(below(tile, "toolEdit")->isVisible());
+    EXPECT_TRUE(findItem(tile, "jobToolbar")->isVisible());
+    EXPECT_FALSE(findItem(tile, "toolMove")->isVisible());
+    EXPECT_TRUE(findItem(tile, "toolEdit")->isVisible());
 
     // FIXED brings the move icon
     w.click(w.item("sortFIXED"));
     settle();
     EXPECT_EQ(w.controller.callsOf("setSortingJobsAuto"), QStringList({"setSortingJobsAuto(0)"}));
     hover(w, tile);
-    EXPECT_TRUE(below(tile, "toolMove")->isVisible());
+    EXPECT_TRUE(findItem(tile, "toolMove")->isVisible());
 
     // the switch, duplicate and delete
-    w.click(below(tile, "enableToggle"));
+    w.click(findItem(tile, "enableToggle"));
     settle(400);
     EXPECT_EQ(w.controller.callsOf("jobDisabled"), QStringList({"jobDisabled(Job 2)"}));
     hover(w, tile);
-    w.click(below(tile, "toolDuplicate"));
+    w.click(findItem(tile, "toolDuplicate"));
     QQuickItem* dup = w.item("duplicateJobDialog");
     ASSERT_TRUE(dup->isVisible());
     EXPECT_EQ(dup->property("enteredName").toString(), "Job 2 Copy");
-    QQuickItem* save = below(dup, "button_save");
+    QQuickItem* save = findItem(dup, "button_save");
     ASSERT_NE(save, nullptr);
     w.click(save);
     EXPECT_EQ(w.controller.callsOf("duplicateJob"), QStringList({"duplicateJob(Job 2,Job 2 Copy)"}));
     hover(w, tile);
-    w.click(below(tile, "toolDelete"));
+    w.click(findItem(tile, "toolDelete"));
     QQuickItem* del = w.item("deleteJobDialog");
     ASSERT_TRUE(del->isVisible());
     EXPECT_EQ(del->property("titleText").toString(), "DELETE JOB \"Job 2\"");
-    QQuickItem* remove = below(del, "button_delete");
+    QQuickItem* remove = findItem(del, "button_delete");
     ASSERT_NE(remove, nullptr);
     w.click(remove);
     EXPECT_EQ(w.controller.callsOf("deleteJob"), QStringList({"deleteJob(Job 2)"}));
@@ -361,7 +354,7 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
     ASSERT_NE(grid, nullptr);
     QQuickItem* tile = w.item("jobTile_Job 2");
     hover(w, tile);
-    QQuickItem* move = below(tile, "toolMove");
+    QQuickItem* move = findItem(tile, "toolMove");
     ASSERT_TRUE(move->isVisible());
     const QPoint start = move->mapToScene(QPointF(move->width() / 2, move->height() / 2)).toPoint();
     // far enough from the last click that the press is no double click
@@ -410,7 +403,7 @@ TEST(QmlJobPages, DraggingATileToTheEdgesScrollsTheGridWithinItsContent)
     ASSERT_GT(end, 100); // more rows than the page shows
     QQuickItem* tile = w.item("jobTile_Job 1");
     hover(w, tile);
-    QQuickItem* move = below(tile, "toolMove");
+    QQuickItem* move = findItem(tile, "toolMove");
     ASSERT_TRUE(move->isVisible());
     QPointF at = move->mapToScene(QPointF(move->width() / 2, move->height() / 2));
     settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);

@@ -5,16 +5,10 @@
 #include <QColor>
 #include <QQmlContext>
 
+#include "QuickItems.h"
 #include "qml_harness.h"
 
 namespace {
-
-QQuickItem* below(QQuickItem* root, const QString& objectName)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == objectName) return i;
-    return nullptr;
-}
 
 QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString("(none)"); }
 
@@ -61,20 +55,20 @@ TEST_F(PagesFixture, ProgressBarsFillOneAfterTheOther)
         SCOPED_TRACE(c.p.toString().toStdString());
         w.currentJob.insert("progressValue", c.p);
         for (int i = 0; i < 3; ++i) {
-            QQuickItem* bar = below(page, QString("progressBar%1").arg(i + 1));
+            QQuickItem* bar = findItem(page, QString("progressBar%1").arg(i + 1));
             ASSERT_NE(bar, nullptr);
             EXPECT_NEAR(bar->property("progressValue").toDouble(), c.bars[i].value, 1e-9) << "bar " << i + 1;
             EXPECT_EQ(bar->property("progressColor").value<QColor>(), QColor(c.bars[i].green ? "#497B3F" : "white"))
                 << "bar " << i + 1;
         }
-        EXPECT_EQ(textOf(below(page, "progressText")), c.text);
-        EXPECT_EQ(below(page, "cancelProfilingButton")->isVisible(), c.cancel);
+        EXPECT_EQ(textOf(findItem(page, "progressText")), c.text);
+        EXPECT_EQ(findItem(page, "cancelProfilingButton")->isVisible(), c.cancel);
     }
     // the bars stand in the file picture, one above the other
-    const QQuickItem* picture = below(page, "progressPicture");
+    const QQuickItem* picture = findItem(page, "progressPicture");
     EXPECT_EQ(picture->width(), 220);
     EXPECT_NEAR(picture->y() + picture->height(), page->height() / 2, 0.5);
-    EXPECT_EQ(below(page, "progressBar2")->y() - below(page, "progressBar1")->y(), 60);
+    EXPECT_EQ(findItem(page, "progressBar2")->y() - findItem(page, "progressBar1")->y(), 60);
 }
 
 TEST_F(PagesFixture, CancelReachesTheChartItem)
@@ -111,10 +105,10 @@ TEST_F(PagesFixture, ResultDialogsLeadToQualityControlOrBackToTheGrid)
         SCOPED_TRACE(c.kind);
         w.eval("Script.goProfilingProgress(null)");
         w.currentJob.insert(QString("alert%1Title").arg(c.kind), "Outcome");
-        QQuickItem* dialog = below(w.item("profilingProgress"), QString("alert%1").arg(c.kind));
+        QQuickItem* dialog = findItem(w.item("profilingProgress"), QString("alert%1").arg(c.kind));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
-        w.click(below(dialog, "button_ok"));
+        w.click(findItem(dialog, "button_ok"));
         EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
         EXPECT_EQ(w.title(), c.title);
         EXPECT_EQ(w.currentJob.value(QString("alert%1Title").arg(c.kind)).toString(), "");
@@ -127,16 +121,16 @@ TEST_F(PagesFixture, MissingFilmCurveExplainsAndLeadsToTheExtraction)
     QQuickItem* page = w.item("filmCurveMissing");
     ASSERT_TRUE(page->isVisible());
     EXPECT_EQ(page->width(), w.window->width());
-    EXPECT_EQ(textOf(below(page, "title")), "Could not find a Film Curve!");
-    EXPECT_EQ(textOf(below(page, "message")),
+    EXPECT_EQ(textOf(findItem(page, "title")), "Could not find a Film Curve!");
+    EXPECT_EQ(textOf(findItem(page, "message")),
               "Please load the corresponding TIFF processed in Capture One with these settings:\n"
               "ICC Profile: 'Embed camera profile'\nCurve: 'Linear Response'");
-    QQuickItem* help = below(page, "helpIcon");
+    QQuickItem* help = findItem(page, "helpIcon");
     ASSERT_TRUE(help->isVisible());
     w.click(help);
     EXPECT_EQ(w.controller.callsOf("helpFilmCurveExtraction").size(), 1);
 
-    w.click(below(page, "button_ok"));
+    w.click(findItem(page, "button_ok"));
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(w.visiblePages(), QStringList{"filmCurveExtraction"});
     EXPECT_EQ(w.title(), "  Extract Film Curve");
@@ -148,9 +142,9 @@ TEST_F(PagesFixture, ExtractionErrorIsTheDialogTitleAndAnotherTiffCanBeDropped)
     w.eval("Script.alertInFilmCurveExtraction('File is from wrong camera!')");
     QQuickItem* dialog = w.item("filmCurveAlert");
     ASSERT_TRUE(dialog->isVisible());
-    EXPECT_EQ(textOf(below(dialog, "title")), "File is from wrong camera!");
-    EXPECT_EQ(textOf(below(dialog, "message")), "");
-    w.click(below(dialog, "button_ok"));
+    EXPECT_EQ(textOf(findItem(dialog, "title")), "File is from wrong camera!");
+    EXPECT_EQ(textOf(findItem(dialog, "message")), "");
+    w.click(findItem(dialog, "button_ok"));
     EXPECT_FALSE(dialog->isVisible());
 
     // of several files only the first is taken
@@ -159,15 +153,15 @@ TEST_F(PagesFixture, ExtractionErrorIsTheDialogTitleAndAnotherTiffCanBeDropped)
     EXPECT_TRUE(w.controller.callsOf("dropWhite").isEmpty());
 
     // the bar's help
-    w.click(below(w.item("filmCurveBottomBar"), "helpButton"));
+    w.click(findItem(w.item("filmCurveBottomBar"), "helpButton"));
     EXPECT_EQ(w.controller.callsOf("helpFilmCurveExtraction").size(), 1);
 }
 
 TEST_F(PagesFixture, WhiteImageDropGoesToTheWhiteImage)
 {
     w.eval("Script.goWhiteShading()");
-    EXPECT_EQ(textOf(below(w.item("whiteShadingDrop"), "browseText")), "or click to browse White Image for Shading");
-    EXPECT_EQ(textOf(below(w.item("filmCurveDrop"), "browseText")), "or click to browse TIFF from Capture One");
+    EXPECT_EQ(textOf(findItem(w.item("whiteShadingDrop"), "browseText")), "or click to browse White Image for Shading");
+    EXPECT_EQ(textOf(findItem(w.item("filmCurveDrop"), "browseText")), "or click to browse TIFF from Capture One");
     EXPECT_EQ(w.item("filmCurveDrop")->findChild<QObject*>("fileDialog")->property("nameFilters").toStringList(),
               QStringList{"Capture One TIFF files (*.tif *.tiff *.TIF *.TIFF)"});
     EXPECT_EQ(w.item("whiteShadingDrop")->findChild<QObject*>("fileDialog")->property("nameFilters").toStringList(),
@@ -175,7 +169,7 @@ TEST_F(PagesFixture, WhiteImageDropGoesToTheWhiteImage)
     dropFiles(w, w.item("whiteShadingDrop"), {"/data/white one.tif", "/data/white two.tif"});
     EXPECT_EQ(w.controller.callsOf("dropWhite"), QStringList{"dropWhite(file:///data/white one.tif)"});
     EXPECT_TRUE(w.controller.callsOf("dropC1Tif").isEmpty());
-    EXPECT_FALSE(below(w.item("whiteShadingBottomBar"), "helpButton")->isVisible());
+    EXPECT_FALSE(findItem(w.item("whiteShadingBottomBar"), "helpButton")->isVisible());
 }
 
 TEST_F(PagesFixture, DropBoxesFollowTheirLoads)
@@ -190,14 +184,14 @@ TEST_F(PagesFixture, DropBoxesFollowTheirLoads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         w.eval(c.go);
-        QQuickItem* loading = below(w.item(c.box), "loadingBox");
+        QQuickItem* loading = findItem(w.item(c.box), "loadingBox");
         ASSERT_NE(loading, nullptr);
         for (int p : {0, 40, 100}) {
             w.currentJob.insert(c.key, p);
             EXPECT_EQ(loading->isVisible(), p == 40) << p;
         }
         w.currentJob.insert(c.key, 40);
-        EXPECT_EQ(textOf(below(loading, "loadingText")), "40%");
+        EXPECT_EQ(textOf(findItem(loading, "loadingText")), "40%");
         w.currentJob.insert(c.key, 0);
     }
 }
@@ -217,7 +211,7 @@ TEST_F(PagesFixture, BackOnEitherDropPageDropsTheShotsAndShowsTheOverview)
         QQuickItem* bar = w.item(c.bar);
         // the bar closes the window at the bottom
         EXPECT_NEAR(bar->mapToScene(QPointF(0, bar->height())).y(), w.window->contentItem()->height(), 0.5);
-        w.click(below(bar, "backButton"));
+        w.click(findItem(bar, "backButton"));
         EXPECT_EQ(w.controller.callsOf("resetRuntime"), QStringList{"resetRuntime(0,1)"});
         EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
     }

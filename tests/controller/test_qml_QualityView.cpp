@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QTest>
 
+#include "QuickItems.h"
 #include "CppZoomedArea.h"
 #include "qml_harness.h"
 
@@ -13,16 +14,9 @@
 
 namespace {
 
-QQuickItem* child(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
-
 QColor dot(QQuickItem* info, const char* which)
 {
-    QQuickItem* d = child(info, QString("dot") + which);
+    QQuickItem* d = findItem(info, QString("dot") + which);
     return d ? d->property("color").value<QColor>() : QColor();
 }
 
@@ -52,7 +46,7 @@ TEST_F(QualityFixture, ColourPatchDots)
     limits();
     QQuickItem* root = readOut();
     ASSERT_NE(root, nullptr);
-    QQuickItem* info = child(root, "info");
+    QQuickItem* info = findItem(root, "info");
     ASSERT_NE(info, nullptr);
     w.qaPatchInfo.insert("isGrey", false);
     const struct { const char* delE; QColor colour; } cases[] = {
@@ -61,7 +55,7 @@ TEST_F(QualityFixture, ColourPatchDots)
         w.qaPatchInfo.insert("delE", c.delE);
         EXPECT_EQ(dot(info, "E"), c.colour) << c.delE;
     }
-    EXPECT_FALSE(child(info, "dotL")->isVisible());
+    EXPECT_FALSE(findItem(info, "dotL")->isVisible());
 }
 
 TEST_F(QualityFixture, GreyPatchDotsPassAtTheirLimits)
@@ -69,7 +63,7 @@ TEST_F(QualityFixture, GreyPatchDotsPassAtTheirLimits)
     limits();
     QQuickItem* root = readOut();
     ASSERT_NE(root, nullptr);
-    QQuickItem* info = child(root, "info");
+    QQuickItem* info = findItem(root, "info");
     w.qaPatchInfo.insert("visible", true);
     w.qaPatchInfo.insert("isGrey", true);
     w.qaPatchInfo.insert("delL", "-2.0");
@@ -84,14 +78,14 @@ TEST_F(QualityFixture, GreyPatchDotsPassAtTheirLimits)
     w.qaPatchInfo.insert("delL", "0.0");
     w.qaPatchInfo.insert("delE", "2.9");
     EXPECT_EQ(dot(info, "E"), kRed);
-    EXPECT_TRUE(child(info, "dotL")->isVisible());
+    EXPECT_TRUE(findItem(info, "dotL")->isVisible());
 }
 
 TEST_F(QualityFixture, MissingLimitsFallBack)
 {
     QQuickItem* root = readOut();
     ASSERT_NE(root, nullptr);
-    QQuickItem* info = child(root, "info");
+    QQuickItem* info = findItem(root, "info");
     EXPECT_FALSE(info->isVisible());
     w.qaPatchInfo.insert("isGrey", true);
     w.qaPatchInfo.insert("delL", "2.0");
@@ -107,7 +101,7 @@ TEST_F(QualityFixture, ReadOutStandsBesideThePatch)
 {
     QQuickItem* root = readOut();
     ASSERT_NE(root, nullptr);
-    QQuickItem* info = child(root, "info");
+    QQuickItem* info = findItem(root, "info");
     w.qaPatchInfo.insert("visible", true);
     w.qaPatchInfo.insert("x", 400);
     w.qaPatchInfo.insert("y", 100);
@@ -124,13 +118,13 @@ TEST_F(QualityFixture, CheckboxFlipsAndTells)
                                 "  function onClicked() { heard++ }\n"
                                 "  QaCheckbox { id: box; objectName: \"box\"; parentItem: parent } }");
     ASSERT_NE(root, nullptr);
-    QQuickItem* box = child(root, "box");
+    QQuickItem* box = findItem(root, "box");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->property("checked").toBool());
     QTest::mouseClick(box->window(), Qt::LeftButton, Qt::NoModifier, box->mapToScene(QPointF(10, 10)).toPoint());
     EXPECT_FALSE(box->property("checked").toBool());
     EXPECT_EQ(root->property("heard").toInt(), 1);
-    EXPECT_FALSE(child(box, "tick")->isVisible());
+    EXPECT_FALSE(findItem(box, "tick")->isVisible());
 }
 
 TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
@@ -138,7 +132,7 @@ TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
     qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
     QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n  ColorPicker { } }");
     ASSERT_NE(root, nullptr);
-    QQuickItem* picker = child(root, "colorPicker");
+    QQuickItem* picker = findItem(root, "colorPicker");
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->isVisible());
     w.qaColorPicker.insert("visible", true);
@@ -148,13 +142,13 @@ TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
     EXPECT_DOUBLE_EQ(picker->width(), 256);
     EXPECT_DOUBLE_EQ(picker->x(), 300 - 128);
     EXPECT_DOUBLE_EQ(picker->y(), 200 - 128);
-    auto* loupe = qobject_cast<CppZoomedArea*>(child(picker, "loupe"));
+    auto* loupe = qobject_cast<CppZoomedArea*>(findItem(picker, "loupe"));
     ASSERT_NE(loupe, nullptr);
     QImage piece(32, 32, QImage::Format_RGB32);
     piece.fill(Qt::gray);
     loupe->setPixels(piece, {0.2, 0.4, 0.6}, {0.2, 0.4, 0.6});
-    EXPECT_EQ(child(picker, "swatch")->property("color").value<QColor>(), QColor("#336699"));
-    EXPECT_DOUBLE_EQ(child(picker, "centreFrame")->x(), 126);
+    EXPECT_EQ(findItem(picker, "swatch")->property("color").value<QColor>(), QColor("#336699"));
+    EXPECT_DOUBLE_EQ(findItem(picker, "centreFrame")->x(), 126);
     QTest::mouseClick(picker->window(), Qt::LeftButton, Qt::NoModifier, picker->mapToScene(QPointF(40, 128)).toPoint());
     EXPECT_EQ(w.controller.callsOf("toggleColorPicker"), QStringList({"toggleColorPicker(true)"}));
 }

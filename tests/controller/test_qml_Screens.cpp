@@ -10,17 +10,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "QuickItems.h"
 #include "CppTargetIconProvider.h"
 #include "qml_harness.h"
 
 namespace {
-
-QQuickItem* child(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
 
 // The texts of an item: Text, TextInput and TextEdit items below it.
 QList<QQuickItem*> texts(QQuickItem* root)
@@ -70,16 +64,16 @@ TEST(QmlScreens, EveryDialogDrawsItsCardAndTexts)
         dialog->setVisible(true);
         const QImage shot = w.window->grabWindow();
         keep(shot, QString(c.source).section(' ', 0, 0));
-        QQuickItem* card = child(dialog, "card");
+        QQuickItem* card = findItem(dialog, "card");
         const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
         EXPECT_GT(colours(shot, cardRect), 20);
         // the layer darkens the window around the card
         const QColor corner = shot.pixel(cardRect.left() - 20, cardRect.top() + 10);
         EXPECT_LT(corner.lightness(), 80);
 
-        EXPECT_EQ(child(dialog, "title")->property("text").toString(), c.title);
-        QQuickItem* message = child(dialog, "message");
-        QQuickItem* field = child(dialog, "enterNameField");
+        EXPECT_EQ(findItem(dialog, "title")->property("text").toString(), c.title);
+        QQuickItem* message = findItem(dialog, "message");
+        QQuickItem* field = findItem(dialog, "enterNameField");
         if (c.message.isEmpty()) {
             EXPECT_TRUE(field->isVisible());
             EXPECT_EQ(field->property("text").toString(), "Enter");
@@ -89,7 +83,7 @@ TEST(QmlScreens, EveryDialogDrawsItsCardAndTexts)
             EXPECT_FALSE(field->isVisible());
         }
         QStringList labels;
-        for (QQuickItem* b : itemsBelow<QQuickItem>(child(dialog, "buttonBar")))
+        for (QQuickItem* b : itemsBelow<QQuickItem>(findItem(dialog, "buttonBar")))
             if (b->objectName() == "sectionButton") labels << b->property("label").toString();
         EXPECT_EQ(labels, c.buttons);
         delete dialog;
@@ -135,7 +129,7 @@ TEST(QmlScreens, WindowDrawsTheToolBarAndUsesRobotoEverywhere)
     EXPECT_EQ(QFontInfo(w.item("mainTitle")->property("font").value<QFont>()).weight(), int(QFont::Medium));
 
     // the help mark answers a click
-    w.click(child(help, "helpIcon"));
+    w.click(findItem(help, "helpIcon"));
     EXPECT_FALSE(help->isVisible());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }

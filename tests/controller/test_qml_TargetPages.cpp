@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "QuickItems.h"
 #include "qml_harness.h"
 
 namespace {
@@ -20,16 +21,9 @@ void settle(int ms = 50)
     while (t.elapsed() < ms) QTest::qWait(10);
 }
 
-QQuickItem* below(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* i : itemsBelow<QQuickItem>(root))
-        if (i->objectName() == name) return i;
-    return nullptr;
-}
-
 QString text(QQuickItem* root, const QString& name)
 {
-    QQuickItem* i = below(root, name);
+    QQuickItem* i = findItem(root, name);
     return i ? i->property("text").toString() : QString("<no " + name + ">");
 }
 
@@ -108,7 +102,7 @@ protected:
     // a click somewhere over the row's choice area; fx is the part of its width from the left
     void clickChoice(const QString& name, double fx = 0.5)
     {
-        QQuickItem* area = below(row(name), "choiceArea");
+        QQuickItem* area = findItem(row(name), "choiceArea");
         // far enough from the last click that the press is no double click
         settle();
         w.click(area, QPointF(area->width() * fx, area->height() / 4));
@@ -129,17 +123,17 @@ TEST_F(TargetPages, RowsUnselectedHoveredAndSelectedAreDrawnWithTheirTexts)
     EXPECT_EQ(text(checker, "columnsValue"), "6");
     EXPECT_EQ(text(checker, "rowsValue"), "4");
     EXPECT_EQ(text(row("Digital SG"), "patchesValue"), "140");
-    QQuickItem* panel = below(checker, "choicePanel");
+    QQuickItem* panel = findItem(checker, "choicePanel");
     EXPECT_FALSE(panel->isVisible());
     QImage image = shot(w, "targets-unselected");
     EXPECT_GT(colours(image, sceneRect(checker)), 20);
 
     // the mouse over the particulars brings up SELECT with the reference button
-    hover(below(checker, "choiceArea"));
+    hover(findItem(checker, "choiceArea"));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(text(panel, "choiceText"), "SELECT");
-    EXPECT_EQ(below(panel, "referenceButton")->property("label").toString(), "ColorChecker.txt");
-    EXPECT_EQ(below(panel, "panelBackground")->property("color").value<QColor>(), QColor("#111111"));
+    EXPECT_EQ(findItem(panel, "referenceButton")->property("label").toString(), "ColorChecker.txt");
+    EXPECT_EQ(findItem(panel, "panelBackground")->property("color").value<QColor>(), QColor("#111111"));
     image = shot(w, "targets-hovered");
     const QRect panelRect = sceneRect(panel);
     EXPECT_GT(colours(image, panelRect), 10);
@@ -157,13 +151,13 @@ TEST_F(TargetPages, RowsUnselectedHoveredAndSelectedAreDrawnWithTheirTexts)
     };
     for (const Side& s : sides) {
         SCOPED_TRACE(s.text);
-        if (s.fx < 0) hover(below(checker, "rowIcon"));
-        else hover(below(checker, "choiceArea"), s.fx);
+        if (s.fx < 0) hover(findItem(checker, "rowIcon"));
+        else hover(findItem(checker, "choiceArea"), s.fx);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(text(panel, "choiceText"), s.text);
-        EXPECT_EQ(below(panel, "panelBackground")->property("color").value<QColor>(), QColor(s.panel));
-        EXPECT_TRUE(below(panel, "selectionMark")->property("source").toString().endsWith(s.mark));
-        EXPECT_EQ(below(panel, "referenceButton")->property("buttonColor").value<QColor>(), QColor(s.button));
+        EXPECT_EQ(findItem(panel, "panelBackground")->property("color").value<QColor>(), QColor(s.panel));
+        EXPECT_TRUE(findItem(panel, "selectionMark")->property("source").toString().endsWith(s.mark));
+        EXPECT_EQ(findItem(panel, "referenceButton")->property("buttonColor").value<QColor>(), QColor(s.button));
         image = shot(w, QString("targets-selected-%1").arg(s.fx < 0 ? "rest" : s.fx < 0.5 ? "left" : "right"));
         const QColor inside = image.pixel(panelRect.left() + 12, panelRect.center().y());
         EXPECT_NEAR(inside.red(), QColor(s.panel).red(), 14);
@@ -181,7 +175,7 @@ TEST_F(TargetPages, FirstTargetNeedsNoConfirmationTheSecondAsksAndCancelKeepsOne
     clickChoice("Digital SG");
     ASSERT_TRUE(alertShown());
     EXPECT_EQ(w.item("multiTargetAlert")->z(), 100);
-    w.click(below(w.item("multiTargetAlert"), "button_cancel"));
+    w.click(findItem(w.item("multiTargetAlert"), "button_cancel"));
     EXPECT_FALSE(alertShown());
     EXPECT_FALSE(row("Digital SG")->property("isSelected").toBool());
     EXPECT_EQ(w.controller.callsOf("targetSelected").size(), 1);
@@ -190,7 +184,7 @@ TEST_F(TargetPages, FirstTargetNeedsNoConfirmationTheSecondAsksAndCancelKeepsOne
     // CONTINUE makes the multi-target job; a third target is not asked for
     clickChoice("Digital SG");
     ASSERT_TRUE(alertShown());
-    w.click(below(w.item("multiTargetAlert"), "button_continue"));
+    w.click(findItem(w.item("multiTargetAlert"), "button_continue"));
     EXPECT_FALSE(alertShown());
     EXPECT_TRUE(row("Digital SG")->property("isSelected").toBool());
     EXPECT_EQ(page()->property("currentItem").value<QQuickItem*>(), row("Digital SG"));
@@ -207,7 +201,7 @@ TEST_F(TargetPages, TargetSelectedTwiceStaysMarkedAfterOneDeselection)
     // the right half adds an instance: the job's one target asks first
     clickChoice("ColorChecker", 0.75);
     ASSERT_TRUE(alertShown());
-    w.click(below(w.item("multiTargetAlert"), "button_continue"));
+    w.click(findItem(w.item("multiTargetAlert"), "button_continue"));
     EXPECT_EQ(w.controller.targetInstances.value("ColorChecker"), 2);
 
     clickChoice("ColorChecker", 0.25);
@@ -227,17 +221,17 @@ TEST_F(TargetPages, ExpertModeAndSaveJobWaitForATargetThenLeadOn)
     QQuickItem* bar = w.item("targetBottomBar");
     const QString title = w.title();
     EXPECT_EQ(title, "  Museum Job - Select your Target");
-    w.click(below(bar, "expertButton"));
-    w.click(below(bar, "saveButton"));
+    w.click(findItem(bar, "expertButton"));
+    w.click(findItem(bar, "saveButton"));
     EXPECT_EQ(w.title(), title);
     EXPECT_FALSE(w.item("selectTargetsExpert")->isVisible());
     EXPECT_FALSE(w.item("saveJobDialog")->isVisible());
-    EXPECT_EQ(below(bar, "expertButton")->property("disabled").toBool(), true);
+    EXPECT_EQ(findItem(bar, "expertButton")->property("disabled").toBool(), true);
 
     clickChoice("Museum Grey");
-    EXPECT_EQ(text(below(bar, "targetBarSummary"), "summaryCount"), "1");
-    EXPECT_FALSE(below(bar, "expertButton")->property("disabled").toBool());
-    w.click(below(bar, "expertButton"));
+    EXPECT_EQ(text(findItem(bar, "targetBarSummary"), "summaryCount"), "1");
+    EXPECT_FALSE(findItem(bar, "expertButton")->property("disabled").toBool());
+    w.click(findItem(bar, "expertButton"));
     EXPECT_EQ(w.title(), "  Museum Job - Expert Mode - Define your Custom Information");
     EXPECT_TRUE(w.item("selectTargetsExpert")->isVisible());
     EXPECT_TRUE(page()->property("hideMain").toBool());
@@ -254,15 +248,15 @@ TEST_F(TargetPages, ExpertModeAndSaveJobWaitForATargetThenLeadOn)
     EXPECT_EQ(w.title(), title);
 
     // SAVE JOB: the name is offered whole and selected; START PROFILING saves and goes to the jobs
-    w.click(below(bar, "saveButton"));
+    w.click(findItem(bar, "saveButton"));
     QQuickItem* dialog = w.item("saveJobDialog");
     ASSERT_TRUE(dialog->isVisible());
-    QQuickItem* field = below(dialog, "enterNameField");
+    QQuickItem* field = findItem(dialog, "enterNameField");
     EXPECT_EQ(field->property("text").toString(), "Museum Job");
     EXPECT_EQ(field->property("selectedText").toString(), "Museum Job");
     EXPECT_TRUE(field->hasActiveFocus());
     for (char c : std::string("Lab Job")) QTest::keyClick(w.window, c);
-    w.click(below(dialog, "button_startProfiling"));
+    w.click(findItem(dialog, "button_startProfiling"));
     EXPECT_EQ(w.controller.callsOf("saveCurrentJob"), QStringList{"saveCurrentJob(0) as Lab Job"});
     EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
 }
@@ -270,8 +264,8 @@ TEST_F(TargetPages, ExpertModeAndSaveJobWaitForATargetThenLeadOn)
 TEST_F(TargetPages, SaveJobAddNewJobLeadsToTheJobEditor)
 {
     clickChoice("ColorChecker");
-    w.click(below(w.item("targetBottomBar"), "saveButton"));
-    w.click(below(w.item("saveJobDialog"), "button_addNewJob"));
+    w.click(findItem(w.item("targetBottomBar"), "saveButton"));
+    w.click(findItem(w.item("saveJobDialog"), "button_addNewJob"));
     EXPECT_EQ(w.controller.callsOf("saveCurrentJob"), QStringList{"saveCurrentJob(0) as Museum Job"});
     EXPECT_EQ(w.visiblePages(), QStringList{"manageJobs"});
 }
@@ -279,7 +273,7 @@ TEST_F(TargetPages, SaveJobAddNewJobLeadsToTheJobEditor)
 TEST_F(TargetPages, BackReloadsTheJobAndShowsTheJobEditor)
 {
     clickChoice("ColorChecker");
-    w.click(below(w.item("targetBottomBar"), "backButton"));
+    w.click(findItem(w.item("targetBottomBar"), "backButton"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(reloadJob|clearTemporaries)")),
               (QStringList{"reloadJob(Museum Job)", "clearTemporaries()"}));
     EXPECT_EQ(w.visiblePages(), QStringList{"manageJobs"});
@@ -290,8 +284,8 @@ TEST_F(TargetPages, BackReloadsTheJobAndShowsTheJobEditor)
 TEST_F(TargetPages, ReferenceButtonOpensTheFileDialogAndTheChoiceGoesToTheController)
 {
     QQuickItem* checker = row("ColorChecker");
-    hover(below(checker, "choiceArea"));
-    QQuickItem* button = below(checker, "referenceButton");
+    hover(findItem(checker, "choiceArea"));
+    QQuickItem* button = findItem(checker, "referenceButton");
     ASSERT_TRUE(button->isVisible());
     QObject* dialog = checker->findChild<QObject*>("referenceDialog");
     ASSERT_NE(dialog, nullptr);
@@ -340,19 +334,19 @@ TEST(QmlTargetOverview, TilesOfTheJobsTargetsAndCloseLeadsToTheSelection)
     EXPECT_EQ(text(w.item("targetTile0"), "tileName"), "ColorChecker");
     EXPECT_EQ(text(w.item("targetTile0"), "tileModel"), "CC 24");
     EXPECT_EQ(text(w.item("targetTile1"), "tileName"), "Digital SG");
-    EXPECT_EQ(below(w.item("targetTile1"), "targetPicture")->property("source").toUrl(), QUrl("image://targets/Museum%20Job.1"));
+    EXPECT_EQ(findItem(w.item("targetTile1"), "targetPicture")->property("source").toUrl(), QUrl("image://targets/Museum%20Job.1"));
     EXPECT_EQ(w.controller.callsOf("getTargetTint"),
               (QStringList{"getTargetTint(Museum Job,0)", "getTargetTint(Museum Job,1)"}));
     QQuickItem* summary = w.item("overviewSummary");
     EXPECT_EQ(text(summary, "summaryCount"), "2");
-    EXPECT_EQ(below(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#60A4D8"));
-    EXPECT_FALSE(below(summary, "summaryJobName")->isVisible());
+    EXPECT_EQ(findItem(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#60A4D8"));
+    EXPECT_FALSE(findItem(summary, "summaryJobName")->isVisible());
     const QImage image = shot(w, "targets-overview");
     EXPECT_GT(colours(image, sceneRect(w.item("targetTile0"))), 10);
     EXPECT_GT(colours(image, sceneRect(w.item("overviewHeader"))), 5);
     EXPECT_EQ(QColor(image.pixel(sceneRect(w.item("overviewHeader")).topRight() + QPoint(-5, 5))), QColor("#EDF1F2"));
 
-    w.click(below(w.item("overviewCloseBar"), "closeButton"));
+    w.click(findItem(w.item("overviewCloseBar"), "closeButton"));
     EXPECT_EQ(w.visiblePages(), QStringList{"selectTargets"});
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
@@ -364,8 +358,8 @@ TEST(QmlTargetOverview, SummaryMakesTheJobCurrentAndOpensTheOverview)
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(text(summary, "summaryJobName"), "Job 7");
     EXPECT_EQ(text(summary, "summaryModel"), "IQ4");
-    EXPECT_EQ(below(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#7CBF6F"));
-    w.click(below(summary, "summaryPicture"));
+    EXPECT_EQ(findItem(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#7CBF6F"));
+    w.click(findItem(summary, "summaryPicture"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")),
               (QStringList{"setCurrentJob(Job 7,summary,1)", "refreshCurrentJob4UI()"}));
     EXPECT_EQ(w.visiblePages(), QStringList{"targetsOverview"});
@@ -375,12 +369,12 @@ TEST(QmlTargetOverview, SummaryMakesTheJobCurrentAndOpensTheOverview)
     w.controller.calls.clear();
     w.controller.setCurrentJobAnswer = false;
     settle();
-    w.click(below(summary, "summaryPicture"));
+    w.click(findItem(summary, "summaryPicture"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")), QStringList{"setCurrentJob(Job 7,summary,1)"});
     w.controller.calls.clear();
     summary->setProperty("isactive", false);
     settle();
-    w.click(below(summary, "summaryPicture"));
+    w.click(findItem(summary, "summaryPicture"));
     EXPECT_TRUE(w.controller.calls.filter(QRegExp("^setCurrentJob")).isEmpty());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
@@ -397,17 +391,17 @@ TEST(QmlTargetIcon, BadgeClickGoesToTheParentItemOrPassesOn)
         "    ticon: 'image://targets/Job.0'; iconTint: 'blue' }\n"
         "  TargetIcon { objectName: 'alone'; x: 300; showShots: true; isC1InsteadOfDCP: true } }");
     ASSERT_NE(host, nullptr);
-    QQuickItem* icon = below(host, "withParent");
+    QQuickItem* icon = findItem(host, "withParent");
     EXPECT_EQ(icon->width(), 180 + 2 * 30);
     EXPECT_EQ(icon->height(), 125 + 2 * 30);
     EXPECT_EQ(text(icon, "badgeText"), "4");
-    EXPECT_EQ(below(icon, "tintOverlay")->property("color").value<QColor>(), QColor("blue"));
-    EXPECT_EQ(below(below(host, "alone"), "badge")->property("color").value<QColor>(), QColor("#60A4D8"));
-    w.click(below(icon, "badge"));
+    EXPECT_EQ(findItem(icon, "tintOverlay")->property("color").value<QColor>(), QColor("blue"));
+    EXPECT_EQ(findItem(findItem(host, "alone"), "badge")->property("color").value<QColor>(), QColor("#60A4D8"));
+    w.click(findItem(icon, "badge"));
     EXPECT_EQ(host->property("numbers").toInt(), 1);
     EXPECT_EQ(host->property("below").toInt(), 0);
     settle();
-    w.click(below(below(host, "alone"), "badge"));
+    w.click(findItem(findItem(host, "alone"), "badge"));
     EXPECT_EQ(host->property("below").toInt(), 1);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
