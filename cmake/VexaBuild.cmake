@@ -88,14 +88,15 @@ function(vx_test_suite folder)
   if(ARG_XVFB)
     add_test(NAME ${ARG_NAME} COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
     # xvfb-run -a picks a free display number by trying; two starting at the same moment can pick
-    # the same one. The programs on a virtual display run one after the other.
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+    # the same one. The programs on a virtual display run one after the other. Such a program runs
+    # all its window tests in one process, so its time limit is the whole program's.
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK xvfb)
   elseif(ARG_DBUS)
     add_test(NAME ${ARG_NAME} COMMAND dbus-run-session
       --config-file=${CMAKE_SOURCE_DIR}/tests/common/private-session-bus.conf --
       xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK xvfb)
   else()
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST

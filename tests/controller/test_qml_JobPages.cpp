@@ -45,12 +45,12 @@ QStringList names(int n)
 void settle(int ms = 50) { QTest::qWait(ms); }
 
 // Waits until a list shows that many entries: the list models read a new job document on a
-// thread of their own.
+// thread of their own, which a loaded machine can hold up for seconds.
 void reread(QmlWindow& w, const char* list, int count)
 {
     QQuickItem* view = w.item(list);
     ASSERT_NE(view, nullptr) << list;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->property("count").toInt() == count; }, 5000)) << list;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->property("count").toInt() == count; }, 20000)) << list;
     settle();
 }
 
