@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 BUILD_DIR="${VX_BUILD_DIR:-build}"
 if [ "${1:-}" = "--sample" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/vexa5-sample-run"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/vexa5-sample-run"
   fi
   exec "$BUILD_DIR/bin/vexa5-sample-run"
 fi

@@ -41,22 +41,15 @@ for suite in "${ASAN_SUITES[@]}"; do
     LSAN_OPTIONS=suppressions="$PWD/tests/common/lsan-qt-platform.supp" \
     "$ASAN_DIR/tests/bin/$suite" --gtest_brief=1
 done
-# The whole start of the program and a quit while a job loads, under Xvfb. The application object
-# keeps its menu bar and translators until the process ends, as the display libraries keep theirs:
-# memory errors stop the run, leaks are not looked for here (the suite above checks the jobs').
+# The whole start of the program and a quit while a job loads, the target selection (a second
+# instance, another reference file and BACK, which reads the job again) and the expert settings
+# page (set files written, overwritten, refused and deleted, the job file saved and read again),
+# through the real window under Xvfb. The application object keeps its menu bar and translators
+# until the process ends, as the display libraries keep theirs: memory errors stop the run, leaks
+# are not looked for here (the suite above checks the jobs').
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
-  --gtest_filter='StartUp.*:ChartItemHost.*'
-# The target selection through the real window: a second instance, another reference file and
-# BACK, which reads the job again.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
-  --gtest_filter='TargetSelection.*'
-# The expert settings page through the real window: set files written, overwritten, refused and
-# deleted, and the job file saved and read again.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
-  --gtest_filter='ExpertPage.*'
+  xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$ASAN_DIR/tests/bin/tests_controller_gui" --gtest_brief=1 \
+  --gtest_filter='StartUp.*:ChartItemHost.*:TargetSelection.*:ExpertPage.*'
 # The chart item in a window with either render loop: binding, a real load, hover, press, release,
 # grabs, unbinding and a job deleted mid-load, leaks looked for (what the display stack keeps is
 # suppressed by library); every Qt warning is fatal.
@@ -64,6 +57,6 @@ for loop in basic threaded; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/common/lsan-xvfb-display.supp" QT_QPA_PLATFORM=xcb \
     QSG_RENDER_LOOP=$loop QT_FATAL_WARNINGS=1 \
-    xvfb-run -a -s "-screen 0 1600x1200x24" "$ASAN_DIR/tests/bin/tests_chartview_item" --gtest_brief=1
+    xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$ASAN_DIR/tests/bin/tests_chartview_item" --gtest_brief=1
 done
 

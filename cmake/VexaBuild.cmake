@@ -54,6 +54,11 @@ endfunction()
 #         with tests/common/private-session-bus.conf: no service is started on demand); the
 #         desktop services (QDesktopServices) need a real platform plugin, not offscreen
 #   NAME/SOURCES: a second program of the folder from the given sources
+# A virtual display for the window tests. Without -noreset the server resets whenever its last
+# client leaves, and a program that opens the display again right then (a second application
+# object in one test program) is refused.
+set(VX_XVFB_RUN xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
+
 function(vx_test_suite folder)
   cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_NAME)
@@ -86,7 +91,7 @@ function(vx_test_suite folder)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_XVFB)
-    add_test(NAME ${ARG_NAME} COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
+    add_test(NAME ${ARG_NAME} COMMAND ${VX_XVFB_RUN} $<TARGET_FILE:${ARG_NAME}>)
     # xvfb-run -a picks a free display number by trying; two starting at the same moment can pick
     # the same one. The programs on a virtual display run one after the other. Such a program runs
     # all its window tests in one process, so its time limit is the whole program's.
@@ -95,7 +100,7 @@ function(vx_test_suite folder)
   elseif(ARG_DBUS)
     add_test(NAME ${ARG_NAME} COMMAND dbus-run-session
       --config-file=${CMAKE_SOURCE_DIR}/tests/common/private-session-bus.conf --
-      xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:${ARG_NAME}>)
+      ${VX_XVFB_RUN} $<TARGET_FILE:${ARG_NAME}>)
     set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK xvfb)
   else()
