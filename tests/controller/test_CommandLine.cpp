@@ -54,6 +54,8 @@ protected:
     {
         if (mController->setCurrentJob(name, "FrontPage", false)) mController->refreshCurrentJob4UI();
         QTest::qWait(150);
+        // A loaded machine may not have fired the timer yet; the switches are acted on once either way.
+        mController->processCommandLineArgs();
     }
 
     QString current() const
