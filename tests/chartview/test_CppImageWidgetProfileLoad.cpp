@@ -3,6 +3,7 @@
 // camera profiles, and a created profile whose DNG camera profile of the same name waits in the
 // camera profile folder.
 #include "ChartItemTestSupport.h"
+#include "vx_test_tiff.h"
 
 #include "../imageload/DngTestWriter.h"
 #include "../qmrk_Color/DcpTestWriter.h"
@@ -23,28 +24,8 @@ namespace {
 // A 16-bit RGB TIFF of a grey ramp, with the profile embedded when given.
 QString writeTiff(const QString& name, const QByteArray& profile)
 {
-    const QString path = QDir::tempPath() + "/" + name;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return QString();
-    const uint32_t w = 96, h = 64;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
-    if (!profile.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
-    std::vector<uint16_t> row(w * 3);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w * 3; ++x)
-            row[x] = uint16_t((x / 3) * 600 + y * 100);
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFClose(tif);
-    return path;
+    return vx_writeRgb16Tiff(QDir::tempPath() + "/" + name, 96, 64,
+                             [](uint32_t x, uint32_t y, int) { return uint16_t(x * 600 + y * 100); }, profile);
 }
 
 QByteArray dcpBytes()

@@ -10,7 +10,7 @@
 #include <tiffio.h>
 
 #include <vector>
-#include "RampTiff.h"
+#include "vx_test_tiff.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "vexaQt.h"
 #include "vx_Job.h"
 #include "vx_test_env.h"
-#include "RampTiff.h"
+#include "vx_test_tiff.h"
 
 namespace {
 
