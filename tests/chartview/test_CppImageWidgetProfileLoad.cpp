@@ -15,10 +15,6 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include <tiffio.h>
-
-#include <vector>
-
 namespace {
 
 // A 16-bit RGB TIFF of a grey ramp, with the profile embedded when given.
