@@ -181,12 +181,11 @@ function(vx_picture_resource name cpp_var)
 endfunction()
 
 # vx_fuzz_target(<name> <source> LIBS <libs...>)
-# A libFuzzer program over outside input, built only with VX_BUILD_FUZZERS=ON in a clang build
-# configured with -fsanitize=fuzzer-no-link,address (see scripts/fuzz.sh). The program lands in
-# <build>/fuzz/.
-option(VX_BUILD_FUZZERS "Build the libFuzzer programs (clang only)" OFF)
+# A libFuzzer program over outside input, built only with VX_FUZZ=ON in a clang build configured
+# with -fsanitize=fuzzer-no-link,address,undefined (scripts/fuzz.sh does both). The program lands
+# in <build>/fuzz/.
 function(vx_fuzz_target name source)
-  if(NOT VX_BUILD_FUZZERS)
+  if(NOT VX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -34,7 +34,7 @@ PACKAGES=(
   argyll imagemagick
   # reference data of the numerical tests (generator scripts run with /usr/bin/python3)
   python3-numpy
-  # fuzzing of the CGATS readers (scripts/fuzz-cgats.sh): clang with libFuzzer
+  # fuzzing of the file readers (scripts/fuzz.sh): clang with libFuzzer
   clang
   # tests only: an independent DNG/TIFF reader and camera profiles we did not write, to check the
   # camera-profile reader against

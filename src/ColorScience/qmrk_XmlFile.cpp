@@ -3,6 +3,7 @@
 #include "qmrk_XmlFile.h"
 
 #include <QStringList>
+#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -241,25 +242,34 @@ bool qmrk_XmlFile::writeXmlFile(QIODevice& device, const QMap<QString, QVariant>
 bool qmrk_XmlFile::readXmlFile(QIODevice& device, QMap<QString, QVariant>& map)
 {
     QXmlStreamReader reader(&device);
-    QStringList path;
+    // The key of the innermost open element (the names of the open elements joined by "/"),
+    // grown and cut back as elements open and close, and where it stood before each of them:
+    // joining the whole path anew for every text would cost its length each time.
+    QString key;
+    QVector<int> openedAt;
     // The text of the innermost open element, gathered over every piece the reader hands out
     // (long texts and entity references arrive in several pieces).
     QString text;
     auto flush = [&]() {
-        if (!path.isEmpty() && !text.isEmpty() && !isXmlWhitespace(text))
-            map.insert(path.join(QLatin1Char('/')), text);
+        if (!openedAt.isEmpty() && !text.isEmpty() && !isXmlWhitespace(text))
+            map.insert(key, text);
         text.clear();
     };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             flush();
-            path.append(decodeElementName(reader.name().toString()));
+            if (openedAt.size() >= cMaxXmlDepth)
+                return false;
+            openedAt.append(key.size());
+            if (openedAt.size() > 1)
+                key += QLatin1Char('/');
+            key += decodeElementName(reader.name().toString());
             break;
         case QXmlStreamReader::EndElement:
             flush();
-            if (!path.isEmpty())
-                path.removeLast();
+            if (!openedAt.isEmpty())
+                key.truncate(openedAt.takeLast());
             break;
         case QXmlStreamReader::Characters:
             text += reader.text();

@@ -9,13 +9,20 @@
 // and a literal "_xHHHH_" in a key is itself escaped, so every key that is written reads back as
 // it was. writeXmlFile refuses (returns false, and QSettings then keeps the old file) what
 // readXmlFile could not read back: empty key parts, keys under more than one root, and values
-// with characters that XML 1.0 does not allow.
+// with characters that XML 1.0 does not allow. readXmlFile refuses (returns false) a document
+// nested deeper than cMaxXmlDepth elements.
 
 #include <QIODevice>
 #include <QMap>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+// The deepest nesting of elements any XML file of the program's own kinds is read with (curve
+// files, job files, templates, sets). Real files nest fewer than ten levels; a file nested deeper
+// is refused before it is read, since readers of a deeper tree grow with the square of its depth
+// (or, freeing it recursively, run out of stack).
+constexpr int cMaxXmlDepth = 64;
 
 class qmrk_XmlFile
 {

@@ -48,8 +48,14 @@ QString vx_safeFileName(const QString& base, const QString& suffix)
         safe[0] = QLatin1Char('_');
     if (safe.isEmpty())
         safe = QStringLiteral("_");
-    // Cut whole characters from the end until the name with its suffix fits.
+    // Cut whole characters from the end until the name with its suffix fits. Every two code
+    // units take at least one byte, so a fitting name has at most 2 * room of them: a longer text
+    // (a camera's make read from a file may be any length) is cut to that first, and the cut
+    // below, which encodes the name once per character, stays short.
     const int room = cMaxFileNameBytes - encodedSize(suffix);
+    const int most = 2 * qMax(room, 1);
+    if (safe.size() > most)
+        safe.truncate(safe.at(most - 1).isHighSurrogate() ? most - 1 : most);
     while (safe.size() > 1 && encodedSize(safe) > room)
         safe.chop(safe.size() > 1 && safe.at(safe.size() - 1).isLowSurrogate() ? 2 : 1);
     return safe;

@@ -44,8 +44,6 @@ QPoint roundedMean(const QPoint& a, const QPoint& b)
     return QPoint(roundHalfUp((double(a.x()) + b.x()) * 0.5), roundHalfUp((double(a.y()) + b.y()) * 0.5));
 }
 
-// Restore files are a dozen short lines; anything much larger is not one.
-constexpr qint64 kMaxRestoreFileBytes = 65536;
 // Control points lie on a chart image shown on screen; coordinates beyond this are no positions.
 constexpr long kMaxCoordinate = 1000000;
 

@@ -48,6 +48,8 @@ public:
     QPoint colorPoint(int index) override;
 
     static constexpr int kPoints = 9;
+    // Restore files are a dozen short lines; a larger file is not one and is refused.
+    static constexpr qint64 kMaxRestoreFileBytes = 65536;
 
 private:
     enum Sample { Chart, CaptureOne, Shading };

@@ -2,6 +2,7 @@
 
 #include "vx_Report.h"
 
+#include "FileBeside.h"
 #include "PrivateTempFolder.h"
 #include "vx_Application.h"
 
@@ -17,7 +18,6 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSettings>
@@ -227,24 +227,25 @@ bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, Q
     // leaves a file already at the path as it was.
     const QFileInfo target(pdfPath);
     const QString cannotWrite = tr("The PDF file \"%1\" could not be written.").arg(QDir::toNativeSeparators(pdfPath));
-    QTemporaryFile pdf(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!pdf.open()) return fail(cannotWrite);
-    pdf.setPermissions(target.exists() ? target.permissions()
-                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    pdf.close();
+    // Made as any new file of the user (mode 0666 less the umask), like the profiles.
+    QString pdf;
+    const int fd = vx_platform::createFileBeside(target.absoluteFilePath(), &pdf);
+    if (fd < 0) return fail(cannotWrite);
+    ::close(fd);
+    // Removed unless it has become the report.
+    auto leftOver = qScopeGuard([&pdf] { QFile::remove(pdf); });
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf.fileName());
+        printer.setOutputFileName(pdf);
         printer.setCreator(vx_Application::companyName() + QLatin1Char(' ') + QCoreApplication::applicationName());
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setPageSize(QPageSize(QPageSize::A4));
         view.print(&printer);
     }
-    if (!isPdfFile(pdf.fileName())) return fail(cannotWrite);
-    if (std::rename(QFile::encodeName(pdf.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!isPdfFile(pdf)) return fail(cannotWrite);
+    if (std::rename(QFile::encodeName(pdf).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return fail(cannotWrite);
-    pdf.setAutoRemove(false);
+    leftOver.dismiss();
     return true;
 }

@@ -279,7 +279,8 @@ public:
     // ("expert", "expertTrimmed") alone.
     void publishExpertSettings();
     void publishExpertXml();
-    // The names of the sets, "|"-joined in file-name order.
+    // The names of the sets, "|"-joined in file-name order: each "*.xml" file's name less that
+    // suffix, left out when no set could have been saved under it (a "|" in it, a leading dot).
     QString parseSets();
     // Detaches the chart item, forgets the current job and deletes the job list.
     void clearJobsList();

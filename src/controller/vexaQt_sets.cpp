@@ -100,9 +100,19 @@ QString vexaQt::parseSets()
     const QDir folder(vx_Application::setsDirPath());
     if (!folder.exists()) return QString();
     QStringList names;
-    for (const QFileInfo& file :
-         folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name))
-        names << file.baseName();
+    // Only names that end in ".xml" exactly: setFilePath adds that suffix to find the file again.
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.xml")},
+                                                      QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name)) {
+        // The whole name less its suffix: "Studio v1.2.xml" is the set "Studio v1.2", not "Studio v1".
+        const QString name = file.completeBaseName();
+        // A name the list cannot carry ("|" separates its entries) or that could not be saved
+        // is left out: applying or deleting it would act on another file.
+        if (!checkFileName(name, QString())) {
+            qDebug() << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
+            continue;
+        }
+        names << name;
+    }
     return names.join(QLatin1Char('|'));
 }
 

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QSize>
@@ -171,6 +173,12 @@ QPixmap Image::chartPixmapPretty() const
 int Image::loadImage(const QString& path, bool autoExposure)
 {
     reset();
+    // A FIFO named like a chart image would block the first read for ever.
+    QString refused;
+    if (!vx_platform::checkRegularFile(path, &refused)) {
+        qDebug("Image::loadImage(): %s: %s", qPrintable(path), qPrintable(refused));
+        return eCannotRead;
+    }
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? path : path.mid(dot + 1)).toLower();
     static const QStringList listed =

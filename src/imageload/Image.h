@@ -46,6 +46,10 @@ public:
     static constexpr int kExtentGoal = 2000;
     // Images read through Qt above this many pixels, or of unknown size, are refused.
     static constexpr qint64 kMaxQtPixels = 100000000;
+    // Make and model texts are cut to this many bytes when read: EXIF strings are short (a
+    // camera's names fit in a few dozen bytes), and the camera name, the film-curve file and the
+    // profile name are made from them.
+    static constexpr int kMaxCameraTextBytes = 255;
 
     Image();
     Image(const Image& other);
@@ -55,8 +59,9 @@ public:
 
     // --- loading ---
     // Chooses the reader by extension and content ("aix ase bmp jpg jpeg png tif tiff"; any other
-    // extension is a camera raw file). eCannotRead when a listed extension names a file that
-    // cannot be opened or holds fewer than 10 bytes. autoExposure scales a loaded TIFF so that
+    // extension is a camera raw file). eCannotRead, at once, when path names something other than
+    // a regular file (a FIFO, a device), and when a listed extension names a file that cannot be
+    // opened or holds fewer than 10 bytes. autoExposure scales a loaded TIFF so that
     // its brightest sample reaches full scale.
     int loadImage(const QString& path, bool autoExposure);
     // Reads an open TIFF, reduced by floor(longer side / extentGoal) (at least 1), and closes it;

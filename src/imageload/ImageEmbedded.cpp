@@ -199,11 +199,12 @@ bool Image::loadExifFromTiffBuffer(ExifInfo* exif, const unsigned char* buffer, 
         QString* text = e.tag == kTagModel ? model : e.tag == kTagMake ? make : nullptr;
         if (!text || e.count == 0 || e.type != kTypeAscii)
             continue;
-        // Up to four bytes lie in the entry itself, longer texts at the offset it holds.
+        // Up to four bytes lie in the entry itself, longer texts at the offset it holds; of a
+        // long one the first kMaxCameraTextBytes bytes are taken.
         if (e.count <= 4)
             getStringFromTiffBuf(e.valueField, e.count, text);
         else if (uint64_t(e.value) + e.count <= length)
-            getStringFromTiffBuf(buffer + e.value, e.count, text);
+            getStringFromTiffBuf(buffer + e.value, std::min<uint32_t>(e.count, kMaxCameraTextBytes), text);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 
+#include "RegularFile.h"
 #include "qmrk_ColorImageIF.h"
 
 #include <QFile>
@@ -106,11 +107,12 @@ void copyPalette(const unsigned char* src, unsigned char* dst, uint32_t pixels, 
     }
 }
 
+// A text tag (make or model) up to its NUL, at most Image::kMaxCameraTextBytes bytes of it.
 QString tiffText(TIFF* tif, ttag_t tag)
 {
     char* text = nullptr;
     if (TIFFGetField(tif, tag, &text) == 1 && text)
-        return QString::fromUtf8(text);
+        return QString::fromUtf8(text, int(strnlen(text, Image::kMaxCameraTextBytes)));
     return QString();
 }
 
@@ -295,7 +297,7 @@ namespace {
 std::unique_ptr<TIFF, TiffCloser> openIfTiff(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!vx_platform::checkRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray head = file.read(10);
     if (head.size() < 2 || !(head.startsWith("II") || head.startsWith("MM")))

@@ -1,6 +1,7 @@
 #include "vx_LoadImageWorker.h"
 
 #include "DcrawAdapter.h"
+#include "RegularFile.h"
 #include "Target2TIFF.h"
 #include "qmrk_ColorProfileIF.h"
 
@@ -98,6 +99,12 @@ void vx_LoadImageWorker::loadImage()
 
 int vx_LoadImageWorker::load()
 {
+    // Every kind of chart file is read by name; a FIFO would block its first read for ever.
+    QString refused;
+    if (!vx_platform::checkRegularFile(_path, &refused)) {
+        qDebug("vx_LoadImageWorker: %s: %s", qPrintable(_path), qPrintable(refused));
+        return Image::eCannotRead;
+    }
     const QString suffix = QFileInfo(_path).suffix().toLower();
     if (suffix == QLatin1String("dcp") || suffix == QLatin1String("icc"))
         return loadChartProfile();

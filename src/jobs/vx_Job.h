@@ -39,6 +39,9 @@ public:
         eCannotOpen,      // the file could not be opened: nothing changed but the path
         eNotParsed,       // the file is no XML document (or too large): only the name was taken
         eReadIncomplete,  // not a complete job file: read up to the failing part
+        eTooDeep,         // elements nested deeper than any job file's: refused unread, only the
+                          // name was taken (the job list leaves such a file out)
+        eMalformed,       // a target inside a target: read up to the targets, none of them taken
     };
 
     vx_Job(const QString& filmCurvesDirPath, const QString& tempDirPath);
@@ -76,7 +79,7 @@ public:
     int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                 csContext::Illuminant illuminant, const QString& illuminantFile, EXPERT_SETTINGS* expert,
                 bool filmMode, const qmrk_BezierLut* gammaLut, const qmrk_Spline1* gammaCurve, double gamma,
-                double value2, int rotation) override;
+                double value2, const QMap<QString, int>& shotRotations) override;
     QString profileBasePath() const override;
     const QString& profileName() const override { return mProfileName; }
     void setProfileName(const QString& name) override { mProfileName = name; }

@@ -2,6 +2,7 @@
 
 #include "vx_Job.h"
 
+#include "platform/RegularFile.h"
 #include "vx_targetInfo.h"
 #include "xmlhelper.h"
 
@@ -59,10 +60,11 @@ void vx_Job::readFromXML(const QString& path)
 {
     mJobFilePath = path;
     {
+        QString why;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!vx_platform::checkRegularFile(path, &why) || !file.open(QIODevice::ReadOnly)) {
             mReadStatus = eCannotOpen;
-            mReadErrorText = file.errorString();
+            mReadErrorText = why.isEmpty() ? file.errorString() : why;
             qDebug().noquote() << QStringLiteral("vx_Job::readFromXML cannot open %1: %2").arg(path, mReadErrorText);
             return;
         }
@@ -77,12 +79,16 @@ void vx_Job::readFromXML(const QString& path)
     // A file that does not parse reads as an empty document, whose root is not "Job".
     QDomDocument document;
     QString parseError;
-    if (!vx_loadXmlDocument(path, document, &parseError))
-        stop(eNotParsed, parseError);
+    vx_XmlFault fault = vx_XmlFault::None;
+    if (!vx_loadXmlDocument(path, document, &parseError, &fault))
+        stop(fault == vx_XmlFault::TooDeep ? eTooDeep : eNotParsed, parseError);
     const QDomElement root = document.documentElement();
     auto read = [&](const char* tag) { return checkAndReadTagToText(root, QLatin1String(tag), nullptr); };
 
     [&] {
+        // The loader's line has said why; there is no tree to look at.
+        if (mReadStatus == eTooDeep)
+            return;
         if (root.tagName() != QLatin1String("Job")) {
             debugLine(QStringLiteral("first Node is not \"Job\", exiting"));
             if (mReadStatus == eReadComplete)
@@ -116,19 +122,32 @@ void vx_Job::readFromXML(const QString& path)
         if (!readSingle(QStringLiteral("JobInfo"), [&](const QDomElement& e) { mInfo.readFromXML(e); }))
             return;
 
-        const QDomNodeList targets = root.elementsByTagName(QStringLiteral("targetdescription"));
+        const QString targetTag = QStringLiteral("targetdescription");
+        const QDomNodeList targets = root.elementsByTagName(targetTag);
         if (targets.isEmpty()) {
             debugLine(QStringLiteral("something is wrong with the targetdescription tag ERROR"));
             return stop(eReadIncomplete, QStringLiteral("no targetdescription element"));
         }
+        // Each target reads its fields from the elements below it. A target inside another
+        // would be read once more for every target around it, and its fields would count as
+        // repeated in those: no job file is written so. Without that the targets' elements are
+        // disjoint, and reading all of them costs one pass over the file per field.
+        for (int i = 0; i < targets.size(); ++i) {
+            if (!targets.at(i).toElement().elementsByTagName(targetTag).isEmpty()) {
+                debugLine(QStringLiteral("a targetdescription inside a targetdescription ERROR"));
+                return stop(eMalformed, QStringLiteral("a targetdescription element inside another"));
+            }
+        }
+        QList<vx_targetInfo*> taken;
         for (int i = 0; i < targets.size(); ++i) {
             auto* target = new vx_targetInfo();
             target->readFromXML(targets.at(i).toElement());
             if (target->mName.isEmpty())
                 delete target;
             else
-                mTargets.setTargetInfo(target);
+                taken.append(target);
         }
+        mTargets.setTargetInfos(taken);
     }();
 
     mHumanReadableJobName = jobNameFromFile(path);

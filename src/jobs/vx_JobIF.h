@@ -7,6 +7,7 @@
 #include "csContext.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
@@ -81,10 +82,13 @@ public:
     virtual void savePatchGrid(int rotationAngle) const = 0;
     virtual bool hasFilmCurve(const QString& cameraName) const = 0;
     virtual bool writeFilmCurve(const qmrk_ColorCurve& curve, const QString& cameraName) const = 0;
+    // shotRotations: the angle the chart view turns each shot by, by the shot's path; each
+    // target's grid is saved for the angle of its own shot (0 for a shot not in it).
     virtual int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                         csContext::Illuminant illuminant, const QString& illuminantFile,
                         EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* gammaLut,
-                        const qmrk_Spline1* gammaCurve, double gamma, double value2, int rotation) = 0;
+                        const qmrk_Spline1* gammaCurve, double gamma, double value2,
+                        const QMap<QString, int>& shotRotations) = 0;
     // The folder the profile goes to, with a trailing "/".
     virtual QString profileBasePath() const = 0;
     virtual const QString& profileName() const = 0;

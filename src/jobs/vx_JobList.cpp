@@ -24,8 +24,14 @@ vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirP
     const QFileInfoList files =
         folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files) {
-        addJob();
-        mJobs.last()->readFromXML(file.absoluteFilePath());
+        auto* job = new vx_Job(mFilmCurvesDirPath, mTempDirPath);
+        job->readFromXML(file.absoluteFilePath());
+        // A file nested deeper than any job file is no job of this program: it is left out (the
+        // reader's line said why), and the other jobs are listed as ever.
+        if (job->readStatus() == vx_Job::eTooDeep)
+            delete job;
+        else
+            mJobs.append(job);
     }
 }
 

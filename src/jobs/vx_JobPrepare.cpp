@@ -94,7 +94,7 @@ std::unique_ptr<TransferFunction> filmCurveTransfer(const qmrk_Spline1* gammaCur
 int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                     csContext::Illuminant illuminant, const QString& illuminantFile, EXPERT_SETTINGS* expert,
                     bool filmMode, const qmrk_BezierLut* gammaLut, const qmrk_Spline1* gammaCurve, double gamma,
-                    double value2, int rotation)
+                    double value2, const QMap<QString, int>& shotRotations)
 {
     vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
     // The measurement files and the run table of a running computation are never replaced.
@@ -193,7 +193,13 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
             jobDataXml(true).toUtf8().constData()))
         return 5;
 
-    savePatchGrid(rotation);
+    // Each target's grid as it was placed on its own shot, turned as that shot is shown: a
+    // restore file is refused under another angle, so one target's angle would lose another's
+    // hand-placed grid.
+    for (int i = 0; i < mTargets.mTargetInfos.size(); ++i) {
+        selectTarget(i);
+        savePatchGrid(shotRotations.value(chartImageFilePath(-1), 0));
+    }
     manager->threadStart();
     return 0;
 }

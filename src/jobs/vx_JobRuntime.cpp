@@ -116,6 +116,6 @@ bool vx_Job::writeFilmCurve(const qmrk_ColorCurve& curve, const QString& cameraN
         QDir().mkpath(folder);
         path = folder + QLatin1Char('/') + file;
     }
-    curve.save(path);
-    return QFileInfo::exists(path);
+    // The save's own answer: an older file of the name would still exist when replacing it failed.
+    return curve.save(path);
 }

@@ -5,6 +5,7 @@
 #include "vx_targetInfo.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPair>
 
 namespace {
@@ -21,6 +22,33 @@ void vx_jobTargets::setTargetInfo(vx_targetInfo* target)
         return;
     removeTargetInfo(target->mName);
     mTargetInfos.append(target);
+}
+
+void vx_jobTargets::setTargetInfos(const QList<vx_targetInfo*>& targets)
+{
+    const QSet<vx_targetInfo*> held(mTargetInfos.cbegin(), mTargetInfos.cend());
+    QHash<QString, int> lastOf;
+    for (int i = 0; i < targets.size(); ++i)
+        if (targets[i] && !held.contains(targets[i]))
+            lastOf.insert(targets[i]->mName, i);
+    QList<vx_targetInfo*> rebuilt;
+    rebuilt.reserve(mTargetInfos.size() + lastOf.size());
+    for (vx_targetInfo* t : qAsConst(mTargetInfos)) {
+        if (lastOf.contains(t->mName))
+            delete t;
+        else
+            rebuilt.append(t);
+    }
+    for (int i = 0; i < targets.size(); ++i) {
+        vx_targetInfo* t = targets[i];
+        if (!t || held.contains(t))
+            continue;
+        if (lastOf.value(t->mName) == i)
+            rebuilt.append(t);
+        else
+            delete t;  // replaced by a later one of its name
+    }
+    mTargetInfos = rebuilt;
 }
 
 vx_targetInfo* vx_jobTargets::getTargetInfo(const QString& name) const
@@ -65,10 +93,11 @@ void vx_jobTargets::cloneTargets(bool dual)
 
     uncloneTargets();
     QList<vx_targetInfo*> rebuilt;
+    int entries = mTargetInfos.size();
     for (vx_targetInfo* t : mTargetInfos) {
         rebuilt.append(t);
         const int n = qBound(1, t->mTargetMultiplicity, kMaxInstances) * (dual ? 2 : 1);
-        for (int k = 1; k < n; ++k) {
+        for (int k = 1; k < n && entries < kMaxAllInstances; ++k, ++entries) {
             auto* clone = new vx_targetInfo();
             clone->copyFrom(*t);
             clone->mIsClone = true;

@@ -43,7 +43,7 @@ QString withoutFraming(QString text, bool leadingLineFeed, const QString& end)
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
-// A path that stays inside the folder it is relative to.
+// A path that stays inside the folder it is relative to, as written.
 bool isInsideRelativePath(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
@@ -52,6 +52,35 @@ bool isInsideRelativePath(const QString& path)
         if (part == QLatin1String(".."))
             return false;
     return true;
+}
+
+// The path with its links resolved: the longest part of it that exists, made canonical, and the
+// rest as written (names that do not exist yet hold no link).
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    return QFileInfo(existing).canonicalFilePath() + rest;
+}
+
+// Whether a path relative to the templates folder names something inside it: not absolute, no
+// "..", and, links resolved, still below the folder. A link inside the folder that points out of
+// it would otherwise let a job file or template name any file the user can read.
+bool resolvesInsideTemplates(const QString& relative)
+{
+    if (!isInsideRelativePath(relative))
+        return false;
+    const QString templates = vx_Application::templatesDirPath();
+    const QString base = resolvedPath(templates);
+    const QString resolved = resolvedPath(templates + QLatin1Char('/') + relative);
+    return resolved == base || resolved.startsWith(base + QLatin1Char('/'));
 }
 
 bool isPlainFileName(const QString& name)
@@ -89,11 +118,16 @@ bool vx_targetInfo::readFromXML(const QString& path)
     QDomDocument document;
     if (!vx_loadXmlDocument(path, document, nullptr))
         return false;
-    readDescription(document.documentElement(), false);
+    vx_targetInfo read(*this);
+    if (!read.readDescription(document.documentElement(), false)) {
+        qDebug().noquote() << QStringLiteral("vx_targetInfo::readFromXML: template %1 refused").arg(path);
+        return false;
+    }
+    *this = read;
     return true;
 }
 
-void vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile)
+bool vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile)
 {
     auto read = [&](const char* tag) { return checkAndReadTagToText(element, QLatin1String(tag), nullptr); };
     auto readInto = [&](const char* tag, QString& field) {
@@ -111,18 +145,23 @@ void vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile
         if (!text.isEmpty())
             field = text == QLatin1String("true");
     };
-    auto refuse = [](const char* what, const QString& text) {
-        qDebug().noquote() << QStringLiteral("vx_targetInfo::readFromXML: %1 \"%2\" of a job file is "
-                                             "not followed: it leaves the templates folder")
-                                  .arg(QLatin1String(what), text);
+    auto refuse = [&](const char* what, const QString& text) {
+        qDebug().noquote() << QStringLiteral("vx_targetInfo::readFromXML: %1 \"%2\" of a %3 is not followed: it "
+                                             "leaves the templates folder")
+                                  .arg(QLatin1String(what), text,
+                                       fromJobFile ? QStringLiteral("job file") : QStringLiteral("template"));
+        // A template's paths are the ones every job made with it embeds: it is refused whole.
+        return fromJobFile;
     };
 
     const QString picture = read("TargetFullResFilePath");
     if (!picture.isEmpty()) {
-        if (fromJobFile && !isInsideRelativePath(picture))
-            refuse("TargetFullResFilePath", picture);
-        else
+        if (!resolvesInsideTemplates(picture)) {
+            if (!refuse("TargetFullResFilePath", picture))
+                return false;
+        } else {
             mTargetFullResFilePath = picture;
+        }
     }
     readInto("TargetVendor", mTargetVendor);
     readInto("ReferencePath", mReferencePath);
@@ -130,14 +169,18 @@ void vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile
 
     if (!mReferencePath.isEmpty() && !mReferenceName.isEmpty()) {
         const QString templates = vx_Application::templatesDirPath();
-        if (fromJobFile && !isInsideRelativePath(mReferencePath)) {
-            refuse("ReferencePath", mReferencePath);
-        } else if (fromJobFile && !isPlainFileName(mReferenceName)) {
-            refuse("ReferenceName", mReferenceName);
+        const QString file = mReferencePath + QLatin1Char('/') + mReferenceName;
+        if (!isInsideRelativePath(mReferencePath)) {
+            if (!refuse("ReferencePath", mReferencePath))
+                return false;
+        } else if (!isPlainFileName(mReferenceName)) {
+            if (!refuse("ReferenceName", mReferenceName))
+                return false;
+        } else if (!resolvesInsideTemplates(file)) {
+            if (!refuse("ReferencePath", file))
+                return false;
         } else if (QFileInfo::exists(templates + QLatin1Char('/') + mReferencePath)) {
-            mReferenceFilePath = templates + QLatin1Char('/') + mReferencePath + QLatin1Char('/') + mReferenceName;
-        } else if (!fromJobFile && QFileInfo(mReferencePath).isAbsolute() && QFileInfo::exists(mReferencePath)) {
-            mReferenceFilePath = mReferencePath + QLatin1Char('/') + mReferenceName;
+            mReferenceFilePath = templates + QLatin1Char('/') + file;
         }
     }
 
@@ -164,6 +207,7 @@ void vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile
     const QString pictureData = read("targetimage");
     if (!pictureData.isEmpty())
         mTargetImageData = withoutFraming(pictureData, false, kPictureEnd);
+    return true;
 }
 
 QString vx_targetInfo::embeddedPicture() const

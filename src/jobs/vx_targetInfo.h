@@ -17,10 +17,12 @@ public:
 
     // Reads a targetdescription element of a job file. Job files travel between machines, so a
     // picture or reference path in one is followed only when it is relative and stays inside the
-    // templates folder; the embedded reference data and picture serve otherwise.
+    // templates folder, links resolved; the embedded reference data and picture serve otherwise.
     void readFromXML(const QDomElement& element);
-    // Reads a template file. Templates are the user's own: an absolute reference folder is
-    // followed. False, with nothing changed, when the file cannot be read or does not parse.
+    // Reads a template file. The same rule holds for its picture and reference paths, since what
+    // they name is embedded in every job file made with the template: a template whose path
+    // leaves the templates folder is refused as a whole, with a debug line saying which path.
+    // False, with nothing changed, when the file cannot be read, does not parse or is refused.
     bool readFromXML(const QString& path);
 
     // The targetdescription element of the job file; with full, the reference data and the
@@ -81,7 +83,9 @@ public:
     QString mTargetImageData;
 
 private:
-    void readDescription(const QDomElement& element, bool fromJobFile);
+    // False when a path of a template leaves the templates folder (the reading then stopped
+    // part-way); a job file's such paths are left out and the rest is read.
+    bool readDescription(const QDomElement& element, bool fromJobFile);
     QString embeddedPicture() const;
 };
 

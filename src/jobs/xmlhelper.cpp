@@ -2,6 +2,7 @@
 
 #include "xmlhelper.h"
 
+#include "platform/RegularFile.h"
 #include "qmrk_XmlFile.h"
 
 #include <QDebug>
@@ -56,31 +57,49 @@ QString vx_xmlText(const QString& text)
     return out;
 }
 
-bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QString* message)
+bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QString* message, vx_XmlFault* fault)
 {
-    auto fail = [&](const QString& why) {
+    auto fail = [&](vx_XmlFault kind, const QString& why) {
         if (message)
             *message = why;
+        if (fault)
+            *fault = kind;
         return false;
     };
-    // The type declaration can only stand before the root element.
+    // One pass of the stream reader before the tree: it keeps no more than the stack of open
+    // elements, so a file nested a hundred thousand levels deep is refused in linear time.
     QXmlStreamReader scan(bytes);
+    int depth = 0;
     while (!scan.atEnd()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return fail(QStringLiteral("line %1: document type declarations are not accepted")
-                            .arg(scan.lineNumber()));
-        if (token == QXmlStreamReader::StartElement)
+        switch (scan.readNext()) {
+        case QXmlStreamReader::DTD:
+            return fail(vx_XmlFault::NotXml, QStringLiteral("line %1: document type declarations are not accepted")
+                                                 .arg(scan.lineNumber()));
+        case QXmlStreamReader::StartElement:
+            if (++depth > cMaxXmlDepth)
+                return fail(vx_XmlFault::TooDeep,
+                            QStringLiteral("line %1: elements nested deeper than %2 levels are not accepted")
+                                .arg(scan.lineNumber())
+                                .arg(cMaxXmlDepth));
             break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
     }
+    // A document the scan found broken is left to the parser below, which says where.
     QXmlStreamReader reader(bytes);
     QDomDocument parsed;
     QString error;
     int line = 0;
     int column = 0;
     if (!parsed.setContent(&reader, false, &error, &line, &column))
-        return fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error));
+        return fail(vx_XmlFault::NotXml, QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error));
     document = parsed;
+    if (fault)
+        *fault = vx_XmlFault::None;
     return true;
 }
 
@@ -88,7 +107,9 @@ bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* messag
 {
     QFile file(path);
     QString why;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!vx_platform::checkRegularFile(path, &why)) {
+        // A FIFO would block the open until something writes to it.
+    } else if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("cannot open: ") + file.errorString();
     } else if (file.size() <= cMaxJobModelFileSize) {
         // Read in pieces up to one byte more than allowed, so that a file growing meanwhile is
@@ -114,14 +135,17 @@ bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* messag
     return false;
 }
 
-bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message)
+bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message, vx_XmlFault* fault)
 {
     QByteArray bytes;
     QString why;
-    if (vx_readJobModelFile(path, bytes, &why) && vx_parseXmlDocument(bytes, document, &why))
+    vx_XmlFault kind = vx_XmlFault::Unreadable;
+    if (vx_readJobModelFile(path, bytes, &why) && vx_parseXmlDocument(bytes, document, &why, &kind))
         return true;
     qDebug().noquote() << QStringLiteral("XML file %1: %2").arg(path, why);
     if (message)
         *message = why;
+    if (fault)
+        *fault = kind;
     return false;
 }

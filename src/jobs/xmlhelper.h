@@ -7,6 +7,8 @@
 // is the text that was written.
 #pragma once
 
+#include "qmrk_XmlFile.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -28,16 +30,29 @@ QString vx_xmlText(const QString& text);
 constexpr qint64 cMaxJobModelFileSize = 64 * 1024 * 1024;
 
 // Reads a whole file of at most cMaxJobModelFileSize bytes; false, with bytes untouched and the
-// reason in message, when it cannot be opened or is larger.
+// reason in message, when it is not a regular file (a FIFO would block the read), cannot be
+// opened or is larger.
 bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* message);
+
+// Why a document of the job model was not read.
+enum class vx_XmlFault {
+    None,
+    Unreadable,  // the file could not be opened or read, or is larger than allowed
+    NotXml,      // no well-formed XML document, or one with a document type declaration
+    TooDeep,     // elements nested deeper than cMaxXmlDepth: refused before any tree was built
+};
 
 // Parses an XML document of the job model. Documents with a document type declaration are
 // refused: the model's files never declare entities, and expanding them could make any amount of
-// text from a few bytes. On failure document is left untouched and message says why, with the
-// line of a parse error.
-bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QString* message);
-// The same for a file of at most cMaxJobModelFileSize bytes; failures also go to the debug log.
-bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message);
+// text from a few bytes. So are documents nested deeper than cMaxXmlDepth elements (qmrk_XmlFile.h),
+// found by a linear scan before any tree is built. On failure document is left untouched, message
+// says why, with the line of a parse error, and fault (when given) which kind of failure it was.
+bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QString* message,
+                         vx_XmlFault* fault = nullptr);
+// The same for a file of at most cMaxJobModelFileSize bytes; failures also go to the debug log,
+// one line each.
+bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message,
+                        vx_XmlFault* fault = nullptr);
 
 // The settings format "xml", registered before main with qmrk_XmlFile's reader and writer. It
 // has its own handle beside the one of the curve files; no store of the program is opened with it.

@@ -164,6 +164,9 @@ struct CollectData
     short mSave(std::FILE* file, uint32_t flags, int32_t value, const char* text);
     // The minimal writer: sample identifiers C0, C1, ... with RGB, or XYZ and Lab.
     short mSave(const char* path) const;
+    // The same onto a stream the caller opened (a diagnostic file of the private folder, from
+    // PatchDiagnosticOpen); the stream is closed in every case, null gives kPDFileErr.
+    short mSave(std::FILE* file) const;
     // The CMYK, XYZ and Lab writer, with spectra when record 0 has a spectrum. The flag has no
     // effect. Sets an empty class code to "N" when writing spectra.
     short mSave(const char* path, bool flag);

@@ -201,7 +201,13 @@ short CollectData::mSave(std::FILE* file, uint32_t flags, int32_t value, const c
 short CollectData::mSave(const char* path) const
 {
     if (count <= 0) return kPDEmptySetErr;
-    CgatsWriter out(path);
+    return mSave(std::fopen(path, "w"));
+}
+
+short CollectData::mSave(std::FILE* file) const
+{
+    CgatsWriter out(file);
+    if (count <= 0) return kPDEmptySetErr;
     if (!out.isOpen()) return kPDFileErr;
     out.text("Reference File\n");
     const bool rgb = colorSpace == kPDSigRGB;

@@ -1,10 +1,12 @@
 #include "ICC_Templates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "ColorScience/IccSignature.h"
 #include "IccEncoding.h"
 #include "platform/ColorSyncFolders.h"
+#include "platform/FileBeside.h"
 #include "platform/PrivateTempFolder.h"
 
 namespace {
@@ -166,19 +169,20 @@ short Create_ICC_File(std::FILE** out, const char* name, uint32_t, bool useFolde
 short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr)
 {
     if (!path || !*path) return openErr;
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    QString besidePath;
+    const int fd = vx_platform::createFileBeside(QFile::decodeName(path), &besidePath);
     if (fd < 0) return openErr;
+    const QByteArray temp = QFile::encodeName(besidePath);
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
-        unlink(temp.c_str());
+        unlink(temp.constData());
         return openErr;
     }
     short status = write(f);
     if (std::fclose(f) != 0 && status == 0) status = openErr;
-    if (status == 0 && std::rename(temp.c_str(), path) != 0) status = openErr;
-    if (status != 0) unlink(temp.c_str());
+    if (status == 0 && std::rename(temp.constData(), path) != 0) status = openErr;
+    if (status != 0) unlink(temp.constData());
     return status;
 }
 

@@ -34,8 +34,8 @@ std::string profileFilePath(const char* name, bool useFolder, int kind);
 // Opens (creates or empties) the profile file for writing bytes. 0 with *out the open file, or
 // 1 with *out null. The creator is not used.
 short Create_ICC_File(std::FILE** out, const char* name, uint32_t creator, bool useFolder, int kind);
-// Writes a file whole or not at all: write fills a new file beside path (mode 0600, never
-// following a link), which is then renamed over path. openErr when that file cannot be made or
+// Writes a file whole or not at all: write fills a new file beside path (made as any new file,
+// mode 0666 less the umask; never following a link), which is then renamed over path. openErr when that file cannot be made or
 // renamed; write's own status when it fails. On failure no file is left and an older one stays.
 short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr);
 

@@ -195,7 +195,8 @@ struct PROF_CREATION_FLAGS
     const char* camera_name;
     transferFunction transfer;
     TARGET_DEFINITIONS* targets;  // null without
-    const char* temp_folder;      // null: the private working folder
+    const char* temp_folder;      // the run's folder of intermediate files (the private working
+                                  // folder); the measurement text goes there in every case
     const char* image_info_xml;   // the private 'Exif' tag
     const char* job_xml;          // the private 'wofl' tag
 };

@@ -208,9 +208,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
                 // Diagnostics: both targets' references as merged; the run goes on with all patches.
                 if ((status = MergeData(d1.get(), r1.get())) != 0) return status;
                 if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
-                const std::string p1 = PatchDiagnosticPath("refData1.txt"), p2 = PatchDiagnosticPath("refData2.txt");
-                if (!p1.empty()) r1->mSave(p1.c_str());
-                if (!p2.empty()) secondReference->mSave(p2.c_str());
+                // Through the private folder's opener: no link followed, no file truncated that
+                // this run did not make.
+                r1->mSave(PatchDiagnosticOpen("refData1.txt"));
+                secondReference->mSave(PatchDiagnosticOpen("refData2.txt"));
                 secondDevice.reset();
                 secondReference.reset();
             }

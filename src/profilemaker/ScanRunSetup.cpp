@@ -86,10 +86,12 @@ void FillScanHeader(PROF_STRUCTURE& profile, const CollectData& device, const PR
 
 std::string SaveMeasurementText(CollectData& set, const PROF_CREATION_FLAGS& cf)
 {
-    const QString folder = cf.temp_folder && *cf.temp_folder ? QString::fromLocal8Bit(cf.temp_folder)
-                                                               : vx_platform::privateTempFolder();
-    if (folder.isEmpty()) return std::string();
-    const std::string file = (folder + QStringLiteral("/CamData.CIE")).toLocal8Bit().toStdString();
+    // A private file of a fixed name: made anew through the private folder's opener, which
+    // follows no link and truncates no file it did not make.
+    QString path;
+    std::FILE* file = vx_platform::openPrivateStream(vx_platform::PrivateFolder::Working, QStringLiteral("CamData.CIE"),
+                                                     vx_platform::PrivateFile::Replace, &path);
+    if (!file) return std::string();
     const std::string header = "DESCRIPTOR\t\"UniqueCameraModel='" + headerSafe(cf.camera_name) + "'\"\n";
-    return set.mSave(file.c_str(), 0x431, -1, header.c_str()) == 0 ? file : std::string();
+    return set.mSave(file, 0x431, -1, header.c_str()) == 0 ? path.toLocal8Bit().toStdString() : std::string();
 }

@@ -32,6 +32,7 @@ void FillScanHeader(PROF_STRUCTURE& profile, const CollectData& device, const PR
                     const DATA_FLAGS& flags, const char* path, bool cutIcc);
 
 // The set saved as "CamData.CIE" (with its camera named in the header, quotes and control
-// characters blanked) in the creation flags' temporary folder, or the private working folder,
-// never the shared temporary one. The file's path, or empty when no folder or no file could be had.
+// characters blanked) in the private working folder, through vx_platform::openPrivateStream (the
+// folder checked again, no link followed, no file truncated that this run did not make), never
+// the shared temporary one. The file's path, or empty when no folder or no file could be had.
 std::string SaveMeasurementText(CollectData& set, const PROF_CREATION_FLAGS& cf);

@@ -51,7 +51,9 @@ qmrkFramework::qmrkFramework() : QObject(nullptr), m_language(QLocale::system().
     QLocale::setDefault(QLocale(m_language));
 
     qmrkInstallTranslator(m_frameworkTranslator, resources, "/libqmrkFramework/qmrkFramework_", m_language);
-    qmrkInstallTranslator(m_qtTranslator, resources, "/qt_", m_language);
+    // The framework's own texts of Qt (dialog buttons and the like): what ships beside the
+    // program is Qt's "qtbase" catalogue; the old "qt_" one is only a list of the others.
+    qmrkInstallTranslator(m_qtTranslator, resources, "/qtbase_", m_language);
     qmrkInstallTranslator(m_productTranslator, resources, "/" + m_productName + "_", m_language);
     qmrkInstallTranslator(m_customTranslator, resources, "/custom_", m_language);
 

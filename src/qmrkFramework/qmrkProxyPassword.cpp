@@ -96,11 +96,13 @@ bool qmrkWriteProxyPassword(QSettings& store, const QString& host, const QString
     const bool stored = job.error() == QKeychain::NoError;
     if (stored) {
         runPasswords().remove(runKey(store, host, user));
+        // The old copy goes only once the secret store holds the password: removed after a
+        // failed write, the password would be gone at the next start.
+        store.remove(kLegacyKey);
+        store.sync();
     } else {
         qDebug() << "qmrkProxyPassword: no secret store:" << job.errorString();
         runPasswords().insert(runKey(store, host, user), password);
     }
-    store.remove(kLegacyKey);
-    store.sync();
     return stored;
 }

@@ -18,8 +18,10 @@ struct qmrkProxyPasswordResult {
 // store runs (and then removed), else used for this run only.
 qmrkProxyPasswordResult qmrkReadProxyPassword(QSettings& store, const QString& host, const QString& user);
 
-// Stores the password for host and user and removes a legacy "ppassword". Answers false when no
-// secret store runs; the password is then kept in memory for this run only.
+// Stores the password for host and user and, once the secret store has confirmed it, removes a
+// legacy "ppassword". Answers false when the secret store does not take it (none runs, or the
+// write fails); the password is then kept in memory for this run only, and a legacy
+// "ppassword" stays where it is.
 bool qmrkWriteProxyPassword(QSettings& store, const QString& host, const QString& user, const QString& password);
 
 // Decodes an earlier installation's "ppassword": Base64, each byte XOR the key's byte (j mod 8),

@@ -236,6 +236,22 @@ TEST(ColorCurve, UnreadableFilesGiveAnEmptyCurve)
     EXPECT_TRUE(c.isEmpty(0));
 }
 
+TEST(ColorCurve, DeeplyNestedFileGivesAnEmptyCurve)
+{
+    // A film-curve file of the templates' folder nested 20,000 levels deep: refused as
+    // unreadable, as a broken one is.
+    QTemporaryDir dir;
+    const QString deep = dir.filePath(QStringLiteral("deep.xml"));
+    writeAll(deep, "<qmrk_ColorCurve><curveType>n</curveType>" + QByteArray("<nCurve>").repeated(20000));
+    qmrk_ColorCurve c;
+    EXPECT_FALSE(c.load(deep));
+    EXPECT_EQ(c.channels(), 0);
+    writeAll(deep, "<qmrk_ColorCurve><curveType>n</curveType>" + QByteArray("<nCurve>").repeated(20000)
+                       + QByteArray("</nCurve>").repeated(20000) + "</qmrk_ColorCurve>");
+    EXPECT_FALSE(c.load(deep));
+    EXPECT_EQ(c.channels(), 0);
+}
+
 TEST(ColorCurve, EveryChannelNamingRoundTrips)
 {
     QTemporaryDir dir;

@@ -33,6 +33,15 @@ QMap<QString, QVariant> read(const QByteArray& doc, bool* ok = nullptr)
     return map;
 }
 
+// depth elements "a", each holding the text "x" before the next; closed or left open.
+QByteArray nested(int depth, bool closed)
+{
+    QByteArray doc = QByteArray("<a>x").repeated(depth);
+    if (closed)
+        doc += QByteArray("</a>").repeated(depth);
+    return doc;
+}
+
 } // namespace
 
 TEST(XmlFile, KeysBecomeNestedElements)
@@ -138,6 +147,42 @@ TEST(XmlFile, ReadsTextInPiecesAndRejectsBrokenDocuments)
     EXPECT_FALSE(ok);
     read("<r/><s/>", &ok);
     EXPECT_FALSE(ok);
+}
+
+// A curve file is read from the templates' folder: nesting deeper than any of ours is refused
+// before its keys are built (each key would repeat the path above it, in time and memory).
+TEST(XmlFile, NestingDeeperThanTheLimitIsRefused)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray doc;
+        bool ok;
+    } cases[] = {
+        {"at the limit", nested(cMaxXmlDepth, true), true},
+        {"one level more", nested(cMaxXmlDepth + 1, true), false},
+        {"20,000 levels, 80 KB", nested(20000, true), false},
+        {"900 KB left open", QByteArray("<a>").repeated(300000), false},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        const QMap<QString, QVariant> back = read(c.doc, &ok);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        if (!c.ok)
+            continue;
+        // One key per level, each the path of names down to it.
+        ASSERT_EQ(back.size(), cMaxXmlDepth) << c.what;
+        const QString deepest = QStringLiteral("a/").repeated(cMaxXmlDepth - 1) + QStringLiteral("a");
+        EXPECT_EQ(back.value(deepest).toString(), QStringLiteral("x"));
+        EXPECT_EQ(back.value(QStringLiteral("a/a")).toString(), QStringLiteral("x"));
+    }
+    // Keys are taken apart again when their elements close: siblings after a deep branch.
+    bool ok = false;
+    const QMap<QString, QVariant> back =
+        read("<r><arrayElement_1><b>1</b></arrayElement_1><c>2<d>3</d>4</c><e>5</e></r>", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(back, (QMap<QString, QVariant>{
+                        {"r/1/b", "1"}, {"r/c", "4"}, {"r/c/d", "3"}, {"r/e", "5"}}));
 }
 
 TEST(XmlFile, SettingsStoreOverTheFormat)

@@ -54,7 +54,7 @@ struct PrepareCall
     const qmrk_Spline1* gammaCurve = nullptr;
     double gamma = 0.0;
     double value2 = -1.0;
-    int rotation = -1;
+    QMap<QString, int> rotations;
 };
 
 class RunJob : public ItemJob
@@ -67,12 +67,12 @@ public:
     }
     int prepare(QString& name, bool xyz, int optimization, csContext::Illuminant illuminant,
                 const QString& illuminantFile, EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* lut,
-                const qmrk_Spline1* curve, double gamma, double value2, int rotation) override
+                const qmrk_Spline1* curve, double gamma, double value2, const QMap<QString, int>& rotations) override
     {
         EXPECT_TRUE(name.isEmpty()) << "the name starts empty";
         name = QStringLiteral("P.icc");
         calls.push_back({xyz, optimization, illuminant, illuminantFile, *expert, filmMode, lut, curve, gamma, value2,
-                         rotation});
+                         rotations});
         return result;
     }
     QString profileBasePath() const override { return QStringLiteral("/Volumes/Profiles/"); }
@@ -183,7 +183,7 @@ TEST_F(Profiling, ExpertRecordCaptureOneFlagAndGammaFollowTheShotsAndTheChart)
         EXPECT_EQ(call.illuminant, csContext::D50);
         EXPECT_EQ(call.gammaLut, job->gammaLut());
         EXPECT_EQ(call.gammaCurve, job->gammaCurve());
-        EXPECT_EQ(call.rotation, 90);
+        EXPECT_EQ(call.rotations.value("/shots/a.tif", -1), 90);
     }
 }
 

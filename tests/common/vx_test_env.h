@@ -13,3 +13,7 @@ std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes
 
 // Writes bytes to path; returns the path, empty on failure.
 QString vxWriteFile(const QString& path, const QByteArray& bytes);
+
+// Makes a FIFO at path (a file of the program's kinds in name only: opening it for reading blocks
+// until a writer comes); returns the path, empty on failure.
+QString vxMakeFifo(const QString& path);

@@ -38,6 +38,11 @@ QString vxWriteFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+QString vxMakeFifo(const QString& path)
+{
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
 std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes)
 {
     const QString path = QString::fromStdString(gSandbox + "/" + name);

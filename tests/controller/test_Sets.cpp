@@ -65,10 +65,47 @@ TEST_F(SetsTest, SavingDropsTheMarkerAndNamesTheJobsSet)
     EXPECT_TRUE(c.doesSetExist("Night"));
     EXPECT_FALSE(c.doesSetExist("Day"));
 
-    // A dotted name is written whole and listed up to its first dot.
+    // A dotted name is written and listed whole.
     EXPECT_TRUE(c.saveSet("v1.2"));
     EXPECT_TRUE(QFileInfo::exists(sets() + "/v1.2.xml"));
-    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night|v1");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night|v1.2");
+}
+
+// A set listed up to the first dot of its file name made DELETE remove another set and apply load
+// another or none; a "|" in a file name split its entry in two.
+TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
+{
+    vexaQt& c = startEmpty();
+    c.expertParamChanged("observer", "10-Degree", false);
+    ASSERT_TRUE(c.duplicateSet(QString(), "A"));
+    c.expertParamChanged("observer", "2-Degree", false);
+    ASSERT_TRUE(c.duplicateSet(QString(), "A.B"));
+    // Files no set could have been saved as: not listed.
+    writeFile(sets() + "/x|y.xml", read(sets() + "/A.xml"));
+    writeFile(sets() + "/Upper.XML", read(sets() + "/A.xml"));
+    c.m_allSets.insert("list", c.parseSets());
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "A|A.B");
+
+    for (const auto& [name, observer] : {std::pair<QString, QString>{"A", "10-Degree"}, {"A.B", "2-Degree"},
+                                        {"A", "10-Degree"}}) {
+        c.applySet(name);
+        EXPECT_EQ(value("ExpertObserver"), observer) << name.toStdString();
+        EXPECT_EQ(c.jobInUse()->mExpertSetName, name);
+    }
+
+    c.deleteSet("A.B");
+    EXPECT_FALSE(QFileInfo::exists(sets() + "/A.B.xml"));
+    EXPECT_TRUE(QFileInfo::exists(sets() + "/A.xml")) << "the other set stays";
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "A");
+    c.deleteSet("A");
+    EXPECT_FALSE(QFileInfo::exists(sets() + "/A.xml"));
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
+    EXPECT_TRUE(QFileInfo::exists(sets() + "/x|y.xml"));
+
+    // A name the list cannot carry is refused when saved, with the page's alert.
+    c.m_currentJob.insert("alertCriticalTitle", QString());
+    EXPECT_FALSE(c.saveSet("x|y"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
 }
 
 TEST_F(SetsTest, LoadingASetAndItsBrokenForms)

@@ -186,6 +186,23 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
     EXPECT_EQ(target.imageSize(), QSize(8, 8));
 }
 
+// A FIFO named like any kind of chart file (image, chart text, chart profile) fails at once: its
+// first read would block the load's thread, and the job waits for that thread when it goes.
+TEST(LoadImageWorker, AFifoFailsAtOnce)
+{
+    TiffSpec s;
+    Image target;
+    ASSERT_EQ(target.loadImage(writeTiff("kept.tif", s), false), Image::eLoaded);
+    for (const char* name : {"pipe.tif", "pipe.txt", "pipe.icc", "pipe.dcp", "pipe.CR2"}) {
+        const QString fifo = vxMakeFifo(sandboxPath(name));
+        ASSERT_FALSE(fifo.isEmpty());
+        const WorkerRun run = runWorker(target, fifo);
+        EXPECT_EQ(run.success, std::vector<bool>{false}) << name;
+        EXPECT_EQ(run.finished, 1);
+        EXPECT_EQ(target.imageSize(), QSize(8, 8));
+    }
+}
+
 TEST(LoadImageWorker, TwoChartTextsAtOnce)
 {
     const QString a = QString::fromStdString(vxWriteSandboxFile("a.txt", chartText(numberedPatches(24))));

@@ -344,6 +344,58 @@ TEST(TiffLoad, ProfileNamesAndExif)
     EXPECT_EQ(QByteArray(copy.iccProfile(), int(copy.iccProfileSize())), profile);
 }
 
+// A Make of 900,000 characters made the camera name take half a minute: texts longer than any
+// camera's are cut where they are read, in each reader of them.
+TEST(TiffLoad, LongMakeAndModelAreCutWhenRead)
+{
+    const std::string make(900000, 'M');
+    const std::string model = std::string(300, 'x') + "\xC3\xA9";
+    TiffSpec s;
+    s.extraTags = [&](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_MAKE, make.c_str());
+        TIFFSetField(t, TIFFTAG_MODEL, model.c_str());
+    };
+    const QString path = writeTiff("longmake.tif", s);
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, Image::eLoaded);
+    EXPECT_EQ(l.image.cameraMake(), QString(Image::kMaxCameraTextBytes, 'M'));
+    EXPECT_EQ(l.image.cameraModel(), QString(Image::kMaxCameraTextBytes, 'x'));
+    Image names;
+    names.getUniqueModel(path);
+    EXPECT_EQ(names.cameraMake().size(), Image::kMaxCameraTextBytes);
+    QString tfMake, tfModel;
+    delete Image::createTransferFunction(path, &tfMake, &tfModel, nullptr);
+    EXPECT_EQ(tfMake.size(), Image::kMaxCameraTextBytes);
+    EXPECT_EQ(tfModel.size(), Image::kMaxCameraTextBytes);
+
+    // The same in a TIFF structure of an embedded EXIF block (a JPEG's APP1 holds up to 64 KiB).
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ExifInfo exif;
+    QString bufferMake, bufferModel;
+    ASSERT_TRUE(Image::loadExifFromTiffBuffer(&exif, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                              static_cast<unsigned long>(bytes.size()), &bufferMake, &bufferModel));
+    EXPECT_EQ(bufferMake, QString(Image::kMaxCameraTextBytes, 'M'));
+    EXPECT_EQ(bufferModel, QString(Image::kMaxCameraTextBytes, 'x'));
+}
+
+// A FIFO named like a chart image blocked the type check's first read for ever.
+TEST(TiffLoad, AFifoIsRefusedAtOnce)
+{
+    for (const char* name : {"fifo.tif", "fifo.jpg", "fifo.NEF"}) {
+        const QString fifo = vxMakeFifo(sandboxPath(name));
+        ASSERT_FALSE(fifo.isEmpty());
+        MessageCapture capture;
+        Image image;
+        EXPECT_EQ(image.loadImage(fifo, false), Image::eCannotRead) << name;
+        EXPECT_TRUE(capture.saw("Image::loadImage(): " + fifo + ": not a regular file")) << gMessages.join('\n').toStdString();
+        image.getUniqueModel(fifo);
+        EXPECT_TRUE(image.cameraMake().isEmpty());
+        EXPECT_EQ(Image::createTransferFunction(fifo, nullptr, nullptr, nullptr), nullptr);
+    }
+}
+
 namespace {
 
 struct Recorder

@@ -77,6 +77,33 @@ TEST(CameraName, NamesAFileSystemWouldMisreadBecomeSafe)
     }
 }
 
+// The safe-name step cut one character at a time and encoded the whole name again each time: a
+// make of 900,000 characters took half a minute. Whatever the length, the name fits a file name.
+TEST(CameraName, AnyLengthIsCutToAFileNameInLinearTime)
+{
+    const QSize any(100, 100);
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8E\xA8");  // two code units, four bytes
+    struct Case
+    {
+        const char* what;
+        QString make, model;
+        QString want;
+    } cases[] = {
+        {"900,000 ASCII", QString(900000, 'M'), "X", QString(cMaxFileNameBytes, 'M')},
+        {"long model", "", QString(500000, 'x'), QString(cMaxFileNameBytes, 'x')},
+        {"pairs", "", pair.repeated(300000), pair.repeated(cMaxFileNameBytes / 4)},
+        {"two-byte characters", "", QString(400000, QChar(0xE9)), QString(cMaxFileNameBytes / 2, QChar(0xE9))},
+    };
+    for (const Case& c : cases) {
+        const QString name = vx_Job::cameraName(c.make, c.model, any, true);
+        EXPECT_EQ(name, c.want) << c.what;
+        EXPECT_TRUE(vx_isSafeFileName(name)) << c.what;
+    }
+    // A suffix takes its room first; a pair is never cut in half.
+    EXPECT_EQ(vx_safeFileName(QString(1000, 'a'), ".xml"), QString(cMaxFileNameBytes - 4, 'a'));
+    EXPECT_EQ(vx_safeFileName("a" + pair.repeated(1000), ".xml"), "a" + pair.repeated((cMaxFileNameBytes - 5) / 4));
+}
+
 TEST(CameraName, OfAJobWithoutChartImageIsEmpty)
 {
     vx_Job job("", "");

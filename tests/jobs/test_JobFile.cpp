@@ -221,3 +221,98 @@ TEST_F(JobFile, ReadingAddsToTheJob)
     EXPECT_EQ(job.mTargets.mTargetInfos[0]->mName, "Kept");
     EXPECT_EQ(job.mTargets.mTargetInfos[1]->mRows, 2) << "the last of a name wins";
 }
+
+TEST_F(JobFile, TargetsOfOneNameKeepTheLastInItsPlace)
+{
+    vx_Job job("", "");
+    job.readFromXML(write("j.xml", "<Job><Job_ID>I</Job_ID><Job_HumanReadable>H</Job_HumanReadable><Targets>"
+                                   "<targetdescription><name>A</name><rows>1</rows></targetdescription>"
+                                   "<targetdescription><name>B</name></targetdescription>"
+                                   "<targetdescription><name>A</name><rows>2</rows></targetdescription>"
+                                   "<targetdescription><name>C</name></targetdescription></Targets></Job>"));
+    QStringList layout;
+    for (const vx_targetInfo* t : job.mTargets.mTargetInfos)
+        layout << t->mName + QString::number(t->mRows);
+    EXPECT_EQ(layout.join(','), "B0,A2,C0");
+}
+
+// Files left in the jobs folder by hand or by accident, each read in well under a second with a
+// status that says what was wrong; none counts as read.
+TEST_F(JobFile, HostileFilesEndWithTheirStatus)
+{
+    const QByteArray head = "<Job><Job_ID>I</Job_ID><Job_HumanReadable>H</Job_HumanReadable>";
+    // Targets each holding the next, as deep as the nesting limit allows: every target's fields
+    // were searched for below it, and the fields of the inner ones counted as repeated.
+    QByteArray nestedTargets = head + "<Targets>";
+    for (int i = 0; i < 60; ++i)
+        nestedTargets += "<targetdescription><name>T" + QByteArray::number(i) + "</name><rows>1</rows>";
+    nestedTargets += QByteArray("</targetdescription>").repeated(60) + "</Targets></Job>";
+    // 265 KB of targets each holding one: a file that took 12.6 s and read as complete.
+    QByteArray nestedPairs = head + "<Targets>";
+    while (nestedPairs.size() < 265 * 1024)
+        nestedPairs += "<targetdescription><name>A</name><targetdescription><name>B</name></targetdescription>"
+                       "</targetdescription>";
+    nestedPairs += "</Targets></Job>";
+
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        vx_Job::eReadStatus status;
+        QString message;  // start of the read error text
+    } cases[] = {
+        {"140,000 nested elements (980 KB)",
+         head + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</Job>", vx_Job::eTooDeep,
+         "line 1: elements nested deeper than 64 levels"},
+        {"900 KB of unclosed nesting", head + QByteArray("<a>").repeated(300000), vx_Job::eTooDeep,
+         "line 1: elements nested deeper"},
+        {"targets nested 60 deep", nestedTargets, vx_Job::eMalformed, "a targetdescription element inside another"},
+        {"265 KB of targets each holding one", nestedPairs, vx_Job::eMalformed,
+         "a targetdescription element inside another"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vx_Job job("", "");
+        DebugCapture capture;
+        job.readFromXML(write("hostile.xml", c.text));
+        EXPECT_EQ(job.readStatus(), c.status);
+        EXPECT_TRUE(job.readErrorText().startsWith(c.message)) << job.readErrorText().toStdString();
+        EXPECT_TRUE(job.mTargets.mTargetInfos.isEmpty());
+        EXPECT_EQ(job.humanReadableJobName(), "hostile");
+        // One line says why.
+        EXPECT_EQ(capture.lines().filter("hostile.xml").size() + capture.lines().filter("inside a targetdescription").size(),
+                  1) << capture.lines().join('\n').toStdString();
+    }
+}
+
+TEST_F(JobFile, AFifoIsRefusedAtOnce)
+{
+    const QString fifo = vxMakeFifo(dir.path() + "/fifo.xml");
+    ASSERT_FALSE(fifo.isEmpty());
+    vx_Job job("", "");
+    job.setHumandReadableJobName("kept");
+    job.readFromXML(fifo);
+    EXPECT_EQ(job.readStatus(), vx_Job::eCannotOpen);
+    EXPECT_EQ(job.readErrorText(), "not a regular file");
+    EXPECT_EQ(job.humanReadableJobName(), "kept");
+}
+
+// A megabyte of sibling targets, each of multiplicity 100: read in one pass over the file, and the
+// clones stop at the list's limit instead of making a million targets.
+TEST_F(JobFile, AMegabyteOfTargetsIsReadInOnePass)
+{
+    QByteArray text = "<Job><Job_ID>I</Job_ID><Job_HumanReadable>H</Job_HumanReadable><Targets>";
+    int n = 0;
+    while (text.size() < 1000 * 1000)
+        text += "<targetdescription><name>N" + QByteArray::number(n++) +
+                "</name><targetMultiplicity>100</targetMultiplicity></targetdescription>";
+    text += "</Targets></Job>";
+    vx_Job job("", "");
+    job.readFromXML(write("wide.xml", text));
+    EXPECT_EQ(job.readStatus(), vx_Job::eReadComplete);
+    int originals = 0;
+    for (const vx_targetInfo* t : job.mTargets.mTargetInfos)
+        originals += t->mIsClone ? 0 : 1;
+    EXPECT_EQ(originals, n);
+    EXPECT_EQ(job.mTargets.mTargetInfos.size(), n);
+}

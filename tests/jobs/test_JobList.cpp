@@ -154,3 +154,20 @@ TEST(JobList, TwoJobsOfOneNameAreBothPlaced)
     list->sortJobList({"b", "A", "A"});
     EXPECT_EQ(list->jobIDs(), (QStringList{"2", "3", "1"}));
 }
+
+// A job file nested deeper than any job's is left out with one line, a FIFO named like a job
+// file is not even opened, and the other jobs are listed as ever.
+TEST(JobList, HostileFilesAreLeftOutAndTheOthersListed)
+{
+    QTemporaryDir dir;
+    vxWriteFile(dir.path() + "/a.xml", jobText("id-a"));
+    vxWriteFile(dir.path() + "/deep.xml", "<Job>" + QByteArray("<a>").repeated(70000) +
+                                              QByteArray("</a>").repeated(70000) + "</Job>");
+    ASSERT_FALSE(vxMakeFifo(dir.path() + "/fifo.xml").isEmpty());
+    vxWriteFile(dir.path() + "/z.xml", jobText("id-z"));
+    DebugCapture capture;
+    std::unique_ptr<vx_JobListIF> list(vx_JobListIF::create(dir.path(), "", ""));
+    EXPECT_EQ(names(*list), "a z");
+    EXPECT_EQ(capture.lines().filter("deep.xml").size(), 1) << capture.lines().join('\n').toStdString();
+    EXPECT_TRUE(capture.lines().filter("fifo.xml").isEmpty());
+}

@@ -49,7 +49,7 @@ protected:
                 csContext::Illuminant illuminant = csContext::D50, const QString& illuminantFile = QString(),
                 const qmrk_Spline1* curve = nullptr, bool xyz = false)
     {
-        return job.prepare(name, xyz, 2, illuminant, illuminantFile, expert, false, nullptr, curve, 1.0, 0.0, 0);
+        return job.prepare(name, xyz, 2, illuminant, illuminantFile, expert, false, nullptr, curve, 1.0, 0.0, {});
     }
     static QByteArray readAll(const QString& path)
     {
@@ -338,4 +338,35 @@ TEST_F(JobPrepare, ExpertOptionsOfTheRun)
     EXPECT_FALSE(e.neutral_linearization);
     // A job without chart images: neither raw nor Capture One shots.
     EXPECT_EQ(e.method, s.profileTypeICCVal());
+}
+
+// A run saved only the grid of the target current at its end, with the angle of the shot on view:
+// in a job of two targets turned differently one hand-placed grid was lost or saved for the
+// wrong angle. Each target's grid goes with its own shot's angle.
+TEST_F(JobPrepare, EachTargetsGridIsSavedForItsOwnShotsAngle)
+{
+    PreparedJob job;
+    job.addTarget("Upright", 4, 6);
+    job.addTarget("Turned", 2, 3);
+    const QString upright = mRoot + "/upright shot.tif", turned = mRoot + "/turned shot.tif";
+    job.setChartPath(0, upright);
+    job.setChartPath(1, turned);
+    job.selectTarget(0);
+    QString name;
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), nullptr, false, nullptr, nullptr, 1.0, 0.0,
+                          {{upright, 0}, {turned, 90}}),
+              0);
+    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(job.currentTarget(), 0);
+
+    const struct
+    {
+        int target, angle, otherAngle;
+    } grids[] = {{0, 0, 90}, {1, 90, 0}};
+    for (const auto& g : grids) {
+        job.selectTarget(g.target);
+        EXPECT_TRUE(job.loadPatchGrid(g.angle)) << "target " << g.target;
+        EXPECT_FALSE(job.loadPatchGrid(g.otherAngle)) << "target " << g.target;
+    }
 }

@@ -125,6 +125,28 @@ TEST(FilmCurve, LaterCurvesOfACameraGoToExtracted)
     expectWellFormed(extracted);
 }
 
+// Replacing a curve file that failed was reported as success, because the older file of the
+// name was still there.
+TEST(FilmCurve, AFailedReplaceIsAFailure)
+{
+    const QString dir = curvesFolder("curves-replace");
+    vx_Job job(dir, "");
+    ASSERT_TRUE(job.writeFilmCurve(filmCurve(60), "Canon EOS 5D"));
+    ASSERT_TRUE(job.writeFilmCurve(filmCurve(65), "Canon EOS 5D"));
+    const QString extracted = dir + "/Extracted/CanonEOS5D.xml";
+    EXPECT_DOUBLE_EQ(middleOf(extracted), 65.0);
+    QFile file(extracted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // A curve the file format cannot hold (a control character in its type) is not written.
+    qmrk_ColorCurve unwritable = filmCurve(70);
+    unwritable.setType(QStringLiteral("n\x01"));
+    EXPECT_FALSE(job.writeFilmCurve(unwritable, "Canon EOS 5D"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the older file stays";
+}
+
 TEST(FilmCurve, FileNamesAreSafe)
 {
     const QString dir = curvesFolder("curves-safe");

@@ -213,3 +213,57 @@ TEST(JobTargets, TheLaterOfTwoDescriptionsOfOneNameStays)
     ASSERT_EQ(targets.mTargetInfos.size(), 1);
     EXPECT_EQ(targets.mTargetInfos[0]->mRows, 2);
 }
+
+// Handing several targets over at once ends as handing them over one by one does.
+TEST(JobTargets, SeveralAtOnceAsOneByOne)
+{
+    const struct
+    {
+        QStringList held, given;
+    } cases[] = {
+        {{}, {"A", "B", "A", "C"}},
+        {{"A", "B"}, {"B", "C"}},
+        {{"A"}, {"A", "A", "A"}},
+        {{"X", "Y"}, {}},
+    };
+    for (const auto& c : cases) {
+        vx_jobTargets one, all;
+        QList<vx_targetInfo*> given;
+        for (const QString& name : c.held) {
+            one.setTargetInfo(target(name));
+            all.setTargetInfo(target(name));
+        }
+        for (int i = 0; i < c.given.size(); ++i) {
+            vx_targetInfo* a = target(c.given[i]);
+            vx_targetInfo* b = target(c.given[i]);
+            a->mRows = b->mRows = i;
+            one.setTargetInfo(a);
+            given.append(b);
+        }
+        given.append(nullptr);
+        all.setTargetInfos(given);
+        QStringList a, b;
+        for (const vx_targetInfo* t : one.mTargetInfos)
+            a << t->mName + QString::number(t->mRows);
+        for (const vx_targetInfo* t : all.mTargetInfos)
+            b << t->mName + QString::number(t->mRows);
+        EXPECT_EQ(b, a) << c.given.join(',').toStdString();
+    }
+}
+
+// Clones stop at kMaxAllInstances entries; every target keeps its own place.
+TEST(JobTargets, ClonesStopAtTheListsLimit)
+{
+    vx_jobTargets targets;
+    QList<vx_targetInfo*> many;
+    for (int i = 0; i < 30; ++i)
+        many.append(target(QString("T%1").arg(i), 100));
+    targets.setTargetInfos(many);
+    targets.cloneTargets(true);
+    EXPECT_EQ(targets.mTargetInfos.size(), vx_jobTargets::kMaxAllInstances);
+    int originals = 0;
+    for (const vx_targetInfo* t : targets.mTargetInfos)
+        originals += t->mIsClone ? 0 : 1;
+    EXPECT_EQ(originals, 30);
+    EXPECT_EQ(layout(targets).left(8), "T0 T0+ T");
+}

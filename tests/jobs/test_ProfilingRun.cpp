@@ -161,7 +161,7 @@ TEST_F(ProfilingRun, ChartTiffToVersion4And2Profiles)
         EXPERT_SETTINGS expert;
         Signals s(manager);
         QString name;
-        ASSERT_EQ(job.prepare(name, v4, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        ASSERT_EQ(job.prepare(name, v4, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
         s.wait();
         ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
         ASSERT_EQ(s.done.size(), 1);
@@ -236,7 +236,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
     EXPERT_SETTINGS expert;
     Signals s(manager);
     QString name;
-    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
     EXPECT_EQ(name, "Test.dcp");
     s.wait();
     ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
@@ -259,7 +259,7 @@ TEST_F(ProfilingRun, CameraProfileWithoutACameraNameFailsWithItsCode)
     EXPERT_SETTINGS expert;
     Signals s(manager);
     QString name;
-    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+    ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
     s.wait();
     ASSERT_EQ(s.error.size(), 1);
     EXPECT_EQ(s.error[0][0].toInt(), -32749);
@@ -276,7 +276,7 @@ TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
     QString name;
     {
         Signals s(manager);
-        ASSERT_EQ(job.prepare(name, true, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        ASSERT_EQ(job.prepare(name, true, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
         s.wait();
         ASSERT_EQ(s.done.size(), 1);
     }
@@ -289,7 +289,7 @@ TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
         Signals s(manager);
         QObject::connect(manager, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, manager,
                          [manager](double) { manager->threadAbort(); });
-        ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, 0), 0);
+        ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
         s.wait();
         QObject::disconnect(manager, &vx_ProfilingThreadMgrIF::signalProfileCreationProgress, manager, nullptr);
         EXPECT_EQ(s.aborted.size(), 1);

@@ -294,22 +294,93 @@ TEST(TargetInfo, JobFilePathsThatLeaveTheTemplatesFolderAreNotFollowed)
     EXPECT_EQ(inside.readRefData(), "SHARED REFERENCE");
 }
 
-TEST(TargetInfo, TemplatesFollowAnAbsoluteReferenceFolder)
+// A template's picture and reference file are embedded in every job file made with it, which
+// users share: a template naming a file outside the templates folder (absolute, climbing out with
+// "..", or through a link that leads out) is refused whole, and nothing of that file is read.
+TEST(TargetInfo, TemplatesWhosePathsLeaveTheTemplatesFolderAreRefused)
 {
     const QString sandbox = QString::fromStdString(vxTestSandbox());
     const QString templates = templatesFolder();
-    writeFile(sandbox + "/own/ref.txt", "OWN REFERENCE");
-    const QString path = writeFile(templates + "/Targets/own.xml",
-                                   ("<?xml version='1.0' encoding='UTF-8'?>\n<target><name>Own</name>"
-                                    "<ReferencePath>" + sandbox + "/own</ReferencePath>"
-                                    "<ReferenceName>ref.txt</ReferenceName><rows>2</rows></target>")
-                                       .toUtf8());
+    writeFile(sandbox + "/own/ref.txt", "SECRET REFERENCE");
+    writeFile(sandbox + "/own/pic.png", pngOf(40, 30));
+    writeFile(templates + "/Refs/ref.txt", "INSIDE REFERENCE");
+    writeFile(templates + "/Pictures/pic.png", pngOf(40, 30));
+    QDir().mkpath(templates + "/Links");
+    ASSERT_TRUE(QFile::link(sandbox + "/own", templates + "/Links/out"));
+    ASSERT_TRUE(QFile::link(sandbox + "/own/ref.txt", templates + "/Refs/out.txt"));
+    ASSERT_TRUE(QFile::link(sandbox + "/own/pic.png", templates + "/Pictures/out.png"));
+    ASSERT_TRUE(QFile::link(templates + "/Refs", templates + "/Links/in"));
+    const QString toOwn = QDir(templates).relativeFilePath(sandbox + "/own");
+    ASSERT_TRUE(toOwn.startsWith("../"));
+
+    struct Case
+    {
+        const char* what;
+        QString picture, referencePath, referenceName;
+        QString refusedText;  // empty: taken
+    };
+    const Case cases[] = {
+        {"absolute reference folder", "Pictures/pic.png", sandbox + "/own", "ref.txt",
+         "ReferencePath \"" + sandbox + "/own\""},
+        {"reference folder climbing out", "Pictures/pic.png", toOwn, "ref.txt", "ReferencePath \"" + toOwn + "\""},
+        {"reference name with a folder", "Pictures/pic.png", "Refs", "../" + toOwn + "/ref.txt",
+         "ReferenceName \"../" + toOwn + "/ref.txt\""},
+        {"reference folder a link out", "Pictures/pic.png", "Links/out", "ref.txt", "ReferencePath \"Links/out/ref.txt\""},
+        {"reference file a link out", "Pictures/pic.png", "Refs", "out.txt", "ReferencePath \"Refs/out.txt\""},
+        {"picture climbing out", "Pictures/../" + toOwn + "/pic.png", "Refs", "ref.txt",
+         "TargetFullResFilePath \"Pictures/../" + toOwn + "/pic.png\""},
+        {"absolute picture", sandbox + "/own/pic.png", "Refs", "ref.txt",
+         "TargetFullResFilePath \"" + sandbox + "/own/pic.png\""},
+        {"picture a link out", "Pictures/out.png", "Refs", "ref.txt", "TargetFullResFilePath \"Pictures/out.png\""},
+        {"everything inside", "Pictures/pic.png", "Refs", "ref.txt", ""},
+        {"a link that stays inside", "Pictures/pic.png", "Links/in", "ref.txt", ""},
+        {"a picture not there yet", "Pictures/later.png", "Refs", "ref.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(templates + "/Targets/t.xml",
+                                       ("<?xml version='1.0' encoding='UTF-8'?>\n<target><name>T</name>"
+                                        "<TargetFullResFilePath>" + vx_xmlText(c.picture) + "</TargetFullResFilePath>"
+                                        "<ReferencePath>" + vx_xmlText(c.referencePath) + "</ReferencePath>"
+                                        "<ReferenceName>" + vx_xmlText(c.referenceName) + "</ReferenceName>"
+                                        "<rows>2</rows></target>").toUtf8());
+        vx_targetInfo t;
+        DebugCapture capture;
+        const bool taken = t.readFromXML(path);
+        EXPECT_EQ(taken, c.refusedText.isEmpty());
+        if (!taken) {
+            EXPECT_TRUE(t.mName.isEmpty()) << "nothing of a refused template is kept";
+            EXPECT_EQ(t.mRows, 0);
+            const QString lines = capture.lines().join('\n');
+            EXPECT_TRUE(lines.contains(c.refusedText + " of a template is not followed")) << lines.toStdString();
+            EXPECT_TRUE(lines.contains("template " + path + " refused")) << lines.toStdString();
+        } else {
+            EXPECT_EQ(t.mName, "T");
+            EXPECT_EQ(t.mTargetFullResFilePath, c.picture);
+            EXPECT_EQ(t.readRefData(), "INSIDE REFERENCE");
+        }
+        EXPECT_FALSE(t.makeExportXMLString(true).contains("SECRET"));
+    }
+}
+
+// The same rule for a job file's paths, links included; there only the path is left out.
+TEST(TargetInfo, JobFileLinksThatLeadOutOfTheTemplatesFolderAreNotFollowed)
+{
+    const QString sandbox = QString::fromStdString(vxTestSandbox());
+    const QString templates = templatesFolder();
+    writeFile(sandbox + "/linked/ref.txt", "SECRET REFERENCE");
+    QDir().mkpath(templates + "/Shared");
+    ASSERT_TRUE(QFile::link(sandbox + "/linked", templates + "/Shared/linked"));
     vx_targetInfo t;
-    EXPECT_TRUE(t.readFromXML(path));
-    EXPECT_EQ(t.mName, "Own");
-    EXPECT_EQ(t.mRows, 2);
-    EXPECT_EQ(t.mReferenceFilePath, sandbox + "/own/ref.txt");
-    EXPECT_EQ(t.readRefData(), "OWN REFERENCE");
+    QDomDocument d;
+    DebugCapture capture;
+    t.readFromXML(descriptionOf("<targetdescription><name>L</name><ReferencePath>Shared/linked</ReferencePath>"
+                                "<ReferenceName>ref.txt</ReferenceName></targetdescription>",
+                                d));
+    EXPECT_EQ(t.mName, "L");
+    EXPECT_TRUE(t.mReferenceFilePath.isEmpty()) << t.mReferenceFilePath.toStdString();
+    EXPECT_EQ(capture.lines().filter("of a job file is not followed").size(), 1);
+    EXPECT_FALSE(t.makeExportXMLString(true).contains("SECRET"));
 }
 
 TEST(TargetInfo, TemplateFileThatCannotBeReadChangesNothing)

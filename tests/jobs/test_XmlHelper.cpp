@@ -143,6 +143,62 @@ TEST(XmlLoader, ReadsFilesUpToTheSizeLimitAndLogsFailuresWithTheirLine)
     QFile::remove(dir + "/big.xml");
 }
 
+// Job, template and set files nested deeper than any of the program's are refused by a scan
+// before any tree is built: a tree of 140,000 levels took minutes to build and crashed when freed.
+TEST(XmlLoader, RefusesNestingDeeperThanTheLimitBeforeBuildingATree)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray xml;
+        vx_XmlFault fault;
+        QString message;  // start of the message
+    };
+    const QByteArray atLimit = QByteArray("<a>").repeated(cMaxXmlDepth) + QByteArray("</a>").repeated(cMaxXmlDepth);
+    const Case cases[] = {
+        {"at the limit", atLimit, vx_XmlFault::None, QString()},
+        {"one level more, on line 2", "<r>\n" + atLimit + "</r>", vx_XmlFault::TooDeep,
+         "line 2: elements nested deeper than 64 levels are not accepted"},
+        {"140,000 levels closed (980 KB)",
+         "<Job>" + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</Job>",
+         vx_XmlFault::TooDeep, "line 1: elements nested deeper"},
+        {"900 KB left open", QByteArray("<a>").repeated(300000), vx_XmlFault::TooDeep, "line 1: elements nested"},
+        {"deep after a broken part", "<r><a></b>" + atLimit + "</r>", vx_XmlFault::NotXml, "line 1,"},
+    };
+    for (const Case& c : cases) {
+        QDomDocument d;
+        parsedRoot("<kept/>", d);
+        QString message;
+        vx_XmlFault fault = vx_XmlFault::Unreadable;
+        EXPECT_EQ(vx_parseXmlDocument(c.xml, d, &message, &fault), c.fault == vx_XmlFault::None) << c.what;
+        EXPECT_EQ(fault, c.fault) << c.what;
+        if (c.fault == vx_XmlFault::None) {
+            EXPECT_TRUE(message.isEmpty()) << c.what;
+        } else {
+            EXPECT_TRUE(message.startsWith(c.message)) << c.what << ": " << message.toStdString();
+            EXPECT_EQ(d.documentElement().tagName(), "kept") << c.what;
+        }
+    }
+}
+
+// A FIFO in the jobs, templates or sets folder would block the read until something writes to it.
+TEST(XmlLoader, RefusesAFifoAtOnce)
+{
+    const QString fifo = vxMakeFifo(QString::fromStdString(vxTestSandbox()) + "/fifo.xml");
+    ASSERT_FALSE(fifo.isEmpty());
+    QByteArray bytes("kept");
+    QString message;
+    EXPECT_FALSE(vx_readJobModelFile(fifo, bytes, &message));
+    EXPECT_EQ(message, "not a regular file");
+    EXPECT_EQ(bytes, "kept");
+    QDomDocument d;
+    vx_XmlFault fault = vx_XmlFault::None;
+    DebugCapture capture;
+    EXPECT_FALSE(vx_loadXmlDocument(fifo, d, &message, &fault));
+    EXPECT_EQ(fault, vx_XmlFault::Unreadable);
+    EXPECT_EQ(capture.lines(), QStringList{"XML file " + fifo + ": not a regular file"});
+}
+
 TEST(XmlSettingsFormat, StoreRoundTripsThroughItsOwnHandle)
 {
     EXPECT_EQ(getXMLFormatPtr(), gXmlFormat);

@@ -1,5 +1,5 @@
 // libFuzzer target: the CGATS repair filter on arbitrary bytes, and the dialect parser on what it
-// returns. Build and run with scripts/fuzz-cgats.sh.
+// returns. Build and run with scripts/fuzz.sh.
 #include <QBuffer>
 #include <QByteArray>
 #include <QtGlobal>

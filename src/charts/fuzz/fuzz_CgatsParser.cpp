@@ -1,5 +1,5 @@
 // libFuzzer target: the CGATS tokeniser and parsers on arbitrary bytes. Build and run with
-// scripts/fuzz-cgats.sh. Every input must end in a result of 0 or -1 without a fault or a hang.
+// scripts/fuzz.sh. Every input must end in a result of 0 or -1 without a fault or a hang.
 #include <QBuffer>
 #include <QByteArray>
 #include <QtGlobal>

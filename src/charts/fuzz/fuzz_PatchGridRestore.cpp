@@ -1,7 +1,8 @@
 // libFuzzer target: PatchGrid::loadFromFile over arbitrary bytes, once with nothing to compare
 // (every file is taken) and once against a name and a rotation. A file that is taken must leave
 // a grid whose lattice and sampling quadrilaterals can be computed; one that is not taken must
-// leave the grid unchanged. No pixmap: QPixmap needs a GUI application, whose platform plugin
+// leave the grid unchanged; with nothing to compare only a file larger than any restore file is
+// refused. No pixmap: QPixmap needs a GUI application, whose platform plugin
 // leaves allocations that the leak check at exit reports (the size comparison is a unit test).
 #include <QByteArray>
 #include <QDir>
@@ -58,8 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PatchGrid before = grid;
     if (!grid.loadFromFile(path, QStringLiteral("chart.tif"), 90, nullptr) && !same(grid, before)) abort();
 
+    // With nothing to compare, every file the reader reads is taken; one it refuses (larger than
+    // a restore file can be) must leave the grid as it was.
     PatchGrid any = before;
-    if (!any.loadFromFile(path, QString(), -1, nullptr)) abort(); // any readable file is taken
+    if (!any.loadFromFile(path, QString(), -1, nullptr)) {
+        if (qint64(size) <= PatchGrid::kMaxRestoreFileBytes || !same(any, before)) abort();
+        return 0;
+    }
     for (unsigned r = 0; r <= 4; ++r)
         for (unsigned c = 0; c <= 6; ++c) (void)any.point(c, r);
     any.calcColorPoints(5u, 3u, 0.5);

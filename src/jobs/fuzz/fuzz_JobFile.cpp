@@ -1,6 +1,9 @@
 // libFuzzer target: vx_Job::readFromXML over arbitrary bytes. Whatever a file holds, the job must
 // then give a job file text and a page text that parse, and its job file text must read back into
-// a new job that writes the same text again (nothing read is lost or changed on a save).
+// a new job that writes the same text again (nothing read is lost or changed on a save). The same
+// bytes are read as a target template too. Reading must end in time whatever the nesting, the
+// number of targets or the length of a text: seeds and dictionary (scripts/fuzz.sh fuzz_JobFile)
+// lead there.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 
 #include "vx_Job.h"
+#include "vx_targetInfo.h"
 #include "xmlhelper.h"
 
 namespace {
@@ -54,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     (void)job.makeUIXMLString4CurrentTargetShots(0);
     (void)job.targetMetaData();
+
+    // A template of a target: refused whole or taken, never naming a path out of the folder.
+    vx_targetInfo templ;
+    if (templ.readFromXML(path) && (templ.mTargetFullResFilePath.startsWith(QLatin1Char('/'))
+                                    || templ.mReferencePath.startsWith(QLatin1Char('/'))))
+        abort();
+    (void)templ.makeExportXMLString(false);
 
     vx_Job again{QString(), QString()};
     again.readFromXML(scratchFile("again", written.toUtf8()));

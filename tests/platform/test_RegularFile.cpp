@@ -1,0 +1,52 @@
+// The readers' check before they open a file by name: only regular files (or links to them) pass;
+// a FIFO, whose opening would block until a writer comes, a device, a socket or a folder does not.
+// A name that names nothing passes, so that opening it says why.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "RegularFile.h"
+#include "vx_test_env.h"
+
+TEST(RegularFile, OnlyRegularFilesPass)
+{
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/regular";
+    QDir().mkpath(dir);
+    ASSERT_FALSE(vxWriteFile(dir + "/file.tif", "II*").isEmpty());
+    ASSERT_TRUE(QFile::link(dir + "/file.tif", dir + "/link.tif"));
+    ASSERT_FALSE(vxMakeFifo(dir + "/fifo.tif").isEmpty());
+    ASSERT_TRUE(QFile::link(dir + "/fifo.tif", dir + "/fifo-link.tif"));
+    QDir().mkpath(dir + "/folder.tif");
+    // A socket bound to a name in the folder.
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir + "/socket.tif");
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const struct
+    {
+        const char* name;
+        bool passes;
+    } cases[] = {
+        {"file.tif", true},      {"link.tif", true},      {"missing.tif", true},
+        {"fifo.tif", false},     {"fifo-link.tif", false}, {"folder.tif", false},
+        {"socket.tif", false},
+    };
+    for (const auto& c : cases) {
+        QString message = "untouched";
+        EXPECT_EQ(vx_platform::checkRegularFile(dir + "/" + c.name, &message), c.passes) << c.name;
+        EXPECT_EQ(message, c.passes ? "untouched" : "not a regular file") << c.name;
+    }
+    EXPECT_FALSE(vx_platform::checkRegularFile("/dev/null"));
+    EXPECT_TRUE(vx_platform::checkRegularFile(QString()));
+    close(sock);
+}
