@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QQmlError>
 #include <QtQml>
+#include <QScreen>
 #include <QWindow>
 
 #include <cstdio>
@@ -128,6 +129,25 @@ bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
     return false;
 }
 
+void fitWindowToScreen(QWindow* window)
+{
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    // The frame the window manager adds is known only once it has framed the window; before, a
+    // title bar's height is kept free.
+    QMargins frame = window->frameMargins();
+    if (frame.isNull()) frame = QMargins(0, 40, 0, 0);
+    const int width = qMax(window->minimumWidth(), qMin(window->width(), free.width() - frame.left() - frame.right()));
+    const int height = qMax(window->minimumHeight(), qMin(window->height(), free.height() - frame.top() - frame.bottom()));
+    if (width == window->width() && height == window->height()) return;
+    window->resize(width, height);
+    // the frame's top left corner inside the free area, the window as near its centre as fits
+    const int x = free.x() + qMax(0, (free.width() - width - frame.left() - frame.right()) / 2);
+    const int y = free.y() + qMax(0, (free.height() - height - frame.top() - frame.bottom()) / 2);
+    window->setFramePosition(QPoint(x, y));
+}
+
 int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<void()>& beforeLoop)
 {
     int result = 1;
@@ -144,6 +164,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
             if (loadRootPage(engine, rootPage)) {
+                // before the introduction locks the window's size
+                fitWindowToScreen(qobject_cast<QWindow*>(engine.rootObjects().first()));
                 emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
                 if (beforeLoop) beforeLoop();
                 result = QApplication::exec();

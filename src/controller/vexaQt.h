@@ -19,6 +19,7 @@
 class CppImageWidget;
 class CppZoomedArea;
 class QQmlApplicationEngine;
+class QWindow;
 class vx_Application;
 class vx_Job;
 class vx_JobIF;
@@ -394,6 +395,11 @@ extern const char* const cRootPage;
 // Loads the root page into the engine; false, with the QML errors on standard error, when no
 // window came of it (the page did not load, or its root is no window).
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
+
+// Shrinks a window that is larger than the free area of its screen (the screen less the
+// desktop's panels, and room for the window manager's frame) to that area, not below the window's
+// minimum size, and moves it into the area.
+void fitWindowToScreen(QWindow* window);
 
 // Registers the chart item ("CppImage" 1.0) and the loupe ("CppZoomedArea" 1.0) as the QML types
 // the chart page imports; before the root page is loaded.

@@ -20,6 +20,8 @@ SupportDialog::SupportDialog(QWidget* parent) : QDialog(parent, Qt::CustomizeWin
     setWindowIcon(QIcon(icon));
     ui.back->setPixmap(QPixmap(resources + "/libqmrkFramework/background.png"));
     connect(ui.label, &QLabel::linkActivated, this, &SupportDialog::linkClicked);
+    // a way to close it besides the window frame's button, which some desktops leave out
+    connect(ui.closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString SupportDialog::mailLink(const QString& address, const QString& vendor, const QString& product,
@@ -55,12 +57,15 @@ void SupportDialog::setValues(void* framework)
                                   style("build"), profiler, arch, system);
     // Every value is escaped: the style configuration's texts are shown as written, never as markup.
     const auto esc = [](const QString& v) { return v.toHtmlEscaped(); };
+    // The phone line only with a number to call (the shipped style configuration has none).
+    const QString phone = style("suppphone").trimmed();
+    const QString phoneLine = phone.isEmpty() ? QString() : tr("<br>or by Phone: %1").arg(esc(phone));
     ui.label->setText(tr("For Support-Requests please contact %1<br><br>by E-Mail: "
                          "<a href=\"%3\">%2</a>"
-                         "<br>or by Phone: %4<br><br>providing the following information:<br>Product: %1 %5"
+                         "%4<br><br>providing the following information:<br>Product: %1 %5"
                          "<br>Version: %6, build %7 %9<br>Profiler version: %8"
                          "<br>OS Version: %11")
-                          .arg(esc(style("vendor")), esc(style("suppemail")), esc(link), esc(style("suppphone")),
+                          .arg(esc(style("vendor")), esc(style("suppemail")), esc(link), phoneLine,
                                esc(style("product")), esc(style("version")), esc(style("build")), esc(profiler),
                                esc(arch), esc(system)));
 }

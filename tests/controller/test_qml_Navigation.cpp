@@ -3,6 +3,7 @@
 #include "qml_harness.h"
 
 #include <QQmlContext>
+#include <QTest>
 
 namespace {
 
@@ -20,8 +21,10 @@ TEST(QmlStartUp, WithoutIntroductionShowsTheJobOverview)
     EXPECT_TRUE(w.item("profilingEditingToggle")->isVisible());
     EXPECT_EQ(w.title(), "  Select your Job");
     EXPECT_EQ(w.window->width(), 1200);
+    EXPECT_EQ(w.window->height(), 800);
     EXPECT_EQ(w.window->minimumWidth(), 1200);
-    EXPECT_EQ(w.window->minimumHeight(), 800);
+    // a laptop's screen has less height: the window may be lower, down to 600
+    EXPECT_EQ(w.window->minimumHeight(), 600);
     EXPECT_FALSE(locked(w));
     EXPECT_EQ(w.window->maximumHeight(), 16777215);
     // the window's own menu bar is taken off the pages' height
@@ -92,9 +95,12 @@ TEST(QmlNavigation, EachFunctionShowsOnlyItsPageWithItsTitle)
             EXPECT_EQ(w.title(), c.title);
             EXPECT_EQ(magState(w), *c.magState ? QString(c.magState) : QString("SLIDER"));
             EXPECT_EQ(locked(w), c.lock < 0 ? startLocked : c.lock == 1);
+            // a locked window keeps its size
             if (locked(w)) {
-                EXPECT_EQ(w.window->maximumWidth(), w.window->minimumWidth());
-                EXPECT_EQ(w.window->maximumHeight(), w.window->minimumHeight());
+                EXPECT_EQ(w.window->maximumWidth(), w.window->width());
+                EXPECT_EQ(w.window->minimumWidth(), w.window->width());
+                EXPECT_EQ(w.window->maximumHeight(), w.window->height());
+                EXPECT_EQ(w.window->minimumHeight(), w.window->height());
             }
             QStringList calls;
             for (const QString& call : w.controller.calls)
@@ -103,6 +109,25 @@ TEST(QmlNavigation, EachFunctionShowsOnlyItsPageWithItsTitle)
             EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
         }
     }
+}
+
+// The introduction locks the window at the size it has, also when it had to be made lower than
+// the reference height to fit a small screen.
+TEST(QmlNavigation, LockKeepsALowerWindowsSize)
+{
+    QmlWindow w(false);
+    w.window->resize(1200, 650);
+    QTRY_COMPARE(w.window->height(), 650);
+    w.eval("Script.goIntroPage(1)");
+    EXPECT_TRUE(locked(w));
+    EXPECT_EQ(w.window->minimumHeight(), 650);
+    EXPECT_EQ(w.window->maximumHeight(), 650);
+    EXPECT_EQ(w.window->height(), 650);
+    w.eval("Script.goFrontPage(false)");
+    EXPECT_FALSE(locked(w));
+    EXPECT_EQ(w.window->minimumHeight(), 600);
+    EXPECT_EQ(w.window->maximumHeight(), 16777215);
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
 TEST(QmlNavigation, PagesReceiveTheirArguments)

@@ -1,6 +1,6 @@
 // The quality view's patch read-out: its place beside the patch, the signal dots of grey and
 // colour patches against the limits of "qaPatchInfo" (a value equal to its limit passes), the
-// limits' fallbacks, and the colour-class check box.
+// limits' fallbacks, its showing in the quality stage only, and the colour-class check box.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -110,6 +110,25 @@ TEST_F(QualityFixture, ReadOutStandsBesideThePatch)
     EXPECT_DOUBLE_EQ(info->y(), 110);
     w.qaPatchInfo.insert("y", 500);
     EXPECT_DOUBLE_EQ(info->y(), 500 - 140 - 10);
+}
+
+// The chart item leaves the read-out's keys as they were when the mouse last moved: the grid
+// stage that follows the quality stage does not show them.
+TEST_F(QualityFixture, ReadOutOnlyInTheQualityStage)
+{
+    w.eval("Script.goProfiling(true)");
+    QQuickItem* info = w.item("qaPatchInfo");
+    ASSERT_NE(info, nullptr);
+    w.qaPatchInfo.insert("visible", true);
+    w.qaPatchInfo.insert("x", 400);
+    w.qaPatchInfo.insert("y", 100);
+    EXPECT_TRUE(info->isVisible());
+    w.eval("Script.goProfiling(false)");
+    EXPECT_FALSE(info->isVisible());
+    w.eval("Script.goProfiling(true)");
+    EXPECT_TRUE(info->isVisible());
+    w.eval("Script.goFrontPage(false)");
+    EXPECT_FALSE(info->isVisible());
 }
 
 TEST_F(QualityFixture, CheckboxFlipsAndTells)

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include "CppImageWidget.h"
+#include "vx_Job.h"
 #include "qml_harness.h"
 
 namespace {
@@ -112,6 +113,8 @@ TEST(QmlTranslations, GermanWindow)
         EXPECT_EQ(CppImageWidget::tr("10%/mean/90% \u0394E:"), QString::fromUtf8("10%/Mittel/90% \u0394E:"));
         EXPECT_EQ(CppImageWidget::tr("Metamorfoze Quality Criteria Failed"),
                   QString::fromUtf8("Metamorfoze-Qualit\u00e4tskriterien nicht erf\u00fcllt"));
+        // the calculation set of a job without a named set, on the job cards and rows
+        EXPECT_EQ(vx_Job::tr("Unnamed"), "Unbenannt");
         EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
     }
     QCoreApplication::removeTranslator(&german);

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSet>
 #include <QSplashScreen>
 #include <QTest>
 #include <QTextDocument>
 
+#include "AboutDialog.h"
+#include "SupportDialog.h"
+#include "UpdateDialog.h"
 #include "fc_entries.h"
 #include "fw_fixtures.h"
 #include "vx_PreferencesDialog.h"
@@ -41,7 +47,9 @@ protected:
         p.end();
         splash.save(res + "/splash.png");
         fwWritePicture(res + "/pics_oem/about.png", 64, 64, QColor(200, 120, 30));
-        fwWritePicture(res + "/libqmrkFramework/background.png", 400, 300, QColor(235, 235, 240));
+        // the background the program ships
+        QDir().mkpath(res + "/libqmrkFramework");
+        QFile::copy(VX_SHIPPED_BACKGROUND, res + "/libqmrkFramework/background.png");
     }
 
     static void save(const QImage& shot, const char* name)
@@ -119,11 +127,38 @@ TEST_F(FrameworkScreenshots, Support)
     });
     fc_supportPanel("2.0.0");
     save(shot, "support");
-    EXPECT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.size(), QSize(400, 330));
     expectDrawn(shot, QRect(10, 10, 380, 280), "support");
     for (const char* part : {"For Support-Requests please contact Quellmarke", "support@example.org",
                              "+49 30 1234", "Product: Quellmarke vexa5", "Profiler version: 2.0.0", "OS Version: "})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+}
+
+// The shipped background picture as the about, support and update windows show it: nothing drawn
+// on it lies under a text, box or button (each row under a widget is one colour of the gradient).
+TEST_F(FrameworkScreenshots, ShippedBackgroundLeavesTheWidgetsClear)
+{
+    ASSERT_FALSE(QImage(VX_SHIPPED_BACKGROUND).isNull()) << VX_SHIPPED_BACKGROUND;
+    AboutDialog about(nullptr, QString());
+    SupportDialog support;
+    UpdateDialog update(nullptr, nullptr);
+    for (QDialog* d : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&support), static_cast<QDialog*>(&update)}) {
+        auto* back = d->findChild<QLabel*>("back");
+        ASSERT_NE(back, nullptr);
+        const QImage background = back->grab().toImage();
+        EXPECT_EQ(background.size(), d->size()) << d->objectName().toStdString();
+        // the about window's texts stand in a layout, placed once it is activated
+        for (QLayout* l : d->findChildren<QLayout*>()) l->activate();
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (w == back || w->isHidden() || w->layout()) continue;
+            const QRect r = QRect(w->mapTo(d, QPoint(0, 0)), w->size()).intersected(background.rect());
+            int marked = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (background.pixel(x, y) != background.pixel(r.left(), y)) ++marked;
+            EXPECT_EQ(marked, 0) << d->objectName().toStdString() << ": " << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(FrameworkScreenshots, Preferences)

@@ -9,9 +9,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextDocument>
 #include <map>
 
@@ -304,10 +306,37 @@ void support()
                           "\nProfiler version: 2.1\nOS Version: " + SupportDialog::getSystemVersion()});
 }
 
+// The shipped style configuration has no phone number: no phone line then. The window's own
+// button closes it.
+void supportWithoutPhone()
+{
+    usePrefix({{"product", "P"}, {"vendor", "V"}, {"version", "5.3.1"}, {"build", "42"},
+               {"suppemail", "help@example.org"}, {"suppphone", " "}});
+    QString plain;
+    bool closedByButton = false;
+    fwWhileModal([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>("label");
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        plain = doc.toPlainText();
+        auto* close = w->findChild<QPushButton*>("closeButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        closedByButton = !w->isVisible();
+    });
+    fc_supportPanel("2.0.0");
+    EXPECT_TRUE(closedByButton);
+    EXPECT_TRUE(plain.contains("by E-Mail: help@example.org\n\nproviding the following information:"))
+        << plain.toStdString();
+    EXPECT_FALSE(plain.contains("Phone")) << plain.toStdString();
+}
+
 const std::map<std::string, void (*)()> cScenarios = {
     {"no-style", noStyle}, {"shipped", shippedStyle}, {"empty-style", emptyStyle},
     {"entries", entries},  {"locale", languageFromLocale}, {"translators", translators},
     {"splash", splash},    {"help", help},                 {"support", support},
+    {"support-no-phone", supportWithoutPhone},
 };
 
 TEST(FrameworkChild, DISABLED_Run)
@@ -350,6 +379,7 @@ TEST(Framework, TranslatorsWithEnglishFallbacks) { expectScenario("translators")
 TEST(Framework, Splash) { expectScenario("splash"); }
 TEST(Framework, ManualOpensFirstPlaceThenSecondThenNothing) { expectScenario("help"); }
 TEST(Framework, SupportMailAndText) { expectScenario("support"); }
+TEST(Framework, SupportWithoutPhoneAndItsCloseButton) { expectScenario("support-no-phone"); }
 
 } // namespace
 

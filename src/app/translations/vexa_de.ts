@@ -18,6 +18,10 @@
     <message><source>GERMAN: Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
 </context>
 <context>
+    <name>vx_Job</name>
+    <message><source>Unnamed</source><translation>Unbenannt</translation></message>
+</context>
+<context>
     <name>vx_Report</name>
     <message><source>Quellmarke vexa Profile Report</source><translation>Quellmarke vexa Profilbericht</translation></message>
     <message><source>Camera Model:</source><translation>Kameramodell:</translation></message>

@@ -18,6 +18,10 @@
     <message><source>ENGLISH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
 </context>
 <context>
+    <name>vx_Job</name>
+    <message><source>Unnamed</source><translation>Unnamed</translation></message>
+</context>
+<context>
     <name>vx_Report</name>
     <message><source>Quellmarke vexa Profile Report</source><translation>Quellmarke vexa Profile Report</translation></message>
     <message><source>Camera Model:</source><translation>Camera Model:</translation></message>

@@ -182,7 +182,7 @@ Item {
                 objectName: "chartItem"
                 anchors.fill: parent
             }
-            QAPatchInfo { }
+            QAPatchInfo { active: page.qamode && page.visible }
             ColorPicker { }
         }
     }

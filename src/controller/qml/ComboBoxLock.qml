@@ -1,4 +1,5 @@
 import QtQuick 2.5
+import QtQuick.Window 2.2
 import "script.js" as Script
 
 // A combo box with an optional lock switch and info mark. Its entries come from a value list by
@@ -63,9 +64,17 @@ Item {
     }
     function openPopup() {
         if (popup.isEmpty()) return
-        if (popup.visible) popup.close()
-        else popup.open()
+        if (popup.visible) {
+            popup.close()
+            return
+        }
+        // a popup that would run over the window's right edge opens that much further left
+        popupShift = 0
+        var right = combo.mapToItem(null, box.x + popup.width, 0).x
+        if (combo.Window.width > 0) popupShift = Math.max(0, right - (combo.Window.width - props.u10))
+        popup.open()
     }
+    property real popupShift: 0
 
     onDataProviderChanged: fillFromProvider()
     onDynamicDataProviderChanged: fillFromDynamicProvider()
@@ -179,11 +188,12 @@ Item {
         id: popup
         objectName: "popup"
         z: 50
-        x: box.x
-        // as wide as its longest entry, at least as the box; the current area of the list (or its
-        // top or bottom) lines up with the box
-        width: Math.max(longest * props.FT_18 + props.u50,
-                        combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60)
+        x: box.x - combo.popupShift
+        // as wide as its longest entry, at least as the box, at most as the window less margins;
+        // the current area of the list (or its top or bottom) lines up with the box
+        width: Math.min(Math.max(longest * props.FT_18 + props.u50,
+                                 combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60),
+                        combo.Window.width > 0 ? combo.Window.width - props.u20 : Infinity)
         y: box.y + (combo.upPopup ? -Math.min(combo.comboHeight * list.count, maximumHeight)
                     : combo.belowLabel ? combo.comboHeight : -combo.comboHeight * listOffset)
         parentCombo: combo

@@ -31,12 +31,15 @@ PageBase {
         xml: allEnabledJobs.xml === undefined ? "" : allEnabledJobs.xml
     }
 
+    // The carousel fills the page, up to the tool bar and down under the strip (which lies over
+    // it), so that the cards' pictures have room above them and their shadows fade out below them
+    // (the cards keep their particulars u150 down and their pictures above the strip). The strip
+    // gives up some of its height on a short window.
     ListView {
         id: carousel
         objectName: "jobCarousel"
-        y: props.u100
         width: parent.width
-        height: parent.height - props.u100 - props.u150
+        height: parent.height
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
@@ -45,6 +48,7 @@ PageBase {
         clip: true
         model: jobsModel
         delegate: JobInfoView {
+            pictureHeight: carousel.height - navigation.height
             jobname: model.jobname
             isC1: model._isC1InsteadOfDCP === "true"
             isEnabled: model._isEnabled
@@ -73,7 +77,7 @@ PageBase {
         jobsModel: jobsModel
         anchors.bottom: parent.bottom
         width: parent.width
-        height: props.u150
+        height: props.u150 - Math.min(props.u40, mainRect.heightShortfall)
     }
 
     Connections {

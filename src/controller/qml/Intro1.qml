@@ -7,9 +7,15 @@ PageBase {
     objectName: "intro"
     height: mainRect.usableHeight - props.u50
 
+    // u150 down; on a short window higher up, and smaller when it must, so that it stays clear
+    // of the bottom bar
     Column {
+        id: welcome
+        readonly property real room: root.height - props.u100 - props.u20
         anchors.horizontalCenter: parent.horizontalCenter
-        y: props.u150
+        y: Math.min(props.u150, Math.max(0, room - height * scale))
+        scale: Math.min(1, room / height)
+        transformOrigin: Item.Top
         spacing: 0
         Image {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -28,18 +28,43 @@ PageBase {
         State { name: "PAGE1" }, State { name: "PAGE2" }, State { name: "PAGE3" }, State { name: "PAGE4" }
     ]
 
+    // The pictures are as wide as their sections; on a short window they lose height (and width
+    // with it) so that the titles and the longest help text stay above the bottom bar's dots
+    // (u30 into the bar).
+    property real textsHeight: 0
+    function measureTexts() {
+        var h = 0
+        for (var i = 0; i < sections.count; ++i) {
+            var section = sections.itemAt(i)
+            if (section) h = Math.max(h, section.textHeight)
+        }
+        textsHeight = h
+    }
+    readonly property real pictureHeight: Math.max(props.u100, Math.min(width / 3 * 364 / 394,
+        height - props.u70 - props.u70 - textsHeight))
+
+    // the pictures' own background, where smaller pictures leave room at their sides
+    Rectangle {
+        width: parent.width
+        height: root.pictureHeight
+        color: "#E3E6EB"
+    }
+
     Row {
         width: parent.width
         Repeater {
+            id: sections
             model: 3
             Item {
+                readonly property real textHeight: introText.height
+                onTextHeightChanged: root.measureTexts()
                 width: root.width / 3
                 height: root.height - props.u100
                 Image {
                     id: picture
                     objectName: "introPicture" + index
                     width: parent.width
-                    height: width * 364 / 394
+                    height: root.pictureHeight
                     source: root.page >= 1 && root.page <= 4 ? "qrc:/assets/" + root.pictures[root.page - 1][index] : ""
                     fillMode: Image.PreserveAspectFit
                 }
@@ -57,6 +82,7 @@ PageBase {
                     color: "#1C1F27"
                 }
                 Text {
+                    id: introText
                     objectName: "introText" + index
                     anchors.top: sectionTitle.top
                     anchors.topMargin: props.u50
@@ -76,13 +102,17 @@ PageBase {
         }
     }
 
+    // the arrows stand beside the pictures' lower half
+    readonly property real arrowY: Math.min((mainRect.height - back.height) / 2 - props.u100,
+                                            pictureHeight - back.height - props.u10)
+
     IntroArrow {
         id: back
         objectName: "introBack"
         parentItem: back
         pointsBack: true
         x: props.u25
-        y: (mainRect.height - height) / 2 - props.u100
+        y: root.arrowY
         label: qsTr("Back")
         function onClicked() { Script.goIntroPage(root.page - 1) }
     }
@@ -92,7 +122,7 @@ PageBase {
         parentItem: next
         anchors.right: parent.right
         anchors.rightMargin: props.u60
-        y: (mainRect.height - height) / 2 - props.u100
+        y: root.arrowY
         label: root.page === 4 ? qsTr("Start profiling") : qsTr("Next")
         function onClicked() {
             if (root.page === 4) Script.goFrontPage(false)

@@ -36,46 +36,64 @@ Item {
 
     onJobIconChanged: resetToJob()
 
-    Item {
-        id: frame
-        // a 1200 x 800 unit frame centred in the page, a little higher
-        width: props.u1200 / 2
-        height: parent.height
-        readonly property real frameX: (width - props.u500) / 2
-        clip: true
+    // The call to drop stands above the target's waving picture, the two together in the middle
+    // of the view's height (below a margin for the badge); on a short window the picture shrinks
+    // (down to a third) so that it keeps clear of the texts and of the strip below. In the
+    // picture's frame (u500 x u300 at full size) the chart's visible top lies at u185 and its
+    // shadow has faded out at u535; its middle stays at u300 from the view's left, where the
+    // job's particulars begin u400 further right.
+    readonly property real textHeight: overlay.textHeight
+    readonly property real gap: props.u10
+    readonly property real room: height - props.u20 - textHeight - gap
+    readonly property real pictureScale: Math.max(0.33, Math.min(1, room / props.u350))
+    readonly property real groupTop: props.u20 + Math.max(0, (room - pictureScale * props.u350) / 2)
 
-        TargetPerspectiveRender {
-            id: render
-            objectName: "render"
-            shadowOffset: props.u270
-            x: frame.frameX
-            y: (frame.height - height) / 2 - props.u50
-            JobDropViewOverlay {
-                anchors.centerIn: parent
-                jobName: root.jobName
-                badgeCount: root.badgeCount
-                badgeColor: root.badgeColor
-            }
+    TargetPerspectiveRender {
+        id: render
+        objectName: "render"
+        sizew: props.u500 * root.pictureScale
+        sizeh: props.u300 * root.pictureScale
+        shadowOffset: props.u270 * root.pictureScale
+        x: props.u300 - width / 2
+        y: root.groupTop + root.textHeight + root.gap - props.u185 * root.pictureScale
+        JobDropViewOverlay {
+            id: overlay
+            textAbove: true
+            // wide enough for the longer texts of other languages on one line; down over the chart
+            // so that a drop on the picture counts too
+            width: props.u600
+            height: root.textHeight + root.gap + props.u300 * root.pictureScale
+            x: (parent.width - width) / 2
+            y: props.u185 * root.pictureScale - root.gap - root.textHeight
+            jobName: root.jobName
+            badgeCount: root.badgeCount
+            badgeColor: root.badgeColor
         }
-        TargetPerspectiveRender {
-            id: renderNext
-            objectName: "renderNext"
-            shadowOffset: props.u270
-            visible: false
-            x: frame.frameX
-            y: render.y
-            // once in place, the new picture takes the front place
-            onStateChanged: {
-                if (state !== "IDLE" || !visible) return
-                root.showTarget(ticon, ttint)
-                visible = false
-            }
-            JobDropViewOverlay {
-                anchors.centerIn: parent
-                jobName: root.jobName
-                badgeCount: root.badgeCount
-                badgeColor: root.badgeColor
-            }
+    }
+    TargetPerspectiveRender {
+        id: renderNext
+        objectName: "renderNext"
+        sizew: render.sizew
+        sizeh: render.sizeh
+        shadowOffset: render.shadowOffset
+        visible: false
+        x: render.x
+        y: render.y
+        // once in place, the new picture takes the front place
+        onStateChanged: {
+            if (state !== "IDLE" || !visible) return
+            root.showTarget(ticon, ttint)
+            visible = false
+        }
+        JobDropViewOverlay {
+            textAbove: true
+            width: overlay.width
+            height: overlay.height
+            x: overlay.x
+            y: overlay.y
+            jobName: root.jobName
+            badgeCount: root.badgeCount
+            badgeColor: root.badgeColor
         }
     }
 }

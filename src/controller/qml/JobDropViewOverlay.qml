@@ -9,6 +9,10 @@ Item {
     property int badgeCount: 0
     property string badgeColor: "#7CBF6F"
     property bool listStyle: false
+    // the drop icon and the texts at the top of the area (over a picture below them), else in
+    // its middle
+    property bool textAbove: false
+    readonly property real textHeight: texts.height
 
     width: props.u300
     height: props.u300
@@ -23,7 +27,9 @@ Item {
     readonly property bool loading: currentJob.name === root.jobName && progress !== 0 && progress !== 100
 
     Column {
-        anchors.centerIn: parent
+        id: texts
+        x: (parent.width - width) / 2
+        y: root.textAbove ? 0 : (parent.height - height) / 2
         spacing: props.u10
         Item {
             anchors.horizontalCenter: parent.horizontalCenter

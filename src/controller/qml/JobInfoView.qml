@@ -18,6 +18,8 @@ Item {
     readonly property string badgeColor: isC1 ? "#60A4D8" : "#7CBF6F"
     property alias dropView: dropView
     property int badgeCount: targetsCount
+    // the height the picture and the call to drop stand in (the shadow may reach below it)
+    property real pictureHeight: height
 
     visible: isEnabled
     width: isEnabled ? ListView.view.width : 0
@@ -60,7 +62,7 @@ Item {
         id: dropView
         objectName: "jobDropView"
         width: parent.width - props.u500
-        height: parent.height
+        height: root.pictureHeight
         jobName: root.jobname
         jobIcon: root.targetIcon
         jobTint: root.targetTint
@@ -70,7 +72,7 @@ Item {
 
     Column {
         x: parent.width - props.u500
-        y: props.u50
+        y: props.u150 - Math.min(props.u100, mainRect.heightShortfall)
         width: props.u500 - props.u50
         spacing: props.u10
         LabelDesc { text: qsTr("JOBNAME") }

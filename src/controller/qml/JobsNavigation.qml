@@ -33,7 +33,8 @@ Item {
         selectJob(startIndex)
     }
 
-    clip: true
+    // Not clipped: the hover preview stands above the strip, over the job card's picture. The
+    // items outside the four shown are hidden.
 
     Row {
         x: props.u100 + root.itemWidth - root.startIndex * root.itemWidth

@@ -37,6 +37,9 @@ PageBase {
         height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : props.u280
         x: (page.width - width) / 2
         y: page.height / 2 - height
+        // on a short window smaller, standing on the middle of the page as ever
+        scale: Math.min(1, (page.height / 2 - props.u10) / height)
+        transformOrigin: Item.Bottom
 
         Repeater {
             model: [props.u90, props.u150, props.u205]
@@ -69,7 +72,8 @@ PageBase {
 
     Item {
         id: cancelPlace
-        y: page.height - props.u300
+        // CANCEL stands u150 above the bottom, on a short window at least u40 below the text
+        y: Math.max(page.height - props.u300, page.height / 2 + props.u100 + props.u40 - props.u150)
         width: page.width
         height: props.u300
 

@@ -8,7 +8,10 @@ Item {
     id: root
     objectName: "qaPatchInfo"
 
-    visible: value("visible", false) === true
+    // The chart item keeps the read-out's keys until the mouse moves again: the read-out is shown
+    // only while its page is the quality stage.
+    property bool active: true
+    visible: active && value("visible", false) === true
     width: props.u350
     height: props.u140
     x: value("x", 0) - width / 2

@@ -64,19 +64,20 @@ Rectangle {
         }
     }
 
-    // compare block
-    Row {
+    // compare block: the check box, and the label over the combo box
+    Item {
         id: compareBlock
         anchors.left: leftButtons.right
         anchors.leftMargin: props.u40
         anchors.verticalCenter: parent.verticalCenter
-        spacing: props.u10
+        width: compareCombo.x + compareCombo.width
+        height: compareColumn.height
         visible: !bar.showCheckboxes
 
         QaCheckbox {
             id: compareCheck
             objectName: "compareProfileCheck"
-            anchors.verticalCenter: parent.verticalCenter
+            y: compareColumn.y + compareCombo.y + (compareCombo.height - height) / 2
             parentItem: compareCheck
             checked: false
             white: true
@@ -84,33 +85,36 @@ Rectangle {
 
             function onClicked() { vexaQt.setCompareProfileActiveChecked(checked) }
         }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("COMPARE PROFILE")
-            color: "black"
-            font.family: robotoBold.name
-            font.bold: true
-            font.pixelSize: props.FT_14
-            font.letterSpacing: 2
-        }
-        ComboBoxLock {
-            id: compareCombo
-            objectName: "compareProfileCombo"
-            anchors.verticalCenter: parent.verticalCenter
-            superItem: compareCombo
-            title: ""
-            lockEnabled: false
-            infoEnabled: false
-            upPopup: true
-            comboHeight: props.u25
-            comboSelectionWidth: props.u250 - props.u25
-            comboSelectorWidth: props.u25
-            comboSelectionColor: "#E3E7EC"
-            comboSelectorColor: "#E3E7EC"
-            dynamicDataProvider: allProfiles.list !== undefined ? allProfiles.list : ""
-            currentSelection: Script.currentJobText("compareProfileName")
+        Column {
+            id: compareColumn
+            x: compareCheck.width + props.u10
+            spacing: props.u5
+            Text {
+                text: qsTr("COMPARE PROFILE")
+                color: "black"
+                font.family: robotoBold.name
+                font.bold: true
+                font.pixelSize: props.FT_14
+                font.letterSpacing: 2
+            }
+            ComboBoxLock {
+                id: compareCombo
+                objectName: "compareProfileCombo"
+                superItem: compareCombo
+                title: ""
+                lockEnabled: false
+                infoEnabled: false
+                upPopup: true
+                comboHeight: props.u25
+                comboSelectionWidth: props.u250 - props.u25
+                comboSelectorWidth: props.u25
+                comboSelectionColor: "#E3E7EC"
+                comboSelectorColor: "#E3E7EC"
+                dynamicDataProvider: allProfiles.list !== undefined ? allProfiles.list : ""
+                currentSelection: Script.currentJobText("compareProfileName")
 
-            function valueChanged(value) { vexaQt.selectedProfileCompareChanged(value) }
+                function valueChanged(value) { vexaQt.selectedProfileCompareChanged(value) }
+            }
         }
     }
 
@@ -153,24 +157,30 @@ Rectangle {
         }
     }
 
-    Row {
-        anchors.right: parent.right
-        anchors.rightMargin: props.u25
+    // the new profile: its Finder button, and the label over its name, which is shortened in its
+    // middle when the room left of QUIT is too small for it (the default names are long)
+    Image {
+        id: finderButton
+        objectName: "showInFinderButton"
+        x: nameColumn.x - props.u15 - width
         anchors.verticalCenter: parent.verticalCenter
-        spacing: props.u15
-
-        Image {
-            objectName: "showInFinderButton"
-            anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/assets/icon-show-in-finder.png"
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: vexaQt.showProfileInFinder(bar.profileName)
-            }
+        source: "qrc:/assets/icon-show-in-finder.png"
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: vexaQt.showProfileInFinder(bar.profileName)
         }
+    }
+    Column {
+        id: nameColumn
+        readonly property real room: quitButton.x - props.u15
+                                     - (compareBlock.x + compareBlock.width + props.u40 + finderButton.width + props.u15)
+        x: quitButton.x - props.u15 - width
+        width: Math.max(0, Math.min(Math.max(nameLabel.implicitWidth, nameText.implicitWidth), room))
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: props.u5
         Text {
-            anchors.verticalCenter: parent.verticalCenter
+            id: nameLabel
             text: qsTr("PROFILE NAME")
             color: "black"
             font.family: robotoBold.name
@@ -179,22 +189,27 @@ Rectangle {
             font.letterSpacing: 2
         }
         Text {
+            id: nameText
             objectName: "qaProfileName"
-            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            elide: Text.ElideMiddle
             text: bar.profileName
             color: "#808080"
             font.family: robotoBold.name
             font.bold: true
             font.pixelSize: props.FT_14
         }
-        BasicButton {
-            id: quitButton
-            objectName: "qaQuitButton"
-            parentItem: quitButton
-            label: qsTr("QUIT")
-            icon: "qrc:/assets/icon-quit.png"
+    }
+    BasicButton {
+        id: quitButton
+        objectName: "qaQuitButton"
+        parentItem: quitButton
+        anchors.right: parent.right
+        anchors.rightMargin: props.u25
+        anchors.verticalCenter: parent.verticalCenter
+        label: qsTr("QUIT")
+        icon: "qrc:/assets/icon-quit.png"
 
-            function onClicked() { Qt.quit() }
-        }
+        function onClicked() { Qt.quit() }
     }
 }

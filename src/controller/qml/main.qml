@@ -17,8 +17,16 @@ ApplicationWindow {
     // belongs to the pages' share; they leave it out themselves).
     readonly property real usableHeight: contentItem.height + mainToolBar.height
     property alias mainTitle: mainBar.title
+    // How much lower the window is than the reference height the pages are laid out for (0 from
+    // 800 up): the pages shrink or scroll their middle parts by it.
+    readonly property real heightShortfall: Math.max(0, props.u800 - height)
 
-    function setFixedWindowMode(fixed) { isLocked = fixed }
+    // A locked window keeps the size it has when it is locked.
+    function setFixedWindowMode(fixed) {
+        if (fixed && !isLocked) lockedSize = Qt.size(width, height)
+        isLocked = fixed
+    }
+    property size lockedSize: Qt.size(0, 0)
 
     function setShowIntro(show) {
         showIntro = show
@@ -33,14 +41,18 @@ ApplicationWindow {
 
     visible: true
     title: "vexa 5"
+    // The pages are laid out for 1200 x 800. A laptop's screen (1280 x 720, 1366 x 768 less the
+    // desktop's panel) has less height: the program shrinks the window to the screen's free area
+    // at start, and the pages keep their bars in view down to the smallest height by scaling or
+    // scrolling their middle parts.
     width: props.u1200
     height: props.u800
-    minimumWidth: props.u1200
-    minimumHeight: props.u800
-    // A locked window keeps its size: the maximum equals the minimum (a maximum of 0 would
-    // contradict the minimum in the window manager's size hints).
-    maximumWidth: isLocked ? minimumWidth : 16777215
-    maximumHeight: isLocked ? minimumHeight : 16777215
+    minimumWidth: isLocked ? lockedSize.width : props.u1200
+    minimumHeight: isLocked ? lockedSize.height : props.u600
+    // the maximum of a locked window equals its minimum (a maximum of 0 would contradict the
+    // minimum in the window manager's size hints)
+    maximumWidth: isLocked ? lockedSize.width : 16777215
+    maximumHeight: isLocked ? lockedSize.height : 16777215
 
     Connections {
         target: vexaQt

@@ -107,4 +107,17 @@
         <translation>The update service could not be reached.</translation>
     </message>
 </context>
+<context>
+    <name>SupportDialog</name>
+    <message>
+        <location filename="../SupportDialog.ui" line="58"/>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location filename="../SupportDialog.cpp" line="62"/>
+        <source>&lt;br&gt;or by Phone: %1</source>
+        <translation>&lt;br&gt;or by Phone: %1</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,412 @@
+// The whole program on the screen it is run on (the test is registered once per screen size: a
+// laptop's 1280 x 720 and 1366 x 768, and a large 1600 x 1200): a first start with the sample job,
+// driven page by page as a user would, through the introduction, the job overview and its list,
+// the job editor with its target choice, overview and expert settings, the film curve and white
+// image pages, grid placement, the run's expert step, the progress page, the result, the quality
+// view and its comparison, BACK and a second run over the existing profile, and QUIT. On every
+// page the main buttons are found by object name inside the window, which itself lies inside the
+// screen, and are pressed where the user would press them; each page is kept as a picture in a
+// folder of the build tree named after the screen size.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+#include "QuickItems.h"
+#include "QuickRunArguments.h"
+#include "WaitUntil.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+
+namespace {
+
+// The distinct colours in a rectangle of a picture (a blank area has one or two).
+int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// The first visible item of that name (or, when name ends with "*", whose name starts with the
+// rest) below root.
+QQuickItem* findShown(QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible()) return nullptr;
+    if (name.endsWith('*') ? root->objectName().startsWith(name.chopped(1)) : root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findShown(child, name)) return found;
+    return nullptr;
+}
+
+class Road
+{
+public:
+    explicit Road(QQuickWindow* window) : mWindow(window)
+    {
+        const QSize screen = window->screen()->size();
+        mFolder = QStringLiteral(VX_SCREENSHOT_DIR "/screen-%1x%2").arg(screen.width()).arg(screen.height());
+        QDir(mFolder).removeRecursively();
+        QDir().mkpath(mFolder);
+    }
+
+    QQuickItem* root() const { return mWindow->contentItem(); }
+
+    // A visible item of that name, below the named page (or anywhere when page is empty).
+    QQuickItem* item(const QString& page, const QString& name) const
+    {
+        QQuickItem* from = page.isEmpty() ? root() : findShown(root(), page);
+        return from ? findShown(from, name) : nullptr;
+    }
+    bool shown(const QString& page) const { return findShown(root(), page) != nullptr; }
+
+    // Waits for the page (and the item of it, when named) to be shown.
+    bool waitFor(const QString& page, const QString& name = QString(), int ms = 30000)
+    {
+        const bool ok = waitUntil([&] { return name.isEmpty() ? shown(page) : item(page, name) != nullptr; }, ms);
+        EXPECT_TRUE(ok) << "not shown: " << page.toStdString() << " " << name.toStdString() << " (at "
+                        << mStep.toStdString() << ")";
+        if (ok) QTest::qWait(50);
+        return ok;
+    }
+
+    // The main buttons of a page: shown, with a size, wholly inside the window.
+    bool expectInside(const QString& page, const QStringList& names)
+    {
+        bool all = true;
+        const QRectF window(0, 0, mWindow->width(), mWindow->height());
+        for (const QString& name : names) {
+            QQuickItem* i = item(page, name);
+            if (!i) {
+                ADD_FAILURE() << page.toStdString() << ": " << name.toStdString() << " not shown";
+                all = false;
+                continue;
+            }
+            const QRectF r = sceneRect(i);
+            const bool inside = r.width() > 0 && r.height() > 0 && window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r);
+            EXPECT_TRUE(inside) << page.toStdString() << ": " << name.toStdString() << " at " << r.x() << "," << r.y()
+                                << " " << r.width() << "x" << r.height() << " outside the window " << mWindow->width()
+                                << "x" << mWindow->height();
+            all = all && inside;
+        }
+        return all;
+    }
+
+    // Keeps the window's picture; a blank one fails.
+    void picture(const QString& name)
+    {
+        const QImage image = mWindow->grabWindow();
+        ++mPictures;
+        image.save(QStringLiteral("%1/%2-%3.png").arg(mFolder).arg(mPictures, 2, 10, QLatin1Char('0')).arg(name));
+        EXPECT_GT(colours(image, image.rect()), 20) << name.toStdString() << " is blank";
+    }
+
+    void press(QQuickItem* target)
+    {
+        ASSERT_NE(target, nullptr) << mStep.toStdString();
+        QTest::mouseClick(mWindow, Qt::LeftButton, Qt::NoModifier, sceneRect(target).center().toPoint());
+        QTest::qWait(50);
+    }
+    void press(const QString& page, const QString& name)
+    {
+        QQuickItem* target = item(page, name);
+        EXPECT_NE(target, nullptr) << page.toStdString() << ": " << name.toStdString() << " to press";
+        if (target) press(target);
+    }
+    void hover(QQuickItem* target)
+    {
+        if (!target) return;
+        QTest::mouseMove(mWindow, sceneRect(target).center().toPoint());
+        QTest::qWait(50);
+    }
+
+    // Drops a file on an item, as a file manager does.
+    void drop(QQuickItem* target, const QString& path)
+    {
+        ASSERT_NE(target, nullptr);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = sceneRect(target).center().toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(mWindow, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(mWindow, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(mWindow, &dropped);
+        QTest::qWait(50);
+    }
+
+    // Evaluates an expression in the window's scope (its ids and the script library).
+    void eval(const QString& expression)
+    {
+        QQmlExpression e(qmlContext(mWindow), mWindow, expression);
+        e.evaluate();
+        EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
+    }
+
+    void step(const QString& what) { mStep = what; }
+    QString title() const { return mWindow->property("mainTitle").toString(); }
+
+    QQuickWindow* mWindow;
+    QString mFolder;
+    QString mStep;
+    int mPictures = 0;
+};
+
+// The quality view's bottom bar: its parts lie side by side, none over another.
+void expectSideBySide(Road& road, const QStringList& names)
+{
+    QList<QRectF> rects;
+    for (const QString& n : names) {
+        QQuickItem* i = road.item("qaBottomBar", n);
+        ASSERT_NE(i, nullptr) << n.toStdString();
+        rects << sceneRect(i);
+    }
+    for (int a = 0; a < rects.size(); ++a)
+        for (int b = a + 1; b < rects.size(); ++b)
+            EXPECT_FALSE(rects[a].intersects(rects[b])) << names[a].toStdString() << " overlaps " << names[b].toStdString();
+}
+
+// One run from START PROFILING on the grid page to the quality view.
+void profile(Road& road, bool overwrite)
+{
+    road.step("grid: START PROFILING");
+    road.press("gridBottomBar", "startProfilingButton");
+    if (overwrite) {
+        ASSERT_TRUE(road.waitFor("alertProfileExists", "button_ok"));
+        road.expectInside("alertProfileExists", {"button_ok", "button_cancel"});
+        road.picture("grid-profile-exists");
+        road.press("alertProfileExists", "button_ok");
+    }
+    road.step("progress");
+    // the computation of the sample may end before the page is seen; the picture when it is
+    if (road.waitFor("profilingProgress", QString(), 60000) && road.item("profilingProgress", "cancelProfilingButton")) {
+        road.expectInside("profilingProgress", {"cancelProfilingButton"});
+        road.picture("progress");
+    }
+    road.step("result");
+    ASSERT_TRUE(road.waitFor("profilingProgress", "alertInformation", 120000));
+    road.expectInside("alertInformation", {"button_ok"});
+    road.picture("result");
+    road.press("alertInformation", "button_ok");
+    ASSERT_TRUE(road.waitFor("qaBottomBar", "qaQuitButton"));
+}
+
+void drive(Road& road)
+{
+    const QString shot = vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
+
+    // ---- the window inside the screen
+    const QRect screen = road.mWindow->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(road.mWindow->frameGeometry()))
+        << "window " << road.mWindow->width() << "x" << road.mWindow->height() << " on the screen " << screen.width()
+        << "x" << screen.height();
+
+    // ---- the introduction
+    road.step("intro");
+    ASSERT_TRUE(road.waitFor("intro"));
+    road.expectInside("intro", {"startTour", "skipIntro", "openManualArea", "introDots"});
+    road.picture("intro");
+    road.press("intro", "startTour");
+    for (int page = 1; page <= 4; ++page) {
+        road.step(QStringLiteral("intro page %1").arg(page));
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* shownPage = road.item(QString(), "introPage");
+            return shownPage && shownPage->property("page").toInt() == page;
+        }));
+        QTest::qWait(50);
+        road.expectInside("introPage", {"introBack", "introNext", "dontShowIntroAgain", "introPicture0",
+                                        "introText0", "introText2"});
+        road.picture(QStringLiteral("intro-%1").arg(page));
+        road.press("introPage", "introNext");
+    }
+
+    // ---- the job overview, its strip's preview and the job list
+    road.step("job overview");
+    ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+    const QStringList toolBar = {"segmentProfiling", "segmentJobEditor", "viewSwitch", "mainTitle"};
+    road.expectInside("", toolBar);
+    road.expectInside("jobCard_Sample", {"dropArea", "cardJobName"});
+    road.expectInside("frontPage", {"navDot0"});
+    road.picture("overview");
+    road.hover(road.item("frontPage", "navDot0"));
+    if (road.waitFor("frontPage", "navPreview0")) {
+        road.expectInside("frontPage", {"navPreview0"});
+        road.picture("overview-preview");
+    }
+    road.step("job list");
+    road.press("", "viewSwitch");
+    ASSERT_TRUE(road.waitFor("jobsSlide", "jobRow_Sample"));
+    road.expectInside("jobRow_Sample", {"rowDrop"});
+    road.picture("job-list");
+    road.press("", "viewSwitch");
+    ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+
+    // ---- the job editor: the job's targets, their overview and the expert settings
+    road.step("job editor");
+    road.press("", "segmentJobEditor");
+    ASSERT_TRUE(road.waitFor("manageJobs", "jobTile_Sample"));
+    road.hover(road.item("manageJobs", "jobTile_Sample"));
+    ASSERT_TRUE(road.waitFor("jobTile_Sample", "toolEdit"));
+    road.expectInside("manageJobs", {"newButton", "sortToggle", "enableToggle", "toolEdit", "toolDuplicate", "toolDelete"});
+    road.picture("job-editor");
+    road.press("jobTile_Sample", "toolEdit");
+    road.step("target choice");
+    ASSERT_TRUE(road.waitFor("selectTargets", "targetRow_*"));
+    const QStringList targetBar = {"backButton", "targetBarSummary", "expertButton", "saveButton"};
+    road.expectInside("targetBottomBar", targetBar);
+    road.picture("targets");
+    road.step("targets overview");
+    road.press("targetBottomBar", "summaryArea");
+    ASSERT_TRUE(road.waitFor("targetsOverview", "targetTile0"));
+    road.expectInside("targetsOverview", {"closeButton", "targetTile0"});
+    road.picture("targets-overview");
+    road.press("targetsOverview", "closeButton");
+    road.step("job expert settings");
+    ASSERT_TRUE(road.waitFor("selectTargets", "expertButton"));
+    road.press("targetBottomBar", "expertButton");
+    ASSERT_TRUE(road.waitFor("selectTargetsExpert", "expertCell_*"));
+    road.expectInside("selectTargetsExpert", {"expertModeToggle", "setCombo", "addInfoButton", "backButton", "saveButton"});
+    road.picture("job-expert");
+    road.press("selectTargetsExpert", "addInfoButton");
+    ASSERT_TRUE(road.waitFor("selectTargetsExpert", "infoView"));
+    road.expectInside("selectTargetsExpert", {"useCustomInfoSwitch", "backButton", "saveButton"});
+    road.picture("job-expert-info");
+    road.press("expertModeBar", "backButton");
+    ASSERT_TRUE(road.waitFor("selectTargets", "targetBottomBar"));
+    road.press("targetBottomBar", "backButton");
+    ASSERT_TRUE(road.waitFor("manageJobs", "newButton"));
+    road.step("new job");
+    road.press("manageJobs", "newButton");
+    ASSERT_TRUE(road.waitFor("selectTargets", "targetRow_*"));
+    road.expectInside("targetBottomBar", targetBar);
+    road.picture("new-job");
+    road.press("targetBottomBar", "backButton");
+    ASSERT_TRUE(road.waitFor("manageJobs", "newButton"));
+
+    // ---- the pages a camera raw job or shading lead to
+    road.step("film curve and white image pages");
+    road.eval("Script.goFilmCurveMissing()");
+    ASSERT_TRUE(road.waitFor("filmCurveMissing", "button_ok"));
+    road.expectInside("filmCurveMissing", {"button_ok", "helpIcon"});
+    road.picture("film-curve-missing");
+    road.press("filmCurveMissing", "button_ok");
+    ASSERT_TRUE(road.waitFor("filmCurveExtraction", "filmCurveBottomBar"));
+    road.expectInside("filmCurveExtraction", {"browseArea", "backButton", "helpButton"});
+    road.picture("film-curve-extraction");
+    road.press("filmCurveBottomBar", "backButton");
+    ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+    road.eval("Script.goWhiteShading()");
+    ASSERT_TRUE(road.waitFor("whiteShading", "whiteShadingBottomBar"));
+    road.expectInside("whiteShading", {"browseArea", "backButton"});
+    road.picture("white-image");
+    road.press("whiteShadingBottomBar", "backButton");
+
+    // ---- the sample's shot dropped on its card: grid placement, the run's expert step
+    road.step("drop");
+    ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+    road.drop(road.item("jobCard_Sample", "dropArea"), shot);
+    road.step("grid");
+    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));
+    const QStringList gridBar = {"gridBackButton", "profileNameBox", "startProfilingButton"};
+    road.expectInside("gridBottomBar", gridBar);
+    road.expectInside("chartPage", {"targetSelector", "gridToolBar", "chartItem"});
+    road.picture("grid");
+    road.step("grid: expert step");
+    road.press("gridBottomBar", "startProfilingButton");
+    ASSERT_TRUE(road.waitFor("profilingExpertView", "expertCell_*"));
+    road.expectInside("chartPage", gridBar);
+    road.expectInside("profilingExpertView", {"expertModeToggle", "saveSetButton"});
+    road.picture("grid-expert");
+
+    // ---- the computation, the result and the quality view
+    profile(road, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    road.step("quality view");
+    const QStringList qaBar = {"qaStartButton", "qaBackButton", "compareProfileCheck", "compareProfileCombo",
+                               "showInFinderButton", "qaProfileName", "qaQuitButton"};
+    road.expectInside("qaBottomBar", qaBar);
+    road.expectInside("qaTopBar", {"qaTargetSelector", "qaSlider", "reportButton"});
+    expectSideBySide(road, {"compareProfileCombo", "showInFinderButton", "qaProfileName", "qaQuitButton"});
+    road.picture("quality");
+    // the patch read-out under the mouse
+    road.hover(road.item("chartPage", "chartItem"));
+    road.picture("quality-readout");
+    // the comparison's list
+    road.step("quality view: compare list");
+    road.press("compareProfileCombo", "selectorArea");
+    if (road.waitFor("compareProfileCombo", "popup")) {
+        road.expectInside("compareProfileCombo", {"popup"});
+        road.picture("quality-compare");
+        road.press("compareProfileCombo", "selectorArea");
+    }
+
+    // ---- BACK to the grid, a second run over the profile just made, QUIT
+    road.step("quality view: BACK");
+    road.press("qaBottomBar", "qaBackButton");
+    ASSERT_TRUE(road.waitFor("profilingExpertView", "expertView"));
+    // the read-out of the quality view is gone with it, also while the mouse stands still
+    EXPECT_EQ(road.item("chartPage", "qaPatchInfo"), nullptr);
+    road.expectInside("gridBottomBar", gridBar);
+    road.press("gridBottomBar", "gridBackButton");
+    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton"));
+    EXPECT_EQ(road.item("chartPage", "qaPatchInfo"), nullptr);
+    road.press("gridBottomBar", "startProfilingButton");
+    ASSERT_TRUE(road.waitFor("profilingExpertView", "expertView"));
+    profile(road, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    road.step("QUIT");
+    road.press("qaBottomBar", "qaQuitButton");
+}
+
+TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
+{
+    // a first start: the sample job is installed and the introduction shown
+    Arguments args;
+    bool drove = false;
+    QString lastStep;
+    int pictures = 0;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            QQuickWindow* window = nullptr;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) window = q;
+            if (!window || !waitUntil([&] { return window->isExposed(); }, 30000)) {
+                ADD_FAILURE() << "no main window";
+                QCoreApplication::quit();
+                return;
+            }
+            Road road(window);
+            drive(road);
+            drove = true;
+            lastStep = road.mStep;
+            pictures = road.mPictures;
+            // QUIT ended the loop already when the road went through; else it ends here
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(drove);
+    EXPECT_EQ(lastStep, "QUIT");
+    EXPECT_GT(pictures, 20);
+}
+
+} // namespace
