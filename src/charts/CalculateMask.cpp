@@ -5,8 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+#include <cstdlib>
+#include <cstdio>
 
+#include "EdgeRegions.h"
 #include "FieldFit.h"
+#include "FieldSearch.h"
 #include "TargetDef.h"
 
 namespace {
@@ -339,6 +343,28 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         return -1;
 
     TargetRec rec(width, height, pixels);
+
+    // The field on the lattice of the regions its colour edges cut out: found this way, the
+    // corners need no layout rule.
+    {
+        // Patches of a one-row strip may be oblong (2:1 and more).
+        const float elongation = rows == 1 ? 2.8f : 1.4f;
+        const std::vector<LineRegion> edgeRegions = findEdgeRegions(pixels, width, height, elongation);
+        double fx[4], fy[4];
+        if (!getenv("NONEW") && findFieldOnLattice(edgeRegions, pixels, width, height, columns, rows, fx, fy)) {
+            bool finite = true;
+            for (int i = 0; i < 4; ++i)
+                finite = finite && std::isfinite(fx[i]) && std::isfinite(fy[i]);
+            if (finite) {
+                for (int i = 0; i < 4; ++i) {
+                    x[i] = fx[i] / double(float(width));
+                    y[i] = fy[i] / double(float(height));
+                }
+                return 0;
+            }
+        }
+    }
+
     if (columns == 21 && rows == 1)
         rec.mSetRatio(2.5f);   // a single strip may have oblong patches
     // Charts of these layouts carry dark patches that still belong to the field.
@@ -385,7 +411,9 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
             px[i] = fractions ? cx[i] * double(float(width)) : cx[i];
             py[i] = fractions ? cy[i] * double(float(height)) : cy[i];
         }
-        switch (checkFieldCorners(S.regions, columns, rows, px, py)) {
+        const FieldCheck chk = checkFieldCorners(S.regions, columns, rows, px, py);
+        if (getenv("SEARCHDBG")) fprintf(stderr, "check %d rule %.1f,%.1f %.1f,%.1f -> %.1f,%.1f %.1f,%.1f\n", int(chk), cx[0], cy[0], cx[3], cy[3], px[0], py[0], px[3], py[3]);
+        switch (chk) {
         case FieldCheck::Fitted:
             for (int i = 0; i < 4; ++i) {
                 cx[i] = px[i];

@@ -82,13 +82,22 @@ struct Moments
     }
 };
 
-// The largest colour change (of the three channels, across or along the rows) at each pixel, in
-// sums of nine pixel values; pixels too near the image border to measure get the largest value,
-// so that no region reaches there.
-std::vector<uint16_t> colourChange(const unsigned int* pixels, int W, int H)
+// The largest colour change of the three channels at each pixel, along its row and down its
+// column, in sums of nine pixel values; pixels too near the image border to measure get the
+// largest value, so that no region reaches there.
+struct ColourChange
+{
+    std::vector<uint16_t> alongRow;
+    std::vector<uint16_t> downColumn;
+    uint16_t at(size_t i) const { return std::max(alongRow[i], downColumn[i]); }
+};
+
+ColourChange colourChange(const unsigned int* pixels, int W, int H)
 {
     const size_t N = size_t(W) * size_t(H);
-    std::vector<uint16_t> change(N, 0);
+    ColourChange change;
+    change.alongRow.assign(N, 0);
+    change.downColumn.assign(N, 0);
     std::vector<uint16_t> rows3(N, 0), box(N, 0);   // sums of three pixels along a row; of 3 x 3
     for (int shift : {16, 8, 0}) {
         for (int y = 0; y < H; ++y) {
@@ -110,23 +119,25 @@ std::vector<uint16_t> colourChange(const unsigned int* pixels, int W, int H)
             const uint16_t* b = &box[size_t(y) * W];
             const uint16_t* above = &box[size_t(y - kReach) * W];
             const uint16_t* below = &box[size_t(y + kReach) * W];
-            uint16_t* out = &change[size_t(y) * W];
+            uint16_t* ox = &change.alongRow[size_t(y) * W];
+            uint16_t* oy = &change.downColumn[size_t(y) * W];
             for (int x = kMargin; x < W - kMargin; ++x) {
-                const int dx = std::abs(int(b[x + kReach]) - int(b[x - kReach]));
-                const int dy = std::abs(int(below[x]) - int(above[x]));
-                out[x] = std::max<uint16_t>(out[x], uint16_t(std::max(dx, dy)));
+                ox[x] = std::max(ox[x], uint16_t(std::abs(int(b[x + kReach]) - int(b[x - kReach]))));
+                oy[x] = std::max(oy[x], uint16_t(std::abs(int(below[x]) - int(above[x]))));
             }
         }
     }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (y < kMargin || y >= H - kMargin || x < kMargin || x >= W - kMargin)
-                change[size_t(y) * W + x] = 0xffff;
+            if (y < kMargin || y >= H - kMargin || x < kMargin || x >= W - kMargin) {
+                change.alongRow[size_t(y) * W + x] = 0xffff;
+                change.downColumn[size_t(y) * W + x] = 0xffff;
+            }
     return change;
 }
 
 // The edge level of each tile (see kTile), tiles row after row.
-std::vector<int> edgeLevels(const std::vector<uint16_t>& change, int W, int H, int tilesX, int tilesY)
+std::vector<int> edgeLevels(const ColourChange& change, int W, int H, int tilesX, int tilesY)
 {
     std::vector<int> levels(size_t(tilesX) * size_t(tilesY), kMinStep);
     std::vector<uint16_t> values;
@@ -137,7 +148,7 @@ std::vector<int> edgeLevels(const std::vector<uint16_t>& change, int W, int H, i
             values.clear();
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
-                    const uint16_t c = change[size_t(y) * W + x];
+                    const uint16_t c = change.at(size_t(y) * W + x);
                     if (c != 0xffff)
                         values.push_back(c);
                 }
@@ -158,7 +169,7 @@ std::vector<LineRegion> findEdgeRegions(const unsigned int* pixels, int width, i
     if (!pixels || width < 2 * kMargin + 3 || height < 2 * kMargin + 3)
         return out;
     const int W = width, H = height;
-    const std::vector<uint16_t> change = colourChange(pixels, W, H);
+    const ColourChange change = colourChange(pixels, W, H);
     const int tilesX = (W + kTile - 1) / kTile, tilesY = (H + kTile - 1) / kTile;
     const std::vector<int> levels = edgeLevels(change, W, H, tilesX, tilesY);
 
@@ -168,9 +179,38 @@ std::vector<LineRegion> findEdgeRegions(const unsigned int* pixels, int width, i
     std::vector<int> parent;
     for (int y = 0; y < H; ++y) {
         rowStart[size_t(y)] = runs.size();
-        const uint16_t* row = &change[size_t(y) * W];
+        const uint16_t* cx = &change.alongRow[size_t(y) * W];
+        const size_t at = size_t(y) * W;
         const int* level = &levels[size_t(y / kTile) * tilesX];
-        auto flat = [&](int x) { return row[x] < level[x / kTile]; };
+        // An edge: a change above the level that is at least half the largest change within
+        // kReach along the same direction. A strong edge thus takes as few pixels as a faint
+        // one, so that patches of high and of low contrast shrink alike.
+        auto edgeAlong = [&](int x) {
+            const int c = cx[x];
+            if (c < level[x / kTile])
+                return false;
+            for (int d = -kReach; d <= kReach; ++d) {
+                const int k = x + d;
+                if (k >= 0 && k < W && cx[k] != 0xffff && 2 * c < cx[k])
+                    return false;
+            }
+            return true;
+        };
+        auto edgeDown = [&](int x) {
+            const int c = change.downColumn[at + size_t(x)];
+            if (c < level[x / kTile])
+                return false;
+            for (int d = -kReach; d <= kReach; ++d) {
+                const int k = y + d;
+                if (k < 0 || k >= H)
+                    continue;
+                const int o = change.downColumn[size_t(k) * W + size_t(x)];
+                if (o != 0xffff && 2 * c < o)
+                    return false;
+            }
+            return true;
+        };
+        auto flat = [&](int x) { return cx[x] != 0xffff && !edgeAlong(x) && !edgeDown(x); };
         for (int x = 0; x < W;) {
             if (!flat(x)) {
                 ++x;
