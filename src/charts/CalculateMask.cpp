@@ -386,6 +386,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
 
     double cx[4] = {x[0], x[1], x[2], x[3]};
     double cy[4] = {y[0], y[1], y[2], y[3]};
+    // Hands the corners out as fractions of the image size; false when they are no numbers.
     auto hand = [&](bool fractions) {
         const double W = float(width);
         const double H = float(height);
@@ -394,46 +395,54 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
             fx[i] = fractions ? cx[i] : cx[i] / W;
             fy[i] = fractions ? cy[i] : cy[i] / H;
             if (!std::isfinite(fx[i]) || !std::isfinite(fy[i]))
-                return;   // no usable geometry: the caller's corners stay
+                return false;
         }
         for (int i = 0; i < 4; ++i) {
             x[i] = fx[i];
             y[i] = fy[i];
         }
+        return true;
     };
 
     // A layout rule has placed the corners (pixels, or fractions from the axis-aligned
-    // fallback): they are handed out only as the patch regions confirm or correct them. A grid
-    // reported as found but lying off the patches would be profiled from without notice.
+    // fallback): they are handed out only as the patch regions confirm or correct them, and as
+    // long as the cells just beside the field are no patches (a rule guessing where the patches
+    // it did not see lie, at the wrong end of the field). A grid reported as found but lying off
+    // the patches would be profiled from without notice.
     auto settle = [&](bool fractions) {
         double px[4], py[4];
         for (int i = 0; i < 4; ++i) {
             px[i] = fractions ? cx[i] * double(float(width)) : cx[i];
             py[i] = fractions ? cy[i] * double(float(height)) : cy[i];
         }
-        const FieldCheck chk = checkFieldCorners(S.regions, columns, rows, px, py);
-        if (getenv("SEARCHDBG")) fprintf(stderr, "check %d rule %.1f,%.1f %.1f,%.1f -> %.1f,%.1f %.1f,%.1f\n", int(chk), cx[0], cy[0], cx[3], cy[3], px[0], py[0], px[3], py[3]);
-        switch (chk) {
+        const double kx[4] = {px[0], px[1], px[2], px[3]};
+        const double ky[4] = {py[0], py[1], py[2], py[3]};
+        switch (checkFieldCorners(S.regions, columns, rows, px, py)) {
         case FieldCheck::Fitted:
             for (int i = 0; i < 4; ++i) {
                 cx[i] = px[i];
                 cy[i] = py[i];
             }
-            hand(false);
-            return 0;
-        case FieldCheck::RuleKept:
-            hand(fractions);
-            return 0;
-        case FieldCheck::Rejected:
+            fractions = false;
             break;
+        case FieldCheck::RuleKept:
+            for (int i = 0; i < 4; ++i) {
+                px[i] = kx[i];
+                py[i] = ky[i];
+            }
+            break;
+        case FieldCheck::Rejected:
+            return -1;
         }
-        return -1;
+        if (!cellsConfirmField(pixels, width, height, columns, rows, px, py))
+            return -1;
+        return hand(fractions) ? 0 : -1;
     };
 
     if (columns == 24 && rows == 16) {
         if (rec.mFindHuesBoundary(field, cx, cy))
             return settle(false);
-        return 0;
+        return -1;
     }
 
     // Link the lattice from the region nearest to the image origin.
@@ -477,7 +486,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         }
         if (placed)
             return settle(false);
-        return 0;   // the rule set no corners: they stay as the caller set them
+        return -1;   // the rule set no corners
     }
 
     int cols = 0, colStart = -1, rws = 0, rowStart = -1;
@@ -493,7 +502,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     if ((ra >= -5.0f && ra <= 5.0f) || (da >= 85.0f && da <= 95.0f)) {
         if (axisAlignedCorners(S, width, height, cx, cy))
             return settle(true);
-        return 0;
+        return -1;
     }
     rotatedCorners(S, width, height, cx, cy);
     return settle(false);

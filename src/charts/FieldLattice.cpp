@@ -137,6 +137,48 @@ FieldLattice FieldLattice::affine(LatticeVec origin, LatticeVec u, LatticeVec v)
     return L;
 }
 
+bool FieldLattice::throughCorners(const LatticeVec corners[4], int columns, int rows, FieldLattice* out)
+{
+    if (!out || columns <= 0 || rows <= 0)
+        return false;
+    // In units of the field (s / columns, t / rows) and of the corners' spread, so that the
+    // system is well conditioned whatever the layout and the image size.
+    LatticeVec mid;
+    for (int k = 0; k < 4; ++k)
+        mid = mid + 0.25 * corners[k];
+    double scale = 0.0;
+    for (int k = 0; k < 4; ++k)
+        scale = std::max(scale, length(corners[k] - mid));
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return false;
+    const double cs[4] = {0, 1, 0, 1}, ct[4] = {0, 0, 1, 1};
+    double a[8][8] = {}, b[8] = {};
+    for (int k = 0; k < 4; ++k) {
+        const double x = (corners[k].x - mid.x) / scale, y = (corners[k].y - mid.y) / scale;
+        const double rx[8] = {cs[k], ct[k], 1, 0, 0, 0, -cs[k] * x, -ct[k] * x};
+        const double ry[8] = {0, 0, 0, cs[k], ct[k], 1, -cs[k] * y, -ct[k] * y};
+        for (int c = 0; c < 8; ++c) {
+            a[2 * k][c] = rx[c];
+            a[2 * k + 1][c] = ry[c];
+        }
+        b[2 * k] = x;
+        b[2 * k + 1] = y;
+    }
+    double p[8];
+    if (!solve(a, b, p))
+        return false;
+    const double m[9] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 1};
+    const double toUnit[9] = {1.0 / columns, 0, 0, 0, 1.0 / rows, 0, 0, 0, 1};
+    const double toPixel[9] = {scale, 0, mid.x, 0, scale, mid.y, 0, 0, 1};
+    FieldLattice L;
+    multiply(toPixel, m, L.h);
+    multiply(L.h, toUnit, L.h);
+    if (!L.finite())
+        return false;
+    *out = L;
+    return true;
+}
+
 LatticeVec FieldLattice::map(double s, double t) const
 {
     const double w = h[6] * s + h[7] * t + h[8];

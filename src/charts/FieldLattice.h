@@ -48,6 +48,11 @@ public:
     void moveOrigin(double a, double b);
     bool finite() const;
 
+    // The map taking the field's corners (0, 0), (columns, 0), (0, rows) and (columns, rows) to
+    // the given pixels (top-left, top-right, bottom-left, bottom-right); false when three of
+    // them lie on a line.
+    static bool throughCorners(const LatticeVec corners[4], int columns, int rows, FieldLattice* out);
+
     // Least-squares fit to region centres on their cells. A projective map needs the matches to
     // span at least three columns and three rows (else the affine one is fitted); a fit whose
     // keystone is far beyond what a slight tilt gives falls back to the affine one as well.

@@ -21,7 +21,7 @@ constexpr double kSizeRatio = 1.5;
 // chart view turns the shot by quarter turns, and a chart is photographed about upright.
 constexpr double kConeDeg = 30.0;
 // A region lies on the lattice when its centre is within this share of a pitch of a cell's.
-constexpr double kOnCell = 0.3;
+constexpr double kOnCell = 0.25;
 // Regions on the lattice are of about one size: within this factor of the regions' median.
 constexpr double kSameSize = 1.7;
 // A field is taken when its regions fill at least this share of its cells (and at least
@@ -57,6 +57,7 @@ struct Match
 
 struct CellLook
 {
+    bool inImage = false;
     bool uniform = false;
     double mean[3] = {0, 0, 0};
     double spread = 0.0;
@@ -104,6 +105,8 @@ public:
     }
 
     bool run(double* x, double* y);
+    bool cellsArePatches(const FieldLattice& L) const;
+    bool patchesBeside(const FieldLattice& L) const;
 
 private:
     bool oneRow() const { return rows_ == 1; }
@@ -116,7 +119,8 @@ private:
     bool grow(size_t seed, Vec u, Vec v, FieldLattice* L, std::vector<Match>* matches) const;
     CellLook look(const FieldLattice& L, int i, int j) const;
     CellLook surroundings(const FieldLattice& L, int i0, int i1, int j0, int j1) const;
-    Line line(const FieldLattice& L, bool column, int index, int from, int to, const CellLook& board) const;
+    Line line(const FieldLattice& L, bool column, int index, int from, int to, const CellLook& board,
+              int outward) const;
     bool placeAxis(const FieldLattice& L, const std::vector<Match>& matches, bool columns, int crossFrom,
                    int crossTo, const CellLook& board, int* start) const;
 
@@ -336,6 +340,7 @@ CellLook FieldSearch::look(const FieldLattice& L, int i, int j) const
                 sum2[k] += ch[k] * ch[k];
             }
         }
+    c.inImage = true;
     const double n = kSamples * kSamples;
     for (int k = 0; k < 3; ++k) {
         c.mean[k] = sum[k] / n;
@@ -381,16 +386,23 @@ CellLook FieldSearch::surroundings(const FieldLattice& L, int i0, int i1, int j0
 }
 
 // How the cells of column (or row) index from cell from to cell to look, board being the colour
-// around the field.
-Line FieldSearch::line(const FieldLattice& L, bool column, int index, int from, int to, const CellLook& board) const
+// around the field. With outward (-1 or 1), the line is the outermost of those taken for
+// patches, and its cells must also stand out from the cells beyond it, away from the field.
+Line FieldSearch::line(const FieldLattice& L, bool column, int index, int from, int to, const CellLook& board,
+                       int outward) const
 {
-    int uniform = 0, pairs = 0, changes = 0, distinct = 0;
+    int uniform = 0, pairs = 0, changes = 0, distinct = 0, apart = 0;
     CellLook last;
     for (int k = from; k <= to; ++k) {
         const CellLook c = column ? look(L, index, k) : look(L, k, index);
         if (c.uniform) {
             ++uniform;
             distinct += differ(c, board) ? 1 : 0;
+            if (outward != 0) {
+                const CellLook beyond = column ? look(L, index + outward, k) : look(L, k, index + outward);
+                // Beyond the image nothing tells.
+                apart += beyond.inImage && (!beyond.uniform || differ(c, beyond)) ? 1 : 0;
+            }
             if (k > from && last.uniform) {
                 ++pairs;
                 changes += differ(c, last) ? 1 : 0;
@@ -398,12 +410,20 @@ Line FieldSearch::line(const FieldLattice& L, bool column, int index, int from, 
         }
         last = c;
     }
+    // The patches of a line of the field are centred on its cells, so nearly all its cells are
+    // uniform; a row of things spaced otherwise (a grey scale of another step beside the field)
+    // has edges running through many of them.
     const int n = to - from + 1;
+    if (4 * uniform < 3 * n)
+        return Line::Other;
+    // The table beyond the board: as even as the board, and like the table further out.
+    if (outward != 0 && 4 * apart < 3 * uniform)
+        return Line::Other;
     if (pairs >= 2 && changes >= kVaried * pairs)
         return Line::Patches;
     // Patches much alike along the line (pale ones, the single cell of a strip) still stand out
-    // from the board; a table beyond the board does too, but it is even all along.
-    if (2 * uniform >= n && uniform > 0 && 4 * distinct >= 3 * uniform && (pairs < 2 || changes > 0))
+    // from the board.
+    if (4 * distinct >= 3 * uniform && (pairs < 2 || changes > 0))
         return Line::Patches;
     return Line::Other;
 }
@@ -434,7 +454,9 @@ bool FieldSearch::placeAxis(const FieldLattice& L, const std::vector<Match>& mat
         }
     if (lo > hi)
         return false;
-    auto patches = [&](int index) { return line(L, columns, index, crossFrom, crossTo, board) == Line::Patches; };
+    auto patches = [&](int index, int outward) {
+        return line(L, columns, index, crossFrom, crossTo, board, outward) == Line::Patches;
+    };
     if (hi - lo + 1 > size) {
         int best = -1, bestAt = lo, ties = 0;
         for (int a = lo; a + size - 1 <= hi; ++a) {
@@ -451,10 +473,12 @@ bool FieldSearch::placeAxis(const FieldLattice& L, const std::vector<Match>& mat
         }
         if (ties != 1)
             return false;
-        // Beside the window, no line may hold more than a stray region or two.
+        // Beside the window, no line may hold nearly as many regions as the lines of the field
+        // (a chart larger than the layout); a grey scale beside the field, or things on the
+        // table, put a few regions on the lattice there.
         const double perLine = double(best) / size;
         for (const auto& e : count)
-            if ((e.first < bestAt || e.first >= bestAt + size) && e.second > std::max(1.0, 0.25 * perLine))
+            if ((e.first < bestAt || e.first >= bestAt + size) && e.second > std::max(1.0, 0.6 * perLine))
                 return false;
         *start = bestAt;
         return true;
@@ -465,12 +489,12 @@ bool FieldSearch::placeAxis(const FieldLattice& L, const std::vector<Match>& mat
         bool fits = true;
         for (int k = a; k < a + size && fits; ++k)
             if (k < lo || k > hi)
-                fits = patches(k);
+                fits = patches(k, k == a ? -1 : k == a + size - 1 ? 1 : 0);
         // Nothing patch-like beside the field: else it would be larger than the layout.
-        if (getenv("SEARCHDBG")) fprintf(stderr, "axis %d cand %d lo %d hi %d fits %d before %d after %d\n", int(columns), a, lo, hi, int(fits), int(patches(a-1)), int(patches(a+size)));
+        if (getenv("SEARCHDBG")) fprintf(stderr, "axis %d cand %d lo %d hi %d fits %d before %d after %d\n", int(columns), a, lo, hi, int(fits), int(patches(a-1, -1)), int(patches(a+size, 1)));
         // (A strip has no second row to tell, and the table above and below it is no row of
         // patches.)
-        if (!fits || (size > 1 && (patches(a - 1) || patches(a + size))))
+        if (!fits || (size > 1 && (patches(a - 1, -1) || patches(a + size, 1))))
             continue;
         *start = a;
         ++found;
@@ -566,31 +590,8 @@ bool FieldSearch::run(double* x, double* y)
     if (!(std::sqrt(sum2 / double(inField.size())) < kMaxResidual * pitch))
         return false;
 
-    // The cells of a field of patches are mostly uniform and change colour from one to the next;
-    // a lattice of things on a table is mostly table.
-    if (!oneRow()) {
-        int uniform = 0, pairs = 0, changes = 0;
-        std::vector<CellLook> looks;
-        looks.reserve(size_t(cells));
-        for (int j = 0; j < rows_; ++j)
-            for (int i = 0; i < columns_; ++i)
-                looks.push_back(look(L, i, j));
-        for (int j = 0; j < rows_; ++j)
-            for (int i = 0; i < columns_; ++i) {
-                const CellLook& c = looks[size_t(j * columns_ + i)];
-                if (!c.uniform)
-                    continue;
-                ++uniform;
-                for (const CellLook* n : {i + 1 < columns_ ? &looks[size_t(j * columns_ + i + 1)] : nullptr,
-                                          j + 1 < rows_ ? &looks[size_t((j + 1) * columns_ + i)] : nullptr})
-                    if (n && n->uniform) {
-                        ++pairs;
-                        changes += differ(c, *n) ? 1 : 0;
-                    }
-            }
-        if (2 * uniform < cells || changes < kVaried * pairs)
-            return false;
-    }
+    if (!cellsArePatches(L))
+        return false;
 
     const Vec corners[4] = {L.map(0, 0), L.map(columns_, 0), L.map(0, rows_), L.map(columns_, rows_)};
     for (const Vec& c : corners)
@@ -603,7 +604,73 @@ bool FieldSearch::run(double* x, double* y)
     return true;
 }
 
+// The cells of a field of patches are mostly uniform and change colour from one to the next
+// (those of a strip stand out from the board); a lattice of things on a table is mostly table.
+bool FieldSearch::cellsArePatches(const FieldLattice& L) const
+{
+    const int cells = columns_ * rows_;
+    std::vector<CellLook> looks;
+    looks.reserve(size_t(cells));
+    for (int j = 0; j < rows_; ++j)
+        for (int i = 0; i < columns_; ++i)
+            looks.push_back(look(L, i, j));
+    int uniform = 0, pairs = 0, changes = 0;
+    for (int j = 0; j < rows_; ++j)
+        for (int i = 0; i < columns_; ++i) {
+            const CellLook& c = looks[size_t(j * columns_ + i)];
+            if (!c.uniform)
+                continue;
+            ++uniform;
+            for (const CellLook* n : {i + 1 < columns_ ? &looks[size_t(j * columns_ + i + 1)] : nullptr,
+                                      j + 1 < rows_ ? &looks[size_t((j + 1) * columns_ + i)] : nullptr})
+                if (n && n->uniform) {
+                    ++pairs;
+                    changes += differ(c, *n) ? 1 : 0;
+                }
+        }
+    if (2 * uniform < cells)
+        return false;
+    if (!oneRow())
+        return changes >= kVaried * pairs;
+    // A strip's steps may differ little from one to the next, but they stand out from the board.
+    const CellLook board = surroundings(L, 0, columns_ - 1, 0, 0);
+    int distinct = 0;
+    for (const CellLook& c : looks)
+        distinct += differ(c, board) ? 1 : 0;
+    return 4 * distinct >= 3 * uniform;
+}
+
+bool FieldSearch::patchesBeside(const FieldLattice& L) const
+{
+    const CellLook board = surroundings(L, 0, columns_ - 1, 0, rows_ - 1);
+    // A strip has no second row to tell, and the table above and below it is no row of patches.
+    if (columns_ > 1
+        && (line(L, true, -1, 0, rows_ - 1, board, -1) == Line::Patches
+            || line(L, true, columns_, 0, rows_ - 1, board, 1) == Line::Patches))
+        return true;
+    return rows_ > 1
+        && (line(L, false, -1, 0, columns_ - 1, board, -1) == Line::Patches
+            || line(L, false, rows_, 0, columns_ - 1, board, 1) == Line::Patches);
+}
+
 } // namespace
+
+bool cellsConfirmField(const unsigned int* pixels, int width, int height, int columns, int rows, const double* x,
+                       const double* y)
+{
+    if (!pixels || !x || !y || width <= 0 || height <= 0 || columns <= 0 || rows <= 0)
+        return false;
+    if (double(columns) * double(rows) > double(1 << 16))
+        return false;
+    LatticeVec corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = {x[k], y[k]};
+    FieldLattice L;
+    if (!FieldLattice::throughCorners(corners, columns, rows, &L))
+        return false;
+    FieldSearch search({}, pixels, width, height, columns, rows);
+    return search.cellsArePatches(L) && !search.patchesBeside(L);
+}
 
 bool findFieldOnLattice(const std::vector<LineRegion>& regions, const unsigned int* pixels, int width, int height,
                         int columns, int rows, double* x, double* y)
