@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-#include <cstdlib>
-#include <cstdio>
 
 #include "EdgeRegions.h"
 #include "FieldFit.h"
@@ -345,13 +343,11 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     TargetRec rec(width, height, pixels);
 
     // The field on the lattice of the regions its colour edges cut out: found this way, the
-    // corners need no layout rule.
+    // corners need no layout rule. (Patches of a one-row strip may be oblong, 2:1 and more.)
+    const std::vector<LineRegion> edgeRegions = findEdgeRegions(pixels, width, height, rows == 1 ? 2.8f : 1.4f);
     {
-        // Patches of a one-row strip may be oblong (2:1 and more).
-        const float elongation = rows == 1 ? 2.8f : 1.4f;
-        const std::vector<LineRegion> edgeRegions = findEdgeRegions(pixels, width, height, elongation);
         double fx[4], fy[4];
-        if (!getenv("NONEW") && findFieldOnLattice(edgeRegions, pixels, width, height, columns, rows, fx, fy)) {
+        if (findFieldOnLattice(edgeRegions, pixels, width, height, columns, rows, fx, fy)) {
             bool finite = true;
             for (int i = 0; i < 4; ++i)
                 finite = finite && std::isfinite(fx[i]) && std::isfinite(fy[i]);
@@ -434,7 +430,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         case FieldCheck::Rejected:
             return -1;
         }
-        if (!cellsConfirmField(pixels, width, height, columns, rows, px, py))
+        if (!cellsConfirmField(edgeRegions, pixels, width, height, columns, rows, px, py))
             return -1;
         return hand(fractions) ? 0 : -1;
     };

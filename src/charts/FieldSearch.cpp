@@ -4,8 +4,6 @@
 #include <cmath>
 #include <map>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "FieldLattice.h"
 
@@ -106,6 +104,7 @@ public:
 
     bool run(double* x, double* y);
     bool cellsArePatches(const FieldLattice& L) const;
+    bool regionsOnCells(const FieldLattice& L) const;
     bool patchesBeside(const FieldLattice& L) const;
 
 private:
@@ -491,7 +490,6 @@ bool FieldSearch::placeAxis(const FieldLattice& L, const std::vector<Match>& mat
             if (k < lo || k > hi)
                 fits = patches(k, k == a ? -1 : k == a + size - 1 ? 1 : 0);
         // Nothing patch-like beside the field: else it would be larger than the layout.
-        if (getenv("SEARCHDBG")) fprintf(stderr, "axis %d cand %d lo %d hi %d fits %d before %d after %d\n", int(columns), a, lo, hi, int(fits), int(patches(a-1, -1)), int(patches(a+size, 1)));
         // (A strip has no second row to tell, and the table above and below it is no row of
         // patches.)
         if (!fits || (size > 1 && (patches(a - 1, -1) || patches(a + size, 1))))
@@ -535,10 +533,6 @@ bool FieldSearch::run(double* x, double* y)
     if (matches.size() < size_t(kMinRegions))
         return false;
 
-    if (getenv("SEARCHDBG")) {
-        for (const Match& m : matches)
-            fprintf(stderr, "match %d,%d at %.1f,%.1f size %.1f\n", m.i, m.j, blobs_[m.blob].centre.x, blobs_[m.blob].centre.y, blobs_[m.blob].size);
-    }
     // The extent of the lattice's regions, cut to lines of more than a stray region (those of a
     // strip's only row are its cells).
     std::map<int, int> perColumn, perRow;
@@ -560,7 +554,6 @@ bool FieldSearch::run(double* x, double* y)
     if (!core(perColumn, oneRow() ? 1 : 2, &i0, &i1) || !core(perRow, 2, &j0, &j1))
         return false;
     const CellLook board = surroundings(L, i0, i1, j0, j1);
-    if (getenv("SEARCHDBG")) fprintf(stderr, "core %d..%d x %d..%d board %.0f %.0f %.0f\n", i0, i1, j0, j1, board.mean[0], board.mean[1], board.mean[2]);
     int a = 0, b = 0;
     if (!placeAxis(L, matches, true, j0, j1, board, &a))
         return false;
@@ -640,6 +633,29 @@ bool FieldSearch::cellsArePatches(const FieldLattice& L) const
     return 4 * distinct >= 3 * uniform;
 }
 
+// True when the regions inside the field lie on its cells: a field laid over patches by a wrong
+// lattice (a chart turned by a quarter turn, read with its rows as columns) has many of them
+// between cells.
+bool FieldSearch::regionsOnCells(const FieldLattice& L) const
+{
+    int inside = 0, onCell = 0;
+    for (const Blob& b : blobs_) {
+        double s = 0.0, t = 0.0;
+        if (!L.cellCoordinates(b.centre, &s, &t) || s < 0.0 || t < 0.0 || s >= columns_ || t >= rows_)
+            continue;
+        const int i = int(std::floor(s)), j = int(std::floor(t));
+        const double pitch = std::min(length(L.stepRight(i + 0.5, j + 0.5)),
+                                      oneRow() ? 1e300 : length(L.stepDown(i + 0.5, j + 0.5)));
+        // Small bits (noise, a speck) say nothing about the lattice.
+        if (b.size < 0.25 * pitch)
+            continue;
+        ++inside;
+        onCell += length(b.centre - L.centre(i, j)) < kOnCell * pitch ? 1 : 0;
+    }
+    const int cells = columns_ * rows_;
+    return onCell >= std::max(2, int(std::ceil(kMinShare * cells))) && 4 * onCell >= 3 * inside;
+}
+
 bool FieldSearch::patchesBeside(const FieldLattice& L) const
 {
     const CellLook board = surroundings(L, 0, columns_ - 1, 0, rows_ - 1);
@@ -655,8 +671,8 @@ bool FieldSearch::patchesBeside(const FieldLattice& L) const
 
 } // namespace
 
-bool cellsConfirmField(const unsigned int* pixels, int width, int height, int columns, int rows, const double* x,
-                       const double* y)
+bool cellsConfirmField(const std::vector<LineRegion>& regions, const unsigned int* pixels, int width, int height,
+                       int columns, int rows, const double* x, const double* y)
 {
     if (!pixels || !x || !y || width <= 0 || height <= 0 || columns <= 0 || rows <= 0)
         return false;
@@ -665,11 +681,19 @@ bool cellsConfirmField(const unsigned int* pixels, int width, int height, int co
     LatticeVec corners[4];
     for (int k = 0; k < 4; ++k)
         corners[k] = {x[k], y[k]};
+    // Upright, as the chart view turns the shot: rows run along the image's rows, not down
+    // them (a field read sideways or mirrored would give each patch another's place).
+    const double cone = std::tan(kConeDeg * 3.14159265358979323846 / 180.0);
+    auto along = [cone](LatticeVec d) { return d.x > 0.0 && std::fabs(d.y) <= cone * d.x; };
+    auto down = [cone](LatticeVec d) { return d.y > 0.0 && std::fabs(d.x) <= cone * d.y; };
+    if (!along(corners[1] - corners[0]) || !along(corners[3] - corners[2]) || !down(corners[2] - corners[0])
+        || !down(corners[3] - corners[1]))
+        return false;
     FieldLattice L;
     if (!FieldLattice::throughCorners(corners, columns, rows, &L))
         return false;
-    FieldSearch search({}, pixels, width, height, columns, rows);
-    return search.cellsArePatches(L) && !search.patchesBeside(L);
+    FieldSearch search(regions, pixels, width, height, columns, rows);
+    return search.regionsOnCells(L) && search.cellsArePatches(L) && !search.patchesBeside(L);
 }
 
 bool findFieldOnLattice(const std::vector<LineRegion>& regions, const unsigned int* pixels, int width, int height,

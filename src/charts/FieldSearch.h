@@ -23,10 +23,11 @@
 bool findFieldOnLattice(const std::vector<LineRegion>& regions, const unsigned int* pixels, int width, int height,
                         int columns, int rows, double* x, double* y);
 
-// True when the cells of the field with the given corners (pixels; top-left, top-right,
-// bottom-left, bottom-right) look like patches (mostly uniform, changing from cell to cell, or
-// standing out from the board) and no row or column of cells just beside it does. A field a
-// layout rule placed on things on a table, or that is larger than its layout, or that a rule's
-// guess of where the patches it did not see lie has moved by a line, fails.
-bool cellsConfirmField(const unsigned int* pixels, int width, int height, int columns, int rows, const double* x,
-                       const double* y);
+// True when the field with the given corners (pixels; top-left, top-right, bottom-left,
+// bottom-right) agrees with the image: the regions inside it lie on its cells and fill a fair
+// share of them, its cells look like patches (mostly uniform, changing from cell to cell, or
+// standing out from the board), and no row or column of cells just beside it does. A field a
+// layout rule placed on things on a table, or over a chart turned by a quarter turn, or that a
+// rule's guess of where the patches it did not see lie has moved by a line, fails.
+bool cellsConfirmField(const std::vector<LineRegion>& regions, const unsigned int* pixels, int width, int height,
+                       int columns, int rows, const double* x, const double* y);
