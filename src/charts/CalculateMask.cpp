@@ -6,7 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "EdgeRegions.h"
 #include "FieldFit.h"
+#include "FieldSearch.h"
 #include "TargetDef.h"
 
 namespace {
@@ -339,6 +341,26 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         return -1;
 
     TargetRec rec(width, height, pixels);
+
+    // The field on the lattice of the regions its colour edges cut out: found this way, the
+    // corners need no layout rule. (Patches of a one-row strip may be oblong, 2:1 and more.)
+    const std::vector<LineRegion> edgeRegions = findEdgeRegions(pixels, width, height, rows == 1 ? 2.8f : 1.4f);
+    {
+        double fx[4], fy[4];
+        if (findFieldOnLattice(edgeRegions, pixels, width, height, columns, rows, fx, fy)) {
+            bool finite = true;
+            for (int i = 0; i < 4; ++i)
+                finite = finite && std::isfinite(fx[i]) && std::isfinite(fy[i]);
+            if (finite) {
+                for (int i = 0; i < 4; ++i) {
+                    x[i] = fx[i] / double(float(width));
+                    y[i] = fy[i] / double(float(height));
+                }
+                return 0;
+            }
+        }
+    }
+
     if (columns == 21 && rows == 1)
         rec.mSetRatio(2.5f);   // a single strip may have oblong patches
     // Charts of these layouts carry dark patches that still belong to the field.
@@ -360,6 +382,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
 
     double cx[4] = {x[0], x[1], x[2], x[3]};
     double cy[4] = {y[0], y[1], y[2], y[3]};
+    // Hands the corners out as fractions of the image size; false when they are no numbers.
     auto hand = [&](bool fractions) {
         const double W = float(width);
         const double H = float(height);
@@ -368,44 +391,54 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
             fx[i] = fractions ? cx[i] : cx[i] / W;
             fy[i] = fractions ? cy[i] : cy[i] / H;
             if (!std::isfinite(fx[i]) || !std::isfinite(fy[i]))
-                return;   // no usable geometry: the caller's corners stay
+                return false;
         }
         for (int i = 0; i < 4; ++i) {
             x[i] = fx[i];
             y[i] = fy[i];
         }
+        return true;
     };
 
     // A layout rule has placed the corners (pixels, or fractions from the axis-aligned
-    // fallback): they are handed out only as the patch regions confirm or correct them. A grid
-    // reported as found but lying off the patches would be profiled from without notice.
+    // fallback): they are handed out only as the patch regions confirm or correct them, and as
+    // long as the cells just beside the field are no patches (a rule guessing where the patches
+    // it did not see lie, at the wrong end of the field). A grid reported as found but lying off
+    // the patches would be profiled from without notice.
     auto settle = [&](bool fractions) {
         double px[4], py[4];
         for (int i = 0; i < 4; ++i) {
             px[i] = fractions ? cx[i] * double(float(width)) : cx[i];
             py[i] = fractions ? cy[i] * double(float(height)) : cy[i];
         }
+        const double kx[4] = {px[0], px[1], px[2], px[3]};
+        const double ky[4] = {py[0], py[1], py[2], py[3]};
         switch (checkFieldCorners(S.regions, columns, rows, px, py)) {
         case FieldCheck::Fitted:
             for (int i = 0; i < 4; ++i) {
                 cx[i] = px[i];
                 cy[i] = py[i];
             }
-            hand(false);
-            return 0;
-        case FieldCheck::RuleKept:
-            hand(fractions);
-            return 0;
-        case FieldCheck::Rejected:
+            fractions = false;
             break;
+        case FieldCheck::RuleKept:
+            for (int i = 0; i < 4; ++i) {
+                px[i] = kx[i];
+                py[i] = ky[i];
+            }
+            break;
+        case FieldCheck::Rejected:
+            return -1;
         }
-        return -1;
+        if (!cellsConfirmField(edgeRegions, pixels, width, height, columns, rows, px, py))
+            return -1;
+        return hand(fractions) ? 0 : -1;
     };
 
     if (columns == 24 && rows == 16) {
         if (rec.mFindHuesBoundary(field, cx, cy))
             return settle(false);
-        return 0;
+        return -1;
     }
 
     // Link the lattice from the region nearest to the image origin.
@@ -449,7 +482,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         }
         if (placed)
             return settle(false);
-        return 0;   // the rule set no corners: they stay as the caller set them
+        return -1;   // the rule set no corners
     }
 
     int cols = 0, colStart = -1, rws = 0, rowStart = -1;
@@ -465,7 +498,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     if ((ra >= -5.0f && ra <= 5.0f) || (da >= 85.0f && da <= 95.0f)) {
         if (axisAlignedCorners(S, width, height, cx, cy))
             return settle(true);
-        return 0;
+        return -1;
     }
     rotatedCorners(S, width, height, cx, cy);
     return settle(false);

@@ -1,44 +1,24 @@
 #include "FieldFit.h"
 
+#include "FieldLattice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-struct Vec
-{
-    double x = 0.0;
-    double y = 0.0;
-};
+using Vec = LatticeVec;
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator*(double k, Vec a) { return {k * a.x, k * a.y}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-double length(Vec a) { return std::sqrt(dot(a, a)); }
-
-// A patch lattice: the centre of cell (i, j) lies at origin + (i + 0.5) u + (j + 0.5) v, so
-// origin is the field's top-left corner and the field spans columns u by rows v.
-struct Lattice
+// A first guess of the lattice, before any fit: an origin (the field's top-left corner) and
+// the two lattice vectors; the centre of cell (i, j) lies at origin + (i + 0.5) u + (j + 0.5) v.
+struct Guess
 {
     Vec origin;
     Vec u;
     Vec v;
 
-    Vec centre(int i, int j) const { return origin + (i + 0.5) * u + (j + 0.5) * v; }
-
-    // Position of p in cell units (column, row), or false when u and v span no area.
-    bool cellCoordinates(Vec p, double* s, double* t) const
-    {
-        const double det = u.x * v.y - u.y * v.x;
-        if (!(std::fabs(det) > 1e-9))
-            return false;
-        const Vec d = p - origin;
-        *s = (d.x * v.y - d.y * v.x) / det;
-        *t = (u.x * d.y - u.y * d.x) / det;
-        return std::isfinite(*s) && std::isfinite(*t);
-    }
+    FieldLattice lattice() const { return FieldLattice::affine(origin, u, v); }
 };
 
 // One region as the fit sees it: the centre of its pixels and, for the height of a one-row
@@ -56,83 +36,6 @@ struct OnCell
     int i = 0;
     int j = 0;
 };
-
-// Centre of the pixels a region covers, in pixels from the image's top-left edge (a run from
-// startX to endX covers the pixels startX..endX of its row).
-bool regionCentre(const LineRegion& r, Vec* c)
-{
-    double sw = 0.0, sx = 0.0, sy = 0.0;
-    for (size_t k = 0; k < r.segments.size() && k < r.rows.size(); ++k) {
-        const LineColor& s = r.segments[k];
-        const double w = double(s.endX - s.startX + 1);
-        if (w <= 0.0)
-            continue;
-        sw += w;
-        sx += w * 0.5 * (double(s.startX) + double(s.endX) + 1.0);
-        sy += w * (double(r.rows[k]) + 0.5);
-    }
-    if (!(sw > 0.0))
-        return false;
-    *c = {sx / sw, sy / sw};
-    return true;
-}
-
-// Extent of a region along a unit direction, over the pixel edges of its runs.
-double regionExtent(const LineRegion& r, Vec dir)
-{
-    double lo = 1e300, hi = -1e300;
-    for (size_t k = 0; k < r.segments.size() && k < r.rows.size(); ++k) {
-        const double y0 = r.rows[k];
-        const double xs[2] = {double(r.segments[k].startX), double(r.segments[k].endX) + 1.0};
-        for (double xe : xs)
-            for (double ye : {y0, y0 + 1.0}) {
-                const double p = dot({xe, ye}, dir);
-                lo = std::min(lo, p);
-                hi = std::max(hi, p);
-            }
-    }
-    return hi > lo ? hi - lo : 0.0;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    const size_t m = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + long(m), v.end());
-    return v[m];
-}
-
-// Solves the 3 x 3 system a x = b (Gaussian elimination with pivoting); false when singular.
-bool solve3(double a[3][3], double b[3], double out[3])
-{
-    int idx[3] = {0, 1, 2};
-    for (int c = 0; c < 3; ++c) {
-        int p = c;
-        for (int r = c + 1; r < 3; ++r)
-            if (std::fabs(a[idx[r]][c]) > std::fabs(a[idx[p]][c]))
-                p = r;
-        std::swap(idx[c], idx[p]);
-        const double piv = a[idx[c]][c];
-        if (!(std::fabs(piv) > 1e-12))
-            return false;
-        for (int r = c + 1; r < 3; ++r) {
-            const double f = a[idx[r]][c] / piv;
-            for (int k = c; k < 3; ++k)
-                a[idx[r]][k] -= f * a[idx[c]][k];
-            b[idx[r]] -= f * b[idx[c]];
-        }
-    }
-    for (int c = 2; c >= 0; --c) {
-        double s = b[idx[c]];
-        for (int k = c + 1; k < 3; ++k)
-            s -= a[idx[c]][k] * out[k];
-        out[c] = s / a[idx[c]][c];
-        if (!std::isfinite(out[c]))
-            return false;
-    }
-    return true;
-}
 
 class FieldFitter
 {
@@ -153,19 +56,19 @@ public:
 private:
     bool oneRow() const { return rows_ == 1; }
     Vec ruleCorner(int k) const { return {rx_[k], ry_[k]}; }
-    void refineVectors(Lattice* L) const;
-    void alignPhase(Lattice* L) const;
-    std::vector<OnCell> assign(const Lattice& L, double tolerance) const;
-    bool leastSquares(const std::vector<OnCell>& cells, Lattice* L) const;
-    void stripHeight(const std::vector<OnCell>& cells, Lattice* L) const;
+    void refineVectors(Guess* G) const;
+    void alignPhase(Guess* G) const;
+    std::vector<OnCell> assign(const FieldLattice& L, double tolerance) const;
+    bool leastSquares(const std::vector<OnCell>& cells, FieldLattice* L) const;
+    double stripHeight(const std::vector<OnCell>& cells, const FieldLattice& L) const;
     enum class Window { Found, Open, None };
     Window chooseWindow(const std::vector<OnCell>& cells, bool ruleKnowsPlacement, int* a, int* b) const;
     enum class Attempt { Fitted, Open, Failed };
-    Attempt fitFrom(Lattice L, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const;
+    Attempt fitFrom(Guess G, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const;
     bool commonStep(bool toRight, Vec* step) const;
     bool ruleHoldsCells(const std::vector<OnCell>& cells) const;
     bool ruleAgrees() const;
-    bool fitExplains(const Lattice& L, const std::vector<OnCell>& cells) const;
+    bool fitExplains(const FieldLattice& L, const std::vector<OnCell>& cells) const;
     Vec ruleNode(int i, int j) const;
 
     int columns_;
@@ -173,7 +76,7 @@ private:
     std::vector<Blob> blobs_;
     double rx_[4] = {0, 0, 0, 0};
     double ry_[4] = {0, 0, 0, 0};
-    Lattice ruleLattice_;  // the rule's field as a parallelogram (its mean lattice vectors)
+    FieldLattice ruleLattice_;  // the rule's field as a parallelogram (its mean lattice vectors)
     double pitch_ = 0.0;   // the shorter lattice vector: "a quarter pitch" is a quarter of it
 };
 
@@ -189,9 +92,9 @@ Vec FieldFitter::ruleNode(int i, int j) const
 
 // The mean of all centre differences that are one step along a lattice vector: these do not
 // depend on where the rule put the field, only roughly on its size and turn.
-void FieldFitter::refineVectors(Lattice* L) const
+void FieldFitter::refineVectors(Guess* G) const
 {
-    Vec* vecs[2] = {&L->u, &L->v};
+    Vec* vecs[2] = {&G->u, &G->v};
     for (int which = 0; which < (oneRow() ? 1 : 2); ++which) {
         const Vec guess = *vecs[which];
         const double tol = 0.3 * pitch_;
@@ -252,13 +155,14 @@ bool FieldFitter::commonStep(bool toRight, Vec* step) const
 
 // Moves the origin by less than half a cell so that the regions sit in the middle of their
 // cells: the circular mean of their offsets within the cells.
-void FieldFitter::alignPhase(Lattice* L) const
+void FieldFitter::alignPhase(Guess* G) const
 {
+    const FieldLattice L = G->lattice();
     double cs = 0.0, ss = 0.0, ct = 0.0, st = 0.0;
     constexpr double kTwoPi = 6.283185307179586;
     for (const Blob& b : blobs_) {
         double s = 0.0, t = 0.0;
-        if (!L->cellCoordinates(b.centre, &s, &t))
+        if (!L.cellCoordinates(b.centre, &s, &t))
             return;
         const double ps = kTwoPi * (s - 0.5);
         const double pt = kTwoPi * (t - 0.5);
@@ -269,11 +173,11 @@ void FieldFitter::alignPhase(Lattice* L) const
     }
     const double shiftS = (cs != 0.0 || ss != 0.0) ? std::atan2(ss, cs) / kTwoPi : 0.0;
     const double shiftT = (ct != 0.0 || st != 0.0) ? std::atan2(st, ct) / kTwoPi : 0.0;
-    L->origin = L->origin + shiftS * L->u + shiftT * L->v;
+    G->origin = G->origin + shiftS * G->u + shiftT * G->v;
 }
 
 // The regions within tolerance (pixels) of a cell centre, with that cell.
-std::vector<OnCell> FieldFitter::assign(const Lattice& L, double tolerance) const
+std::vector<OnCell> FieldFitter::assign(const FieldLattice& L, double tolerance) const
 {
     std::vector<OnCell> out;
     for (size_t k = 0; k < blobs_.size(); ++k) {
@@ -291,81 +195,35 @@ std::vector<OnCell> FieldFitter::assign(const Lattice& L, double tolerance) cons
     return out;
 }
 
-// Least-squares origin and lattice vectors through the assigned centres. A one-row strip has no
-// second row to give its height: v keeps its length and turns with u.
-bool FieldFitter::leastSquares(const std::vector<OnCell>& cells, Lattice* L) const
+// The lattice fitted to the assigned centres (projective where they pin a keystone down). A
+// one-row strip has no second row to give its height: the strip's own height is kept.
+bool FieldFitter::leastSquares(const std::vector<OnCell>& cells, FieldLattice* L) const
 {
-    if (oneRow()) {
-        const double h = length(L->v);
-        double sw = 0, si = 0, sii = 0, sx = 0, sy = 0, six = 0, siy = 0;
-        for (const OnCell& c : cells) {
-            // Centres lie on the strip's middle line: origin + v / 2 + (i + 0.5) u.
-            const double fi = c.i + 0.5;
-            const Vec p = blobs_[c.blob].centre - double(c.j) * L->v;
-            sw += 1;
-            si += fi;
-            sii += fi * fi;
-            sx += p.x;
-            sy += p.y;
-            six += fi * p.x;
-            siy += fi * p.y;
-        }
-        const double det = sw * sii - si * si;
-        if (!(det > 1e-9))
-            return false;
-        const Vec u{(sw * six - si * sx) / det, (sw * siy - si * sy) / det};
-        const Vec mid{(sx - u.x * si) / sw, (sy - u.y * si) / sw};
-        const double ul = length(u);
-        if (!(ul > 0.0) || !std::isfinite(ul))
-            return false;
-        L->u = u;
-        L->v = {-u.y / ul * h, u.x / ul * h};
-        L->origin = mid - 0.5 * L->v;
-        return true;
-    }
-    double a[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double bx[3] = {0, 0, 0};
-    double by[3] = {0, 0, 0};
-    for (const OnCell& c : cells) {
-        const double f[3] = {1.0, c.i + 0.5, c.j + 0.5};
-        const Vec p = blobs_[c.blob].centre;
-        for (int r = 0; r < 3; ++r) {
-            for (int k = 0; k < 3; ++k)
-                a[r][k] += f[r] * f[k];
-            bx[r] += f[r] * p.x;
-            by[r] += f[r] * p.y;
-        }
-    }
-    double ax[3][3], ay[3][3];
-    std::copy(&a[0][0], &a[0][0] + 9, &ax[0][0]);
-    std::copy(&a[0][0], &a[0][0] + 9, &ay[0][0]);
-    double ox[3], oy[3];
-    if (!solve3(ax, bx, ox) || !solve3(ay, by, oy))
-        return false;
-    L->origin = {ox[0], oy[0]};
-    L->u = {ox[1], oy[1]};
-    L->v = {ox[2], oy[2]};
-    return true;
+    std::vector<LatticeMatch> matches;
+    matches.reserve(cells.size());
+    for (const OnCell& c : cells)
+        matches.push_back({blobs_[c.blob].centre, c.i, c.j});
+    if (!oneRow())
+        return L->fit(matches);
+    double mean = 0.0;
+    for (const OnCell& c : cells)
+        mean += c.i + 0.5;
+    mean = cells.empty() ? 0.5 * columns_ : mean / double(cells.size());
+    return L->fitRow(matches, length(L->stepDown(mean, 0.5)));
 }
 
-// The height of a one-row strip's cells: the patches' height plus the gap between them along
-// the row, the same margin the strip has at its ends.
-void FieldFitter::stripHeight(const std::vector<OnCell>& cells, Lattice* L) const
+// The height of a one-row strip's cells at the middle of its regions.
+double FieldFitter::stripHeight(const std::vector<OnCell>& cells, const FieldLattice& L) const
 {
-    const double ul = length(L->u);
-    if (cells.empty() || !(ul > 0.0))
-        return;
-    const Vec along = (1.0 / ul) * L->u;
-    const Vec across{-along.y, along.x};
-    std::vector<double> widths, heights;
-    for (const OnCell& c : cells) {
-        widths.push_back(regionExtent(*blobs_[c.blob].region, along));
-        heights.push_back(regionExtent(*blobs_[c.blob].region, across));
-    }
-    const double gap = std::max(0.0, ul - median(widths));
-    const double h = median(heights) + gap;
-    if (h > 0.0)
-        L->v = h * across;
+    double mean = 0.0;
+    for (const OnCell& c : cells)
+        mean += c.i + 0.5;
+    mean = cells.empty() ? 0.5 * columns_ : mean / double(cells.size());
+    std::vector<const LineRegion*> regions;
+    for (const OnCell& c : cells)
+        regions.push_back(blobs_[c.blob].region);
+    const double h = stripCellHeight(regions, L.stepRight(mean, 0.5));
+    return h > 0.0 ? h : length(L.stepDown(mean, 0.5));
 }
 
 // The placement of the field among the cells that hold regions: the window of columns x rows
@@ -471,7 +329,7 @@ bool FieldFitter::ruleAgrees() const
 // The fitted lattice explains the regions when its centres are close to them, the regions span
 // at least half of the field each way (so that nothing is extrapolated far), and few regions
 // inside the field fall between its cells.
-bool FieldFitter::fitExplains(const Lattice& L, const std::vector<OnCell>& cells) const
+bool FieldFitter::fitExplains(const FieldLattice& L, const std::vector<OnCell>& cells) const
 {
     if (cells.size() < (oneRow() ? 2u : 3u))
         return false;
@@ -506,20 +364,28 @@ bool FieldFitter::fitExplains(const Lattice& L, const std::vector<OnCell>& cells
 // Fits the lattice from a first guess: refines its vectors, centres the regions in their
 // cells, alternates assigning regions to cells and fitting until the assignment holds, then
 // places the field. Open: the regions fit, but not where the field lies on them.
-FieldFitter::Attempt FieldFitter::fitFrom(Lattice L, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const
+FieldFitter::Attempt FieldFitter::fitFrom(Guess G, Vec middle, bool ruleKnowsPlacement, double* x, double* y) const
 {
-    refineVectors(&L);
-    L.origin = middle - (0.5 * columns_) * L.u - (0.5 * rows_) * L.v;
-    alignPhase(&L);
+    refineVectors(&G);
+    G.origin = middle - (0.5 * columns_) * G.u - (0.5 * rows_) * G.v;
+    alignPhase(&G);
 
+    FieldLattice L = G.lattice();
     std::vector<OnCell> cells = assign(L, 0.3 * pitch_);
     bool fitted = false;
     for (int round = 0; round < 8 && !cells.empty(); ++round) {
-        Lattice next = L;
-        if (oneRow())
-            stripHeight(cells, &next);
-        if (!leastSquares(cells, &next))
+        FieldLattice next = L;
+        if (oneRow()) {
+            // The strip's height from its patches, set on the lattice before the fit keeps it.
+            const double h = stripHeight(cells, L);
+            std::vector<LatticeMatch> matches;
+            for (const OnCell& c : cells)
+                matches.push_back({blobs_[c.blob].centre, c.i, c.j});
+            if (!next.fitRow(matches, h))
+                break;
+        } else if (!leastSquares(cells, &next)) {
             break;
+        }
         const std::vector<OnCell> again = assign(next, 0.25 * pitch_);
         L = next;
         fitted = true;
@@ -549,11 +415,10 @@ FieldFitter::Attempt FieldFitter::fitFrom(Lattice L, Vec middle, bool ruleKnowsP
         if (c.i >= 0 && c.i < columns_ && c.j >= 0 && c.j < rows_)
             inField.push_back(c);
     }
-    L.origin = L.origin + double(a) * L.u + double(b) * L.v;
+    L.moveOrigin(a, b);
     if (!leastSquares(inField, &L) || !fitExplains(L, inField))
         return Attempt::Failed;
-    const Vec corners[4] = {L.origin, L.origin + double(columns_) * L.u, L.origin + double(rows_) * L.v,
-                            L.origin + double(columns_) * L.u + double(rows_) * L.v};
+    const Vec corners[4] = {L.map(0, 0), L.map(columns_, 0), L.map(0, rows_), L.map(columns_, rows_)};
     for (const Vec& c : corners)
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
             return Attempt::Failed;
@@ -574,11 +439,11 @@ FieldCheck FieldFitter::run(double* x, double* y)
     }
     if (columns_ <= 0 || rows_ <= 0 || blobs_.size() < 2)
         return FieldCheck::Rejected;
-    Lattice L;
+    Guess L;
     L.u = (0.5 / columns_) * ((ruleCorner(1) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(2)));
     L.v = (0.5 / rows_) * ((ruleCorner(2) - ruleCorner(0)) + (ruleCorner(3) - ruleCorner(1)));
     L.origin = ruleCorner(0);
-    ruleLattice_ = L;
+    ruleLattice_ = L.lattice();
     pitch_ = std::min(length(L.u), length(L.v));
     // A field of less than two pixels a cell is no chart the detection could have seen.
     if (!(pitch_ >= 2.0) || !std::isfinite(pitch_))
@@ -600,7 +465,7 @@ FieldCheck FieldFitter::run(double* x, double* y)
     // The rule's corners are far off (something patch-like beside the chart drew them
     // there): the lattice vectors most regions share with a neighbour are a second guess, and
     // only a field the regions place without doubt is taken.
-    Lattice M;
+    Guess M;
     if (!commonStep(true, &M.u) || (!oneRow() && !commonStep(false, &M.v)))
         return FieldCheck::Rejected;
     const double ul = length(M.u);

@@ -205,6 +205,23 @@ inline std::vector<Rgb> colourStrip()
     return out;
 }
 
+// The 8-bit colour of hue h (degrees), saturation s and lightness l (0..1) of the HSL model.
+inline Rgb hslColour(double h, double s, double l)
+{
+    auto hue2 = [](double p, double q, double t) {
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5) return q;
+        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    const double hh = h / 360.0;
+    return {int(255 * hue2(p, q, hh + 1.0 / 3)), int(255 * hue2(p, q, hh)), int(255 * hue2(p, q, hh - 1.0 / 3))};
+}
+
 // Colours of a large chart: varied hues and lightnesses, none of them a strong cyan-blue or blue
 // (the 24 x 16 layout keeps those for its two reference patches), and about one patch in twelve
 // too dark to stand out from the frame; neighbours alternate between darker and lighter. Like every real chart it has a white patch (the brightest
@@ -233,19 +250,7 @@ inline std::vector<Rgb> mixedColours(int columns, int rows, unsigned seed)
             // where patches abut.
             const double l = (r + c) % 2 ? 0.3 + 0.2 * rng.uniform() : 0.62 + 0.23 * rng.uniform();
             const double s = 0.15 + 0.6 * rng.uniform();
-            auto hue2 = [](double p, double q, double t) {
-                if (t < 0) t += 1;
-                if (t > 1) t -= 1;
-                if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-                if (t < 0.5) return q;
-                if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-                return p;
-            };
-            const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-            const double p = 2 * l - q;
-            const double hh = h / 360.0;
-            out.push_back({int(255 * hue2(p, q, hh + 1.0 / 3)), int(255 * hue2(p, q, hh)),
-                           int(255 * hue2(p, q, hh - 1.0 / 3))});
+            out.push_back(hslColour(h, s, l));
         }
     }
     return out;

@@ -206,17 +206,26 @@ TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
 
 TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
 {
-    // A 24 x 16 chart without its cyan-blue reference patch: the rule has nothing to go by and
-    // the corners stay as the caller preset them, with status 0.
+    // A 24 x 16 chart without its cyan-blue reference patch: the rule has nothing to go by, but
+    // the lattice of its patches places the field.
     const LayoutCase& big = layoutNamed("24x16");
     ChartLayout noRef = layoutFor(big, 20, 0.0, 21);
     noRef.colours[size_t(12 * 24 + 13)] = {150, 150, 150};
-    const Outcome o = detect(makeChartImage(noRef), big.columns, big.rows);
+    const ChartImage noRefImage = makeChartImage(noRef);
+    const Outcome o = detect(noRefImage, big.columns, big.rows);
     EXPECT_EQ(o.status, 0);
+    EXPECT_LT(cornerError(noRefImage, o), 0.25 * 20);
+
+    // A 6 x 4 checker analysed as a 24 x 16 chart: no field of that layout, whatever the rule
+    // makes of the checker's blues. The answer is -1 with the corners as the caller preset
+    // them, never a grid over the frame.
+    const LayoutCase& checker = layoutNamed("6x4");
+    const Outcome wrongLayout = detect(makeChartImage(layoutFor(checker, 40, 3.0, 24)), big.columns, big.rows);
+    EXPECT_EQ(wrongLayout.status, -1);
     const Outcome preset;
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(o.x[i], preset.x[i]);
-        EXPECT_EQ(o.y[i], preset.y[i]);
+        EXPECT_EQ(wrongLayout.x[i], preset.x[i]);
+        EXPECT_EQ(wrongLayout.y[i], preset.y[i]);
     }
 
     // A 20 x 12 chart whose left column is as dark as its frame has no complete row, and a
