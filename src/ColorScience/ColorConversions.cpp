@@ -1,6 +1,9 @@
 #include "ColorConversions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,12 +19,21 @@ constexpr float kRadToDeg = 57.29583f;
 constexpr float kDegToRad = 0.01745328f;
 constexpr float kDegTo100 = 0.27777777f;
 
+// f(t) with the true cube root.
+float labFCubeRoot(double t)
+{
+    if (t > kEpsilon)
+        return float(CubeRoot(t));
+    return float(kKappaSlope * t + kSixteenOver116);
+}
+
+template <float (*f)(double) = LabF>
 void labFromXYZ(double X, double Y, double Z, double Xn, double Yn, double Zn, float& L, float& a,
                 float& b)
 {
-    const double fx = LabF(X / Xn);
-    const double fy = LabF(Y / Yn);
-    const double fz = LabF(Z / Zn);
+    const double fx = f(X / Xn);
+    const double fy = f(Y / Yn);
+    const double fz = f(Z / Zn);
     L = float(116.0 * fy - 16.0);
     a = float(500.0 * (fx - fy));
     b = float(200.0 * (fy - fz));
@@ -73,6 +85,24 @@ float LabF(double t)
     return float(kKappaSlope * t + kSixteenOver116);
 }
 
+double CubeRoot(double t)
+{
+    if (!(t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max()))
+        return std::cbrt(t);
+    // A third of the exponent (and of the mantissa bits, a rough root of the mantissa) gives
+    // the root within a few per cent; each Halley step cubes the relative error.
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 0x2a9f7893782da1ceull;
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int step = 0; step < 2; ++step) {
+        const double y3 = y * y * y;
+        y *= (y3 + 2.0 * t) / (2.0 * y3 + t);
+    }
+    return y;
+}
+
 float LabFInverse(double u)
 {
     // u equal to 6/29 takes the cube.
@@ -95,6 +125,11 @@ void XYZ2Lab(const XYZCol* in, LABCol* out, const XYZCol* white)
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out)
 {
     labFromXYZ(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
+}
+
+void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out)
+{
+    labFromXYZ<labFCubeRoot>(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
 }
 
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white)

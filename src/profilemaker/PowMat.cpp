@@ -10,6 +10,7 @@
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/Curves.h"
 #include "ColorScience/DeltaE.h"
+#include "PatchWorkers.h"
 #include "patchdata/CollectData.h"
 
 namespace {
@@ -20,6 +21,21 @@ constexpr double kShapeEps = 1e-6;
 constexpr double kMinGamma = 1e-6;
 
 constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
+
+// A helper thread pays off from this many patches on (a patch term costs a fraction of a
+// microsecond, handing out a run some microseconds); the blocks are small enough that the
+// other threads take over the share of one that lost its core.
+constexpr int kPatchesPerThread = 48;
+constexpr int kBlocksPerThread = 4;
+
+// The flags that decide a channel's input stage.
+constexpr unsigned int kInputStageFlags = kOptInOffsets | kOptInBias | kOptInBiasEach | kOptInCurve | kOptInCurveEach
+                                          | kOptInGamma | kOptInGammaEach;
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 double shapeParameter(double b)
 {
@@ -145,6 +161,92 @@ PowMat::~PowMat()
     delete grey_curve;
 }
 
+PowMat::PatchInput PowMat::inputOf(const G_COLOR& c) const
+{
+    PatchInput in{};
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    for (int j = 0; j < n; ++j) in.device[j] = c.device[j] / 255.0f;
+    in.reference = c.lab;
+    in.referenceChroma = std::sqrt(double(c.lab.a) * c.lab.a + double(c.lab.b) * c.lab.b);
+    const char* const codes[3] = {"LC", "BK", "GB"};
+    in.group = -1;
+    for (int k = 0; k < 3 && in.group < 0; ++k)
+        if (classIs(c, codes[k])) in.group = k;
+    return in;
+}
+
+void PowMat::preparePatches()
+{
+    const int count = data && data->colors ? std::max(data->count, 0) : 0;
+    patch_inputs_.resize(size_t(count));
+    for (int j = 0; j < count; ++j) patch_inputs_[size_t(j)] = inputOf(data->colors[j]);
+    stage_values_.resize(size_t(count) * kOptMaxChannels);
+    patch_terms_.resize(size_t(count));
+    patch_parts_.resize(size_t(count));
+    std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    const int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
+    if (threads <= 1)
+        workers_.reset();
+    else if (!workers_ || workers_->threads() != threads)
+        workers_ = std::make_unique<PatchWorkers>(threads);
+}
+
+PowMat::StageKey PowMat::stageKey(int j, unsigned int flags) const
+{
+    const OptimParams& p = params;
+    StageKey k{flags & kInputStageFlags, 0.0, 0.0, 0.0, 0.0, transfer};
+    if (flags & kOptInOffsets) k.offset = p.in_offsets[j];
+    if (flags & (kOptInBias | kOptInCurve)) {
+        if (flags & kOptInBias) k.bias = p.in_bias[0];
+        if (flags & kOptInCurve) k.curve = p.in_curve[0];
+    } else {
+        if (flags & kOptInBiasEach) k.bias = p.in_bias[j];
+        if (flags & kOptInCurveEach) k.curve = p.in_curve[j];
+    }
+    if (flags & kOptInGamma)
+        k.gamma = p.in_gamma[0];
+    else if (flags & kOptInGammaEach)
+        k.gamma = p.in_gamma[j];
+    return k;
+}
+
+void PowMat::evaluatePatches(bool parts)
+{
+    const unsigned int flags = usableFlags(params, unsigned(params.flags));
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    for (int j = 0; j < n; ++j) {
+        const StageKey k = stageKey(j, flags);
+        const StageKey& old = stage_keys_[j];
+        stage_dirty_[j] = !stage_valid_[j] || old.flags != k.flags || old.transfer != k.transfer
+                          || !sameBits(old.offset, k.offset) || !sameBits(old.bias, k.bias)
+                          || !sameBits(old.curve, k.curve) || !sameBits(old.gamma, k.gamma);
+        stage_keys_[j] = k;
+        stage_valid_[j] = true;
+    }
+    evaluation_flags_ = flags;
+    evaluation_parts_ = parts;
+    const int count = int(patch_inputs_.size());
+    if (workers_)
+        workers_->run(count, std::max(1, count / (workers_->threads() * kBlocksPerThread)), &PowMat::evaluateBlock,
+                      this);
+    else
+        evaluateBlock(this, 0, count);
+}
+
+void PowMat::evaluateBlock(void* model, int first, int last)
+{
+    PowMat& m = *static_cast<PowMat*>(model);
+    const int n = std::clamp<int>(m.params.channels, 1, kOptMaxChannels);
+    const unsigned int flags = m.evaluation_flags_;
+    for (int j = first; j < last; ++j) {
+        const PatchInput& in = m.patch_inputs_[size_t(j)];
+        double* stage = m.stage_values_.data() + size_t(j) * kOptMaxChannels;
+        for (int c = 0; c < n; ++c)
+            if (m.stage_dirty_[c]) stage[c] = m.inputStage(c, in.device[c], flags, false);
+        m.patch_terms_[size_t(j)] = m.patchTerm(in, stage, flags, m.evaluation_parts_ ? &m.patch_parts_[size_t(j)] : nullptr);
+    }
+}
+
 void PowMat::mInit(OptimParams* p)
 {
     p->channels = int16_t(std::clamp<int>(p->channels, 1, kOptMaxChannels));
@@ -187,6 +289,8 @@ void PowMat::mSetVector(double* vector, int, int channels, unsigned int flags)
 void PowMat::mSetTransferFunction(transferFunction* t)
 {
     transfer = t;
+    // The tables behind the same pointer may have changed.
+    std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
 }
 
 void PowMat::mSetDeviceWhite(const float* white)
@@ -290,6 +394,11 @@ void PowMat::transform(int n, const double* in, double* out, unsigned int flags,
     flags = usableFlags(params, flags);
     double v[kOptMaxChannels];
     for (int j = 0; j < n; ++j) v[j] = inputStage(j, in[j], flags, cube);
+    outputXYZ(n, v, out, flags);
+}
+
+void PowMat::outputXYZ(int n, const double* v, double* out, unsigned int flags) const
+{
     const double* m = params.matrix;
     for (int i = 0; i < 3; ++i) {
         double sum = 0.0;
@@ -305,48 +414,60 @@ void PowMat::transform(int n, const double* in, double* out, unsigned int flags,
     }
 }
 
+double PowMat::patchTerm(const PatchInput& in, const double* stage, unsigned int flags, LCHCol* parts) const
+{
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    double out[3];
+    outputXYZ(n, stage, out, flags);
+    // XYZ in single precision, as the model hands it on.
+    const XYZCol xyz = {float(out[0]) * 100.0f, float(out[1]) * 100.0f, float(out[2]) * 100.0f};
+    LABCol lab;
+    XYZ2LabNoLimitFit(&xyz, &lab);
+    switch (delta_e_formula) {
+    case 0: return DeltaE(in.reference, lab, parts);
+    case 1: return DeltaE96(in.reference, lab, parts);
+    case 3: return DeltaE2000L(in.reference, lab, parts);
+    default: return DeltaE2000(in.reference, in.referenceChroma, lab, parts);
+    }
+}
+
 double PowMat::patchDeltaE(int patch, LCHCol* parts)
 {
-    const G_COLOR& c = data->colors[patch];
+    const PatchInput in = inputOf(data->colors[patch]);
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
-    float in[kOptMaxChannels], out[3];
-    for (int j = 0; j < n; ++j) in[j] = c.device[j] / 255.0f;
-    mExecuteTransform(short(n), in, out, unsigned(params.flags), false);
-    const XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
-    LABCol lab;
-    XYZ2LabNoLimit(&xyz, &lab);
-    switch (delta_e_formula) {
-    case 0: return DeltaE(c.lab, lab, parts);
-    case 1: return DeltaE96(c.lab, lab, parts);
-    case 3: return DeltaE2000L(c.lab, lab, parts);
-    default: return DeltaE2000(c.lab, lab, parts);
-    }
+    const unsigned int flags = usableFlags(params, unsigned(params.flags));
+    double stage[kOptMaxChannels];
+    for (int j = 0; j < n; ++j) stage[j] = inputStage(j, in.device[j], flags, false);
+    return patchTerm(in, stage, flags, parts);
 }
 
 double PowMat::mFunc(NRVec<double> const& p)
 {
+    ++evaluations;
     mResults(&params, const_cast<double*>(p.data()));
+    // Outside a fit the set may have changed since the last call.
+    if (!fitting_) preparePatches();
     const bool weighted = objective == kWeighted;
+    // Only the weighted objective reads the components; the others skip their cost.
+    evaluatePatches(weighted);
     double total = 0.0, max = 0.0;
     double classSum[3] = {0.0, 0.0, 0.0};  // LC, BK, GB
     int classCount[3] = {0, 0, 0};
-    const char* const codes[3] = {"LC", "BK", "GB"};
+    // Summed in patch order, whichever thread computed a term.
     for (int j = 0; j < data->count; ++j) {
-        // Only the weighted objective reads the components; the others skip their cost.
-        LCHCol parts = {0.0f, 0.0f, 0.0f};
-        const double dE = patchDeltaE(j, weighted ? &parts : nullptr);
+        const double dE = patch_terms_[size_t(j)];
         total += dE;
         max = std::max(max, dE);
         if (weighted && dE > 10.0) total += 2.0 * dE;
-        for (int k = 0; k < 3; ++k) {
-            if (!classIs(data->colors[j], codes[k])) continue;
-            classSum[k] += dE;
-            ++classCount[k];
-            if (weighted) {
-                if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
-                if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
-                if (dE > 2.86) classSum[k] += 2.0 * dE;
-            }
+        const int k = patch_inputs_[size_t(j)].group;
+        if (k < 0) continue;
+        classSum[k] += dE;
+        ++classCount[k];
+        if (weighted) {
+            const LCHCol& parts = patch_parts_[size_t(j)];
+            if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
+            if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
+            if (dE > 2.86) classSum[k] += 2.0 * dE;
         }
     }
     const double mean = data->count > 0 ? total / data->count : 0.0;
@@ -387,10 +508,15 @@ short PowMat::mComputeMatrix(CollectData* set, OptimParams* p, DeltaE_Report* re
     best_combined = 100.0f;
     best_weighted = 1000.0f;
     data = set;
+    preparePatches();
+    fitting_ = true;
+    evaluations = 0;
     leastSquaresStart(start);
     int passes = 0;
     double value = 0.0;
-    if (mPowell(start, directions, 1e-6, passes, value) != 0) return kPowMatAborted;
+    const short searched = mPowell(start, directions, 1e-6, passes, value);
+    fitting_ = false;
+    if (searched != 0) return kPowMatAborted;
     mResults(&params, work.get());
     mComputeDeltaE(report, per_patch, capacity);
     return 0;

@@ -5,12 +5,15 @@
 // minimisations of a colour-difference objective; the fitted model then fills the colour tables
 // of a profile (PowMatCLUT.cpp).
 //
-// One thread at a time; the minimiser keeps its state in the object. After a fit the model
-// addresses the caller's parameter arrays: they must outlive every later use of the model.
+// One caller at a time; the minimiser keeps its state in the object. On sets large enough to gain
+// from it, the objective's per-patch terms run on helper threads of the object, combined in patch
+// order so that no result depends on their number. After a fit the model addresses the caller's
+// parameter arrays: they must outlive every later use of the model.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ColorScience/ColorRecords.h"
 #include "NRTemplates.h"
@@ -19,7 +22,9 @@
 #include "ProfileDataRecords.h"
 
 struct CollectData;
+struct G_COLOR;
 class Curves;
+class PatchWorkers;
 
 // Statuses of the model.
 constexpr short kPowMatAborted = -1;
@@ -138,8 +143,39 @@ public:
     ColorCorrStruct corrections;
     transferFunction* transfer;
     double device_white[3];  // negative: none
+    int64_t evaluations = 0;  // of the objective since the last fit began
 
 private:
+    // What a patch brings to every evaluation of the objective, gathered once per fit.
+    struct PatchInput
+    {
+        double device[kOptMaxChannels];  // 0 .. 1, the single-precision values the transform takes
+        LABCol reference;
+        double referenceChroma;  // sqrt(a*^2 + b*^2) of the reference, for CIEDE2000
+        int group;               // the objectives' patch classes: 0 LC, 1 BK, 2 GB, -1 none
+    };
+    // The input stage's parameters of one channel as the last evaluation applied them; a channel
+    // whose parameters did not move keeps its patches' input-stage values (a line search along
+    // one parameter moves one channel at most, one along a matrix entry none).
+    struct StageKey
+    {
+        unsigned int flags;
+        double offset, bias, curve, gamma;
+        const transferFunction* transfer;
+    };
+
+    PatchInput inputOf(const G_COLOR& patch) const;
+    // The patch inputs of the current set and the buffers of the evaluations (the objective then
+    // allocates nothing); the helper threads for a set that gains from them.
+    void preparePatches();
+    // patch_terms_[j] (and patch_parts_[j] with parts) of the current parameters.
+    void evaluatePatches(bool parts);
+    static void evaluateBlock(void* model, int first, int last);
+    StageKey stageKey(int j, unsigned int flags) const;
+    // The colour difference of one patch with its input-stage values.
+    double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, LCHCol* parts) const;
+    // The matrix and output stage: XYZ (0 .. 1) of input-stage values.
+    void outputXYZ(int channels, const double* stage, double* out, unsigned int flags) const;
     // The input stage of channel j: cube, transfer function, then shapeStage.
     double inputStage(int j, double v, unsigned int flags, bool cube) const;
     // The transfer function of channel j; *lookedUp gets the 16-bit value of a 256-entry table.
@@ -160,4 +196,16 @@ private:
     // The output stage at y as the lutAtoB B curves need it.
     void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
     NRVec<double> line_point_;  // scratch of mF1dim
+
+    bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
+    std::vector<PatchInput> patch_inputs_;
+    std::vector<double> stage_values_;  // patch j's input-stage values from j * kOptMaxChannels
+    std::vector<double> patch_terms_;
+    std::vector<LCHCol> patch_parts_;
+    StageKey stage_keys_[kOptMaxChannels];
+    bool stage_valid_[kOptMaxChannels] = {};  // the key and the patches' values belong together
+    bool stage_dirty_[kOptMaxChannels] = {};  // of the evaluation under way
+    unsigned int evaluation_flags_ = 0;
+    bool evaluation_parts_ = false;
+    std::unique_ptr<PatchWorkers> workers_;
 };
