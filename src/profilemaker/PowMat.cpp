@@ -184,7 +184,8 @@ void PowMat::preparePatches()
     patch_terms_.resize(size_t(count));
     patch_parts_.resize(size_t(count));
     std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
-    const int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
+    int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
+    if (max_threads > 0) threads = std::min(threads, max_threads);
     if (threads <= 1)
         workers_.reset();
     else if (!workers_ || workers_->threads() != threads)

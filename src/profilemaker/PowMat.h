@@ -144,6 +144,7 @@ public:
     transferFunction* transfer;
     double device_white[3];  // negative: none
     int64_t evaluations = 0;  // of the objective since the last fit began
+    int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
 
 private:
     // What a patch brings to every evaluation of the objective, gathered once per fit.
