@@ -72,7 +72,8 @@ TEST(ColorConversions, CubeRootAndTheFitsLab)
     EXPECT_DOUBLE_EQ(CubeRoot(8.0), 2.0);
     EXPECT_EQ(CubeRoot(0.0), 0.0);
     EXPECT_DOUBLE_EQ(CubeRoot(-27.0), -3.0);
-    EXPECT_NEAR(CubeRoot(4e-320) / 3.4199392020731235e-107, 1.0, 1e-14);  // a subnormal
+    volatile double subnormal = 4e-320;  // the library's cbrt, not the compiler's
+    EXPECT_EQ(CubeRoot(subnormal), std::cbrt(subnormal));
     EXPECT_EQ(CubeRoot(HUGE_VAL), HUGE_VAL);
     EXPECT_TRUE(std::isnan(CubeRoot(std::nan(""))));
 
