@@ -15,6 +15,7 @@ constexpr float kDegToRadF = 0.01745328f;
 constexpr double kCos30 = 0.8660254037844387, kSin30 = 0.5;
 constexpr double kCos6 = 0.9945218953682733, kSin6 = 0.10452846326765347;
 constexpr double kCos63 = 0.4539904997395468, kSin63 = 0.8910065241883678;
+constexpr double k25Pow7 = 6103515625.0;  // 25^7
 
 // The hue in degrees as the 0-100 hue scale hands it on (both products stored as floats), so
 // that hue differences agree with the values the rest of the library stores.
@@ -155,9 +156,11 @@ float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, boo
     const double L1 = ref.L, a1 = ref.a, b1 = ref.b;
     const double L2 = sample.L, a2 = sample.a, b2 = sample.b;
 
-    // 1-2: a* rescaled so that near-neutral colours get their hue right.
+    // 1-2: a* rescaled so that near-neutral colours get their hue right. C^7 / (C^7 + 25^7) is
+    // the published 1 / ((25 / C)^7 + 1) without its two divisions (and 0 for C = 0).
     const double Cbar = 0.5 * (refChroma + chroma(sample.a, sample.b));
-    const double G = Cbar > 0.0 ? 0.5 * (1.0 - std::sqrt(1.0 / (pow7(25.0 / Cbar) + 1.0))) : 0.5;
+    const double Cbar7 = pow7(Cbar);
+    const double G = 0.5 * (1.0 - std::sqrt(Cbar7 / (Cbar7 + k25Pow7)));
     const double a1p = (1.0 + G) * a1, a2p = (1.0 + G) * a2;
     const double C1p = std::sqrt(a1p * a1p + b1 * b1);
     const double C2p = std::sqrt(a2p * a2p + b2 * b2);
@@ -172,9 +175,10 @@ float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, boo
     const double dot = a1p * a2p + b1 * b2;
     double Hbarp, cosH, sinH, dHp;
     if (chromaProduct > 0.0 && dot > 0.0) {
-        const double x = a1p / C1p + a2p / C2p, y = b1 / C1p + b2 / C2p;
-        const double length = std::sqrt(x * x + y * y);
-        cosH = x / length, sinH = y / length;
+        // The sum of the unit vectors times C1p C2p.
+        const double x = a1p * C2p + a2p * C1p, y = b1 * C2p + b2 * C1p;
+        const double inverseLength = 1.0 / std::sqrt(x * x + y * y);
+        cosH = x * inverseLength, sinH = y * inverseLength;
         Hbarp = std::atan2(y, x) * kRadToDegD;
         if (Hbarp < 0.0)
             Hbarp += 360.0;
@@ -234,7 +238,8 @@ float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, boo
     // 10: the blue-region rotation term.
     const double hx = (Hbarp - 275.0) / 25.0;
     const double dTheta = 30.0 * std::exp(-hx * hx);
-    const double RC = Cbarp > 0.0 ? 2.0 * std::sqrt(1.0 / (pow7(25.0 / Cbarp) + 1.0)) : 0.0;
+    const double Cbarp7 = pow7(Cbarp);
+    const double RC = 2.0 * std::sqrt(Cbarp7 / (Cbarp7 + k25Pow7));
     const double RT = -std::sin(2.0 * dTheta * kDegToRadD) * RC;
 
     // 11

@@ -109,8 +109,9 @@ void PatchWorkers::run(int count, int block, Job job, void* context)
 void PatchWorkers::adapt()
 {
     // The runs of a fit cost much the same: the wall time of a window at each number of helpers
-    // says which number to use. The best one so far is used; now and then a neighbour is tried
-    // (another program may have taken or left cores), less often while the trials lose.
+    // says which number to use. After one window at each, the best one so far is used; now and
+    // then a neighbour is tried (another program may have taken or left cores), less often
+    // while the trials lose.
     const double wall = window_wall_ / kWindowRuns;
     window_wall_ = 0.0;
     window_runs_ = 0;
@@ -120,6 +121,11 @@ void PatchWorkers::adapt()
     for (int l = 0; l < int(levels_.size()); ++l)
         if (estimates_[size_t(l)] >= 0.0 && (estimates_[size_t(best)] < 0.0 || estimates_[size_t(l)] < estimates_[size_t(best)]))
             best = l;
+    if (level_ > 0 && estimates_[size_t(level_ - 1)] < 0.0) {
+        // The first windows measure each number, all helpers down to none.
+        active_ = levels_[size_t(--level_)];
+        return;
+    }
     if (trial_) {
         trial_ = false;
         trial_interval_ = best == level_ ? kFirstTrialInterval : std::min(trial_interval_ * 2, kLastTrialInterval);
