@@ -184,6 +184,7 @@ void PowMat::preparePatches()
     patch_terms_.resize(size_t(count));
     patch_parts_.resize(size_t(count));
     std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    recent_count_ = recent_next_ = 0;
     int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
     if (max_threads > 0) threads = std::min(threads, max_threads);
     if (threads <= 1)
@@ -442,12 +443,21 @@ double PowMat::patchDeltaE(int patch, LCHCol* parts)
     return patchTerm(in, stage, flags, parts);
 }
 
-double PowMat::mFunc(NRVec<double> const& p)
+int PowMat::effectiveKey(double* key) const
 {
-    ++evaluations;
-    mResults(&params, const_cast<double*>(p.data()));
-    // Outside a fit the set may have changed since the last call.
-    if (!fitting_) preparePatches();
+    // The shaping curves see their parameter in single precision and kept inside (eps, 1 - eps):
+    // vectors that differ below that give the same model.
+    int length = 0;
+    forEachGroup(params, [&](double* array, int count) {
+        const bool shape = array == params.in_bias || array == params.in_curve || array == params.out_bias
+                           || array == params.out_curve;
+        for (int k = 0; k < count; ++k) key[length++] = shape ? shapeParameter(array[k]) : array[k];
+    });
+    return length;
+}
+
+double PowMat::objectiveValue()
+{
     const bool weighted = objective == kWeighted;
     // Only the weighted objective reads the components; the others skip their cost.
     evaluatePatches(weighted);
@@ -473,19 +483,46 @@ double PowMat::mFunc(NRVec<double> const& p)
     }
     const double mean = data->count > 0 ? total / data->count : 0.0;
     auto classMean = [&](int k) { return classCount[k] > 0 ? classSum[k] / classCount[k] : 0.0; };
-    double value = 0.0;
-    float* best = &best_combined;
     switch (objective) {
-    case kMean: value = mean; best = &best_mean; break;
-    case kMax: value = max; best = &best_max; break;
-    case kCombined: value = 0.5 * mean + 0.5 * max; break;
-    case kCombinedLC: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0); break;
-    case kCombinedLCBK: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0) + 0.5 * classMean(1); break;
-    default:
-        value = mean + classMean(0) + classMean(1) + classMean(2);
-        best = &best_weighted;
-        break;
+    case kMean: return mean;
+    case kMax: return max;
+    case kCombined: return 0.5 * mean + 0.5 * max;
+    case kCombinedLC: return 0.5 * mean + 0.5 * max + 0.5 * classMean(0);
+    case kCombinedLCBK: return 0.5 * mean + 0.5 * max + 0.5 * classMean(0) + 0.5 * classMean(1);
+    default: return mean + classMean(0) + classMean(1) + classMean(2);
     }
+}
+
+double PowMat::mFunc(NRVec<double> const& p)
+{
+    ++evaluations;
+    mResults(&params, const_cast<double*>(p.data()));
+    // Outside a fit the set may have changed since the last call.
+    if (!fitting_) preparePatches();
+    // A third of the vectors a line search tries repeat one of the last few in what the model
+    // sees: Brent's steps fall below the resolution of the parameters and of the shaping
+    // curves' single-precision parameter, and the bracket's middle point is tried again. Their
+    // value is known.
+    double key[OptimParamsCapacity(kOptMaxChannels)];
+    const int length = effectiveKey(key);
+    const size_t bytes = size_t(length) * sizeof(double);
+    double value = 0.0;
+    int known = -1;
+    for (int i = 0; i < recent_count_ && known < 0; ++i)
+        if (std::memcmp(recent_keys_[i], key, bytes) == 0) known = i;
+    if (known >= 0) {
+        value = recent_values_[known];
+    } else {
+        value = objectiveValue();
+        std::memcpy(recent_keys_[recent_next_], key, bytes);
+        recent_values_[recent_next_] = value;
+        recent_next_ = (recent_next_ + 1) % kRecentValues;
+        recent_count_ = std::min(recent_count_ + 1, kRecentValues);
+    }
+    float* best = objective == kMean ? &best_mean
+                : objective == kMax ? &best_max
+                : objective >= kCombined && objective <= kCombinedLCBK ? &best_combined
+                                                                        : &best_weighted;
     if (value < *best) {
         *best = float(value);
         std::copy(p.data(), p.data() + std::min(p.size(), int(params.n_params)), work.get());

@@ -166,6 +166,11 @@ private:
     };
 
     PatchInput inputOf(const G_COLOR& patch) const;
+    // The parameters as the model applies them (the shaping curves' in single precision), in
+    // packing order; their count.
+    int effectiveKey(double* key) const;
+    // The objective of the current parameters over the prepared patches.
+    double objectiveValue();
     // The patch inputs of the current set and the buffers of the evaluations (the objective then
     // allocates nothing); the helper threads for a set that gains from them.
     void preparePatches();
@@ -209,4 +214,9 @@ private:
     unsigned int evaluation_flags_ = 0;
     bool evaluation_parts_ = false;
     std::unique_ptr<PatchWorkers> workers_;
+    // The objective's last values by their effective parameters, within one fit (or call).
+    static constexpr int kRecentValues = 4;
+    double recent_keys_[kRecentValues][OptimParamsCapacity(kOptMaxChannels)];
+    double recent_values_[kRecentValues] = {};
+    int recent_count_ = 0, recent_next_ = 0;
 };
