@@ -12,6 +12,7 @@
 //   bench_CameraProfileRoad --ti3 N file.ti3        the N-patch chart as an ArgyllCMS .ti3 file
 //   bench_CameraProfileRoad --profile N file.icc    one run of the road on the N-patch chart (its
 //                                                   files file.icc.pix and .cie stay beside it)
+//   bench_CameraProfileRoad --road a.pix a.cie file.icc   one run of the road on given files
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +52,8 @@ bool writeTi3(const std::string& path, const std::vector<ChartPatch>& patches)
 }
 
 // One run of the road's default request; its status.
-int roadRun(const std::string& base, const std::string& profile)
+int roadRun(const std::string& pix, const std::string& cie, const std::string& profile)
 {
-    const std::string pix = base + ".pix", cie = base + ".cie";
     return makeProfile(cie.c_str(), pix.c_str(), profile.c_str(), false, false, false, false, false, false, false, -1,
                        "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr, nullptr, nullptr);
@@ -66,7 +66,7 @@ void BM_CameraRoad(benchmark::State& state)
     writeChart(base, spreadCameraChart(n));
     const std::string icc = base + ".icc";
     for (auto _ : state)
-        if (roadRun(base, icc) != 0) state.SkipWithError("profile failed");
+        if (roadRun(base + ".pix", base + ".cie", icc) != 0) state.SkipWithError("profile failed");
     std::remove((base + ".pix").c_str()), std::remove((base + ".cie").c_str()), std::remove(icc.c_str());
 }
 BENCHMARK(BM_CameraRoad)->Arg(24)->Arg(384)->Arg(570)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -75,6 +75,7 @@ BENCHMARK(BM_CameraRoad)->Arg(24)->Arg(384)->Arg(570)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--road") == 0) return roadRun(argv[2], argv[3], argv[4]) == 0 ? 0 : 1;
     const bool ti3 = argc == 4 && std::strcmp(argv[1], "--ti3") == 0;
     const bool profile = argc == 4 && std::strcmp(argv[1], "--profile") == 0;
     if (ti3 || profile) {
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
         if (ti3) return writeTi3(path, spreadCameraChart(n)) ? 0 : 1;
         writeChart(path, spreadCameraChart(n));
         const auto start = std::chrono::steady_clock::now();
-        const int status = roadRun(path, path);
+        const int status = roadRun(path + ".pix", path + ".cie", path);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "road run on %d patches: status %d, %.1f ms\n", n, status, ms);
         return status == 0 ? 0 : 1;
