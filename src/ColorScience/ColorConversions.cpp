@@ -19,11 +19,29 @@ constexpr float kRadToDeg = 57.29583f;
 constexpr float kDegToRad = 0.01745328f;
 constexpr float kDegTo100 = 0.27777777f;
 
+// CubeRoot's body, inlined where three independent roots are taken so that they overlap.
+inline double cubeRoot(double t)
+{
+    if (!(t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max()))
+        return std::cbrt(t);
+    // A third of the exponent (and of the mantissa bits, a rough root of the mantissa) gives
+    // the root within a few per cent; each Halley step cubes the relative error.
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 0x2a9f7893782da1ceull;
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    double y3 = y * y * y;
+    y *= (y3 + 2.0 * t) / (2.0 * y3 + t);
+    y3 = y * y * y;
+    return y * ((y3 + 2.0 * t) / (2.0 * y3 + t));
+}
+
 // f(t) with the true cube root.
-float labFCubeRoot(double t)
+inline float labFCubeRoot(double t)
 {
     if (t > kEpsilon)
-        return float(CubeRoot(t));
+        return float(cubeRoot(t));
     return float(kKappaSlope * t + kSixteenOver116);
 }
 
@@ -87,20 +105,7 @@ float LabF(double t)
 
 double CubeRoot(double t)
 {
-    if (!(t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max()))
-        return std::cbrt(t);
-    // A third of the exponent (and of the mantissa bits, a rough root of the mantissa) gives
-    // the root within a few per cent; each Halley step cubes the relative error.
-    uint64_t bits;
-    std::memcpy(&bits, &t, sizeof bits);
-    bits = bits / 3 + 0x2a9f7893782da1ceull;
-    double y;
-    std::memcpy(&y, &bits, sizeof y);
-    for (int step = 0; step < 2; ++step) {
-        const double y3 = y * y * y;
-        y *= (y3 + 2.0 * t) / (2.0 * y3 + t);
-    }
-    return y;
+    return cubeRoot(t);
 }
 
 float LabFInverse(double u)
