@@ -16,6 +16,7 @@ constexpr double kCos30 = 0.8660254037844387, kSin30 = 0.5;
 constexpr double kCos6 = 0.9945218953682733, kSin6 = 0.10452846326765347;
 constexpr double kCos63 = 0.4539904997395468, kSin63 = 0.8910065241883678;
 constexpr double k25Pow7 = 6103515625.0;  // 25^7
+constexpr double kCos116 = -0.4383711467890774;  // cos 116 degrees, inside the 116.9 where step 10 fades
 
 // The hue in degrees as the 0-100 hue scale hands it on (both products stored as floats), so
 // that hue differences agree with the values the rest of the library stores.
@@ -174,12 +175,17 @@ float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, boo
     // take the published steps.
     const double dot = a1p * a2p + b1 * b2;
     double Hbarp, cosH, sinH, dHp;
+    bool blueTerm = true;
     if (chromaProduct > 0.0 && dot > 0.0) {
         // The sum of the unit vectors times C1p C2p.
         const double x = a1p * C2p + a2p * C1p, y = b1 * C2p + b2 * C1p;
         const double inverseLength = 1.0 / std::sqrt(x * x + y * y);
         cosH = x * inverseLength, sinH = y * inverseLength;
-        Hbarp = std::atan2(y, x) * kRadToDegD;
+        // The blue-region term (step 10) weighs exp(-((Hbarp - 275) / 25)^2), below 1e-17 for
+        // a mean hue under 116.9 degrees: there it is left out (its share of the difference is
+        // below 1e-17) and the angle itself not needed.
+        blueTerm = !(sinH > 0.0 && cosH > kCos116);
+        Hbarp = blueTerm ? std::atan2(y, x) * kRadToDegD : 0.0;
         if (Hbarp < 0.0)
             Hbarp += 360.0;
         // 2 sqrt(C1p C2p) sin(dh / 2) with sin(dh) = cross / P, cos(dh) = dot / P, |dh| < 90.
@@ -236,11 +242,14 @@ float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, boo
     const double SH = 1.0 + 0.015 * Cbarp * T;
 
     // 10: the blue-region rotation term.
-    const double hx = (Hbarp - 275.0) / 25.0;
-    const double dTheta = 30.0 * std::exp(-hx * hx);
-    const double Cbarp7 = pow7(Cbarp);
-    const double RC = 2.0 * std::sqrt(Cbarp7 / (Cbarp7 + k25Pow7));
-    const double RT = -std::sin(2.0 * dTheta * kDegToRadD) * RC;
+    double RT = 0.0;
+    if (blueTerm) {
+        const double hx = (Hbarp - 275.0) / 25.0;
+        const double dTheta = 30.0 * std::exp(-hx * hx);
+        const double Cbarp7 = pow7(Cbarp);
+        const double RC = 2.0 * std::sqrt(Cbarp7 / (Cbarp7 + k25Pow7));
+        RT = -std::sin(2.0 * dTheta * kDegToRadD) * RC;
+    }
 
     // 11
     const double wl = dLp / SL, wc = dCp / SC, wh = dHp / SH;
