@@ -45,16 +45,18 @@ inline float labFCubeRoot(double t)
     return float(kKappaSlope * t + kSixteenOver116);
 }
 
+void labFromF(double fx, double fy, double fz, float& L, float& a, float& b)
+{
+    L = float(116.0 * fy - 16.0);
+    a = float(500.0 * (fx - fy));
+    b = float(200.0 * (fy - fz));
+}
+
 template <float (*f)(double) = LabF>
 void labFromXYZ(double X, double Y, double Z, double Xn, double Yn, double Zn, float& L, float& a,
                 float& b)
 {
-    const double fx = f(X / Xn);
-    const double fy = f(Y / Yn);
-    const double fz = f(Z / Zn);
-    L = float(116.0 * fy - 16.0);
-    a = float(500.0 * (fx - fy));
-    b = float(200.0 * (fy - fz));
+    labFromF(f(X / Xn), f(Y / Yn), f(Z / Zn), L, a, b);
 }
 
 void xyzFromLab(double L, double a, double b, double Xn, double Yn, double Zn, float& X, float& Y,
@@ -135,6 +137,18 @@ void XYZ2LabNoLimit(const XYZCol* in, LABCol* out)
 void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out)
 {
     labFromXYZ<labFCubeRoot>(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
+}
+
+float LabFFit(double t)
+{
+    return labFCubeRoot(t);
+}
+
+LABCol LabFromF(float fx, float fy, float fz)
+{
+    LABCol lab;
+    labFromF(fx, fy, fz, lab.L, lab.a, lab.b);
+    return lab;
 }
 
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white)

@@ -37,6 +37,10 @@ void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white);
 // root (CubeRoot) in place of the single-precision exponent of LabF, at most one float step
 // apart from it.
 void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out);
+// Its two halves, for a fit that keeps the f of a component while the component stays: f(t) of
+// one white-relative component (X / kD50_X, ...), and L*a*b* of the three.
+float LabFFit(double t);
+LABCol LabFromF(float fx, float fy, float fz);
 void XYZ2Lab(float X, float Y, float Z, float* L, float* a, float* b);
 
 void Lab2XYZ(const LABCol* in, XYZCol* out);

@@ -184,6 +184,8 @@ void PowMat::preparePatches()
     patch_terms_.resize(size_t(count));
     patch_parts_.resize(size_t(count));
     std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    std::fill(std::begin(output_valid_), std::end(output_valid_), false);
+    f_values_.resize(size_t(count) * 3);
     recent_count_ = recent_next_ = 0;
     int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
     if (max_threads > 0) threads = std::min(threads, max_threads);
@@ -225,6 +227,14 @@ void PowMat::evaluatePatches(bool parts)
         stage_keys_[j] = k;
         stage_valid_[j] = true;
     }
+    const bool anyStage = std::any_of(stage_dirty_, stage_dirty_ + n, [](bool d) { return d; });
+    for (int i = 0; i < 3; ++i) {
+        double key[kOutputKeyLength];
+        outputKey(i, flags, key);
+        output_dirty_[i] = anyStage || !output_valid_[i] || std::memcmp(key, output_keys_[i], sizeof key) != 0;
+        std::memcpy(output_keys_[i], key, sizeof key);
+        output_valid_[i] = true;
+    }
     evaluation_flags_ = flags;
     evaluation_parts_ = parts;
     const int count = int(patch_inputs_.size());
@@ -245,7 +255,8 @@ void PowMat::evaluateBlock(void* model, int first, int last)
         double* stage = m.stage_values_.data() + size_t(j) * kOptMaxChannels;
         for (int c = 0; c < n; ++c)
             if (m.stage_dirty_[c]) stage[c] = m.inputStage(c, in.device[c], flags, false);
-        m.patch_terms_[size_t(j)] = m.patchTerm(in, stage, flags, m.evaluation_parts_ ? &m.patch_parts_[size_t(j)] : nullptr);
+        m.patch_terms_[size_t(j)] = m.patchTerm(in, stage, flags, m.f_values_.data() + size_t(j) * 3, m.output_dirty_,
+                                                m.evaluation_parts_ ? &m.patch_parts_[size_t(j)] : nullptr);
     }
 }
 
@@ -293,6 +304,7 @@ void PowMat::mSetTransferFunction(transferFunction* t)
     transfer = t;
     // The tables behind the same pointer may have changed.
     std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    std::fill(std::begin(output_valid_), std::end(output_valid_), false);
 }
 
 void PowMat::mSetDeviceWhite(const float* white)
@@ -401,30 +413,51 @@ void PowMat::transform(int n, const double* in, double* out, unsigned int flags,
 
 void PowMat::outputXYZ(int n, const double* v, double* out, unsigned int flags) const
 {
-    const double* m = params.matrix;
-    for (int i = 0; i < 3; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < n; ++j) {
-            sum += v[j] * m[i * n + j];
-            if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
-        }
-        if (flags & kOptOutOffsets)
-            sum += params.out_offsets[i];
-        else if (flags & kOptOutOffset)
-            sum += params.out_offsets[0];
-        out[i] = outputStage(i, clamp01(sum), flags);
-    }
+    for (int i = 0; i < 3; ++i) out[i] = outputValue(i, n, v, flags);
 }
 
-double PowMat::patchTerm(const PatchInput& in, const double* stage, unsigned int flags, LCHCol* parts) const
+double PowMat::outputValue(int i, int n, const double* v, unsigned int flags) const
+{
+    const double* m = params.matrix;
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) {
+        sum += v[j] * m[i * n + j];
+        if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
+    }
+    if (flags & kOptOutOffsets)
+        sum += params.out_offsets[i];
+    else if (flags & kOptOutOffset)
+        sum += params.out_offsets[0];
+    return outputStage(i, clamp01(sum), flags);
+}
+
+int PowMat::outputKey(int i, unsigned int flags, double* key) const
+{
+    const OptimParams& p = params;
+    const int n = std::clamp<int>(p.channels, 1, kOptMaxChannels);
+    std::fill(key, key + kOutputKeyLength, 0.0);
+    int k = 0;
+    key[k++] = double(flags);
+    for (int j = 0; j < n; ++j) key[k++] = p.matrix[i * n + j];
+    for (int j = 0; j < n; ++j) key[k++] = (flags & kOptMatrixOffsets) ? p.matrix_offsets[j] : 0.0;
+    key[k++] = (flags & kOptOutOffsets) ? p.out_offsets[i] : (flags & kOptOutOffset) ? p.out_offsets[0] : 0.0;
+    // The output stage's parameters as outputStage picks them.
+    const bool shared = flags & (kOptOutBias | kOptOutCurve);
+    key[k++] = shared ? ((flags & kOptOutBias) ? p.out_bias[0] : 0.0) : ((flags & kOptOutBiasEach) ? p.out_bias[i] : 0.0);
+    key[k++] = shared ? ((flags & kOptOutCurve) ? p.out_curve[0] : 0.0) : ((flags & kOptOutCurveEach) ? p.out_curve[i] : 0.0);
+    key[k++] = (flags & kOptOutGamma) ? p.out_gamma[0] : (flags & kOptOutGammaEach) ? p.out_gamma[i] : 0.0;
+    return k;
+}
+
+double PowMat::patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
+                         LCHCol* parts) const
 {
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
-    double out[3];
-    outputXYZ(n, stage, out, flags);
-    // XYZ in single precision, as the model hands it on.
-    const XYZCol xyz = {float(out[0]) * 100.0f, float(out[1]) * 100.0f, float(out[2]) * 100.0f};
-    LABCol lab;
-    XYZ2LabNoLimitFit(&xyz, &lab);
+    // XYZ in single precision, as the model hands it on, relative to the D50 white.
+    const double white[3] = {kD50_X, kD50_Y, kD50_Z};
+    for (int i = 0; i < 3; ++i)
+        if (redo[i]) f[i] = LabFFit(double(float(outputValue(i, n, stage, flags)) * 100.0f) / white[i]);
+    const LABCol lab = LabFromF(f[0], f[1], f[2]);
     switch (delta_e_formula) {
     case 0: return DeltaE(in.reference, lab, parts);
     case 1: return DeltaE96(in.reference, lab, parts);
@@ -440,7 +473,9 @@ double PowMat::patchDeltaE(int patch, LCHCol* parts)
     const unsigned int flags = usableFlags(params, unsigned(params.flags));
     double stage[kOptMaxChannels];
     for (int j = 0; j < n; ++j) stage[j] = inputStage(j, in.device[j], flags, false);
-    return patchTerm(in, stage, flags, parts);
+    float f[3];
+    const bool all[3] = {true, true, true};
+    return patchTerm(in, stage, flags, f, all, parts);
 }
 
 int PowMat::effectiveKey(double* key) const

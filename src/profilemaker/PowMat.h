@@ -178,10 +178,15 @@ private:
     void evaluatePatches(bool parts);
     static void evaluateBlock(void* model, int first, int last);
     StageKey stageKey(int j, unsigned int flags) const;
-    // The colour difference of one patch with its input-stage values.
-    double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, LCHCol* parts) const;
-    // The matrix and output stage: XYZ (0 .. 1) of input-stage values.
+    // The colour difference of one patch with its input-stage values; f holds the patch's
+    // f(X / Xn), f(Y / Yn), f(Z / Zn), recomputed for the outputs marked in redo.
+    double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
+                     LCHCol* parts) const;
+    // The matrix and output stage: XYZ (0 .. 1) of input-stage values; one output of them.
     void outputXYZ(int channels, const double* stage, double* out, unsigned int flags) const;
+    double outputValue(int output, int channels, const double* stage, unsigned int flags) const;
+    // What output i depends on besides the input stages, in a fixed layout; its length.
+    int outputKey(int output, unsigned int flags, double* key) const;
     // The input stage of channel j: cube, transfer function, then shapeStage.
     double inputStage(int j, double v, unsigned int flags, bool cube) const;
     // The transfer function of channel j; *lookedUp gets the 16-bit value of a 256-entry table.
@@ -211,6 +216,14 @@ private:
     StageKey stage_keys_[kOptMaxChannels];
     bool stage_valid_[kOptMaxChannels] = {};  // the key and the patches' values belong together
     bool stage_dirty_[kOptMaxChannels] = {};  // of the evaluation under way
+    // Likewise for the three outputs: while an output's matrix row, offsets and stage and every
+    // input stage stay, its patches keep their f values (a line search along one matrix entry
+    // or output offset moves one output).
+    static constexpr int kOutputKeyLength = 2 * kOptMaxChannels + 5;
+    double output_keys_[3][kOutputKeyLength] = {};
+    bool output_valid_[3] = {};
+    bool output_dirty_[3] = {};
+    std::vector<float> f_values_;  // patch j's f of X, Y, Z from 3 j
     unsigned int evaluation_flags_ = 0;
     bool evaluation_parts_ = false;
     std::unique_ptr<PatchWorkers> workers_;
