@@ -582,14 +582,18 @@ short PowMat::mComputeMatrix(CollectData* set, OptimParams* p, DeltaE_Report* re
     best_weighted = 1000.0f;
     data = set;
     preparePatches();
-    fitting_ = true;
     evaluations = 0;
+    // The prepared patches hold for this fit only, also when it ends by an exception.
+    struct Fitting
+    {
+        bool& flag;
+        explicit Fitting(bool& f) : flag(f) { flag = true; }
+        ~Fitting() { flag = false; }
+    } fitting(fitting_);
     leastSquaresStart(start);
     int passes = 0;
     double value = 0.0;
-    const short searched = mPowell(start, directions, 1e-6, passes, value);
-    fitting_ = false;
-    if (searched != 0) return kPowMatAborted;
+    if (mPowell(start, directions, 1e-6, passes, value) != 0) return kPowMatAborted;
     mResults(&params, work.get());
     mComputeDeltaE(report, per_patch, capacity);
     return 0;
