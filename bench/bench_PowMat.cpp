@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/profilemaker/CameraChart.h"
+#include "../tests/profilemaker/ScanChart.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "PowMat.h"
@@ -76,3 +77,49 @@ void BM_MatrixPowerProfileV2(benchmark::State& state)
 
 BENCHMARK(BM_MatrixPowerProfileV4)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixPowerProfileV2)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The cost of one evaluation of the objective inside a fit: the camera's second stage (matrix,
+// output offsets, per-channel bias, curve and gamma) on the spread chart of n patches, CIE76 or
+// CIEDE2000, from a start 10 % off, on at most the given threads (0: as many as pay). The
+// search's own path depends on rounding, so the figure to compare is the time per evaluation
+// ("ns_per_eval").
+void BM_PowMatObjective(benchmark::State& state)
+{
+    const auto patches = spreadCameraChart(int(state.range(0)));
+    CollectData set;
+    if (set.mAllocate(int32_t(patches.size())) != 0) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    set.colorSpace = kPDSigRGB;
+    set.channels = 3;
+    for (size_t j = 0; j < patches.size(); ++j) {
+        for (int c = 0; c < 3; ++c) set.colors[j].device[c] = float(patches[j].rgb[size_t(c)]);
+        set.colors[j].lab = patches[j].lab;
+    }
+    int64_t evaluations = 0;
+    for (auto _ : state) {
+        double matrix[27] = {}, offsets[9] = {}, bias[9], curve[9], gammas[9], half[9], ones[9];
+        for (int i = 0; i < 9; ++i) matrix[i] = kCameraMatrix[i] * 1.1;
+        for (int i = 0; i < 9; ++i) bias[i] = curve[i] = half[i] = 0.5, gammas[i] = 2.2 * 1.1, ones[i] = 1.0;
+        OptimParams p{0, 3, 0, 0x549, matrix, offsets, offsets, offsets, bias, curve, gammas, half, half, ones};
+        short status = 0;
+        PowMat model(nullptr, &status);
+        model.delta_e_formula = int32_t(state.range(1));
+        model.max_threads = int(state.range(2));
+        DeltaE_Report report{};
+        if (model.mComputeMatrix(&set, &p, &report, nullptr, 0) != 0) state.SkipWithError("fit failed");
+        evaluations += model.evaluations;
+    }
+    state.counters["evaluations"] = benchmark::Counter(double(evaluations), benchmark::Counter::kAvgIterations);
+    state.counters["ns_per_eval"] =
+        benchmark::Counter(double(evaluations) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_PowMatObjective)->Args({24, 0, 0})->Args({24, 2, 0})->Args({570, 0, 1})->Args({570, 2, 1})
+    ->Args({570, 0, 0})->Args({570, 2, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();

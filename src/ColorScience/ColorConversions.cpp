@@ -1,6 +1,9 @@
 #include "ColorConversions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,15 +19,44 @@ constexpr float kRadToDeg = 57.29583f;
 constexpr float kDegToRad = 0.01745328f;
 constexpr float kDegTo100 = 0.27777777f;
 
-void labFromXYZ(double X, double Y, double Z, double Xn, double Yn, double Zn, float& L, float& a,
-                float& b)
+// CubeRoot's body, inlined where three independent roots are taken so that they overlap.
+inline double cubeRoot(double t)
 {
-    const double fx = LabF(X / Xn);
-    const double fy = LabF(Y / Yn);
-    const double fz = LabF(Z / Zn);
+    if (!(t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max()))
+        return std::cbrt(t);
+    // A third of the exponent (and of the mantissa bits, a rough root of the mantissa) gives
+    // the root within a few per cent; each Halley step cubes the relative error.
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 0x2a9f7893782da1ceull;
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    double y3 = y * y * y;
+    y *= (y3 + 2.0 * t) / (2.0 * y3 + t);
+    y3 = y * y * y;
+    return y * ((y3 + 2.0 * t) / (2.0 * y3 + t));
+}
+
+// f(t) with the true cube root.
+inline float labFCubeRoot(double t)
+{
+    if (t > kEpsilon)
+        return float(cubeRoot(t));
+    return float(kKappaSlope * t + kSixteenOver116);
+}
+
+void labFromF(double fx, double fy, double fz, float& L, float& a, float& b)
+{
     L = float(116.0 * fy - 16.0);
     a = float(500.0 * (fx - fy));
     b = float(200.0 * (fy - fz));
+}
+
+template <float (*f)(double) = LabF>
+void labFromXYZ(double X, double Y, double Z, double Xn, double Yn, double Zn, float& L, float& a,
+                float& b)
+{
+    labFromF(f(X / Xn), f(Y / Yn), f(Z / Zn), L, a, b);
 }
 
 void xyzFromLab(double L, double a, double b, double Xn, double Yn, double Zn, float& X, float& Y,
@@ -73,6 +105,11 @@ float LabF(double t)
     return float(kKappaSlope * t + kSixteenOver116);
 }
 
+double CubeRoot(double t)
+{
+    return cubeRoot(t);
+}
+
 float LabFInverse(double u)
 {
     // u equal to 6/29 takes the cube.
@@ -95,6 +132,23 @@ void XYZ2Lab(const XYZCol* in, LABCol* out, const XYZCol* white)
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out)
 {
     labFromXYZ(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
+}
+
+void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out)
+{
+    labFromXYZ<labFCubeRoot>(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
+}
+
+float LabFFit(double t)
+{
+    return labFCubeRoot(t);
+}
+
+LABCol LabFromF(float fx, float fy, float fz)
+{
+    LABCol lab;
+    labFromF(fx, fy, fz, lab.L, lab.a, lab.b);
+    return lab;
 }
 
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white)

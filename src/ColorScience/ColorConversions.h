@@ -23,12 +23,24 @@ float ClampValue(float v, float low, float high);
 // The CIELAB companding function f(t) and its inverse g(u).
 float LabF(double t);
 float LabFInverse(double u);
+// The cube root of t, equal to std::cbrt within a few parts in 1e15 and some four times cheaper
+// (an estimate from the exponent bits refined by two Halley steps); values that are not positive,
+// normal and finite go to std::cbrt.
+double CubeRoot(double t);
 
 void XYZ2Lab(const XYZCol* in, LABCol* out);
 void XYZ2Lab(const XYZCol* in, LABCol* out, const XYZCol* white);
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out);
 // L* limited to [0, 100]; a* and b* unlimited.
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white);
+// XYZ2LabNoLimit (D50) for model fits, which convert millions of values: f(t) from the true cube
+// root (CubeRoot) in place of the single-precision exponent of LabF, at most one float step
+// apart from it.
+void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out);
+// Its two halves, for a fit that keeps the f of a component while the component stays: f(t) of
+// one white-relative component (X / kD50_X, ...), and L*a*b* of the three.
+float LabFFit(double t);
+LABCol LabFromF(float fx, float fy, float fz);
 void XYZ2Lab(float X, float Y, float Z, float* L, float* a, float* b);
 
 void Lab2XYZ(const LABCol* in, XYZCol* out);

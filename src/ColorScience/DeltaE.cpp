@@ -11,6 +11,12 @@ namespace {
 constexpr double kDegToRadD = 0.017453292519943295;
 constexpr double kRadToDegD = 57.29577951308232;
 constexpr float kDegToRadF = 0.01745328f;
+// Cosines and sines of the fixed angles of CIEDE2000's T term: 30, 6 and 63 degrees.
+constexpr double kCos30 = 0.8660254037844387, kSin30 = 0.5;
+constexpr double kCos6 = 0.9945218953682733, kSin6 = 0.10452846326765347;
+constexpr double kCos63 = 0.4539904997395468, kSin63 = 0.8910065241883678;
+constexpr double k25Pow7 = 6103515625.0;  // 25^7
+constexpr double kCos116 = -0.4383711467890774;  // cos 116 degrees, inside the 116.9 where step 10 fades
 
 // The hue in degrees as the 0-100 hue scale hands it on (both products stored as floats), so
 // that hue differences agree with the values the rest of the library stores.
@@ -143,56 +149,87 @@ float DeltaE96(LABCol ref, LABCol sample, LCHCol* parts)
 
 float DeltaE2000(LABCol ref, LABCol sample, LCHCol* parts, bool unitSL)
 {
+    return DeltaE2000(ref, chroma(ref.a, ref.b), sample, parts, unitSL);
+}
+
+float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, bool unitSL)
+{
     const double L1 = ref.L, a1 = ref.a, b1 = ref.b;
     const double L2 = sample.L, a2 = sample.a, b2 = sample.b;
 
-    // 1-2: a* rescaled so that near-neutral colours get their hue right.
-    const double Cbar = 0.5 * (chroma(ref.a, ref.b) + chroma(sample.a, sample.b));
-    const double G = Cbar > 0.0 ? 0.5 * (1.0 - std::sqrt(1.0 / (pow7(25.0 / Cbar) + 1.0))) : 0.5;
+    // 1-2: a* rescaled so that near-neutral colours get their hue right. C^7 / (C^7 + 25^7) is
+    // the published 1 / ((25 / C)^7 + 1) without its two divisions (and 0 for C = 0).
+    const double Cbar = 0.5 * (refChroma + chroma(sample.a, sample.b));
+    const double Cbar7 = pow7(Cbar);
+    const double G = 0.5 * (1.0 - std::sqrt(Cbar7 / (Cbar7 + k25Pow7)));
     const double a1p = (1.0 + G) * a1, a2p = (1.0 + G) * a2;
     const double C1p = std::sqrt(a1p * a1p + b1 * b1);
     const double C2p = std::sqrt(a2p * a2p + b2 * b2);
-
-    // 3: hue angles in degrees, [0, 360).
-    double h1p = (a1p == 0.0 && b1 == 0.0) ? 0.0 : std::atan2(b1, a1p) * kRadToDegD;
-    double h2p = (a2p == 0.0 && b2 == 0.0) ? 0.0 : std::atan2(b2, a2p) * kRadToDegD;
-    if (h1p < 0.0)
-        h1p += 360.0;
-    if (h2p < 0.0)
-        h2p += 360.0;
-
-    // 4: mean hue by the published rule (Sharma, Wu, Dalal 2005, eq. 14): when the hues lie
-    // more than 180 degrees apart the mean is taken the short way round, which means adding 360
-    // to a sum below 360 and subtracting 360 from a sum of 360 or more. A neutral colour has no
-    // hue, so the mean is then the other colour's hue.
     const double chromaProduct = C1p * C2p;
-    const double hueSum = h1p + h2p;
-    double Hbarp;
-    if (chromaProduct == 0.0)
-        Hbarp = hueSum;
-    else if (std::fabs(h1p - h2p) <= 180.0)
-        Hbarp = 0.5 * hueSum;
-    else if (hueSum < 360.0)
-        Hbarp = 0.5 * (hueSum + 360.0);
-    else
-        Hbarp = 0.5 * (hueSum - 360.0);
 
-    // 5
-    const double T = 1.0 - 0.17 * std::cos((Hbarp - 30.0) * kDegToRadD)
-                     + 0.24 * std::cos(2.0 * Hbarp * kDegToRadD)
-                     + 0.32 * std::cos((3.0 * Hbarp + 6.0) * kDegToRadD)
-                     - 0.20 * std::cos((4.0 * Hbarp - 63.0) * kDegToRadD);
-
-    // 6
-    double dhp = 0.0;
-    if (chromaProduct != 0.0) {
-        dhp = h2p - h1p;
-        if (dhp > 180.0)
-            dhp -= 360.0;
-        else if (dhp < -180.0)
-            dhp += 360.0;
+    // 3-6: the mean hue Hbarp (degrees, [0, 360)), its cosine and sine, and the hue difference
+    // dHp. Fitting calls this millions of times: for two chromatic colours less than 90 degrees
+    // apart in hue (nearly every pair a fit compares) the mean hue is the direction of the sum
+    // of the two unit hue vectors and dHp follows from their cross and dot products, which saves
+    // one atan2 and five of the six cosines and sines of the published steps; the other pairs
+    // take the published steps.
+    const double dot = a1p * a2p + b1 * b2;
+    double Hbarp, cosH, sinH, dHp;
+    bool blueTerm = true;
+    if (chromaProduct > 0.0 && dot > 0.0) {
+        // The sum of the unit vectors times C1p C2p.
+        const double x = a1p * C2p + a2p * C1p, y = b1 * C2p + b2 * C1p;
+        const double inverseLength = 1.0 / std::sqrt(x * x + y * y);
+        cosH = x * inverseLength, sinH = y * inverseLength;
+        // The blue-region term (step 10) weighs exp(-((Hbarp - 275) / 25)^2), below 1e-17 for
+        // a mean hue under 116.9 degrees: there it is left out (its share of the difference is
+        // below 1e-17) and the angle itself not needed.
+        blueTerm = !(sinH > 0.0 && cosH > kCos116);
+        Hbarp = blueTerm ? std::atan2(y, x) * kRadToDegD : 0.0;
+        if (Hbarp < 0.0)
+            Hbarp += 360.0;
+        // 2 sqrt(C1p C2p) sin(dh / 2) with sin(dh) = cross / P, cos(dh) = dot / P, |dh| < 90.
+        const double cross = a1p * b2 - b1 * a2p;
+        dHp = std::sqrt(2.0) * cross / std::sqrt(chromaProduct + dot);
+    } else {
+        // Hue angles in degrees, [0, 360).
+        double h1p = (a1p == 0.0 && b1 == 0.0) ? 0.0 : std::atan2(b1, a1p) * kRadToDegD;
+        double h2p = (a2p == 0.0 && b2 == 0.0) ? 0.0 : std::atan2(b2, a2p) * kRadToDegD;
+        if (h1p < 0.0)
+            h1p += 360.0;
+        if (h2p < 0.0)
+            h2p += 360.0;
+        // Mean hue by the published rule (Sharma, Wu, Dalal 2005, eq. 14): when the hues lie
+        // more than 180 degrees apart the mean is taken the short way round, which means adding
+        // 360 to a sum below 360 and subtracting 360 from a sum of 360 or more. A neutral colour
+        // has no hue, so the mean is then the other colour's hue.
+        const double hueSum = h1p + h2p;
+        if (chromaProduct == 0.0)
+            Hbarp = hueSum;
+        else if (std::fabs(h1p - h2p) <= 180.0)
+            Hbarp = 0.5 * hueSum;
+        else if (hueSum < 360.0)
+            Hbarp = 0.5 * (hueSum + 360.0);
+        else
+            Hbarp = 0.5 * (hueSum - 360.0);
+        cosH = std::cos(Hbarp * kDegToRadD), sinH = std::sin(Hbarp * kDegToRadD);
+        double dhp = 0.0;
+        if (chromaProduct != 0.0) {
+            dhp = h2p - h1p;
+            if (dhp > 180.0)
+                dhp -= 360.0;
+            else if (dhp < -180.0)
+                dhp += 360.0;
+        }
+        dHp = 2.0 * std::sqrt(chromaProduct) * std::sin(0.5 * dhp * kDegToRadD);
     }
-    const double dHp = 2.0 * std::sqrt(chromaProduct) * std::sin(0.5 * dhp * kDegToRadD);
+
+    // 5: T from the multiple angles of Hbarp (cos 2H, cos 3H, cos 4H and their sines).
+    const double cos2 = cosH * cosH - sinH * sinH, sin2 = 2.0 * sinH * cosH;
+    const double cos3 = cos2 * cosH - sin2 * sinH, sin3 = sin2 * cosH + cos2 * sinH;
+    const double cos4 = cos2 * cos2 - sin2 * sin2, sin4 = 2.0 * sin2 * cos2;
+    const double T = 1.0 - 0.17 * (cosH * kCos30 + sinH * kSin30) + 0.24 * cos2
+                     + 0.32 * (cos3 * kCos6 - sin3 * kSin6) - 0.20 * (cos4 * kCos63 + sin4 * kSin63);
 
     // 7-9
     const double dLp = L2 - L1;
@@ -205,10 +242,14 @@ float DeltaE2000(LABCol ref, LABCol sample, LCHCol* parts, bool unitSL)
     const double SH = 1.0 + 0.015 * Cbarp * T;
 
     // 10: the blue-region rotation term.
-    const double hx = (Hbarp - 275.0) / 25.0;
-    const double dTheta = 30.0 * std::exp(-hx * hx);
-    const double RC = Cbarp > 0.0 ? 2.0 * std::sqrt(1.0 / (pow7(25.0 / Cbarp) + 1.0)) : 0.0;
-    const double RT = -std::sin(2.0 * dTheta * kDegToRadD) * RC;
+    double RT = 0.0;
+    if (blueTerm) {
+        const double hx = (Hbarp - 275.0) / 25.0;
+        const double dTheta = 30.0 * std::exp(-hx * hx);
+        const double Cbarp7 = pow7(Cbarp);
+        const double RC = 2.0 * std::sqrt(Cbarp7 / (Cbarp7 + k25Pow7));
+        RT = -std::sin(2.0 * dTheta * kDegToRadD) * RC;
+    }
 
     // 11
     const double wl = dLp / SL, wc = dCp / SC, wh = dHp / SH;

@@ -23,6 +23,9 @@ float DeltaE96(LABCol ref, LABCol sample, LCHCol* parts);
 
 // CIEDE2000 (kL = kC = kH = 1); unitSL sets SL to 1 (no lightness weighting).
 float DeltaE2000(LABCol ref, LABCol sample, LCHCol* parts, bool unitSL = false);
+// The same with the reference's chroma sqrt(a*^2 + b*^2) computed once by a caller that compares
+// many samples with one reference.
+float DeltaE2000(LABCol ref, double refChroma, LABCol sample, LCHCol* parts, bool unitSL = false);
 float DeltaE2000L(LABCol ref, LABCol sample, LCHCol* parts);
 
 // CMC (2:1).

@@ -10,6 +10,7 @@
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/Curves.h"
 #include "ColorScience/DeltaE.h"
+#include "PatchWorkers.h"
 #include "patchdata/CollectData.h"
 
 namespace {
@@ -20,6 +21,21 @@ constexpr double kShapeEps = 1e-6;
 constexpr double kMinGamma = 1e-6;
 
 constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
+
+// A helper thread pays off from this many patches on (a patch term costs a fraction of a
+// microsecond, handing out a run some microseconds); the blocks are small enough that the
+// other threads take over the share of one that lost its core.
+constexpr int kPatchesPerThread = 48;
+constexpr int kBlocksPerThread = 4;
+
+// The flags that decide a channel's input stage.
+constexpr unsigned int kInputStageFlags = kOptInOffsets | kOptInBias | kOptInBiasEach | kOptInCurve | kOptInCurveEach
+                                          | kOptInGamma | kOptInGammaEach;
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 double shapeParameter(double b)
 {
@@ -145,6 +161,105 @@ PowMat::~PowMat()
     delete grey_curve;
 }
 
+PowMat::PatchInput PowMat::inputOf(const G_COLOR& c) const
+{
+    PatchInput in{};
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    for (int j = 0; j < n; ++j) in.device[j] = c.device[j] / 255.0f;
+    in.reference = c.lab;
+    in.referenceChroma = std::sqrt(double(c.lab.a) * c.lab.a + double(c.lab.b) * c.lab.b);
+    const char* const codes[3] = {"LC", "BK", "GB"};
+    in.group = -1;
+    for (int k = 0; k < 3 && in.group < 0; ++k)
+        if (classIs(c, codes[k])) in.group = k;
+    return in;
+}
+
+void PowMat::preparePatches()
+{
+    const int count = data && data->colors ? std::max(data->count, 0) : 0;
+    patch_inputs_.resize(size_t(count));
+    for (int j = 0; j < count; ++j) patch_inputs_[size_t(j)] = inputOf(data->colors[j]);
+    stage_values_.resize(size_t(count) * kOptMaxChannels);
+    patch_terms_.resize(size_t(count));
+    patch_parts_.resize(size_t(count));
+    std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    std::fill(std::begin(output_valid_), std::end(output_valid_), false);
+    f_values_.resize(size_t(count) * 3);
+    recent_count_ = recent_next_ = 0;
+    int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
+    if (max_threads > 0) threads = std::min(threads, max_threads);
+    if (threads <= 1)
+        workers_.reset();
+    else if (!workers_ || workers_->threads() != threads)
+        workers_ = std::make_unique<PatchWorkers>(threads);
+}
+
+PowMat::StageKey PowMat::stageKey(int j, unsigned int flags) const
+{
+    const OptimParams& p = params;
+    StageKey k{flags & kInputStageFlags, 0.0, 0.0, 0.0, 0.0, transfer};
+    if (flags & kOptInOffsets) k.offset = p.in_offsets[j];
+    if (flags & (kOptInBias | kOptInCurve)) {
+        if (flags & kOptInBias) k.bias = p.in_bias[0];
+        if (flags & kOptInCurve) k.curve = p.in_curve[0];
+    } else {
+        if (flags & kOptInBiasEach) k.bias = p.in_bias[j];
+        if (flags & kOptInCurveEach) k.curve = p.in_curve[j];
+    }
+    if (flags & kOptInGamma)
+        k.gamma = p.in_gamma[0];
+    else if (flags & kOptInGammaEach)
+        k.gamma = p.in_gamma[j];
+    return k;
+}
+
+void PowMat::evaluatePatches(bool parts)
+{
+    const unsigned int flags = usableFlags(params, unsigned(params.flags));
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    for (int j = 0; j < n; ++j) {
+        const StageKey k = stageKey(j, flags);
+        const StageKey& old = stage_keys_[j];
+        stage_dirty_[j] = !stage_valid_[j] || old.flags != k.flags || old.transfer != k.transfer
+                          || !sameBits(old.offset, k.offset) || !sameBits(old.bias, k.bias)
+                          || !sameBits(old.curve, k.curve) || !sameBits(old.gamma, k.gamma);
+        stage_keys_[j] = k;
+        stage_valid_[j] = true;
+    }
+    const bool anyStage = std::any_of(stage_dirty_, stage_dirty_ + n, [](bool d) { return d; });
+    for (int i = 0; i < 3; ++i) {
+        double key[kOutputKeyLength];
+        outputKey(i, flags, key);
+        output_dirty_[i] = anyStage || !output_valid_[i] || std::memcmp(key, output_keys_[i], sizeof key) != 0;
+        std::memcpy(output_keys_[i], key, sizeof key);
+        output_valid_[i] = true;
+    }
+    evaluation_flags_ = flags;
+    evaluation_parts_ = parts;
+    const int count = int(patch_inputs_.size());
+    if (workers_)
+        workers_->run(count, std::max(1, count / (workers_->threads() * kBlocksPerThread)), &PowMat::evaluateBlock,
+                      this);
+    else
+        evaluateBlock(this, 0, count);
+}
+
+void PowMat::evaluateBlock(void* model, int first, int last)
+{
+    PowMat& m = *static_cast<PowMat*>(model);
+    const int n = std::clamp<int>(m.params.channels, 1, kOptMaxChannels);
+    const unsigned int flags = m.evaluation_flags_;
+    for (int j = first; j < last; ++j) {
+        const PatchInput& in = m.patch_inputs_[size_t(j)];
+        double* stage = m.stage_values_.data() + size_t(j) * kOptMaxChannels;
+        for (int c = 0; c < n; ++c)
+            if (m.stage_dirty_[c]) stage[c] = m.inputStage(c, in.device[c], flags, false);
+        m.patch_terms_[size_t(j)] = m.patchTerm(in, stage, flags, m.f_values_.data() + size_t(j) * 3, m.output_dirty_,
+                                                m.evaluation_parts_ ? &m.patch_parts_[size_t(j)] : nullptr);
+    }
+}
+
 void PowMat::mInit(OptimParams* p)
 {
     p->channels = int16_t(std::clamp<int>(p->channels, 1, kOptMaxChannels));
@@ -187,6 +302,9 @@ void PowMat::mSetVector(double* vector, int, int channels, unsigned int flags)
 void PowMat::mSetTransferFunction(transferFunction* t)
 {
     transfer = t;
+    // The tables behind the same pointer may have changed.
+    std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
+    std::fill(std::begin(output_valid_), std::end(output_valid_), false);
 }
 
 void PowMat::mSetDeviceWhite(const float* white)
@@ -290,80 +408,156 @@ void PowMat::transform(int n, const double* in, double* out, unsigned int flags,
     flags = usableFlags(params, flags);
     double v[kOptMaxChannels];
     for (int j = 0; j < n; ++j) v[j] = inputStage(j, in[j], flags, cube);
+    outputXYZ(n, v, out, flags);
+}
+
+void PowMat::outputXYZ(int n, const double* v, double* out, unsigned int flags) const
+{
+    for (int i = 0; i < 3; ++i) out[i] = outputValue(i, n, v, flags);
+}
+
+double PowMat::outputValue(int i, int n, const double* v, unsigned int flags) const
+{
     const double* m = params.matrix;
-    for (int i = 0; i < 3; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < n; ++j) {
-            sum += v[j] * m[i * n + j];
-            if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
-        }
-        if (flags & kOptOutOffsets)
-            sum += params.out_offsets[i];
-        else if (flags & kOptOutOffset)
-            sum += params.out_offsets[0];
-        out[i] = outputStage(i, clamp01(sum), flags);
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) {
+        sum += v[j] * m[i * n + j];
+        if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
+    }
+    if (flags & kOptOutOffsets)
+        sum += params.out_offsets[i];
+    else if (flags & kOptOutOffset)
+        sum += params.out_offsets[0];
+    return outputStage(i, clamp01(sum), flags);
+}
+
+int PowMat::outputKey(int i, unsigned int flags, double* key) const
+{
+    const OptimParams& p = params;
+    const int n = std::clamp<int>(p.channels, 1, kOptMaxChannels);
+    std::fill(key, key + kOutputKeyLength, 0.0);
+    int k = 0;
+    key[k++] = double(flags);
+    for (int j = 0; j < n; ++j) key[k++] = p.matrix[i * n + j];
+    for (int j = 0; j < n; ++j) key[k++] = (flags & kOptMatrixOffsets) ? p.matrix_offsets[j] : 0.0;
+    key[k++] = (flags & kOptOutOffsets) ? p.out_offsets[i] : (flags & kOptOutOffset) ? p.out_offsets[0] : 0.0;
+    // The output stage's parameters as outputStage picks them.
+    const bool shared = flags & (kOptOutBias | kOptOutCurve);
+    key[k++] = shared ? ((flags & kOptOutBias) ? p.out_bias[0] : 0.0) : ((flags & kOptOutBiasEach) ? p.out_bias[i] : 0.0);
+    key[k++] = shared ? ((flags & kOptOutCurve) ? p.out_curve[0] : 0.0) : ((flags & kOptOutCurveEach) ? p.out_curve[i] : 0.0);
+    key[k++] = (flags & kOptOutGamma) ? p.out_gamma[0] : (flags & kOptOutGammaEach) ? p.out_gamma[i] : 0.0;
+    return k;
+}
+
+double PowMat::patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
+                         LCHCol* parts) const
+{
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    // XYZ in single precision, as the model hands it on, relative to the D50 white.
+    const double white[3] = {kD50_X, kD50_Y, kD50_Z};
+    for (int i = 0; i < 3; ++i)
+        if (redo[i]) f[i] = LabFFit(double(float(outputValue(i, n, stage, flags)) * 100.0f) / white[i]);
+    const LABCol lab = LabFromF(f[0], f[1], f[2]);
+    switch (delta_e_formula) {
+    case 0: return DeltaE(in.reference, lab, parts);
+    case 1: return DeltaE96(in.reference, lab, parts);
+    case 3: return DeltaE2000L(in.reference, lab, parts);
+    default: return DeltaE2000(in.reference, in.referenceChroma, lab, parts);
     }
 }
 
 double PowMat::patchDeltaE(int patch, LCHCol* parts)
 {
-    const G_COLOR& c = data->colors[patch];
+    const PatchInput in = inputOf(data->colors[patch]);
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
-    float in[kOptMaxChannels], out[3];
-    for (int j = 0; j < n; ++j) in[j] = c.device[j] / 255.0f;
-    mExecuteTransform(short(n), in, out, unsigned(params.flags), false);
-    const XYZCol xyz = {out[0] * 100.0f, out[1] * 100.0f, out[2] * 100.0f};
-    LABCol lab;
-    XYZ2LabNoLimit(&xyz, &lab);
-    switch (delta_e_formula) {
-    case 0: return DeltaE(c.lab, lab, parts);
-    case 1: return DeltaE96(c.lab, lab, parts);
-    case 3: return DeltaE2000L(c.lab, lab, parts);
-    default: return DeltaE2000(c.lab, lab, parts);
+    const unsigned int flags = usableFlags(params, unsigned(params.flags));
+    double stage[kOptMaxChannels];
+    for (int j = 0; j < n; ++j) stage[j] = inputStage(j, in.device[j], flags, false);
+    float f[3];
+    const bool all[3] = {true, true, true};
+    return patchTerm(in, stage, flags, f, all, parts);
+}
+
+int PowMat::effectiveKey(double* key) const
+{
+    // The shaping curves see their parameter in single precision and kept inside (eps, 1 - eps):
+    // vectors that differ below that give the same model.
+    int length = 0;
+    forEachGroup(params, [&](double* array, int count) {
+        const bool shape = array == params.in_bias || array == params.in_curve || array == params.out_bias
+                           || array == params.out_curve;
+        for (int k = 0; k < count; ++k) key[length++] = shape ? shapeParameter(array[k]) : array[k];
+    });
+    return length;
+}
+
+double PowMat::objectiveValue()
+{
+    const bool weighted = objective == kWeighted;
+    // Only the weighted objective reads the components; the others skip their cost.
+    evaluatePatches(weighted);
+    double total = 0.0, max = 0.0;
+    double classSum[3] = {0.0, 0.0, 0.0};  // LC, BK, GB
+    int classCount[3] = {0, 0, 0};
+    // Summed in patch order, whichever thread computed a term.
+    for (int j = 0; j < data->count; ++j) {
+        const double dE = patch_terms_[size_t(j)];
+        total += dE;
+        max = std::max(max, dE);
+        if (weighted && dE > 10.0) total += 2.0 * dE;
+        const int k = patch_inputs_[size_t(j)].group;
+        if (k < 0) continue;
+        classSum[k] += dE;
+        ++classCount[k];
+        if (weighted) {
+            const LCHCol& parts = patch_parts_[size_t(j)];
+            if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
+            if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
+            if (dE > 2.86) classSum[k] += 2.0 * dE;
+        }
+    }
+    const double mean = data->count > 0 ? total / data->count : 0.0;
+    auto classMean = [&](int k) { return classCount[k] > 0 ? classSum[k] / classCount[k] : 0.0; };
+    switch (objective) {
+    case kMean: return mean;
+    case kMax: return max;
+    case kCombined: return 0.5 * mean + 0.5 * max;
+    case kCombinedLC: return 0.5 * mean + 0.5 * max + 0.5 * classMean(0);
+    case kCombinedLCBK: return 0.5 * mean + 0.5 * max + 0.5 * classMean(0) + 0.5 * classMean(1);
+    default: return mean + classMean(0) + classMean(1) + classMean(2);
     }
 }
 
 double PowMat::mFunc(NRVec<double> const& p)
 {
+    ++evaluations;
     mResults(&params, const_cast<double*>(p.data()));
-    const bool weighted = objective == kWeighted;
-    double total = 0.0, max = 0.0;
-    double classSum[3] = {0.0, 0.0, 0.0};  // LC, BK, GB
-    int classCount[3] = {0, 0, 0};
-    const char* const codes[3] = {"LC", "BK", "GB"};
-    for (int j = 0; j < data->count; ++j) {
-        // Only the weighted objective reads the components; the others skip their cost.
-        LCHCol parts = {0.0f, 0.0f, 0.0f};
-        const double dE = patchDeltaE(j, weighted ? &parts : nullptr);
-        total += dE;
-        max = std::max(max, dE);
-        if (weighted && dE > 10.0) total += 2.0 * dE;
-        for (int k = 0; k < 3; ++k) {
-            if (!classIs(data->colors[j], codes[k])) continue;
-            classSum[k] += dE;
-            ++classCount[k];
-            if (weighted) {
-                if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
-                if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
-                if (dE > 2.86) classSum[k] += 2.0 * dE;
-            }
-        }
-    }
-    const double mean = data->count > 0 ? total / data->count : 0.0;
-    auto classMean = [&](int k) { return classCount[k] > 0 ? classSum[k] / classCount[k] : 0.0; };
+    // Outside a fit the set may have changed since the last call.
+    if (!fitting_) preparePatches();
+    // A third of the vectors a line search tries repeat one of the last few in what the model
+    // sees: Brent's steps fall below the resolution of the parameters and of the shaping
+    // curves' single-precision parameter, and the bracket's middle point is tried again. Their
+    // value is known.
+    double key[OptimParamsCapacity(kOptMaxChannels)];
+    const int length = effectiveKey(key);
+    const size_t bytes = size_t(length) * sizeof(double);
     double value = 0.0;
-    float* best = &best_combined;
-    switch (objective) {
-    case kMean: value = mean; best = &best_mean; break;
-    case kMax: value = max; best = &best_max; break;
-    case kCombined: value = 0.5 * mean + 0.5 * max; break;
-    case kCombinedLC: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0); break;
-    case kCombinedLCBK: value = 0.5 * mean + 0.5 * max + 0.5 * classMean(0) + 0.5 * classMean(1); break;
-    default:
-        value = mean + classMean(0) + classMean(1) + classMean(2);
-        best = &best_weighted;
-        break;
+    int known = -1;
+    for (int i = 0; i < recent_count_ && known < 0; ++i)
+        if (std::memcmp(recent_keys_[i], key, bytes) == 0) known = i;
+    if (known >= 0) {
+        value = recent_values_[known];
+    } else {
+        value = objectiveValue();
+        std::memcpy(recent_keys_[recent_next_], key, bytes);
+        recent_values_[recent_next_] = value;
+        recent_next_ = (recent_next_ + 1) % kRecentValues;
+        recent_count_ = std::min(recent_count_ + 1, kRecentValues);
     }
+    float* best = objective == kMean ? &best_mean
+                : objective == kMax ? &best_max
+                : objective >= kCombined && objective <= kCombinedLCBK ? &best_combined
+                                                                        : &best_weighted;
     if (value < *best) {
         *best = float(value);
         std::copy(p.data(), p.data() + std::min(p.size(), int(params.n_params)), work.get());
@@ -387,6 +581,15 @@ short PowMat::mComputeMatrix(CollectData* set, OptimParams* p, DeltaE_Report* re
     best_combined = 100.0f;
     best_weighted = 1000.0f;
     data = set;
+    preparePatches();
+    evaluations = 0;
+    // The prepared patches hold for this fit only, also when it ends by an exception.
+    struct Fitting
+    {
+        bool& flag;
+        explicit Fitting(bool& f) : flag(f) { flag = true; }
+        ~Fitting() { flag = false; }
+    } fitting(fitting_);
     leastSquaresStart(start);
     int passes = 0;
     double value = 0.0;

@@ -5,12 +5,15 @@
 // minimisations of a colour-difference objective; the fitted model then fills the colour tables
 // of a profile (PowMatCLUT.cpp).
 //
-// One thread at a time; the minimiser keeps its state in the object. After a fit the model
-// addresses the caller's parameter arrays: they must outlive every later use of the model.
+// One caller at a time; the minimiser keeps its state in the object. On sets large enough to gain
+// from it, the objective's per-patch terms run on helper threads of the object, combined in patch
+// order so that no result depends on their number. After a fit the model addresses the caller's
+// parameter arrays: they must outlive every later use of the model.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ColorScience/ColorRecords.h"
 #include "NRTemplates.h"
@@ -19,7 +22,9 @@
 #include "ProfileDataRecords.h"
 
 struct CollectData;
+struct G_COLOR;
 class Curves;
+class PatchWorkers;
 
 // Statuses of the model.
 constexpr short kPowMatAborted = -1;
@@ -138,8 +143,50 @@ public:
     ColorCorrStruct corrections;
     transferFunction* transfer;
     double device_white[3];  // negative: none
+    int64_t evaluations = 0;  // of the objective since the last fit began
+    int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
 
 private:
+    // What a patch brings to every evaluation of the objective, gathered once per fit.
+    struct PatchInput
+    {
+        double device[kOptMaxChannels];  // 0 .. 1, the single-precision values the transform takes
+        LABCol reference;
+        double referenceChroma;  // sqrt(a*^2 + b*^2) of the reference, for CIEDE2000
+        int group;               // the objectives' patch classes: 0 LC, 1 BK, 2 GB, -1 none
+    };
+    // The input stage's parameters of one channel as the last evaluation applied them; a channel
+    // whose parameters did not move keeps its patches' input-stage values (a line search along
+    // one parameter moves one channel at most, one along a matrix entry none).
+    struct StageKey
+    {
+        unsigned int flags;
+        double offset, bias, curve, gamma;
+        const transferFunction* transfer;
+    };
+
+    PatchInput inputOf(const G_COLOR& patch) const;
+    // The parameters as the model applies them (the shaping curves' in single precision), in
+    // packing order; their count.
+    int effectiveKey(double* key) const;
+    // The objective of the current parameters over the prepared patches.
+    double objectiveValue();
+    // The patch inputs of the current set and the buffers of the evaluations (the objective then
+    // allocates nothing); the helper threads for a set that gains from them.
+    void preparePatches();
+    // patch_terms_[j] (and patch_parts_[j] with parts) of the current parameters.
+    void evaluatePatches(bool parts);
+    static void evaluateBlock(void* model, int first, int last);
+    StageKey stageKey(int j, unsigned int flags) const;
+    // The colour difference of one patch with its input-stage values; f holds the patch's
+    // f(X / Xn), f(Y / Yn), f(Z / Zn), recomputed for the outputs marked in redo.
+    double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
+                     LCHCol* parts) const;
+    // The matrix and output stage: XYZ (0 .. 1) of input-stage values; one output of them.
+    void outputXYZ(int channels, const double* stage, double* out, unsigned int flags) const;
+    double outputValue(int output, int channels, const double* stage, unsigned int flags) const;
+    // What output i depends on besides the input stages, in a fixed layout; its length.
+    int outputKey(int output, unsigned int flags, double* key) const;
     // The input stage of channel j: cube, transfer function, then shapeStage.
     double inputStage(int j, double v, unsigned int flags, bool cube) const;
     // The transfer function of channel j; *lookedUp gets the 16-bit value of a 256-entry table.
@@ -160,4 +207,29 @@ private:
     // The output stage at y as the lutAtoB B curves need it.
     void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
     NRVec<double> line_point_;  // scratch of mF1dim
+
+    bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
+    std::vector<PatchInput> patch_inputs_;
+    std::vector<double> stage_values_;  // patch j's input-stage values from j * kOptMaxChannels
+    std::vector<double> patch_terms_;
+    std::vector<LCHCol> patch_parts_;
+    StageKey stage_keys_[kOptMaxChannels];
+    bool stage_valid_[kOptMaxChannels] = {};  // the key and the patches' values belong together
+    bool stage_dirty_[kOptMaxChannels] = {};  // of the evaluation under way
+    // Likewise for the three outputs: while an output's matrix row, offsets and stage and every
+    // input stage stay, its patches keep their f values (a line search along one matrix entry
+    // or output offset moves one output).
+    static constexpr int kOutputKeyLength = 2 * kOptMaxChannels + 5;
+    double output_keys_[3][kOutputKeyLength] = {};
+    bool output_valid_[3] = {};
+    bool output_dirty_[3] = {};
+    std::vector<float> f_values_;  // patch j's f of X, Y, Z from 3 j
+    unsigned int evaluation_flags_ = 0;
+    bool evaluation_parts_ = false;
+    std::unique_ptr<PatchWorkers> workers_;
+    // The objective's last values by their effective parameters, within one fit (or call).
+    static constexpr int kRecentValues = 4;
+    double recent_keys_[kRecentValues][OptimParamsCapacity(kOptMaxChannels)];
+    double recent_values_[kRecentValues] = {};
+    int recent_count_ = 0, recent_next_ = 0;
 };

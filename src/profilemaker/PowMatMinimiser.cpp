@@ -241,7 +241,7 @@ constexpr double kLeastSquaresMinGain = 1e-4;  // relative
 double labF(double t)
 {
     constexpr double kEpsilon = 216.0 / 24389.0, kKappa = 24389.0 / 27.0;
-    return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+    return t > kEpsilon ? CubeRoot(t) : (kKappa * t + 16.0) / 116.0;
 }
 
 // Solves the symmetric positive system a x = b (n x n, row by row) by Cholesky; false when it is

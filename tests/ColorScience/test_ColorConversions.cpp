@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,43 @@ TEST(ColorConversions, LabOfWhiteBlackAndClamps)
     Lab2XYZ(&hot, &x);
     EXPECT_FLOAT_EQ(x.X, 200.0f);
     EXPECT_FLOAT_EQ(ClampValue(NAN, 0.0f, 200.0f), 200.0f);
+}
+
+TEST(ColorConversions, CubeRootAndTheFitsLab)
+{
+    // CubeRoot against std::cbrt over many decades; what is not positive, normal and finite
+    // goes to std::cbrt itself.
+    double worst = 0.0;
+    for (double t = 1e-300; t < 1e300; t *= 1.37)
+        worst = std::max(worst, std::fabs(CubeRoot(t) - std::cbrt(t)) / std::cbrt(t));
+    EXPECT_LT(worst, 1e-14);
+    EXPECT_DOUBLE_EQ(CubeRoot(8.0), 2.0);
+    EXPECT_EQ(CubeRoot(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(CubeRoot(-27.0), -3.0);
+    volatile double subnormal = 4e-320;  // the library's cbrt, not the compiler's
+    EXPECT_EQ(CubeRoot(subnormal), std::cbrt(subnormal));
+    EXPECT_EQ(CubeRoot(HUGE_VAL), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(CubeRoot(std::nan(""))));
+
+    // The fits' Lab (the true cube root) within a float step or so of the stored rule's (the
+    // single-precision exponent); both leave L* unlimited.
+    float worstL = 0.0f, worstAB = 0.0f;
+    for (float Y = 0.0f; Y <= 150.0f; Y += 0.37f)
+        for (const float x : {0.2f, 0.96f, 1.3f})
+            for (const float z : {0.1f, 0.82f, 1.2f}) {
+                const XYZCol xyz{Y * x, Y, Y * z};
+                LABCol stored, fit;
+                XYZ2LabNoLimit(&xyz, &stored);
+                XYZ2LabNoLimitFit(&xyz, &fit);
+                worstL = std::max(worstL, std::fabs(stored.L - fit.L));
+                worstAB = std::max({worstAB, std::fabs(stored.a - fit.a), std::fabs(stored.b - fit.b)});
+            }
+    EXPECT_LT(worstL, 2e-5f);
+    EXPECT_LT(worstAB, 1e-4f);
+    const XYZCol white{kD50_X * 1.2f, kD50_Y * 1.2f, kD50_Z * 1.2f};
+    LABCol lab;
+    XYZ2LabNoLimitFit(&white, &lab);
+    EXPECT_GT(lab.L, 100.0f);
 }
 
 TEST(ColorConversions, LinearBranchNearBlack)

@@ -112,7 +112,25 @@ TEST(DeltaE, Ciede2000AgreesWithLittleCms)
         const cmsCIELab lp{p.L, p.a, p.b}, lq{q.L, q.a, q.b};
         ASSERT_NEAR(DeltaE2000(p, q, nullptr), cmsCIE2000DeltaE(&lp, &lq, 1, 1, 1), 1e-4)
             << p.L << " " << p.a << " " << p.b << " / " << q.L << " " << q.a << " " << q.b;
+        // The form with the reference's chroma given is the same computation.
+        LCHCol parts, partsGiven;
+        const float dE = DeltaE2000(p, q, &parts);
+        ASSERT_EQ(DeltaE2000(p, std::sqrt(double(p.a) * p.a + double(p.b) * p.b), q, &partsGiven), dE);
+        ASSERT_EQ(parts.L, partsGiven.L);
+        ASSERT_EQ(parts.C, partsGiven.C);
+        ASSERT_EQ(parts.H, partsGiven.H);
     }
+    // Hue differences on both sides of 90 degrees, where the computation of the mean hue and the
+    // hue difference changes its form, and near 180 degrees (at 180 itself the mean hue jumps and
+    // the rounding of the angles decides the side); chromas of 1 to 60.
+    for (const float C : {1.0f, 20.0f, 60.0f})
+        for (const float h : {10.0f, 100.0f, 200.0f, 275.0f, 350.0f})
+            for (const float dh : {-179.99f, -90.01f, -90.0f, -89.99f, 0.01f, 89.99f, 90.0f, 90.01f, 179.99f}) {
+                const LABCol p = polar(50, C, h), q = polar(52, C * 1.1f, h + dh);
+                const cmsCIELab lp{p.L, p.a, p.b}, lq{q.L, q.a, q.b};
+                EXPECT_NEAR(DeltaE2000(p, q, nullptr), cmsCIE2000DeltaE(&lp, &lq, 1, 1, 1), 1e-4)
+                    << "C " << C << " h " << h << " dh " << dh;
+            }
 }
 
 TEST(DeltaE, Cie76AndCie94Forms)

@@ -1,5 +1,6 @@
-// Test charts of the full computation written as ".pix" and ".cie" files: an RGB chart of 140+
-// patches through a mildly nonlinear, white-balanced camera, and a grey chart.
+// Test charts of the full computation written as ".pix" and ".cie" files: RGB charts through a
+// mildly nonlinear, white-balanced camera (a 5 x 5 x 5 grid with grey steps, or any number of
+// patches spread over the device cube) and a grey chart.
 #pragma once
 
 #include "ColorScience/ColorConversions.h"
@@ -48,6 +49,31 @@ inline std::vector<ChartPatch> cameraChart(int greySteps)
             for (double b : v) p.push_back({{r, g, b}, {}, {}});
     for (int i = 0; i < greySteps; ++i) {
         const double x = 20.0 + 235.0 * i / std::max(1, greySteps - 1);
+        p.push_back({{x, x, x}, {}, {}});
+    }
+    for (ChartPatch& c : p) {
+        c.xyz = nonlinearCamera(c.rgb);
+        XYZ2Lab(&c.xyz, &c.lab);
+    }
+    return p;
+}
+
+// n patches (n >= 8) through the same camera: a tenth (at least 6) a grey ramp up to the white,
+// the rest spread evenly over the device cube by the additive recurrence of the plastic number
+// (an even cover for any count), device values 8 .. 248.
+inline std::vector<ChartPatch> spreadCameraChart(int n)
+{
+    const int greys = std::max(6, n / 10);
+    const double g = 1.22074408460575947536;  // the plastic number: g^3 = g + 1
+    const double step[3] = {1.0 / g, 1.0 / (g * g), 1.0 / (g * g * g)};
+    std::vector<ChartPatch> p;
+    for (int i = 0; i < n - greys; ++i) {
+        std::array<double, 3> rgb{};
+        for (int c = 0; c < 3; ++c) rgb[size_t(c)] = 8.0 + 240.0 * std::fmod(0.5 + step[c] * (i + 1), 1.0);
+        p.push_back({rgb, {}, {}});
+    }
+    for (int i = 0; i < greys; ++i) {
+        const double x = 12.0 + 243.0 * i / (greys - 1);
         p.push_back({{x, x, x}, {}, {}});
     }
     for (ChartPatch& c : p) {

@@ -3,6 +3,7 @@
 // LittleCMS.
 
 #include "CameraChartSupport.h"
+#include "ScanChart.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "IccTestSupport.h"
@@ -582,4 +583,47 @@ TEST(PowMat, ColourCorrections)
     lab = {50.0f, 20.0f, 10.0f};
     PowMat::Lab2Lab(&lab, &model.m.corrections);
     EXPECT_TRUE(lab.L >= 0.0f && lab.L <= 100.0f && std::fabs(lab.a) <= 128.0f && std::fabs(lab.b) <= 128.0f);
+}
+
+// The objective's patch terms run on helper threads for large sets and are summed in patch
+// order: a fit on one thread and on several ends with the same bits, and the objective of the
+// fitted vector is the same on both.
+TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
+{
+    const auto patches = spreadCameraChart(200);
+    CollectData set;
+    ASSERT_EQ(set.mAllocate(int32_t(patches.size())), 0);
+    set.colorSpace = kPDSigRGB;
+    set.channels = 3;
+    for (size_t j = 0; j < patches.size(); ++j) {
+        for (int c = 0; c < 3; ++c) set.colors[j].device[c] = float(patches[j].rgb[size_t(c)]);
+        set.colors[j].lab = patches[j].lab;
+        std::strcpy(set.colors[j].control, j % 7 == 0 ? "LC" : "N");
+    }
+    for (const int formula : {0, 2}) {
+        SCOPED_TRACE(formula == 0 ? "CIE76" : "CIEDE2000");
+        std::vector<double> vectors[2];
+        DeltaE_Report reports[2] = {};
+        double objectives[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            Params a(3, kOptMatrix | kOptInGammaEach | kOptInBiasEach);
+            for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
+            std::fill(a.in_gamma, a.in_gamma + 3, 2.0);
+            Model model;
+            model.m.max_threads = k == 0 ? 1 : 4;
+            model.m.delta_e_formula = formula;
+            model.m.objective = PowMat::kCombinedLC;
+            ASSERT_EQ(model.m.mComputeMatrix(&set, &a.p, &reports[k], nullptr, 0), 0);
+            EXPECT_GT(model.m.evaluations, 100);
+            vectors[k].assign(model.m.work.get(), model.m.work.get() + model.m.params.n_params);
+            NRVec<double> p(model.m.work.get(), model.m.params.n_params);
+            objectives[k] = model.m.mFunc(p);
+        }
+        EXPECT_EQ(vectors[0], vectors[1]);
+        EXPECT_EQ(reports[0].mean, reports[1].mean);
+        EXPECT_EQ(reports[0].max, reports[1].max);
+        EXPECT_EQ(reports[0].lc_mean, reports[1].lc_mean);
+        EXPECT_EQ(objectives[0], objectives[1]);
+        EXPECT_LT(reports[0].mean, 1.0f);
+    }
 }
