@@ -4,9 +4,10 @@
 // EXIF facts and a colour model code, plus the hooks through which a background load reports
 // progress and asks whether to cancel.
 //
-// A value type: copies share no buffers and never carry the hooks; assignment and swap leave each
-// image its own hooks, so a loader's image can be swapped into the job's without taking the
-// loader's callbacks along. One thread uses an image at a time.
+// A value type: copies never carry the hooks, and share the pixel samples only until either image
+// writes them (RawImage); assignment and swap leave each image its own hooks, so a loader's image
+// can be swapped into the job's without taking the loader's callbacks along. One thread uses an
+// image at a time.
 //
 // The previews are QImages rendered on the loading thread; pixmaps are made from them on demand
 // by chartPixmap() and chartPixmapPretty(), which belong to the GUI thread.

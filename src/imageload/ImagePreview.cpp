@@ -46,8 +46,8 @@ bool Image::createPixmapFromRawImage()
     const RawImage& raw = _rawImage;
     const uint32_t w = raw.width(), h = raw.height();
     const uint16_t channels = raw.channels();
+    // Every row is written once below, so the images are not filled first.
     QImage plain(int(w), int(h), QImage::Format_RGB32);
-    plain.fill(Qt::black);
     QImage pretty;
 
     int minima[3] = {0, 0, 0}, maxima[3] = {0, 0, 0};
@@ -111,7 +111,8 @@ bool Image::createPixmapFromRawImage()
             }
             break;
         default:
-            // Lab, float and other data have no preview: their pixels stay black.
+            // Lab, float and other data have no preview: their pixels are black.
+            std::fill(line, line + w, qRgb(0, 0, 0));
             if (!wrongTypeLogged && w > 0) {
                 qDebug("wrong _rawImageType!");
                 wrongTypeLogged = true;
