@@ -13,12 +13,14 @@
 // HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point at a private folder of this run, removed
 // at the end; the chart's files are made there once.
 
+#include "Config.h"
 #include "CppImageWidget.h"
 #include "SampleChart.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_Application.h"
 #include "vx_ProfilingThreadMgr.h"
 #include "vx_targetInfo.h"
 
@@ -113,6 +115,12 @@ struct World
     char name[16] = "bench_JobRoad";
     char* argv[2] = {name, nullptr};
     QGuiApplication app{argc, argv};
+    // The computation's working folder, as the program's start sets it.
+    bool configured = [] {
+        const QString work = vx_Application::tempDirPath();
+        Config::instance()->setPaths(work, vx_Application::templatesDirPath(), vx_Application::copyRightStr());
+        return QDir::setCurrent(work);
+    }();
     QString charts = QString::fromStdString(sandbox.root) + "/charts";
     vx_SampleChart chart = [] {
         vx_SampleChart c = vx_sampleChart();
@@ -147,15 +155,19 @@ std::unique_ptr<vx_Job> chartJob(const World& w, const QString& profile)
     return job;
 }
 
-// Runs the event loop until done() holds or the time is up; false on time-out.
+// Runs the event loop until done() holds or the time is up; false on time-out. The loop sleeps
+// until an event comes (a tick wakes it for the time-out), so that it takes no core from the
+// load and the computation.
 template <typename F>
 bool waitFor(F done, int ms = 120000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(100);
     while (!done()) {
         if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
