@@ -98,7 +98,8 @@ public:
 
     // --- previews ---
     // Renders the plain preview and, for raw-decoded 16-bit data, the stretched one, reporting
-    // per row; a cancel leaves both previews as they were. False when cancelled.
+    // per row; a cancel leaves both previews as they were. False when cancelled or when no memory
+    // is left for a preview.
     bool createPixmapFromRawImage();
     // Maps raw values (0..1) of the first count channels through the stretched preview's
     // mapping. False for a count above 3 or the channel count, a null array, or no mapping.

@@ -4,12 +4,42 @@
 // loading thread; the GUI thread makes pixmaps of them.
 
 #include "Image.h"
+#include "LargeBuffer.h"
 #include "nColor2RGB.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
+
+// An RGB32 image of w x h whose pixels lie in a large buffer of the platform (few page faults,
+// see LargeBuffer.h), given back when the last copy of the image goes; null when there is no
+// memory or the size is too large for an image.
+QImage previewImage(uint32_t w, uint32_t h)
+{
+    struct Block
+    {
+        void* pixels;
+        size_t size;
+    };
+    if (w == 0 || h == 0 || w > uint32_t(INT_MAX / 4) || h > uint32_t(INT_MAX))
+        return QImage();
+    const size_t bytesPerLine = size_t(w) * 4;
+    auto* block = new Block{vx_platform::allocateLargeBuffer(bytesPerLine * h), bytesPerLine * h};
+    auto release = [](void* info) {
+        auto* b = static_cast<Block*>(info);
+        vx_platform::freeLargeBuffer(b->pixels, b->size);
+        delete b;
+    };
+    QImage image;
+    if (block->pixels)
+        image = QImage(static_cast<uchar*>(block->pixels), int(w), int(h), int(bytesPerLine), QImage::Format_RGB32,
+                       release, block);
+    if (image.isNull())
+        release(block);
+    return image;
+}
 
 constexpr double kPrettyExponent = 1.0 / 2.2;
 
@@ -47,7 +77,11 @@ bool Image::createPixmapFromRawImage()
     const uint32_t w = raw.width(), h = raw.height();
     const uint16_t channels = raw.channels();
     // Every row is written once below, so the images are not filled first.
-    QImage plain(int(w), int(h), QImage::Format_RGB32);
+    QImage plain = previewImage(w, h);
+    if (plain.isNull() && w > 0 && h > 0) {
+        qDebug("Image::createPixmapFromRawImage(): no memory for a preview of %u x %u", unsigned(w), unsigned(h));
+        return false;
+    }
     QImage pretty;
 
     int minima[3] = {0, 0, 0}, maxima[3] = {0, 0, 0};
@@ -61,7 +95,9 @@ bool Image::createPixmapFromRawImage()
         }
         _prettyExponent = kPrettyExponent;
         _prettyMappingValid = true;
-        pretty = QImage(int(w), int(h), QImage::Format_RGB32);
+        pretty = previewImage(w, h);
+        if (pretty.isNull())
+            return false;
     }
     auto stretched = [this, &raw](uint32_t x, uint32_t y, int c) {
         const double t = std::max(0.0, (raw.at(x, y, uint32_t(c)) - _prettyBlack[c]) * _prettyScale[c]);

@@ -1,5 +1,7 @@
 #include "RawImage.h"
 
+#include "LargeBuffer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -100,10 +102,11 @@ void RawImage::setup(uint32_t width, uint32_t height, uint16_t channels, uint16_
     const size_t rowBytes = size_t(width) * channels * (bits / 8);
     if (rowBytes > UINT32_MAX)
         return;
-    unsigned char* samples = static_cast<unsigned char*>(std::calloc(height, rowBytes));
+    const size_t size = size_t(height) * rowBytes;
+    unsigned char* samples = static_cast<unsigned char*>(vx_platform::allocateLargeBuffer(size));
     if (!samples)
         return;
-    _samples.reset(samples, FreeSamples());
+    _samples.reset(samples, FreeSamples{size});
     _type = type;
     _width = width;
     _height = height;
@@ -122,14 +125,20 @@ bool RawImage::destroy()
     return had;
 }
 
+void RawImage::FreeSamples::operator()(unsigned char* p) const
+{
+    vx_platform::freeLargeBuffer(p, size);
+}
+
 void RawImage::detach()
 {
     // Like any allocation of a copy, one that finds no memory throws.
-    unsigned char* own = static_cast<unsigned char*>(std::malloc(std::max<size_t>(byteCount(), 1)));
+    const size_t size = byteCount();
+    unsigned char* own = static_cast<unsigned char*>(vx_platform::allocateLargeBuffer(size));
     if (!own)
         throw std::bad_alloc();
-    std::memcpy(own, _samples.get(), byteCount());
-    _samples.reset(own, FreeSamples());
+    std::memcpy(own, _samples.get(), size);
+    _samples.reset(own, FreeSamples{size});
 }
 
 void RawImage::insertBytes(const void* samples)

@@ -1,5 +1,6 @@
 #pragma once
-// The one implementation of RawImageIF: a zeroed sample array allocated once per setup. Copies
+// The one implementation of RawImageIF: a zeroed sample array allocated once per setup (as a
+// large buffer of the platform, vx_platform::allocateLargeBuffer). Copies
 // share the array until one of them is written through a non-const accessor, which first gives
 // that buffer an array of its own (copy on write): handing an image to another holder, such as
 // the chart view, costs no copy of its pixels. As with any buffer, one thread uses a buffer at a
@@ -7,7 +8,7 @@
 
 #include "RawImageIF.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 
 class RawImage final : public RawImageIF
@@ -72,15 +73,17 @@ public:
     bool extremeValues(int* minima, int* maxima, int count) const override;
 
 private:
+    // Gives an array of the given size back to the platform.
     struct FreeSamples
     {
-        void operator()(unsigned char* p) const { std::free(p); }
+        size_t size;
+        void operator()(unsigned char* p) const;
     };
 
     size_t rowIndex(uint32_t row) const { return size_t(row) * _width * _channels; }
     size_t index(uint32_t x, uint32_t y) const { return (size_t(x) + size_t(y) * _width) * _channels; }
     size_t byteCount() const { return size_t(_height) * scanLineSize(); }
-    // The array comes from calloc or malloc, aligned for every sample type.
+    // The array is aligned for every sample type.
     const unsigned char* bytesAt() const { return _samples.get(); }
     const unsigned short* words() const { return reinterpret_cast<const unsigned short*>(_samples.get()); }
     const float* floats() const { return reinterpret_cast<const float*>(_samples.get()); }
