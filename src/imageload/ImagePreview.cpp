@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,27 @@ int plainSample(const RawImage& raw, uint32_t x, uint32_t y, uint32_t c)
     }
 }
 
+// The plain preview's 8-bit value of an 8- or 16-bit sample (as plainSample).
+inline int plainByte(unsigned char v) { return v; }
+inline int plainByte(unsigned short v) { return v >> 8; }
+
+// A row of 8- or 16-bit grey or RGB samples (n a pixel) as the plain preview shows it: grey from
+// the first channel; red, green, blue from the first three, the last channel standing in for
+// missing ones.
+template <typename T>
+void plainRow(const T* s, uint32_t w, uint16_t n, bool grey, QRgb* line)
+{
+    const uint16_t g = std::min<uint16_t>(1, n - 1), b = std::min<uint16_t>(2, n - 1);
+    for (uint32_t x = 0; x < w; ++x, s += n) {
+        if (grey) {
+            const int v = plainByte(s[0]);
+            line[x] = qRgb(v, v, v);
+        } else {
+            line[x] = qRgb(plainByte(s[0]), plainByte(s[g]), plainByte(s[b]));
+        }
+    }
+}
+
 } // namespace
 
 bool Image::createPixmapFromRawImage()
@@ -99,10 +121,21 @@ bool Image::createPixmapFromRawImage()
         if (pretty.isNull())
             return false;
     }
-    auto stretched = [this, &raw](uint32_t x, uint32_t y, int c) {
-        const double t = std::max(0.0, (raw.at(x, y, uint32_t(c)) - _prettyBlack[c]) * _prettyScale[c]);
-        return int(std::floor(255.0 * std::pow(t, _prettyExponent) + 0.5));
-    };
+    // The stretched preview's value of each 16-bit sample value of each mapped channel, worked
+    // out once rather than once a sample.
+    std::vector<int> stretch[3];
+    if (!pretty.isNull()) {
+        for (int c = 0; c < mapped; ++c) {
+            stretch[c].resize(65536);
+            for (int v = 0; v < 65536; ++v) {
+                const double t = std::max(0.0, (v - _prettyBlack[c]) * _prettyScale[c]);
+                stretch[c][size_t(v)] = int(std::floor(255.0 * std::pow(t, _prettyExponent) + 0.5));
+            }
+        }
+    }
+    auto stretched = [&raw, &stretch](uint32_t x, uint32_t y, int c) { return stretch[c][raw.at(x, y, uint32_t(c))]; };
+    // 8- and 16-bit grey and RGB rows of the plain preview are made from the row's samples.
+    const bool plainRows = raw.type() == 1 || raw.type() == 2;
 
     nColor2RGB cmyk(4);
     cmyk.setPrimary(0, 0, 255, 255);
@@ -118,6 +151,13 @@ bool Image::createPixmapFromRawImage()
         auto* prettyLine = pretty.isNull() ? nullptr : reinterpret_cast<QRgb*>(pretty.scanLine(int(y)));
         switch (_rawImageType) {
         case eModelGrey:
+            if (plainRows && !prettyLine) {
+                if (raw.type() == 1)
+                    plainRow(raw.scanLine8(y), w, channels, true, line);
+                else
+                    plainRow(raw.scanLine(y), w, channels, true, line);
+                break;
+            }
             for (uint32_t x = 0; x < w; ++x) {
                 const int v = plainSample(raw, x, y, 0);
                 line[x] = qRgb(v, v, v);
@@ -138,6 +178,13 @@ bool Image::createPixmapFromRawImage()
             }
             break;
         case eModelRGB:
+            if (plainRows && !prettyLine) {
+                if (raw.type() == 1)
+                    plainRow(raw.scanLine8(y), w, channels, false, line);
+                else
+                    plainRow(raw.scanLine(y), w, channels, false, line);
+                break;
+            }
             for (uint32_t x = 0; x < w; ++x) {
                 line[x] = qRgb(plainSample(raw, x, y, ch(0)), plainSample(raw, x, y, ch(1)),
                                plainSample(raw, x, y, ch(2)));

@@ -79,6 +79,20 @@ void copyPixels(const unsigned char* src, unsigned char* dst, uint32_t pixels, u
     const T* s = reinterpret_cast<const T*>(src);
     T* d = reinterpret_cast<T*>(dst);
     const size_t step = size_t(n) * spp;
+    // Grey and RGB rows, the usual ones, with the channel count known to the compiler.
+    if (invertFrom >= channels && (channels == 1 || channels == 3)) {
+        if (channels == 1) {
+            for (uint32_t x = 0; x < pixels; ++x, s += step)
+                d[x] = s[0];
+        } else {
+            for (uint32_t x = 0; x < pixels; ++x, s += step, d += 3) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+        return;
+    }
     for (uint32_t x = 0; x < pixels; ++x, s += step, d += channels) {
         for (uint16_t c = 0; c < channels; ++c)
             d[c] = c >= invertFrom ? T(~s[c]) : s[c];
