@@ -126,7 +126,9 @@ public slots:
     virtual void clearImageProfile();
     virtual void setImageProfile(const qmrk_ColorProfileIF& imageProfile);
     virtual void setJob(vx_JobIF* job);
-    // Copies of everything given (null stays null); the next preparation fits and centres.
+    // Copies of everything given (null stays null): the raw images' samples and the pixmaps are
+    // shared with the given ones, not copied, until one side writes them. The next preparation
+    // fits and centres.
     virtual void setPixmap(const QPixmap* pixmap, const RawImageIF* rawChartImage = nullptr,
                            const QPixmap* prettyPixmap = nullptr, const RawImageIF* rawWhiteImage = nullptr);
     void setRotateCCW();
@@ -176,9 +178,10 @@ protected:
     int m_rotationAngle;
     double m_scaleFactor;
     mutable QMutex m_pixmapMutex;
-    RawImageIF* m_rawChartImage;
+    // Read only: written, they would first take a copy of the samples they share with the job's.
+    const RawImageIF* m_rawChartImage;
     RawImageIF* m_rawChartImageScaled;
-    RawImageIF* m_rawWhiteImage;
+    const RawImageIF* m_rawWhiteImage;
     RawImageIF* m_rawWhiteImageScaled;
     QPixmap* m_pixmap;
     QPixmap* m_prettyPixmap;

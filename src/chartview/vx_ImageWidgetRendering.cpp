@@ -29,13 +29,22 @@ QImage rotatedScaled(const QPixmap& source, const QTransform& t, double scale, b
 {
     const QRect r = t.mapRect(source.rect());
     QPixmap rotated(r.right() + 1 - r.left(), r.bottom() + 1 - r.top());
-    if (keepPixelRatio && source.devicePixelRatio() > 1.0)
-        rotated.setDevicePixelRatio(source.devicePixelRatio());
-    rotated.fill(vx_ImageWidget::contentBgrColor);
-    {
-        QPainter painter(&rotated);
-        painter.setWorldTransform(t);
-        painter.drawPixmap(0, 0, source);
+    // Unturned, an opaque pixmap of one pixel per point and of the format drawn into covers the
+    // background pixel for pixel: it is scaled as it is, without a full-size copy.
+    const bool asItIs = t.type() == QTransform::TxNone && !source.hasAlphaChannel()
+                        && source.devicePixelRatio() == 1.0 && rotated.size() == source.size()
+                        && source.toImage().format() == rotated.toImage().format();
+    if (asItIs) {
+        rotated = source;
+    } else {
+        if (keepPixelRatio && source.devicePixelRatio() > 1.0)
+            rotated.setDevicePixelRatio(source.devicePixelRatio());
+        rotated.fill(vx_ImageWidget::contentBgrColor);
+        {
+            QPainter painter(&rotated);
+            painter.setWorldTransform(t);
+            painter.drawPixmap(0, 0, source);
+        }
     }
     rotated.setDevicePixelRatio(1.0);
     const QSize shown(roundHalfUp(rotated.width() * scale), roundHalfUp(rotated.height() * scale));

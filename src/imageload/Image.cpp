@@ -194,7 +194,9 @@ int Image::loadImage(const QString& path, bool autoExposure)
         if (head.size() < 10)
             return eCannotRead;
         if (head.startsWith("II") || head.startsWith("MM")) {
-            TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+            // Read, not mapped ("m"): mapping costs a page fault per 4 KB read and counts the
+            // whole file's pages as the process's memory.
+            TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
             if (tif && loadTiffImage(tif, kExtentGoal, &path)) {
                 if (autoExposure)
                     _rawImage.autoExposure(false);

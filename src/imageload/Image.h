@@ -4,9 +4,10 @@
 // EXIF facts and a colour model code, plus the hooks through which a background load reports
 // progress and asks whether to cancel.
 //
-// A value type: copies share no buffers and never carry the hooks; assignment and swap leave each
-// image its own hooks, so a loader's image can be swapped into the job's without taking the
-// loader's callbacks along. One thread uses an image at a time.
+// A value type: copies never carry the hooks, and share the pixel samples only until either image
+// writes them (RawImage); assignment and swap leave each image its own hooks, so a loader's image
+// can be swapped into the job's without taking the loader's callbacks along. One thread uses an
+// image at a time.
 //
 // The previews are QImages rendered on the loading thread; pixmaps are made from them on demand
 // by chartPixmap() and chartPixmapPretty(), which belong to the GUI thread.
@@ -102,7 +103,8 @@ public:
 
     // --- previews ---
     // Renders the plain preview and, for raw-decoded 16-bit data, the stretched one, reporting
-    // per row; a cancel leaves both previews as they were. False when cancelled.
+    // per row; a cancel leaves both previews as they were. False when cancelled or when no memory
+    // is left for a preview.
     bool createPixmapFromRawImage();
     // Maps raw values (0..1) of the first count channels through the stretched preview's
     // mapping. False for a count above 3 or the channel count, a null array, or no mapping.

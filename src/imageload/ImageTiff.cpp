@@ -80,6 +80,20 @@ void copyPixels(const unsigned char* src, unsigned char* dst, uint32_t pixels, u
     const T* s = reinterpret_cast<const T*>(src);
     T* d = reinterpret_cast<T*>(dst);
     const size_t step = size_t(n) * spp;
+    // Grey and RGB rows, the usual ones, with the channel count known to the compiler.
+    if (invertFrom >= channels && (channels == 1 || channels == 3)) {
+        if (channels == 1) {
+            for (uint32_t x = 0; x < pixels; ++x, s += step)
+                d[x] = s[0];
+        } else {
+            for (uint32_t x = 0; x < pixels; ++x, s += step, d += 3) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+        return;
+    }
     for (uint32_t x = 0; x < pixels; ++x, s += step, d += channels) {
         for (uint16_t c = 0; c < channels; ++c)
             d[c] = c >= invertFrom ? T(~s[c]) : s[c];
@@ -106,6 +120,53 @@ void copyPalette(const unsigned char* src, unsigned char* dst, uint32_t pixels, 
         }
     }
 }
+
+// The strips of a file: whether their bytes lie inside it, and single rows of uncompressed ones
+// read where they lie, delivered as libtiff's own strip read delivers them (bits reversed for
+// FillOrder 2, samples swapped into the machine's byte order).
+struct RowSource
+{
+    TIFF* tif;
+    uint64_t rowBytes;
+    uint64_t fileSize;
+    bool reverseBits = false;
+    uint16_t swabBits = 8;  // the size of the samples to swap; 8: none
+
+    bool inFile(uint32_t s, uint64_t bytes) const
+    {
+        const uint64_t offset = TIFFGetStrileOffset(tif, s);
+        return offset <= fileSize && bytes <= fileSize - offset;
+    }
+    // The bytes of the `rows` rows of uncompressed strip s, or -1 when the strip or the file
+    // holds fewer.
+    tmsize_t stripBytes(uint32_t s, uint32_t rows) const
+    {
+        const uint64_t need = rows * rowBytes;
+        return TIFFGetStrileByteCount(tif, s) >= need && inFile(s, need) ? tmsize_t(need) : -1;
+    }
+    // The byte count of packed strip s, or -1 when it is 0 or reaches past the end of the file.
+    tmsize_t packedStripBytes(uint32_t s) const
+    {
+        const uint64_t count = TIFFGetStrileByteCount(tif, s);
+        return count > 0 && inFile(s, count) ? tmsize_t(count) : -1;
+    }
+    // Row r of uncompressed strip s into out (rowBytes long).
+    bool readRow(uint32_t s, uint32_t r, unsigned char* out) const
+    {
+        const uint64_t at = TIFFGetStrileOffset(tif, s) + r * rowBytes;
+        thandle_t handle = TIFFClientdata(tif);
+        if (TIFFGetSeekProc(tif)(handle, toff_t(at), SEEK_SET) != at
+            || TIFFGetReadProc(tif)(handle, out, tmsize_t(rowBytes)) != tmsize_t(rowBytes))
+            return false;
+        if (reverseBits)
+            TIFFReverseBits(out, tmsize_t(rowBytes));
+        if (swabBits == 16)
+            TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(out), tmsize_t(rowBytes / 2));
+        else if (swabBits == 32)
+            TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(out), tmsize_t(rowBytes / 4));
+        return true;
+    }
+};
 
 // A text tag (make or model) up to its NUL, at most Image::kMaxCameraTextBytes bytes of it.
 QString tiffText(TIFF* tif, ttag_t tag)
@@ -207,10 +268,23 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
         qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);
         return false;
     }
-    std::unique_ptr<unsigned char, TiffFree> strip(static_cast<unsigned char*>(_TIFFmalloc(stripSize)));
+
+    // Uncompressed rows are read one by one where they lie in the file, and only the rows the
+    // reduction keeps; other strips are decoded whole, and only those that hold a kept row.
+    const bool rowReads = t.compression == COMPRESSION_NONE && !TIFFIsTiled(tif.get())
+                          && uint64_t(TIFFScanlineSize64(tif.get())) == rowBytes;
+    const tmsize_t bufferSize = rowReads ? tmsize_t(rowBytes) : stripSize;
+    std::unique_ptr<unsigned char, TiffFree> strip(static_cast<unsigned char*>(_TIFFmalloc(bufferSize)));
     if (!strip) {
-        qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);
+        qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)bufferSize);
         return false;
+    }
+    RowSource source{tif.get(), rowBytes, fileSize};
+    if (rowReads) {
+        uint16_t fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_FILLORDER, &fillOrder);
+        source.reverseBits = fillOrder == FILLORDER_LSB2MSB;
+        source.swabBits = TIFFIsByteSwapped(tif.get()) ? t.bps : 8;
     }
 
     const uint16_t channels = palette ? 3 : (t.photometric == PHOTOMETRIC_RGB && t.spp > 3) ? 3 : t.spp;
@@ -226,28 +300,45 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     // TIFF's CIELAB encoding (signed a*, b*) becomes the ICC encoding row by row.
     const bool cieLab = t.photometric == PHOTOMETRIC_CIELAB && !isFloat;
 
+    // Row `row` of the file is kept as row row / n of the buffer.
+    auto kept = [&](uint64_t row) { return row % n == 0 && row / n < outHeight; };
+
     uint32_t row = 0;    // global row of the file
-    uint32_t taken = 0;  // rows of the buffer filled
     bool cancelled = false;
     for (uint32_t s = 0; s < strips && row < t.height && !cancelled; ++s) {
-        const uint64_t rows = std::min<uint64_t>(t.rowsPerStrip, t.height - row);
-        const tmsize_t got = TIFFReadEncodedStrip(tif.get(), s, strip.get(), stripSize);
+        const uint32_t rows = uint32_t(std::min<uint64_t>(t.rowsPerStrip, t.height - row));
+        const uint64_t firstKept = (uint64_t(row) + n - 1) / n * n;
+        const bool holdsKept = firstKept < uint64_t(row) + rows && kept(firstKept);
         // A strip that holds fewer rows than it should ends the load: a short file, not a
         // picture with a black end.
-        if (got <= 0 || uint64_t(got) < rows * rowBytes) {
+        const tmsize_t got = rowReads ? source.stripBytes(s, rows)
+                             : holdsKept ? TIFFReadEncodedStrip(tif.get(), s, strip.get(), stripSize)
+                                         : source.packedStripBytes(s);
+        if (got < 0 || (holdsKept && !rowReads && uint64_t(got) < rows * rowBytes)) {
             qDebug("Image::loadTiffImage(): strip %u holds %lld bytes, its rows need %llu", unsigned(s),
                    (long long)got, (unsigned long long)(rows * rowBytes));
             _transferFunction.clear();
             return false;
         }
-        for (uint64_t r = 0; r < rows; ++r, ++row) {
-            if (!(n == 1 || (row % n == 0 && taken < outHeight)))
+        for (uint32_t r = 0; r < rows; ++r, ++row) {
+            if (!kept(row))
                 continue;
+            unsigned char* dst = _rawImage.scanLine8(row / n);
             const unsigned char* src = strip.get() + r * rowBytes;
-            unsigned char* dst = _rawImage.scanLine8(taken);
-            if (wholeRows)
-                std::memcpy(dst, src, size_t(rowBytes));
-            else if (palette)
+            if (rowReads) {
+                // Rows the buffer takes as they are go straight into it.
+                unsigned char* into = wholeRows ? dst : strip.get();
+                if (!source.readRow(s, r, into)) {
+                    qDebug("Image::loadTiffImage(): row %u of strip %u could not be read", unsigned(r), unsigned(s));
+                    _transferFunction.clear();
+                    return false;
+                }
+                src = into;
+            }
+            if (wholeRows) {
+                if (src != dst)
+                    std::memcpy(dst, src, size_t(rowBytes));
+            } else if (palette)
                 copyPalette(src, dst, outWidth, n, map, map16);
             else if (isFloat)
                 copyFloats(src, dst, outWidth, n, t.spp, channels);
@@ -261,7 +352,6 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
                 if (view)
                     view->convertLab_CIE2ICC();
             }
-            ++taken;
         }
         cancelled = reportAndCheckCancel((s + 1) * _loadProgressEnd / strips);
     }
@@ -302,7 +392,7 @@ std::unique_ptr<TIFF, TiffCloser> openIfTiff(const QString& path)
     const QByteArray head = file.read(10);
     if (head.size() < 2 || !(head.startsWith("II") || head.startsWith("MM")))
         return nullptr;
-    return std::unique_ptr<TIFF, TiffCloser>(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    return std::unique_ptr<TIFF, TiffCloser>(TIFFOpen(QFile::encodeName(path).constData(), "rm"));
 }
 
 } // namespace

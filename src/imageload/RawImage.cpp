@@ -1,8 +1,11 @@
 #include "RawImage.h"
 
+#include "LargeBuffer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -56,16 +59,12 @@ RawImageIF* RawImageIF::create(const RawImageIF& source)
 RawImage::RawImage() = default;
 
 RawImage::RawImage(const RawImage& other)
+    : _samples(other._samples), _type(other._type), _orgWidth(other._orgWidth), _orgHeight(other._orgHeight),
+      _width(other._width), _height(other._height), _channels(other._channels)
 {
     copyText(_make, other._make);
     copyText(_model, other._model);
     copyText(_uniqueCameraModel, other._uniqueCameraModel);
-    if (other._type == 0)
-        return;
-    setup(other._width, other._height, other._channels, other.bits(), other._make, other._model,
-          other._uniqueCameraModel, other._orgWidth, other._orgHeight);
-    if (_type != 0)
-        insertBytes(other._samples.get());
 }
 
 RawImage& RawImage::operator=(RawImage other)
@@ -103,10 +102,11 @@ void RawImage::setup(uint32_t width, uint32_t height, uint16_t channels, uint16_
     const size_t rowBytes = size_t(width) * channels * (bits / 8);
     if (rowBytes > UINT32_MAX)
         return;
-    unsigned char* samples = static_cast<unsigned char*>(std::calloc(height, rowBytes));
+    const size_t size = size_t(height) * rowBytes;
+    unsigned char* samples = static_cast<unsigned char*>(vx_platform::allocateLargeBuffer(size));
     if (!samples)
         return;
-    _samples.reset(samples);
+    _samples.reset(samples, FreeSamples{size});
     _type = type;
     _width = width;
     _height = height;
@@ -125,10 +125,26 @@ bool RawImage::destroy()
     return had;
 }
 
+void RawImage::FreeSamples::operator()(unsigned char* p) const
+{
+    vx_platform::freeLargeBuffer(p, size);
+}
+
+void RawImage::detach()
+{
+    // Like any allocation of a copy, one that finds no memory throws.
+    const size_t size = byteCount();
+    unsigned char* own = static_cast<unsigned char*>(vx_platform::allocateLargeBuffer(size));
+    if (!own)
+        throw std::bad_alloc();
+    std::memcpy(own, _samples.get(), size);
+    _samples.reset(own, FreeSamples{size});
+}
+
 void RawImage::insertBytes(const void* samples)
 {
     if (_samples && samples)
-        std::memcpy(_samples.get(), samples, size_t(_height) * scanLineSize());
+        std::memcpy(writableBytes(), samples, byteCount());
 }
 
 void RawImage::insert(const unsigned char* samples)
@@ -163,7 +179,7 @@ bool RawImage::extremeValues(int* minima, int* maxima, int count) const
     if (_type == 1 || _type == 2) {
         for (size_t i = 0; i < n; i += _channels) {
             for (uint16_t c = 0; c < _channels; ++c) {
-                const int v = _type == 1 ? _samples.get()[i + c] : words()[i + c];
+                const int v = _type == 1 ? bytesAt()[i + c] : words()[i + c];
                 lo[c] = std::min(lo[c], v);
                 hi[c] = std::max(hi[c], v);
             }
@@ -187,18 +203,21 @@ bool RawImage::adjustExposure(const double* factors, int count)
     // from a true half by at least 1 / 65535, far more than this allowance.
     constexpr double kHalf = 0.5 + 1e-7;
     const size_t n = sampleCount();
+    unsigned char* const b = writableBytes();
+    unsigned short* const w = writableWords();
+    float* const f = writableFloats();
     for (size_t i = 0; i < n; i += _channels) {
         for (int c = 0; c < count; ++c) {
             const size_t k = i + size_t(c);
             switch (_type) {
             case 1:
-                _samples.get()[k] = static_cast<unsigned char>(unsigned(_samples.get()[k] * factors[c] + kHalf));
+                b[k] = static_cast<unsigned char>(unsigned(b[k] * factors[c] + kHalf));
                 break;
             case 2:
-                words()[k] = static_cast<unsigned short>(unsigned(words()[k] * factors[c] + kHalf));
+                w[k] = static_cast<unsigned short>(unsigned(w[k] * factors[c] + kHalf));
                 break;
             default:
-                floats()[k] = float(double(floats()[k]) * factors[c]);
+                f[k] = float(double(f[k]) * factors[c]);
                 break;
             }
         }

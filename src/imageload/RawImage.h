@@ -1,13 +1,17 @@
 #pragma once
-// The one implementation of RawImageIF: a zeroed sample array owned by the buffer, allocated once
-// per setup.
+// The one implementation of RawImageIF: a zeroed sample array allocated once per setup (as a
+// large buffer of the platform, vx_platform::allocateLargeBuffer). Copies
+// share the array until one of them is written through a non-const accessor, which first gives
+// that buffer an array of its own (copy on write): handing an image to another holder, such as
+// the chart view, costs no copy of its pixels. As with any buffer, one thread uses a buffer at a
+// time; buffers that share an array may be used by different threads.
 
 #include "RawImageIF.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 
-class RawImage : public RawImageIF
+class RawImage final : public RawImageIF
 {
 public:
     RawImage();
@@ -24,31 +28,31 @@ public:
     void insert(const unsigned short* samples) override;
     void insert(const float* samples) override;
 
-    unsigned char at8(uint32_t i) const override { return _samples.get()[i]; }
+    unsigned char at8(uint32_t i) const override { return bytesAt()[i]; }
     unsigned short at(uint32_t i) const override { return words()[i]; }
     float atFP(uint32_t i) const override { return floats()[i]; }
-    const unsigned char* scanLine8(uint32_t row) const override { return _samples.get() + rowIndex(row) * bytes(); }
-    unsigned char* scanLine8(uint32_t row) override { return _samples.get() + rowIndex(row) * bytes(); }
+    const unsigned char* scanLine8(uint32_t row) const override { return bytesAt() + rowIndex(row) * bytes(); }
+    unsigned char* scanLine8(uint32_t row) override { return writableBytes() + rowIndex(row) * bytes(); }
     const unsigned short* scanLine(uint32_t row) const override { return words() + rowIndex(row); }
-    unsigned short* scanLine(uint32_t row) override { return words() + rowIndex(row); }
+    unsigned short* scanLine(uint32_t row) override { return writableWords() + rowIndex(row); }
     const float* scanLineFP(uint32_t row) const override { return floats() + rowIndex(row); }
-    float* scanLineFP(uint32_t row) override { return floats() + rowIndex(row); }
-    unsigned char at8(uint32_t x, uint32_t y, uint32_t c) const override { return _samples.get()[index(x, y) + c]; }
+    float* scanLineFP(uint32_t row) override { return writableFloats() + rowIndex(row); }
+    unsigned char at8(uint32_t x, uint32_t y, uint32_t c) const override { return bytesAt()[index(x, y) + c]; }
     unsigned short at(uint32_t x, uint32_t y, uint32_t c) const override { return words()[index(x, y) + c]; }
     float atFP(uint32_t x, uint32_t y, uint32_t c) const override { return floats()[index(x, y) + c]; }
     unsigned char atto8(uint32_t x, uint32_t y, uint32_t c) const override
     {
         return static_cast<unsigned char>(words()[index(x, y) + c] >> 8);
     }
-    const unsigned char* at8(uint32_t x, uint32_t y) const override { return _samples.get() + index(x, y); }
-    unsigned char* at8(uint32_t x, uint32_t y) override { return _samples.get() + index(x, y); }
+    const unsigned char* at8(uint32_t x, uint32_t y) const override { return bytesAt() + index(x, y); }
+    unsigned char* at8(uint32_t x, uint32_t y) override { return writableBytes() + index(x, y); }
     const unsigned short* at(uint32_t x, uint32_t y) const override { return words() + index(x, y); }
-    unsigned short* at(uint32_t x, uint32_t y) override { return words() + index(x, y); }
+    unsigned short* at(uint32_t x, uint32_t y) override { return writableWords() + index(x, y); }
     const float* atFP(uint32_t x, uint32_t y) const override { return floats() + index(x, y); }
-    float* atFP(uint32_t x, uint32_t y) override { return floats() + index(x, y); }
-    void set(uint32_t x, uint32_t y, uint32_t c, unsigned char v) override { _samples.get()[index(x, y) + c] = v; }
-    void set(uint32_t x, uint32_t y, uint32_t c, unsigned short v) override { words()[index(x, y) + c] = v; }
-    void set(uint32_t x, uint32_t y, uint32_t c, float v) override { floats()[index(x, y) + c] = v; }
+    float* atFP(uint32_t x, uint32_t y) override { return writableFloats() + index(x, y); }
+    void set(uint32_t x, uint32_t y, uint32_t c, unsigned char v) override { writableBytes()[index(x, y) + c] = v; }
+    void set(uint32_t x, uint32_t y, uint32_t c, unsigned short v) override { writableWords()[index(x, y) + c] = v; }
+    void set(uint32_t x, uint32_t y, uint32_t c, float v) override { writableFloats()[index(x, y) + c] = v; }
 
     std::string getInfo() const override;
     int type() const override { return _type; }
@@ -69,20 +73,34 @@ public:
     bool extremeValues(int* minima, int* maxima, int count) const override;
 
 private:
+    // Gives an array of the given size back to the platform.
     struct FreeSamples
     {
-        void operator()(unsigned char* p) const { std::free(p); }
+        size_t size;
+        void operator()(unsigned char* p) const;
     };
 
     size_t rowIndex(uint32_t row) const { return size_t(row) * _width * _channels; }
     size_t index(uint32_t x, uint32_t y) const { return (size_t(x) + size_t(y) * _width) * _channels; }
-    // The array comes from calloc, aligned for every sample type.
-    unsigned short* words() const { return reinterpret_cast<unsigned short*>(_samples.get()); }
-    float* floats() const { return reinterpret_cast<float*>(_samples.get()); }
+    size_t byteCount() const { return size_t(_height) * scanLineSize(); }
+    // The array is aligned for every sample type.
+    const unsigned char* bytesAt() const { return _samples.get(); }
+    const unsigned short* words() const { return reinterpret_cast<const unsigned short*>(_samples.get()); }
+    const float* floats() const { return reinterpret_cast<const float*>(_samples.get()); }
+    // The array for writing: a shared one is first copied for this buffer alone.
+    unsigned char* writableBytes()
+    {
+        if (_samples && _samples.use_count() > 1)
+            detach();
+        return _samples.get();
+    }
+    unsigned short* writableWords() { return reinterpret_cast<unsigned short*>(writableBytes()); }
+    float* writableFloats() { return reinterpret_cast<float*>(writableBytes()); }
+    void detach();
     size_t sampleCount() const { return size_t(_width) * _height * _channels; }
     void insertBytes(const void* samples);
 
-    std::unique_ptr<unsigned char[], FreeSamples> _samples;
+    std::shared_ptr<unsigned char> _samples;
     int _type = 0;
     uint32_t _orgWidth = 0;
     uint32_t _orgHeight = 0;

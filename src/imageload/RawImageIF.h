@@ -95,6 +95,7 @@ public:
     static RawImageIF* create(uint32_t width, uint32_t height, uint16_t channels, uint16_t bits,
                               const char* make, const char* model, const char* uniqueCameraModel,
                               uint32_t orgWidth, uint32_t orgHeight);
-    // A deep copy; null when the source is not a RawImage or memory runs out.
+    // A copy, which shares the source's samples until either of them is written (then the one
+    // written gets its own); null when the source is not a RawImage.
     static RawImageIF* create(const RawImageIF& source);
 };

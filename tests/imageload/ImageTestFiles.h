@@ -30,6 +30,7 @@ struct TiffSpec
     uint16_t compression = COMPRESSION_NONE;
     uint32_t rowsPerStrip = 16;
     uint16_t extraSamples = 0;  // alpha channels among spp
+    bool bigEndian = false;     // Motorola byte order ("MM") instead of the machine's
     std::function<void(TIFF*)> extraTags;
 };
 
@@ -48,7 +49,7 @@ inline QString writeTiff(const std::string& name, const TiffSpec& s,
     if (!sample)
         sample = [&s](uint32_t x, uint32_t y, uint32_t c) { return patternSample(x, y, c, s.bps); };
     const std::string path = vxTestSandbox() + "/" + name;
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = TIFFOpen(path.c_str(), s.bigEndian ? "wb" : "w");
     if (!tif)
         return QString();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);

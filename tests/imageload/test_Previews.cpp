@@ -229,3 +229,75 @@ TEST(Previews, ProgressAndCancel)
     EXPECT_EQ(cut.seen.size(), 4u);
     EXPECT_TRUE(fresh.chartPreview().isNull());
 }
+
+// Every pixel of the plain preview of 8- and 16-bit grey and RGB data, and of both previews of a
+// raw image, against the rule read off the buffer's samples: the upper byte of each sample (grey
+// repeats the first channel), and the stretch (v - min) / (max - min) encoded with 1/2.2.
+TEST(Previews, EveryPixelOfEveryLayoutFollowsTheRule)
+{
+    struct Case { const char* what; uint16_t spp, bps, photometric, extra; };
+    const Case cases[] = {
+        {"grey 8", 1, 8, PHOTOMETRIC_MINISBLACK, 0},
+        {"grey 16", 1, 16, PHOTOMETRIC_MINISBLACK, 0},
+        {"grey and alpha 16", 2, 16, PHOTOMETRIC_MINISBLACK, 1},
+        {"RGB 8", 3, 8, PHOTOMETRIC_RGB, 0},
+        {"RGB 16", 3, 16, PHOTOMETRIC_RGB, 0},
+        {"RGBA 8", 4, 8, PHOTOMETRIC_RGB, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffSpec s;
+        s.width = 23;
+        s.height = 11;
+        s.spp = c.spp;
+        s.bps = c.bps;
+        s.photometric = c.photometric;
+        s.extraSamples = c.extra;
+        Image image = loaded(writeTiff("layout.tif", s));
+        ASSERT_TRUE(image.createPixmapFromRawImage());
+        const RawImage& raw = image.rawChartImage();
+        const QImage& plain = image.chartPreview();
+        ASSERT_EQ(plain.size(), QSize(23, 11));
+        const bool grey = c.photometric == PHOTOMETRIC_MINISBLACK;
+        const uint32_t last = raw.channels() - 1u;
+        auto top = [&](uint32_t x, uint32_t y, uint32_t ch) {
+            return c.bps == 8 ? int(raw.at8(x, y, ch)) : int(raw.at(x, y, ch) >> 8);
+        };
+        for (uint32_t y = 0; y < 11; ++y)
+            for (uint32_t x = 0; x < 23; ++x) {
+                const QRgb want = grey ? qRgb(top(x, y, 0), top(x, y, 0), top(x, y, 0))
+                                       : qRgb(top(x, y, 0), top(x, y, std::min(1u, last)), top(x, y, std::min(2u, last)));
+                ASSERT_EQ(plain.pixel(int(x), int(y)), want) << x << "," << y;
+            }
+    }
+
+    for (bool monochrome : {false, true}) {
+        SCOPED_TRACE(monochrome ? "raw grey" : "raw RGB");
+        DngSpec d;
+        d.width = 40;
+        d.height = 30;
+        d.monochrome = monochrome;
+        Image image = loaded(vxWriteFile(sandboxPath("every.dng"), makeDng(d)));
+        ASSERT_TRUE(image.createPixmapFromRawImage());
+        const RawImage& raw = image.rawChartImage();
+        const int n = std::min<int>(3, raw.channels());
+        int lo[3], hi[3];
+        ASSERT_TRUE(raw.extremeValues(lo, hi, n));
+        const QImage& plain = image.chartPreview();
+        const QImage& pretty = image.chartPreviewPretty();
+        ASSERT_EQ(pretty.size(), plain.size());
+        for (uint32_t y = 0; y < raw.height(); ++y)
+            for (uint32_t x = 0; x < raw.width(); ++x) {
+                int p[3], s[3];
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t ch = uint32_t(std::min(c, n - 1));
+                    const unsigned v = raw.at(x, y, ch);
+                    const double t = hi[ch] > lo[ch] ? std::max(0.0, double(int(v) - lo[ch]) / (hi[ch] - lo[ch])) : 0.0;
+                    p[c] = int(v >> 8);
+                    s[c] = int(std::floor(255.0 * std::pow(t, 1 / 2.2) + 0.5));
+                }
+                ASSERT_EQ(plain.pixel(int(x), int(y)), qRgb(p[0], p[1], p[2])) << x << "," << y;
+                ASSERT_EQ(pretty.pixel(int(x), int(y)), qRgb(s[0], s[1], s[2])) << x << "," << y;
+            }
+    }
+}

@@ -1,10 +1,14 @@
 // The pixel buffer: set-up, copies, accessors, extreme values and exposure.
+#include "Image.h"
 #include "RawImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -123,6 +127,74 @@ TEST(RawImage, CopiesAreIndependent)
     std::unique_ptr<RawImageIF> emptyCopy(RawImageIF::create(RawImage()));
     ASSERT_TRUE(emptyCopy);
     EXPECT_EQ(emptyCopy->type(), 0);
+}
+
+// Copies share one sample array until a buffer is written through any of its writing calls;
+// that buffer then has an array of its own with the same samples, and no other buffer sees the
+// write. Set-up and destroy of one buffer leave the others' samples alone.
+TEST(RawImage, CopiesShareSamplesUntilOneIsWritten)
+{
+    using Write = std::function<void(RawImageIF&)>;
+    const std::pair<const char*, Write> writes[] = {
+        {"set", [](RawImageIF& r) { r.set(1, 1, 2, static_cast<unsigned short>(5)); }},
+        {"scanLine", [](RawImageIF& r) { r.scanLine(1)[5] = 5; }},
+        {"scanLine8", [](RawImageIF& r) { r.scanLine8(1)[10] = 5; r.scanLine8(1)[11] = 0; }},
+        {"at (x, y)", [](RawImageIF& r) { r.at(1, 1)[2] = 5; }},
+        // at8 counts bytes from byte (x + y * width) * channels: sample (1, 1, 2) is at byte 28.
+        {"at8 (x, y)", [](RawImageIF& r) { r.at8(0, 1)[19] = 5; r.at8(0, 1)[20] = 0; }},
+        {"adjustExposure", [](RawImageIF& r) { const double f[3] = {1, 1, 5.0 / 777}; r.adjustExposure(f, 3); }},
+        {"insert", [](RawImageIF& r) {
+             std::vector<unsigned short> s(18, 0);
+             s[3 * 4 + 2] = 5;
+             r.insert(s.data());
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        for (bool writeTheCopy : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (writeTheCopy ? " on the copy" : " on the source"));
+            auto src = make(3, 2, 3, 16);
+            src->set(1, 1, 2, static_cast<unsigned short>(777));
+            std::unique_ptr<RawImageIF> copy(RawImageIF::create(*src));
+            std::unique_ptr<RawImageIF> third(RawImageIF::create(*copy));
+            const RawImageIF& s = *src;
+            const RawImageIF& k = *copy;
+            EXPECT_EQ(k.scanLine8(0), s.scanLine8(0)) << "shared before any write";
+            RawImageIF& written = writeTheCopy ? *copy : *src;
+            const RawImageIF& kept = writeTheCopy ? s : k;
+            write(written);
+            EXPECT_EQ(written.at(1, 1, 2), 5);
+            EXPECT_EQ(kept.at(1, 1, 2), 777);
+            EXPECT_EQ(third->at(1, 1, 2), 777);
+            EXPECT_NE(static_cast<const RawImageIF&>(written).scanLine8(0), kept.scanLine8(0));
+            EXPECT_EQ(static_cast<const RawImageIF&>(*third).scanLine8(0), kept.scanLine8(0)) << "the others still share";
+        }
+    }
+
+    // A written buffer that shares nothing keeps its array.
+    auto alone = make(3, 2, 3, 16);
+    const unsigned char* before = static_cast<const RawImageIF&>(*alone).scanLine8(0);
+    alone->set(0, 0, 0, static_cast<unsigned short>(1));
+    EXPECT_EQ(static_cast<const RawImageIF&>(*alone).scanLine8(0), before);
+
+    // Set-up and destroy give up only the buffer's own share.
+    auto src = make(3, 2, 3, 16);
+    src->set(2, 1, 0, static_cast<unsigned short>(4242));
+    std::unique_ptr<RawImageIF> a(RawImageIF::create(*src)), b(RawImageIF::create(*src));
+    a->setup(1, 1, 1, 8, nullptr, nullptr, nullptr, 0, 0);
+    b->destroy();
+    src.reset();
+    std::unique_ptr<RawImageIF> c(RawImageIF::create(*a));
+    EXPECT_EQ(a->at8(0, 0, 0), 0);
+
+    // An Image copy shares its pixels the same way.
+    Image image;
+    image.rawChartImage().setup(2, 2, 1, 16, nullptr, nullptr, nullptr, 0, 0);
+    image.rawChartImage().set(1, 1, 0, static_cast<unsigned short>(9));
+    Image copied(image);
+    EXPECT_EQ(static_cast<const Image&>(copied).rawChartImage().scanLine8(0),
+              static_cast<const Image&>(image).rawChartImage().scanLine8(0));
+    copied.rawChartImage().set(1, 1, 0, static_cast<unsigned short>(10));
+    EXPECT_EQ(image.rawChartImage().at(1, 1, 0), 9);
 }
 
 TEST(RawImage, ExtremeValues)

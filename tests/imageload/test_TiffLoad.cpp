@@ -524,3 +524,164 @@ TEST(TiffLoad, DamagedFiles)
             EXPECT_NE(result, Image::eLoaded) << n;
     }
 }
+
+namespace {
+
+// What one reduced load must hold: every kept sample as libtiff's own read of the file has it.
+struct LayoutCase
+{
+    const char* what;
+    uint32_t width, height;
+    uint16_t spp, bps, photometric, compression;
+    uint32_t rowsPerStrip;  // 0: the whole image in one strip
+    uint16_t extra = 0;
+    bool bigEndian = false;
+    bool fillOrder2 = false;
+    bool floats = false;
+};
+
+// The rows a load reads (libtiff's scanlines, file opened as libtiff opens by default, mapped),
+// and the number of strips libtiff sees.
+struct LibtiffRead
+{
+    std::vector<std::vector<uint8_t>> rows;
+    uint32_t strips = 0;
+};
+
+LibtiffRead readWithLibtiff(const QString& path)
+{
+    LibtiffRead r;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return r;
+    uint32_t h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    r.strips = TIFFNumberOfStrips(tif);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+        if (TIFFReadScanline(tif, row.data(), y, 0) != 1)
+            break;
+        r.rows.push_back(std::move(row));
+    }
+    TIFFClose(tif);
+    return r;
+}
+
+} // namespace
+
+// Reduced loads read only the kept rows of uncompressed strips (where they lie in the file) and
+// decode only the packed strips that hold one; either way the buffer equals libtiff's own read,
+// reduced: byte order, fill order, one strip cut into rows, alpha, separated and palette data.
+TEST(TiffLoad, ReducedReadsEqualLibtiffsOwnRead)
+{
+    // Widths 4100 and 6001 reduce by 2 and 3; 300 is not reduced (rows read into the buffer).
+    const LayoutCase cases[] = {
+        {"8-bit grey, one strip", 4100, 23, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0},
+        {"8-bit grey, one strip, not reduced", 300, 23, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0},
+        {"16-bit RGB, strips of 16 rows", 4100, 37, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, 16},
+        {"16-bit RGB, one row a strip", 6001, 20, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, 1},
+        {"16-bit RGB, big-endian", 6001, 14, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, 5, 0, true},
+        {"16-bit RGB, big-endian, not reduced", 300, 14, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, 5, 0, true},
+        {"8-bit RGB, fill order 2", 4100, 9, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, 4, 0, false, true},
+        {"16-bit RGBA, strips of 7 rows", 4100, 29, 4, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, 7, 1},
+        {"float grey, big-endian", 4100, 11, 1, 32, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 3, 0, true, false, true},
+        {"8-bit six inks", 6001, 12, 6, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE, 4},
+        {"8-bit palette", 4100, 10, 1, 8, PHOTOMETRIC_PALETTE, COMPRESSION_NONE, 3},
+        {"16-bit RGB, LZW, strips of 5 rows", 4100, 23, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_LZW, 5},
+        {"16-bit RGB, LZW, one row a strip", 6001, 17, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_LZW, 1},
+        {"8-bit grey, LZW, big-endian, one row a strip", 4100, 9, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 1, 0, true},
+    };
+    std::vector<uint16_t> map[3];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            map[c].push_back(uint16_t((i * (c + 3) + 17 * c) % 256));
+
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffSpec s;
+        s.width = c.width;
+        s.height = c.height;
+        s.spp = c.spp;
+        s.bps = c.bps;
+        s.photometric = c.photometric;
+        s.compression = c.compression;
+        s.rowsPerStrip = c.rowsPerStrip ? c.rowsPerStrip : c.height;
+        s.extraSamples = c.extra;
+        s.bigEndian = c.bigEndian;
+        if (c.floats)
+            s.sampleFormat = SAMPLEFORMAT_IEEEFP;
+        s.extraTags = [&](TIFF* t) {
+            if (c.fillOrder2)
+                TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+            if (c.photometric == PHOTOMETRIC_SEPARATED)
+                TIFFSetField(t, TIFFTAG_INKSET, INKSET_MULTIINK);
+            if (c.photometric == PHOTOMETRIC_PALETTE)
+                TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+        };
+        const QString path = writeTiff("layout.tif", s);
+        ASSERT_FALSE(path.isEmpty());
+        const LibtiffRead ref = readWithLibtiff(path);
+        ASSERT_EQ(ref.rows.size(), c.height);
+
+        Recorder progress;
+        Image image;
+        image.setLoadHooks(Recorder::cancel, Recorder::progress, &progress);
+        ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
+        EXPECT_EQ(progress.reports.size(), ref.strips) << "one report a strip, read or not";
+        const uint32_t n = c.width > 2000 ? c.width / 2000 : 1;
+        const RawImage& raw = image.rawChartImage();
+        ASSERT_EQ(raw.width(), c.width / n);
+        ASSERT_EQ(raw.height(), c.height / n);
+        const uint16_t channels = raw.channels();
+        for (uint32_t y = 0; y < raw.height(); ++y) {
+            const uint8_t* row = ref.rows[n * y].data();
+            for (uint32_t x = 0; x < raw.width(); ++x) {
+                for (uint16_t ch = 0; ch < channels; ++ch) {
+                    const size_t i = size_t(n) * x * c.spp + ch;
+                    if (c.floats) {
+                        float want;
+                        std::memcpy(&want, row + 4 * i, 4);
+                        ASSERT_EQ(raw.atFP(x, y, ch), want) << x << "," << y;
+                    } else if (c.photometric == PHOTOMETRIC_PALETTE) {
+                        ASSERT_EQ(raw.at8(x, y, ch), map[ch][row[size_t(n) * x]]) << x << "," << y;
+                    } else if (c.bps == 16) {
+                        uint16_t want;
+                        std::memcpy(&want, row + 2 * i, 2);
+                        ASSERT_EQ(raw.at(x, y, ch), want) << x << "," << y << "," << ch;
+                    } else {
+                        const uint8_t want = ch >= 4 && c.photometric == PHOTOMETRIC_SEPARATED ? 255 - row[i] : row[i];
+                        ASSERT_EQ(raw.at8(x, y, ch), want) << x << "," << y << "," << ch;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A strip that reaches past the end of the file fails the load, also one that holds only rows the
+// reduction leaves out: a short file is refused, not read in part.
+TEST(TiffLoad, StripsPastTheEndFailReducedLoads)
+{
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+        SCOPED_TRACE(compression);
+        TiffSpec s;
+        s.width = 4100;  // reduced by 2
+        s.height = 9;    // the last row, strip 8, left out
+        s.spp = 1;
+        s.photometric = PHOTOMETRIC_MINISBLACK;
+        s.rowsPerStrip = 1;
+        s.compression = compression;
+        QFile f(writeTiff("past-end.tif", s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        ASSERT_EQ(load(f.fileName()).result, Image::eLoaded);
+        const int entry = entryValueAt(bytes, TIFFTAG_STRIPOFFSETS);
+        ASSERT_GT(entry, 0);
+        const int array = int(uchar(bytes[entry])) | int(uchar(bytes[entry + 1])) << 8 | int(uchar(bytes[entry + 2])) << 16;
+        for (int strip : {8, 4}) {
+            QByteArray bad = bytes;
+            put32(bad, array + 4 * strip, uint32_t(bad.size() - 1));
+            EXPECT_EQ(load(vxWriteFile(sandboxPath("past-end-bad.tif"), bad)).result, Image::eLoadFailed) << strip;
+        }
+    }
+}

@@ -221,36 +221,24 @@ Vec3 sceneAt(const vx_SampleChart& chart, double x, double y)
     return kCard;
 }
 
+// The shot's size in pixels: the layout's times the scale.
+int shotWidth(const vx_SampleChart& chart) { return int(std::lround(kShotWidth * chart.scale)); }
+int shotHeight(const vx_SampleChart& chart) { return int(std::lround(kShotHeight * chart.scale)); }
+
 bool writeShot(const vx_SampleChart& chart, const QString& path)
 {
-    std::vector<uint16_t> pixels(size_t(kShotWidth) * kShotHeight * 3);
-    for (int y = 0; y < kShotHeight; ++y)
-        for (int x = 0; x < kShotWidth; ++x) {
-            Vec3 sum{};
-            for (int sy = 0; sy < kSubSamples; ++sy)
-                for (int sx = 0; sx < kSubSamples; ++sx) {
-                    const double px = x + (sx + 0.5) / kSubSamples, py = y + (sy + 0.5) / kSubSamples;
-                    // The scene point that the turn brings to this place of the shot.
-                    const Point p = turned(px, py, -chart.turnDegrees);
-                    const Vec3 v = sceneAt(chart, p.x, p.y);
-                    const double l = light(chart, px, py);
-                    for (int c = 0; c < 3; ++c) sum[c] += v[c] * l;
-                }
-            for (int c = 0; c < 3; ++c) {
-                const double linear = std::clamp(sum[c] / (kSubSamples * kSubSamples), 0.0, 1.0);
-                pixels[(size_t(y) * kShotWidth + x) * 3 + c] = toSample(std::pow(linear, 1.0 / chart.gamma));
-            }
-        }
-
+    const int width = shotWidth(chart), height = shotHeight(chart);
+    // Sub-samples per shot pixel: about as many per layout pixel as at the layout's own size.
+    const int subSamples = std::max(1, int(std::lround(kSubSamples / chart.scale)));
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif) return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(kShotWidth));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(kShotHeight));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(chart.lzw ? COMPRESSION_LZW : COMPRESSION_NONE));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
     const QByteArray description = QStringLiteral("vexa sample shot: camera RGB, gamma %1, of the %2 chart")
@@ -260,9 +248,30 @@ bool writeShot(const vx_SampleChart& chart, const QString& path)
     TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, description.constData());
     TIFFSetField(tif, TIFFTAG_MAKE, chart.make.toUtf8().constData());
     TIFFSetField(tif, TIFFTAG_MODEL, chart.model.toUtf8().constData());
+
+    // Row by row in layout coordinates (a shot pixel covers 1 / scale of a layout pixel).
+    std::vector<uint16_t> row(size_t(width) * 3);
     bool ok = true;
-    for (int y = 0; y < kShotHeight && ok; ++y)
-        ok = TIFFWriteScanline(tif, &pixels[size_t(y) * kShotWidth * 3], uint32_t(y), 0) == 1;
+    for (int y = 0; y < height && ok; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Vec3 sum{};
+            for (int sy = 0; sy < subSamples; ++sy)
+                for (int sx = 0; sx < subSamples; ++sx) {
+                    const double px = (x + (sx + 0.5) / subSamples) / chart.scale;
+                    const double py = (y + (sy + 0.5) / subSamples) / chart.scale;
+                    // The scene point that the turn brings to this place of the shot.
+                    const Point p = turned(px, py, -chart.turnDegrees);
+                    const Vec3 v = sceneAt(chart, p.x, p.y);
+                    const double l = light(chart, px, py);
+                    for (int c = 0; c < 3; ++c) sum[c] += v[c] * l;
+                }
+            for (int c = 0; c < 3; ++c) {
+                const double linear = std::clamp(sum[c] / (subSamples * subSamples), 0.0, 1.0);
+                row[size_t(x) * 3 + c] = toSample(std::pow(linear, 1.0 / chart.gamma));
+            }
+        }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
     TIFFClose(tif);
     return ok;
 }
@@ -276,7 +285,7 @@ QString notesText(const vx_SampleChart& chart)
     for (const Vec3& row : chart.camera)
         s << "matrix " << QString::number(row[0], 'f', 4) << ' ' << QString::number(row[1], 'f', 4) << ' '
           << QString::number(row[2], 'f', 4) << "\n";
-    s << "image " << kShotWidth << ' ' << kShotHeight << "\n"
+    s << "image " << shotWidth(chart) << ' ' << shotHeight(chart) << "\n"
       << "gamma " << chart.gamma << "\n"
       << "turn " << chart.turnDegrees << "\n"
       << "falloff " << chart.falloff << "\n";
@@ -286,7 +295,7 @@ QString notesText(const vx_SampleChart& chart)
         for (const Point& p : {turned(left, top, chart.turnDegrees), turned(left + width, top, chart.turnDegrees),
                                turned(left + width, top + height, chart.turnDegrees),
                                turned(left, top + height, chart.turnDegrees)})
-            s << ' ' << QString::number(p.x, 'f', 2) << ' ' << QString::number(p.y, 'f', 2);
+            s << ' ' << QString::number(p.x * chart.scale, 'f', 2) << ' ' << QString::number(p.y * chart.scale, 'f', 2);
         s << "\n";
     };
     corners(QStringLiteral("chart"), kChartLeft, kChartTop, kChartWidth, kChartHeight);

@@ -7,9 +7,10 @@
 //   "Targets/<name>.xml"       the template (layout, patch definition, picture and reference file names)
 //   "Targets/<name> D50.txt"   the reference data: CIELAB D50 of the 24 patches (CGATS)
 //   "Targets/<name>.png"       the chart's picture (sRGB)
-//   "Samples/<name> shot.tif"  the shot: 16-bit RGB, the chart on a black card, turned about the
-//                              shot's centre on a grey surround, lit less towards the corners by
-//                              the falloff, with the camera's make and model
+//   "Samples/<name> shot.tif"  the shot: 16-bit RGB, 960 x 720 pixels times the scale, the chart on
+//                              a black card, turned about the shot's centre on a grey surround,
+//                              lit less towards the corners by the falloff, with the camera's make
+//                              and model
 //   "Samples/<name> shot.txt"  the camera matrix, the geometry and the corners of the chart and of
 //                              every patch in the shot
 #pragma once
@@ -40,6 +41,11 @@ struct vx_SampleChart
     // The light at a pixel: 1 - falloff * (distance from the shot's centre / half its diagonal)^2.
     double falloff = 0.0;
     QString make, model;
+    // Shot pixels per pixel of the 960 x 720 layout: larger shots of the same picture (6 gives
+    // 5760 x 4320, some 25 megapixels) for measuring speed and memory on camera-sized files.
+    double scale = 1.0;
+    // The shot's pixels packed by LZW, or stored as they are (as raw converters mostly export).
+    bool lzw = true;
 };
 
 // The shipped sample: X-Rite's published ColorChecker values through a sensor-like camera, turned
