@@ -52,6 +52,9 @@ PACKAGES=(
   # tests only: a private session bus per test program (dbus-run-session) for the file-manager
   # reveal
   dbus-daemon
+  # the user manual's screenshots (scripts/manual-pictures.sh) are kept small: pngquant reduces
+  # their colours where the eye cannot tell, optipng recompresses them losslessly
+  pngquant optipng
 )
 
 missing=()

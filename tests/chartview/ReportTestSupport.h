@@ -3,34 +3,10 @@
 #pragma once
 
 #include "vx_ReportRecord.h"
+#include "vx_tool_run.h"
 
-#include <QByteArray>
 #include <QColor>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline bool haveTool(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-inline ToolRun runTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(60000)) return run;
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    return run;
-}
 
 // A patch row with the given number, name, delta E and verdict; fixed values, an orange reference
 // swatch, a blue measured swatch and a green class colour.

@@ -65,7 +65,23 @@ private:
     {
         mStep = Step::Done;
         mTicker.stop();
+        if (mRun.ok() && mRun.afterResult) {
+            // on the next turn of the event loop, outside this timer's call
+            QTimer::singleShot(0, this, [this] {
+                mRun.afterResult(mWindow);
+                QCoreApplication::quit();
+            });
+            return;
+        }
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    // Tells the observer of the run about a page; the ticks wait meanwhile (it may process events).
+    void pageShown(const char* page)
+    {
+        if (!mRun.onPage) return;
+        mTicker.stop();
+        mRun.onPage(QLatin1String(page), mWindow);
+        mTicker.start(25);
     }
     QString alertShown() const
     {
@@ -101,6 +117,7 @@ private:
         switch (mStep) {
         case Step::Intro:
             if (shown("intro")) {
+                pageShown("intro");
                 click(findItem(root, QStringLiteral("skipIntro")));
                 done(Step::Chart, QStringLiteral("introduction left by its link"));
             } else if (shown("frontPage")) {
@@ -115,6 +132,7 @@ private:
             }
             if (shown("profilingProgress")) {
                 done(Step::Result, QStringLiteral("computation started"));
+                pageShown("progress");
                 return;
             }
             // a profile or job of an earlier run is overwritten, as asked
@@ -130,6 +148,7 @@ private:
             if (!start || !start->isVisible() || start->property("disabled").toBool()) return;
             // the first press may open the expert step; the next one starts the computation
             if (mStepClock.isValid() && mStepClock.elapsed() < 500 && mPresses > 0) return;
+            pageShown(shown("profilingExpertView") ? "runSettings" : "grid");
             click(start);
             ++mPresses;
             mStepClock.restart();
@@ -140,6 +159,7 @@ private:
             if (!key("alertInformationTitle").isEmpty()) {
                 mRun.resultTitle = key("alertInformationTitle");
                 mRun.resultMessage = key("alertInformationMessage");
+                pageShown("result");
                 done(Step::Done, QStringLiteral("result: ") + mRun.resultTitle);
                 finish();
             } else if (const QString alert = alertShown(); !alert.isEmpty()) {

@@ -8,11 +8,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QQuickWindow;
+
 struct vx_EndToEnd
 {
     // The program's arguments after its name, e.g. -jobName J -chartImage chart.tif -outputName T.
     QStringList arguments;
     int timeoutMs = 120000;
+    // Called at each page the run passes, before the driver acts on it, with the main window:
+    // "intro" (the welcome page), "grid" (the chart's grid placed, START PROFILING offered),
+    // "runSettings" (the run's expert settings, when the job offers them), "progress" (the
+    // computation under way) and "result" (its result dialog). The driver waits meanwhile; the
+    // screenshots of the manual are taken here. Optional.
+    std::function<void(const QString& page, QQuickWindow* window)> onPage;
+    // Called after a completed run in place of quitting, with the result dialog still open; the
+    // program quits when it returns. Optional.
+    std::function<void(QQuickWindow* window)> afterResult;
 
     // The outcome.
     int exitCode = -1;

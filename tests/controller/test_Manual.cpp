@@ -1,5 +1,9 @@
 // The PDF manual opens through the desktop's default handler (xdg-open here), chosen by the
-// interface language: a recording xdg-open first on PATH stands in for the viewer.
+// interface language: a recording xdg-open first on PATH stands in for the viewer. Both ways to
+// the manual are followed to the manuals the build typesets: the intro's OPEN PDF MANUAL
+// (vexaQt::openPDFManual) and the framework's manual panel of the Help menu's handler
+// (fc_helpPanel), the latter in a child process, since the framework takes the interface language
+// once per process.
 
 #include <gtest/gtest.h>
 
@@ -7,16 +11,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
 #include <string>
 #include <vector>
 
+#include "fc_entries.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Settings.h"
 #include "vx_test_env.h"
+#include "vx_tool_run.h"
 
 namespace {
 
@@ -84,9 +91,55 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
     vexaSingleton.openPDFManual();
     EXPECT_EQ(recorded(record, 5000), en);
 
+    // The manuals the build typesets into the program's resources: the language's own; a language
+    // without one of its own gets the English one. The framework's manual panel opens the same.
+    struct Shipped
+    {
+        const char* language;
+        const char* file;
+        const char* subtitle;
+    };
+    const QString shipped = QStringLiteral(VX_SHARE_DIR "/PDF Manuals/");
+    qputenv("VEXA5_SHARE_DIR", VX_SHARE_DIR);
+    for (const Shipped& c : {Shipped{"de", "DE - Quellmarke vexa.pdf", "Benutzerhandbuch"},
+                             Shipped{"en", "EN - Quellmarke vexa.pdf", "User Manual"},
+                             Shipped{"fr", "EN - Quellmarke vexa.pdf", "User Manual"}}) {
+        SCOPED_TRACE(c.language);
+        const std::vector<std::string> manual = {(shipped + c.file).toStdString()};
+        QFile::remove(record);
+        vx_Settings::instance()->setLanguage(c.language);
+        vexaSingleton.openPDFManual();
+        EXPECT_EQ(recorded(record, 5000), manual);
+        const QString title = QString::fromUtf8(runTool("pdftotext", {"-f", "1", "-l", "1", shipped + c.file, "-"}).out);
+        EXPECT_TRUE(title.contains(c.subtitle)) << title.toStdString();
+
+        QFile::remove(record);
+        QProcess help;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VX_MANUAL_LANGUAGE", c.language);
+        help.setProcessEnvironment(env);
+        help.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_also_run_disabled_tests", "--gtest_filter=ManualChild.DISABLED_HelpPanel"});
+        ASSERT_TRUE(help.waitForFinished(60000));
+        EXPECT_EQ(help.exitCode(), 0) << help.readAllStandardOutput().toStdString() << help.readAllStandardError().toStdString();
+        EXPECT_EQ(recorded(record, 5000), manual);
+    }
+
     vx_Settings::instance()->setLanguage("en");
     qputenv("PATH", oldPath);
     qunsetenv("VEXA5_SHARE_DIR");
+}
+
+// The framework's manual panel in a program whose interface language is VX_MANUAL_LANGUAGE (run
+// by the test above, with its opener and resources).
+TEST(ManualChild, DISABLED_HelpPanel)
+{
+    static char arg0[] = "vexa5";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    vx_Application app(argc, argv);
+    vx_Settings::instance()->setLanguage(qEnvironmentVariable("VX_MANUAL_LANGUAGE"));
+    fc_helpPanel();
 }
 
 } // namespace

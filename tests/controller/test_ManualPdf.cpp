@@ -1,0 +1,134 @@
+// The user manuals the build typesets into the program's resources, read back with poppler's
+// pdfinfo, pdfimages and pdftotext: where the manual opener looks, A4, long enough, with the
+// pictures of the program's pages, every chapter, a table of contents whose page numbers are the
+// pages the chapters begin on, a page number on every page, and a German manual that is a
+// translation rather than the English text.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <ostream>
+#include <vector>
+
+#include "vexaQt.h"
+#include "vx_tool_run.h"
+
+namespace {
+
+struct ManualCase
+{
+    const char* language;
+    const char* subtitle;
+    const char* contents;
+    const char* page;
+    QStringList chapters;
+};
+
+const ManualCase kManuals[] = {
+    {"en", "User Manual", "Contents", "Page",
+     {"What vexa makes and for whom", "Installing and starting on Linux", "Shooting a chart", "Jobs",
+      "Targets and reference files", "The grid page", "Expert settings", "Profiling and the progress page",
+      "The quality view", "The PDF report and the profile", "Preferences, languages, updates and support",
+      "Troubleshooting"}},
+    {"de", "Benutzerhandbuch", "Inhalt", "Seite",
+     {"Was vexa erstellt und für wen", "Installieren und Starten unter Linux", "Ein Target fotografieren", "Jobs",
+      "Targets und Referenzdateien", "Die Rasterseite", "Experteneinstellungen", "Profilieren und die Fortschrittsseite",
+      "Die Qualitätsansicht", "Der PDF-Bericht und das Profil", "Einstellungen, Sprachen, Updates und Support",
+      "Fehlersuche"}},
+};
+
+// The manual the program's opener finds for the language in the shipped resources.
+QString manualOf(const char* language)
+{
+    return vexaQt::findPDFManual(QStringLiteral(VX_SHARE_DIR "/PDF Manuals"), QLatin1String(language));
+}
+
+// The text of each page (from 1; 0 is empty), as pdftotext lays it out, blanks run together and
+// ligatures ("ﬁ") as their letters.
+QStringList pageTexts(const QString& pdf)
+{
+    const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdf, "-"}).out);
+    QStringList pages{QString()};
+    for (const QString& page : text.split(QLatin1Char('\f')))
+        pages << page.normalized(QString::NormalizationForm_KC).simplified();
+    if (pages.last().isEmpty()) pages.removeLast(); // after the last page's form feed
+    return pages;
+}
+
+void PrintTo(const ManualCase& c, std::ostream* os) { *os << c.language; }
+
+class ManualPdf : public ::testing::TestWithParam<ManualCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveTool("pdfinfo") || !haveTool("pdftotext") || !haveTool("pdfimages"))
+            GTEST_SKIP() << "poppler-utils is not installed";
+    }
+};
+
+TEST_P(ManualPdf, IsA4WithPicturesChaptersContentsAndPageNumbers)
+{
+    const ManualCase& c = GetParam();
+    const QString pdf = manualOf(c.language);
+    ASSERT_FALSE(pdf.isEmpty()) << "no manual for " << c.language;
+    ASSERT_EQ(QFileInfo(pdf).fileName(), QString(c.language).toUpper() + " - Quellmarke vexa.pdf");
+
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).out);
+    const QRegularExpressionMatch pagesLine = QRegularExpression("Pages: +(\\d+)").match(info);
+    ASSERT_TRUE(pagesLine.hasMatch()) << info.toStdString();
+    const int pages = pagesLine.captured(1).toInt();
+    EXPECT_GE(pages, 12);
+    const QString sizes =
+        QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", QString::number(pages), pdf}).out);
+    // 210 x 297 mm are 595.28 x 841.89 points
+    EXPECT_EQ(sizes.count(QRegularExpression("Page +\\d+ size: +595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")), pages);
+
+    // every picture of a page is one image of the file: header lines, then one line each
+    const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_GE(images.size() - 2, 8);
+
+    const QStringList text = pageTexts(pdf);
+    ASSERT_EQ(text.size(), pages + 1);
+    EXPECT_TRUE(text[1].contains(c.subtitle)) << text[1].toStdString();
+    // A chapter's first page begins with its running head and its heading, both "N Title".
+    auto headingOf = [&](int n) { return QStringLiteral("%1 %2").arg(n).arg(c.chapters[n - 1]); };
+    std::vector<int> begins(size_t(c.chapters.size()) + 1, 0);
+    for (int n = 1; n <= c.chapters.size(); ++n)
+        for (int i = 2; i <= pages && !begins[size_t(n)]; ++i)
+            if (text[i].startsWith(headingOf(n) + ' ' + headingOf(n))) begins[size_t(n)] = i;
+    ASSERT_GT(begins[1], 2) << "chapter 1 does not begin on a page of its own after the contents";
+    // the contents, on the pages before the first chapter: a line per chapter, "N Title page"
+    int contentsPage = 0;
+    for (int i = 2; i < begins[1] && !contentsPage; ++i)
+        if (text[i].startsWith(c.contents)) contentsPage = i;
+    ASSERT_GT(contentsPage, 0) << "no page begins with " << c.contents;
+    const QString contents = text.mid(contentsPage, begins[1] - contentsPage).join(' ');
+    for (int n = 1; n <= c.chapters.size(); ++n) {
+        SCOPED_TRACE(headingOf(n).toStdString());
+        EXPECT_GT(begins[size_t(n)], begins[size_t(n - 1)]);
+        const QRegularExpressionMatch listed =
+            QRegularExpression(QRegularExpression::escape(headingOf(n)) + " (\\d+)").match(contents);
+        ASSERT_TRUE(listed.hasMatch()) << contents.toStdString();
+        EXPECT_EQ(listed.captured(1).toInt(), begins[size_t(n)]);
+    }
+    for (int i = 2; i <= pages; ++i)
+        EXPECT_TRUE(text[i].endsWith(QStringLiteral("%1 %2").arg(c.page).arg(i))) << "page " << i << ": " << text[i].right(80).toStdString();
+
+    // a translation: no chapter of another language's manual
+    for (const ManualCase& other : kManuals) {
+        if (QLatin1String(other.language) == QLatin1String(c.language)) continue;
+        for (const QString& chapter : other.chapters) {
+            if (c.chapters.contains(chapter)) continue; // the same word in both ("Jobs")
+            EXPECT_FALSE(text.join(' ').contains(chapter)) << chapter.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ManualPdf, ::testing::ValuesIn(kManuals),
+                         [](const ::testing::TestParamInfo<ManualCase>& p) { return std::string(p.param.language); });
+
+} // namespace
