@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -33,16 +32,6 @@
 #include "vx_Settings.h"
 
 namespace {
-
-// The distinct colours in a rectangle of a picture (a blank area has one or two).
-int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
 
 QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
@@ -135,22 +124,6 @@ public:
     {
         if (!target) return;
         QTest::mouseMove(mWindow, sceneRect(target).center().toPoint());
-        QTest::qWait(50);
-    }
-
-    // Drops a file on an item, as a file manager does.
-    void drop(QQuickItem* target, const QString& path)
-    {
-        ASSERT_NE(target, nullptr);
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at = sceneRect(target).center().toPoint();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &move);
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &dropped);
         QTest::qWait(50);
     }
 
@@ -323,7 +296,9 @@ void drive(Road& road)
     // ---- the sample's shot dropped on its card: grid placement, the run's expert step
     road.step("drop");
     ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
-    road.drop(road.item("jobCard_Sample", "dropArea"), shot);
+    QQuickItem* dropArea = road.item("jobCard_Sample", "dropArea");
+    ASSERT_NE(dropArea, nullptr);
+    dropFilesOn(road.mWindow, dropArea, {shot});
     road.step("grid");
     ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));
     const QStringList gridBar = {"gridBackButton", "profileNameBox", "startProfilingButton"};
