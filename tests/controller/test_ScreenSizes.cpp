@@ -193,6 +193,10 @@ void drive(Road& road)
         << "window " << road.mWindow->width() << "x" << road.mWindow->height() << " on the screen " << screen.width()
         << "x" << screen.height();
 
+    // the window can be made as low as a 1280 x 720 screen less a desktop panel and a title bar
+    EXPECT_LE(road.mWindow->minimumHeight(), 720 - 32 - 40);
+    EXPECT_LE(road.mWindow->minimumWidth(), 1280);
+
     // ---- the introduction
     road.step("intro");
     ASSERT_TRUE(road.waitFor("intro"));
