@@ -193,10 +193,6 @@ void drive(Road& road)
         << "window " << road.mWindow->width() << "x" << road.mWindow->height() << " on the screen " << screen.width()
         << "x" << screen.height();
 
-    // the window can be made as low as a 1280 x 720 screen less a desktop panel and a title bar
-    EXPECT_LE(road.mWindow->minimumHeight(), 720 - 32 - 40);
-    EXPECT_LE(road.mWindow->minimumWidth(), 1280);
-
     // ---- the introduction
     road.step("intro");
     ASSERT_TRUE(road.waitFor("intro"));
@@ -219,6 +215,10 @@ void drive(Road& road)
     // ---- the job overview, its strip's preview and the job list
     road.step("job overview");
     ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+    // past the introduction, which locks its size, the window can be made as low as a 1280 x 720
+    // screen less a desktop panel and a title bar
+    EXPECT_LE(road.mWindow->minimumHeight(), 720 - 32 - 40);
+    EXPECT_LE(road.mWindow->minimumWidth(), 1280);
     const QStringList toolBar = {"segmentProfiling", "segmentJobEditor", "viewSwitch", "mainTitle"};
     road.expectInside("", toolBar);
     road.expectInside("jobCard_Sample", {"dropArea", "cardJobName"});
