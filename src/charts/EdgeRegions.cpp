@@ -299,3 +299,35 @@ std::vector<LineRegion> findEdgeRegions(const unsigned int* pixels, int width, i
     }
     return out;
 }
+
+std::vector<unsigned int> exposedCopy(const unsigned int* pixels, int width, int height)
+{
+    std::vector<unsigned int> out;
+    if (!pixels || width <= 0 || height <= 0)
+        return out;
+    const size_t n = size_t(width) * size_t(height);
+    out.resize(n);
+    size_t histogram[256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned int p = pixels[i];
+        ++histogram[std::max({(p >> 16) & 0xffu, (p >> 8) & 0xffu, p & 0xffu})];
+    }
+    // The level below which 99.5 % of the pixels' largest channels lie.
+    size_t above = 0;
+    int level = 255;
+    for (; level > 0; --level) {
+        above += histogram[level];
+        if (above * 200 >= n)
+            break;
+    }
+    constexpr double kTarget = 250.0;
+    const double gain = std::clamp(kTarget / std::max(level, 1), 1.0, 4.0);
+    unsigned int table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = unsigned(std::min(255L, std::lround(v * gain)));
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned int p = pixels[i];
+        out[i] = table[(p >> 16) & 0xffu] << 16 | table[(p >> 8) & 0xffu] << 8 | table[p & 0xffu];
+    }
+    return out;
+}
