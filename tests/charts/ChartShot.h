@@ -593,6 +593,46 @@ inline std::vector<Rgb> ringedColours(int columns, int rows, unsigned seed)
     return out;
 }
 
+// The charts of the shot table: the layouts the detection supports as they are printed.
+struct NamedShotChart
+{
+    const char* name;
+    ShotChart chart;
+};
+
+inline std::vector<NamedShotChart> shotCharts()
+{
+    auto chart = [](int columns, int rows, double aspect, double gap, Rgb board, double frame, bool greyRow,
+                    std::vector<Rgb> colours) {
+        ShotChart c;
+        c.columns = columns;
+        c.rows = rows;
+        c.aspect = aspect;
+        c.gap = gap;
+        c.board = board;
+        c.frame = frame;
+        c.greyRow = greyRow;
+        c.colours = std::move(colours);
+        return c;
+    };
+    std::vector<Rgb> reference = mixedColours(24, 16, 11);
+    // The two reference patches of the 24 x 16 layout: cyan-blue and blue, on row 12.
+    reference[size_t(12 * 24 + 13)] = {0, 128, 255};
+    reference[size_t(12 * 24 + 19)] = {0, 0, 255};
+    const Rgb black{16, 16, 16};
+    return {
+        {"6x4 on a black board", chart(6, 4, 1.0, 0.15, black, 0.35, false, checkerColours())},
+        {"14x10 with narrow black gaps", chart(14, 10, 1.0, 0.06, black, 0.3, false, ringedColours(14, 10, 5))},
+        {"22x12 on a light board with hairline gaps",
+         chart(22, 12, 1.0, 0.05, {205, 205, 200}, 0.4, false, it8Colours(3))},
+        // The IT8 kind: patches touching on a light frame, a grey scale below the field.
+        {"22x12 touching", chart(22, 12, 1.0, 0.0, {228, 228, 224}, 0.5, true, it8Colours(4))},
+        {"24x16 touching", chart(24, 16, 1.0, 0.0, {225, 225, 220}, 0.4, false, reference)},
+        {"21x1 grey strip", chart(21, 1, 1.8, 0.2, black, 0.3, false, greyStrip(false))},
+        {"21x1 colour strip", chart(21, 1, 1.8, 0.2, black, 0.3, false, colourStrip())},
+    };
+}
+
 // The pixels turned by quarter turns clockwise, as the chart view hands a turned shot to the
 // detection.
 inline ChartImage turnedImage(const ChartImage& in, int quarterTurns)

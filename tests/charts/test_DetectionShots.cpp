@@ -25,52 +25,15 @@ namespace {
 
 using namespace detection_test;
 
-struct ShotCase
-{
-    const char* name;
-    ShotChart chart;
-    int expectFound;   // shots (of kShots) whose corners are found within a quarter pitch
-};
-
 constexpr int kShots = 20;
 
-ShotChart chartOf(int columns, int rows, double aspect, double gap, Rgb board, double frame, bool greyRow,
-                  std::vector<Rgb> colours)
-{
-    ShotChart c;
-    c.columns = columns;
-    c.rows = rows;
-    c.aspect = aspect;
-    c.gap = gap;
-    c.board = board;
-    c.frame = frame;
-    c.greyRow = greyRow;
-    c.colours = std::move(colours);
-    return c;
-}
+// Shots (of kShots) of each chart of the table whose corners are found within a quarter pitch.
+const int kExpectFound[] = {20, 20, 20, 20, 20, 20, 20};
 
-const std::vector<ShotCase>& shotCases()
+const std::vector<NamedShotChart>& charts()
 {
-    static const std::vector<ShotCase> cases = [] {
-        std::vector<Rgb> reference = mixedColours(24, 16, 11);
-        // The two reference patches of the 24 x 16 layout: cyan-blue and blue, on row 12.
-        reference[size_t(12 * 24 + 13)] = {0, 128, 255};
-        reference[size_t(12 * 24 + 19)] = {0, 0, 255};
-        const Rgb black{16, 16, 16};
-        return std::vector<ShotCase>{
-            {"6x4 on a black board", chartOf(6, 4, 1.0, 0.15, black, 0.35, false, checkerColours()), 20},
-            {"14x10 with narrow black gaps", chartOf(14, 10, 1.0, 0.06, black, 0.3, false, ringedColours(14, 10, 5)),
-             20},
-            {"22x12 on a light board with hairline gaps",
-             chartOf(22, 12, 1.0, 0.05, {205, 205, 200}, 0.4, false, it8Colours(3)), 20},
-            // The IT8 kind: patches touching on a light frame, a grey scale below the field.
-            {"22x12 touching", chartOf(22, 12, 1.0, 0.0, {228, 228, 224}, 0.5, true, it8Colours(4)), 20},
-            {"24x16 touching", chartOf(24, 16, 1.0, 0.0, {225, 225, 220}, 0.4, false, reference), 20},
-            {"21x1 grey strip", chartOf(21, 1, 1.8, 0.2, black, 0.3, false, greyStrip(false)), 20},
-            {"21x1 colour strip", chartOf(21, 1, 1.8, 0.2, black, 0.3, false, colourStrip()), 20},
-        };
-    }();
-    return cases;
+    static const std::vector<NamedShotChart> table = shotCharts();
+    return table;
 }
 
 struct Answer
@@ -122,7 +85,8 @@ class DetectionShots : public ::testing::TestWithParam<size_t>
 
 TEST_P(DetectionShots, FoundWithinAQuarterPitchAndNeverWrong)
 {
-    const ShotCase& c = shotCases()[GetParam()];
+    ASSERT_LT(GetParam(), std::size(kExpectFound));
+    const NamedShotChart& c = charts()[GetParam()];
     int found = 0, wrongButFound = 0, turnedFound = 0;
     double worstFound = 0.0;
     std::string misses;
@@ -145,15 +109,15 @@ TEST_P(DetectionShots, FoundWithinAQuarterPitchAndNeverWrong)
     }
     std::printf("chart detection %-42s: %d of %d shots within a quarter pitch (worst corner %.2f pitch)%s\n", c.name,
                 found, kShots, worstFound, misses.c_str());
-    EXPECT_EQ(found, c.expectFound) << misses;
+    EXPECT_EQ(found, kExpectFound[GetParam()]) << misses;
     EXPECT_GE(found * 100, kShots * 95);
     EXPECT_EQ(wrongButFound, 0) << "shots reported found with a corner off by more than a quarter pitch";
     EXPECT_EQ(turnedFound, 0) << "shots turned by a quarter turn reported as a field of the layout";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachChart, DetectionShots, ::testing::Range(size_t(0), shotCases().size()),
+INSTANTIATE_TEST_SUITE_P(EachChart, DetectionShots, ::testing::Range(size_t(0), charts().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                             return testName(shotCases()[info.param].name);
+                             return testName(charts()[info.param].name);
                          });
 
 // Shots without a chart: things of every colour on a table, or coloured squares of about one
