@@ -36,6 +36,7 @@ double seconds(Clock::duration d)
 PatchWorkers::PatchWorkers(int threads)
 {
     const int wanted = std::clamp(threads, 1, kMaxThreads) - 1;
+    helpers_.reserve(size_t(wanted));
     for (int i = 0; i < wanted; ++i) {
         try {
             helpers_.emplace_back([this, i] { helperLoop(i); });
@@ -45,7 +46,7 @@ PatchWorkers::PatchWorkers(int threads)
     }
     // The numbers of helpers tried: none, then doubling threads up to all.
     const int helpers = int(helpers_.size());
-    for (int threads = 1; threads - 1 < helpers; threads *= 2) levels_.push_back(threads - 1);
+    for (int t = 1; t - 1 < helpers; t *= 2) levels_.push_back(t - 1);
     levels_.push_back(helpers);
     estimates_.assign(levels_.size(), -1.0);
     level_ = int(levels_.size()) - 1;
