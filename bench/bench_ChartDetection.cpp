@@ -2,11 +2,16 @@
 // Speed of automatic chart detection. The chart view hands in a reduced copy of the chart image
 // whose shorter side is 500 to 750 pixels: each supported layout is timed on a 750 x 500 shot
 // (target: under 100 ms a detection on one core), as is a shot without any chart. The older
-// 2000 x 1333 shots stay for comparison. Reports milliseconds per detection.
+// 2000 x 1333 shots stay for comparison. Then each chart of the shot table of the tests
+// (tests/charts/ChartShot.h: turned, tilted, among things on a table, vignetted, defocused,
+// noisy, JPEG) at both working sizes, 750 x 500 and 1125 x 750, four shots each taken in turn,
+// and shots without a chart (things on a table; coloured squares). Reports milliseconds per
+// detection.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "../tests/charts/ChartShot.h"
 #include "../tests/charts/DetectionChartImage.h"
 #include "CalculateMask.h"
 
@@ -153,5 +158,51 @@ BENCHMARK_CAPTURE(BM_CalculateMask, 21x1Colour_750x500, colourStrip750, 21, 1)->
 BENCHMARK_CAPTURE(BM_CalculateMask, NoChart_750x500, noChart750, 4, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CalculateMask, Checker2000x1333, checker2000, 6, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CalculateMask, NoChart2000x1333, noChart2000, 4, 6)->Unit(benchmark::kMillisecond);
+
+// Four shots of a chart of the table (or, chart < 0, without a chart: two of things on a table,
+// two of coloured squares) at the working size whose shorter side is shortSide.
+std::vector<ChartShotImage> tableShots(int chart, int shortSide)
+{
+    static const std::vector<NamedShotChart> charts = shotCharts();
+    std::vector<ChartShotImage> shots;
+    for (int s = 0; s < 4; ++s) {
+        ShotConditions c = shotConditions(unsigned((chart < 0 ? 5000 : 1000) + s));
+        c.height = shortSide;
+        c.width = shortSide * 3 / 2;
+        if (chart < 0) {
+            c.squaresOnly = s % 2 == 1;
+            c.clutter = c.squaresOnly ? 30 : 15;
+        }
+        shots.push_back(makeChartShot(chart < 0 ? nullptr : &charts[size_t(chart)].chart, c));
+    }
+    return shots;
+}
+
+void BM_TableShots(benchmark::State& state, int chart, int columns, int rows)
+{
+    const std::vector<ChartShotImage> shots = tableShots(chart, int(state.range(0)));
+    std::vector<unsigned int> work;
+    size_t next = 0;
+    for (auto _ : state) {
+        const ChartImage& img = shots[next].image;
+        next = (next + 1) % shots.size();
+        state.PauseTiming();
+        work = img.pixels;
+        state.ResumeTiming();
+        double x[4] = {0, 1, 0, 1};
+        double y[4] = {0, 0, 1, 1};
+        benchmark::DoNotOptimize(CalculateMask(work.data(), img.width, img.height, x, y, 4, rows, columns));
+    }
+}
+BENCHMARK_CAPTURE(BM_TableShots, 6x4_BlackBoard, 0, 6, 4)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 14x10_NarrowGaps, 1, 14, 10)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 22x12_Hairline, 2, 22, 12)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 22x12_Touching, 3, 22, 12)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 24x16_Touching, 4, 24, 16)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 21x1_GreyStrip, 5, 21, 1)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, 21x1_ColourStrip, 6, 21, 1)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, NoChart_As6x4, -1, 6, 4)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, NoChart_As22x12, -1, 22, 12)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableShots, NoChart_As21x1, -1, 21, 1)->Arg(500)->Arg(750)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,8 @@
 // written ICC profile awaited. Reports seconds per road and, as counters:
 //   load_ms     the drop until the grid is placed (load, previews, detection, measurement)
 //   paint_ms    the view's first preparation for a 1200 x 800 window
-//   profile_ms  START PROFILING until the profile is written (the computation's share)
+//   profile_ms  START PROFILING until the chart view shows the written profile, of which
+//   compute_ms  the profile computation (START PROFILING until the computation reports it done)
 //   peak_MB     the process's resident high-water mark during the road (reset before each road)
 // Targets: the whole road under 1 s with a peak under 250 MB.
 //
@@ -190,7 +191,7 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
         state.SkipWithError("the chart could not be written");
         return;
     }
-    double loadMs = 0, paintMs = 0, profileMs = 0, peakMb = 0;
+    double loadMs = 0, paintMs = 0, profileMs = 0, computeMs = 0, peakMb = 0;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,6 +204,12 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
             break;
         }
         list.job = job.get();
+        // Connected before the item is made, so that it runs before the item's own handling.
+        QElapsedTimer clock;
+        qint64 atComputed = -1;
+        const QMetaObject::Connection computed =
+            QObject::connect(vx_ProfilingThreadMgrIF::instance(), &vx_ProfilingThreadMgrIF::signalProfileCreationDone,
+                             [&] { atComputed = clock.nsecsElapsed(); });
         auto item = std::make_unique<CppImageWidget>();
         item->setJobByName("Bench");
         bool placed = false;
@@ -210,7 +217,6 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
         resetPeak();
         state.ResumeTiming();
 
-        QElapsedTimer clock;
         clock.start();
         item->addShot(w.shot);
         const bool loaded = waitFor([&] { return placed; });
@@ -223,6 +229,7 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
         const qint64 atProfiled = clock.nsecsElapsed();
 
         state.PauseTiming();
+        QObject::disconnect(computed);
         peakMb = std::max(peakMb, statusKb("VmHWM:") / 1024.0);
         const QString profile =
             QFileInfo(host.created).isAbsolute() ? host.created : job->profileBasePath() + host.created;
@@ -233,6 +240,7 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
         loadMs += atPlaced / 1e6;
         paintMs += (atPainted - atPlaced) / 1e6;
         profileMs += (atProfiled - atPainted) / 1e6;
+        computeMs += (atComputed - atPainted) / 1e6;
         QFile::remove(profile);
         item.reset();
         job.reset();
@@ -243,6 +251,7 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
         state.counters["load_ms"] = loadMs / run;
         state.counters["paint_ms"] = paintMs / run;
         state.counters["profile_ms"] = profileMs / run;
+        state.counters["compute_ms"] = computeMs / run;
         state.counters["peak_MB"] = peakMb;
     }
 }

@@ -340,18 +340,20 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     if (double(width) * double(height) > double(1 << 28))
         return -1;
 
-    TargetRec rec(width, height, pixels);
-
     // The field on the lattice of the regions its colour edges cut out: found this way, the
-    // corners need no layout rule. (Patches of a one-row strip may be oblong, 2:1 and more.)
-    const std::vector<LineRegion> edgeRegions = findEdgeRegions(pixels, width, height, rows == 1 ? 2.8f : 1.4f);
+    // corners need no layout rule. (Patches of a one-row strip may be oblong, 2:1 and more.) The
+    // edges and the cells are read in a copy taken before the white balance below.
+    const std::vector<unsigned int> exposed = exposedCopy(pixels, width, height);
+    const std::vector<LineRegion> edgeRegions =
+        findEdgeRegions(exposed.data(), width, height, rows == 1 ? 2.8f : 1.4f);
     {
         double fx[4], fy[4];
-        if (findFieldOnLattice(edgeRegions, pixels, width, height, columns, rows, fx, fy)) {
+        if (findFieldOnLattice(edgeRegions, exposed.data(), width, height, columns, rows, fx, fy)) {
             bool finite = true;
             for (int i = 0; i < 4; ++i)
                 finite = finite && std::isfinite(fx[i]) && std::isfinite(fy[i]);
             if (finite) {
+                TargetRec balanced(width, height, pixels);   // the white balance the caller is told of
                 for (int i = 0; i < 4; ++i) {
                     x[i] = fx[i] / double(float(width));
                     y[i] = fy[i] / double(float(height));
@@ -361,6 +363,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         }
     }
 
+    TargetRec rec(width, height, pixels);
     if (columns == 21 && rows == 1)
         rec.mSetRatio(2.5f);   // a single strip may have oblong patches
     // Charts of these layouts carry dark patches that still belong to the field.
@@ -430,7 +433,7 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
         case FieldCheck::Rejected:
             return -1;
         }
-        if (!cellsConfirmField(edgeRegions, pixels, width, height, columns, rows, px, py))
+        if (!cellsConfirmField(edgeRegions, exposed.data(), width, height, columns, rows, px, py))
             return -1;
         return hand(fractions) ? 0 : -1;
     };

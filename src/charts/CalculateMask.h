@@ -15,11 +15,15 @@ class TargetDef;
 // pixels: width x height pixels 0xAARRGGBB, row after row; white-balanced in place.
 // x, y: the four corners top-left, top-right, bottom-left, bottom-right, written as fractions of
 // the image width and height. count (always 4) is not read.
-// Returns -1 with the corners unchanged when fewer than two patch-like regions were found, or
-// when the corners a layout rule placed lie off the patch regions (the fit of the patch lattice,
-// FieldFit.h, can neither confirm nor correct them): a grid reported as found is never one
-// known to lie on the wrong patches. Otherwise 0; the corners then stay as the caller set them
-// when a layout rule finds no usable geometry.
+// The field is sought first on the lattice of the regions colour edges cut out (FieldSearch.h),
+// which follows a slight tilt of the chart and needs no gaps between the patches; where that
+// cannot place it without doubt, the layout rules place it from the row runs, and their corners
+// count only as the patch regions and the cells of the image confirm them (FieldFit.h,
+// cellsConfirmField).
+// Returns 0 with the corners written when the field was found; otherwise -1 with the corners
+// unchanged: no field of this layout upright in the image (no chart, a chart of another layout,
+// or one turned by a quarter turn), or corners that nothing confirms. A grid reported as found
+// is never one known to lie on the wrong patches, and never one over the whole frame.
 int CalculateMask(unsigned int* pixels, int width, int height, double* x, double* y, int count,
                   int rows, int columns);
 

@@ -96,43 +96,53 @@ ColourChange colourChange(const unsigned int* pixels, int W, int H)
 {
     const size_t N = size_t(W) * size_t(H);
     ColourChange change;
-    change.alongRow.assign(N, 0);
-    change.downColumn.assign(N, 0);
-    std::vector<uint16_t> rows3(N, 0), box(N, 0);   // sums of three pixels along a row; of 3 x 3
-    for (int shift : {16, 8, 0}) {
-        for (int y = 0; y < H; ++y) {
-            const unsigned int* row = pixels + size_t(y) * W;
-            uint16_t* out = &rows3[size_t(y) * W];
-            for (int x = 1; x + 1 < W; ++x)
-                out[x] = uint16_t(((row[x - 1] >> shift) & 0xffu) + ((row[x] >> shift) & 0xffu)
-                                  + ((row[x + 1] >> shift) & 0xffu));
-        }
-        for (int y = 1; y + 1 < H; ++y) {
-            const uint16_t* up = &rows3[size_t(y - 1) * W];
-            const uint16_t* mid = &rows3[size_t(y) * W];
-            const uint16_t* down = &rows3[size_t(y + 1) * W];
-            uint16_t* out = &box[size_t(y) * W];
-            for (int x = 0; x < W; ++x)
-                out[x] = uint16_t(up[x] + mid[x] + down[x]);
-        }
-        for (int y = kMargin; y < H - kMargin; ++y) {
-            const uint16_t* b = &box[size_t(y) * W];
-            const uint16_t* above = &box[size_t(y - kReach) * W];
-            const uint16_t* below = &box[size_t(y + kReach) * W];
-            uint16_t* ox = &change.alongRow[size_t(y) * W];
-            uint16_t* oy = &change.downColumn[size_t(y) * W];
-            for (int x = kMargin; x < W - kMargin; ++x) {
-                ox[x] = std::max(ox[x], uint16_t(std::abs(int(b[x + kReach]) - int(b[x - kReach]))));
-                oy[x] = std::max(oy[x], uint16_t(std::abs(int(below[x]) - int(above[x]))));
+    change.alongRow.assign(N, 0xffff);
+    change.downColumn.assign(N, 0xffff);
+    // Rolling rows, three channels side by side: sums of three pixels along a row (the last
+    // three image rows), and sums of 3 x 3 pixels (the last 2 kReach + 1 rows).
+    constexpr int kBoxRows = 2 * kReach + 1;
+    std::vector<uint16_t> rows3(size_t(3) * 3 * W, 0), box(size_t(kBoxRows) * 3 * W, 0);
+    auto rowsOf = [&](int y) { return &rows3[size_t(y % 3) * 3 * W]; };
+    auto boxOf = [&](int y) { return &box[size_t(y % kBoxRows) * 3 * W]; };
+    for (int y = 0; y < H; ++y) {
+        // Sums along row y.
+        const unsigned int* row = pixels + size_t(y) * W;
+        uint16_t* r3 = rowsOf(y);
+        for (int x = 1; x + 1 < W; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                r3[3 * x + c] = uint16_t(((row[x - 1] >> shift) & 0xffu) + ((row[x] >> shift) & 0xffu)
+                                         + ((row[x + 1] >> shift) & 0xffu));
             }
+        if (y < 2)
+            continue;
+        // The 3 x 3 sums centred on row y - 1.
+        const int yb = y - 1;
+        const uint16_t* up = rowsOf(y - 2);
+        const uint16_t* mid = rowsOf(y - 1);
+        const uint16_t* down = rowsOf(y);
+        uint16_t* b = boxOf(yb);
+        for (int k = 0; k < 3 * W; ++k)
+            b[k] = uint16_t(up[k] + mid[k] + down[k]);
+        // Row yb - kReach now has the boxes kReach above and below it.
+        const int yc = yb - kReach;
+        if (yc < kMargin || yc >= H - kMargin)
+            continue;
+        const uint16_t* centre = boxOf(yc);
+        const uint16_t* above = boxOf(yc - kReach);
+        const uint16_t* below = b;
+        uint16_t* ox = &change.alongRow[size_t(yc) * W];
+        uint16_t* oy = &change.downColumn[size_t(yc) * W];
+        for (int x = kMargin; x < W - kMargin; ++x) {
+            int dx = 0, dy = 0;
+            for (int c = 0; c < 3; ++c) {
+                dx = std::max(dx, std::abs(int(centre[3 * (x + kReach) + c]) - int(centre[3 * (x - kReach) + c])));
+                dy = std::max(dy, std::abs(int(below[3 * x + c]) - int(above[3 * x + c])));
+            }
+            ox[x] = uint16_t(dx);
+            oy[x] = uint16_t(dy);
         }
     }
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (y < kMargin || y >= H - kMargin || x < kMargin || x >= W - kMargin) {
-                change.alongRow[size_t(y) * W + x] = 0xffff;
-                change.downColumn[size_t(y) * W + x] = 0xffff;
-            }
     return change;
 }
 
@@ -146,8 +156,9 @@ std::vector<int> edgeLevels(const ColourChange& change, int W, int H, int tilesX
             const int x0 = std::max(0, tx * kTile - kTile / 2), x1 = std::min(W, tx * kTile + kTile + kTile / 2);
             const int y0 = std::max(0, ty * kTile - kTile / 2), y1 = std::min(H, ty * kTile + kTile + kTile / 2);
             values.clear();
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
+            // Every other pixel each way: the percentile of a patch's noise needs no more.
+            for (int y = y0; y < y1; y += 2)
+                for (int x = x0; x < x1; x += 2) {
                     const uint16_t c = change.at(size_t(y) * W + x);
                     if (c != 0xffff)
                         values.push_back(c);
@@ -296,6 +307,38 @@ std::vector<LineRegion> findEdgeRegions(const unsigned int* pixels, int width, i
         region.rows.push_back(r.y);
         region.segments.push_back(c);
         region.extent += r.endX - r.startX;
+    }
+    return out;
+}
+
+std::vector<unsigned int> exposedCopy(const unsigned int* pixels, int width, int height)
+{
+    std::vector<unsigned int> out;
+    if (!pixels || width <= 0 || height <= 0)
+        return out;
+    const size_t n = size_t(width) * size_t(height);
+    out.resize(n);
+    size_t histogram[256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned int p = pixels[i];
+        ++histogram[std::max({(p >> 16) & 0xffu, (p >> 8) & 0xffu, p & 0xffu})];
+    }
+    // The level below which 99.5 % of the pixels' largest channels lie.
+    size_t above = 0;
+    int level = 255;
+    for (; level > 0; --level) {
+        above += histogram[level];
+        if (above * 200 >= n)
+            break;
+    }
+    constexpr double kTarget = 250.0;
+    const double gain = std::clamp(kTarget / std::max(level, 1), 1.0, 4.0);
+    unsigned int table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = unsigned(std::min(255L, std::lround(v * gain)));
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned int p = pixels[i];
+        out[i] = table[(p >> 16) & 0xffu] << 16 | table[(p >> 8) & 0xffu] << 8 | table[p & 0xffu];
     }
     return out;
 }

@@ -18,3 +18,11 @@
 // top-left edge); all else in LineRegion stays at its default. Regions touching the image's
 // border are left out: the border may cut them.
 std::vector<LineRegion> findEdgeRegions(const unsigned int* pixels, int width, int height, float maxElongation);
+
+// A copy of pixels (0xAARRGGBB, or 0x00RRGGBB) as 0x00RRGGBB with one gain on all three channels,
+// so that the light end of the image (the largest channel of its brightest half per cent of
+// pixels) comes near the full scale, at most four times brighter. Unlike a white balance on the
+// brightest pixel, it neither tints the image after one odd pixel nor clips a channel of light
+// patches: an underexposed shot gets the contrast of a well exposed one, and the colour steps
+// the edge and the cell tests measure keep their size.
+std::vector<unsigned int> exposedCopy(const unsigned int* pixels, int width, int height);

@@ -17,7 +17,9 @@ constexpr auto kSpinTime = std::chrono::microseconds(30);
 // trials of another number (doubled after each trial that lost, up to the last).
 constexpr int kWindowRuns = 16;
 constexpr int kFirstTrialInterval = 4;
-constexpr int kLastTrialInterval = 64;
+constexpr int kLastTrialInterval = 256;
+// How much faster another number of helpers must have been to take over.
+constexpr double kClearlyFaster = 0.8;
 
 void relax()
 {
@@ -36,6 +38,7 @@ double seconds(Clock::duration d)
 PatchWorkers::PatchWorkers(int threads)
 {
     const int wanted = std::clamp(threads, 1, kMaxThreads) - 1;
+    helpers_.reserve(size_t(wanted));
     for (int i = 0; i < wanted; ++i) {
         try {
             helpers_.emplace_back([this, i] { helperLoop(i); });
@@ -45,9 +48,10 @@ PatchWorkers::PatchWorkers(int threads)
     }
     // The numbers of helpers tried: none, then doubling threads up to all.
     const int helpers = int(helpers_.size());
-    for (int threads = 1; threads - 1 < helpers; threads *= 2) levels_.push_back(threads - 1);
+    for (int t = 1; t - 1 < helpers; t *= 2) levels_.push_back(t - 1);
     levels_.push_back(helpers);
     estimates_.assign(levels_.size(), -1.0);
+    recent_.assign(levels_.size(), Recent{});
     level_ = int(levels_.size()) - 1;
     active_ = helpers;
     trial_interval_ = kFirstTrialInterval;
@@ -109,39 +113,45 @@ void PatchWorkers::run(int count, int block, Job job, void* context)
 void PatchWorkers::adapt()
 {
     // The runs of a fit cost much the same: the wall time of a window at each number of helpers
-    // says which number to use. After one window at each, the best one so far is used; now and
-    // then a neighbour is tried (another program may have taken or left cores), less often
-    // while the trials lose.
+    // says which number to use. After one window at each, the fastest is used; now and then a
+    // neighbour is tried (another program may have taken or left cores), less often while the
+    // trials lose. Single windows on a busy machine vary a lot, so another number takes over
+    // only when clearly faster.
     const double wall = window_wall_ / kWindowRuns;
     window_wall_ = 0.0;
     window_runs_ = 0;
-    double& estimate = estimates_[size_t(level_)];
-    estimate = estimate < 0.0 ? wall : 0.5 * (estimate + wall);
-    int best = 0;
-    for (int l = 0; l < int(levels_.size()); ++l)
-        if (estimates_[size_t(l)] >= 0.0 && (estimates_[size_t(best)] < 0.0 || estimates_[size_t(l)] < estimates_[size_t(best)]))
-            best = l;
+    // A level's estimate is the median of its last three windows (the smaller of two): a window
+    // in which another program took the core says little.
+    Recent& r = recent_[size_t(level_)];
+    r.walls[size_t(r.count++ % 3)] = wall;
+    const double a = r.walls[0], b = r.walls[1], c = r.walls[2];
+    estimates_[size_t(level_)] = r.count >= 3 ? std::max(std::min(a, b), std::min(std::max(a, b), c))
+                                 : r.count == 2 ? std::min(a, b)
+                                                : a;
     if (level_ > 0 && estimates_[size_t(level_ - 1)] < 0.0) {
         // The first windows measure each number, all helpers down to none.
         active_ = levels_[size_t(--level_)];
         return;
     }
+    int fastest = 0;
+    for (int l = 1; l < int(levels_.size()); ++l)
+        if (estimates_[size_t(l)] < estimates_[size_t(fastest)]) fastest = l;
+    if (best_ < 0 || estimates_[size_t(fastest)] < kClearlyFaster * estimates_[size_t(best_)]) best_ = fastest;
     if (trial_) {
         trial_ = false;
-        trial_interval_ = best == level_ ? kFirstTrialInterval : std::min(trial_interval_ * 2, kLastTrialInterval);
+        trial_interval_ = best_ == level_ ? kFirstTrialInterval : std::min(trial_interval_ * 2, kLastTrialInterval);
     }
-    level_ = best;
+    level_ = best_;
     if (++windows_since_trial_ >= trial_interval_) {
         // Alternately the number below the best and the one above.
         windows_since_trial_ = 0;
-        trial_ = true;
         trial_down_ = !trial_down_;
-        const int down = best - 1, up = best + 1;
+        const int down = best_ - 1, up = best_ + 1;
         if (up >= int(levels_.size()) || (trial_down_ && down >= 0))
-            level_ = down >= 0 ? down : best;
+            level_ = down >= 0 ? down : best_;
         else
             level_ = up;
-        if (level_ == best) trial_ = false;
+        trial_ = level_ != best_;
     }
     active_ = levels_[size_t(level_)];
 }

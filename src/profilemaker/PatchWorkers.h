@@ -10,6 +10,7 @@
 // runs took least wall time, trying a neighbouring number now and then.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -74,7 +75,13 @@ private:
     int active_ = 0;
     std::vector<int> levels_;
     std::vector<double> estimates_;
-    int level_ = 0;
+    struct Recent
+    {
+        std::array<double, 3> walls{};
+        int count = 0;
+    };
+    std::vector<Recent> recent_;  // the last windows at each level
+    int level_ = 0, best_ = -1;  // the level in use, the one used between trials (-1: not chosen)
     double window_wall_ = 0.0;
     int window_runs_ = 0;
     int windows_since_trial_ = 0, trial_interval_ = 0;

@@ -437,35 +437,32 @@ private:
 };
 
 // Box blur of one channel plane, along rows then columns, with a radius of r pixels: the
-// pixels within the whole part of r count fully, the next ones by its fraction.
+// pixels within the whole part of r count fully, the next ones by its fraction. Running sums
+// keep it at a few operations a pixel whatever the radius.
+inline void boxBlurLine(const float* in, float* out, int n, size_t stride, double r)
+{
+    const int k = int(std::floor(r));
+    const float frac = float(r - k);
+    const float norm = 1.0f / (2.0f * k + 1.0f + 2.0f * frac);
+    auto at = [&](int i) { return in[size_t(std::clamp(i, 0, n - 1)) * stride]; };
+    float sum = 0.0f;
+    for (int d = -k; d <= k; ++d)
+        sum += at(d);
+    for (int i = 0; i < n; ++i) {
+        out[size_t(i) * stride] = (sum + frac * (at(i - k - 1) + at(i + k + 1))) * norm;
+        sum += at(i + k + 1) - at(i - k);
+    }
+}
+
 inline void boxBlur(std::vector<float>& plane, int w, int h, double r)
 {
     if (r <= 0.0)
         return;
-    const int k = int(std::floor(r));
-    const double frac = r - k;
-    std::vector<float> weights;
-    double total = 0.0;
-    for (int d = -k - 1; d <= k + 1; ++d)
-        total += std::abs(d) <= k ? 1.0 : frac;
-    for (int d = -k - 1; d <= k + 1; ++d)
-        weights.push_back(float((std::abs(d) <= k ? 1.0 : frac) / total));
     std::vector<float> tmp(plane.size());
-    const int R = k + 1;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float s = 0.0f;
-            for (int d = -R; d <= R; ++d)
-                s += weights[size_t(d + R)] * plane[size_t(y) * w + std::clamp(x + d, 0, w - 1)];
-            tmp[size_t(y) * w + x] = s;
-        }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float s = 0.0f;
-            for (int d = -R; d <= R; ++d)
-                s += weights[size_t(d + R)] * tmp[size_t(std::clamp(y + d, 0, h - 1)) * w + x];
-            plane[size_t(y) * w + x] = s;
-        }
+        boxBlurLine(&plane[size_t(y) * w], &tmp[size_t(y) * w], w, 1, r);
+    for (int x = 0; x < w; ++x)
+        boxBlurLine(&tmp[size_t(x)], &plane[size_t(x)], h, size_t(w), r);
 }
 
 } // namespace shot_detail
@@ -527,7 +524,7 @@ inline ChartShotImage makeChartShot(const ShotChart* chart, const ShotConditions
             const size_t i = size_t(y) * W + x;
             int v[3];
             for (int k = 0; k < 3; ++k)
-                v[k] = int(std::clamp(std::lround(encoded(planes[k][i]) + c.noise * rng.gauss()), 0L, 255L));
+                v[k] = int(std::clamp(std::lround(encoded(planes[k][i]) + c.noise * rng.roughGauss()), 0L, 255L));
             line[x] = qRgb(v[0], v[1], v[2]);
         }
     }
@@ -594,6 +591,46 @@ inline std::vector<Rgb> ringedColours(int columns, int rows, unsigned seed)
             if (r == 0 || c == 0 || r == rows - 1 || c == columns - 1)
                 out[size_t(r * columns + c)] = ring[(k++) % 3];
     return out;
+}
+
+// The charts of the shot table: the layouts the detection supports as they are printed.
+struct NamedShotChart
+{
+    const char* name;
+    ShotChart chart;
+};
+
+inline std::vector<NamedShotChart> shotCharts()
+{
+    auto chart = [](int columns, int rows, double aspect, double gap, Rgb board, double frame, bool greyRow,
+                    std::vector<Rgb> colours) {
+        ShotChart c;
+        c.columns = columns;
+        c.rows = rows;
+        c.aspect = aspect;
+        c.gap = gap;
+        c.board = board;
+        c.frame = frame;
+        c.greyRow = greyRow;
+        c.colours = std::move(colours);
+        return c;
+    };
+    std::vector<Rgb> reference = mixedColours(24, 16, 11);
+    // The two reference patches of the 24 x 16 layout: cyan-blue and blue, on row 12.
+    reference[size_t(12 * 24 + 13)] = {0, 128, 255};
+    reference[size_t(12 * 24 + 19)] = {0, 0, 255};
+    const Rgb black{16, 16, 16};
+    return {
+        {"6x4 on a black board", chart(6, 4, 1.0, 0.15, black, 0.35, false, checkerColours())},
+        {"14x10 with narrow black gaps", chart(14, 10, 1.0, 0.06, black, 0.3, false, ringedColours(14, 10, 5))},
+        {"22x12 on a light board with hairline gaps",
+         chart(22, 12, 1.0, 0.05, {205, 205, 200}, 0.4, false, it8Colours(3))},
+        // The IT8 kind: patches touching on a light frame, a grey scale below the field.
+        {"22x12 touching", chart(22, 12, 1.0, 0.0, {228, 228, 224}, 0.5, true, it8Colours(4))},
+        {"24x16 touching", chart(24, 16, 1.0, 0.0, {225, 225, 220}, 0.4, false, reference)},
+        {"21x1 grey strip", chart(21, 1, 1.8, 0.2, black, 0.3, false, greyStrip(false))},
+        {"21x1 colour strip", chart(21, 1, 1.8, 0.2, black, 0.3, false, colourStrip())},
+    };
 }
 
 // The pixels turned by quarter turns clockwise, as the chart view hands a turned shot to the

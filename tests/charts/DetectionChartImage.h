@@ -60,6 +60,16 @@ public:
         const double u2 = uniform();
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
     }
+    // Nearly normal (the sum of four uniform values, scaled to unit variance), for noise on
+    // every pixel at a fraction of the cost.
+    double roughGauss()
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        const uint64_t v = state_;
+        const double sum = double((v >> 16) & 0xffff) + double((v >> 32) & 0xffff) + double((v >> 48) & 0xffff)
+            + double((v >> 0) & 0xffff);
+        return (sum / 65535.0 - 2.0) * 1.7320508075688772;
+    }
 
 private:
     uint64_t state_;

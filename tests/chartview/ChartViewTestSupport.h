@@ -30,7 +30,9 @@ public:
     using vx_ImageWidget::m_quickColorMatchToMonitor;
     using vx_ImageWidget::m_quickDeltaE;
     using vx_ImageWidget::m_quickMonitorImage;
+    using vx_ImageWidget::m_rawChartImage;
     using vx_ImageWidget::m_rawChartImageScaled;
+    using vx_ImageWidget::m_rawWhiteImage;
     using vx_ImageWidget::m_rawWhiteImageScaled;
     using vx_ImageWidget::m_scaledImage;
     using vx_ImageWidget::m_scaledPrettyImage;

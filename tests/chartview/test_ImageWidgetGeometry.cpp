@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
@@ -179,6 +181,68 @@ TEST(ImageWidgetGeometry, RotatedRawImagesFollowTheShownImage)
             ASSERT_EQ(view.m_rawChartImageScaled->at(uint32_t(x), uint32_t(y), 0), sx) << x << "," << y;
             ASSERT_EQ(view.m_rawChartImageScaled->at(uint32_t(x), uint32_t(y), 1), sy) << x << "," << y;
         }
+}
+
+// The shown image is the preview drawn turned onto the background and scaled smoothly, for every
+// turn and for opaque previews and previews with alpha alike (an unturned opaque one is scaled
+// without being drawn first: the same pixels).
+TEST(ImageWidgetGeometry, ShownImageIsThePreviewDrawnTurnedOnTheBackgroundAndScaled)
+{
+    QImage opaque(120, 70, QImage::Format_RGB32);
+    QImage translucent(120, 70, QImage::Format_ARGB32);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) {
+            opaque.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+            translucent.setPixel(x, y, qRgba(x * 2, y * 3, 40, (x + y) % 3 == 0 ? 0 : 200));
+        }
+    for (const QImage& image : {opaque, translucent}) {
+        const QPixmap pixmap = QPixmap::fromImage(image);
+        for (int angle : {0, 90, 180, 270}) {
+            for (double scale : {0.512, 1.0, 1.5625}) {
+                SCOPED_TRACE(QStringLiteral("%1 alpha, %2 degrees, scale %3")
+                                 .arg(image.hasAlphaChannel() ? "with" : "without").arg(angle).arg(scale)
+                                 .toStdString());
+                TestView view;
+                view.setPixmap(&pixmap);
+                view.setRotationAngle(angle);
+                view.setScaleFactor(scale, false);
+                view.scalePixmap();
+                const QTransform t = view.transformRaw(false);
+                const QRect r = t.mapRect(pixmap.rect());
+                QPixmap turned(r.width(), r.height());
+                turned.fill(vx_ImageWidget::contentBgrColor);
+                {
+                    QPainter painter(&turned);
+                    painter.setWorldTransform(t);
+                    painter.drawPixmap(0, 0, pixmap);
+                }
+                const QSize shown(int(std::floor(r.width() * scale + 0.5)), int(std::floor(r.height() * scale + 0.5)));
+                const QImage want = turned.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).toImage();
+                ASSERT_EQ(view.m_scaledImage.size(), want.size());
+                EXPECT_EQ(view.m_scaledImage.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+    }
+}
+
+// The view holds the job's raw images without copying their samples; a later write to the job's
+// image leaves what the view shows as it was.
+TEST(ImageWidgetGeometry, RawImagesAreSharedWithTheJobNotCopied)
+{
+    TestView view;
+    const RawPtr chart = makeRaw(40, 30, 3, 16, [](int x, int y, int c) { return x * 100 + y * 10 + c; });
+    const RawPtr white = makeRaw(40, 30, 3, 16, [](int, int, int) { return 60000; });
+    const QPixmap pixmap = previewOf(*chart);
+    view.setPixmap(&pixmap, chart.get(), nullptr, white.get());
+    ASSERT_TRUE(view.m_rawChartImage);
+    ASSERT_TRUE(view.m_rawWhiteImage);
+    const RawImageIF& job = *chart;
+    EXPECT_EQ(view.m_rawChartImage->scanLine8(0), job.scanLine8(0));
+    EXPECT_EQ(view.m_rawWhiteImage->scanLine8(0), static_cast<const RawImageIF&>(*white).scanLine8(0));
+    chart->set(5, 5, 1, static_cast<unsigned short>(1));
+    EXPECT_EQ(view.m_rawChartImage->at(5, 5, 1), 551);
+    EXPECT_EQ(chart->at(5, 5, 1), 1);
+    EXPECT_NE(view.m_rawChartImage->scanLine8(0), job.scanLine8(0));
 }
 
 TEST(ImageWidgetGeometry, ResamplingRefusesFloatAndEmptyImagesAndHandlesOnePixel)

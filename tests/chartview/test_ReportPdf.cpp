@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -217,6 +219,27 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
     ASSERT_TRUE(save(reportRecord(1), m_dir + "/R.PDF"));
     EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
+}
+
+// A report is made as any new file of the user: 0666 less the umask, also where it replaces one
+// whose mode was narrowed.
+TEST_F(ReportPdf, TheReportGetsTheModeOfANewFile)
+{
+    auto modeOf = [](const QString& path) {
+        struct stat st;
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const mode_t previous = umask(022);
+    ASSERT_TRUE(save(reportRecord(1), m_dir + "/new.pdf"));
+    EXPECT_EQ(modeOf(m_dir + "/new.pdf"), 0644u);
+    ASSERT_TRUE(QFile::setPermissions(m_dir + "/new.pdf", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(save(reportRecord(1), m_dir + "/new.pdf"));
+    EXPECT_EQ(modeOf(m_dir + "/new.pdf"), 0644u);
+    umask(077);
+    ASSERT_TRUE(save(reportRecord(1), m_dir + "/private.pdf"));
+    EXPECT_EQ(modeOf(m_dir + "/private.pdf"), 0600u);
+    umask(previous);
+    EXPECT_EQ(entries(m_dir), (QStringList{"new.pdf", "private.pdf"}));
 }
 
 TEST_F(ReportPdf, FailuresWriteNothing)

@@ -155,6 +155,24 @@ void hover(QQuickWindow* window, const QPoint& at)
     QTest::mouseMove(window, at + QPoint(1, 0));
 }
 
+// The part of a page that is not white paper, with a narrow margin.
+QImage withoutBorder(const QImage& page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (qGray(line[x]) > 245) continue;
+            left = qMin(left, x), right = qMax(right, x), top = qMin(top, y), bottom = qMax(bottom, y);
+        }
+    }
+    if (right < left) return page;
+    const int margin = 16;
+    return rgb.copy(QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin)
+                        .intersected(rgb.rect()));
+}
+
 // The report as the user writes it: REPORT, the file dialog answered with a name in the private
 // folder; then its first page as a picture.
 void takeReport(QQuickWindow* window, Pictures& pictures)
@@ -189,7 +207,7 @@ void takeReport(QQuickWindow* window, Pictures& pictures)
         pictures.failures << "report: pdftoppm failed";
         return;
     }
-    pictures.save(QImage(stem + ".png"), QStringLiteral("report"));
+    pictures.save(withoutBorder(QImage(stem + ".png")), QStringLiteral("report"));
 }
 
 // The preferences dialog, taken while it is open and then closed.

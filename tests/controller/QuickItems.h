@@ -1,8 +1,18 @@
-// Items of a Qt Quick scene found by object name, for every window and page test.
+// Items of a Qt Quick scene found by object name, and what a user does to them or sees of them,
+// for every window and page test.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
 
 // The first item at or below root with that object name, or null.
 inline QQuickItem* findItem(QQuickItem* root, const QString& name)
@@ -12,4 +22,31 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name)
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = findItem(child, name)) return found;
     return nullptr;
+}
+
+// Drops files (as local file URLs) on the middle of an item, as a file manager would.
+inline void dropFilesOn(QQuickWindow* window, QQuickItem* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    QTest::qWait(50);
+}
+
+// screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)
+inline int colours(const QImage& image, const QRect& r)
+{
+    QSet<QRgb> seen;
+    const QRect area = r.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
 }

@@ -402,20 +402,6 @@ QStringList QmlWindow::visiblePages() const
     return shown;
 }
 
-void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-    mime.setUrls(urls);
-    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.window, &drop);
-    QTest::qWait(50);
-}
+void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths) { dropFilesOn(w.window, target, paths); }
 
 QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <ostream>
 
+#include "QuickItems.h"
+
 class RecordingController : public QObject
 {
     Q_OBJECT
@@ -190,15 +192,6 @@ QList<T*> itemsBelow(QQuickItem* root)
     return found;
 }
 
-// screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)
-inline int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
 
 // keeps the image as name.png in the folder VX_SCREENSHOT_DIR names, when it is set
 inline void keep(const QImage& image, const QString& name)

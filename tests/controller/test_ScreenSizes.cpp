@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -33,16 +32,6 @@
 #include "vx_Settings.h"
 
 namespace {
-
-// The distinct colours in a rectangle of a picture (a blank area has one or two).
-int colours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    const QRect area = r.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
-    return seen.size();
-}
 
 QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
@@ -138,22 +127,6 @@ public:
         QTest::qWait(50);
     }
 
-    // Drops a file on an item, as a file manager does.
-    void drop(QQuickItem* target, const QString& path)
-    {
-        ASSERT_NE(target, nullptr);
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at = sceneRect(target).center().toPoint();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &move);
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &dropped);
-        QTest::qWait(50);
-    }
-
     // Evaluates an expression in the window's scope (its ids and the script library).
     void eval(const QString& expression)
     {
@@ -242,6 +215,10 @@ void drive(Road& road)
     // ---- the job overview, its strip's preview and the job list
     road.step("job overview");
     ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
+    // past the introduction, which locks its size, the window can be made as low as a 1280 x 720
+    // screen less a desktop panel and a title bar
+    EXPECT_LE(road.mWindow->minimumHeight(), 720 - 32 - 40);
+    EXPECT_LE(road.mWindow->minimumWidth(), 1280);
     const QStringList toolBar = {"segmentProfiling", "segmentJobEditor", "viewSwitch", "mainTitle"};
     road.expectInside("", toolBar);
     road.expectInside("jobCard_Sample", {"dropArea", "cardJobName"});
@@ -323,7 +300,9 @@ void drive(Road& road)
     // ---- the sample's shot dropped on its card: grid placement, the run's expert step
     road.step("drop");
     ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
-    road.drop(road.item("jobCard_Sample", "dropArea"), shot);
+    QQuickItem* dropArea = road.item("jobCard_Sample", "dropArea");
+    ASSERT_NE(dropArea, nullptr);
+    dropFilesOn(road.mWindow, dropArea, {shot});
     road.step("grid");
     ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));
     const QStringList gridBar = {"gridBackButton", "profileNameBox", "startProfilingButton"};

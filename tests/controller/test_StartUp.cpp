@@ -165,4 +165,70 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     EXPECT_TRUE(vx_Application::jobsDirPath().startsWith(QString::fromStdString(vxTestSandbox()) + "/fresh-home/"));
 }
 
+// Files a user may leave in the data folders, made to stall or crash the readers: nested
+// 140,000 levels deep, targets inside targets, template paths out of the templates folder, a "|"
+// in a set's name, FIFOs named like job, template, set and film-curve files. The program starts
+// as ever, shows its jobs, and leaves each such file out.
+TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
+{
+    FreshHome home("hostile-home");
+    const QByteArray deep = QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000);
+    const QString jobs = vx_Application::jobsDirPath(), templates = vx_Application::templatesDirPath();
+    const QString targets = templates + "/Targets", sets = vx_Application::setsDirPath();
+    const QString curves = vx_Application::filmCurvesDirPath();
+    for (const QString& dir : {jobs, targets, sets, curves}) ASSERT_TRUE(QDir().mkpath(dir));
+    auto write = [](const QString& path, const QByteArray& bytes) { ASSERT_FALSE(vxWriteFile(path, bytes).isEmpty()); };
+    write(jobs + "/Studio.xml", "<Job><Job_ID>studio</Job_ID><Job_HumanReadable>Studio</Job_HumanReadable>"
+                                "<Targets><targetdescription><name>T</name></targetdescription></Targets></Job>");
+    write(jobs + "/Deep.xml", "<Job>" + deep + "</Job>");
+    write(jobs + "/Nested.xml", "<Job><Job_ID>nested</Job_ID><Job_HumanReadable>Nested</Job_HumanReadable><Targets>" +
+                                    QByteArray("<targetdescription><name>T</name>").repeated(50) +
+                                    QByteArray("</targetdescription>").repeated(50) + "</Targets></Job>");
+    write(targets + "/Deep.xml", "<targetdescription>" + deep + "</targetdescription>");
+    write(targets + "/Outside.xml", "<targetdescription><name>Outside</name><ReferencePath>/etc</ReferencePath>"
+                                    "<ReferenceName>passwd</ReferenceName></targetdescription>");
+    write(sets + "/Deep.xml", "<Set>" + deep + "</Set>");
+    write(sets + "/x|y.xml", "<Set><ExpertSettings/></Set>");
+    write(curves + "/Camera.xml", "<qmrk_ColorCurve>" + deep + "</qmrk_ColorCurve>");
+    for (const QString& dir : {jobs, targets, sets, curves}) ASSERT_FALSE(vxMakeFifo(dir + "/Fifo.xml").isEmpty());
+
+    Arguments args;
+    QStringList jobNames, shown;
+    QString setList;
+    bool filmCurve = true;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        vx_JobListIF* list = vexaSingleton.jobList();
+        for (int i = 0; list && i < list->size(); ++i) jobNames << list->getJob(i)->humanReadableJobName();
+        setList = vexaSingleton.parseSets();
+        int index = -1, enabledIndex = -1;
+        if (auto* job = qobject_cast<vx_Job*>(vexaSingleton.findJob("Studio", index, enabledIndex)))
+            filmCurve = job->hasFilmCurve("Camera");
+        QQuickWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        ASSERT_NE(window, nullptr);
+        QQuickItem* root = window->contentItem();
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&, window, root, poll] {
+            QQuickItem* skip = findItem(root, "skipIntro");
+            if (window->isExposed() && onScreen(skip)) {
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2)).toPoint());
+                return;
+            }
+            if (!onScreen(findItem(root, "frontPage")) || !onScreen(findItem(root, "jobCard_Studio"))) return;
+            shown << "Studio";
+            poll->stop();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+        poll->start(20);
+        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(shown, QStringList{"Studio"});
+    EXPECT_EQ(jobNames, (QStringList{"Nested", "Studio"})) << "the deep file and the FIFO left out";
+    EXPECT_EQ(setList, "Deep") << "a name with the list's separator is not listed, a FIFO not at all";
+    EXPECT_FALSE(filmCurve);
+}
+
 } // namespace

@@ -17,8 +17,11 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -372,6 +375,47 @@ TEST(GrayTemplate, SizesTagsAndLittleCMS)
         std::fclose(f);
         EXPECT_FALSE(iccdump(path).isEmpty());
     }
+}
+
+// The grey ICC and DCP and the lut16 scanner profile are written whole or not at all through a
+// file beside the old one. It kept mkstemp's mode 0600, so a profile replacing a 0644 one was no
+// longer readable by colour services or other accounts: it gets the mode of any new file.
+TEST(WriteFileReplacing, TheProfileGetsTheModeOfANewFile)
+{
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/replacing";
+    QDir().mkpath(dir);
+    const std::string path = (dir + "/Grey.icc").toStdString();
+    auto modeOf = [](const std::string& p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const mode_t previous = umask(022);
+    auto writeText = [&](const char* text) {
+        return WriteFileReplacing(
+            path.c_str(), [&](std::FILE* f) { return std::fputs(text, f) >= 0 ? short(0) : short(7); }, short(9));
+    };
+    // New; replacing a file of the ordinary mode; replacing one an earlier version narrowed.
+    EXPECT_EQ(writeText("first"), 0);
+    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(writeText("second"), 0);
+    EXPECT_EQ(modeOf(path), 0644u);
+    chmod(path.c_str(), 0600);
+    EXPECT_EQ(writeText("third"), 0);
+    EXPECT_EQ(modeOf(path), 0644u);
+    umask(077);
+    EXPECT_EQ(writeText("fourth"), 0);
+    EXPECT_EQ(modeOf(path), 0600u) << "the umask decides, as for any new file";
+    umask(previous);
+
+    // A failed write leaves the old file and nothing beside it.
+    EXPECT_EQ(WriteFileReplacing(path.c_str(), [](std::FILE*) { return short(7); }, short(9)), 7);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "fourth");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"Grey.icc"});
+    EXPECT_EQ(WriteFileReplacing((dir + "/no/folder.icc").toUtf8().constData(),
+                                 [](std::FILE*) { return short(0); }, short(9)),
+              9);
 }
 
 TEST(NullProfiles, IdentityAbstractProfiles)

@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& path)
@@ -310,15 +313,25 @@ TEST(ScanPowProfile, TwoTargetJobs)
     EXPECT_LT(scaledDifference(data.colorMatrix2, kCameraMatrix), 1e-3);
     EXPECT_EQ(data.forwardMatrix1[0][0], 0.0);
 
-    // Equal targets without the dual request: all patches, the references in the diagnostics folder.
+    // Equal targets without the dual request: all patches, the references in the diagnostics folder,
+    // made anew there: a link planted at either name is replaced, its target left alone.
     const std::string ref1 = PatchDiagnosticPath("refData1.txt"), ref2 = PatchDiagnosticPath("refData2.txt");
-    std::remove(ref1.c_str());
-    std::remove(ref2.c_str());
+    const std::string victim = vxWriteSandboxFile("victim.txt", "VICTIM");
+    for (const std::string& ref : {ref1, ref2}) {
+        std::remove(ref.c_str());
+        ASSERT_EQ(symlink(victim.c_str(), ref.c_str()), 0);
+    }
     PowRun both;
     both.flags.poly_quality = 1;
     ASSERT_EQ(job.go(both, vxTestSandbox() + "/pow_two.icc"), 0);
-    EXPECT_FALSE(bytesOf(ref1).empty());
-    EXPECT_FALSE(bytesOf(ref2).empty());
+    for (const std::string& ref : {ref1, ref2}) {
+        struct stat st;
+        ASSERT_EQ(lstat(ref.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << ref;
+        EXPECT_FALSE(bytesOf(ref).empty());
+    }
+    const std::vector<uint8_t> kept = bytesOf(victim);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "VICTIM");
 
     // A second target shorter than its definition: the split refuses it.
     job.targets.patches[1] = 30;
@@ -337,6 +350,12 @@ TEST(ScanPowProfile, MemoryOutputAndMeasurementText)
     QDir().mkpath(QString::fromStdString(folder));
     r.cf.temp_folder = folder.c_str();
     r.cf.camera_name = "Cam \"Q\"\tone";
+    // The measurement text is a private file: made anew in the private working folder, whatever
+    // the name held before (a link is replaced, its target left alone).
+    const std::string measurement = PatchDiagnosticPath("CamData.CIE");
+    const std::string victim = vxWriteSandboxFile("victim-cie.txt", "VICTIM");
+    std::remove(measurement.c_str());
+    ASSERT_EQ(symlink(victim.c_str(), measurement.c_str()), 0);
     auto* device = new CollectData;
     auto* reference = new CollectData;
     r.chart.mCopy(device);
@@ -355,7 +374,10 @@ TEST(ScanPowProfile, MemoryOutputAndMeasurementText)
     EXPECT_EQ(be32(bytes, 0), length);
     expectLittleCMSReads(bytes, {"A2B0", "targ"});
     EXPECT_TRUE(bytesOf(path).empty()) << "no file for memory output";
-    const std::vector<uint8_t> text = bytesOf(folder + "/CamData.CIE");
+    const std::vector<uint8_t> text = bytesOf(measurement);
     const std::string s(text.begin(), text.end());
     EXPECT_NE(s.find("DESCRIPTOR\t\"UniqueCameraModel='Cam  Q  one'\""), std::string::npos) << s.substr(0, 300);
+    const std::vector<uint8_t> kept = bytesOf(victim);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "VICTIM");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/CamData.CIE")));
 }

@@ -1,5 +1,6 @@
-// The proxy password with the user's secret store, run by with-keyring.sh twice: with a private
-// gnome-keyring daemon (VX_KEYRING=store) and without any session bus (VX_KEYRING=nobus).
+// The proxy password with the user's secret store, run by with-keyring.sh three times: with a
+// private gnome-keyring daemon (VX_KEYRING=store), with that daemon's collection locked so that it
+// refuses writes (VX_KEYRING=locked), and without any session bus (VX_KEYRING=nobus).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -36,6 +37,7 @@ protected:
         store->sync();
     }
     bool storeRuns() const { return mode == "store"; }
+    bool locked() const { return mode == "locked"; }
 
     static QString secretTool(const QStringList& args)
     {
@@ -68,6 +70,7 @@ protected:
 
 TEST_F(KeychainTest, ThePasswordGoesToTheSecretStoreOnly)
 {
+    if (locked()) GTEST_SKIP() << "a store that refuses writes has a test of its own";
     typeAndConfirm(kPassword);
     {
         ProxyDialog d(nullptr, store.get());
@@ -88,6 +91,7 @@ TEST_F(KeychainTest, ThePasswordGoesToTheSecretStoreOnly)
 
 TEST_F(KeychainTest, ALegacyPasswordMovesIntoTheSecretStore)
 {
+    if (locked()) GTEST_SKIP() << "a store that refuses writes has a test of its own";
     store->setValue(qmrkUpdateKeys::passwordKey, "Qm8kZ2xP");
     store->setValue("ppassword", legacyPassword(kPassword, "Qm8kZ2xP"));
     store->setValue("puser", "bert"); // an entry of its own
@@ -104,6 +108,26 @@ TEST_F(KeychainTest, ALegacyPasswordMovesIntoTheSecretStore)
         EXPECT_TRUE(found.contains("secret = " + kPassword)) << found.toStdString();
         EXPECT_EQ(secretTool({"lookup", "server", "QuellmarkeTest proxy", "user", "bert@127.0.0.1"}), kPassword);
     }
+}
+
+// The old copy was removed although the secret store had refused the password: it was gone at
+// the next start. It goes only once the store has the password.
+TEST_F(KeychainTest, ALegacyPasswordStaysWhenTheSecretStoreRefusesIt)
+{
+    if (!locked()) GTEST_SKIP() << "runs with a secret store that refuses writes";
+    store->setValue(qmrkUpdateKeys::passwordKey, "Qm8kZ2xP");
+    store->setValue("ppassword", legacyPassword(kPassword, "Qm8kZ2xP"));
+    store->sync();
+    {
+        QmkSOAPRequest request;
+        EXPECT_EQ(request.proxy().password(), kPassword) << "used for this run";
+    }
+    EXPECT_TRUE(testFrameworkStore()->contains("ppassword"));
+    EXPECT_TRUE(secretTool({"search", "--all", "type", "plaintext"}).isEmpty());
+    // A password typed while the store refuses it is kept for the run; the old copy stays too.
+    typeAndConfirm("typed");
+    EXPECT_EQ(QmkSOAPRequest().proxy().password(), "typed");
+    EXPECT_TRUE(testFrameworkStore()->contains("ppassword"));
 }
 
 } // namespace

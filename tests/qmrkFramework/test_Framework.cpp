@@ -218,6 +218,17 @@ void translators()
     EXPECT_EQ(QCoreApplication::translate("Ctx", "Text"), "custom's");
 }
 
+// Qt's own texts of the framework's dialogs come from the catalogue that ships beside the
+// program, "qtbase_<language>.qm"; "qt_<language>.qm" was looked for and never found.
+void qtTranslator()
+{
+    const QString res = usePrefix({{"product", "P"}, {"vendor", "V"}});
+    QSettings("V", "P").setValue("language", "de");
+    ASSERT_TRUE(fwWriteQm(res + "/qtbase_de.qm", "QDialogButtonBox", "Cancel", "Abbrechen (shipped)"));
+    fc_getPrefsPath();
+    EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "Cancel"), "Abbrechen (shipped)");
+}
+
 void splash()
 {
     const QString res = usePrefix({{"product", "P"}, {"vendor", "V"}});
@@ -335,6 +346,7 @@ void supportWithoutPhone()
 const std::map<std::string, void (*)()> cScenarios = {
     {"no-style", noStyle}, {"shipped", shippedStyle}, {"empty-style", emptyStyle},
     {"entries", entries},  {"locale", languageFromLocale}, {"translators", translators},
+    {"qt-translator", qtTranslator},
     {"splash", splash},    {"help", help},                 {"support", support},
     {"support-no-phone", supportWithoutPhone},
 };
@@ -376,6 +388,7 @@ TEST(Framework, LanguageFromTheSystemLocale)
     expectScenario("locale", {{"LANG", "de_CH.UTF-8"}}, {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LANGUAGE"});
 }
 TEST(Framework, TranslatorsWithEnglishFallbacks) { expectScenario("translators"); }
+TEST(Framework, QtsOwnTextsFromTheShippedCatalogue) { expectScenario("qt-translator"); }
 TEST(Framework, Splash) { expectScenario("splash"); }
 TEST(Framework, ManualOpensFirstPlaceThenSecondThenNothing) { expectScenario("help"); }
 TEST(Framework, SupportMailAndText) { expectScenario("support"); }

@@ -3,6 +3,9 @@
 #   with-keyring.sh store <program> [args]: a private session bus (dbus-run-session) with a
 #       gnome-keyring daemon unlocked by a test password, HOME, XDG folders and XDG_RUNTIME_DIR
 #       in a fresh private folder, so the user's own keyring is never touched;
+#   with-keyring.sh locked <program> [args]: the same daemon with its collection locked again
+#       and no display for the prompter that would unlock it: it answers reads ("no such entry")
+#       and refuses writes;
 #   with-keyring.sh nobus <program> [args]: no session bus at all (a missing socket).
 # The program learns the mode from VX_KEYRING. When the daemon cannot start, the tests are
 # skipped with the reason, except under CI=true, where that fails.
@@ -36,7 +39,10 @@ for tool in dbus-run-session dbus-send gnome-keyring-daemon secret-tool; do
   command -v "$tool" >/dev/null 2>&1 || cannot "$tool is not installed" "$@"
 done
 
+# A prompter of the keyring must never open on a real display.
+unset DISPLAY WAYLAND_DISPLAY
 export -f cannot
+export VX_KEYRING_MODE=$mode
 exec dbus-run-session -- bash -c '
   printf "%s" "vexa5-test-keyring" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
   daemon=$!
@@ -47,7 +53,12 @@ exec dbus-run-session -- bash -c '
     sleep 0.05
   done
   kill -0 "$daemon" 2>/dev/null || cannot "gnome-keyring-daemon did not start" "$@"
-  VX_KEYRING=store "$@"
+  if [ "$VX_KEYRING_MODE" = locked ]; then
+    dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+      org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login >/dev/null ||
+      cannot "the keyring could not be locked" "$@"
+  fi
+  VX_KEYRING=$VX_KEYRING_MODE "$@"
   rc=$?
   kill "$daemon" 2>/dev/null
   wait "$daemon" 2>/dev/null

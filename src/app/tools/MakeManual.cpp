@@ -483,7 +483,7 @@ void drawTitlePage(QPainter& p, const Settings& settings, const QString& version
     p.setPen(kGrey);
     p.setFont(font(11));
     p.drawText(QRectF(left, titleTop + mmToDevice(34), width, mmToDevice(8)), Qt::AlignLeft | Qt::AlignTop,
-               version);
+               QStringLiteral("Version ") + version);
     if (!settings.cover.isEmpty()) {
         const QImage cover(folder + QLatin1Char('/') + settings.cover);
         if (!cover.isNull()) {

@@ -29,8 +29,8 @@ PageBase {
     ]
 
     // The pictures are as wide as their sections; on a short window they lose height (and width
-    // with it) so that the titles and the longest help text stay above the bottom bar's dots
-    // (u30 into the bar).
+    // with it) so that the titles and the longest help text stay above the bottom bar's logo and
+    // dots (which stand u30 into the bar).
     property real textsHeight: 0
     function measureTexts() {
         var h = 0
@@ -41,7 +41,7 @@ PageBase {
         textsHeight = h
     }
     readonly property real pictureHeight: Math.max(props.u100, Math.min(width / 3 * 364 / 394,
-        height - props.u70 - props.u70 - textsHeight))
+        height - props.u70 - props.u80 - textsHeight))
 
     // the pictures' own background, where smaller pictures leave room at their sides
     Rectangle {

@@ -132,7 +132,7 @@ PageBase {
         objectName: "jobGrid"
         x: props.u40
         width: parent.width - props.u40
-        height: parent.height - props.u150
+        height: parent.height - props.u100
         cellWidth: props.u280
         cellHeight: props.u330
         highlightMoveDuration: 500
@@ -151,7 +151,9 @@ PageBase {
     BottomBar {
         id: bottomBar
         superItem: root
-        y: parent.height - props.u125
+        // at the window's bottom, as the other pages' bars (u125 above the bottom of the window
+        // with its tool bar)
+        y: parent.height - height
         SortToggle {
             parent: bottomBar.sortTogglePlace
             anchors.verticalCenter: parent.verticalCenter
