@@ -20,6 +20,7 @@
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
+#include "vx_JobListIF.h"
 #include "vx_SampleJob.h"
 #include "vx_test_env.h"
 
