@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <libraw/libraw.h>
 
 #include <atomic>
@@ -142,12 +143,16 @@ TEST(RawProbe, CancelKillsTheProbe)
         QElapsedTimer clock;
         clock.start();
         int owner = 0;
-        auto cancelled = [&] { return !fromThread && clock.elapsed() > 300; };
+        // Cancelled once the probe runs (it has written its id): on a loaded machine the shell may
+        // take longer to start than any fixed delay, and a probe ended before it wrote its id
+        // could not be looked for.
+        auto probeRuns = [&] { return QFileInfo(pidFile).size() > 0; };
+        auto cancelled = [&] { return !fromThread && probeRuns(); };
         vx_RawDecoder decoder(nullptr, cancelled, &owner);
         std::atomic<bool> done{false};
         std::thread canceller([&] {
             while (fromThread && !done) {
-                if (clock.elapsed() > 300)
+                if (probeRuns())
                     vx_RawDecoder::requestCancel(&owner);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
