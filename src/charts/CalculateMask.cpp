@@ -382,6 +382,11 @@ int CalculateMask(unsigned int* pixels, int width, int height, double* x, double
     field.push_back(mergePatchSequences(groups));
     PatchSequence& S = field.front();
     const int n = int(S.regions.size());
+    // Far more regions than the layout has patches are no chart's field but a fine texture (a
+    // fabric, a printed grid), where the linking below, which compares regions pair by pair
+    // along every chain, would take seconds.
+    if (double(n) > 4.0 * double(columns) * double(rows) + 256.0)
+        return -1;
 
     double cx[4] = {x[0], x[1], x[2], x[3]};
     double cy[4] = {y[0], y[1], y[2], y[3]};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -87,8 +88,10 @@ struct Moments
 // largest value, so that no region reaches there.
 struct ColourChange
 {
-    std::vector<uint16_t> alongRow;
-    std::vector<uint16_t> downColumn;
+    // Left uninitialised when made: every value is written once below (a working image has
+    // half a million pixels, and clearing them first costs as much as computing them).
+    std::unique_ptr<uint16_t[]> alongRow;
+    std::unique_ptr<uint16_t[]> downColumn;
     uint16_t at(size_t i) const { return std::max(alongRow[i], downColumn[i]); }
 };
 
@@ -96,8 +99,15 @@ ColourChange colourChange(const unsigned int* pixels, int W, int H)
 {
     const size_t N = size_t(W) * size_t(H);
     ColourChange change;
-    change.alongRow.assign(N, 0xffff);
-    change.downColumn.assign(N, 0xffff);
+    change.alongRow.reset(new uint16_t[N]);
+    change.downColumn.reset(new uint16_t[N]);
+    // The border that cannot be measured: the top and bottom rows here, the ends of the other
+    // rows as they are measured.
+    for (int y = 0; y < H; ++y)
+        if (y < kMargin || y >= H - kMargin) {
+            std::fill_n(&change.alongRow[size_t(y) * W], W, uint16_t(0xffff));
+            std::fill_n(&change.downColumn[size_t(y) * W], W, uint16_t(0xffff));
+        }
     // Rolling rows, three channels side by side: sums of three pixels along a row (the last
     // three image rows), and sums of 3 x 3 pixels (the last 2 kReach + 1 rows).
     constexpr int kBoxRows = 2 * kReach + 1;
@@ -133,6 +143,10 @@ ColourChange colourChange(const unsigned int* pixels, int W, int H)
         const uint16_t* below = b;
         uint16_t* ox = &change.alongRow[size_t(yc) * W];
         uint16_t* oy = &change.downColumn[size_t(yc) * W];
+        for (int x = 0; x < kMargin; ++x) {
+            ox[x] = ox[W - 1 - x] = 0xffff;
+            oy[x] = oy[W - 1 - x] = 0xffff;
+        }
         for (int x = kMargin; x < W - kMargin; ++x) {
             int dx = 0, dy = 0;
             for (int c = 0; c < 3; ++c) {
@@ -317,7 +331,7 @@ std::vector<unsigned int> exposedCopy(const unsigned int* pixels, int width, int
     if (!pixels || width <= 0 || height <= 0)
         return out;
     const size_t n = size_t(width) * size_t(height);
-    out.resize(n);
+    out.reserve(n);
     size_t histogram[256] = {};
     for (size_t i = 0; i < n; ++i) {
         const unsigned int p = pixels[i];
@@ -338,7 +352,7 @@ std::vector<unsigned int> exposedCopy(const unsigned int* pixels, int width, int
         table[v] = unsigned(std::min(255L, std::lround(v * gain)));
     for (size_t i = 0; i < n; ++i) {
         const unsigned int p = pixels[i];
-        out[i] = table[(p >> 16) & 0xffu] << 16 | table[(p >> 8) & 0xffu] << 8 | table[p & 0xffu];
+        out.push_back(table[(p >> 16) & 0xffu] << 16 | table[(p >> 8) & 0xffu] << 8 | table[p & 0xffu]);
     }
     return out;
 }

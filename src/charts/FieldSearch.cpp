@@ -18,6 +18,8 @@ constexpr double kSizeRatio = 1.5;
 // Lattice vectors are sought within this angle (degrees) of the image's rows and columns: the
 // chart view turns the shot by quarter turns, and a chart is photographed about upright.
 constexpr double kConeDeg = 30.0;
+// The most steps tried as the lattice vector (see latticeVectors).
+constexpr size_t kStepCandidates = 256;
 // A region lies on the lattice when its centre is within this share of a pitch of a cell's.
 constexpr double kOnCell = 0.25;
 // Regions on the lattice are of about one size: within this factor of the regions' median.
@@ -174,10 +176,14 @@ bool FieldSearch::latticeVectors(Vec* u, Vec* v) const
         if (bestD < 1e300)
             down.push_back(d);
     }
-    // The step with the most others within a sixth of its length, and their mean.
+    // The step with the most others within a sixth of its length, and their mean. A chart's
+    // step is shared by a good part of the steps, so a few hundred of them, evenly picked, are
+    // enough candidates, and an image of countless small things costs no more than that.
     auto common = [](const std::vector<Vec>& steps, Vec* out) {
         int best = 0;
-        for (const Vec& c : steps) {
+        const size_t every = std::max<size_t>(1, steps.size() / kStepCandidates);
+        for (size_t k = 0; k < steps.size(); k += every) {
+            const Vec& c = steps[k];
             const double tol = length(c) / 6.0;
             Vec sum;
             int n = 0;

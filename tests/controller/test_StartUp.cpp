@@ -169,10 +169,17 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
 // Files a user may leave in the data folders, made to stall or crash the readers: nested
 // 140,000 levels deep, targets inside targets, template paths out of the templates folder, a "|"
 // in a set's name, FIFOs named like job, template, set and film-curve files. The program starts
-// as ever, shows its jobs, and leaves each such file out.
+// as ever, shows its overview, lists its jobs, and leaves each such file out.
 TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
 {
     FreshHome home("hostile-home");
+    // A first start, which also names the data folders.
+    {
+        Arguments args;
+        ASSERT_EQ(runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)),
+                           [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }),
+                  0);
+    }
     const QByteArray deep = QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000);
     const QString jobs = vx_Application::jobsDirPath(), templates = vx_Application::templatesDirPath();
     const QString targets = templates + "/Targets", sets = vx_Application::setsDirPath();
@@ -217,8 +224,14 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
                                   skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2)).toPoint());
                 return;
             }
-            if (!onScreen(findItem(root, "frontPage")) || !onScreen(findItem(root, "jobCard_Studio"))) return;
-            shown << "Studio";
+            QQuickItem* strip = findItem(root, "jobsNavigation");
+            if (!onScreen(findItem(root, "frontPage")) || !onScreen(strip)) return;
+            for (const QString& name : {QStringLiteral("Sample"), QStringLiteral("Studio")})
+                if (showsText(strip, name)) shown << name;
+            if (shown.size() < 2) {
+                shown.clear();
+                return;
+            }
             poll->stop();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
@@ -226,8 +239,9 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
         QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(shown, QStringList{"Studio"});
-    EXPECT_EQ(jobNames, (QStringList{"Nested", "Studio"})) << "the deep file and the FIFO left out";
+    EXPECT_EQ(shown, (QStringList{"Sample", "Studio"})) << "the overview shows the jobs";
+    jobNames.sort();
+    EXPECT_EQ(jobNames, (QStringList{"Nested", "Sample", "Studio"})) << "the deep file and the FIFO left out";
     EXPECT_EQ(setList, "Deep") << "a name with the list's separator is not listed, a FIFO not at all";
     EXPECT_FALSE(filmCurve);
 }
