@@ -65,7 +65,8 @@ QString CppImageWidget::customIlluminantFile(const QString& name, const QString&
 
 void CppImageWidget::startProfiling()
 {
-    if (!m_job)
+    // A grid the recognition could not place measures whatever lies under it: no profile of that.
+    if (!m_job || !checkGridsPlaced())
         return;
     vx_JobIF& job = *m_job;
     vx_jobExpertSettings* settings = job.expertSettings();

@@ -36,6 +36,9 @@ public:
     virtual void alertInformation(const QString&, const QString&) {}
     // After a shot has loaded: true when the job moved on to a next target.
     virtual bool selectNextTarget4Drop() = 0;
+    // A shot handed to the item that did not load (or gave way to a newer one before it had):
+    // it is no shot of the job's current target.
+    virtual void forgetShot(const QString&) {}
     virtual void selectTarget4Profiling(int index) = 0;
     virtual void setProfileNameTag(const QString& tag) = 0;
     virtual void setProfileName(const QString& name, int prefixLength) = 0;

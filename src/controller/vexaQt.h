@@ -192,6 +192,8 @@ public slots:
 
     // Drops, the target animation of the drop cycle, the profiling stage and the manual.
     void dropShot(QString shotPath, QStringList vexaRawExtForceWhiteList = QStringList());
+    // A shot the chart item could not load: it leaves the current target's shots.
+    void forgetShot(const QString& shot);
     void dropC1Tif(QString path);
     void dropWhite(QString path);
     void setProfilingStage(QString stage);
@@ -339,6 +341,10 @@ private:
     void disconnectProgress();
     // The chart item's current shot among its shots (0 without a chart item).
     int currentShotIndex() const;
+    // Removes the last entry of shot from the target's shots; false when it holds none.
+    static bool removeLastShot(vx_targetInfo* target, const QString& shot);
+    // The "targets" and "currentTargetShots" keys of "currentJob" made anew from the job.
+    void publishCurrentTargetShots(vx_Job* job);
     // The active sorted list: the automatic one while the sorting flag is set, else the fixed one.
     const QStringList& activeSortedList() const;
     // Reads one stored sorted list (the job names in list order when none is stored).

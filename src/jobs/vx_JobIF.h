@@ -140,6 +140,9 @@ public:
 
 signals:
     void chartImageProgress(double progress);
+    // After a chart image load: on success the camera whose film curve is missing (empty when
+    // none is); on failure the reader's reason (Image::loadError's phrases), empty when the
+    // load's result was no longer wanted (a newer shot, a reset), which is no failure.
     void chartImageLoaded(bool success, QString message);
     void chartImageLoading(bool loading);
     void chartC1TifProgress(double progress);

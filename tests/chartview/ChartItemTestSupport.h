@@ -95,6 +95,7 @@ public:
         return nextAnswer;
     }
     void selectTarget4Profiling(int index) override { selectedTargets << index; }
+    void forgetShot(const QString& shot) override { forgotten << shot; }
     void setProfileNameTag(const QString& t) override { tag = t; }
     void setProfileName(const QString& name, int prefixLength) override
     {
@@ -109,7 +110,7 @@ public:
 
     vx_JobListIF* list = nullptr;
     CppImageWidget* registered = nullptr;
-    QStringList alerts, warnings, informations, createdProfiles;
+    QStringList alerts, warnings, informations, createdProfiles, forgotten;
     QList<double> progress;
     QList<bool> compareLists;
     int nextCalls = 0;
