@@ -47,6 +47,9 @@ public:
     // forgets it only when it is the registered one). A host without picker ignores both.
     virtual void registerLoupe(CppZoomedArea*) {}
     virtual void unregisterLoupe(CppZoomedArea*) {}
+    // Whether the user agreed, since the last question, to replace the profile file at path; the
+    // agreement is used up by asking. A host that never asks answers false.
+    virtual bool takeOverwriteConsent(const QString&) { return false; }
     // A profiling run: its progress in percent (the "currentJob" key "progressValue"), the profile
     // it made, and the compare menu made anew for it (grey: the new profile's data are grey).
     virtual void setProfilingProgress(double) {}

@@ -215,8 +215,9 @@ public:
 
     // ---- command line ----
 public slots:
-    // Whether "-outputName" gives a name the profile may bear: the chart page's profile-name
-    // field is then read-only.
+    // Whether the chart page's profile-name field is read-only: while the job that "-outputName"
+    // named (a valid profile file name) is current, until its run is reset (a new run, another
+    // job made current). Later shots are named as usual and the field is editable again.
     bool isReadOnlyProfileName();
 
 public:
@@ -230,6 +231,8 @@ private:
     // The "-chartImage" path, a relative one taken from the start folder.
     QString commandLineChartImage() const;
     QString m_startFolder;
+    // The job whose run bears the "-outputName" name; empty once that run has been reset.
+    QString m_outputNameJob;
     // ---- end of command line ----
     // ---- profile naming and comparing ----
 public:
@@ -245,6 +248,9 @@ public:
     // profiles or, for grey, every grey ICC profile), else from the entries kept; a compare name
     // no longer offered gives way to the first entry.
     void makeCompareProfilesList(bool grey);
+    // Whether the user consented to replacing the profile at path since the last question;
+    // the consent is used up.
+    bool takeOverwriteConsent(const QString& path);
     // A profile name as the compare menu shows it: without a final ".dcp" or ".icc".
     static QString compareMenuText(const QString& name);
     // The address of the film-curve help page: the setting "filmCurveHelpAddress", else the
@@ -252,7 +258,12 @@ public:
     static QString filmCurveHelpAddress();
 
 public slots:
+    // Whether a profile of the name exists (or the file a run of the current job writes); a new
+    // question, so an earlier consent to replace is dropped.
     bool doesProfileExist(QString profileName);
+    // The user answered the question with OVERWRITE: the file a run of the current job writes
+    // may be replaced, once.
+    void consentToOverwrite();
     void selectedProfileCompareChanged(QString profileName);
     void setCompareProfileActiveChecked(bool checked);
     // Reveals the created profile in the file manager (the argument is not used).
@@ -377,6 +388,8 @@ private:
     QString m_createdProfilePath;
     QString m_compareProfile;
     bool m_compareActive = false;
+    // The profile file the user agreed to replace (empty: none).
+    QString m_overwriteConsent;
     QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;

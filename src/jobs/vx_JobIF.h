@@ -87,6 +87,12 @@ public:
                         const qmrk_Spline1* gammaCurve, double gamma, double value2, int rotation) = 0;
     // The folder the profile goes to, with a trailing "/".
     virtual QString profileBasePath() const = 0;
+    // The file a run started now writes: the folder, the profile name and its extension.
+    QString profileFilePath() const
+    {
+        bool numbered = false;
+        return profileBasePath() + prepareProfileName(profileName(), profileExtension(), 0, false, numbered);
+    }
     virtual const QString& profileName() const = 0;
     virtual void setProfileName(const QString& name) = 0;
     virtual const QString& profilePrefix() const = 0;

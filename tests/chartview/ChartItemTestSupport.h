@@ -96,6 +96,12 @@ public:
     }
     void selectTarget4Profiling(int index) override { selectedTargets << index; }
     void forgetShot(const QString& shot) override { forgotten << shot; }
+    bool takeOverwriteConsent(const QString& path) override
+    {
+        const bool given = path == consent;
+        consent.clear();
+        return given;
+    }
     void setProfileNameTag(const QString& t) override { tag = t; }
     void setProfileName(const QString& name, int prefixLength) override
     {
@@ -120,6 +126,8 @@ public:
     int prefix = -1;
     int pickerToggles = 0;
     QList<vx_ImagePatchGridWidget*> patchInfoFrom;
+    // The profile file the user agreed to replace (used up when asked).
+    QString consent;
 };
 
 class ShadingSettings : public vx_jobExpertSettings

@@ -414,6 +414,8 @@
     <message><source>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</source><translation>Das Target wurde nicht automatisch gefunden. Ziehen Sie die Ecken des Rasters auf die Eckfelder des Targets.</translation></message>
     <message><source>Grid not placed</source><translation>Raster nicht platziert</translation></message>
     <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>Das Raster wurde nicht auf das Target gesetzt. Ziehen Sie die Ecken des Rasters auf die Eckfelder des Targets und starten Sie die Profilierung erneut.</translation></message>
+    <message><source>Profile exists</source><translation>Profil existiert</translation></message>
+    <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>Das Profil „%1“ existiert bereits und wurde nicht ersetzt. Starten Sie die Profilierung erneut, um gefragt zu werden, ob es ersetzt werden soll, oder geben Sie dem Profil einen anderen Namen.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>

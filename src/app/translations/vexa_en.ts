@@ -414,6 +414,8 @@
     <message><source>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</source><translation>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</translation></message>
     <message><source>Grid not placed</source><translation>Grid not placed</translation></message>
     <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</translation></message>
+    <message><source>Profile exists</source><translation>Profile exists</translation></message>
+    <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>

@@ -162,7 +162,10 @@ Rectangle {
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
 
-        function onOK() { bar.startProfiling() }
+        function onOK() {
+            vexaQt.consentToOverwrite()
+            bar.startProfiling()
+        }
         // the name stays for editing
         function onCancel() {
             nameField.forceActiveFocus()
