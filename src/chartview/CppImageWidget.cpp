@@ -72,6 +72,8 @@ void CppImageWidget::initializeWidget()
     connect(this, &CppImageWidget::signalYellowDeltaChecked, m_overlay,
             &vx_ImagePatchGridWidget::setYellowDeltaColorsEnabled);
     connect(this, &CppImageWidget::signalRedDeltaChecked, m_overlay, &vx_ImagePatchGridWidget::setRedDeltaColorsEnabled);
+    connect(m_overlay, &vx_ImagePatchGridWidget::gridMovedByUser, this, [this] { setGridPlaced(true); });
+    m_overlay->setGridPlaced(isGridPlaced());
     if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
         host->connectOverlay(m_overlay);
     polish();
@@ -120,7 +122,11 @@ void CppImageWidget::rotate(bool clockwise)
     else
         m_overlay->setRotateCCW();
     m_shotRotations[m_currentShot] = m_overlay->rotationAngle();
-    updateMaskToImage(nullptr);
+    // A grid not placed that now fits the chart well counts as placed; a placed one stays so.
+    float score = -1.0f;
+    updateMaskToImage(&score);
+    if (!isGridPlaced() && score >= 0.0f && score < float(vx_ImageWidget::c_quickDeltaELimit))
+        setGridPlaced(true);
 }
 
 // --- painting and input ---

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPolygonF>
+#include <QSet>
 #include <QQuickPaintedItem>
 #include <QSize>
 #include <QString>
@@ -48,6 +49,9 @@ class CppImageWidget : public QQuickPaintedItem
     Q_PROPERTY(bool isFilmCurveMissing MEMBER m_isFilmCurveMissing NOTIFY signalIsFilmCurveMissingChanged)
     Q_PROPERTY(QString errorExtractFilmCurve MEMBER m_errorExtractFilmCurve NOTIFY signalErrorExtractFilmCurveChanged)
     Q_PROPERTY(bool isMaskExtended MEMBER m_isMaskExtended NOTIFY signalIsMaskExtendedChanged)
+    // Whether the current target's grid lies on its chart: false after the chart recognition
+    // found no chart, until the user moves a point of the grid.
+    Q_PROPERTY(bool isGridPlaced READ isGridPlaced NOTIFY signalIsGridPlacedChanged)
 
 public:
     explicit CppImageWidget(QQuickItem* parent = nullptr);
@@ -64,6 +68,10 @@ public:
     QString shot() const { return m_currentShot; }
     void setJobByName(const QString& name);
     QString jobByName() const;
+    // Shows the shot and has the bound job load it. A shot that fails to load leaves the shots
+    // list again, the shot shown before comes back, and the host forgets it and alerts the file
+    // and the reader's reason. A shot that gave way to a newer one before it had loaded never
+    // loaded either: it leaves the list (and the host forgets it) once the newer one's load ends.
     void addShot(const QString& shot);
     void addC1Tif(const QString& path);
     void addWhite(const QString& path);
@@ -85,8 +93,11 @@ public:
 
     // --- profiling, QA statistics and report ---
     // The job's run is prepared and started; the outcome arrives through the alerts and the
-    // profiling manager's signals.
+    // profiling manager's signals. Refused, with a warning, while a target's grid is not placed.
     void startProfiling();
+    // Whether every target's grid is placed; when not, a warning tells the user to place it.
+    Q_INVOKABLE bool checkGridsPlaced();
+    bool isGridPlaced() const;
     void cancelProfiling();
     // Asks for a PDF file name and writes the QA report there; a request while one is being
     // written is ignored.
@@ -111,7 +122,8 @@ public:
 
     // The rotation search: tries 0, 90, 180 and 270 in turn (tryAngle places and returns the
     // score, -1 for none) until a score from 0 to below the limit; the angle chosen (0 when none).
-    static int searchRotation(const std::function<float(int angle)>& tryAngle);
+    // found (may be null) tells whether any score was below the limit.
+    static int searchRotation(const std::function<float(int angle)>& tryAngle, bool* found = nullptr);
     // The size of the reduced image the chart is detected in, for a pixmap of that size turned
     // by rotation degrees.
     static QSize workingSize(const QSize& pixmap, int rotation);
@@ -138,6 +150,7 @@ signals:
     void signalIsFilmCurveMissingChanged();
     void signalErrorExtractFilmCurveChanged();
     void signalIsMaskExtendedChanged();
+    void signalIsGridPlacedChanged();
     void signalGreenDeltaChecked(bool checked);
     void signalYellowDeltaChecked(bool checked);
     void signalRedDeltaChecked(bool checked);
@@ -187,6 +200,9 @@ private:
     void unbindJob();
     // The end of the drop cycle, after the last target's shot has loaded.
     void lastShotDropped();
+    // The end of the load of the shots added last: loaded (the last one) or failed for reason
+    // (empty: a result no longer wanted, which ends nothing).
+    void shotLoadEnded(bool loaded, const QString& reason);
     // The job's current images to the overlay, and a repaint.
     void showCurrentImages();
     // Rows and columns of the bound job's current target description (0 without one).
@@ -204,15 +220,28 @@ private:
     QString deltaEFormulaName() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
+    // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
+    void setGridPlaced(bool placed);
+    // The overlay shows the current target's placement state.
+    void showGridPlaced();
 
     QStringList m_shots;
     QString m_currentShot;
+    // The shots added whose load has not ended (the last one is being loaded, the others gave
+    // way to it), and the shot shown before them (shown again when the load fails).
+    QStringList m_loadingShots;
+    QString m_shotBeforeLoad;
     QString m_action;
     // Not owned: the controller's job list owns the job. A job deleted while bound is dropped.
     QPointer<vx_JobIF> m_job;
     vx_ImagePatchGridWidget* m_overlay = nullptr;
     QMap<QString, int> m_shotRotations;
     QMap<int, QPolygonF> m_maskCache;
+    // The bound job's targets whose grid the recognition could not place and the user has not
+    // moved since.
+    QSet<int> m_unplacedTargets;
+    // The last placement came from a grid file the user saved for the shot.
+    bool m_gridRestored = false;
     bool m_greenDelta = true;
     bool m_yellowDelta = true;
     bool m_redDelta = true;

@@ -11,6 +11,8 @@
 #include "vx_Statistics.h"
 #include "vx_targetInfo.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtDebug>
 
@@ -51,6 +53,8 @@ void CppImageWidget::setJobByName(const QString& name)
 
 void CppImageWidget::unbindJob()
 {
+    m_loadingShots.clear();
+    m_unplacedTargets.clear();
     if (m_job)
         disconnect(m_job, nullptr, this, nullptr);
     m_job = nullptr;
@@ -60,14 +64,63 @@ void CppImageWidget::unbindJob()
 
 QString CppImageWidget::jobByName() const { return m_job ? m_job->humanReadableJobName() : QString(); }
 
+namespace {
+
+QString localPath(const QString& shot)
+{
+    const QUrl url(shot);
+    return url.isLocalFile() ? url.toLocalFile() : shot;
+}
+
+void removeLast(QStringList& list, const QString& text)
+{
+    const int i = list.lastIndexOf(text);
+    if (i >= 0)
+        list.removeAt(i);
+}
+
+} // namespace
+
 void CppImageWidget::addShot(const QString& shot)
 {
+    if (m_loadingShots.isEmpty())
+        m_shotBeforeLoad = m_currentShot;
     m_currentShot = shot;
     m_shots.append(shot);
-    const QUrl url(shot);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : shot;
-    if (m_job)
-        m_job->setChartImageFilePath(path);
+    if (m_job) {
+        m_loadingShots.append(shot);
+        m_job->setChartImageFilePath(localPath(shot));
+    }
+}
+
+void CppImageWidget::shotLoadEnded(bool loaded, const QString& reason)
+{
+    if (m_loadingShots.isEmpty() || (!loaded && reason.isEmpty()))
+        return;
+    // A success is the last shot's: a newer shot drops the result of the load before it.
+    const QString last = m_loadingShots.last();
+    QStringList gone = m_loadingShots;
+    m_loadingShots.clear();
+    if (loaded)
+        gone.removeLast();
+    else
+        m_currentShot = m_shotBeforeLoad;
+    vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
+    for (const QString& shot : gone) {
+        removeLast(m_shots, shot);
+        if (host)
+            host->forgetShot(shot);
+    }
+    if (loaded)
+        return;
+    // The job gave the target's chart back; the overlay shows it again.
+    if (m_overlay && m_job)
+        showCurrentImages();
+    if (host) {
+        const QString reasonText = QCoreApplication::translate("Image", reason.toUtf8().constData());
+        host->alertCritical(tr("Shot not loaded"), tr("The shot '%1' could not be loaded: %2.")
+                                                       .arg(QFileInfo(localPath(last)).fileName(), reasonText));
+    }
 }
 
 void CppImageWidget::addC1Tif(const QString& path)
@@ -119,6 +172,8 @@ void CppImageWidget::showCurrentImages()
 {
     m_overlay->setPixmap(m_job->chartPixmap(), m_job->rawChartImage(), m_job->chartPixmapPretty(),
                          m_job->rawWhiteImage());
+    // The target shown may have changed.
+    showGridPlaced();
     polish();
     update();
 }
@@ -129,6 +184,10 @@ void CppImageWidget::resetRuntime(bool imageOnly)
     m_isWhiteImageRequested = false;
     m_isFilmCurveMissing = false;
     if (!imageOnly) {
+        // The job drops the load with its shots, and their grids start anew.
+        m_loadingShots.clear();
+        m_unplacedTargets.clear();
+        showGridPlaced();
         m_shotRotations.clear();
         if (m_overlay)
             m_overlay->setRotationAngle(0);

@@ -65,9 +65,22 @@ QString CppImageWidget::customIlluminantFile(const QString& name, const QString&
 
 void CppImageWidget::startProfiling()
 {
-    if (!m_job)
+    // A grid the recognition could not place measures whatever lies under it: no profile of that.
+    if (!m_job || !checkGridsPlaced())
         return;
     vx_JobIF& job = *m_job;
+    // An existing profile is replaced only when the user said so for this very file, whichever
+    // way the start came about.
+    const QString profileFile = job.profileFilePath();
+    vx_ChartItemHostIF* asked = vx_ChartItemHostIF::instance();
+    if (QFileInfo::exists(profileFile) && !(asked && asked->takeOverwriteConsent(profileFile))) {
+        if (asked)
+            asked->alertWarning(tr("Profile exists"),
+                                tr("The profile '%1' exists already and was not replaced. Start profiling again to be "
+                                   "asked whether to replace it, or give the profile another name.")
+                                    .arg(QFileInfo(profileFile).fileName()));
+        return;
+    }
     vx_jobExpertSettings* settings = job.expertSettings();
     if (!settings)
         return;

@@ -28,8 +28,10 @@ QPolygonF wholeImage() { return QPolygonF({{0, 0}, {1, 0}, {0, 1}, {1, 1}}); }
 
 } // namespace
 
-int CppImageWidget::searchRotation(const std::function<float(int angle)>& tryAngle)
+int CppImageWidget::searchRotation(const std::function<float(int angle)>& tryAngle, bool* found)
 {
+    if (found)
+        *found = false;
     QMap<float, int> scores;
     for (int angle : kAngles) {
         const float score = tryAngle(angle);
@@ -39,8 +41,11 @@ int CppImageWidget::searchRotation(const std::function<float(int angle)>& tryAng
                 break;
         }
     }
-    if (!scores.isEmpty() && scores.firstKey() < float(vx_ImageWidget::c_quickDeltaELimit))
+    if (!scores.isEmpty() && scores.firstKey() < float(vx_ImageWidget::c_quickDeltaELimit)) {
+        if (found)
+            *found = true;
         return scores.first();
+    }
     return 0;
 }
 
@@ -73,6 +78,8 @@ QPolygonF CppImageWidget::halfTurned(const QPolygonF& corners)
 
 void CppImageWidget::catchImageLoaded(bool ok, const QString& filmCurveText)
 {
+    // On failure the text is the reader's reason.
+    shotLoadEnded(ok, filmCurveText);
     if (!ok || !m_job)
         return;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
@@ -86,23 +93,35 @@ void CppImageWidget::catchImageLoaded(bool ok, const QString& filmCurveText)
         return;
     }
 
+    // The new shot's grid counts as placed only once the recognition (or the user) placed it.
+    setGridPlaced(false);
     if (filmCurveText.isEmpty() && m_overlay) {
         m_maskCache.clear();
         const bool wasDeferred = m_overlay->isUpdateDeferred();
         m_overlay->setUpdateDeferred(true);
         m_overlay->setTemperature(0.0);
         showCurrentImages();
-        const int chosen = searchRotation([this](int angle) {
-            m_overlay->setRotationAngle(angle);
-            float score = -1.0f;
-            updateMaskToImage(&score);
-            return score;
-        });
+        bool found = false;
+        const int chosen = searchRotation(
+            [this](int angle) {
+                m_overlay->setRotationAngle(angle);
+                float score = -1.0f;
+                updateMaskToImage(&score);
+                return score;
+            },
+            &found);
         m_overlay->setRotationAngle(chosen);
         m_shotRotations[m_currentShot] = m_overlay->rotationAngle();
         updateMaskToImage(nullptr);
         setImageProfileFromShot();
         m_overlay->setUpdateDeferred(wasDeferred);
+        // A chart drawn from chart data lies where its layout says, a grid the user saved for
+        // the shot where the user put it; elsewhere the quick profile's fit tells.
+        const bool placed = found || m_gridRestored || m_job->isChartImageFileICC() || m_job->isChartImageFileTxt();
+        setGridPlaced(placed);
+        if (!placed && host)
+            host->alertWarning(tr("Chart not found"), tr("The chart was not found automatically. Drag the grid's "
+                                                         "corners onto the chart's corner patches."));
     }
 
     const bool movedOn = host && host->selectNextTarget4Drop();
@@ -122,7 +141,8 @@ void CppImageWidget::updateMaskToImage(float* score)
     if (!m_job || !m_overlay)
         return;
     const int r = m_overlay->rotationAngle();
-    if (m_job->loadPatchGrid(r)) {
+    m_gridRestored = m_job->loadPatchGrid(r);
+    if (m_gridRestored) {
         m_overlay->doMeasurement(score);
         return;
     }
@@ -174,4 +194,41 @@ void CppImageWidget::updateMaskToImage(float* score)
         p[i] = QPoint(roundHalfUp(w * (corners[i].x() * rw) / sw), roundHalfUp(h * (corners[i].y() * rh) / sh));
     grid->setCorners(p[0], p[1], p[2], p[3]);
     m_overlay->doMeasurement(score);
+}
+
+// --- whether the grid is placed ---
+
+bool CppImageWidget::isGridPlaced() const
+{
+    return !m_job || !m_unplacedTargets.contains(m_job->currentTarget());
+}
+
+void CppImageWidget::setGridPlaced(bool placed)
+{
+    if (!m_job)
+        return;
+    const int target = m_job->currentTarget();
+    if (placed)
+        m_unplacedTargets.remove(target);
+    else
+        m_unplacedTargets.insert(target);
+    showGridPlaced();
+}
+
+void CppImageWidget::showGridPlaced()
+{
+    if (m_overlay)
+        m_overlay->setGridPlaced(isGridPlaced());
+    emit signalIsGridPlacedChanged();
+}
+
+bool CppImageWidget::checkGridsPlaced()
+{
+    if (m_unplacedTargets.isEmpty())
+        return true;
+    if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+        host->alertWarning(tr("Grid not placed"),
+                           tr("The grid has not been placed on the chart. Drag the grid's corners onto the chart's "
+                              "corner patches, then start profiling again."));
+    return false;
 }

@@ -36,6 +36,9 @@ public:
     virtual void alertInformation(const QString&, const QString&) {}
     // After a shot has loaded: true when the job moved on to a next target.
     virtual bool selectNextTarget4Drop() = 0;
+    // A shot handed to the item that did not load (or gave way to a newer one before it had):
+    // it is no shot of the job's current target.
+    virtual void forgetShot(const QString&) {}
     virtual void selectTarget4Profiling(int index) = 0;
     virtual void setProfileNameTag(const QString& tag) = 0;
     virtual void setProfileName(const QString& name, int prefixLength) = 0;
@@ -44,6 +47,9 @@ public:
     // forgets it only when it is the registered one). A host without picker ignores both.
     virtual void registerLoupe(CppZoomedArea*) {}
     virtual void unregisterLoupe(CppZoomedArea*) {}
+    // Whether the user agreed, since the last question, to replace the profile file at path; the
+    // agreement is used up by asking. A host that never asks answers false.
+    virtual bool takeOverwriteConsent(const QString&) { return false; }
     // A profiling run: its progress in percent (the "currentJob" key "progressValue"), the profile
     // it made, and the compare menu made anew for it (grey: the new profile's data are grey).
     virtual void setProfilingProgress(double) {}

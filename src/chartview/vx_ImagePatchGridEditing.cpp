@@ -134,6 +134,14 @@ void vx_ImagePatchGridWidget::hoverMoveEvent(QHoverEvent* event)
     vx_ImageWidget::hoverMoveEvent(event);
 }
 
+void vx_ImagePatchGridWidget::setGridPlaced(bool placed)
+{
+    if (m_gridPlaced == placed)
+        return;
+    m_gridPlaced = placed;
+    requestUpdate();
+}
+
 void vx_ImagePatchGridWidget::mousePressEvent(QMouseEvent* event)
 {
     PatchGrid* grid = m_job ? m_job->patchGrid() : nullptr;
@@ -145,6 +153,7 @@ void vx_ImagePatchGridWidget::mousePressEvent(QMouseEvent* event)
     const int point = findSelectedPoint(pos);
     if (point >= 0) {
         m_pointDragging = true;
+        m_dragMoved = false;
         m_selectedPoint = point;
     } else if (isInsideTarget(pos) && m_sideBySide) {
         m_gridDragging = true;
@@ -171,6 +180,7 @@ void vx_ImagePatchGridWidget::mouseMoveEvent(QMouseEvent* event)
         const QPoint step(int(vx_roundHalfUp(d.x())), int(vx_roundHalfUp(d.y())));
         if (m_pointDragging) {
             grid->setPos(m_selectedPoint, grid->pos(m_selectedPoint) + step);
+            m_dragMoved = m_dragMoved || !step.isNull();
         } else {
             for (int i = 0; i < PatchGrid::kPoints; ++i)
                 grid->setPos(i, grid->pos(i) + step);
@@ -194,6 +204,8 @@ void vx_ImagePatchGridWidget::mouseReleaseEvent(QMouseEvent* event)
         m_measurementPending = true;
         updateStatistics();
         requestUpdate();
+        if (m_dragMoved)
+            emit gridMovedByUser();
         return;
     }
     if (m_gridDragging) {

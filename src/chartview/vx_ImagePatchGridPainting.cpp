@@ -27,6 +27,8 @@ namespace {
 using ColorImage = std::unique_ptr<qmrk_ColorImageIF>;
 
 const QColor kPointColor(53, 219, 144);
+// The points of a grid the detection could not place.
+const QColor kUnplacedPointColor(255, 140, 0);
 
 bool isCorner(int point)
 {
@@ -110,7 +112,8 @@ void vx_ImagePatchGridWidget::recordOverlay()
     if (grid && m_job->target()) {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPen thin(Qt::white);
+        // A grid not placed is dashed, and its patches carry no marks: they measure nothing.
+        const QPen thin(QBrush(Qt::white), 1, m_gridPlaced ? Qt::SolidLine : Qt::DashLine);
         QPen thick(Qt::white);
         thick.setWidth(2);
         painter.setPen(thin);
@@ -125,7 +128,8 @@ void vx_ImagePatchGridWidget::recordOverlay()
                     painter.setPen(thin);
                 }
         paintLines(&painter);
-        paintPatches(&painter, thin, thick);
+        if (m_gridPlaced)
+            paintPatches(&painter, thin, thick);
     }
     QMutexLocker lock(&m_pixmapMutex);
     m_overlayPicture = picture;
@@ -149,9 +153,10 @@ void vx_ImagePatchGridWidget::paintContent(QPainter* painter, bool startup)
 void vx_ImagePatchGridWidget::drawSelectionPoint(QPainter* painter, int x, int y)
 {
     const QPointF centre(visibleX(x), visibleY(y));
+    const QColor colour = m_gridPlaced ? kPointColor : kUnplacedPointColor;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setPen(QPen(QBrush(kPointColor), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->setBrush(kPointColor);
+    painter->setPen(QPen(QBrush(colour), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(colour);
     painter->drawEllipse(centre, 8.0, 8.0);
     painter->setPen(QPen(QBrush(Qt::black), 2));
     painter->setBrush(Qt::black);

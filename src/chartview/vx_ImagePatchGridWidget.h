@@ -42,6 +42,11 @@ public:
     ~vx_ImagePatchGridWidget() override;
 
     bool isGridMovable() const { return m_gridMovable; }
+    // Whether the grid lies where the chart was found or the user put it. A grid the detection
+    // could not place is drawn dashed with warning-coloured points and no patch marks, until
+    // the user has moved one of its points (gridMovedByUser).
+    bool isGridPlaced() const { return m_gridPlaced; }
+    void setGridPlaced(bool placed);
     bool isLightnessControlVisible() const { return m_lightnessControlVisible; }
     bool isSideBySide() const { return m_sideBySide; }
     // The job's grid is in its extended mode; false without job or grid.
@@ -103,6 +108,8 @@ signals:
                    double delL = 0.0, double delA = 0.0, double delB = 0.0, double delC = 0.0,
                    double delH = 0.0, double delE = 0.0, double avgDE = 0.0, double maxDE = 0.0);
     void pickerInfo(int x, int y);
+    // The user has dragged a point of the grid to a new place.
+    void gridMovedByUser();
 
 public slots:
     void setGridMovable(bool input);
@@ -156,6 +163,7 @@ protected:
                           const vx_QAThresholds& thresholds) const;
 
     bool m_gridMovable;
+    bool m_gridPlaced = true;
     bool m_lightnessControlVisible;
     bool m_sideBySide;
     bool m_greenDeltaColors;
@@ -165,6 +173,8 @@ protected:
     double m_deltaColorsLimitForShow;
     bool m_measurementEnabled;
     bool m_pointDragging;
+    // The point being dragged has moved.
+    bool m_dragMoved = false;
     int m_selectedPoint;
     QPoint m_dragStart;
     bool m_gridDragging;

@@ -193,6 +193,8 @@ public slots:
 
     // Drops, the target animation of the drop cycle, the profiling stage and the manual.
     void dropShot(QString shotPath, QStringList vexaRawExtForceWhiteList = QStringList());
+    // A shot the chart item could not load: it leaves the current target's shots.
+    void forgetShot(const QString& shot);
     void dropC1Tif(QString path);
     void dropWhite(QString path);
     void setProfilingStage(QString stage);
@@ -214,8 +216,9 @@ public:
 
     // ---- command line ----
 public slots:
-    // Whether "-outputName" gives a name the profile may bear: the chart page's profile-name
-    // field is then read-only.
+    // Whether the chart page's profile-name field is read-only: while the job that "-outputName"
+    // named (a valid profile file name) is current, until its run is reset (a new run, another
+    // job made current). Later shots are named as usual and the field is editable again.
     bool isReadOnlyProfileName();
 
 public:
@@ -229,6 +232,8 @@ private:
     // The "-chartImage" path, a relative one taken from the start folder.
     QString commandLineChartImage() const;
     QString m_startFolder;
+    // The job whose run bears the "-outputName" name; empty once that run has been reset.
+    QString m_outputNameJob;
     // ---- end of command line ----
     // ---- profile naming and comparing ----
 public:
@@ -244,6 +249,9 @@ public:
     // profiles or, for grey, every grey ICC profile), else from the entries kept; a compare name
     // no longer offered gives way to the first entry.
     void makeCompareProfilesList(bool grey);
+    // Whether the user consented to replacing the profile at path since the last question;
+    // the consent is used up.
+    bool takeOverwriteConsent(const QString& path);
     // A profile name as the compare menu shows it: without a final ".dcp" or ".icc".
     static QString compareMenuText(const QString& name);
     // The address of the film-curve help page: the setting "filmCurveHelpAddress", else the
@@ -251,7 +259,12 @@ public:
     static QString filmCurveHelpAddress();
 
 public slots:
+    // Whether a profile of the name exists (or the file a run of the current job writes); a new
+    // question, so an earlier consent to replace is dropped.
     bool doesProfileExist(QString profileName);
+    // The user answered the question with OVERWRITE: the file a run of the current job writes
+    // may be replaced, once.
+    void consentToOverwrite();
     void selectedProfileCompareChanged(QString profileName);
     void setCompareProfileActiveChecked(bool checked);
     // Reveals the created profile in the file manager (the argument is not used).
@@ -341,6 +354,10 @@ private:
     void disconnectProgress();
     // The chart item's current shot among its shots (0 without a chart item).
     int currentShotIndex() const;
+    // Removes the last entry of shot from the target's shots; false when it holds none.
+    static bool removeLastShot(vx_targetInfo* target, const QString& shot);
+    // The "targets" and "currentTargetShots" keys of "currentJob" made anew from the job.
+    void publishCurrentTargetShots(vx_Job* job);
     // The active sorted list: the automatic one while the sorting flag is set, else the fixed one.
     const QStringList& activeSortedList() const;
     // Reads one stored sorted list (the job names in list order when none is stored).
@@ -373,6 +390,8 @@ private:
     QString m_createdProfilePath;
     QString m_compareProfile;
     bool m_compareActive = false;
+    // The profile file the user agreed to replace (empty: none).
+    QString m_overwriteConsent;
     QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;

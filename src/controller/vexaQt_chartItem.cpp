@@ -41,6 +41,8 @@ public:
     void setCreatedProfile(const QString& path) override { mController.setCreatedProfile(path); }
     void makeCompareProfilesList(bool grey) override { mController.makeCompareProfilesList(grey); }
     bool selectNextTarget4Drop() override { return mController.selectNextTarget4Drop(); }
+    void forgetShot(const QString& shot) override { mController.forgetShot(shot); }
+    bool takeOverwriteConsent(const QString& path) override { return mController.takeOverwriteConsent(path); }
     void selectTarget4Profiling(int index) override { mController.selectTarget4Profiling(index); }
     void setProfileNameTag(const QString& tag) override { mController.setProfileNameTag(tag); }
     void setProfileName(const QString& name, int prefixLength) override { mController.setProfileName(name, prefixLength); }

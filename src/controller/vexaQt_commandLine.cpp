@@ -57,7 +57,16 @@ void vexaQt::processCommandLineArgs()
     if (!outputName.isEmpty() && m_job) {
         m_job->setProfileName(outputName);
         m_job->setProfilePrefix(outputName);
+        // The name is the profile's of this run of this job: of the shot the command line named,
+        // else of the shot dropped next.
+        m_outputNameJob = m_job->humanReadableJobName();
     }
 }
 
-bool vexaQt::isReadOnlyProfileName() { return !commandLineOutputName(false).isEmpty(); }
+bool vexaQt::isReadOnlyProfileName()
+{
+    if (commandLineOutputName(false).isEmpty()) return false;
+    // Before the switches are acted on the name is still to come.
+    if (!m_commandLineDone) return true;
+    return !m_outputNameJob.isEmpty() && m_job && m_job->humanReadableJobName() == m_outputNameJob;
+}

@@ -151,6 +151,8 @@ void vexaQt::setCurrentJobToUI()
 void vexaQt::resetRuntime(bool imageOnly, bool updateUI)
 {
     qDebug() << "RESET RUNTIME" << "\n";
+    // A new run: a profile name given on the command line belonged to the one before.
+    if (!imageOnly) m_outputNameJob.clear();
     if (!imageOnly && m_job) m_job->resetRuntime();
     if (m_chartItem) m_chartItem->resetRuntime(imageOnly);
     if (updateUI) {

@@ -61,9 +61,31 @@ void vexaQt::dropShot(QString shotPath, QStringList)
     // The dropped shot is the one to show, also as a target's second shot; the chart item's load
     // reports back through queued signals, so nothing here waits for a lock of its own.
     m_chartItem->addShot(path);
+    publishCurrentTargetShots(job);
+}
+
+void vexaQt::forgetShot(const QString& shot)
+{
+    QMutexLocker lock(&m_mutex);
+    vx_Job* job = jobInUse();
+    vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
+    if (!target || !removeLastShot(target, shot)) return;
+    publishCurrentTargetShots(job);
+}
+
+bool vexaQt::removeLastShot(vx_targetInfo* target, const QString& shot)
+{
+    const int i = target->mShots.lastIndexOf(shot);
+    if (i < 0) return false;
+    target->mShots.removeAt(i);
+    return true;
+}
+
+void vexaQt::publishCurrentTargetShots(vx_Job* job)
+{
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
     m_currentJob.insert(QStringLiteral("currentTargetShots"),
-                        job->makeUIXMLString4CurrentTargetShots(m_chartItem->getCurrentShotIndex()));
+                        job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
 }
 
 void vexaQt::dropC1Tif(QString path)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtDebug>
 
@@ -32,8 +33,25 @@ const char* const kFilmCurveHelpAddress =
 bool vexaQt::doesProfileExist(QString profileName)
 {
     m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
+    // A new question: an earlier answer no longer counts.
+    m_overwriteConsent.clear();
     const auto* job = qobject_cast<const vx_Job*>(m_job);
-    return job && job->doesProfileExist(profileName);
+    if (!job) return false;
+    // The file the run will write counts as well: the question covers what is replaced.
+    return job->doesProfileExist(profileName)
+           || (profileName == job->profileName() && QFileInfo::exists(job->profileFilePath()));
+}
+
+void vexaQt::consentToOverwrite()
+{
+    m_overwriteConsent = m_job ? m_job->profileFilePath() : QString();
+}
+
+bool vexaQt::takeOverwriteConsent(const QString& path)
+{
+    const bool given = !path.isEmpty() && path == m_overwriteConsent;
+    m_overwriteConsent.clear();
+    return given;
 }
 
 void vexaQt::setProfileNameTag(QString profileNameTag)

@@ -78,12 +78,17 @@ bool image_isCancelReqCallback(void* image)
     return image && static_cast<Image*>(image)->isCancelRequested();
 }
 
-int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int extentGoal)
+int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int extentGoal, std::string* message)
 {
+    auto failed = [message](const std::string& why) {
+        if (message)
+            *message = why;
+        return 1;
+    };
     const char* file = nullptr;
     if (!image || !parseOptions(argc, argv, &file)) {
         std::fprintf(stderr, "dcraw: bad arguments\n");
-        return 1;
+        return failed("bad arguments");
     }
     const Registration reg = tRegistration;
     auto progress = [&reg](double v) {
@@ -95,7 +100,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
     vx_RawDecoder decoder(progress, cancelled, reg.object);
     if (!decoder.decode(file)) {
         std::fprintf(stderr, "%s: %s\n", file, decoder.message().c_str());
-        return 1;
+        return failed(decoder.message());
     }
 
     // Output stage: the oriented image, reduced by a whole factor while it is copied.
@@ -113,7 +118,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
                  facts.uniqueCameraModel.c_str(), w, h);
     if (image->type() == 0) {
         std::fprintf(stderr, "%s: no memory for the pixel buffer\n", file);
-        return 1;
+        return failed("not enough memory");
     }
     const uint32_t outW = w / n, outH = h / n;
     const size_t pixelBytes = size_t(colors) * (wide ? 2 : 1);
@@ -132,7 +137,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
         if (cancelled()) {
             // A cancelled decode leaves nothing behind that looks like an image.
             image->destroy();
-            return 1;
+            return failed("cancelled");
         }
     }
     if (exif) {

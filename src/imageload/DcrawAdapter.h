@@ -6,6 +6,8 @@
 // The callback registration belongs to the calling thread (a decode on one thread never sees
 // another thread's callbacks); decodes themselves run one at a time in the process.
 
+#include <string>
+
 class RawImage;
 struct ExifInfo;
 
@@ -19,8 +21,10 @@ void dcraw_initCallbacks(void* callbackObject, void (*progress)(void*, double), 
 // n = floor(max(W, H) / extentGoal) when extentGoal > 0 and the longer side exceeds it, rows and
 // columns 0, n, 2n, ...) and, when exif is given, exposure time, F-number, ISO speed and focal
 // length. 0 after a decode (the buffer is set up), 1 for a bad argument, a file that cannot be
-// read or decoded, or a cancelled decode (the buffer then stays empty, exif untouched).
-int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int extentGoal);
+// read or decoded, or a cancelled decode (the buffer then stays empty, exif untouched); message,
+// when given, then receives the decoder's words on why.
+int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int extentGoal,
+               std::string* message = nullptr);
 
 // Stops a decode whose registered callback object is callbackObject, from any thread.
 void dcraw_requestCancel(const void* callbackObject);

@@ -3,9 +3,11 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSize>
 #include <QStringList>
+#include <QVector>
 
 #include <tiffio.h>
 
@@ -32,7 +34,8 @@ Image::Image(const Image& other)
       _exifInfo(other._exifInfo),
       _loadProgressEnd(other._loadProgressEnd),
       _previewProgressEnd(other._previewProgressEnd),
-      _rawImageType(other._rawImageType)
+      _rawImageType(other._rawImageType),
+      _loadError(other._loadError)
 {
     std::copy(other._prettyBlack, other._prettyBlack + 3, _prettyBlack);
     std::copy(other._prettyWhite, other._prettyWhite + 3, _prettyWhite);
@@ -73,6 +76,7 @@ void Image::swap(Image& other) noexcept
     std::swap(_loadProgressEnd, other._loadProgressEnd);
     std::swap(_previewProgressEnd, other._previewProgressEnd);
     std::swap(_rawImageType, other._rawImageType);
+    std::swap(_loadError, other._loadError);
 }
 
 void Image::setIccProfile(const char* bytes, unsigned int size)
@@ -108,6 +112,7 @@ void Image::reset()
     _transferFunction.clear();
     _exifInfo = ExifInfo();
     _rawImageType = eModelNone;
+    _loadError.clear();
     _rawImage.destroy();
     _preview = QImage();
     _prettyPreview = QImage();
@@ -170,6 +175,106 @@ QPixmap Image::chartPixmapPretty() const
 
 // --- loading ---
 
+namespace {
+
+// What a file that begins with a TIFF byte-order mark is, as far as a failed load needs to know:
+// no TIFF at all (another version number), or one cut short (its first directory, a value it
+// refers to or a strip or tile it lists lies beyond the end of the file). Reads the header,
+// the first directory and its offset and count arrays, never more than the file holds.
+enum class TiffShape { NotTiff, CutShort, Whole };
+
+TiffShape tiffShape(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TiffShape::Whole;
+    const quint64 size = quint64(file.size());
+    const QByteArray head = file.read(16);
+    const bool big = head.startsWith("MM");
+    auto number = [big](const char* b, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= quint64(quint8(b[big ? bytes - 1 - i : i])) << (8 * i);
+        return v;
+    };
+    if (head.size() < 8)
+        return TiffShape::CutShort;
+    const quint64 version = number(head.constData() + 2, 2);
+    if (version != 42 && version != 43)
+        return TiffShape::NotTiff;
+    const bool bigTiff = version == 43;
+    if (bigTiff && head.size() < 16)
+        return TiffShape::CutShort;
+    // Entry count, entry, value field and next offset sizes of classic TIFF and BigTIFF.
+    const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, fieldBytes = bigTiff ? 8 : 4;
+    const quint64 ifd = bigTiff ? number(head.constData() + 8, 8) : number(head.constData() + 4, 4);
+    if (ifd > size || size - ifd < quint64(countBytes) || !file.seek(qint64(ifd)))
+        return TiffShape::CutShort;
+    const quint64 entries = number(file.read(countBytes).constData(), countBytes);
+    if (entries > (size - ifd - countBytes) / entryBytes)
+        return TiffShape::CutShort;
+    const QByteArray table = file.read(qint64(entries * entryBytes));
+    if (size - ifd - countBytes - entries * entryBytes < quint64(fieldBytes))
+        return TiffShape::CutShort;
+
+    // Bytes per value of the TIFF field types (0: unknown type).
+    static const int typeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    // An array field: its type, count, and where its values lie (in the entry or at an offset).
+    struct Array
+    {
+        int type = 0;
+        quint64 count = 0;
+        quint64 at = 0;
+        bool inEntry = false;
+        const char* field = nullptr;
+    };
+    Array offsets, counts;
+    for (quint64 e = 0; e < entries; ++e) {
+        const char* entry = table.constData() + e * entryBytes;
+        const int tag = int(number(entry, 2)), type = int(number(entry + 2, 2));
+        const quint64 count = number(entry + 4, fieldBytes);
+        const int unit = type < 19 ? typeBytes[type] : 0;
+        if (unit == 0)
+            continue;
+        if (count > size / quint64(unit))
+            return TiffShape::CutShort;
+        const quint64 bytes = count * quint64(unit);
+        const char* field = entry + 4 + fieldBytes;
+        const bool inEntry = bytes <= quint64(fieldBytes);
+        const quint64 at = inEntry ? 0 : number(field, fieldBytes);
+        if (!inEntry && (at > size || size - at < bytes))
+            return TiffShape::CutShort;
+        const Array array{type, count, at, inEntry, field};
+        if (tag == 273 || tag == 324) // StripOffsets, TileOffsets
+            offsets = array;
+        else if (tag == 279 || tag == 325) // StripByteCounts, TileByteCounts
+            counts = array;
+    }
+    // The strips (or tiles) themselves.
+    auto values = [&](const Array& a) {
+        const int unit = typeBytes[a.type];
+        QByteArray bytes = a.inEntry ? QByteArray(a.field, int(a.count * unit)) : QByteArray();
+        if (!a.inEntry && file.seek(qint64(a.at)))
+            bytes = file.read(qint64(a.count * unit));
+        QVector<quint64> out;
+        if (unit != 2 && unit != 4 && unit != 8)
+            return out;
+        out.reserve(int(bytes.size() / unit));
+        for (int i = 0; i + unit <= bytes.size(); i += unit)
+            out.append(number(bytes.constData() + i, unit));
+        return out;
+    };
+    if (offsets.type && counts.type) {
+        const QVector<quint64> starts = values(offsets), lengths = values(counts);
+        for (int i = 0; i < std::min(starts.size(), lengths.size()); ++i)
+            if (starts[i] > size || size - starts[i] < lengths[i])
+                return TiffShape::CutShort;
+    }
+    return TiffShape::Whole;
+}
+
+} // namespace
+
 int Image::loadImage(const QString& path, bool autoExposure)
 {
     reset();
@@ -184,15 +289,27 @@ int Image::loadImage(const QString& path, bool autoExposure)
     static const QStringList listed =
         QStringLiteral("aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
 
+    // Only a regular file is read: opening a FIFO or a device would wait for ever.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        _loadError = QLatin1String(info.exists() ? ImageLoadError::kNotRegularFile : ImageLoadError::kMissing);
+        return eCannotRead;
+    }
+
     int result = eLoadFailed;
     if (listed.contains(extension)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            _loadError = QLatin1String(ImageLoadError::kCannotOpen);
             return eCannotRead;
+        }
         const QByteArray head = file.read(10);
         file.close();
-        if (head.size() < 10)
+        if (head.size() < 10) {
+            _loadError = QLatin1String(head.isEmpty() ? ImageLoadError::kEmpty : ImageLoadError::kTruncated);
             return eCannotRead;
+        }
+        const bool tiffName = extension.startsWith(QLatin1String("tif"));
         if (head.startsWith("II") || head.startsWith("MM")) {
             // Read, not mapped ("m"): mapping costs a page fault per 4 KB read and counts the
             // whole file's pages as the process's memory.
@@ -201,6 +318,14 @@ int Image::loadImage(const QString& path, bool autoExposure)
                 if (autoExposure)
                     _rawImage.autoExposure(false);
                 result = eLoaded;
+            } else if (!isCancelRequested()) {
+                // A file cut short is that, whatever part of it libtiff or the reader missed.
+                const TiffShape shape = tiffShape(path);
+                if (shape != TiffShape::Whole)
+                    _loadError = QLatin1String(shape == TiffShape::NotTiff ? ImageLoadError::kNotTiff
+                                                                          : ImageLoadError::kTruncated);
+                else if (_loadError.isEmpty())
+                    _loadError = QLatin1String(ImageLoadError::kDamaged);
             }
         } else if (head.mid(6, 4) == "JFIF" || head.mid(6, 4) == "Exif") {
             if (loadOtherImage(path)) {
@@ -215,12 +340,20 @@ int Image::loadImage(const QString& path, bool autoExposure)
             }
         } else if (loadOtherImage(path)) {
             result = eLoaded;
+        } else if (tiffName && !isCancelRequested()) {
+            // Bytes Qt cannot read either, under a TIFF's name.
+            _loadError = QLatin1String(ImageLoadError::kNotTiff);
         }
     } else {
         qDebug("QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
         result = loadRawImage(path);
     }
     trimNames();
+    // A cancelled load is no failure to report.
+    if (result == eLoaded || isCancelRequested())
+        _loadError.clear();
+    else if (_loadError.isEmpty())
+        _loadError = QLatin1String(ImageLoadError::kNotImage);
     return result;
 }
 
@@ -251,11 +384,15 @@ bool Image::loadOtherImage(const QString& path)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxQtPixels) {
         qDebug("Image::loadImage(): image not loaded!");
+        if (size.isValid() && !size.isEmpty())
+            _loadError = QLatin1String(ImageLoadError::kTooLarge);
         return false;
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         qDebug("Image::loadImage(): image not loaded!");
+        // A file whose header Qt read is damaged or cut short; anything else it did not know.
+        _loadError = QLatin1String(ImageLoadError::kDamaged);
         return false;
     }
 
@@ -270,6 +407,7 @@ bool Image::loadOtherImage(const QString& path)
     image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image.isNull()) {
         qDebug("Image::loadImage(): wrong image depth!");
+        _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
     }
 
@@ -278,8 +416,10 @@ bool Image::loadOtherImage(const QString& path)
     const uint16_t channels = grey ? 1 : 3;
     _rawImageType = grey ? eModelGrey : eModelRGB;
     _rawImage.setup(w, h, channels, 8, nullptr, nullptr, nullptr, w, h);
-    if (_rawImage.type() == 0)
+    if (_rawImage.type() == 0) {
+        _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
+    }
     for (uint32_t y = 0; y < h; ++y) {
         std::memcpy(_rawImage.scanLine8(y), image.constScanLine(int(y)), size_t(w) * channels);
         if (reportAndCheckCancel((y + 1) * _loadProgressEnd / h))

@@ -24,6 +24,24 @@ class QFile;
 class QSize;
 typedef struct tiff TIFF;
 
+// The reasons of a failed load that this program words itself (Image::loadError()); translated
+// under the context "Image" where they are shown.
+namespace ImageLoadError {
+constexpr const char* kMissing = QT_TRANSLATE_NOOP("Image", "the file does not exist");
+constexpr const char* kNotRegularFile = QT_TRANSLATE_NOOP("Image", "not a regular file");
+constexpr const char* kCannotOpen = QT_TRANSLATE_NOOP("Image", "the file cannot be opened");
+constexpr const char* kEmpty = QT_TRANSLATE_NOOP("Image", "the file is empty");
+constexpr const char* kTruncated = QT_TRANSLATE_NOOP("Image", "truncated");
+constexpr const char* kNotTiff = QT_TRANSLATE_NOOP("Image", "not a TIFF");
+constexpr const char* kDamaged = QT_TRANSLATE_NOOP("Image", "damaged");
+constexpr const char* kLayout = QT_TRANSLATE_NOOP("Image", "a layout not supported");
+constexpr const char* kTooLarge = QT_TRANSLATE_NOOP("Image", "too large");
+constexpr const char* kNoMemory = QT_TRANSLATE_NOOP("Image", "not enough memory");
+constexpr const char* kNotImage = QT_TRANSLATE_NOOP("Image", "not an image this program reads");
+constexpr const char* kNoChartData = QT_TRANSLATE_NOOP("Image", "no chart data that can be drawn");
+constexpr const char* kWorkingFolder = QT_TRANSLATE_NOOP("Image", "the working folder cannot be written");
+} // namespace ImageLoadError
+
 class Image
 {
 public:
@@ -65,6 +83,11 @@ public:
     // opened or holds fewer than 10 bytes. autoExposure scales a loaded TIFF so that
     // its brightest sample reaches full scale.
     int loadImage(const QString& path, bool autoExposure);
+    // Why the last loadImage failed, for the user: a short English phrase ("truncated", "not a
+    // TIFF", "a layout not supported", "not a regular file", the raw decoder's words); those this
+    // program words are translated under the context "Image" where they are shown. Empty after a
+    // load that succeeded or was cancelled.
+    const QString& loadError() const { return _loadError; }
     // Reads an open TIFF, reduced by floor(longer side / extentGoal) (at least 1), and closes it;
     // path (optional) is where its EXIF directory is read from.
     bool loadTiffImage(TIFF* tif, int extentGoal, const QString* path);
@@ -171,6 +194,7 @@ private:
     double _loadProgressEnd = 1.0;
     double _previewProgressEnd = 1.0;
     int _rawImageType = eModelNone;
+    QString _loadError;
     CancelQuery _isCancelReqCB = nullptr;
     ProgressReport _progressCB = nullptr;
     void* _callbackObj = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <string>
 #include <vector>
 
 int Image::loadRawImage(const QString& path)
@@ -18,11 +19,15 @@ int Image::loadRawImage(const QString& path)
     argv.push_back(nullptr);
 
     dcraw_initCallbacks(this, image_progressCallback, image_isCancelReqCallback, _loadProgressEnd);
-    dcraw_main(int(args.size()), argv.data(), &_rawImage, &_exifInfo, kExtentGoal);
+    std::string message;
+    dcraw_main(int(args.size()), argv.data(), &_rawImage, &_exifInfo, kExtentGoal, &message);
     dcraw_initCallbacks(nullptr, nullptr, nullptr, 1.0);
 
-    if (_rawImage.type() == 0)
+    if (_rawImage.type() == 0) {
+        // The decoder's (and LibRaw's) own words; a cancelled decode is no failure to report.
+        _loadError = isCancelRequested() ? QString() : QString::fromStdString(message);
         return eLoadFailed;
+    }
     _rawImageType = _rawImage.channels() == 1 ? eModelGrey : eModelRGB;
     _make = QString::fromUtf8(_rawImage.make());
     _model = QString::fromUtf8(_rawImage.model());

@@ -214,6 +214,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
 
     if (t.planar != PLANARCONFIG_CONTIG) {
         qDebug("Planes: not contiguous, bad.");
+        _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
     }
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &t.rowsPerStrip);
@@ -234,14 +235,17 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
         || t.spp == 0 || t.rowsPerStrip == 0 || strips == 0) {
         qDebug("Image::loadTiffImage(): %u bits per sample (format %u, %u samples) not supported",
                unsigned(t.bps), unsigned(t.sampleFormat), unsigned(t.spp));
+        _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
     }
     const uint16_t* map[3] = {nullptr, nullptr, nullptr};
     bool map16 = false;
     if (palette) {
         if (TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &map[0], &map[1], &map[2]) != 1 || !map[0]
-            || !map[1] || !map[2])
+            || !map[1] || !map[2]) {
+            _loadError = QLatin1String(ImageLoadError::kDamaged);
             return false;
+        }
         for (int c = 0; c < 3 && !map16; ++c)
             for (int i = 0; i < 256 && !map16; ++i)
                 map16 = map[c][i] >= 256;
@@ -261,11 +265,13 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     if (rowBytes * t.height > kMaxExpansion * fileSize + kExpansionAllowance) {
         qDebug("Image::loadTiffImage(): %llu bytes of pixels claimed by a file of %llu bytes",
                (unsigned long long)(rowBytes * t.height), (unsigned long long)fileSize);
+        _loadError = QLatin1String(ImageLoadError::kDamaged);
         return false;
     }
     const tmsize_t stripSize = TIFFStripSize(tif.get());
     if (stripSize <= 0 || stripSize > kMaxStripBytes) {
         qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);
+        _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
     }
 
@@ -277,6 +283,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     std::unique_ptr<unsigned char, TiffFree> strip(static_cast<unsigned char*>(_TIFFmalloc(bufferSize)));
     if (!strip) {
         qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)bufferSize);
+        _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
     }
     RowSource source{tif.get(), rowBytes, fileSize};
@@ -293,8 +300,10 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     const uint16_t bufferBits = palette ? 8 : t.bps;
     _rawImage.setup(outWidth, outHeight, channels, bufferBits, nullptr, nullptr, nullptr, t.width, t.height);
     _rawImageType = colorModelOf(t);
-    if (_rawImage.type() == 0)
+    if (_rawImage.type() == 0) {
+        _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
+    }
     const bool wholeRows = n == 1 && channels == t.spp && invertFrom == channels && !palette;
 
     // TIFF's CIELAB encoding (signed a*, b*) becomes the ICC encoding row by row.
@@ -318,6 +327,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
             qDebug("Image::loadTiffImage(): strip %u holds %lld bytes, its rows need %llu", unsigned(s),
                    (long long)got, (unsigned long long)(rows * rowBytes));
             _transferFunction.clear();
+            _loadError = QLatin1String(ImageLoadError::kDamaged);
             return false;
         }
         for (uint32_t r = 0; r < rows; ++r, ++row) {
@@ -331,6 +341,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
                 if (!source.readRow(s, r, into)) {
                     qDebug("Image::loadTiffImage(): row %u of strip %u could not be read", unsigned(r), unsigned(s));
                     _transferFunction.clear();
+                    _loadError = QLatin1String(ImageLoadError::kDamaged);
                     return false;
                 }
                 src = into;

@@ -50,6 +50,12 @@ bool vx_LoadImageWorker::isCancelRequested() const
     return _cancelRequested;
 }
 
+QString vx_LoadImageWorker::failureReason() const
+{
+    QMutexLocker lock(&_cancelMutex);
+    return _failureReason;
+}
+
 bool vx_LoadImageWorker::isCancelReqCallback(void* worker)
 {
     return worker && static_cast<vx_LoadImageWorker*>(worker)->isCancelRequested();
@@ -82,19 +88,36 @@ void vx_LoadImageWorker::loadImage()
     _loadBuffer.setLoadHooks(isCancelReqCallback, progressCallback, this);
     _loadBuffer.setProgressEnds(kLoadEnd, kPreviewEnd);
 
-    bool loaded = load() == Image::eLoaded && !isCancelRequested() && _loadBuffer.createPixmapFromRawImage();
+    const int result = load();
+    bool loaded = result == Image::eLoaded && !isCancelRequested() && _loadBuffer.createPixmapFromRawImage();
     _loadBuffer.setLoadHooks(nullptr, nullptr, nullptr);
     _loadBuffer.setProgressEnds(1.0, 1.0);
-    if (loaded) {
+    {
         QMutexLocker lock(&_cancelMutex);
-        loaded = !_cancelRequested;
-        if (loaded)
-            _loadBuffer.swap(_image);
+        if (loaded) {
+            loaded = !_cancelRequested;
+            if (loaded)
+                _loadBuffer.swap(_image);
+        } else if (!_cancelRequested) {
+            // The reader's reason, or this worker's own when the chart data could not be drawn.
+            _failureReason = result != Image::eLoaded && !_loadBuffer.loadError().isEmpty()
+                                 ? _loadBuffer.loadError()
+                                 : _failureReason;
+            if (_failureReason.isEmpty())
+                _failureReason = QLatin1String(ImageLoadError::kNotImage);
+        }
     }
     if (loaded)
         emit progress(kPreviewEnd);
     emit success(loaded);
     emit finished();
+}
+
+int vx_LoadImageWorker::fail(const char* reason)
+{
+    QMutexLocker lock(&_cancelMutex);
+    _failureReason = QLatin1String(reason);
+    return Image::eLoadFailed;
 }
 
 int vx_LoadImageWorker::load()
@@ -117,10 +140,10 @@ int vx_LoadImageWorker::loadChartText(const QString& textPath, bool autoExposure
 {
     std::unique_ptr<QTemporaryFile> tiff = temporaryFile(_tempPath, QStringLiteral("Quellmarke vexa target-XXXXXX.tif"));
     if (!tiff)
-        return Image::eLoadFailed;
+        return fail(ImageLoadError::kWorkingFolder);
     const QString tiffPath = tiff->fileName();
     if (Target2TIFF(nativeUtf8(textPath).constData(), nativeUtf8(tiffPath).constData(), _columns, _rows, 100) != 0)
-        return Image::eLoadFailed;
+        return fail(ImageLoadError::kNoChartData);
     return _loadBuffer.loadImage(tiffPath, autoExposure);
 }
 
@@ -130,7 +153,7 @@ int vx_LoadImageWorker::loadChartProfile()
     {
         std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(_path));
         if (!profile)
-            return Image::eLoadFailed;
+            return fail(ImageLoadError::kNotImage);
         // A DNG camera profile carries no chart text.
         if (QFileInfo(_path).suffix().toLower() == QLatin1String("icc")) {
             quint32 size = 0;
@@ -147,15 +170,15 @@ int vx_LoadImageWorker::loadChartProfile()
     }
     // The tag's text follows its type signature and four reserved bytes.
     if (tag.size() < 9)
-        return Image::eLoadFailed;
+        return fail(ImageLoadError::kNoChartData);
     std::unique_ptr<QTemporaryFile> text = temporaryFile(_tempPath, QStringLiteral("Quellmarke vexa Target Tag-XXXXXX.txt"));
     if (!text || !text->open())
-        return Image::eLoadFailed;
+        return fail(ImageLoadError::kWorkingFolder);
     const QByteArray body = tag.mid(8);
     const bool written = text->write(body) == body.size() && text->flush();
     text->close();
     if (!written)
-        return Image::eLoadFailed;
+        return fail(ImageLoadError::kWorkingFolder);
 
     const int result = loadChartText(text->fileName(), false);
     if (result == Image::eLoaded) {

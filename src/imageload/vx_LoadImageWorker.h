@@ -8,7 +8,8 @@
 // requestCancel may come from any thread at any time, also before the load starts; it reaches a
 // running raw decode at once. Once it has returned, the caller's image is never written: the
 // cancel test and the final swap share one lock. Every loadImage emits exactly one success and
-// then finished; success(false) leaves the caller's image untouched.
+// then finished; success(false) leaves the caller's image untouched and, unless the load was
+// cancelled, gives a failureReason.
 
 #include "Image.h"
 
@@ -28,6 +29,10 @@ public:
     ~vx_LoadImageWorker() override;
 
     bool isCancelRequested() const;
+    // Why the load failed, for the user (Image::loadError's phrases, translated under the
+    // context "Image" where shown); empty before the load has ended, after a success and after
+    // a cancel. Set before success(false) is emitted.
+    QString failureReason() const;
 
     // The hooks handed to the worker's image, with the worker as their context.
     static bool isCancelReqCallback(void* worker);
@@ -51,6 +56,8 @@ private:
     // The 'targ' text of an ICC chart profile, rendered and loaded; the profile itself becomes
     // the image's embedded profile.
     int loadChartProfile();
+    // Keeps the worker's own reason of a failure; Image::eLoadFailed.
+    int fail(const char* reason);
 
     bool _autoExposure;
     int _columns;
@@ -60,5 +67,6 @@ private:
     Image& _image;
     Image _loadBuffer;
     bool _cancelRequested = false;
+    QString _failureReason;
     mutable QMutex _cancelMutex;
 };

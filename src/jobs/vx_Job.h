@@ -331,6 +331,22 @@ private:
     void emitLoadingState(SlotKind kind, bool loading);
     // A path set for the current target: a load running for it loads what is no longer wanted.
     void dropLoadOfCurrentTarget(SlotKind kind);
+    // A new shot replaces the current target's chart image, path and grid only once it has
+    // loaded: until then they are kept here, and a shot that fails to load gives them back, so
+    // that it changes nothing.
+    struct KeptChart
+    {
+        int target = -1;
+        QString path;
+        Image image;
+        PatchGrid grid;
+    };
+    KeptChart mKeptChart;
+    // Keeps the current target's chart before a new path replaces it (once per pending load).
+    void keepChartOfCurrentTarget();
+    // Gives the kept chart back to its target (nothing kept: nothing happens), or forgets it.
+    void restoreKeptChart();
+    void forgetKeptChart() { mKeptChart = KeptChart(); }
     // The steps of a chart result after the image is stored at index.
     QString chartImageArrived(int index);
     QString cameraNameOf(int index) const;

@@ -91,6 +91,12 @@ public:
                         const QMap<QString, int>& shotRotations) = 0;
     // The folder the profile goes to, with a trailing "/".
     virtual QString profileBasePath() const = 0;
+    // The file a run started now writes: the folder, the profile name and its extension.
+    QString profileFilePath() const
+    {
+        bool numbered = false;
+        return profileBasePath() + prepareProfileName(profileName(), profileExtension(), 0, false, numbered);
+    }
     virtual const QString& profileName() const = 0;
     virtual void setProfileName(const QString& name) = 0;
     virtual const QString& profilePrefix() const = 0;
@@ -144,6 +150,9 @@ public:
 
 signals:
     void chartImageProgress(double progress);
+    // After a chart image load: on success the camera whose film curve is missing (empty when
+    // none is); on failure the reader's reason (Image::loadError's phrases), empty when the
+    // load's result was no longer wanted (a newer shot, a reset), which is no failure.
     void chartImageLoaded(bool success, QString message);
     void chartImageLoading(bool loading);
     void chartC1TifProgress(double progress);

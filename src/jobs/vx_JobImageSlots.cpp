@@ -192,6 +192,8 @@ void vx_Job::stopLoads()
         }
         delete worker;
     }
+    // The chart's load will not end: the new shot's path stays with its target, as it was set.
+    forgetKeptChart();
 }
 
 int vx_Job::takeResultTarget(SlotKind kind, int listSize)
@@ -232,12 +234,44 @@ void vx_Job::clearChartWhiteLoading()
 void vx_Job::setChartImageFilePath(const QString& path)
 {
     dropLoadOfCurrentTarget(eChartSlot);
+    if (path.isEmpty()) {
+        if (mKeptChart.target == mCurrentTarget)
+            forgetKeptChart();
+    } else {
+        keepChartOfCurrentTarget();
+    }
     mChartImages[mCurrentTarget] = Image();
     mChartImageFilePaths[mCurrentTarget] = path;
     if (!chartImageFilePath(-1).isEmpty()) {
         resetPatchGrid();
         startChartImageLoading();
     }
+}
+
+void vx_Job::keepChartOfCurrentTarget()
+{
+    // A load still pending for this target keeps what came before it. One pending for another
+    // target is stopped by this one's start: its target keeps the path set for it, as a stopped
+    // load leaves it (only a load that ends in failure gives the kept chart back).
+    if (mKeptChart.target == mCurrentTarget)
+        return;
+    mKeptChart.target = mCurrentTarget;
+    mKeptChart.path = mChartImageFilePaths[mCurrentTarget];
+    mKeptChart.image = Image();
+    mKeptChart.image.swap(mChartImages[mCurrentTarget]);
+    mKeptChart.grid = mPatchGrids[mCurrentTarget];
+}
+
+void vx_Job::restoreKeptChart()
+{
+    const int target = mKeptChart.target;
+    if (target >= 0 && target < mChartImages.size() && target < mChartImageFilePaths.size()
+        && target < mPatchGrids.size()) {
+        mChartImageFilePaths[target] = mKeptChart.path;
+        mChartImages[target].swap(mKeptChart.image);
+        mPatchGrids[target] = mKeptChart.grid;
+    }
+    forgetKeptChart();
 }
 
 void vx_Job::setChartC1TifFilePath(const QString& path)
@@ -326,15 +360,27 @@ void vx_Job::catchChartImageLoaded(bool success)
     QString message;
     {
         QMutexLocker lock(&mChartMutex);
-        mGammaLut.clear();
-        mGammaCurve.clear();
         const int target = takeResultTarget(eChartSlot, mChartImages.size());
+        // The film curve belongs to the shot that arrives; a chart given back keeps its own.
+        const bool givenBack = !success && target >= 0 && mKeptChart.target == target;
+        if (!givenBack) {
+            mGammaLut.clear();
+            mGammaCurve.clear();
+        }
         if (success && target >= 0) {
             mChartLoading.swap(mChartImages[target]);
+            if (mKeptChart.target == target)
+                forgetKeptChart();
             mProfilingOptionA = false;
             mProfilingOptionB = false;
             message = chartImageArrived(target);
             stored = true;
+        } else if (target >= 0) {
+            // A shot that did not load changes nothing: the target's chart comes back, and the
+            // reader's reason goes out (a dropped load's result has none and is no failure).
+            if (givenBack)
+                restoreKeptChart();
+            message = mChartWorker ? mChartWorker->failureReason() : QString();
         }
     }
     if (stored)

@@ -50,6 +50,7 @@ void vx_Job::resetRuntime()
     mWhiteImageFilePaths.clear();
     mC1TifImages.clear();
     mChartImages.clear();
+    forgetKeptChart();
     mWhiteImages.clear();
     mChartTargets.clear();
     mPatchGrids.clear();

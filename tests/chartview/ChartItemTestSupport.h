@@ -95,6 +95,13 @@ public:
         return nextAnswer;
     }
     void selectTarget4Profiling(int index) override { selectedTargets << index; }
+    void forgetShot(const QString& shot) override { forgotten << shot; }
+    bool takeOverwriteConsent(const QString& path) override
+    {
+        const bool given = path == consent;
+        consent.clear();
+        return given;
+    }
     void setProfileNameTag(const QString& t) override { tag = t; }
     void setProfileName(const QString& name, int prefixLength) override
     {
@@ -109,7 +116,7 @@ public:
 
     vx_JobListIF* list = nullptr;
     CppImageWidget* registered = nullptr;
-    QStringList alerts, warnings, informations, createdProfiles;
+    QStringList alerts, warnings, informations, createdProfiles, forgotten;
     QList<double> progress;
     QList<bool> compareLists;
     int nextCalls = 0;
@@ -119,6 +126,8 @@ public:
     int prefix = -1;
     int pickerToggles = 0;
     QList<vx_ImagePatchGridWidget*> patchInfoFrom;
+    // The profile file the user agreed to replace (used up when asked).
+    QString consent;
 };
 
 class ShadingSettings : public vx_jobExpertSettings

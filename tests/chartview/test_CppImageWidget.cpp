@@ -229,6 +229,51 @@ TEST_F(ChartItem, AddShotTakesFileUrlsAndPaths)
     EXPECT_EQ(a->chartImageFilePath(-1), "/Volumes/Shots/chart.tif");
 }
 
+// A shot that does not load leaves the shots, the shot shown before it comes back, and the user
+// is told the file and the reader's reason; shots that gave way to a newer one before they had
+// loaded leave with the newer one's end, and a result no longer wanted ends nothing.
+TEST_F(ChartItem, ShotsThatDoNotLoadLeaveAndAreAlerted)
+{
+    ItemJob* a = addJob("A");
+    a->setImages({800, 600}, {800, 600});
+    TestItem item;
+    item.setJobByName("A");
+    item.addShot("/s/good.tif");
+    loaded(a);
+    ASSERT_EQ(item.shots(), QStringList{"/s/good.tif"});
+
+    item.addShot(QUrl::fromLocalFile("/s/cut short.tif").toString());
+    EXPECT_EQ(item.shots().size(), 2);
+    emit a->chartImageLoaded(false, "truncated");
+    EXPECT_EQ(item.shots(), QStringList{"/s/good.tif"});
+    EXPECT_EQ(item.shot(), "/s/good.tif");
+    EXPECT_EQ(host.forgotten, QStringList{QUrl::fromLocalFile("/s/cut short.tif").toString()});
+    EXPECT_EQ(host.alerts, QStringList{"Shot not loaded|The shot 'cut short.tif' could not be loaded: truncated."});
+
+    // Three quick drops: the first two gave way; a dropped result ends nothing.
+    host.alerts.clear();
+    host.forgotten.clear();
+    for (const char* shot : {"/s/a.tif", "/s/b.tif", "/s/c.tif"})
+        item.addShot(shot);
+    emit a->chartImageLoaded(false, QString());
+    EXPECT_EQ(item.shots().size(), 4);
+    EXPECT_TRUE(host.forgotten.isEmpty());
+    emit a->chartImageLoaded(false, "not a TIFF");
+    EXPECT_EQ(item.shots(), QStringList{"/s/good.tif"});
+    EXPECT_EQ(host.forgotten, QStringList({"/s/a.tif", "/s/b.tif", "/s/c.tif"}));
+    EXPECT_EQ(host.alerts, QStringList{"Shot not loaded|The shot 'c.tif' could not be loaded: not a TIFF."});
+
+    host.alerts.clear();
+    host.forgotten.clear();
+    item.addShot("/s/d.tif");
+    item.addShot("/s/e.tif");
+    loaded(a);
+    EXPECT_EQ(item.shots(), QStringList({"/s/good.tif", "/s/e.tif"}));
+    EXPECT_EQ(item.shot(), "/s/e.tif");
+    EXPECT_EQ(host.forgotten, QStringList{"/s/d.tif"});
+    EXPECT_TRUE(host.alerts.isEmpty());
+}
+
 TEST_F(ChartItem, CurrentShotIndex)
 {
     TestItem item;

@@ -5,6 +5,7 @@
 
 #include "CalculateMask.h"
 #include "ComputationLock.h"
+#include "vx_test_tiff.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,67 @@ TEST_F(ChartItemLoad, AfterASearchStoppingAt90TheHalfTurnsDetectNothingNew)
     EXPECT_EQ(item.overlay()->rotationAngle(), 270);
     EXPECT_EQ(item.shotRotations().value(shot), 270);
     EXPECT_EQ(item.detections, 2);
+}
+
+// A shot with no chart in it: the user is told, the grid is shown as not placed and no profile
+// is started from it until the user moves a point of the grid. A chart the recognition could not
+// score (a full computation held the quick profile) counts as not found as well; turning the
+// shot onto the chart then places it.
+TEST_F(ChartItemLoad, AShotWithoutAChartIsNotPlacedUntilTheUserMovesTheGrid)
+{
+    const QString blank = vx_writeRgb16Tiff(QDir::tempPath() + "/no chart.tif", 600, 400, [](uint32_t x, uint32_t y, int c) {
+        return uint16_t(20000 + 30 * x + 20 * y + 5000 * c);
+    });
+    ASSERT_FALSE(blank.isEmpty());
+    const QString notFound = "Chart not found|The chart was not found automatically. Drag the grid's corners onto the "
+                             "chart's corner patches.";
+    const QString notPlaced = "Grid not placed|The grid has not been placed on the chart. Drag the grid's corners "
+                              "onto the chart's corner patches, then start profiling again.";
+    CppImageWidget item;
+    item.setJobByName("Sample");
+    QSignalSpy placedChanged(&item, &CppImageWidget::signalIsGridPlacedChanged);
+    ASSERT_TRUE(loadShot(item, blank));
+    EXPECT_EQ(host.warnings, QStringList{notFound});
+    EXPECT_FALSE(item.property("isGridPlaced").toBool());
+    EXPECT_FALSE(item.overlay()->isGridPlaced());
+    EXPECT_GT(placedChanged.count(), 0);
+
+    // START PROFILING is refused with the reason, and no run is prepared.
+    item.setAction("startProfiling");
+    EXPECT_EQ(host.warnings, QStringList({notFound, notPlaced}));
+    EXPECT_TRUE(host.progress.isEmpty());
+    EXPECT_FALSE(item.checkGridsPlaced());
+
+    // The user drags a corner.
+    emit item.overlay()->gridMovedByUser();
+    EXPECT_TRUE(item.property("isGridPlaced").toBool());
+    EXPECT_TRUE(item.overlay()->isGridPlaced());
+    EXPECT_TRUE(item.checkGridsPlaced());
+
+    // The sample shot is found: placed, nothing said.
+    host.warnings.clear();
+    ASSERT_TRUE(loadShot(item, samples() + "/Sample 4x6 shot.tif"));
+    EXPECT_TRUE(host.warnings.isEmpty());
+    EXPECT_TRUE(item.property("isGridPlaced").toBool());
+
+    // Nothing scored while a full computation ran; turning the shot back onto its chart places it.
+    const QString turned = turnedShot(90);
+    ASSERT_FALSE(turned.isEmpty()) << "ImageMagick convert";
+    {
+        std::lock_guard<std::mutex> fullRun(ProfileComputationMutex());
+        ASSERT_TRUE(loadShot(item, turned));
+    }
+    EXPECT_EQ(host.warnings, QStringList{notFound});
+    EXPECT_FALSE(item.property("isGridPlaced").toBool());
+    item.setAction("rotateCCW");
+    EXPECT_EQ(item.overlay()->rotationAngle(), 270);
+    EXPECT_TRUE(item.property("isGridPlaced").toBool());
+
+    // A new run starts with placed grids.
+    ASSERT_TRUE(loadShot(item, blank));
+    EXPECT_FALSE(item.property("isGridPlaced").toBool());
+    item.resetRuntime(false);
+    EXPECT_TRUE(item.property("isGridPlaced").toBool());
 }
 
 namespace {

@@ -75,9 +75,10 @@ public:
                          rotations});
         return result;
     }
-    QString profileBasePath() const override { return QStringLiteral("/Volumes/Profiles/"); }
+    QString profileBasePath() const override { return folder; }
     vx_jobExpertSettings* expertSettings() override { return &runSettings; }
 
+    QString folder = QStringLiteral("/Volumes/Profiles/");
     int result = 0;
     std::vector<PrepareCall> calls;
     RunSettings runSettings;
@@ -285,6 +286,33 @@ TEST_F(Profiling, OnlyAStartedRunClearsTheStatistics)
     job->result = 0;
     run();
     EXPECT_TRUE(item.statisticsSlots().isEmpty());
+}
+
+// A profile the run would write that exists already is replaced only with the user's consent
+// for that very file, used up by the run; without it nothing is prepared and the user is told.
+TEST_F(Profiling, AnExistingProfileIsReplacedOnlyWithConsentForIt)
+{
+    job->folder = QString::fromStdString(vxTestSandbox()) + "/profiles/";
+    QDir().mkpath(job->folder);
+    ASSERT_FALSE(vxWriteFile(job->folder + "Cam.icc", "earlier").isEmpty());
+    const QString refused = "Profile exists|The profile 'Cam.icc' exists already and was not replaced. Start profiling "
+                            "again to be asked whether to replace it, or give the profile another name.";
+    for (const QString& consent : {QString(), job->folder + "Other.icc"}) {
+        host.consent = consent;
+        job->calls.clear();
+        item.startProfiling();
+        EXPECT_TRUE(job->calls.empty()) << consent.toStdString();
+        EXPECT_EQ(host.warnings.takeFirst(), refused);
+        EXPECT_TRUE(host.progress.isEmpty());
+    }
+    host.consent = job->folder + "Cam.icc";
+    run();
+    EXPECT_TRUE(host.warnings.isEmpty());
+    // used up: the next start asks again
+    job->calls.clear();
+    item.startProfiling();
+    EXPECT_TRUE(job->calls.empty());
+    EXPECT_EQ(host.warnings, QStringList{refused});
 }
 
 TEST_F(Profiling, WithoutABoundJobNothingStarts)

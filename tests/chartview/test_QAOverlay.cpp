@@ -159,6 +159,49 @@ TEST(QAOverlay, ControlPointsAndControlPatchMarkers)
     EXPECT_EQ(pixel(shot, QPointF(356, 236)), QColor(53, 219, 144));
 }
 
+// A grid the recognition could not place: its points are drawn in the warning colour and its
+// patches without marks; a press and release that moves nothing leaves it so, a drag of a point
+// tells that the user placed it.
+TEST(QAOverlay, AGridNotPlacedIsDrawnAsSuchUntilAPointIsDragged)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.ok);
+    PatchGrid& grid = *rig.job.patchGrid();
+    rig.view.m_measurementPending = false;
+    rig.view.measurePatchGrid(false);
+    rig.view.setGridMovable(true);
+    rig.view.m_lightningPixmap = QPixmap();
+    rig.view.m_reflectionPixmap = QPixmap();
+    const QImage placed = rig.view.paintedAt(kColumns * kCell, kRows * kCell);
+    const QPointF middle(2 * kCell + 30, 1 * kCell + 30);
+
+    EXPECT_TRUE(rig.view.isGridPlaced());
+    rig.view.setGridPlaced(false);
+    EXPECT_FALSE(rig.view.isGridPlaced());
+    const QImage unplaced = rig.view.paintedAt(kColumns * kCell, kRows * kCell);
+    EXPECT_EQ(pixel(placed, QPointF(3, 3)), QColor(53, 219, 144));
+    EXPECT_EQ(pixel(unplaced, QPointF(3, 3)), QColor(255, 140, 0));
+    // Inside the cells the marks drawn over the image are gone.
+    int differing = 0;
+    for (int y = middle.y() - 20; y < middle.y() + 20; ++y)
+        for (int x = middle.x() - 20; x < middle.x() + 20; ++x)
+            differing += pixel(unplaced, QPointF(x, y)) != pixel(placed, QPointF(x, y)) ? 1 : 0;
+    EXPECT_GT(differing, 100);
+    rig.view.setGridPlaced(true);
+    EXPECT_EQ(rig.view.paintedAt(kColumns * kCell, kRows * kCell), placed);
+
+    rig.view.setGridPlaced(false);
+    QSignalSpy moved(&rig.view, &vx_ImagePatchGridWidget::gridMovedByUser);
+    const QPointF at = rig.view.visiblePos(grid.pos(4));
+    sendMouse(rig.view, QEvent::MouseButtonPress, at);
+    sendMouse(rig.view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(moved.count(), 0);
+    sendMouse(rig.view, QEvent::MouseButtonPress, at);
+    sendMouse(rig.view, QEvent::MouseMove, at + QPointF(-4, -3));
+    sendMouse(rig.view, QEvent::MouseButtonRelease, at + QPointF(-4, -3), Qt::NoButton);
+    EXPECT_EQ(moved.count(), 1);
+}
+
 TEST(QAOverlay, WithoutAProfileTrianglesShowTheReferenceAndNothingIsSignalled)
 {
     Rig rig;

@@ -209,6 +209,7 @@ void RecordingController::selectTarget4Profiling(int index) { record(QString("se
 void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }
 bool RecordingController::isExpertModeLocked() { record("isExpertModeLocked()"); return expertModeLocked; }
 bool RecordingController::isReadOnlyProfileName() { record("isReadOnlyProfileName()"); return readOnlyProfileName; }
+void RecordingController::consentToOverwrite() { record("consentToOverwrite()"); }
 bool RecordingController::doesProfileExist(const QString& profileName)
 {
     record("doesProfileExist(" + profileName + ")");

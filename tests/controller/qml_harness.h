@@ -111,6 +111,7 @@ public slots:
     bool isExpertModeLocked();
     bool isReadOnlyProfileName();
     bool doesProfileExist(const QString& profileName);
+    void consentToOverwrite();
     void setProfileName(const QString& profileName, int prefixLength);
     void showProfileInFinder(const QString& profileName);
     void selectedProfileCompareChanged(const QString& profileName);

@@ -1,9 +1,11 @@
 // Drops through the controller with the page's chart item: refused schemes, the dropped shot of
-// the sample job loading into the chart item, second drops and files that do not load.
+// the sample job loading into the chart item, second drops and files that do not load (no shot,
+// an alert naming the file and the reason).
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -19,16 +21,21 @@
 
 namespace {
 
-TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesKeepTheWindowResponsive)
+TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesAreNoShots)
 {
     const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/drop.qml", kChartItemPage);
     ASSERT_FALSE(page.isEmpty());
     const QString empty = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/empty.tif", "");
     const QString broken = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/broken.tif", "II*\0garbage");
+    QByteArray noise(5000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const QString random = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/random bytes.tif", noise);
     Arguments args;
     bool loopRan = false, lastShot = false;
     int ticks = 0;
-    QStringList shots;
+    QStringList shots, shotsAfterFailure;
+    QString alertTitle, alertMessage, targetsAfterFailure;
+    QStringList randomAlert;
     const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] {
         loopRan = true;
         CppImageWidget* item = vexaSingleton.chartItem();
@@ -43,7 +50,8 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesKeepTheWindowResponsive)
         vexaSingleton.dropShot("relative/shot.tif");
         EXPECT_TRUE(target->mShots.isEmpty());
 
-        // an empty and a broken file: the event loop keeps running (the timer below ticks)
+        // an empty and a broken file, the second dropped while the first loads: the event loop
+        // keeps running (the timer below ticks)
         vexaSingleton.dropShot(QUrl::fromLocalFile(empty).toString());
         vexaSingleton.dropShot(broken);
         EXPECT_EQ(target->mShots, QStringList({empty, broken}));
@@ -53,7 +61,24 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesKeepTheWindowResponsive)
         QObject::connect(ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker->start(20);
 
-        QTimer::singleShot(600, qApp, [&, item, target] {
+        // neither loaded: neither is a shot, and the user is told why the last one did not load
+        auto alerted = [] {
+            return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty();
+        };
+        QTimer::singleShot(0, qApp, [&, item, target, alerted] {
+            if (!QTest::qWaitFor([&] { return alerted() && ticks > 10; }, 20000)) return;
+            shotsAfterFailure = target->mShots + item->shots();
+            alertTitle = vexaSingleton.m_currentJob.value("alertCriticalTitle").toString();
+            alertMessage = vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
+            // random bytes under a TIFF's name, once the user has closed the alert
+            vexaSingleton.m_currentJob.insert("alertCriticalTitle", QString());
+            vexaSingleton.dropShot(random);
+            if (!QTest::qWaitFor(alerted, 20000)) return;
+            randomAlert << vexaSingleton.m_currentJob.value("alertCriticalTitle").toString()
+                        << vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
+            shotsAfterFailure += target->mShots + item->shots();
+            // the target's badge counts no shot
+            targetsAfterFailure = vexaSingleton.m_currentJob.value("targets").toString();
             // the sample shot, dropped as a file URL: the one target's shot is the last one
             QObject::connect(item, &CppImageWidget::signalIsLastShotChanged, [&, item] {
                 lastShot = item->property("isLastShot").toBool();
@@ -69,8 +94,14 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesKeepTheWindowResponsive)
     EXPECT_TRUE(loopRan);
     EXPECT_GT(ticks, 10);
     EXPECT_TRUE(lastShot);
-    ASSERT_EQ(shots.size(), 3);
-    EXPECT_TRUE(shots[2].endsWith(cSampleShotFile));
+    EXPECT_EQ(shotsAfterFailure, QStringList());
+    EXPECT_EQ(alertTitle, "Shot not loaded");
+    EXPECT_EQ(alertMessage, "The shot 'broken.tif' could not be loaded: truncated.");
+    EXPECT_EQ(randomAlert,
+              QStringList({"Shot not loaded", "The shot 'random bytes.tif' could not be loaded: not a TIFF."}));
+    EXPECT_TRUE(targetsAfterFailure.contains("<shotsCount>0</shotsCount>")) << targetsAfterFailure.toStdString();
+    ASSERT_EQ(shots.size(), 1);
+    EXPECT_TRUE(shots[0].endsWith(cSampleShotFile));
 }
 
 } // namespace

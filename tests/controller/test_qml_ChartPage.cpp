@@ -153,9 +153,12 @@ TEST_F(ChartFixture, AnExistingProfileIsOverwrittenOnlyWhenConfirmed)
     EXPECT_NE(action(), "startProfiling");
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
 
+    EXPECT_TRUE(w.controller.callsOf("consentToOverwrite").isEmpty());
     click("startProfilingButton");
     EXPECT_EQ(findItem(dialogButton("ok"), "sectionButton")->property("label").toString(), "OVERWRITE");
     w.click(dialogButton("ok"));
+    // the controller hears of the consent before the run starts
+    EXPECT_EQ(w.controller.callsOf("consentToOverwrite"), QStringList{"consentToOverwrite()"});
     EXPECT_EQ(action(), "startProfiling");
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingProgress"});
 }

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include <sys/stat.h>
+
+#include <random>
 #include <vector>
 
 namespace {
@@ -225,4 +229,62 @@ TEST(ImageLoad, QtReaderCancelAfterRow)
     EXPECT_EQ(image.loadImage(path, false), Image::eLoadFailed);
     ASSERT_EQ(st.seen.size(), 2u);
     EXPECT_DOUBLE_EQ(st.seen[1], 2.0 / 6);
+}
+
+// A load that fails says why, in the words the user's alert shows; a load that succeeds says
+// nothing. A FIFO under an image's name is refused at once instead of blocking the read.
+TEST(ImageLoad, FailedLoadsSayWhy)
+{
+    const QString fifo = sandboxPath("fifo.tif");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(sandboxPath("folder.tif"));
+    QByteArray random(4000, '\0');
+    std::mt19937 bytes(49);
+    for (char& c : random)
+        c = char(bytes() & 0xff);
+    random[0] = 'Q'; // neither a TIFF's byte order mark nor any image's signature
+    TiffSpec planar;
+    planar.planar = PLANARCONFIG_SEPARATE;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+
+    struct Case { const char* name; QString path; const char* reason; };
+    const Case cases[] = {
+        {"missing", sandboxPath("absent.tif"), ImageLoadError::kMissing},
+        {"folder", sandboxPath("folder.tif"), ImageLoadError::kNotRegularFile},
+        {"fifo", fifo, ImageLoadError::kNotRegularFile},
+        {"empty", vxWriteFile(sandboxPath("empty.tif"), ""), ImageLoadError::kEmpty},
+        {"nine bytes", vxWriteFile(sandboxPath("nine.tif"), "II*\0abcde"), ImageLoadError::kTruncated},
+        {"random bytes", vxWriteFile(sandboxPath("random.tif"), random), ImageLoadError::kNotTiff},
+        {"not version 42", vxWriteFile(sandboxPath("version.tif"), QByteArray("II\x17\0", 4) + random), ImageLoadError::kNotTiff},
+        {"random png", vxWriteFile(sandboxPath("random.png"), random), ImageLoadError::kNotImage},
+        {"planes", writeTiff("planes.tif", planar), ImageLoadError::kLayout},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        EXPECT_NE(image.loadImage(c.path, false), Image::eLoaded) << c.name;
+        EXPECT_EQ(image.loadError().toStdString(), c.reason) << c.name;
+    }
+
+    // Every cut of a TIFF whose directory follows its pixels, as libtiff writes them.
+    TiffSpec s;
+    s.width = 40;
+    s.height = 30;
+    s.rowsPerStrip = 5;
+    QFile whole(writeTiff("whole.tif", s));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray tiff = whole.readAll();
+    for (int n = 10; n < tiff.size(); n += (n < 200 || n > tiff.size() - 400 ? 1 : 53)) {
+        Image image;
+        EXPECT_NE(image.loadImage(vxWriteFile(sandboxPath("cut.tif"), tiff.left(n)), false), Image::eLoaded) << n;
+        EXPECT_EQ(image.loadError().toStdString(), ImageLoadError::kTruncated) << n;
+    }
+
+    // Success clears the reason of an earlier failure.
+    Image image;
+    ASSERT_NE(image.loadImage(sandboxPath("absent.tif"), false), Image::eLoaded);
+    ASSERT_EQ(image.loadImage(saveImage(picture, "fine.png", "PNG"), false), Image::eLoaded);
+    EXPECT_TRUE(image.loadError().isEmpty());
+    ASSERT_EQ(image.loadImage(whole.fileName(), false), Image::eLoaded);
+    EXPECT_TRUE(image.loadError().isEmpty());
 }

@@ -35,6 +35,7 @@ struct WorkerRun
     std::vector<double> progress;
     std::vector<bool> success;
     int finished = 0;
+    std::string reason;  // the worker's failureReason once it has finished
 };
 
 // Starts one worker per target and path on threads of their own and waits for all to finish.
@@ -78,6 +79,8 @@ std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>&
         t->quit();
         t->wait();
     }
+    for (size_t i = 0; i < loads.size(); ++i)
+        runs[i].reason = workers[i]->failureReason().toStdString();
     return runs;
 }
 
@@ -163,10 +166,20 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
     const QString noTarg = chartProfile("plain.icc", "");
     const QString dcp = vxWriteFile(sandboxPath("camera.dcp"), fileBytes(noTarg));
     const QString text = QString::fromStdString(vxWriteSandboxFile("lab.txt", chartText(numberedPatches(4), "", "", "LAB_L LAB_A LAB_B")));
-    for (const QString& path : {noTarg, dcp, text, sandboxPath("missing.tif"), sandboxPath("broken.icc")}) {
+    // Each failure says why.
+    const std::pair<QString, const char*> failures[] = {
+        {noTarg, ImageLoadError::kNoChartData},
+        {dcp, ImageLoadError::kNotImage},
+        {text, ImageLoadError::kNoChartData},
+        {sandboxPath("missing.tif"), ImageLoadError::kMissing},
+        {sandboxPath("broken.icc"), ImageLoadError::kNotImage},
+        {vxWriteFile(sandboxPath("cut.tif"), fileBytes(sandboxPath("before.tif")).left(100)), ImageLoadError::kTruncated},
+    };
+    for (const auto& [path, reason] : failures) {
         const WorkerRun run = runWorker(target, path);
         EXPECT_EQ(run.success, std::vector<bool>{false}) << path.toStdString();
         EXPECT_EQ(run.finished, 1);
+        EXPECT_EQ(run.reason, reason) << path.toStdString();
         EXPECT_EQ(target.imageSize(), QSize(8, 8));
     }
     // A cancel that comes before the thread starts is honoured.
@@ -174,6 +187,8 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
     other.width = 20;
     const WorkerRun cancelled = runWorker(target, writeTiff("other.tif", other), true);
     EXPECT_EQ(cancelled.success, std::vector<bool>{false});
+    // A cancel is no failure to report.
+    EXPECT_EQ(cancelled.reason, "");
     EXPECT_EQ(target.imageSize(), QSize(8, 8));
 
     // A cancel while the previews are rendered: success(false) as well.
@@ -182,6 +197,7 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
             w->requestCancel();
     }).front();
     EXPECT_EQ(late.success, std::vector<bool>{false});
+    EXPECT_EQ(late.reason, "");
     EXPECT_EQ(late.finished, 1);
     EXPECT_EQ(target.imageSize(), QSize(8, 8));
 }

@@ -381,6 +381,46 @@ TEST(ImageSlots, DefaultProfileNameAndFilmCurve)
     }
 }
 
+// A shot that does not load changes nothing: the target keeps the chart image, path and grid
+// it had, and the signal carries the reader's reason; a first shot that fails leaves the target
+// as empty as it was.
+TEST(ImageSlots, AShotThatFailsGivesTheTargetItsChartBack)
+{
+    const QString good = shotTiff("good-shot.tif", 16, 12);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QString cut = vxWriteFile(sandboxPath("cut-shot.tif"), goodFile.readAll().left(300));
+    const QString junk = vxWriteFile(sandboxPath("junk-shot.tif"), QByteArray(500, 'j'));
+
+    SlotJob job(QString(), false);
+    job.mTargets.setTargetInfo(chartTarget("Chart"));
+    const QList<QVariant> first = loadChart(job, cut);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_FALSE(first[0].toBool());
+    EXPECT_EQ(first[1].toString(), ImageLoadError::kTruncated);
+    EXPECT_EQ(job.chartImageFilePath(-1), "");
+    EXPECT_EQ(job.chartWidth(0), 0);
+
+    ASSERT_EQ(loadChart(job, good).value(0).toBool(), true);
+    PatchGrid* grid = job.patchGrid();
+    grid->setPos(0, QPoint(3, 4));
+    const QPoint placed = grid->pos(0);
+    const struct
+    {
+        QString path;
+        const char* reason;
+    } failures[] = {{cut, ImageLoadError::kTruncated}, {junk, ImageLoadError::kNotTiff}};
+    for (const auto& f : failures) {
+        const QList<QVariant> loaded = loadChart(job, f.path);
+        ASSERT_EQ(loaded.size(), 2) << f.reason;
+        EXPECT_FALSE(loaded[0].toBool()) << f.reason;
+        EXPECT_EQ(loaded[1].toString(), f.reason);
+        EXPECT_EQ(job.chartImageFilePath(-1), good) << f.reason;
+        EXPECT_EQ(job.chartWidth(0), 16) << f.reason;
+        EXPECT_EQ(job.patchGrid()->pos(0), placed) << f.reason;
+    }
+}
+
 TEST(ImageSlots, RawShotNamesItsCameraForADngProfile)
 {
     struct Case

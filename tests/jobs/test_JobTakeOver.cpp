@@ -8,19 +8,20 @@
 #include <QSignalSpy>
 
 #include "vx_Job.h"
+#include "vx_test_tiff.h"
 
 namespace {
 
 vx_Job* newJob() { return new vx_Job(QString(), QString::fromStdString(vxTestSandbox())); }
 
-// Sets the chart image path of target index of job (its load fails: the file does not exist).
+// Sets the chart image path of target index of job.
 void setPath(vx_Job& job, int index, const QString& path)
 {
     job.selectTarget(index);
     job.setChartImageFilePath(path);
 }
 
-// Lets finished loads report (they fail at once: no file).
+// Lets finished loads report.
 void runEvents()
 {
     QElapsedTimer timer;
@@ -37,7 +38,10 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     source->mTargets.setTargetInfo(makeTarget("Y"));
     source->checkCloneTargets();  // X, X (clone), Y
     ASSERT_EQ(source->mTargets.mTargetInfos.size(), 3);
-    const QStringList paths = {"/none/x1.tif", "/none/x2.tif", "/none/y.tif"};
+    // Shots that load: a shot that does not load gives its target's path back.
+    QStringList paths;
+    for (const char* name : {"x1.tif", "x2.tif", "y.tif"})
+        paths << write16BitTiff(QString::fromStdString(vxTestSandbox()) + "/" + name, 8, 6);
     for (int i = 0; i < 3; ++i) {
         setPath(*source, i, paths[i]);
         source->mTargets.mTargetInfos[i]->addShot(paths[i]);
@@ -54,10 +58,10 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     job->mTargets.setTargetInfo(makeTarget("X"));
     job->takeOverRuntimeState(*source);
 
-    EXPECT_EQ(job->chartImageFilePath(0), "/none/y.tif");
-    EXPECT_EQ(job->chartImageFilePath(1), "/none/x1.tif");
-    EXPECT_EQ(job->mTargets.mTargetInfos[0]->mShots, QStringList({"/none/y.tif"}));
-    EXPECT_EQ(job->mTargets.mTargetInfos[1]->mShots, QStringList({"/none/x1.tif"}));
+    EXPECT_EQ(job->chartImageFilePath(0), paths[2]);
+    EXPECT_EQ(job->chartImageFilePath(1), paths[0]);
+    EXPECT_EQ(job->mTargets.mTargetInfos[0]->mShots, QStringList({paths[2]}));
+    EXPECT_EQ(job->mTargets.mTargetInfos[1]->mShots, QStringList({paths[0]}));
     // Source's current target was Y.
     EXPECT_EQ(job->currentTarget(), 0);
     EXPECT_EQ(job->profileName(), "P");
@@ -66,7 +70,7 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
 
     // Taking over from itself changes nothing.
     job->takeOverRuntimeState(*job);
-    EXPECT_EQ(job->chartImageFilePath(1), "/none/x1.tif");
+    EXPECT_EQ(job->chartImageFilePath(1), paths[0]);
 }
 
 TEST(JobTakeOver, ARunningLoadIsStoppedFirst)

@@ -412,10 +412,19 @@
     <message><source>File has wrong aspect ratio!</source><translation>Die Datei hat das falsche Seitenverhältnis!</translation></message>
     <message><source>Failed to write report</source><translation>Bericht konnte nicht geschrieben werden</translation></message>
     <message><source>The report '%1' could not be written.</source><translation>Der Bericht „%1“ konnte nicht geschrieben werden.</translation></message>
+    <message><source>Shot not loaded</source><translation>Aufnahme nicht geladen</translation></message>
+    <message><source>The shot '%1' could not be loaded: %2.</source><translation>Die Aufnahme „%1“ konnte nicht geladen werden: %2.</translation></message>
+    <message><source>Chart not found</source><translation>Target nicht gefunden</translation></message>
+    <message><source>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</source><translation>Das Target wurde nicht automatisch gefunden. Ziehen Sie die Ecken des Rasters auf die Eckfelder des Targets.</translation></message>
+    <message><source>Grid not placed</source><translation>Raster nicht platziert</translation></message>
+    <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>Das Raster wurde nicht auf das Target gesetzt. Ziehen Sie die Ecken des Rasters auf die Eckfelder des Targets und starten Sie die Profilierung erneut.</translation></message>
+    <message><source>Profile exists</source><translation>Profil existiert</translation></message>
+    <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>Das Profil „%1“ existiert bereits und wurde nicht ersetzt. Starten Sie die Profilierung erneut, um gefragt zu werden, ob es ersetzt werden soll, oder geben Sie dem Profil einen anderen Namen.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Profil speichern</translation></message>
+    <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Raster nicht platziert: Ziehen Sie seine Ecken auf die Eckfelder des Targets</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>
@@ -442,6 +451,26 @@
     <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E-QUALITÄTSPRÜFUNG</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILNAME</translation></message>
     <message><source>QUIT</source><translation>BEENDEN</translation></message>
+</context>
+<!-- why a shot did not load -->
+<context>
+    <name>Image</name>
+    <message><source>the file does not exist</source><translation>die Datei existiert nicht</translation></message>
+    <message><source>not a regular file</source><translation>keine gewöhnliche Datei</translation></message>
+    <message><source>the file cannot be opened</source><translation>die Datei lässt sich nicht öffnen</translation></message>
+    <message><source>the file is empty</source><translation>die Datei ist leer</translation></message>
+    <message><source>truncated</source><translation>abgeschnitten</translation></message>
+    <message><source>not a TIFF</source><translation>kein TIFF</translation></message>
+    <message><source>damaged</source><translation>beschädigt</translation></message>
+    <message><source>a layout not supported</source><translation>ein nicht unterstützter Aufbau</translation></message>
+    <message><source>too large</source><translation>zu groß</translation></message>
+    <message><source>not enough memory</source><translation>nicht genug Speicher</translation></message>
+    <message><source>not an image this program reads</source><translation>kein Bild, das dieses Programm liest</translation></message>
+    <message><source>no chart data that can be drawn</source><translation>keine Targetdaten, die sich zeichnen lassen</translation></message>
+    <message><source>the working folder cannot be written</source><translation>der Arbeitsordner ist nicht beschreibbar</translation></message>
+    <message><source>the raw decoder failed on this file</source><translation>der Raw-Decoder ist an dieser Datei gescheitert</translation></message>
+    <message><source>the raw decoder took too long on this file</source><translation>der Raw-Decoder brauchte für diese Datei zu lange</translation></message>
+    <message><source>Unsupported file format or not RAW file</source><translation>nicht unterstütztes Dateiformat oder keine Raw-Datei</translation></message>
 </context>
 <context>
     <name>QObject</name>

@@ -412,10 +412,19 @@
     <message><source>File has wrong aspect ratio!</source><translation>File has wrong aspect ratio!</translation></message>
     <message><source>Failed to write report</source><translation>Failed to write report</translation></message>
     <message><source>The report '%1' could not be written.</source><translation>The report '%1' could not be written.</translation></message>
+    <message><source>Shot not loaded</source><translation>Shot not loaded</translation></message>
+    <message><source>The shot '%1' could not be loaded: %2.</source><translation>The shot '%1' could not be loaded: %2.</translation></message>
+    <message><source>Chart not found</source><translation>Chart not found</translation></message>
+    <message><source>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</source><translation>The chart was not found automatically. Drag the grid's corners onto the chart's corner patches.</translation></message>
+    <message><source>Grid not placed</source><translation>Grid not placed</translation></message>
+    <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</translation></message>
+    <message><source>Profile exists</source><translation>Profile exists</translation></message>
+    <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Save Profile</translation></message>
+    <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Grid not placed: drag its corners onto the chart's corner patches</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>
@@ -442,6 +451,26 @@
     <message><source>DELTA-E QUALITY CHECK</source><translation>DELTA-E QUALITY CHECK</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILE NAME</translation></message>
     <message><source>QUIT</source><translation>QUIT</translation></message>
+</context>
+<!-- why a shot did not load -->
+<context>
+    <name>Image</name>
+    <message><source>the file does not exist</source><translation>the file does not exist</translation></message>
+    <message><source>not a regular file</source><translation>not a regular file</translation></message>
+    <message><source>the file cannot be opened</source><translation>the file cannot be opened</translation></message>
+    <message><source>the file is empty</source><translation>the file is empty</translation></message>
+    <message><source>truncated</source><translation>truncated</translation></message>
+    <message><source>not a TIFF</source><translation>not a TIFF</translation></message>
+    <message><source>damaged</source><translation>damaged</translation></message>
+    <message><source>a layout not supported</source><translation>a layout not supported</translation></message>
+    <message><source>too large</source><translation>too large</translation></message>
+    <message><source>not enough memory</source><translation>not enough memory</translation></message>
+    <message><source>not an image this program reads</source><translation>not an image this program reads</translation></message>
+    <message><source>no chart data that can be drawn</source><translation>no chart data that can be drawn</translation></message>
+    <message><source>the working folder cannot be written</source><translation>the working folder cannot be written</translation></message>
+    <message><source>the raw decoder failed on this file</source><translation>the raw decoder failed on this file</translation></message>
+    <message><source>the raw decoder took too long on this file</source><translation>the raw decoder took too long on this file</translation></message>
+    <message><source>Unsupported file format or not RAW file</source><translation>Unsupported file format or not RAW file</translation></message>
 </context>
 <context>
     <name>QObject</name>

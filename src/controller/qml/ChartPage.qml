@@ -182,6 +182,26 @@ Item {
                 objectName: "chartItem"
                 anchors.fill: parent
             }
+            // the grid the recognition could not place, until the user moves a corner
+            Rectangle {
+                objectName: "gridNotPlacedHint"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: props.u15
+                width: notPlacedText.contentWidth + props.u30
+                height: notPlacedText.contentHeight + props.u15
+                radius: height / 2
+                color: "#FF8C00"
+                visible: !page.qamode && !chartItem.isGridPlaced
+                Text {
+                    id: notPlacedText
+                    anchors.centerIn: parent
+                    text: qsTr("Grid not placed: drag its corners onto the chart's corner patches")
+                    color: "white"
+                    font.family: robotoBold.name
+                    font.bold: true
+                    font.pixelSize: props.FT_14
+                }
+            }
             QAPatchInfo { active: page.qamode && page.visible }
             ColorPicker { }
         }

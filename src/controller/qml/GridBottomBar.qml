@@ -43,6 +43,8 @@ Rectangle {
         } else if (page.expertStepEnabled) {
             page.expertStepEnabled = false
             page.toggleExpertView()
+        } else if (!page.chartItem.checkGridsPlaced()) {
+            // a grid the recognition could not place: the chart item's warning says what to do
         } else if (vexaQt.doesProfileExist(profileName)) {
             profileExists.visible = true
         } else {
@@ -160,7 +162,10 @@ Rectangle {
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
 
-        function onOK() { bar.startProfiling() }
+        function onOK() {
+            vexaQt.consentToOverwrite()
+            bar.startProfiling()
+        }
         // the name stays for editing
         function onCancel() {
             nameField.forceActiveFocus()

@@ -135,6 +135,14 @@ ApplicationWindow {
     Profiling { id: profilingPage }
     ProfilingProgress { id: profilingProgress }
 
+    // the program's alerts where shots are dropped: a shot that does not load says why
+    AlertKeys {
+        id: jobPagesAlerts
+        objectName: "jobPagesAlerts"
+        superItem: jobPagesAlerts
+        visible: frontPage.visible || jobsSlide.visible
+    }
+
     // the dialogs of the guarded save (Script.saveCurrentJob)
     AlertOKCancel {
         id: alertJobExists

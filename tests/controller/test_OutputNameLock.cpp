@@ -1,0 +1,204 @@
+// The profile name given with -outputName: it names the shot the command line dropped, and only
+// that one; an existing profile of the name is replaced only after the user said so, also after
+// RENAME was chosen once.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CppImageWidget.h"
+#include "QuickItems.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+#include "vx_test_env.h"
+
+namespace {
+
+QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
+    return nullptr;
+}
+
+// The program's window as a user sees it: items by object name, shown or not, clicked.
+struct Window
+{
+    QQuickItem* item(const char* name) const
+    {
+        QQuickWindow* w = mainWindow();
+        return w ? findItem(w->contentItem(), QLatin1String(name)) : nullptr;
+    }
+    QQuickItem* item(QQuickItem* root, const char* name) const { return findItem(root, QLatin1String(name)); }
+    // The first item of that name that is shown (a name may be used on several pages).
+    static QQuickItem* shownItem(QQuickItem* root, const QString& name)
+    {
+        if (!root || !root->isVisible()) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = shownItem(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* shownItem(const char* name) const
+    {
+        QQuickWindow* w = mainWindow();
+        return w ? shownItem(w->contentItem(), QLatin1String(name)) : nullptr;
+    }
+    bool shown(const char* name) const { return shownItem(name) != nullptr; }
+    static bool shown(QQuickItem* i) { return i && i->isVisible(); }
+    static void click(QQuickItem* i)
+    {
+        ASSERT_NE(i, nullptr);
+        const QPoint at = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+        QTest::mouseClick(i->window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+};
+
+// The program started with the arguments after its name; script runs once the event loop runs
+// and the program quits when it returns.
+int runProgram(std::vector<std::string> arguments, const std::function<void()>& script)
+{
+    arguments.insert(arguments.begin(), {"vexa5", "-noSplash"});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(arguments.size());
+    return runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            struct QuitAfter
+            {
+                ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+            } quitAfter;
+            script();
+        });
+    });
+}
+
+// From the start to the grid page of the dropped shot.
+void toGridPage(const Window& w)
+{
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+    if (w.shown("intro")) Window::click(w.item("skipIntro"));
+    ASSERT_TRUE(Window::waitFor([&] {
+        CppImageWidget* chart = vexaSingleton.chartItem();
+        return w.shown("startProfilingButton") && chart && chart->property("isLastShot").toBool();
+    }));
+}
+
+// START PROFILING pressed until it is answered: by the question whether to replace the
+// profile ("exists"), by the computation ("progress"), or not at all ("").
+QString pressStart(const Window& w)
+{
+    for (int press = 0; press < 3; ++press) {
+        Window::click(w.item("startProfilingButton"));
+        QString answer;
+        Window::waitFor([&] {
+            if (w.shown("alertProfileExists")) answer = "exists";
+            else if (w.shown("profilingProgress")) answer = "progress";
+            // the first press may only open the run's expert settings
+            else if (w.shown("profilingExpertView")) answer = "expert";
+            return !answer.isEmpty();
+        });
+        if (answer != "expert") return answer;
+    }
+    return QString();
+}
+
+// The sample job started from the command line with its shot and the name "Kept", a profile of
+// that name in place: the field is read-only, START PROFILING asks, RENAME leaves the profile
+// alone and the next START asks again, OVERWRITE replaces it. A later shot of the job, after
+// a new run began, is named as usual and its name can be edited.
+TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTheQuestion)
+{
+    // A data folder of its own and no stored job lists: a first start, which installs the sample
+    // job.
+    const QString data = QString::fromStdString(vxTestSandbox()) + "/output-name";
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString shot = [] {
+        char name[6] = "vexa5";
+        char* argv[2] = {name, nullptr};
+        int argc = 1;
+        vx_Application paths(argc, argv);
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+        return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
+    }();
+    const QByteArray earlier = "an earlier profile";
+    QStringList answers;
+    bool readOnly = false, laterReadOnly = true;
+    QString laterName;
+    QByteArray afterRename, afterOverwrite;
+    const int rc = runProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
+        Window w;
+        toGridPage(w);
+        if (::testing::Test::HasFatalFailure()) return;
+        vx_JobIF* job = vexaSingleton.currentJobObject();
+        ASSERT_NE(job, nullptr);
+        QDir().mkpath(job->profileBasePath());
+        const QString profile = job->profileBasePath() + "Kept.icc";
+        ASSERT_FALSE(vxWriteFile(profile, earlier).isEmpty());
+        auto contents = [&] {
+            QFile f(profile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        readOnly = w.item("profileNameField")->property("readOnly").toBool();
+        answers << pressStart(w);
+        if (answers.last() != "exists") return;
+        Window::click(w.item(w.shownItem("alertProfileExists"), "button_cancel"));
+        ASSERT_TRUE(Window::waitFor([&] { return !w.shown("alertProfileExists"); }));
+        answers << pressStart(w);
+        afterRename = contents();
+        if (answers.last() != "exists") return;
+
+        // OVERWRITE: the run replaces the profile (after the job's own save question, if any)
+        Window::click(w.item(w.shownItem("alertProfileExists"), "button_ok"));
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation") || w.shown("alertJobExists"); }));
+        if (w.shown("alertJobExists")) {
+            Window::click(w.item(w.shownItem("alertJobExists"), "button_ok"));
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
+        }
+        afterOverwrite = contents();
+
+        // a new run with a later shot of the job
+        Window::click(w.item(w.shownItem("alertInformation"), "button_ok"));
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("qaStartButton"); }));
+        Window::click(w.item("qaStartButton"));
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
+        vexaSingleton.dropShot(shot);
+        ASSERT_TRUE(Window::waitFor([&] {
+            CppImageWidget* chart = vexaSingleton.chartItem();
+            return w.shown("startProfilingButton") && chart && chart->property("isLastShot").toBool();
+        }));
+        QQuickItem* field = w.item("profileNameField");
+        laterReadOnly = field->property("readOnly").toBool();
+        laterName = w.item("profileNamePrefix")->property("text").toString() + field->property("text").toString();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(answers, QStringList({"exists", "exists"}));
+    EXPECT_EQ(afterRename, earlier);
+    EXPECT_FALSE(afterOverwrite.isEmpty());
+    EXPECT_NE(afterOverwrite, earlier);
+    EXPECT_FALSE(laterReadOnly);
+    EXPECT_NE(laterName, "Kept");
+    EXPECT_FALSE(laterName.isEmpty());
+}
+
+} // namespace
