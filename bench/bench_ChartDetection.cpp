@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../tests/charts/DetectionChartImage.h"
+#include "DetectionChartImage.h"
 #include "CalculateMask.h"
 
 namespace {

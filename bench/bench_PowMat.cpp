@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/profilemaker/CameraChart.h"
+#include "CameraChart.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "PowMat.h"
