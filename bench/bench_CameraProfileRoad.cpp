@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/profilemaker/ScanChart.h"
+#include "ScanChart.h"
 #include "MakeProfile.h"
 
 namespace {

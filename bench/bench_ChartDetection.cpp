@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "../tests/charts/ChartShot.h"
-#include "../tests/charts/DetectionChartImage.h"
+#include "ChartShot.h"
+#include "DetectionChartImage.h"
 #include "CalculateMask.h"
 
 namespace {

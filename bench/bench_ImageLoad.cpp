@@ -6,13 +6,13 @@
 // Targets: under 0.5 s and under 250 MB per load.
 
 #include "Image.h"
+#include "vx_test_tiff.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
 
 #include <fstream>
 #include <string>
@@ -28,24 +28,12 @@ QString writeChart()
     const QString path = QDir::tempPath() + "/vx_bench_25mp.tif";
     if (QFile::exists(path))
         return path;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-    std::vector<uint16_t> row(size_t(kWidth) * 3);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            row[3 * x] = uint16_t(x * 10);
-            row[3 * x + 1] = uint16_t(y * 16);
-            row[3 * x + 2] = uint16_t((x * 7919u + y * 104729u) & 0xFFFF);
-        }
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFClose(tif);
+    vx_writeRgbTiff(
+        path, kWidth, kHeight, 16,
+        [](uint32_t x, uint32_t y, uint32_t c) {
+            return c == 0 ? uint16_t(x * 10) : c == 1 ? uint16_t(y * 16) : uint16_t((x * 7919u + y * 104729u) & 0xFFFF);
+        },
+        QByteArray(), 16);
     return path;
 }
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/profilemaker/CameraChart.h"
-#include "../tests/profilemaker/ScanChart.h"
+#include "CameraChart.h"
+#include "ScanChart.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "PowMat.h"

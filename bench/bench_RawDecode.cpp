@@ -5,7 +5,7 @@
 // without the probe, plus the start of a trivial process, measured alone by BM_StartTrivialProcess).
 // The probe's cost is the first less the second, plus the trivial start.
 
-#include "../tests/imageload/DngTestWriter.h"
+#include "DngTestWriter.h"
 #include "RawDecoder.h"
 
 #include <QDir>

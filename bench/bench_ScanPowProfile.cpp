@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "../tests/profilemaker/CameraChart.h"
+#include "CameraChart.h"
 #include "ColorScience/IccSignature.h"
 #include "ScanPowProfile.h"
 #include "ScanPrefs.h"

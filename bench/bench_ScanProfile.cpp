@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/profilemaker/ScanChart.h"
+#include "ScanChart.h"
 #include "ColorScience/IccSignature.h"
 #include "QuickProfile.h"
 #include "ScanPrefs.h"

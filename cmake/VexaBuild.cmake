@@ -43,24 +43,22 @@ function(vx_subsystem_library name)
   endif()
 endfunction()
 
-# vx_test_suite(<folder> LIBS <libs...> [GUI] [XVFB])
+# vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [NAME <name>] [SOURCES <files...>]
+#               [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
 # One GoogleTest program per tested folder, made of every test_*.cpp in the calling folder.
-# Each test runs with HOME, XDG_* and TMPDIR pointed at a fresh private folder (see
+# Each program run has HOME, XDG_* and TMPDIR pointed at a fresh private folder (see
 # tests/common/vx_test_main.cpp), so no test touches the real home folder.
 #   GUI : the program gets a QApplication (widgets) instead of a QCoreApplication
 #   OWNAPP: no application object is made; each test makes its own (vx_Application)
-#   XVFB: the program runs under xvfb-run (Qt Quick needs OpenGL; the offscreen platform has none)
-#   DBUS: the program runs under xvfb-run on a private session bus of its own (dbus-run-session
-#         with tests/common/private-session-bus.conf: no service is started on demand); the
-#         desktop services (QDesktopServices) need a real platform plugin, not offscreen
+#   XVFB: the program runs on a virtual X display of its own (Qt Quick needs OpenGL; the offscreen
+#         platform has none)
+#   DBUS: as XVFB, on a private session bus of its own (dbus-run-session with
+#         tests/common/private-session-bus.conf: no service is started on demand); the desktop
+#         services (QDesktopServices) need a real platform plugin, not offscreen
 #   NAME/SOURCES: a second program of the folder from the given sources
-# A virtual display for the window tests. Without -noreset the server resets whenever its last
-# client leaves, and a program that opens the display again right then (a second application
-# object in one test program) is refused.
-set(VX_XVFB_RUN xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
-
+#   SHARDS/ALONE/ENVIRONMENT: how CTest runs the program, see vx_test_run
 function(vx_test_suite folder)
-  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME tests_${folder})
   endif()
@@ -90,23 +88,109 @@ function(vx_test_suite folder)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt5::Test GTest::gtest GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(display)
   if(ARG_XVFB)
-    add_test(NAME ${ARG_NAME} COMMAND ${VX_XVFB_RUN} $<TARGET_FILE:${ARG_NAME}>)
-    # xvfb-run -a picks a free display number by trying; two starting at the same moment can pick
-    # the same one. The programs on a virtual display run one after the other. Such a program runs
-    # all its window tests in one process, so its time limit is the whole program's.
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
-      RESOURCE_LOCK xvfb)
+    set(display XVFB)
   elseif(ARG_DBUS)
-    add_test(NAME ${ARG_NAME} COMMAND dbus-run-session
-      --config-file=${CMAKE_SOURCE_DIR}/tests/common/private-session-bus.conf --
-      ${VX_XVFB_RUN} $<TARGET_FILE:${ARG_NAME}>)
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=xcb"
-      RESOURCE_LOCK xvfb)
-  else()
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    set(display DBUS)
   endif()
+  set(shards)
+  if(ARG_SHARDS)
+    set(shards SHARDS ${ARG_SHARDS})
+  endif()
+  vx_test_run(${ARG_NAME} ${ARG_NAME} ${display} ${shards} ALONE ${ARG_ALONE} ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# A virtual display for the window tests, of its own for each program run (see the script).
+set(VX_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/common/with-display.sh)
+
+# vx_test_run(<ctest name> <program> [XVFB|DBUS] [SHARDS <n>] [ALONE <cases...>] [FILTER <filter>]
+#             [ENVIRONMENT <var=value...>] [COST <n>] [LABELS <labels...>])
+# Runs a test program under CTest as whole programs rather than one process per case: a process
+# costs a third of a second before the first case (Qt, fonts, the private folder), more than most
+# cases take. SHARDS splits the program's cases into n runs that CTest spreads over the cores
+# (GoogleTest's sharding: every n-th case, so slow cases spread and new ones land somewhere).
+# ALONE names cases (gtest filters) that run in entries of their own under their own names: the
+# slow ones, so that they start early beside the rest instead of lengthening a shard, and any
+# that need a process to themselves; the shards leave them out. FILTER narrows the whole run.
+# A program on a virtual display gets its own display per run, so window tests run side by side.
+# In a sanitizer build (VX_ASAN) the runs of the programs in VX_SANITIZER_SUITES (tests/CMakeLists.txt)
+# get the label "sanitizer" and the sanitizers' options.
+function(vx_test_run name program)
+  cmake_parse_arguments(ARG "XVFB;DBUS" "SHARDS;FILTER;COST" "ALONE;ENVIRONMENT;LABELS" ${ARGN})
+  set(prefix)
+  set(env ${ARG_ENVIRONMENT})
+  set(labels ${ARG_LABELS})
+  if(VX_ASAN AND program IN_LIST VX_SANITIZER_SUITES)
+    set(asan ASAN_OPTIONS=detect_leaks=1:abort_on_error=1)
+    if(program IN_LIST VX_SANITIZER_GUI_SUITES)
+      string(APPEND asan :fast_unwind_on_malloc=0)
+    endif()
+    list(APPEND env ${asan} UBSAN_OPTIONS=print_stacktrace=1
+      LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/lsan-qt-platform.supp)
+    list(APPEND labels sanitizer)
+  endif()
+  if(ARG_DBUS)
+    set(prefix dbus-run-session --config-file=${CMAKE_SOURCE_DIR}/tests/common/private-session-bus.conf --
+      ${VX_WITH_DISPLAY})
+  elseif(ARG_XVFB)
+    set(prefix ${VX_WITH_DISPLAY})
+  endif()
+  if(ARG_XVFB OR ARG_DBUS)
+    if(NOT env MATCHES "QT_QPA_PLATFORM=")
+      list(APPEND env QT_QPA_PLATFORM=xcb)
+    endif()
+  elseif(NOT env MATCHES "QT_QPA_PLATFORM=")
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    # Window programs and their shards start first: they are the longest runs.
+    if(ARG_XVFB OR ARG_DBUS)
+      set(ARG_COST 20)
+    else()
+      set(ARG_COST 5)
+    endif()
+  endif()
+  # The filter of the shards: the whole run's, without the cases that run alone.
+  set(filter "${ARG_FILTER}")
+  if(ARG_ALONE)
+    string(REPLACE ";" ":" alone "${ARG_ALONE}")
+    if(filter)
+      set(filter "${filter}-${alone}")
+    else()
+      set(filter "-${alone}")
+    endif()
+  endif()
+  set(filter_arg)
+  if(filter)
+    set(filter_arg "--gtest_filter=${filter}")
+  endif()
+  # Each run is the whole program's cases, so its time limit is a program's.
+  foreach(i RANGE 1 ${ARG_SHARDS})
+    if(ARG_SHARDS EQUAL 1)
+      set(test ${name})
+      set(shard_env)
+    else()
+      set(test ${name}.${i}of${ARG_SHARDS})
+      math(EXPR index "${i} - 1")
+      set(shard_env GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${prefix} $<TARGET_FILE:${program}> ${filter_arg})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 COST ${ARG_COST} ENVIRONMENT "${env};${shard_env}")
+    if(labels)
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
+  foreach(case IN LISTS ARG_ALONE)
+    add_test(NAME ${case} COMMAND ${prefix} $<TARGET_FILE:${program}> --gtest_filter=${case})
+    set_tests_properties(${case} PROPERTIES TIMEOUT 900 COST 50 ENVIRONMENT "${env}")
+    if(labels)
+      set_tests_properties(${case} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
 endfunction()
 
 # vx_add_resources(<dir> <target>)

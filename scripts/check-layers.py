@@ -26,7 +26,8 @@ FORBIDDEN_IN_ENGINE = {"Qt5::Widgets", "Qt5::Qml", "Qt5::Quick", "Qt5::Network",
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # Keywords that end a LIBS list.
-KEYWORDS = {"QRC", "NAME", "SOURCES", "GUI", "XVFB", "OWNAPP", "PRIVATE", "PUBLIC", "INTERFACE"}
+KEYWORDS = {"QRC", "NAME", "SOURCES", "GUI", "XVFB", "OWNAPP", "DBUS", "SHARDS", "ALONE", "ENVIRONMENT", "PRIVATE",
+            "PUBLIC", "INTERFACE"}
 
 
 def cmake_calls(path, command):

@@ -8,6 +8,7 @@
 #include "PatchGrid.h"
 #include "TargetTestSupport.h"
 #include "vx_test_env.h"
+#include "vx_test_tiff.h"
 
 #include "Patch.h"
 #include "imageload/Image.h"
@@ -16,8 +17,6 @@
 #include <QFile>
 #include <QSize>
 #include <QTransform>
-
-#include <tiffio.h>
 
 #include <cmath>
 #include <functional>
@@ -369,30 +368,14 @@ QString writeChartTiff(const char* name, int rows, int columns, int cell, int bi
                        const std::function<int(int, int, int)>& base)
 {
     const QString path = sandboxPath(name);
-    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (!tif) return QString();
-    const int width = columns * cell, height = rows * cell;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
-    std::vector<uint8_t> row8(size_t(width) * 3);
-    std::vector<uint16_t> row16(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k) {
-                const bool gap = x % cell < 2 || y % cell < 2;
-                const int v = gap ? 0 : base(x / cell, y / cell, k);
-                row8[size_t(x) * 3 + size_t(k)] = uint8_t(v);
-                row16[size_t(x) * 3 + size_t(k)] = uint16_t(v);
-            }
-        TIFFWriteScanline(tif, bits == 8 ? static_cast<void*>(row8.data()) : static_cast<void*>(row16.data()), uint32_t(y));
-    }
-    TIFFClose(tif);
-    return path;
+    const bool ok = vx_writeRgbTiff(
+        path, uint32_t(columns * cell), uint32_t(rows * cell), uint16_t(bits),
+        [&](uint32_t x, uint32_t y, uint32_t k) {
+            const bool gap = int(x) % cell < 2 || int(y) % cell < 2;
+            return uint32_t(gap ? 0 : base(int(x) / cell, int(y) / cell, int(k)));
+        },
+        QByteArray(), 1);
+    return ok ? path : QString();
 }
 
 TEST(PatchGrid, FlatPatchesOfLibtiffImagesReadBack)

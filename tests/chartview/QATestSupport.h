@@ -14,10 +14,9 @@
 #include "qmrk_ColorCurve.h"
 #include "vx_PatchEvaluation.h"
 #include "vx_jobExpertSettings.h"
+#include "vx_test_tiff.h"
 
 #include <QTemporaryDir>
-
-#include <tiffio.h>
 
 #include <array>
 #include <cmath>
@@ -75,32 +74,13 @@ inline Rgb16 colorCheckerShot(int column, int row)
 // Writes a kColumns x kRows chart of kCell-pixel patches as an RGB TIFF of 8 or 16 bits.
 inline bool writeChartTiff(const QString& path, const PatchValues& values, int bits = 16)
 {
-    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (!tif)
-        return false;
-    const int w = kColumns * kCell, h = kRows * kCell;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
-    std::vector<uint16_t> line16(size_t(w) * 3);
-    std::vector<uint8_t> line8(size_t(w) * 3);
-    bool ok = true;
-    for (int y = 0; y < h && ok; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb16 v = values(x / kCell, y / kCell);
-            for (int c = 0; c < 3; ++c) {
-                line16[size_t(3 * x + c)] = uint16_t(v[size_t(c)]);
-                line8[size_t(3 * x + c)] = uint8_t(v[size_t(c)] / 257);
-            }
-        }
-        ok = TIFFWriteScanline(tif, bits == 16 ? static_cast<void*>(line16.data()) : line8.data(), uint32_t(y), 0) == 1;
-    }
-    TIFFClose(tif);
-    return ok;
+    return vx_writeRgbTiff(
+        path, kColumns * kCell, kRows * kCell, uint16_t(bits),
+        [&](uint32_t x, uint32_t y, uint32_t c) {
+            const int v = values(int(x) / kCell, int(y) / kCell)[c];
+            return uint32_t(bits == 16 ? v : v / 257);
+        },
+        QByteArray(), 8);
 }
 
 inline QString cgats(const QString& format, const QStringList& rows)

@@ -5,8 +5,8 @@
 #include "ChartItemTestSupport.h"
 #include "vx_test_tiff.h"
 
-#include "../imageload/DngTestWriter.h"
-#include "../qmrk_Color/DcpTestWriter.h"
+#include "DngTestWriter.h"
+#include "DcpTestWriter.h"
 #include "DcpProfile.h"
 #include "qmrk_ColorProfileDCPIF.h"
 

@@ -2,6 +2,7 @@
 // raw values reach the monitor match, images of the wrong channel count stay unmatched, a grey
 // profile sees channel 0 only, and a white image unlike the chart changes nothing.
 #include "ChartViewTestSupport.h"
+#include "vx_test_tiff.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,8 @@ QString sandboxPath(const char* name)
 
 bool writeTiff16(const QString& path, const RawImageIF& raw)
 {
-    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, raw.width());
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, raw.height());
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, raw.height());
-    bool ok = true;
-    for (uint32_t y = 0; y < raw.height() && ok; ++y)
-        ok = TIFFWriteScanline(tif, const_cast<unsigned short*>(raw.scanLine(y)), y, 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    return vx_writeRgbTiff(path, raw.width(), raw.height(), 16,
+                           [&raw](uint32_t x, uint32_t y, uint32_t c) { return uint32_t(raw.scanLine(y)[3 * x + c]); });
 }
 
 // The 16-bit RGB samples of a TIFF, row by row.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,18 @@ using TestApplication = QCoreApplication;
 
 namespace {
 std::string gSandbox;
+
+// CTest runs a program in shards through GoogleTest's variables; once the cases of this shard are
+// chosen they go, so that a test program a test starts again as a child (with a filter of its
+// own) runs its cases in full rather than this shard's share of them.
+class ShardVariablesDropped : public ::testing::EmptyTestEventListener
+{
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    }
+};
 }
 
 const std::string& vxTestSandbox() { return gSandbox; }
@@ -71,6 +84,8 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
+    const bool sharded = std::getenv("GTEST_TOTAL_SHARDS") != nullptr;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardVariablesDropped);
     int rc;
 #if defined(VX_TEST_OWNAPP)
     rc = RUN_ALL_TESTS();
@@ -81,5 +96,13 @@ int main(int argc, char** argv)
     }
 #endif
     if (!std::getenv("VX_KEEP_TEST_SANDBOX")) QDir(QString::fromStdString(gSandbox)).removeRecursively();
+    // CTest names single cases and groups of them by filter: a filter that no longer matches any
+    // case (a case renamed or moved) would pass while testing nothing. A shard may be empty.
+    const std::string filter = ::testing::GTEST_FLAG(filter);
+    if (rc == 0 && !filter.empty() && filter != "*" && filter[0] != '-' && !::testing::GTEST_FLAG(list_tests)
+        && !sharded && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        fprintf(stderr, "No test matches the filter \"%s\".\n", filter.c_str());
+        return 1;
+    }
     return rc;
 }

@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
-#include "../imageload/ChartText.h"
-#include "../profilemaker/CameraChartSupport.h"
-#include "../profilemaker/ExiftoolSupport.h"
+#include "ChartText.h"
+#include "CameraChartSupport.h"
+#include "ExiftoolSupport.h"
 #include "EndToEnd.h"
-#include "../profilemaker/IccTestSupport.h"
+#include "IccTestSupport.h"
 #include "SampleChart.h"
 #include "vx_Application.h"
 #include "vx_SampleJob.h"

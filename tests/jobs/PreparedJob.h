@@ -2,7 +2,7 @@
 // computation that records what a profiling run hands it.
 #pragma once
 
-#include "../charts/TargetTestSupport.h"
+#include "TargetTestSupport.h"
 #include "JobsTestSupport.h"
 #include "vx_Job.h"
 #include "vx_ProfilingThreadMgr.h"

@@ -4,7 +4,7 @@
 
 #include <lcms2.h>
 
-#include "../charts/TargetTestSupport.h"
+#include "TargetTestSupport.h"
 #include "JobsTestSupport.h"
 #include "Patch.h"
 #include "vx_Job.h"

@@ -4,9 +4,9 @@
 // sets), and jobs destroyed in the middle of their loads.
 #include <gtest/gtest.h>
 
-#include "../imageload/ChartText.h"
-#include "../imageload/DngTestWriter.h"
-#include "../imageload/ImageTestFiles.h"
+#include "ChartText.h"
+#include "DngTestWriter.h"
+#include "ImageTestFiles.h"
 #include "JobsTestSupport.h"
 #include "qmrk_ColorCurve.h"
 #include "vx_Job.h"

@@ -3,7 +3,7 @@
 // job info; both well-formed for xmllint.
 #include <gtest/gtest.h>
 
-#include "../imageload/ImageTestFiles.h"
+#include "ImageTestFiles.h"
 #include "PreparedJob.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <lcms2.h>
 
 // exiftool's helpers first: the image tests' runTool overloads theirs.
-#include "../profilemaker/ExiftoolSupport.h"
-#include "../imageload/ChartText.h"
-#include "../imageload/ImageTestFiles.h"
-#include "../profilemaker/CameraChartSupport.h"
-#include "../profilemaker/IccTestSupport.h"
+#include "ExiftoolSupport.h"
+#include "ChartText.h"
+#include "ImageTestFiles.h"
+#include "CameraChartSupport.h"
+#include "IccTestSupport.h"
 #include "Config.h"
 #include "PatchGrid.h"
 #include "PreparedJob.h"
