@@ -279,22 +279,18 @@ int Image::loadImage(const QString& path, bool autoExposure)
 {
     reset();
     // A FIFO named like a chart image would block the first read for ever.
-    QString refused;
-    if (!vx_platform::checkRegularFile(path, &refused)) {
-        qDebug("Image::loadImage(): %s: %s", qPrintable(path), qPrintable(refused));
+    if (!vx_platform::checkRegularFile(path)) {
+        _loadError = QLatin1String(ImageLoadError::kNotRegularFile);
+        return eCannotRead;
+    }
+    if (!QFileInfo::exists(path)) {
+        _loadError = QLatin1String(ImageLoadError::kMissing);
         return eCannotRead;
     }
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? path : path.mid(dot + 1)).toLower();
     static const QStringList listed =
         QStringLiteral("aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
-
-    // Only a regular file is read: opening a FIFO or a device would wait for ever.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        _loadError = QLatin1String(info.exists() ? ImageLoadError::kNotRegularFile : ImageLoadError::kMissing);
-        return eCannotRead;
-    }
 
     int result = eLoadFailed;
     if (listed.contains(extension)) {

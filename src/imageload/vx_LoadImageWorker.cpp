@@ -123,9 +123,8 @@ int vx_LoadImageWorker::fail(const char* reason)
 int vx_LoadImageWorker::load()
 {
     // Every kind of chart file is read by name; a FIFO would block its first read for ever.
-    QString refused;
-    if (!vx_platform::checkRegularFile(_path, &refused)) {
-        qDebug("vx_LoadImageWorker: %s: %s", qPrintable(_path), qPrintable(refused));
+    if (!vx_platform::checkRegularFile(_path)) {
+        fail(ImageLoadError::kNotRegularFile);
         return Image::eCannotRead;
     }
     const QString suffix = QFileInfo(_path).suffix().toLower();
