@@ -84,7 +84,7 @@ TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
     writeFile(sets() + "/x|y.xml", read(sets() + "/A.xml"));
     writeFile(sets() + "/Upper.XML", read(sets() + "/A.xml"));
     c.m_allSets.insert("list", c.parseSets());
-    EXPECT_EQ(c.m_allSets.value("list").toString(), "A|A.B");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "A.B|A") << "in file-name order";
 
     for (const auto& [name, observer] : {std::pair<QString, QString>{"A", "10-Degree"}, {"A.B", "2-Degree"},
                                         {"A", "10-Degree"}}) {

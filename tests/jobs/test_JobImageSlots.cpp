@@ -511,6 +511,27 @@ TEST(ImageSlotsTeardown, HeldWorkers)
     }
 }
 
+// A FIFO dropped as a chart image, Capture One TIFF or white image (or named by -chartImage)
+// blocked the load's first read for ever, and the job waited for that load when it went.
+TEST(ImageSlots, AFifoFailsAtOnceInEverySlot)
+{
+    const QString fifo = vxMakeFifo(sandboxPath("slot-fifo.tif"));
+    ASSERT_FALSE(fifo.isEmpty());
+    SlotJob job("", false);
+    QSignalSpy chart(&job, &vx_JobIF::chartImageLoaded);
+    QSignalSpy c1(&job, &vx_JobIF::chartC1TifLoaded);
+    QSignalSpy white(&job, &vx_JobIF::chartWhiteLoaded);
+    job.setChartImageFilePath(fifo);
+    job.setChartC1TifFilePath(fifo);
+    job.setWhiteImageFilePath(fifo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.size() && c1.size() && white.size(); }, kWaitMs));
+    EXPECT_FALSE(chart[0][0].toBool());
+    EXPECT_EQ(c1[0][0].toInt(), 1) << "not read";
+    EXPECT_FALSE(white[0][0].toBool());
+    Image shading;
+    EXPECT_EQ(shading.loadImage(fifo, false), Image::eCannotRead);
+}
+
 TEST(ImageSlotsTeardown, RealWorkers)
 {
     TiffSpec s;
