@@ -112,6 +112,13 @@ TEST(QmlTranslations, GermanWindow)
         EXPECT_EQ(CppImageWidget::tr("10%/mean/90% \u0394E:"), QString::fromUtf8("10%/Mittel/90% \u0394E:"));
         EXPECT_EQ(CppImageWidget::tr("Metamorfoze Quality Criteria Failed"),
                   QString::fromUtf8("Metamorfoze-Qualit\u00e4tskriterien nicht erf\u00fcllt"));
+        // a chart not found, a shot not loaded and its reason
+        EXPECT_EQ(CppImageWidget::tr("The chart was not found automatically. Drag the grid's corners onto the chart's "
+                                     "corner patches."),
+                  QString::fromUtf8("Das Target wurde nicht automatisch gefunden. Ziehen Sie die Ecken des Rasters "
+                                    "auf die Eckfelder des Targets."));
+        EXPECT_EQ(CppImageWidget::tr("The shot '%1' could not be loaded: %2.").arg("a.tif", QCoreApplication::translate("Image", "truncated")),
+                  QString::fromUtf8("Die Aufnahme \u201ea.tif\u201c konnte nicht geladen werden: abgeschnitten."));
         EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
     }
     QCoreApplication::removeTranslator(&german);
