@@ -9,6 +9,7 @@
 #include "qmrk_ColorProfileIF.h"
 #include "vx_Application.h"
 #include "vx_ChartItemHostIF.h"
+#include "vx_DialogFolders.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
@@ -228,7 +229,10 @@ void CppImageWidget::writeReport()
         return;
     m_writingReport = true;
     const QPointer<CppImageWidget> self(this);
-    const QString proposed = vx_Application::desktopDirPath() + QLatin1Char('/') + (m_job ? m_job->profileName() : QString());
+    // The folder of the last report, else Documents; never the private working folder, where
+    // the dialog would otherwise start and a report saved with one click would be lost.
+    const QString proposed = vx_DialogFolders::startFolder(vx_DialogFolders::eReports) + QLatin1Char('/')
+                             + (m_job ? m_job->profileName() : QString());
     QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDF Report File Name"), proposed,
                                                 QStringLiteral("PDF Documents (*.pdf)"));
     if (!self)
@@ -237,6 +241,7 @@ void CppImageWidget::writeReport()
         m_writingReport = false;
         return;
     }
+    vx_DialogFolders::remember(vx_DialogFolders::eReports, path);
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     vx_Report report;

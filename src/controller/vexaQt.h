@@ -191,6 +191,13 @@ public slots:
     void toggleColorPicker(bool selectedColor);
     void hideColorPicker();
 
+    // The folder a file dialog of the pages starts in, for the kind of file it asks for
+    // ("shots", "reports", "references"; vx_DialogFolders), as a URL; and the file the user
+    // chose in such a dialog, whose folder the next one starts in. An unknown kind: the home
+    // folder, and nothing kept.
+    QUrl dialogFolder(QString kind);
+    void rememberDialogFolder(QString kind, QString chosen);
+
     // Drops, the target animation of the drop cycle, the profiling stage and the manual.
     void dropShot(QString shotPath, QStringList vexaRawExtForceWhiteList = QStringList());
     // A shot the chart item could not load: it leaves the current target's shots.

@@ -12,6 +12,7 @@
 
 #include "CppImageWidget.h"
 #include "vx_Application.h"
+#include "vx_DialogFolders.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
 #include "vx_Settings.h"
@@ -86,6 +87,20 @@ void vexaQt::publishCurrentTargetShots(vx_Job* job)
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
     m_currentJob.insert(QStringLiteral("currentTargetShots"),
                         job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
+}
+
+QUrl vexaQt::dialogFolder(QString kind)
+{
+    vx_DialogFolders::Kind k;
+    const QString folder = vx_DialogFolders::kindFromName(kind, &k) ? vx_DialogFolders::startFolder(k) : QDir::homePath();
+    return QUrl::fromLocalFile(folder);
+}
+
+void vexaQt::rememberDialogFolder(QString kind, QString chosen)
+{
+    vx_DialogFolders::Kind k;
+    const QString path = localDropPath(chosen);
+    if (!path.isEmpty() && vx_DialogFolders::kindFromName(kind, &k)) vx_DialogFolders::remember(k, path);
 }
 
 void vexaQt::dropC1Tif(QString path)

@@ -24,6 +24,10 @@ QString desktopFolder() { return firstLocation(QStandardPaths::DesktopLocation);
 
 QString homeFolder() { return firstLocation(QStandardPaths::HomeLocation); }
 
+QString picturesFolder() { return firstLocation(QStandardPaths::PicturesLocation); }
+
+QString documentsFolder() { return firstLocation(QStandardPaths::DocumentsLocation); }
+
 QString cameraProfileFolder()
 {
     const QString data = userDataFolder();

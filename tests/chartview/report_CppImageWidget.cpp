@@ -4,6 +4,8 @@
 // bus) and opened (a recording opener first on PATH). Runs under dbus-run-session and Xvfb (see
 // CMakeLists.txt): the desktop services need a real platform plugin.
 #include "ChartItemTestSupport.h"
+#include "PrivateTempFolder.h"
+#include "vx_Settings.h"
 #include "ReportTestSupport.h"
 #include "vx_fake_file_manager.h"
 #include "vx_recording_opener.h"
@@ -77,7 +79,9 @@ protected:
         // The PDF's creator is the program: "Quellmarke " and its name.
         QCoreApplication::setApplicationName("vexa5");
         RecordingOpener::instance().clear();
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        // The report dialog starts in Documents while no report was saved yet.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        vx_Settings::instance()->remove("lastReportFolder");
         host.list = &list;
         job = std::make_unique<ItemJob>("J");
         job->setProfileName("Studio Raw 5");
@@ -128,7 +132,7 @@ TEST_F(Report, AnA4PdfOfTheRecordIsWrittenWithPdfAddedThenRevealedAndOpened)
     EXPECT_EQ(answer.dialogs, 1);
     EXPECT_EQ(answer.caption, "PDF Report File Name");
     EXPECT_EQ(answer.proposed,
-              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/Studio Raw 5");
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Studio Raw 5");
     EXPECT_EQ(answer.filters, QStringList{"PDF Documents (*.pdf)"});
     const QString pdf = out + "/x.pdf";
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
@@ -145,6 +149,45 @@ TEST_F(Report, AnA4PdfOfTheRecordIsWrittenWithPdfAddedThenRevealedAndOpened)
     EXPECT_EQ(revealed(), QStringList{pdf});
     EXPECT_EQ(opened(), QStringList{pdf});
     EXPECT_TRUE(host.alerts.isEmpty());
+}
+
+// The dialog starts where the last report went, in a later run of the program as well; never in
+// the program's working folder (its private temporary folder), where a report would be lost.
+TEST_F(Report, TheDialogStartsInTheFolderOfTheLastReport)
+{
+    // The program works in its private folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(vx_platform::privateTempFolder()));
+    struct Back
+    {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{before};
+    {
+        DialogAnswer answer(out + "/first");
+        item.setAction("writeReport");
+        EXPECT_EQ(answer.proposed,
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Studio Raw 5");
+    }
+    waitShown();
+    vx_Settings::destroyInstance();
+    {
+        DialogAnswer answer("");
+        item.setAction("writeReport");
+        EXPECT_EQ(answer.dialogs, 1);
+        EXPECT_EQ(answer.proposed, out + "/Studio Raw 5");
+    }
+    // a report written into the working folder is not where the next dialog starts
+    {
+        DialogAnswer answer(QDir::currentPath() + "/lost");
+        item.setAction("writeReport");
+    }
+    waitShown();
+    {
+        DialogAnswer answer("");
+        item.setAction("writeReport");
+        EXPECT_EQ(answer.proposed, out + "/Studio Raw 5");
+    }
 }
 
 TEST_F(Report, AnyLetterCaseOfTheExtensionIsKept)

@@ -210,6 +210,15 @@ void RecordingController::loadShot4Profiling(int index) { record(QString("loadSh
 bool RecordingController::isExpertModeLocked() { record("isExpertModeLocked()"); return expertModeLocked; }
 bool RecordingController::isReadOnlyProfileName() { record("isReadOnlyProfileName()"); return readOnlyProfileName; }
 void RecordingController::consentToOverwrite() { record("consentToOverwrite()"); }
+QUrl RecordingController::dialogFolder(const QString& kind)
+{
+    record("dialogFolder(" + kind + ")");
+    return dialogFolders.value(kind);
+}
+void RecordingController::rememberDialogFolder(const QString& kind, const QString& chosen)
+{
+    record("rememberDialogFolder(" + kind + "," + chosen + ")");
+}
 bool RecordingController::doesProfileExist(const QString& profileName)
 {
     record("doesProfileExist(" + profileName + ")");

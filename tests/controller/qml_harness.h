@@ -3,8 +3,12 @@
 // a log of every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMap>
+#include <QTest>
+#include <QUrl>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -16,6 +20,18 @@
 #include <ostream>
 
 #include "QuickItems.h"
+
+// The file dialog a click on a page opened (Qt's own, not the desktop's), or null.
+inline QFileDialog* openFileDialog()
+{
+    QFileDialog* found = nullptr;
+    const bool open = QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
+        return found != nullptr;
+    }, 3000);
+    return open ? found : nullptr;
+}
 
 class RecordingController : public QObject
 {
@@ -43,6 +59,8 @@ public:
     bool expertModeLocked = false;
     bool readOnlyProfileName = false;
     QSet<QString> existingProfiles;
+    // the folders the file dialogs start in, by kind of file
+    QMap<QString, QUrl> dialogFolders;
 
     // The calls whose name starts with the given text, in order.
     QStringList callsOf(const QString& slot) const;
@@ -112,6 +130,8 @@ public slots:
     bool isReadOnlyProfileName();
     bool doesProfileExist(const QString& profileName);
     void consentToOverwrite();
+    QUrl dialogFolder(const QString& kind);
+    void rememberDialogFolder(const QString& kind, const QString& chosen);
     void setProfileName(const QString& profileName, int prefixLength);
     void showProfileInFinder(const QString& profileName);
     void selectedProfileCompareChanged(const QString& profileName);

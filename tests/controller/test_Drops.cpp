@@ -3,6 +3,7 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -207,6 +208,37 @@ TEST_F(ControllerTest, AlertsWriteTheMessageBeforeTheTitle)
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "E");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(), "F");
+}
+
+// The pages' file dialogs start in the folder the controller names for their kind of file: the
+// last folder chosen, else Pictures or Documents, never the working folder it moved into.
+TEST_F(ControllerTest, DialogsStartInTheLastFolderChosenElsePicturesOrDocuments)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/Pictures");
+    QDir().mkpath(home + "/Documents");
+    for (const char* key : {"lastShotFolder", "lastReportFolder", "lastReferenceFolder"})
+        vx_Settings::instance()->remove(QLatin1String(key));
+    ASSERT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+              QFileInfo(vx_Application::tempDirPath()).canonicalFilePath())
+        << "the controller works in the private folder";
+    EXPECT_EQ(c.dialogFolder("shots"), QUrl::fromLocalFile(home + "/Pictures"));
+    EXPECT_EQ(c.dialogFolder("references"), QUrl::fromLocalFile(home + "/Documents"));
+    EXPECT_EQ(c.dialogFolder("any"), QUrl::fromLocalFile(home));
+
+    const QString studio = home + "/Studio shots";
+    QDir().mkpath(studio);
+    c.rememberDialogFolder("shots", QUrl::fromLocalFile(studio + "/chart #1.tif").toString());
+    EXPECT_EQ(c.dialogFolder("shots"), QUrl::fromLocalFile(studio));
+    EXPECT_EQ(c.dialogFolder("references"), QUrl::fromLocalFile(home + "/Documents"));
+    // a file of the working folder, or no local file, leaves the folder as it was
+    c.rememberDialogFolder("shots", QUrl::fromLocalFile(QDir::currentPath() + "/x.tif").toString());
+    c.rememberDialogFolder("shots", "http://example.org/x.tif");
+    c.rememberDialogFolder("nothing", QUrl::fromLocalFile(home + "/Documents/x.tif").toString());
+    EXPECT_EQ(c.dialogFolder("shots"), QUrl::fromLocalFile(studio));
+    EXPECT_EQ(c.dialogFolder("reports"), QUrl::fromLocalFile(home + "/Documents"));
 }
 
 TEST_F(ControllerTest, QualityControlStageHidesThePicker)

@@ -9,6 +9,7 @@
 #include "vx_test_env.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -127,18 +128,6 @@ TEST(QmlJobPages, DropOfThreeFilesHandsOverTheFirstOnly)
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
-// The file dialog that a click on the drop area opens (Qt's own, not the desktop's).
-QFileDialog* openFileDialog()
-{
-    QFileDialog* found = nullptr;
-    const bool open = QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
-        return found != nullptr;
-    }, 3000);
-    return open ? found : nullptr;
-}
-
 TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
 {
     QmlWindow w(false);
@@ -151,24 +140,33 @@ TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
     w.item("jobCarousel")->setProperty("currentIndex", 1);
     settle(700);
     w.controller.calls.clear();
+    // the folder the controller names for shots is where the dialog starts
+    const QString shots = QString::fromStdString(vxTestSandbox()) + "/Pictures of shots";
+    QDir().mkpath(shots);
+    w.controller.dialogFolders["shots"] = QUrl::fromLocalFile(shots);
 
     // cancelled: nothing happens
     w.click(area);
     QFileDialog* dialog = openFileDialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), shots);
     dialog->reject();
     settle();
-    EXPECT_TRUE(w.controller.callsOf("dropShot").isEmpty());
+    EXPECT_EQ(w.controller.calls, QStringList{"dialogFolder(shots)"});
+    w.controller.calls.clear();
 
-    // a file chosen: the job becomes current and gets the file as a shot
+    // a file chosen: its folder is kept for the next dialog, the job becomes current and gets
+    // the file as a shot
     w.click(area);
     dialog = openFileDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->selectFile(shot);
     static_cast<QDialog*>(dialog)->accept(); // as its Open button does
     settle();
-    EXPECT_EQ(w.controller.calls, QStringList({"setCurrentJob(Job 2,dropped,0)", "refreshCurrentJob4UI()",
-                                               "dropShot(" + QUrl::fromLocalFile(shot).toString() + ")"}));
+    const QString url = QUrl::fromLocalFile(shot).toString();
+    EXPECT_EQ(w.controller.calls,
+              QStringList({"dialogFolder(shots)", "rememberDialogFolder(shots," + url + ")",
+                           "setCurrentJob(Job 2,dropped,0)", "refreshCurrentJob4UI()", "dropShot(" + url + ")"}));
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 

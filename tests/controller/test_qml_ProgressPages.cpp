@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QQmlContext>
 
 #include "QuickItems.h"
 #include "qml_harness.h"
+#include "vx_test_env.h"
 
 namespace {
 
@@ -170,6 +174,31 @@ TEST_F(PagesFixture, WhiteImageDropGoesToTheWhiteImage)
     EXPECT_EQ(w.controller.callsOf("dropWhite"), QStringList{"dropWhite(file:///data/white one.tif)"});
     EXPECT_TRUE(w.controller.callsOf("dropC1Tif").isEmpty());
     EXPECT_FALSE(findItem(w.item("whiteShadingBottomBar"), "helpButton")->isVisible());
+}
+
+// The white image's and the Capture One TIFF's dialogs start where shots are chosen; the folder
+// of a file chosen is kept for the next one.
+TEST_F(PagesFixture, TheBrowseDialogsStartInTheFolderOfShots)
+{
+    const QString shots = QString::fromStdString(vxTestSandbox()) + "/Pictures of whites";
+    QDir().mkpath(shots);
+    const QString white = vxWriteFile(shots + "/white.tif", "II*");
+    w.controller.dialogFolders["shots"] = QUrl::fromLocalFile(shots);
+    w.eval("Script.goWhiteShading()");
+    w.click(findItem(w.item("whiteShadingDrop"), "browseArea"));
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), shots);
+    // the name typed into the dialog's name field, as a user does
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QFileInfo(white).fileName());
+    static_cast<QDialog*>(dialog)->accept();
+    const QString url = QUrl::fromLocalFile(white).toString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.controller.callsOf("dropWhite").isEmpty(); }, 3000));
+    EXPECT_EQ(w.controller.callsOf("dialogFolder"), QStringList{"dialogFolder(shots)"});
+    EXPECT_EQ(w.controller.callsOf("rememberDialogFolder"), QStringList{"rememberDialogFolder(shots," + url + ")"});
+    EXPECT_EQ(w.controller.callsOf("dropWhite"), QStringList{"dropWhite(" + url + ")"});
 }
 
 TEST_F(PagesFixture, DropBoxesFollowTheirLoads)

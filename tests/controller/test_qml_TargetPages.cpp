@@ -293,11 +293,15 @@ TEST_F(TargetPages, ReferenceButtonOpensTheFileDialogAndTheChoiceGoesToTheContro
     EXPECT_EQ(dialog->property("folder").toUrl().toString(), QUrl::fromLocalFile(VX_TEST_DATA_DIR).toString());
     w.click(button);
     EXPECT_TRUE(dialog->property("visible").toBool());
+    QFileDialog* shown = openFileDialog();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->directory().absolutePath(), QDir(VX_TEST_DATA_DIR).absolutePath());
     EXPECT_EQ(dialog->property("title").toString(), "Please choose a reference file");
     EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList{"All files (*)"});
     EXPECT_FALSE(dialog->property("selectMultiple").toBool());
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(w.controller.callsOf("changeTargetReferenceFile").isEmpty());
+    EXPECT_TRUE(w.controller.callsOf("dialogFolder").isEmpty());
 
     // the user's choice
     QMetaObject::invokeMethod(checker, "referenceChosen", Q_ARG(QVariant, QUrl("file:///data/other/New Ref.txt")));

@@ -115,6 +115,13 @@ TEST(QmlTranslations, GermanWindow)
                   QString::fromUtf8("Metamorfoze-Qualit\u00e4tskriterien nicht erf\u00fcllt"));
         // the calculation set of a job without a named set, on the job cards and rows
         EXPECT_EQ(vx_Job::tr("Unnamed"), "Unbenannt");
+        // a chart not found, a shot not loaded and its reason
+        EXPECT_EQ(CppImageWidget::tr("The chart was not found automatically. Drag the grid's corners onto the chart's "
+                                     "corner patches."),
+                  QString::fromUtf8("Das Target wurde nicht automatisch gefunden. Ziehen Sie die Ecken des Rasters "
+                                    "auf die Eckfelder des Targets."));
+        EXPECT_EQ(CppImageWidget::tr("The shot '%1' could not be loaded: %2.").arg("a.tif", QCoreApplication::translate("Image", "truncated")),
+                  QString::fromUtf8("Die Aufnahme \u201ea.tif\u201c konnte nicht geladen werden: abgeschnitten."));
         EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
     }
     QCoreApplication::removeTranslator(&german);

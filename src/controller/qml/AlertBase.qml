@@ -20,6 +20,9 @@ Item {
     property bool hasNameField: false
     property string nameText: qsTr("Enter")
     readonly property alias enteredName: enterNameField.text
+    // where the message's text ends on the card (its lines may be one or several)
+    readonly property real messageBottom: messageArea.y + messageLabel.y
+                                          + Math.min(messageLabel.height, messageLabel.contentHeight)
     default property alias cardContent: card.data
 
     signal buttonClicked(string name)
@@ -109,6 +112,7 @@ Item {
                 }
             }
             Text {
+                id: messageLabel
                 objectName: "message"
                 x: props.u50
                 y: props.u75

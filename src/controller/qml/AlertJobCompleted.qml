@@ -9,10 +9,12 @@ AlertBase {
     buttons: [{ name: "ok", label: qsTr("OK"), kind: "confirm" }]
     onButtonClicked: if (superItem) superItem.onClicked()
 
+    // below the message, however many lines it has; left out where the buttons would cover it
     Image {
         objectName: "mark"
         source: alert.showSuccess ? "qrc:/assets/icon-selected2x.png" : "qrc:/assets/icon-deselect2x.png"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height / 2 + props.u50
+        y: Math.max(parent.height / 2 + props.u50, alert.messageBottom + props.u10)
+        visible: y + height <= props.u355
     }
 }

@@ -79,7 +79,12 @@ Item {
         objectName: "browseArea"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: fileDialog.open()
+        onClicked: {
+            // the folder of the last shot chosen, else Pictures; never the program's own. Set
+            // once the dialog is open: a folder set before its first opening is not taken.
+            fileDialog.open()
+            fileDialog.folder = vexaQt.dialogFolder("shots")
+        }
     }
     FileDialog {
         id: fileDialog
@@ -87,6 +92,9 @@ Item {
         title: qsTr("Please choose a file")
         nameFilters: root.nameFilters
         selectMultiple: false
-        onAccepted: root.dropFile(fileDialog.fileUrl)
+        onAccepted: {
+            vexaQt.rememberDialogFolder("shots", String(fileDialog.fileUrl))
+            root.dropFile(fileDialog.fileUrl)
+        }
     }
 }

@@ -107,7 +107,12 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: fileDialog.open()
+        onClicked: {
+            // the folder of the last shot chosen, else Pictures; never the program's own. Set
+            // once the dialog is open: a folder set before its first opening is not taken.
+            fileDialog.open()
+            fileDialog.folder = vexaQt.dialogFolder("shots")
+        }
     }
     FileDialog {
         id: fileDialog
@@ -115,6 +120,9 @@ Item {
         title: qsTr("Please choose a file")
         nameFilters: [qsTr("All files (*)")]
         selectMultiple: false
-        onAccepted: root.dropUrl(fileDialog.fileUrl)
+        onAccepted: {
+            vexaQt.rememberDialogFolder("shots", String(fileDialog.fileUrl))
+            root.dropUrl(fileDialog.fileUrl)
+        }
     }
 }

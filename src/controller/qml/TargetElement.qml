@@ -34,7 +34,11 @@ Item {
     }
     function chooseReference() {
         console.log("folder:" + root.referenceFolder)
+        // a template without a reference folder: the last one chosen, else Documents (set once
+        // the dialog is open: a folder set before its first opening is not taken)
         referenceDialog.open()
+        referenceDialog.folder = root.referenceFolder !== "" ? root.referenceFolder
+                                                             : vexaQt.dialogFolder("references")
     }
 
     width: ListView.view ? ListView.view.width : mainRect.width
@@ -176,6 +180,9 @@ Item {
         nameFilters: [qsTr("All files (*)")]
         selectMultiple: false
         folder: root.referenceFolder
-        onAccepted: root.referenceChosen(referenceDialog.fileUrl)
+        onAccepted: {
+            vexaQt.rememberDialogFolder("references", String(referenceDialog.fileUrl))
+            root.referenceChosen(referenceDialog.fileUrl)
+        }
     }
 }

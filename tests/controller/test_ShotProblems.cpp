@@ -1,0 +1,210 @@
+// What the user sees through the window when a shot cannot be used: a shot with no chart in it
+// (the warning, the grid shown as not placed, START PROFILING refused until a corner is moved)
+// and a file that does not load (an alert on the job overview naming the file and the reason, no
+// shot counted). Screenshots of each state are kept beside the test program's working folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CppImageWidget.h"
+#include "PatchGrid.h"
+#include "QuickItems.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_ImagePatchGridWidget.h"
+#include "vx_Job.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+#include "vx_targetInfo.h"
+#include "vx_test_env.h"
+#include "vx_test_tiff.h"
+
+namespace {
+
+QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
+    return nullptr;
+}
+
+// The first item of that name that is shown (a name may be used on several pages), or null.
+QQuickItem* shownItem(QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shownItem(child, name)) return found;
+    return nullptr;
+}
+QQuickItem* shown(const char* name)
+{
+    QQuickWindow* w = mainWindow();
+    return w ? shownItem(w->contentItem(), QLatin1String(name)) : nullptr;
+}
+
+void click(QQuickItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+
+// The text of the shown alert of that kind ("Warning", "Critical"): its title and message.
+QString alertText(const char* kind)
+{
+    QQuickItem* alert = shown(QByteArray("alert").append(kind).constData());
+    if (!alert) return QString();
+    return findItem(alert, "title")->property("text").toString() + "|" +
+           findItem(alert, "message")->property("text").toString();
+}
+
+// A grab of the window, kept for a look; an empty or blank grab fails.
+void screenshot(const QString& name)
+{
+    QQuickWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    const QImage shot = w->grabWindow();
+    ASSERT_FALSE(shot.isNull()) << name.toStdString();
+    // the folder the test was started in: the program works in its private folder, which goes
+    const QString dir = vexaSingleton.startFolder() + "/shot-problem-screens";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + "/" + name + ".png"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 5)
+        for (int x = 0; x < shot.width(); x += 5) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 12) << name.toStdString();
+}
+
+// The program started with the arguments after its name on a first start (the sample job is
+// installed); script runs once the event loop runs and the program quits when it returns.
+int runProgram(std::vector<std::string> arguments, const std::function<void()>& script)
+{
+    const QString data = QString::fromStdString(vxTestSandbox()) + "/shot-problems";
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    {
+        char name[6] = "vexa5";
+        char* argv[2] = {name, nullptr};
+        int argc = 1;
+        vx_Application paths(argc, argv);
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+    }
+    arguments.insert(arguments.begin(), {"vexa5", "-noSplash"});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(arguments.size());
+    return runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            struct QuitAfter
+            {
+                ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+            } quitAfter;
+            script();
+        });
+    });
+}
+
+TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox());
+    // a smooth surface and nothing on it
+    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
+        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
+    });
+    ASSERT_FALSE(blank.isEmpty());
+    QFile whole(blank);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString cut = vxWriteFile(folder + "/cut short.tif", whole.readAll().left(2000));
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 253);
+    const QString random = vxWriteFile(folder + "/random.tif", noise);
+
+    QString notFoundAlert, refusedAlert, cutAlert, randomAlert;
+    bool hintBefore = false, hintAfterDrag = true, progressShown = false;
+    int shotsAfterFailures = -1;
+    const int rc = runProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+        ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
+        if (shown("intro")) click(shown("skipIntro"));
+        // the shot loads, the grid page comes with the warning
+        ASSERT_TRUE(waitFor([] { return shown("startProfilingButton") && shown("alertWarning"); }));
+        notFoundAlert = alertText("Warning");
+        hintBefore = shown("gridNotPlacedHint") != nullptr;
+        screenshot("chart-not-found-alert");
+        click(findItem(shown("alertWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([] { return !shown("alertWarning"); }));
+        screenshot("grid-not-placed");
+
+        // START PROFILING is refused with its reason, on the grid page
+        for (int press = 0; press < 2 && !shown("alertWarning"); ++press) {
+            click(shown("startProfilingButton"));
+            waitFor([] { return shown("alertWarning") || shown("profilingExpertView"); });
+        }
+        refusedAlert = alertText("Warning");
+        progressShown = shown("profilingProgress") != nullptr;
+        screenshot("start-refused");
+        click(findItem(shown("alertWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([] { return !shown("alertWarning"); }));
+        if (shown("profilingExpertView")) click(shown("gridBackButton"));
+        ASSERT_TRUE(waitFor([] { return shown("chartItem") != nullptr; }));
+
+        // the user drags the top left corner of the grid
+        auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
+        ASSERT_NE(chart, nullptr);
+        PatchGrid* grid = chart->boundJob()->patchGrid();
+        const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
+        QWindow* window = chart->window();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
+        QTest::mouseMove(window, corner + QPoint(20, 15));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(20, 15));
+        waitFor([] { return !shown("gridNotPlacedHint"); });
+        hintAfterDrag = shown("gridNotPlacedHint") != nullptr;
+        screenshot("grid-placed-by-the-user");
+
+        // back on the overview, a cut-short TIFF and random bytes are dropped on the job
+        click(shown("gridBackButton"));
+        ASSERT_TRUE(waitFor([] { return shown("frontPage") != nullptr; }));
+        vexaSingleton.dropShot(QUrl::fromLocalFile(cut).toString());
+        ASSERT_TRUE(waitFor([] { return shown("alertCritical") != nullptr; }));
+        cutAlert = alertText("Critical");
+        screenshot("shot-not-loaded");
+        click(findItem(shown("alertCritical"), "button_ok"));
+        ASSERT_TRUE(waitFor([] { return !shown("alertCritical"); }));
+        vexaSingleton.dropShot(QUrl::fromLocalFile(random).toString());
+        ASSERT_TRUE(waitFor([] { return shown("alertCritical") != nullptr; }));
+        randomAlert = alertText("Critical");
+        vx_Job* job = vexaSingleton.jobInUse();
+        shotsAfterFailures = job->mTargets.mTargetInfos.first()->mShots.size();
+        click(findItem(shown("alertCritical"), "button_ok"));
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(notFoundAlert, "Chart not found|The chart was not found automatically. Drag the grid's corners onto the "
+                             "chart's corner patches.");
+    EXPECT_TRUE(hintBefore);
+    EXPECT_EQ(refusedAlert, "Grid not placed|The grid has not been placed on the chart. Drag the grid's corners onto "
+                            "the chart's corner patches, then start profiling again.");
+    EXPECT_FALSE(progressShown);
+    EXPECT_FALSE(hintAfterDrag);
+    EXPECT_EQ(cutAlert, "Shot not loaded|The shot 'cut short.tif' could not be loaded: truncated.");
+    EXPECT_EQ(randomAlert, "Shot not loaded|The shot 'random.tif' could not be loaded: not a TIFF.");
+    EXPECT_EQ(shotsAfterFailures, 0);
+}
+
+} // namespace
