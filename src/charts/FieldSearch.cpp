@@ -33,7 +33,7 @@ constexpr double kMaxResidual = 0.1;
 // Colour statistics of a cell over its inner part (the middle kInner of it each way, clear of
 // the edges, gaps and blur around a patch): uniform when no channel spreads by more than
 // kUniform (8-bit units), and two uniform cells differ when a channel's mean differs by more
-// than kStep and twice their spreads.
+// than kStep and than their spreads together.
 constexpr double kInner = 0.4;
 constexpr double kUniform = 10.0;
 constexpr double kStep = 10.0;
