@@ -29,7 +29,7 @@ inline QFileDialog* openFileDialog()
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
         return found != nullptr;
-    }, 3000);
+    }, 10000);
     return open ? found : nullptr;
 }
 

@@ -383,13 +383,13 @@ TEST(TiffLoad, LongMakeAndModelAreCutWhenRead)
 // A FIFO named like a chart image blocked the type check's first read for ever.
 TEST(TiffLoad, AFifoIsRefusedAtOnce)
 {
-    for (const char* name : {"fifo.tif", "fifo.jpg", "fifo.NEF"}) {
+    for (const char* name : {"refused fifo.tif", "refused fifo.jpg", "refused fifo.NEF"}) {
         const QString fifo = vxMakeFifo(sandboxPath(name));
         ASSERT_FALSE(fifo.isEmpty());
         MessageCapture capture;
         Image image;
         EXPECT_EQ(image.loadImage(fifo, false), Image::eCannotRead) << name;
-        EXPECT_TRUE(capture.saw("Image::loadImage(): " + fifo + ": not a regular file")) << gMessages.join('\n').toStdString();
+        EXPECT_EQ(image.loadError().toStdString(), ImageLoadError::kNotRegularFile) << name;
         image.getUniqueModel(fifo);
         EXPECT_TRUE(image.cameraMake().isEmpty());
         EXPECT_EQ(Image::createTransferFunction(fifo, nullptr, nullptr, nullptr), nullptr);
