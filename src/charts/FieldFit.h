@@ -2,7 +2,8 @@
 // detection found. The rules derive the field from a few regions (two reference patches, a row
 // end, the outermost runs) and extrapolate; a small error there grows to a wrong patch at the
 // far side of the field, and the user would profile from neighbouring patches without notice.
-// So the field's lattice (origin and the two lattice vectors) is fitted by least squares to the
+// So the field's lattice (FieldLattice.h: projective where the regions pin a keystone down, so
+// that each corner of a slightly tilted chart is right) is fitted by least squares to the
 // centres of all regions that fall on it, and the fitted corners are taken when they explain the
 // regions; when neither they nor the rule's corners agree with the regions, the corners are not
 // to be trusted at all.

@@ -25,10 +25,18 @@ namespace {
 
 using namespace detection_test;
 
-constexpr int kShots = 20;
-
-// Shots (of kShots) of each chart of the table whose corners are found within a quarter pitch.
+// Shots (of 20) of each chart of the table whose corners are found within a quarter pitch.
 const int kExpectFound[] = {20, 20, 20, 20, 20, 20, 20};
+
+// Under the sanitizers (a Debug build, many times slower) the tables run on their first shots
+// only: that run looks for memory faults, and the rates are pinned in the optimised build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShots = 2;
+constexpr int kNoChartShots = 2;
+#else
+constexpr int kShots = 20;
+constexpr int kNoChartShots = 6;
+#endif
 
 const std::vector<NamedShotChart>& charts()
 {
@@ -111,7 +119,9 @@ TEST_P(DetectionShots, FoundWithinAQuarterPitchAndNeverWrong)
     }
     std::printf("chart detection %-42s: %d of %d shots within a quarter pitch (worst corner %.2f pitch)%s\n", c.name,
                 found, kShots, worstFound, misses.c_str());
-    EXPECT_EQ(found, kExpectFound[GetParam()]) << misses;
+    if (kShots == 20) {
+        EXPECT_EQ(found, kExpectFound[GetParam()]) << misses;
+    }
     EXPECT_GE(found * 100, kShots * 95);
     EXPECT_EQ(wrongButFound, 0) << "shots reported found with a corner off by more than a quarter pitch";
     EXPECT_EQ(turnedFound, 0) << "shots turned by a quarter turn reported as a field of the layout";
@@ -142,7 +152,7 @@ TEST_P(DetectionNoChart, AnswersNotFoundAtEveryQuarterTurn)
     const Layout layout = kLayouts[GetParam()];
     int answered = 0;
     std::string which;
-    for (int s = 0; s < 6; ++s) {
+    for (int s = 0; s < kNoChartShots; ++s) {
         ShotConditions conditions = shotConditions(unsigned(5000 + s));
         conditions.squaresOnly = s % 2 == 1;
         conditions.clutter = conditions.squaresOnly ? 30 : 15;

@@ -209,6 +209,12 @@ public:
             m = std::min(m, cm * minScale_);
         }
         for (const Thing& t : things_) {
+            // Far from the thing (beyond its reach and the margin that matters), only its
+            // distance bound counts, and that exceeds any margin of interest.
+            if (std::fabs(x - t.cx) > t.reach() + 2.0 || std::fabs(y - t.cy) > t.reach() + 2.0) {
+                m = std::min(m, 2.0);
+                continue;
+            }
             const double d = t.distance(x, y);
             m = std::min(m, std::fabs(d));
             if (d < 0.0)
@@ -439,18 +445,28 @@ private:
 // Box blur of one channel plane, along rows then columns, with a radius of r pixels: the
 // pixels within the whole part of r count fully, the next ones by its fraction. Running sums
 // keep it at a few operations a pixel whatever the radius.
-inline void boxBlurLine(const float* in, float* out, int n, size_t stride, double r)
+inline void boxBlurLine(const float* in, float* out, int n, size_t stride, double r, std::vector<float>& padded)
 {
     const int k = int(std::floor(r));
     const float frac = float(r - k);
     const float norm = 1.0f / (2.0f * k + 1.0f + 2.0f * frac);
-    auto at = [&](int i) { return in[size_t(std::clamp(i, 0, n - 1)) * stride]; };
+    // The line with its end values repeated k + 1 times on either side.
+    const int pad = k + 1;
+    padded.resize(size_t(n + 2 * pad));
+    float* p = padded.data() + pad;
+    for (int i = 0; i < n; ++i)
+        p[i] = in[size_t(i) * stride];
+    for (int d = 1; d <= pad; ++d) {
+        p[-d] = p[0];
+        p[n - 1 + d] = p[n - 1];
+    }
     float sum = 0.0f;
     for (int d = -k; d <= k; ++d)
-        sum += at(d);
+        sum += p[d];
     for (int i = 0; i < n; ++i) {
-        out[size_t(i) * stride] = (sum + frac * (at(i - k - 1) + at(i + k + 1))) * norm;
-        sum += at(i + k + 1) - at(i - k);
+        out[size_t(i) * stride] = (sum + frac * (p[i - k - 1] + p[i + k + 1])) * norm;
+        if (i + 1 < n)
+            sum += p[i + k + 1] - p[i - k];
     }
 }
 
@@ -458,11 +474,11 @@ inline void boxBlur(std::vector<float>& plane, int w, int h, double r)
 {
     if (r <= 0.0)
         return;
-    std::vector<float> tmp(plane.size());
+    std::vector<float> tmp(plane.size()), padded;
     for (int y = 0; y < h; ++y)
-        boxBlurLine(&plane[size_t(y) * w], &tmp[size_t(y) * w], w, 1, r);
+        boxBlurLine(&plane[size_t(y) * w], &tmp[size_t(y) * w], w, 1, r, padded);
     for (int x = 0; x < w; ++x)
-        boxBlurLine(&tmp[size_t(x)], &plane[size_t(x)], h, size_t(w), r);
+        boxBlurLine(&tmp[size_t(x)], &plane[size_t(x)], h, size_t(w), r, padded);
 }
 
 } // namespace shot_detail
