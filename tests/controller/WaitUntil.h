@@ -5,9 +5,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-// Whether done() became true within ms milliseconds; events are processed meanwhile.
+// Whether done() became true within ms milliseconds; events are processed meanwhile. The bound is
+// generous: the sanitizer leg runs its window suites side by side on a loaded machine, where a
+// model read on a worker thread can take far longer than on an idle one.
 template <typename F>
-bool waitUntil(F done, int ms = 5000)
+bool waitUntil(F done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
