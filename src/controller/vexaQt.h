@@ -233,7 +233,7 @@ public:
 
 private:
     // The "-outputName" value when it can be a profile file name, else empty; a refused value is
-    // reported on standard error when report is set.
+    // reported (a warning of "vx.controller") when report is set.
     static QString commandLineOutputName(bool report);
     // The "-chartImage" path, a relative one taken from the start folder.
     QString commandLineChartImage() const;
@@ -416,7 +416,7 @@ extern vexaQt vexaSingleton;
 // The root page of the interface.
 extern const char* const cRootPage;
 
-// Loads the root page into the engine; false, with the QML errors on standard error, when no
+// Loads the root page into the engine; false, with the QML errors as warnings, when no
 // window came of it (the page did not load, or its root is no window).
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
 

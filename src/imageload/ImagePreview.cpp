@@ -4,6 +4,7 @@
 // loading thread; the GUI thread makes pixmaps of them.
 
 #include "Image.h"
+#include "vx_ImageloadLog.h"
 #include "nColor2RGB.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ bool Image::createPixmapFromRawImage()
         default:
             // Lab, float and other data have no preview: their pixels stay black.
             if (!wrongTypeLogged && w > 0) {
-                qDebug("wrong _rawImageType!");
+                qCDebug(vxImageload, "wrong _rawImageType!");
                 wrongTypeLogged = true;
             }
             break;
