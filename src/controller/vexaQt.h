@@ -238,8 +238,10 @@ private:
     // The "-chartImage" path, a relative one taken from the start folder.
     QString commandLineChartImage() const;
     QString m_startFolder;
-    // The job whose run bears the "-outputName" name; empty once that run has been reset.
+    // The job whose run bears the "-outputName" name; empty once that run has been reset, or
+    // once the shot the command line named (m_outputNameShot) did not load.
     QString m_outputNameJob;
+    QString m_outputNameShot;
     // ---- end of command line ----
     // ---- profile naming and comparing ----
 public:

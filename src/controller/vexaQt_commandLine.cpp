@@ -61,6 +61,7 @@ void vexaQt::processCommandLineArgs()
         // The name is the profile's of this run of this job: of the shot the command line named,
         // else of the shot dropped next.
         m_outputNameJob = m_job->humanReadableJobName();
+        m_outputNameShot = image.isEmpty() ? QString() : localDropPath(image);
     }
 }
 

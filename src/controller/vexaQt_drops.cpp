@@ -70,6 +70,16 @@ void vexaQt::forgetShot(const QString& shot)
 {
     QMutexLocker lock(&m_mutex);
     vx_Job* job = jobInUse();
+    // The command line's name was for that shot: the next one is named as usual.
+    if (!m_outputNameShot.isEmpty() && shot == m_outputNameShot && job) {
+        const QString name = commandLineOutputName(false);
+        if (job->profileName() == name && job->profilePrefix() == name) {
+            job->setProfileName(QString());
+            job->setProfilePrefix(QString());
+        }
+        m_outputNameJob.clear();
+        m_outputNameShot.clear();
+    }
     vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
     if (!target || !removeLastShot(target, shot)) return;
     publishCurrentTargetShots(job);
