@@ -1,6 +1,7 @@
 // Interpolating cubic splines in one to four dimensions.
 
 #include "CubicSplines.h"
+#include "vx_ColorScienceLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -95,7 +96,7 @@ bool spl1inter(const float* x, const float* y, const float* y2, int n, float v, 
     findInterval(x, n, v, &lo, &hi);
     const float h = x[hi] - x[lo];
     if (h == 0.0f) {
-        std::fputs("bad x[] input values, must be distinct!\n", stderr);
+        qCWarning(vxColorScience, "bad x[] input values, must be distinct!");
         return false;
     }
     const float b = (v - x[lo]) / h;

@@ -1,4 +1,5 @@
 #include "csError.h"
+#include "vx_AppcoreLog.h"
 
 #include <deque>
 #include <mutex>
@@ -74,7 +75,13 @@ void csError::logap(errorLevel level, const char* shortText, const char* format,
     if (e.bytes() > cBufferSize) e.longText.resize(cBufferSize - e.shortText.size() - 2);
 
     std::lock_guard<std::mutex> lock(logMutex());
-    if (directOutput) fprintf(stderr, "%c: '%s'\n%s\n", letter(level), e.shortText.c_str(), e.longText.c_str());
+    if (directOutput) {
+        // The echo goes through the library's logging category at the entry's level.
+        if (level >= warning)
+            qCWarning(vxAppcore, "%c: '%s'\n%s", letter(level), e.shortText.c_str(), e.longText.c_str());
+        else
+            qCDebug(vxAppcore, "%c: '%s'\n%s", letter(level), e.shortText.c_str(), e.longText.c_str());
+    }
     Log& log = theLog();
     while (!log.entries.empty() && (log.entries.size() >= cMaxEntries || log.bytes + e.bytes() > cBufferSize)) {
         log.bytes -= log.entries.front().bytes();

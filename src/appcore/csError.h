@@ -1,6 +1,7 @@
 // A process-wide diagnostic log kept in memory: each entry has a level, a short text and a long
-// printf-style text. Entries can be echoed to standard error as they come and printed later,
-// filtered by level. When full (4999 entries, or 100000 characters of text) the oldest entries
+// printf-style text. Entries can be echoed as they come (through the "vx.appcore" logging
+// category: debug and info entries as its debug lines, warnings and worse as warnings) and
+// printed later, filtered by level. When full (4999 entries, or 100000 characters of text) the oldest entries
 // are dropped to make room, so the newest entry is never lost. Safe to call from several threads.
 #pragma once
 

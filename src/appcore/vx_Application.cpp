@@ -1,4 +1,5 @@
 #include "vx_Application.h"
+#include "vx_AppcoreLog.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,7 +55,7 @@ void vx_Application::setupTranslators()
         settings->setLanguage(lang);
     }
     QLocale::setDefault(QLocale(lang));
-    qDebug("main::actual locale: <%s>", lang.toUtf8().constData());
+    qCDebug(vxAppcore, "main::actual locale: <%s>", lang.toUtf8().constData());
 
     const QString dir = translationsDirPath();
     if (lang != QLatin1String("en")) {
@@ -66,7 +67,7 @@ void vx_Application::setupTranslators()
             if (translator->load(path))
                 installTranslator(translator);
             else {
-                qDebug("failed to load qt-translator <%s>", path.toUtf8().constData());
+                qCDebug(vxAppcore, "failed to load qt-translator <%s>", path.toUtf8().constData());
                 delete translator;
             }
         }
@@ -77,7 +78,7 @@ void vx_Application::setupTranslators()
     if (translator->load(product)) {
         installTranslator(translator);
     } else {
-        qDebug("failed to load vexa-translator <%s>", product.toUtf8().constData());
+        qCDebug(vxAppcore, "failed to load vexa-translator <%s>", product.toUtf8().constData());
         if (translator->load(dir + "/vexa_" + "en"))
             installTranslator(translator);
         else

@@ -1,4 +1,5 @@
 #include "ISO12642_Parser.h"
+#include "vx_ChartsLog.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -81,7 +82,7 @@ bool ISO12642_Parser::setColumnValue(int row, int column, const QString& value)
     if (row < 0 || column < 0) return false;
     if (row < kMaxSets && static_cast<size_t>(row) >= rows.size()) resizeToNumberOfSets(row + 100);
     if (static_cast<size_t>(row) >= rows.size() || static_cast<size_t>(column) >= rows[size_t(row)].size()) {
-        qDebug("illegal col %d (row %d)!", column, row);
+        qCDebug(vxCharts, "illegal col %d (row %d)!", column, row);
         return false;
     }
     rows[size_t(row)][size_t(column)] = value;
@@ -120,7 +121,7 @@ void ISO12642_Parser::ParseError(const QString& message)
 {
     errorText += message;
     errorText += QLatin1Char('\n');
-    qDebug("ERROR in line %d:<%s>", int(scanner.lineNumber - 1), message.toLatin1().constData());
+    qCDebug(vxCharts, "ERROR in line %d:<%s>", int(scanner.lineNumber - 1), message.toLatin1().constData());
 }
 
 int ISO12642_Parser::parse_specific_symbol(const QString&) { return -1; }
@@ -359,9 +360,9 @@ int ISO12642_Parser::parse_data()
                 dataRead = true;
                 return 0;
             }
-            qDebug("NUMBER_OF_FIELDS %d", numberOfFields);
-            qDebug("NUMBER_OF_SETS   %d", numberOfSets);
-            qDebug("number of values %lld", count);
+            qCDebug(vxCharts, "NUMBER_OF_FIELDS %d", numberOfFields);
+            qCDebug(vxCharts, "NUMBER_OF_SETS   %d", numberOfSets);
+            qCDebug(vxCharts, "number of values %lld", count);
             ParseError(QStringLiteral("illegal number of data sets"));
             return -1;
         }

@@ -1,4 +1,5 @@
 #include "Illuminant.h"
+#include "vx_ChartsLog.h"
 
 #include "ISO12642_Scanner.h"
 #include "QuellmarkeFile_Parser.h"
@@ -48,10 +49,10 @@ Illuminant::Illuminant(const Illuminant& other) : m_name(other.m_name)
             m_spinc = other.m_spinc;
         }
     }
-    qDebug("Name des Illuminant: %s", m_name.toLocal8Bit().constData());
+    qCDebug(vxCharts, "Name des Illuminant: %s", m_name.toLocal8Bit().constData());
 }
 
-Illuminant::~Illuminant() { qDebug("Name des Illuminant: %s", m_name.toLocal8Bit().constData()); }
+Illuminant::~Illuminant() { qCDebug(vxCharts, "Name des Illuminant: %s", m_name.toLocal8Bit().constData()); }
 
 void Illuminant::getIlluminantSpectrum(int& first, int& last, int& step) const
 {
@@ -93,7 +94,7 @@ int Illuminant::loadFromFile(const QString& path, QString& message)
     if (parser.numberOfSets < 1) return 3;
 
     const QStringList columns = parser.getDefinedColumns();
-    qDebug("columns: %s", columns.join(QLatin1Char(',')).toLocal8Bit().constData());
+    qCDebug(vxCharts, "columns: %s", columns.join(QLatin1Char(',')).toLocal8Bit().constData());
 
     static const char* const kPrefixes[] = {"R_", "nm", "SPECTRAL_"};
     QString prefix;
@@ -144,6 +145,6 @@ int Illuminant::loadFromFile(const QString& path, QString& message)
     m_spmax = maximum;
     m_spinc = step;
     message = QStringLiteral("%1-%2/%3 nm").arg(minimum).arg(maximum).arg(step);
-    qDebug("ciespace: %s", message.toLocal8Bit().constData());
+    qCDebug(vxCharts, "ciespace: %s", message.toLocal8Bit().constData());
     return 0;
 }

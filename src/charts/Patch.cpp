@@ -1,4 +1,5 @@
 #include "Patch.h"
+#include "vx_ChartsLog.h"
 
 #include "ColorScience/CIEColor.h"
 #include "ColorScience/csSpectrum.h"
@@ -151,5 +152,5 @@ int Patch::spInc() const { return referenceColor ? referenceColor->spectralDelta
 
 void Patch::debug() const
 {
-    qDebug("patch _name=%s, _type=%d, _primary=%d", name_.toLatin1().constData(), int(type_), int(primary_));
+    qCDebug(vxCharts, "patch _name=%s, _type=%d, _primary=%d", name_.toLatin1().constData(), int(type_), int(primary_));
 }

@@ -1,4 +1,5 @@
 #include "PatchGrid.h"
+#include "vx_ChartsLog.h"
 
 #include "PatchIF.h"
 #include "TargetIF.h"
@@ -126,7 +127,7 @@ bool PatchGrid::loadFromFile(const QString& path, const QString& fileName, int r
                                 v[1] >= -kMaxCoordinate && v[1] <= kMaxCoordinate && v[2] >= -kMaxCoordinate &&
                                 v[2] <= kMaxCoordinate;
             if (!usable) {
-                qDebug("error in value for key '%s'", key.toLocal8Bit().constData());
+                qCDebug(vxCharts, "error in value for key '%s'", key.toLocal8Bit().constData());
                 continue;
             }
             positions[v[0]] = QPoint(int(v[1]), int(v[2]));

@@ -1,4 +1,5 @@
 #include "QuellmarkeFile_Parser.h"
+#include "vx_ChartsLog.h"
 
 #include <QDebug>
 
@@ -162,6 +163,6 @@ int LinearizationParser::parse()
         currentToken = scanner.scan();
         if (t == ISO12642_Scanner::T_SYMBOL && s == QLatin1String("LINEARIZATION:")) return parseLinearizationBlock();
     }
-    qDebug("LinearizationParser::parser: NO linearization-block found");
+    qCDebug(vxCharts, "LinearizationParser::parser: NO linearization-block found");
     return -1;
 }

@@ -1,4 +1,5 @@
 #include "Target.h"
+#include "vx_ChartsLog.h"
 
 #include "CgatsFilter.h"
 #include "ISO12642_Scanner.h"
@@ -127,7 +128,7 @@ QByteArray Target::cgats_max_korrigieren_proxy(const QString& text)
 int Target::loadReferenceFromISO12642(const QString& text, unsigned pass)
 {
     if (text.isEmpty()) {
-        qDebug("Target::loadReferenceFromISO12642: refData empty");
+        qCDebug(vxCharts, "Target::loadReferenceFromISO12642: refData empty");
         return 6;
     }
     QByteArray bytes = cgats_max_korrigieren_proxy(text);
@@ -139,7 +140,7 @@ int Target::loadReferenceFromISO12642(const QString& text, unsigned pass)
 int Target::loadDefFromISO12642(const QString& text)
 {
     if (text.isEmpty()) {
-        qDebug("Target::loadDefFromISO12642: empty TargetData");
+        qCDebug(vxCharts, "Target::loadDefFromISO12642: empty TargetData");
         return 7;
     }
     const QByteArray latin1 = text.toLatin1();
@@ -149,7 +150,7 @@ int Target::loadDefFromISO12642(const QString& text)
     buffer.open(QIODevice::ReadOnly);
     const int result = loadDefFromISO12642(buffer);
     if (result != 0) {
-        qDebug("loadDef not ok.");
+        qCDebug(vxCharts, "loadDef not ok.");
         rows_ = 0;
         columns_ = 0;
     }

@@ -10,6 +10,7 @@
 // count or spectral range than the headers, a set count that no longer fits its six characters)
 // writes nothing and fails.
 #include "Target.h"
+#include "vx_ChartsLog.h"
 
 #include "IlluminantIF.h"
 #include "PatchIF.h"
@@ -168,7 +169,7 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
             if (QFileInfo::exists(illuminantPath))
                 illuminantName = quotedValueText(QFileInfo(illuminantPath).completeBaseName());
             else
-                qDebug("failed to set illuminant: '%s'", illuminantPath.toLocal8Bit().constData());
+                qCDebug(vxCharts, "failed to set illuminant: '%s'", illuminantPath.toLocal8Bit().constData());
             if (illuminant == csContext::Custom) {
                 std::unique_ptr<IlluminantIF> light(IlluminantIF::create());
                 QString message;
@@ -224,14 +225,14 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
         if (deviceFields < 3 || referenceFields < 5) return fail();
         if (channels == 0) channels = unsigned(deviceFields - 2);
         if (channels != unsigned(deviceFields - 2) || 5 + spectralCount != referenceFields) {
-            qDebug("Target::saveForProfile: %u device channels and %d spectral values do not fit the files' %d "
+            qCDebug(vxCharts, "Target::saveForProfile: %u device channels and %d spectral values do not fit the files' %d "
                    "and %d fields", channels, spectralCount, deviceFields, referenceFields);
             return fail();
         }
     }
     const unsigned long firstSet = first ? 0 : setNumber;
     if (firstSet > kMaxSets || patches.size() > kMaxSets - firstSet) {
-        qDebug("Target::saveForProfile: more than %lu sets", kMaxSets);
+        qCDebug(vxCharts, "Target::saveForProfile: more than %lu sets", kMaxSets);
         return fail();
     }
     if (!first) {
@@ -358,8 +359,8 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
 
     // 11. Values that cannot be measurements.
     dataError = notANumber || !positive || unsampled;
-    if (dataError) qDebug("found NaN: %d, pixel values != 0: %d", int(notANumber), int(positive));
-    if (unsampled) qDebug("Target::saveForProfile: a patch without sampled values");
+    if (dataError) qCDebug(vxCharts, "found NaN: %d, pixel values != 0: %d", int(notANumber), int(positive));
+    if (unsampled) qCDebug(vxCharts, "Target::saveForProfile: a patch without sampled values");
     if (!ok) dataError = true;
     return ok;
 }

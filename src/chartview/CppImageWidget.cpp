@@ -2,6 +2,7 @@
 // property, the forwarding of painting and input, and the QA statistics.
 
 #include "CppImageWidget.h"
+#include "vx_ChartviewLog.h"
 
 #include "CalculateMask.h"
 #include "qmrk_ColorResourceIF.h"
@@ -82,7 +83,7 @@ void CppImageWidget::initializeWidget()
 
 void CppImageWidget::setAction(const QString& text)
 {
-    qDebug() << "Called setAction:" << text;
+    qCDebug(vxChartview) << "Called setAction:" << text;
     m_action = text;
     if (text == QLatin1String("zoomIn")) {
         if (m_overlay)
@@ -238,7 +239,7 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
 
 void CppImageWidget::qaSliderChanged(double value)
 {
-    qDebug() << "qaSliderChanged=" << value;
+    qCDebug(vxChartview) << "qaSliderChanged=" << value;
     m_qaSliderValue = value;
     const double q = applyDisplayLimit();
     m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
@@ -255,21 +256,21 @@ void CppImageWidget::setGreenDeltaChecked(bool checked)
 {
     m_greenDelta = checked;
     emit signalGreenDeltaChecked(checked);
-    qDebug() << "green delta toggled to: " << checked;
+    qCDebug(vxChartview) << "green delta toggled to: " << checked;
 }
 
 void CppImageWidget::setYellowDeltaChecked(bool checked)
 {
     m_yellowDelta = checked;
     emit signalYellowDeltaChecked(checked);
-    qDebug() << "yellow delta toggled to: " << checked;
+    qCDebug(vxChartview) << "yellow delta toggled to: " << checked;
 }
 
 void CppImageWidget::setRedDeltaChecked(bool checked)
 {
     m_redDelta = checked;
     emit signalRedDeltaChecked(checked);
-    qDebug() << "red delta toggled to: " << checked;
+    qCDebug(vxChartview) << "red delta toggled to: " << checked;
 }
 
 void CppImageWidget::catchDeltaEThresholdsChanged()

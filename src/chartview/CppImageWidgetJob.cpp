@@ -3,6 +3,7 @@
 // the display settings and loupe queries passed on to the overlay.
 
 #include "CppImageWidget.h"
+#include "vx_ChartviewLog.h"
 
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
@@ -18,17 +19,17 @@
 
 void CppImageWidget::setJobByName(const QString& name)
 {
-    qDebug() << "setJobByName:" << name << "\n";
+    qCDebug(vxChartview) << "setJobByName:" << name << "\n";
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
     vx_JobListIF* list = host ? host->jobList() : nullptr;
     if (m_job && list && !name.isEmpty() && m_job->humanReadableJobName() == name) {
-        qDebug() << "already connected\n";
+        qCDebug(vxChartview) << "already connected\n";
         return;
     }
     // The controller unbinds with "" right before it deletes its jobs: nothing of the old job may
     // stay connected or be held by the overlay, whatever the name finds below.
     if (m_job) {
-        qDebug() << "disconnect\n";
+        qCDebug(vxChartview) << "disconnect\n";
         unbindJob();
     }
     if (!list || name.isEmpty())
@@ -37,18 +38,18 @@ void CppImageWidget::setJobByName(const QString& name)
         vx_JobIF* job = list->getJob(i);
         if (!job || job->humanReadableJobName() != name)
             continue;
-        qDebug() << "found\n";
+        qCDebug(vxChartview) << "found\n";
         m_job = job;
         connect(job, &vx_JobIF::chartImageLoaded, this, &CppImageWidget::catchImageLoaded);
         connect(job, &vx_JobIF::chartC1TifLoaded, this, &CppImageWidget::catchC1TifLoaded);
         connect(job, &vx_JobIF::chartWhiteLoaded, this, &CppImageWidget::catchWhiteLoaded);
         // A job deleted without unbinding first is forgotten before anything can reach it.
         connect(job, &QObject::destroyed, this, &CppImageWidget::unbindJob);
-        qDebug() << "initializeWidget\n";
+        qCDebug(vxChartview) << "initializeWidget\n";
         initializeWidget();
         break;
     }
-    qDebug() << "done\n";
+    qCDebug(vxChartview) << "done\n";
 }
 
 void CppImageWidget::unbindJob()

@@ -4,6 +4,7 @@
 // profile of the same name.
 
 #include "CppImageWidget.h"
+#include "vx_ChartviewLog.h"
 
 #include "qmrk_ColorProfileDCPIF.h"
 #include "qmrk_ColorProfileIF.h"
@@ -77,7 +78,7 @@ void CppImageWidget::updateProfileToImage(const QString& path)
             profile.reset(qmrk_ColorProfileIF::createProfile(dcp));
             // The profile shown is not the one chosen: say so where a puzzled user can look.
             if (profile)
-                qInfo() << "display profile" << path << "replaced by the camera profile" << dcp;
+                qCDebug(vxChartview) << "display profile" << path << "replaced by the camera profile" << dcp;
         }
     }
     if (!profile)

@@ -2,6 +2,7 @@
 // reference, the neutralize factors, and the quick profile with its film curve and adoption.
 
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_ChartviewLog.h"
 
 #include "Config.h"
 #include "ComputationLock.h"
@@ -55,7 +56,7 @@ bool vx_ImagePatchGridWidget::onGuiThread(const char* step) const
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return true;
-    qWarning("vx_ImagePatchGridWidget::%s runs on the GUI thread only; skipped", step);
+    qCWarning(vxChartview, "vx_ImagePatchGridWidget::%s runs on the GUI thread only; skipped", step);
     return false;
 }
 

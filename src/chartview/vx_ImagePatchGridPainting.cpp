@@ -1,9 +1,10 @@
 // The overlay's preparation and painting: the grid's outline, control points and cell lines, and
 // every patch filled with its display or class colour, recorded on the GUI thread into a picture
 // that the paint replays. The same preparation signals the statistics of the evaluated patches
-// and writes the diagnostic table to the standard error stream once per new result.
+// and writes the diagnostic table (a debug message of "vx.chartview") once per new result.
 
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_ChartviewLog.h"
 
 #include "PatchGrid.h"
 #include "PatchIF.h"
@@ -407,8 +408,8 @@ void vx_ImagePatchGridWidget::paintPatches(QPainter* painter, const QPen& thin, 
                 tablePassed && !meanFails ? "PASSED" : "FAILED");
     if (table != m_lastDiagnosticTable) {
         m_lastDiagnosticTable = table;
-        std::fputs(table.constData(), stderr);
-        std::fflush(stderr);
+        // One message for the table, its lines as written (the last line's end is the message's).
+        qCDebug(vxChartview, "%s", table.endsWith('\n') ? table.left(table.size() - 1).constData() : table.constData());
     }
     if (!m_signalled || !std::equal(stats, stats + 3, m_lastSignalled)) {
         m_signalled = true;

@@ -1,6 +1,7 @@
 // The report's labels and the values of its "$" symbols.
 
 #include "vx_Report.h"
+#include "vx_ChartviewLog.h"
 
 #include <QDate>
 #include <QDebug>
@@ -231,7 +232,7 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         case 3:
             return QStringLiteral("00");
         default:
-            qDebug("report: unknown color tolerance model!");
+            qCDebug(vxChartview, "report: unknown color tolerance model!");
             return QStringLiteral("E?");
         }
     }

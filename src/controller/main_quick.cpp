@@ -1,6 +1,7 @@
 // The controller object's lifetime, the start-up routine and its ordered tear-down.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -123,9 +124,9 @@ bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
     if (!roots.isEmpty() && qobject_cast<QWindow*>(roots.first())) return true;
     // Without a window the program would run with nothing to quit it by: the reason goes where
     // the user who started it can read it.
-    std::fprintf(stderr, "vexa: the interface %s did not load%s\n", qPrintable(page.toString()),
-                 roots.isEmpty() ? "" : " (its root is no window)");
-    for (const QQmlError& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    qCWarning(vxController, "vexa: the interface %s did not load%s", qPrintable(page.toString()),
+              roots.isEmpty() ? "" : " (its root is no window)");
+    for (const QQmlError& e : errors) qCWarning(vxController, "%s", qPrintable(e.toString()));
     return false;
 }
 
@@ -151,6 +152,9 @@ void fitWindowToScreen(QWindow* window)
 int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<void()>& beforeLoop)
 {
     int result = 1;
+    // The pages' console lines (Qt's category "qml") are debug output like the libraries': off
+    // unless asked for (QT_LOGGING_RULES="qml.debug=true" comes after this and wins).
+    QLoggingCategory::setFilterRules(QStringLiteral("qml.debug=false"));
     {
         vx_Application app(argc, argv);
         vexaSingleton.setApplication(&app);

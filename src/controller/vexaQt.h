@@ -234,13 +234,15 @@ public:
 
 private:
     // The "-outputName" value when it can be a profile file name, else empty; a refused value is
-    // reported on standard error when report is set.
+    // reported (a warning of "vx.controller") when report is set.
     static QString commandLineOutputName(bool report);
     // The "-chartImage" path, a relative one taken from the start folder.
     QString commandLineChartImage() const;
     QString m_startFolder;
-    // The job whose run bears the "-outputName" name; empty once that run has been reset.
+    // The job whose run bears the "-outputName" name; empty once that run has been reset, or
+    // once the shot the command line named (m_outputNameShot) did not load.
     QString m_outputNameJob;
+    QString m_outputNameShot;
     // ---- end of command line ----
     // ---- profile naming and comparing ----
 public:
@@ -418,7 +420,7 @@ extern vexaQt vexaSingleton;
 // The root page of the interface.
 extern const char* const cRootPage;
 
-// Loads the root page into the engine; false, with the QML errors on standard error, when no
+// Loads the root page into the engine; false, with the QML errors as warnings, when no
 // window came of it (the page did not load, or its root is no window).
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page);
 

@@ -3,6 +3,7 @@
 // profile naming, the patch and picker read-outs of its overlay, the loupe).
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QTimer>
 #include <QtDebug>
@@ -86,21 +87,21 @@ void vexaQt::installChartItemHost(bool install)
 
 void vexaQt::alertCritical(const QString& title, const QString& message)
 {
-    qDebug() << "CRITICAL:" << title << message;
+    qCDebug(vxController) << "CRITICAL:" << title << message;
     m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
     m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
 }
 
 void vexaQt::alertWarning(const QString& title, const QString& message)
 {
-    qDebug() << "WARNING:" << title << message;
+    qCDebug(vxController) << "WARNING:" << title << message;
     m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
     m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
 }
 
 void vexaQt::alertInformation(const QString& title, const QString& message)
 {
-    qDebug() << "INFORMATION:" << title << message;
+    qCDebug(vxController) << "INFORMATION:" << title << message;
     m_currentJob.insert(QStringLiteral("alertInformationMessage"), message);
     m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
 }
@@ -109,8 +110,8 @@ void vexaQt::alertInformation(const QString& title, const QString& message)
 
 bool vexaQt::selectNextTarget4Drop()
 {
-    qDebug() << "selectNextTarget4Drop";
-    qDebug() << " selectNextTarget4Drop called ";
+    qCDebug(vxController) << "selectNextTarget4Drop";
+    qCDebug(vxController) << " selectNextTarget4Drop called ";
     vx_Job* job = jobInUse();
     if (!job || job->currentTarget() + 1 >= job->mTargets.mTargetInfos.size()) return false;
     const int next = job->currentTarget() + 1;
@@ -126,7 +127,7 @@ void vexaQt::selectTarget4Profiling(int index)
     QMutexLocker lock(&m_mutex);
     vx_Job* job = jobInUse();
     if (!job) return;
-    qDebug() << "SELECT TARGET 4 PROFILING:" << index << " existing count:" << job->mTargets.mTargetInfos.size();
+    qCDebug(vxController) << "SELECT TARGET 4 PROFILING:" << index << " existing count:" << job->mTargets.mTargetInfos.size();
     job->selectTarget(0);
     if (!targetAt(job, index)) return;
     job->selectTarget(index);
@@ -135,11 +136,11 @@ void vexaQt::selectTarget4Profiling(int index)
 
 void vexaQt::loadShot4Profiling(int index)
 {
-    qDebug() << "loadShot4Profiling";
+    qCDebug(vxController) << "loadShot4Profiling";
     auto* job = qobject_cast<vx_Job*>(m_job);
     const vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
     if (!target) return;
-    qDebug() << "LOAD SHOT FOR PROFILING index:" << index << " existing count:" << target->mShots.size();
+    qCDebug(vxController) << "LOAD SHOT FOR PROFILING index:" << index << " existing count:" << target->mShots.size();
     if (index < 0 || index >= target->mShots.size() || !m_chartItem) return;
     // D50, except with the dual camera illuminant: D65 for the first target, A for the others.
     auto illuminant = qmrk_ColorimetryIF::eIlluminant_D50;

@@ -3,6 +3,7 @@
 // and typed the profile name.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ QString vexaQt::commandLineOutputName(bool report)
     // another folder, a hidden file or no file at all is not taken.
     if (vx_isSafeFileName(name + QStringLiteral(".icc"))) return name;
     if (report)
-        std::fprintf(stderr, "vexa: -outputName \"%s\" cannot be a profile file name; it is ignored\n",
+        qCWarning(vxController, "vexa: -outputName \"%s\" cannot be a profile file name; it is ignored",
                      qPrintable(name));
     return QString();
 }
@@ -60,6 +61,7 @@ void vexaQt::processCommandLineArgs()
         // The name is the profile's of this run of this job: of the shot the command line named,
         // else of the shot dropped next.
         m_outputNameJob = m_job->humanReadableJobName();
+        m_outputNameShot = image.isEmpty() ? QString() : localDropPath(image);
     }
 }
 

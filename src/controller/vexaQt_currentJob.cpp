@@ -2,6 +2,7 @@
 // indexes of the job lists, resetting its run-time state and passing its loading progress on.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QTimer>
 #include <QtDebug>
@@ -52,12 +53,12 @@ bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
 {
     if (m_afterSaveGuard && origin == QLatin1String("afterSave")) return true;
 
-    qDebug() << "SETCURRENTJOB origin(" << origin << ") is:" << name << " was:"
+    qCDebug(vxController) << "SETCURRENTJOB origin(" << origin << ") is:" << name << " was:"
              << (m_job ? m_job->humanReadableJobName() : QStringLiteral("NONE")) << " ORIGIN is:" << origin << "\n";
     if (origin == QLatin1String("FrontPage")) QTimer::singleShot(100, this, &vexaQt::processCommandLineArgs);
 
     if (!force && m_job && m_job->humanReadableJobName() == name) {
-        qDebug() << "Job already set as current, no further action needed" << "\n";
+        qCDebug(vxController) << "Job already set as current, no further action needed" << "\n";
         return !m_refreshDone;
     }
 
@@ -71,7 +72,7 @@ bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
     if (m_progressJob != m_job) disconnectProgress();
 
     if (!m_job && origin == kNewJob) {
-        qDebug() << "New job requiring freeing targets" << "\n";
+        qCDebug(vxController) << "New job requiring freeing targets" << "\n";
         m_workingJob->mTargets.freeTargets();
         m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
         m_currentJob.insert(QStringLiteral("targetCount"), 0);
@@ -107,7 +108,7 @@ bool vexaQt::setCurrentEnabledJobByIndex(int index, QString origin, bool force)
 void vexaQt::refreshCurrentJob4UI()
 {
     vx_Job* job = jobInUse();
-    qDebug() << "REFRESHCURRENTJOB4UI is:" << (m_job ? m_job->humanReadableJobName() : QStringLiteral("NONE")) << "\n";
+    qCDebug(vxController) << "REFRESHCURRENTJOB4UI is:" << (m_job ? m_job->humanReadableJobName() : QStringLiteral("NONE")) << "\n";
     job->checkCloneTargets();
 
     vx_jobExpertSettings* expert = job->expertSettings();
@@ -134,13 +135,13 @@ void vexaQt::refreshCurrentJob4UI()
     if (m_chartItem) m_chartItem->setJobByName(job->humanReadableJobName());
 
     m_refreshDone = true;
-    qDebug() << "REFRESHCURRENTJOB4UI done" << "\n";
+    qCDebug(vxController) << "REFRESHCURRENTJOB4UI done" << "\n";
 }
 
 void vexaQt::setCurrentJobToUI()
 {
     const QString name = m_currentJob.value(QStringLiteral("name")).toString();
-    qDebug() << "setCurrentJobToUI looking for name=" << name << "\n";
+    qCDebug(vxController) << "setCurrentJobToUI looking for name=" << name << "\n";
     int index = -1, enabledIndex = -1;
     if (!findJob(name, index, enabledIndex)) return;
     m_allJobs.insert(QStringLiteral("currentIndex"), index);
@@ -150,7 +151,7 @@ void vexaQt::setCurrentJobToUI()
 
 void vexaQt::resetRuntime(bool imageOnly, bool updateUI)
 {
-    qDebug() << "RESET RUNTIME" << "\n";
+    qCDebug(vxController) << "RESET RUNTIME" << "\n";
     // A new run: a profile name given on the command line belonged to the one before.
     if (!imageOnly) m_outputNameJob.clear();
     if (!imageOnly && m_job) m_job->resetRuntime();

@@ -2,6 +2,7 @@
 // the PDF manual.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -44,13 +45,13 @@ QString vexaQt::localDropPath(const QString& dropped)
     if (dropped.startsWith(QLatin1Char('/'))) return QDir::cleanPath(dropped);
     const QUrl url(dropped, QUrl::TolerantMode);
     if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return QDir::cleanPath(url.toLocalFile());
-    qDebug() << "dropped item refused, not a local file:" << dropped;
+    qCDebug(vxController) << "dropped item refused, not a local file:" << dropped;
     return QString();
 }
 
 void vexaQt::dropShot(QString shotPath, QStringList)
 {
-    qDebug() << "dropShot";
+    qCDebug(vxController) << "dropShot";
     const QString path = localDropPath(shotPath);
     if (path.isEmpty()) return;
     QMutexLocker lock(&m_mutex);
@@ -69,6 +70,16 @@ void vexaQt::forgetShot(const QString& shot)
 {
     QMutexLocker lock(&m_mutex);
     vx_Job* job = jobInUse();
+    // The command line's name was for that shot: the next one is named as usual.
+    if (!m_outputNameShot.isEmpty() && shot == m_outputNameShot && job) {
+        const QString name = commandLineOutputName(false);
+        if (job->profileName() == name && job->profilePrefix() == name) {
+            job->setProfileName(QString());
+            job->setProfilePrefix(QString());
+        }
+        m_outputNameJob.clear();
+        m_outputNameShot.clear();
+    }
     vx_targetInfo* target = job ? targetAt(job, job->currentTarget()) : nullptr;
     if (!target || !removeLastShot(target, shot)) return;
     publishCurrentTargetShots(job);
@@ -127,7 +138,7 @@ void vexaQt::setProfilingStage(QString stage)
                                                      : qmrk_ColorWorldIF::eRenderingIntent_RelativeColorimetric);
         if (!quality) m_chartItem->setImageProfileFromShot();
     }
-    qDebug() << "PROFILING STAGE:" << stage;
+    qCDebug(vxController) << "PROFILING STAGE:" << stage;
 }
 
 void vexaQt::setTargets4UIAnimation(int previous, int current)

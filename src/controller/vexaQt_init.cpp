@@ -2,6 +2,7 @@
 // exists, the sorting option, and the UI metrics of the "props" map.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QDir>
 #include <QtDebug>
@@ -27,7 +28,7 @@ void vexaQt::init(const QString& programPath)
     initColorPicker();
 
     const QString jobs = vx_Application::jobsDirPath();
-    if (!QDir().mkpath(jobs)) qDebug("cannot create the jobs folder <%s>", qPrintable(jobs));
+    if (!QDir().mkpath(jobs)) qCDebug(vxController, "cannot create the jobs folder <%s>", qPrintable(jobs));
 
     OldGui_initJobs(programPath);
     loadAndApplyDisabledJobsList();
@@ -58,17 +59,17 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
     // and where no other user can place one.
     QString path = QDir::fromNativeSeparators(programPath);
     const int contents = path.indexOf(QLatin1String("/Contents/"));
-    qDebug("changed contentsPath to: <%s>", qPrintable(contents >= 0 ? path.left(contents + 9) : QString()));
+    qCDebug(vxController, "changed contentsPath to: <%s>", qPrintable(contents >= 0 ? path.left(contents + 9) : QString()));
     path = contents > 0 ? path.left(contents) : contents < 0 ? QString() : path;
     const int folder = path.lastIndexOf(QLatin1Char('/'));
     if (folder > 0) path.truncate(folder);
-    qDebug("changed applicationPath to: <%s>", qPrintable(path));
+    qCDebug(vxController, "changed applicationPath to: <%s>", qPrintable(path));
     const QString work = vx_Application::tempDirPath();
-    if (!work.isEmpty() && !QDir::setCurrent(work)) qDebug("cannot change the working directory to <%s>", qPrintable(work));
+    if (!work.isEmpty() && !QDir::setCurrent(work)) qCDebug(vxController, "cannot change the working directory to <%s>", qPrintable(work));
 
     ConfigIF::instance()->setPaths(work, vx_Application::templatesDirPath(), vx_Application::copyRightStr());
     const QString jobs = vx_Application::jobsDirPath();
-    qDebug() << "DATA FOLDER=" << jobs << "\n";
+    qCDebug(vxController) << "DATA FOLDER=" << jobs << "\n";
 
     // A first start (no disabled list stored, no job file) gets the sample job, before the list
     // is read, so that it is one of the jobs.

@@ -3,6 +3,7 @@
 // Lists are stored as names joined by "|"; saving a job refuses that character in its name.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QHash>
 #include <QtDebug>
@@ -126,7 +127,7 @@ void vexaQt::loadAndApplySortedJobsList(bool refreshUI)
 
 void vexaQt::saveSortedJobsList()
 {
-    qDebug() << "saveSortedJobsList";
+    qCDebug(vxController) << "saveSortedJobsList";
     checkSortedListIntegrity(m_autoJobsList);
     checkSortedListIntegrity(m_fixedJobsList);
     vx_Settings* settings = vx_Settings::instance();
@@ -183,17 +184,17 @@ void vexaQt::movedJobNow()
 
 void vexaQt::movedJob(QString jobName, int indexFrom, int indexTo)
 {
-    qDebug() << "Moved " << jobName << " from index " << indexFrom << " to " << indexTo;
+    qCDebug(vxController) << "Moved " << jobName << " from index " << indexFrom << " to " << indexTo;
     const int n = m_fixedJobsList.size();
     if (indexFrom < 0 || indexFrom >= n || indexTo < 0 || indexTo >= n) {
-        qDebug() << "Indexes out of range";
+        qCDebug(vxController) << "Indexes out of range";
         return;
     }
     if (indexFrom == indexTo) return;
     // The page's tiles and the list must name the same job: moving whatever stands at the index
     // under another name would put one job in the list twice and lose another.
     if (m_fixedJobsList.at(indexFrom) != jobName) {
-        qDebug() << "Not moved: index" << indexFrom << "holds" << m_fixedJobsList.at(indexFrom) << "not" << jobName;
+        qCDebug(vxController) << "Not moved: index" << indexFrom << "holds" << m_fixedJobsList.at(indexFrom) << "not" << jobName;
         return;
     }
     m_fixedJobsList.move(indexFrom, indexTo);

@@ -4,6 +4,7 @@
 // is refused before any file is touched, and files are replaced whole or not at all.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
 {
     QMutexLocker lock(&m_mutex);
     const QString name = m_currentJob.value(QStringLiteral("name")).toString();
-    qDebug() << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
+    qCDebug(vxController) << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
     if (!checkFileName(name, kCannotSaveJob)) return false;
 
     auto* current = qobject_cast<vx_Job*>(m_job);
@@ -145,21 +146,21 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         saveSortedJobsList();
         job->checkCloneTargets();
     }
-    qDebug() << "DONE SAVING JOB: " << name;
+    qCDebug(vxController) << "DONE SAVING JOB: " << name;
     refreshJobs4UI();
     return true;
 }
 
 bool vexaQt::doesJobExist(QString jobName)
 {
-    qDebug() << "Does Job Exist ? " << jobName;
+    qCDebug(vxController) << "Does Job Exist ? " << jobName;
     auto* job = jobNamed(*this, jobName);
     if (!job) {
-        qDebug() << "Does Not exist in memory ";
+        qCDebug(vxController) << "Does Not exist in memory ";
         return false;
     }
     const bool exists = !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath());
-    qDebug() << (exists ? "yes" : "No");
+    qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }
 
@@ -185,7 +186,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
 {
     auto* job = jobNamed(*this, jobName);
     if (!job) {
-        qDebug() << "Could not duplicate job " << jobName;
+        qCDebug(vxController) << "Could not duplicate job " << jobName;
         return false;
     }
     if (!checkFileName(newName, kCannotSaveJob)) return false;
@@ -207,10 +208,10 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
 
 void vexaQt::deleteJob(QString name)
 {
-    qDebug() << "DELETING JOB: " << name;
+    qCDebug(vxController) << "DELETING JOB: " << name;
     auto* job = jobNamed(*this, name);
     if (!job) {
-        qDebug() << "job not found";
+        qCDebug(vxController) << "job not found";
         return;
     }
     QFile file(job->jobFilePath());
@@ -227,15 +228,15 @@ void vexaQt::deleteJob(QString name)
 
 void vexaQt::reloadJob(QString name)
 {
-    qDebug() << "Reloading job:" << name;
+    qCDebug(vxController) << "Reloading job:" << name;
     auto* job = jobNamed(*this, name);
     if (!job) {
-        qDebug() << "Could not find job " << name;
+        qCDebug(vxController) << "Could not find job " << name;
         return;
     }
     // The file the job came from: a name read from a file is no path to follow.
     const QString path = job->jobFilePath().isEmpty() ? jobFilePathOf(name) : job->jobFilePath();
-    qDebug() << "path=" << path;
+    qCDebug(vxController) << "path=" << path;
     job->mTargets.freeTargets();
     job->readFromXML(path);
     refreshJobs4UI();

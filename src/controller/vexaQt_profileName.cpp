@@ -4,6 +4,7 @@
 // the film-curve help page.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -56,7 +57,7 @@ bool vexaQt::takeOverwriteConsent(const QString& path)
 
 void vexaQt::setProfileNameTag(QString profileNameTag)
 {
-    qDebug() << "setProfileNameTag";
+    qCDebug(vxController) << "setProfileNameTag";
     m_profileNameTag = profileNameTag;
     m_currentJob.insert(QStringLiteral("profileNameTag"), profileNameTag);
     if (auto* job = qobject_cast<vx_Job*>(m_job))
@@ -66,7 +67,7 @@ void vexaQt::setProfileNameTag(QString profileNameTag)
 
 void vexaQt::setProfileName(QString profileName, int prefixLength)
 {
-    qDebug() << "setProfileName";
+    qCDebug(vxController) << "setProfileName";
     const int n = qBound(0, prefixLength, profileName.size());
     m_currentJob.insert(QStringLiteral("profileNamePrefix"), profileName.left(n));
     m_currentJob.insert(QStringLiteral("profileName"), profileName.mid(n));
@@ -135,7 +136,7 @@ void vexaQt::selectedProfileCompareChanged(QString profileName)
 
 void vexaQt::setCompareProfileActiveChecked(bool checked)
 {
-    qDebug() << "setCompareProfileActiveChecked:" << (checked ? "yes" : "no");
+    qCDebug(vxController) << "setCompareProfileActiveChecked:" << (checked ? "yes" : "no");
     m_compareActive = checked;
     if (m_chartItem) m_chartItem->setImageProfile(checked ? m_compareProfile : m_createdProfilePath);
 }
@@ -161,7 +162,7 @@ void vexaQt::helpFilmCurveExtraction()
     const QString scheme = url.scheme().toLower();
     // The address comes from a settings or translation file: nothing but a web page is opened.
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        qDebug() << "film-curve help address refused:" << url.toString();
+        qCDebug(vxController) << "film-curve help address refused:" << url.toString();
         return;
     }
     QDesktopServices::openUrl(url);

@@ -2,6 +2,7 @@
 // QML in "currentJob", and the set files of the sets folder listed in "allSets".
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -83,7 +84,7 @@ bool vexaQt::isExpertModeLocked()
     const bool ignoreCamera = !(tag == QLatin1String("DCP") || tag.isEmpty());
     const bool ignoreC1 = !(tag == QLatin1String("C1") || tag.isEmpty());
     const bool ignoreIcc = !(tag == QLatin1String("ICC") || tag.isEmpty());
-    qDebug() << "ignore Camera=" << (ignoreCamera ? "yes" : "no") << "ignore C1=" << (ignoreC1 ? "yes" : "no")
+    qCDebug(vxController) << "ignore Camera=" << (ignoreCamera ? "yes" : "no") << "ignore C1=" << (ignoreC1 ? "yes" : "no")
              << " ignore ICC=" << (ignoreIcc ? "yes" : "no");
     vx_Job* job = jobInUse();
     return job->expertSettings()->isAllLocked(ignoreCamera, ignoreC1, ignoreIcc, job->isReferenceSpectral());
@@ -132,19 +133,19 @@ void vexaQt::applySet(QString name)
     // whatever the file held.
     [&] {
         if (root.tagName() != QLatin1String("Set")) {
-            qDebug() << "vexaQt::applySet";
-            qDebug() << "first Node is not \"Set\", exiting";
+            qCDebug(vxController) << "vexaQt::applySet";
+            qCDebug(vxController) << "first Node is not \"Set\", exiting";
             return;
         }
         const QDomNodeList expert = root.elementsByTagName(QStringLiteral("ExpertSettings"));
         if (expert.size() > 1) {
-            qDebug() << "vexaQt::applySet" << "found multiple ExpertSettings tags" << "ERROR";
+            qCDebug(vxController) << "vexaQt::applySet" << "found multiple ExpertSettings tags" << "ERROR";
             return;
         }
         if (expert.size() == 1) job->expertSettings()->readFromXML(expert.at(0).toElement());
         const QDomNodeList info = root.elementsByTagName(QStringLiteral("JobInfo"));
         if (info.size() > 1)
-            qDebug() << "vexaQt::applySet" << "found multiple JobInfo tags" << "ERROR";
+            qCDebug(vxController) << "vexaQt::applySet" << "found multiple JobInfo tags" << "ERROR";
         else if (info.size() == 1)
             job->mInfo.readFromXML(info.at(0).toElement());
     }();
@@ -182,16 +183,16 @@ bool vexaQt::duplicateSet(QString, QString newName)
 bool vexaQt::doesSetExist(QString name)
 {
     name = withoutMarker(name);
-    qDebug() << "Does Set Exist ? " << name;
+    qCDebug(vxController) << "Does Set Exist ? " << name;
     // A name that cannot be a set's file name names no set (the save that follows says why).
     const bool exists = checkFileName(name, QString()) && QFileInfo::exists(setFilePath(name));
-    qDebug() << (exists ? "yes" : "No");
+    qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }
 
 void vexaQt::deleteSet(QString name)
 {
-    qDebug() << "deleteSet";
+    qCDebug(vxController) << "deleteSet";
     if (!checkFileName(name, QStringLiteral("Cannot Delete Set"))) return;
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;

@@ -3,6 +3,7 @@
 // reference files, and the list of custom illuminant files.
 
 #include "vexaQt.h"
+#include "vx_ControllerLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,19 +46,19 @@ void vexaQt::freeAllTargets()
 
 QString vexaQt::makeAllTargetsUIXMLString()
 {
-    qDebug("----makeAllTargetsUIXMLString start");
+    qCDebug(vxController, "----makeAllTargetsUIXMLString start");
     vx_Job* job = jobInUse();
     QString xml = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<targets>\n");
     for (int i = 0; i < m_targetTemplates.size(); ++i) {
         vx_targetInfo* target = m_targetTemplates[i];
         target->mSelected = false;
         if (job && job->mTargets.getTargetInfo(target->mName)) {
-            qDebug("----one selected");
+            qCDebug(vxController, "----one selected");
             target->mSelected = true;
         }
         xml += target->makeUIXMLString(true, false, i, false, true);
     }
-    qDebug("----makeAllTargetsUIXMLString end");
+    qCDebug(vxController, "----makeAllTargetsUIXMLString end");
     return xml + QStringLiteral("</targets>\n");
 }
 
@@ -78,14 +79,14 @@ vx_targetInfo* vexaQt::findTargetObject(const QString& name) const
 
 void vexaQt::targetSelected(QString name)
 {
-    qDebug("targetSelected");
+    qCDebug(vxController, "targetSelected");
     QMutexLocker lock(&m_mutex);
     setSelectTarget(name, true);
 }
 
 void vexaQt::targetUnselected(QString name)
 {
-    qDebug("targetUnselected");
+    qCDebug(vxController, "targetUnselected");
     QMutexLocker lock(&m_mutex);
     setSelectTarget(name, false);
 }
@@ -148,20 +149,20 @@ void vexaQt::changeTargetReferenceFile(QString targetName, QString url)
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
     if (!job) return;
     // The expert settings offered depend on whether the reference data are spectral.
-    qDebug() << "Changed target is spectral=" << (job->isReferenceSpectral() ? "yes" : "no");
+    qCDebug(vxController) << "Changed target is spectral=" << (job->isReferenceSpectral() ? "yes" : "no");
     publishExpertXml();
 }
 
 void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job* job)
 {
-    qDebug("overwriteAllTargetReferenceFilesWithJob");
+    qCDebug(vxController, "overwriteAllTargetReferenceFilesWithJob");
     if (!job) return;
     for (const vx_targetInfo* target : job->mTargets.mTargetInfos) {
         if (!target || target->mIsClone) continue;
-        qDebug() << "looking for target:" << target->mName;
+        qCDebug(vxController) << "looking for target:" << target->mName;
         vx_targetInfo* templ = findTargetObject(target->mName);
         if (!templ) continue;
-        qDebug() << "changing to:" << target->getReferenceFileUrl(false);
+        qCDebug(vxController) << "changing to:" << target->getReferenceFileUrl(false);
         // The path itself, not its "file:///" text: a "#" or "?" in it would end the path of a URL.
         templ->changeReferenceFile(target->mReferenceFilePath);
     }

@@ -1,4 +1,5 @@
 #include "vx_SampleJob.h"
+#include "vx_ControllerLog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,7 +29,7 @@ public:
     }
 };
 
-void failed(const QString& why) { qDebug().noquote() << QStringLiteral("Sample job not installed: ") + why; }
+void failed(const QString& why) { qCDebug(vxController).noquote() << QStringLiteral("Sample job not installed: ") + why; }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "DcrawAdapter.h"
+#include "vx_ImageloadLog.h"
 
 #include "ExifInfo.h"
 #include "Image.h"
@@ -87,7 +88,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
     };
     const char* file = nullptr;
     if (!image || !parseOptions(argc, argv, &file)) {
-        std::fprintf(stderr, "dcraw: bad arguments\n");
+        qCWarning(vxImageload, "dcraw: bad arguments");
         return failed("bad arguments");
     }
     const Registration reg = tRegistration;
@@ -99,7 +100,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
 
     vx_RawDecoder decoder(progress, cancelled, reg.object);
     if (!decoder.decode(file)) {
-        std::fprintf(stderr, "%s: %s\n", file, decoder.message().c_str());
+        qCDebug(vxImageload, "%s: %s", file, decoder.message().c_str());
         return failed(decoder.message());
     }
 
@@ -117,7 +118,7 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
                  (normalized ? facts.normalizedModel : facts.model).c_str(),
                  facts.uniqueCameraModel.c_str(), w, h);
     if (image->type() == 0) {
-        std::fprintf(stderr, "%s: no memory for the pixel buffer\n", file);
+        qCWarning(vxImageload, "%s: no memory for the pixel buffer", file);
         return failed("not enough memory");
     }
     const uint32_t outW = w / n, outH = h / n;

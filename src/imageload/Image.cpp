@@ -1,4 +1,5 @@
 #include "Image.h"
+#include "vx_ImageloadLog.h"
 
 #include "RegularFile.h"
 
@@ -341,7 +342,7 @@ int Image::loadImage(const QString& path, bool autoExposure)
             _loadError = QLatin1String(ImageLoadError::kNotTiff);
         }
     } else {
-        qDebug("QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
+        qCDebug(vxImageload, "QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
         result = loadRawImage(path);
     }
     trimNames();
@@ -379,14 +380,14 @@ bool Image::loadOtherImage(const QString& path)
     // any pixel memory is taken.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxQtPixels) {
-        qDebug("Image::loadImage(): image not loaded!");
+        qCDebug(vxImageload, "Image::loadImage(): image not loaded!");
         if (size.isValid() && !size.isEmpty())
             _loadError = QLatin1String(ImageLoadError::kTooLarge);
         return false;
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        qDebug("Image::loadImage(): image not loaded!");
+        qCDebug(vxImageload, "Image::loadImage(): image not loaded!");
         // A file whose header Qt read is damaged or cut short; anything else it did not know.
         _loadError = QLatin1String(ImageLoadError::kDamaged);
         return false;
@@ -402,7 +403,7 @@ bool Image::loadOtherImage(const QString& path)
     }
     image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image.isNull()) {
-        qDebug("Image::loadImage(): wrong image depth!");
+        qCDebug(vxImageload, "Image::loadImage(): wrong image depth!");
         _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "Image.h"
 #include "LargeBuffer.h"
+#include "vx_ImageloadLog.h"
 #include "nColor2RGB.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ bool Image::createPixmapFromRawImage()
             // Lab, float and other data have no preview: their pixels are black.
             std::fill(line, line + w, qRgb(0, 0, 0));
             if (!wrongTypeLogged && w > 0) {
-                qDebug("wrong _rawImageType!");
+                qCDebug(vxImageload, "wrong _rawImageType!");
                 wrongTypeLogged = true;
             }
             break;

@@ -1,6 +1,7 @@
 // The TIFF reader of Image: strip by strip through libtiff, reduced while it reads.
 
 #include "Image.h"
+#include "vx_ImageloadLog.h"
 
 #include "RegularFile.h"
 #include "qmrk_ColorImageIF.h"
@@ -213,7 +214,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &t.planar);
 
     if (t.planar != PLANARCONFIG_CONTIG) {
-        qDebug("Planes: not contiguous, bad.");
+        qCDebug(vxImageload, "Planes: not contiguous, bad.");
         _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
     }
@@ -233,7 +234,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     const bool depthOk = isFloat ? t.bps == 32 : (t.bps == 8 || t.bps == 16);
     if (!depthOk || (palette && (t.bps != 8 || t.spp != 1)) || t.width == 0 || t.height == 0
         || t.spp == 0 || t.rowsPerStrip == 0 || strips == 0) {
-        qDebug("Image::loadTiffImage(): %u bits per sample (format %u, %u samples) not supported",
+        qCDebug(vxImageload, "Image::loadTiffImage(): %u bits per sample (format %u, %u samples) not supported",
                unsigned(t.bps), unsigned(t.sampleFormat), unsigned(t.spp));
         _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
@@ -263,14 +264,14 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     struct stat st;
     const uint64_t fileSize = fstat(TIFFFileno(tif.get()), &st) == 0 ? uint64_t(st.st_size) : 0;
     if (rowBytes * t.height > kMaxExpansion * fileSize + kExpansionAllowance) {
-        qDebug("Image::loadTiffImage(): %llu bytes of pixels claimed by a file of %llu bytes",
+        qCDebug(vxImageload, "Image::loadTiffImage(): %llu bytes of pixels claimed by a file of %llu bytes",
                (unsigned long long)(rowBytes * t.height), (unsigned long long)fileSize);
         _loadError = QLatin1String(ImageLoadError::kDamaged);
         return false;
     }
     const tmsize_t stripSize = TIFFStripSize(tif.get());
     if (stripSize <= 0 || stripSize > kMaxStripBytes) {
-        qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);
+        qCDebug(vxImageload, "allocation of strip memory failed (%lld bytes)\n", (long long)stripSize);
         _loadError = QLatin1String(ImageLoadError::kLayout);
         return false;
     }
@@ -282,7 +283,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
     const tmsize_t bufferSize = rowReads ? tmsize_t(rowBytes) : stripSize;
     std::unique_ptr<unsigned char, TiffFree> strip(static_cast<unsigned char*>(_TIFFmalloc(bufferSize)));
     if (!strip) {
-        qDebug("allocation of strip memory failed (%lld bytes)\n", (long long)bufferSize);
+        qCDebug(vxImageload, "allocation of strip memory failed (%lld bytes)\n", (long long)bufferSize);
         _loadError = QLatin1String(ImageLoadError::kNoMemory);
         return false;
     }
@@ -324,7 +325,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
                              : holdsKept ? TIFFReadEncodedStrip(tif.get(), s, strip.get(), stripSize)
                                          : source.packedStripBytes(s);
         if (got < 0 || (holdsKept && !rowReads && uint64_t(got) < rows * rowBytes)) {
-            qDebug("Image::loadTiffImage(): strip %u holds %lld bytes, its rows need %llu", unsigned(s),
+            qCDebug(vxImageload, "Image::loadTiffImage(): strip %u holds %lld bytes, its rows need %llu", unsigned(s),
                    (long long)got, (unsigned long long)(rows * rowBytes));
             _transferFunction.clear();
             _loadError = QLatin1String(ImageLoadError::kDamaged);

@@ -1,4 +1,5 @@
 #include "Target2TIFF.h"
+#include "vx_ImageloadLog.h"
 
 #include "CgatsDataReader.h"
 #include "CgatsKeywordReaders.h"
@@ -207,7 +208,7 @@ int Target2TIFF(const char* textPath, const char* tiffPath, int columns, int row
 
     std::unique_ptr<TIFF, TiffCloser> tif(TIFF_Init_Write(tiffPath));
     if (!tif) {
-        std::fprintf(stderr, "Error, cannot create %s", tiffPath);
+        qCWarning(vxImageload, "Error, cannot create %s", tiffPath);
         return -99;
     }
     TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);

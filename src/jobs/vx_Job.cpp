@@ -2,6 +2,7 @@
 // data, and the accessors of the current target's images.
 
 #include "vx_Job.h"
+#include "vx_JobsLog.h"
 
 #include "csSpectrum.h"
 #include "vx_targetInfo.h"
@@ -88,7 +89,7 @@ vx_Job::vx_Job(const QString& filmCurvesDirPath, const QString& tempDirPath, con
     mProfileName = profileName;
     // The built-in film curves stay empty in a job made this way.
     if (!updateTarget())
-        qDebug() << "Error, either targetdefinition or reference data are malformed";
+        qCDebug(vxJobs) << "Error, either targetdefinition or reference data are malformed";
     setChartImageFilePath(chartImageFilePath);
     setWhiteImageFilePath(whiteImageFilePath);
     connectRetryTimers();
@@ -199,7 +200,7 @@ void vx_Job::uncloneTargets() { mTargets.uncloneTargets(); }
 void vx_Job::initFromFirstTargetInfo()
 {
     if (!mTargets.mTargetInfos.isEmpty() && !updateTarget())
-        qDebug() << "Error, either targetdefinition or reference data are malformed";
+        qCDebug(vxJobs) << "Error, either targetdefinition or reference data are malformed";
 }
 
 bool vx_Job::isReferenceSpectral() const

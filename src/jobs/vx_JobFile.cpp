@@ -1,6 +1,7 @@
 // The job file: the text a job is saved as, and reading a job file back.
 
 #include "vx_Job.h"
+#include "vx_JobsLog.h"
 
 #include "platform/RegularFile.h"
 #include "vx_targetInfo.h"
@@ -35,7 +36,7 @@ QString jobNameFromFile(const QString& path)
 
 void debugLine(const QString& text)
 {
-    qDebug().noquote() << QStringLiteral("vx_Job::readFromXML ") + text;
+    qCDebug(vxJobs).noquote() << QStringLiteral("vx_Job::readFromXML ") + text;
 }
 
 } // namespace
@@ -65,7 +66,7 @@ void vx_Job::readFromXML(const QString& path)
         if (!vx_platform::checkRegularFile(path, &why) || !file.open(QIODevice::ReadOnly)) {
             mReadStatus = eCannotOpen;
             mReadErrorText = why.isEmpty() ? file.errorString() : why;
-            qDebug().noquote() << QStringLiteral("vx_Job::readFromXML cannot open %1: %2").arg(path, mReadErrorText);
+            qCDebug(vxJobs).noquote() << QStringLiteral("vx_Job::readFromXML cannot open %1: %2").arg(path, mReadErrorText);
             return;
         }
     }

@@ -1,6 +1,7 @@
 // The job list.
 
 #include "vx_JobList.h"
+#include "vx_JobsLog.h"
 
 #include "vx_Job.h"
 
@@ -111,14 +112,14 @@ void vx_JobList::sortJobList(const QStringList& names)
         auto found = std::find_if(unplaced.begin(), unplaced.end(),
                                   [&](const vx_JobIF* job) { return job->humanReadableJobName() == name; });
         if (found == unplaced.end()) {
-            qDebug().noquote() << "sortJobList: did not find job named:" << name;
+            qCDebug(vxJobs).noquote() << "sortJobList: did not find job named:" << name;
             continue;
         }
         sorted.append(*found);
         unplaced.erase(found);
     }
     for (vx_JobIF* job : unplaced) {
-        qDebug().noquote() << "sortJobList: job not sorted, added at the end of the list:"
+        qCDebug(vxJobs).noquote() << "sortJobList: job not sorted, added at the end of the list:"
                            << job->humanReadableJobName();
         sorted.append(job);
     }

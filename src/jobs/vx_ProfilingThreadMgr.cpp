@@ -1,6 +1,7 @@
 // The profiling thread, its run table and callbacks, and the manager that turns the thread's
 // events into signals and removes the intermediate files of a run.
 #include "vx_ProfilingThreadMgr.h"
+#include "vx_JobsLog.h"
 
 #include "Config.h"
 #include "TransferFunction.h"
@@ -310,7 +311,7 @@ void vx_ProfilingThreadMgr::cleanup(const QString& profilePath) const
 void vx_ProfilingThreadMgr::cleanup(const ProfilingRunFiles& run, bool keepMeasurements) const
 {
     if (keepMeasurements) {
-        qDebug().noquote() << QStringLiteral("profiling failed; measurement files kept for diagnosis: %1 %2")
+        qCDebug(vxJobs).noquote() << QStringLiteral("profiling failed; measurement files kept for diagnosis: %1 %2")
                                   .arg(run.referencePath, run.devicePath);
     } else {
         removeFile(run.referencePath);
@@ -358,7 +359,7 @@ void vx_ProfilingThreadMgr::customEvent(QEvent* event)
     case cTextEventType:
         break;
     default:
-        qDebug() << "unknown custom event.\n";
+        qCDebug(vxJobs) << "unknown custom event.\n";
         break;
     }
 }

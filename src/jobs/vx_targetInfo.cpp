@@ -1,6 +1,7 @@
 // One colour chart of a job or of the templates folder.
 
 #include "vx_targetInfo.h"
+#include "vx_JobsLog.h"
 
 #include "vx_Application.h"
 #include "xmlhelper.h"
@@ -146,7 +147,7 @@ bool vx_targetInfo::readDescription(const QDomElement& element, bool fromJobFile
             field = text == QLatin1String("true");
     };
     auto refuse = [&](const char* what, const QString& text) {
-        qDebug().noquote() << QStringLiteral("vx_targetInfo::readFromXML: %1 \"%2\" of a %3 is not followed: it "
+        qCDebug(vxJobs).noquote() << QStringLiteral("vx_targetInfo::readFromXML: %1 \"%2\" of a %3 is not followed: it "
                                              "leaves the templates folder")
                                   .arg(QLatin1String(what), text,
                                        fromJobFile ? QStringLiteral("job file") : QStringLiteral("template"));
@@ -219,7 +220,7 @@ QString vx_targetInfo::embeddedPicture() const
     if (!size.isValid() || qint64(size.width()) * size.height() <= kMaxPicturePixels)
         image = reader.read();
     if (image.isNull()) {
-        qDebug().noquote() << QStringLiteral("UNABLE TO LOAD IMAGE:") + path;
+        qCDebug(vxJobs).noquote() << QStringLiteral("UNABLE TO LOAD IMAGE:") + path;
         return base64Characters(mTargetImageData);
     }
     if (image.width() > image.height() && image.width() > kEmbeddedPictureSide)
@@ -232,7 +233,7 @@ QString vx_targetInfo::embeddedPicture() const
     QImageWriter writer(&buffer, "png");
     writer.setQuality(kEmbeddedPictureQuality);
     if (!writer.write(image)) {
-        qDebug().noquote() << QStringLiteral("UNABLE TO ENCODE IMAGE:") + path;
+        qCDebug(vxJobs).noquote() << QStringLiteral("UNABLE TO ENCODE IMAGE:") + path;
         return base64Characters(mTargetImageData);
     }
     return QString::fromLatin1(png.toBase64());
@@ -363,7 +364,7 @@ QString vx_targetInfo::readRefData() const
     QByteArray bytes;
     QString message;
     if (!vx_readJobModelFile(mReferenceFilePath, bytes, &message)) {
-        qDebug().noquote() << QStringLiteral("vx_targetInfo::readRefData: %1: %2").arg(mReferenceFilePath, message);
+        qCDebug(vxJobs).noquote() << QStringLiteral("vx_targetInfo::readRefData: %1: %2").arg(mReferenceFilePath, message);
         return QString();
     }
     const int zero = bytes.indexOf('\0');

@@ -1,6 +1,7 @@
 // Reading and writing the XML of the job model.
 
 #include "xmlhelper.h"
+#include "vx_JobsLog.h"
 
 #include "platform/RegularFile.h"
 #include "qmrk_XmlFile.h"
@@ -21,7 +22,7 @@ QString checkAndReadTagToText(const QDomElement& element, const QString& tag, QS
 {
     const QDomNodeList found = element.elementsByTagName(tag);
     if (found.size() != 1) {
-        qDebug().noquote() << QStringLiteral("vx_Job::checkAndReadTagToText \"%1\" tag is %2 ERROR")
+        qCDebug(vxJobs).noquote() << QStringLiteral("vx_Job::checkAndReadTagToText \"%1\" tag is %2 ERROR")
                                   .arg(tag, found.isEmpty() ? QStringLiteral("not defined")
                                                             : QStringLiteral("defined multiple times"));
         return QString();
@@ -142,7 +143,7 @@ bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* me
     vx_XmlFault kind = vx_XmlFault::Unreadable;
     if (vx_readJobModelFile(path, bytes, &why) && vx_parseXmlDocument(bytes, document, &why, &kind))
         return true;
-    qDebug().noquote() << QStringLiteral("XML file %1: %2").arg(path, why);
+    qCDebug(vxJobs).noquote() << QStringLiteral("XML file %1: %2").arg(path, why);
     if (message)
         *message = why;
     if (fault)

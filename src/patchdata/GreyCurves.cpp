@@ -1,6 +1,7 @@
 // Grey curves and their fit.
 
 #include "GreyCurves.h"
+#include "vx_PatchdataLog.h"
 
 #include <QFile>
 
@@ -207,7 +208,7 @@ short FitGrayCurves(const CollectData* set, Curves* first, Curves* second, doubl
     const double my = swy / sw;
     const double b = (swxy / sw - mx * my) / v;
     const double a = std::exp(my - b * mx);
-    std::fprintf(stderr, "linReg: y = %7.3lf * x ^ %7.3lf\n", a, b);
+    qCDebug(vxPatchdata, "linReg: y = %7.3lf * x ^ %7.3lf", a, b);
     if (fit) {
         fit[0] = a;
         fit[1] = b;

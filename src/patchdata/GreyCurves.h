@@ -35,7 +35,7 @@ short ExtractGrayCurves(const CollectData* device, CollectData* reference, Curve
 // into evenly spaced control points over 0 to the first curve's x high. With fit given, fit[0]
 // and fit[1] receive a and b, for callers that need the fitted law more exactly than the sampled
 // curve holds it. -1 without a usable point, -2 without spread in x (curves and fit unchanged).
-// The points go to GrayFitLogPath(), one line each, and the fit to standard error.
+// The points go to GrayFitLogPath(), one line each, and the fit to the debug lines of "vx.patchdata".
 short FitGrayCurves(const CollectData* set, Curves* first, Curves* second, double* fit = nullptr);
 
 // The fit's diagnostic file "logGray.txt" in the private working folder of the patch data

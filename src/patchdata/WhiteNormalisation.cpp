@@ -1,6 +1,7 @@
 // Normalisation of reference data to the chart's white patch.
 
 #include "WhiteNormalisation.h"
+#include "vx_PatchdataLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,7 +221,7 @@ void scaleDevice(CollectData* device, CollectData* reference, const float* g)
 
 void printDeviceWhite(const float* d)
 {
-    std::fprintf(stderr, "map RGB, whiteRGB = %f5.2,%f5.2,%f5.2\n", double(d[0]), double(d[1]), double(d[2]));
+    qCDebug(vxPatchdata, "map RGB, whiteRGB = %f5.2,%f5.2,%f5.2", double(d[0]), double(d[1]), double(d[2]));
 }
 
 // Appends one record to each set: the device record with the given device values (those of the
@@ -328,7 +329,7 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
     short s = findPairedWhite(D, R, &wb);
     if (s != kPDNoErr)
         return s;
-    std::fprintf(stderr, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f\n", double(wb.whiteDevice[0]),
+    qCDebug(vxPatchdata, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f", double(wb.whiteDevice[0]),
                  double(wb.whiteDevice[1]), double(wb.whiteDevice[2]), double(wb.whiteLab.L),
                  double(wb.whiteLab.a), double(wb.whiteLab.b));
 
@@ -532,7 +533,7 @@ short ShadeData(CollectData* first, CollectData* second)
     for (int32_t b = 1; b < second->count; ++b) {
         const G_COLOR& c = second->colors[b];
         if (std::strstr(c.control, "LC"))
-            std::fprintf(stderr, "Shading deviation %d = %5.2f\n", int(b), double(c.device[1] / c.device[3]));
+            qCDebug(vxPatchdata, "Shading deviation %d = %5.2f", int(b), double(c.device[1] / c.device[3]));
     }
     return kPDNoErr;
 }

@@ -1,4 +1,5 @@
 #include "PrivateTempFolder.h"
+#include "vx_PlatformLog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +30,7 @@ QString makeFreshFolder(const QString& wanted)
 {
     QByteArray tmpl = QFile::encodeName(wanted) + "-XXXXXX";
     if (mkdtemp(tmpl.data())) return QFile::decodeName(tmpl);
-    qWarning("cannot create a private temporary folder beside <%s>", QFile::encodeName(wanted).constData());
+    qCWarning(vxPlatform, "cannot create a private temporary folder beside <%s>", QFile::encodeName(wanted).constData());
     return QString();
 }
 
@@ -46,7 +47,7 @@ QString makePrivateFolder()
     const QByteArray w = QFile::encodeName(wanted);
     if (mkdir(w.constData(), 0700) == 0 || errno == EEXIST) {
         if (isPrivateFolder(wanted)) return wanted;
-        qWarning("refusing temporary folder <%s>: not a private folder of this user", w.constData());
+        qCWarning(vxPlatform, "refusing temporary folder <%s>: not a private folder of this user", w.constData());
     }
     return makeFreshFolder(wanted);
 }
@@ -70,7 +71,7 @@ void refuseFolder(const QString& refused)
     FolderState& s = state();
     QMutexLocker lock(&s.mutex);
     if (s.folder != refused) return;
-    qWarning("refusing temporary folder <%s>: it or its working folder is no longer private to this user",
+    qCWarning(vxPlatform, "refusing temporary folder <%s>: it or its working folder is no longer private to this user",
              QFile::encodeName(refused).constData());
     s.folder = makeFreshFolder(wantedFolder());
 }

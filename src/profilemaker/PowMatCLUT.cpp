@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ColorScience/ColorConversions.h"
+#include "vx_ProfileLog.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
 #include "LabEncoding.h"
@@ -128,9 +129,9 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                 if (std::sqrt(lab.a * lab.a + lab.b * lab.b) <= 10.0f) {
                     LABCol labCorrected;
                     XYZ2LabNoLimit(&corrected, &labCorrected);
-                    std::fprintf(stderr, "Lab = %3.1f, %3.1f, %3.1f, LAB corr = %3.1f, %3.1f, %3.1f\n", lab.L, lab.a,
-                                 lab.b, labCorrected.L, labCorrected.a, labCorrected.b);
-                    if (w == 1.0f) std::fputs("neutral\n", stderr);
+                    qCDebug(vxProfile, "Lab = %3.1f, %3.1f, %3.1f, LAB corr = %3.1f, %3.1f, %3.1f", lab.L, lab.a,
+                            lab.b, labCorrected.L, labCorrected.a, labCorrected.b);
+                    if (w == 1.0f) qCDebug(vxProfile, "neutral");
                 }
                 if (w > 0.1f) {
                     moveTowards(&xyz, corrected, w);
@@ -158,7 +159,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                 int looked = -1;
                 const double v = shapeStage(c, transferValue(c, k / 255.0, &looked), flags, true);
                 if (diagnose && looked >= 0) {
-                    if (looked < lastValue) std::fputs("we have a reversal\n", stderr);
+                    if (looked < lastValue) qCDebug(vxProfile, "we have a reversal");
                     lastValue = looked;
                 }
                 t->a_curves[c][k] = unit16(v);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ColorScience/ColorConversions.h"
+#include "vx_ProfileLog.h"
 #include "PolyData.h"
 #include "PowMat.h"
 #include "patchdata/CollectData.h"
@@ -18,8 +19,9 @@ constexpr double kD50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
 void printRows(const double m[9], const char* format)
 {
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) std::fprintf(stderr, format, m[i * 3 + j]);
-        std::fputc('\n', stderr);
+        QString row;
+        for (int j = 0; j < 3; ++j) row += QString::asprintf(format, m[i * 3 + j]);
+        qCDebug(vxProfile, "%s", qPrintable(row));
     }
 }
 
@@ -113,7 +115,7 @@ short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone,
     } else {
         *gain = float(3.0 / (inverse[0] + inverse[4] + inverse[8]));
     }
-    std::fprintf(stderr, "factor = %8.5f\n", *gain);
+    qCDebug(vxProfile, "factor = %8.5f", *gain);
 
     // 5. The forward matrix: the model matrix with its columns scaled to the white's device values
     // and its rows to the D50 white.
@@ -124,23 +126,24 @@ short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone,
         Lab2XYZ(&b.lab, &ref);
         double rgbWhite[3];
         for (int c = 0; c < 3; ++c) rgbWhite[c] = ref.Y > 0.0f ? b.device[c] * 100.0 / ref.Y / 255.0 : 1.0;
-        std::fprintf(stderr, "RGB white = %5.2f,%5.2f,%5.2f\n", rgbWhite[0], rgbWhite[1], rgbWhite[2]);
+        qCDebug(vxProfile, "RGB white = %5.2f,%5.2f,%5.2f", rgbWhite[0], rgbWhite[1], rgbWhite[2]);
         double xyzWhite[3];
         for (int i = 0; i < 3; ++i)
             xyzWhite[i] = model[i * 3] * rgbWhite[0] + model[i * 3 + 1] * rgbWhite[1] + model[i * 3 + 2] * rgbWhite[2];
-        std::fprintf(stderr, "XYZ white = %5.2f,%5.2f,%5.2f\n", xyzWhite[0], xyzWhite[1], xyzWhite[2]);
+        qCDebug(vxProfile, "XYZ white = %5.2f,%5.2f,%5.2f", xyzWhite[0], xyzWhite[1], xyzWhite[2]);
         double f[9], divisor[3];
         for (int i = 0; i < 3; ++i) {
             double sum = 0.0;
             for (int c = 0; c < 3; ++c) sum += f[i * 3 + c] = model[i * 3 + c] * rgbWhite[c];
             divisor[i] = sum / kD50[i];
-            for (int c = 0; c < 3; ++c) std::fprintf(stderr, "%5.4f\t", f[i * 3 + c]);
-            std::fprintf(stderr, "\t%5.4f\t\n", sum / kD50[i] * 100.0);
+            QString row;
+            for (int c = 0; c < 3; ++c) row += QString::asprintf("%5.4f\t", f[i * 3 + c]);
+            qCDebug(vxProfile, "%s\t%5.4f\t", qPrintable(row), sum / kD50[i] * 100.0);
             for (int c = 0; c < 3; ++c) f[i * 3 + c] = divisor[i] != 0.0 ? f[i * 3 + c] / divisor[i] : f[i * 3 + c];
         }
-        std::fprintf(stderr, "matrix scale factor for X = %5.2f\n", divisor[0]);
-        std::fprintf(stderr, "matrix scale factor for Y = %5.2f\n", divisor[1]);
-        std::fprintf(stderr, "matrix scale factor for Z = %5.2f\n", divisor[2]);
+        qCDebug(vxProfile, "matrix scale factor for X = %5.2f", divisor[0]);
+        qCDebug(vxProfile, "matrix scale factor for Y = %5.2f", divisor[1]);
+        qCDebug(vxProfile, "matrix scale factor for Z = %5.2f", divisor[2]);
         for (int i = 0; i < 9; ++i) forward[i] = float(f[i]);
     }
     for (int i = 0; i < 9; ++i) colorMatrix[i] = float(inverse[i]);

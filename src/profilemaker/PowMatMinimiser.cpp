@@ -2,6 +2,7 @@
 // direction-set method over the parameter vector, line minimisations by downhill bracketing and
 // Brent's parabolic/golden-section search.
 #include "PowMat.h"
+#include "vx_ProfileLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ double PowMat::mBrent(double ax, double bx, double cx, double tol, double& xmin)
             }
         }
     }
-    std::fputs("Too many iterations in brent", stderr);
+    qCDebug(vxProfile, "Too many iterations in brent");
     xmin = best;
     return fBest;
 }
@@ -205,7 +206,7 @@ short PowMat::mPowell(NRVec<double>& p, NRMat<double>& xi, double ftol, int& ite
             return 0;
         }
         if (iter >= kMaxPasses) {
-            std::fputs("powell exceeding maximum iterations.\n", stderr);
+            qCDebug(vxProfile, "powell exceeding maximum iterations.");
             if (progress_end == 100) report(100);
             return 0;
         }

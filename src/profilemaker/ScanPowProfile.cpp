@@ -1,5 +1,6 @@
 // The matrix/power camera profile run.
 #include "ScanPowProfile.h"
+#include "vx_ProfileLog.h"
 
 #include <algorithm>
 #include <array>
@@ -165,7 +166,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // The DNG camera profile needs the camera's name: fail before any work.
     std::string camera = cf.camera_name ? cf.camera_name : "";
     if (dcp && camera.empty()) {
-        std::fputs("No camera name: a DNG camera profile cannot be made without one\n", stderr);
+        qCWarning(vxProfile, "No camera name: a DNG camera profile cannot be made without one");
         return kScanPowNoCameraName;
     }
 
@@ -231,11 +232,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 9. Transfer function.
     if (haveTransfer) {
-        std::fputs("Transfer Function from Capture One present, running RGB data through the curves\n", stderr);
+        qCDebug(vxProfile, "Transfer Function from Capture One present, running RGB data through the curves");
         const double slope = transfer.tables[0][std::min<int64_t>(255, transfer.size - 1)] / 255.0;
         if (slope <= 0.1) {
             transfer.count = 0;
-            std::fprintf(stderr, "Slope = %5.4lf, too shallow, transfer curve will not be used\n", slope);
+            qCDebug(vxProfile, "Slope = %5.4lf, too shallow, transfer curve will not be used", slope);
         } else {
             applyTransfer(device.get(), transfer);
             applyTransfer(reference.get(), transfer);

@@ -1,4 +1,5 @@
 #include "QmkSOAPRequest.h"
+#include "vx_FrameworkLog.h"
 
 #include <QDomDocument>
 #include <QHostAddress>
@@ -83,7 +84,7 @@ void QmkSOAPRequest::VersionRequest(const QString& key, const QString& proId)
     connect(m_manager, &QNetworkAccessManager::finished, this, &QmkSOAPRequest::versionRequestFinished);
     if (!isAllowedEndpoint(m_endpoint)) {
         // Plain http could be read and altered on the way: nothing is sent.
-        qDebug() << "QmkSOAPRequest: refused endpoint" << m_endpoint.toDisplayString();
+        qCDebug(vxFramework) << "QmkSOAPRequest: refused endpoint" << m_endpoint.toDisplayString();
         QTimer::singleShot(0, this, [this] { emit finishedVersionRequest(9); });
         return;
     }

@@ -1,4 +1,5 @@
 #include "UpdateDialog.h"
+#include "vx_FrameworkLog.h"
 #include "ui_UpdateDialog.h"
 
 #include <QDebug>
@@ -161,7 +162,7 @@ void UpdateDialog::linkClicked(const QString& link)
     if (url.isValid() && base.isValid() && !base.isEmpty() && base.isParentOf(url))
         QDesktopServices::openUrl(url);
     else
-        qDebug() << "UpdateDialog: not opening a link outside the download address:" << link;
+        qCDebug(vxFramework) << "UpdateDialog: not opening a link outside the download address:" << link;
     close();
 }
 

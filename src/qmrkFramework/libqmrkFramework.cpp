@@ -1,4 +1,5 @@
 #include "libqmrkFramework.h"
+#include "vx_FrameworkLog.h"
 
 #include <cstdio>
 
@@ -10,5 +11,5 @@ libqmrkFramework::libqmrkFramework() : m_contentsPath(qmrkContentsPath().toStdSt
     const std::string path = qmrkResourcesPath().toStdString() + "/style.xml";
     m_styleLoaded = m_style.LoadFile(path.c_str());
     if (!m_styleLoaded)
-        std::fprintf(stderr, "Could not load 'style.xml'. Error='%s'. Exiting.\n", m_style.ErrorDesc());
+        qCWarning(vxFramework, "Could not load 'style.xml'. Error='%s'. Exiting.", m_style.ErrorDesc());
 }

@@ -1,5 +1,5 @@
 // The object behind the C entries: the bundle's contents path and a check, when it is built, that
-// "style.xml" loads. Its failure is only reported on standard error; nothing stops.
+// "style.xml" loads. Its failure is only reported (a warning of "vx.framework"); nothing stops.
 #pragma once
 
 #include <string>

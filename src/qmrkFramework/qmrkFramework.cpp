@@ -1,4 +1,5 @@
 #include "qmrkFramework.h"
+#include "vx_FrameworkLog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -37,7 +38,7 @@ qmrkFramework::qmrkFramework() : QObject(nullptr), m_language(QLocale::system().
     m_styleDoc = qmrkReadStyleDocument(resources);
 
     m_productName = qmrkFindStyleElement(QStringLiteral("product"));
-    qDebug("%s uses Qt version %s", qPrintable(m_productName), qVersion());
+    qCDebug(vxFramework, "%s uses Qt version %s", qPrintable(m_productName), qVersion());
     m_vendorName = qmrkFindStyleElement(QStringLiteral("vendor"));
     if (m_vendorName.isEmpty()) m_vendorName = QStringLiteral("Quellmarke");
 
@@ -47,7 +48,7 @@ qmrkFramework::qmrkFramework() : QObject(nullptr), m_language(QLocale::system().
 
     m_language = qmrkChooseLanguage(store(false), qmrkFindStyleElement(QStringLiteral("language")),
                                     QLocale::system().name());
-    qDebug("Setting language to %s", qPrintable(m_language));
+    qCDebug(vxFramework, "Setting language to %s", qPrintable(m_language));
     QLocale::setDefault(QLocale(m_language));
 
     qmrkInstallTranslator(m_frameworkTranslator, resources, "/libqmrkFramework/qmrkFramework_", m_language);

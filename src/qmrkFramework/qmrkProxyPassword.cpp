@@ -1,4 +1,5 @@
 #include "qmrkProxyPassword.h"
+#include "vx_FrameworkLog.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -63,7 +64,7 @@ qmrkProxyPasswordResult qmrkReadProxyPassword(QSettings& store, const QString& h
         return result;
     }
     result.storeRuns = job.error() == QKeychain::EntryNotFound;
-    if (!result.storeRuns) qDebug() << "qmrkProxyPassword: no secret store:" << job.errorString();
+    if (!result.storeRuns) qCDebug(vxFramework) << "qmrkProxyPassword: no secret store:" << job.errorString();
 
     const auto typed = runPasswords().constFind(runKey(store, host, user));
     if (typed != runPasswords().constEnd()) {
@@ -74,7 +75,7 @@ qmrkProxyPasswordResult qmrkReadProxyPassword(QSettings& store, const QString& h
     result.password = qmrkDecodeLegacyPassword(store.value(kLegacyKey).toByteArray(),
                                                store.value(qmrkUpdateKeys::passwordKey).toByteArray());
     if (result.password.isEmpty()) {
-        qDebug() << "qmrkProxyPassword: the stored ppassword cannot be read without an 8-character"
+        qCDebug(vxFramework) << "qmrkProxyPassword: the stored ppassword cannot be read without an 8-character"
                  << qmrkUpdateKeys::passwordKey;
         return result;
     }
@@ -101,7 +102,7 @@ bool qmrkWriteProxyPassword(QSettings& store, const QString& host, const QString
         store.remove(kLegacyKey);
         store.sync();
     } else {
-        qDebug() << "qmrkProxyPassword: no secret store:" << job.errorString();
+        qCDebug(vxFramework) << "qmrkProxyPassword: no secret store:" << job.errorString();
         runPasswords().insert(runKey(store, host, user), password);
     }
     return stored;

@@ -1,4 +1,5 @@
 #include "qmrkStyle.h"
+#include "vx_FrameworkLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,9 @@ QDomDocument qmrkReadStyleDocument(const QString& resources)
     // The bundle's two places of style.xml are one folder here.
     const QString path = resources + "/style.xml";
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) qDebug("failed to open %s", qPrintable(path));
+    if (!file.open(QIODevice::ReadOnly)) qCDebug(vxFramework, "failed to open %s", qPrintable(path));
     if (!doc.setContent(&file, false)) {
-        qDebug("failed to parse %s", qPrintable(path));
+        qCDebug(vxFramework, "failed to parse %s", qPrintable(path));
         doc = QDomDocument(QStringLiteral("applicationstyle"));
     }
     return doc;
@@ -38,12 +39,12 @@ QString qmrkFindCustom(const QString& resources, const QString& key, const QStri
     QFile file(path);
     if (!file.exists()) return QString();
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug("failed to open %s", qPrintable(path));
+        qCDebug(vxFramework, "failed to open %s", qPrintable(path));
         return QString();
     }
     QDomDocument doc;
     if (!doc.setContent(&file, false)) {
-        qDebug("failed to parse %s", qPrintable(path));
+        qCDebug(vxFramework, "failed to parse %s", qPrintable(path));
         return QString();
     }
     return qmrkFindInDocument(doc, key);

@@ -1,6 +1,7 @@
 // The hue/saturation map of DNG camera profiles and the diagnostic dumps.
 
 #include "DcpRendering.h"
+#include "vx_ColorLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,10 +238,10 @@ void qmrk_DcpRendering::dumpCurve(const qmrk_GradationCurve& curve, const char* 
     bool first = true;
     for (int i : shown) {
         const double x = curve.x(i), y = curve.y(i);
-        std::fprintf(stderr, "%s[%10.6lf] = %10.6lf", first ? label : pad.c_str(), x, y);
+        QString line = QString::asprintf("%s[%10.6lf] = %10.6lf", first ? label : pad.c_str(), x, y);
         if (x > 0.0 && y > 0.0 && y < 1.0)
-            std::fprintf(stderr, " - approx.slope = %10.6lf", y / x);
-        std::fprintf(stderr, "\n");
+            line += QString::asprintf(" - approx.slope = %10.6lf", y / x);
+        qCDebug(vxColor, "%s", qPrintable(line));
         first = false;
     }
 }
@@ -252,15 +253,11 @@ void qmrk_DcpRendering::dumpMatrix(const double m[3][3], const char* label)
     if (!label)
         label = "matrix";
     const std::string pad = blanks(label);
-    std::fprintf(stderr, "%s =", label);
-    for (int j = 0; j < 3; ++j)
-        std::fprintf(stderr, " %10.6lf", m[0][j]);
-    std::fprintf(stderr, "\n");
-    for (int i = 1; i < 3; ++i) {
-        std::fprintf(stderr, "%s  ", pad.c_str());
+    for (int i = 0; i < 3; ++i) {
+        QString line = i == 0 ? QString::asprintf("%s =", label) : QString::asprintf("%s  ", pad.c_str());
         for (int j = 0; j < 3; ++j)
-            std::fprintf(stderr, " %10.6lf", m[i][j]);
-        std::fprintf(stderr, "\n");
+            line += QString::asprintf(" %10.6lf", m[i][j]);
+        qCDebug(vxColor, "%s", qPrintable(line));
     }
 }
 
@@ -271,9 +268,9 @@ void qmrk_DcpRendering::dumpVector(const double v[3], const char* label)
     if (!label)
         label = "vector";
     const std::string pad = blanks(label);
-    std::fprintf(stderr, "%s = %10.6lf\n", label, v[0]);
-    std::fprintf(stderr, "%s   %10.6lf\n", pad.c_str(), v[1]);
-    std::fprintf(stderr, "%s   %10.6lf\n", pad.c_str(), v[2]);
+    qCDebug(vxColor, "%s = %10.6lf", label, v[0]);
+    qCDebug(vxColor, "%s   %10.6lf", pad.c_str(), v[1]);
+    qCDebug(vxColor, "%s   %10.6lf", pad.c_str(), v[2]);
 }
 
 void qmrk_DcpRendering::dumpHueSatMap(const double* table, int hueDivisions, int satDivisions,
@@ -284,8 +281,8 @@ void qmrk_DcpRendering::dumpHueSatMap(const double* table, int hueDivisions, int
     if (!label)
         label = "hueSatMap";
     const std::string pad = blanks(label);
-    std::fprintf(stderr, "%s           :   hueDim = %d   satDim = %d   valDim = %d\n", label,
-                 hueDivisions, satDivisions, valDivisions);
+    qCDebug(vxColor, "%s           :   hueDim = %d   satDim = %d   valDim = %d", label, hueDivisions, satDivisions,
+            valDivisions);
     const int vs[3] = {0, (valDivisions - 1) / 2, valDivisions - 1};
     const int hs[4] = {0, (hueDivisions - 1) / 3, 2 * (hueDivisions - 1) / 3, hueDivisions - 1};
     const int ss[3] = {0, (satDivisions - 1) / 2, satDivisions - 1};
@@ -294,9 +291,8 @@ void qmrk_DcpRendering::dumpHueSatMap(const double* table, int hueDivisions, int
             for (int s : ss) {
                 const size_t i = 3 * (size_t(v) * size_t(hueDivisions) * size_t(satDivisions)
                                       + size_t(h) * size_t(satDivisions) + size_t(s));
-                std::fprintf(stderr,
-                             "%s[%2d,%2d,%2d] :   hDelta = %10.6lf   sScale = %10.6lf   vScale = %10.6lf\n",
-                             pad.c_str(), h, s, v, table[i], table[i + 1], table[i + 2]);
+                qCDebug(vxColor, "%s[%2d,%2d,%2d] :   hDelta = %10.6lf   sScale = %10.6lf   vScale = %10.6lf",
+                        pad.c_str(), h, s, v, table[i], table[i + 1], table[i + 2]);
             }
 }
 

@@ -56,7 +56,7 @@ public:
     static void xyzToProPhoto(const double xyz[3], double rgb[3]);
     static void proPhotoToXyz(const double rgb[3], double xyz[3]);
 
-    // Diagnostic dumps on standard error; a null label takes the default.
+    // Diagnostic dumps, one debug line of "vx.color" each; a null label takes the default.
     static void dumpCurve(const qmrk_GradationCurve& curve, const char* label = nullptr);
     static void dumpMatrix(const double m[3][3], const char* label = nullptr);
     static void dumpVector(const double v[3], const char* label = nullptr);

@@ -3,6 +3,7 @@
 // dumps of image bytes and samples. Everything goes to the Qt debug log, one message per line.
 
 #include "qmrk_ColorMatch.h"
+#include "vx_ColorLog.h"
 
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorWorld.h"
@@ -28,7 +29,7 @@ constexpr C::xyzColor kD50{0.96422, 1.0, 0.82521};
 
 void logLine(const QString& line)
 {
-    qDebug("%s", line.toLatin1().constData());
+    qCDebug(vxColor, "%s", line.toLatin1().constData());
 }
 
 QString fmt(const char* format, double a, double b, double c)

@@ -1,6 +1,7 @@
 // Cubic splines in one to four dimensions: against SciPy's CubicSpline (data/gen_cubic_splines.py
 // wrote the reference table) and against hand-solved cases.
 
+#include "vx_test_log.h"
 #include "CubicSplines.h"
 
 #include <gtest/gtest.h>
@@ -220,16 +221,16 @@ TEST(CubicSplines, NonDistinctKnotsAreReportedNotFatal)
     const float y[3] = {0.0f, 1.0f, 2.0f};
     float y2[3] = {0.0f, 0.0f, 0.0f};
     float out = -7.0f;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_FALSE(spl1inter(x, y, y2, 3, 1.0f, &out));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad x[] input values, must be distinct!\n");
+    EXPECT_EQ(vxCapturedLog(), "bad x[] input values, must be distinct!\n");
     EXPECT_EQ(out, -7.0f);
 
     const std::vector<xyPair> step = {{0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 2.0f}};
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     // At the vertical step the mean of its two values.
     EXPECT_FLOAT_EQ(spline1(step, 1.0f, 1.0f), 1.5f);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("must be distinct"), std::string::npos);
+    EXPECT_NE(vxCapturedLog().find("must be distinct"), std::string::npos);
     // Away from the step the spline's second derivatives are not finite; the value is the
     // linear one between the knots around v.
     EXPECT_FLOAT_EQ(spline1(step, 1.0f, 0.25f), 0.25f);
@@ -258,7 +259,7 @@ TEST(CubicSplines, TwoByTwoNaturalGridIsBilinear)
     EXPECT_FLOAT_EQ(out, 1.25f);
     // A failure in any row is passed on.
     const float bad[2] = {0.0f, 0.0f};
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_FALSE(spl2inter(x1, bad, y, y2, 2, 2, true, 0.25f, 0.0f, &out));
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,7 +44,11 @@ class ApplicationTest : public ::testing::Test
 {
 protected:
     void SetUp() override { gDebugLines.clear(); }
-    void TearDown() override { qInstallMessageHandler(nullptr); }
+    void TearDown() override
+    {
+        qInstallMessageHandler(nullptr);
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     // A fresh settings store for the identity of the application, with given stored values.
     static void presetSettings(const QString& language)
@@ -56,6 +61,8 @@ protected:
     std::unique_ptr<vx_Application> makeApp(std::vector<std::string> args = {"vexa5"})
     {
         m_args = std::make_unique<AppArgs>(std::move(args));
+        // The debug lines read here are off unless switched on.
+        QLoggingCategory::setFilterRules(QStringLiteral("vx.*.debug=true"));
         qInstallMessageHandler(captureMessages);
         return std::make_unique<vx_Application>(m_args->argc, m_args->ptrs.data());
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChartViewTestSupport.h"
+#include "vx_test_log.h"
 #include "CppImageWidget.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_JobListIF.h"
@@ -20,32 +21,7 @@
 #include <QStringList>
 
 // Debug lines written while it lives.
-class DebugLines
-{
-public:
-    DebugLines()
-    {
-        lines().clear();
-        mPrevious = qInstallMessageHandler(&DebugLines::collect);
-    }
-    ~DebugLines() { qInstallMessageHandler(mPrevious); }
-    bool has(const QString& part) const
-    {
-        for (const QString& l : lines())
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-    static QStringList& lines()
-    {
-        static QStringList sLines;
-        return sLines;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
-    QtMessageHandler mPrevious;
-};
+using DebugLines = vx_LogCapture;
 
 class FakeJobList : public vx_JobListIF
 {

@@ -1,6 +1,7 @@
 // The overlay's grid lines, hit tests, dragging, hover read-out and painting: control points,
 // control-patch markers, reference triangles without an image profile, the statistics signal
 // and the diagnostic table once per new result.
+#include "vx_test_log.h"
 #include "QATestSupport.h"
 
 #include <gtest/gtest.h>
@@ -234,11 +235,11 @@ TEST(QAOverlay, StatisticsSignalAndTableOncePerNewResult)
     rig.view.measurePatchGrid(false);
     const std::unique_ptr<qmrk_ColorProfileIF> srgb(qmrk_ColorProfileIF::createSRGBProfile());
     QSignalSpy stats(&rig.view, &vx_ImagePatchGridWidget::statisticsChanged);
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     rig.view.setImageProfile(*srgb);
     rig.view.preparePaint();
     rig.view.preparePaint();
-    const std::string first = testing::internal::GetCapturedStderr();
+    const std::string first = vxCapturedLog();
     ASSERT_EQ(stats.count(), 1);
     const vx_Statistics* s = nullptr;
     rig.view.statistics(&s, nullptr, nullptr);
@@ -257,9 +258,9 @@ TEST(QAOverlay, StatisticsSignalAndTableOncePerNewResult)
 
     // A new result (Metamorfoze on) writes again, with the verdict.
     rig.job.expertSettings()->valueChanged(QStringLiteral("qualityControl"), QStringLiteral("Metamorfoze"), false);
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     rig.view.preparePaint();
-    const std::string second = testing::internal::GetCapturedStderr();
+    const std::string second = vxCapturedLog();
     EXPECT_NE(second.find("Metamorfoze (dE_type = dE2000) "), std::string::npos) << second;
     EXPECT_EQ(stats.count(), 1);
 }

@@ -1,5 +1,6 @@
 // The QA report's symbols: recognition, replacement, escaping and the format of every value.
 #include "ReportTestSupport.h"
+#include "vx_test_log.h"
 #include "vx_Application.h"
 #include "vx_Report.h"
 
@@ -14,21 +15,12 @@
 
 namespace {
 
-QStringList gMessages;
-
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    gMessages << message;
-}
-
 // The debug lines logged while f runs.
 QStringList messagesOf(const std::function<void()>& f)
 {
-    gMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+    vx_LogCapture log;
     f();
-    qInstallMessageHandler(previous);
-    return gMessages;
+    return log.lines();
 }
 
 QString filled(const vx_ReportRecord& record, const QString& text, int row = 0, const vx_ReportPatch* patch = nullptr)

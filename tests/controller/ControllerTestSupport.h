@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "vexaQt.h"
+#include "vx_test_log.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
@@ -23,24 +24,7 @@
 #include "vx_test_env.h"
 
 // Debug lines written while a test part runs.
-class DebugCapture
-{
-public:
-    DebugCapture() { sLines.clear(); mPrevious = qInstallMessageHandler(&DebugCapture::collect); }
-    ~DebugCapture() { qInstallMessageHandler(mPrevious); }
-    QStringList lines() const { return sLines; }
-    bool has(const QString& part) const
-    {
-        for (const QString& l : sLines)
-            if (l.contains(part)) return true;
-        return false;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { sLines << message; }
-    static inline QStringList sLines;
-    QtMessageHandler mPrevious;
-};
+using DebugCapture = vx_LogCapture;
 
 // Runs a program; its exit code (-1 when it did not run), stdout in out.
 inline int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)

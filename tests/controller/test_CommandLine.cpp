@@ -132,6 +132,28 @@ TEST_F(CommandLine, OutputNameAloneNamesTheCurrentJobsProfileAndLocksTheField)
     EXPECT_TRUE(c.isReadOnlyProfileName());
 }
 
+// The name and the read-only field belong to the command line's shot: when it does not load,
+// the next shot is named as usual; a new run ends them too.
+TEST_F(CommandLine, OutputNameEndsWithItsShotOrItsRun)
+{
+    vexaQt& c = run({"-chartImage", kShot.toStdString(), "-outputName", "Kept"});
+    EXPECT_TRUE(c.isReadOnlyProfileName());
+    EXPECT_EQ(profileName("Alpha"), "Kept|Kept");
+    c.forgetShot("/data/shots/other.tif");
+    EXPECT_TRUE(c.isReadOnlyProfileName()) << "another shot";
+    c.forgetShot(kShot);
+    EXPECT_FALSE(c.isReadOnlyProfileName());
+    EXPECT_EQ(profileName("Alpha"), "|");
+    TearDown();
+
+    vexaQt& d = run({"-outputName", "Kept"});
+    EXPECT_TRUE(d.isReadOnlyProfileName());
+    d.resetRuntime(true, false);
+    EXPECT_TRUE(d.isReadOnlyProfileName()) << "the shown image only";
+    d.resetRuntime(false, false);
+    EXPECT_FALSE(d.isReadOnlyProfileName());
+}
+
 TEST_F(CommandLine, SwitchWithoutValueIsAbsent)
 {
     struct Case { std::vector<std::string> args; } cases[] = {

@@ -19,11 +19,16 @@ namespace {
 
 QStringList gProblems;
 // Every warning of the program and of its QML fails the test. X server noise of the virtual
-// display (the xcb platform's own categories) is not the program's and is left out.
+// display (the xcb platform's own categories) is not the program's and is left out, and so is the
+// framework's word on the style configuration: the test programs' resource folder holds none (the
+// framework's own tests cover it, with and without).
 void failOnWarnings(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
+    if (context.category && QByteArray(context.category) == "vx.framework"
+        && msg.startsWith(QLatin1String("Could not load 'style.xml'")))
+        return;
     gProblems << msg;
 }
 

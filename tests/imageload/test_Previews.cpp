@@ -1,6 +1,7 @@
 // Preview rendering and the n-channel colour mapper; the CMYK mapping is checked against a table
 // computed with NumPy from the formulas (data/make_cmyk_preview_reference.py).
 #include "DngTestWriter.h"
+#include "vx_test_log.h"
 #include "Image.h"
 #include "ImageTestFiles.h"
 #include "nColor2RGB.h"
@@ -15,12 +16,6 @@
 #include <sstream>
 
 namespace {
-
-QStringList gLog;
-void collect(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    gLog << text;
-}
 
 Image loaded(const QString& path)
 {
@@ -197,11 +192,13 @@ TEST(Previews, PlainPreviewsOfOtherImages)
     TiffSpec lab;
     lab.photometric = PHOTOMETRIC_CIELAB;
     Image l = loaded(writeTiff("plab.tif", lab));
-    gLog.clear();
-    QtMessageHandler previous = qInstallMessageHandler(collect);
-    ASSERT_TRUE(l.createPixmapFromRawImage());
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(gLog.count("wrong _rawImageType!"), 1);
+    QStringList lines;
+    {
+        vx_LogCapture log;
+        ASSERT_TRUE(l.createPixmapFromRawImage());
+        lines = log.lines();
+    }
+    EXPECT_EQ(lines.count("wrong _rawImageType!"), 1);
     EXPECT_EQ(l.chartPreview().pixel(4, 4), qRgb(0, 0, 0));
 }
 

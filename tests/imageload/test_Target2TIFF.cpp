@@ -1,4 +1,5 @@
 // Chart text rendered into a chart TIFF, read back with libtiff and checked with tiffdump.
+#include "vx_test_log.h"
 #include "ChartText.h"
 #include "Image.h"
 #include "ImageTestFiles.h"
@@ -161,9 +162,9 @@ TEST(Target2TIFF, RefusedWithoutFile)
 
     const std::string text = vxWriteSandboxFile("folder.txt", chartText(p));
     const std::string missing = vxTestSandbox() + "/no such folder/chart.tif";
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_EQ(Target2TIFF(text.c_str(), missing.c_str(), 2, 2, 100), -99);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error, cannot create " + missing), std::string::npos);
+    EXPECT_NE(vxCapturedLog().find("Error, cannot create " + missing), std::string::npos);
 }
 
 TEST(Target2TIFF, OnePixelFormAndWrappers)

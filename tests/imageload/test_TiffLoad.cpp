@@ -1,6 +1,7 @@
 // The TIFF reader: reduction, channel rules, Lab, JPEG and palette files made by libtiff's own
 // tools, transfer functions, tags, cancellation, and damaged files.
 #include "Image.h"
+#include "vx_test_log.h"
 #include "ImageTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,11 @@
 
 namespace {
 
-QStringList gMessages;
-void collectMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    gMessages << text;
-}
-
 // Collects the debug messages of its lifetime.
 struct MessageCapture
 {
-    QtMessageHandler previous;
-    MessageCapture() : previous(qInstallMessageHandler(collectMessage)) { gMessages.clear(); }
-    ~MessageCapture() { qInstallMessageHandler(previous); }
-    bool saw(const QString& text) const { return gMessages.contains(text); }
+    vx_LogCapture log;
+    bool saw(const QString& text) const { return log.lines().contains(text); }
 };
 
 struct Loaded

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "vx_Application.h"
+#include "vx_test_log.h"
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
 #include "xmlhelper.h"
@@ -49,14 +50,10 @@ inline QString xmllintText(const QString& text, const QString& xpath)
 class DebugCapture
 {
 public:
-    DebugCapture() { sLines.clear(); mPrevious = qInstallMessageHandler(&DebugCapture::collect); }
-    ~DebugCapture() { qInstallMessageHandler(mPrevious); }
-    QStringList lines() const { return sLines; }
+    QStringList lines() const { return mLog.lines(); }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { sLines << message; }
-    static inline QStringList sLines;
-    QtMessageHandler mPrevious;
+    vx_LogCapture mLog;
 };
 
 // The templates folder of this test run, made.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vx_test_log.h"
 #include "GreyCurves.h"
 #include "PreparationTestSets.h"
 #include "platform/PrivateTempFolder.h"
@@ -124,9 +125,9 @@ TEST(GreyCurves, FitOfAPowerLaw)
     auto set = cmyGrey({{4, 20}, {16, 40}, {25, 50}, {64, 80}, {100, 100}});
     CurvePair c;
     double fit[2] = {};
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(FitGrayCurves(set.get(), &c.first, &c.second, fit), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "linReg: y =  10.000 * x ^   0.500\n");
+    EXPECT_EQ(vxCapturedLog(), "linReg: y =  10.000 * x ^   0.500\n");
     EXPECT_NEAR(fit[0], 10.0, 1e-5);
     EXPECT_NEAR(fit[1], 0.5, 1e-6);
     ASSERT_EQ(c.first.controlCount, 5);
@@ -150,7 +151,7 @@ TEST(GreyCurves, FitFailuresLeaveTheCurvesAlone)
     const int16_t before = c.first.controlCount;  // the identity curve of a new Curves
     // One point: no spread in ln x.
     auto one = cmyGrey({{50, 70}});
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_EQ(FitGrayCurves(one.get(), &c.first, &c.second), kGrayFitNoSpreadErr);
     // No neutral point: -1 and an emptied log.
     auto none = makeSet(kPDSigCMY, 3, kPDSigLab, {{"N", {10, 20, 30}, {50, 0, 0}}});
@@ -159,7 +160,7 @@ TEST(GreyCurves, FitFailuresLeaveTheCurvesAlone)
     // Only a point at x = 0: nothing to weigh.
     auto zero = cmyGrey({{0, 0}});
     EXPECT_EQ(FitGrayCurves(zero.get(), &c.first, &c.second), kGrayFitNoPointErr);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     EXPECT_EQ(c.first.controlCount, before);
     EXPECT_EQ(c.second.controlCount, before);
 }
@@ -174,9 +175,9 @@ TEST(GreyCurves, FitSamplesAtMost101Controls)
     }
     auto set = cmyGrey(points);
     CurvePair c;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(FitGrayCurves(set.get(), &c.first, &c.second), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     EXPECT_EQ(lineCount(GrayFitLogPath()), 150);
     ASSERT_EQ(c.first.controlCount, 101);
     for (int k = 0; k <= 100; k += 10)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vx_test_log.h"
 #include "PreparationTestSets.h"
 #include "WhiteNormalisation.h"
 
@@ -65,11 +66,11 @@ TEST(WhiteNormalisation, DefaultScalesEveryXYZByOneFactor)
 {
     RgbPair p;
     DATA_FLAGS f = defaultFlags();
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&p.d, &p.r, &f), 0);
     // Lab of (90, 98, 80) under D50: L* = 116 * 0.98^(1/3) - 16 = 99.22,
     // a* = 500 * ((90 / 96.422)^(1/3) - 0.98^(1/3)) = -8.00, b* = 200 * (0.98^(1/3) - (80 / 82.521)^(1/3)) = 0.72.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(vxCapturedLog(),
               "white RGB = 250.00, 250.00, 250.00, Lab = 99.22, -8.00,  0.72\n");
     const float k = 100.0f / 98.0f;
     const XYZCol before[] = {{90, 98, 80}, {20, 21, 17}, {1, 1, 1}, {95, 99, 85}};
@@ -94,9 +95,9 @@ TEST(WhiteNormalisation, PerComponentFactors)
     RgbPair p;
     DATA_FLAGS f = defaultFlags();
     f.map_white_maintain_hue = 0;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&p.d, &p.r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     EXPECT_NEAR(p.r->colors[0].xyz.X, 96.422f, 2e-3f);
     EXPECT_NEAR(p.r->colors[0].xyz.Y, 100.0f, 2e-3f);
     EXPECT_NEAR(p.r->colors[0].xyz.Z, 82.521f, 2e-3f);
@@ -113,9 +114,9 @@ TEST(WhiteNormalisation, DeviceValuesToTheTarget)
     DATA_FLAGS f = defaultFlags();
     f.map_device_values = 1;
     f.white_device[0] = f.white_device[1] = f.white_device[2] = 1.0f;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&p.d, &p.r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     EXPECT_FLOAT_EQ(p.d->colors[0].device[0], 255.0f);
     EXPECT_FLOAT_EQ(p.r->colors[0].device[2], 255.0f);
     EXPECT_FLOAT_EQ(p.d->colors[1].device[1], 128.0f * 255.0f / 250.0f);
@@ -134,9 +135,9 @@ TEST(WhiteNormalisation, FixedWhitePatch)
     CollectData* r = ref.get();
     DATA_FLAGS f = defaultFlags();
     f.fixed_white_patch = 1;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&d, &r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     EXPECT_EQ(d->colors[0].device[0], 249.0f);
     EXPECT_NEAR(r->colors[0].lab.L, 98.0f, 1e-3f);
     EXPECT_NEAR(r->colors[1].lab.L, 40.0f, 1e-3f);
@@ -160,9 +161,9 @@ TEST(WhiteNormalisation, CmykWhiteIsTheLastPatchWithoutInk)
     CollectData* d = dev.get();
     CollectData* r = ref.get();
     DATA_FLAGS f = defaultFlags();
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&d, &r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     const double Yw = relY(90), Ym = relY(97);
     EXPECT_NEAR(r->colors[1].xyz.Y, 100.0, 1e-3);
     EXPECT_NEAR(r->colors[2].xyz.Y, 100.0 * Yw / Ym, 1e-3);
@@ -182,9 +183,9 @@ TEST(WhiteNormalisation, LightnessOnly)
         DATA_FLAGS f = defaultFlags();
         f.map_in_XYZ = 0;
         f.map_in_LAB = 1;
-        testing::internal::CaptureStderr();
+        vxCaptureLog();
         ASSERT_EQ(LinData(&d, &r, &f), 0);
-        testing::internal::GetCapturedStderr();
+        vxCapturedLog();
         LABCol lab;
         r->mLAB_Entry(0, &lab);
         EXPECT_NEAR(lab.L, 100.0f, 1e-3f);
@@ -203,9 +204,9 @@ TEST(WhiteNormalisation, NeutralFormMapsTheDeviceWhite)
     CollectData* d = dev.get();
     CollectData* r = ref.get();
     DATA_FLAGS f = defaultFlags();
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData_neutral(&d, &r, &f), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("map RGB, whiteRGB = 250.0000005.2"), std::string::npos);
+    EXPECT_NE(vxCapturedLog().find("map RGB, whiteRGB = 250.0000005.2"), std::string::npos);
     for (int c = 0; c < 3; ++c) {
         EXPECT_FLOAT_EQ(d->colors[0].device[c], 255.0f);
         EXPECT_FLOAT_EQ(r->colors[0].device[c], 255.0f);
@@ -256,9 +257,9 @@ TEST(WhiteNormalisation, RefusesWhatItCannotScale)
         auto refBefore = copyOf(c.ref.get());
         CollectData* d = c.dev.get();
         CollectData* r = c.ref.get();
-        testing::internal::CaptureStderr();
+        vxCaptureLog();
         const short s = c.neutral ? LinData_neutral(&d, &r, &c.flags) : LinData(&d, &r, &c.flags);
-        testing::internal::GetCapturedStderr();
+        vxCapturedLog();
         EXPECT_EQ(s, c.status) << c.what;
         EXPECT_TRUE(sameRecords(d, devBefore.get())) << c.what;
         EXPECT_TRUE(sameRecords(r, refBefore.get())) << c.what;
@@ -276,9 +277,9 @@ TEST(WhiteNormalisation, AddedWhitePointsPairWithTheWhiteDevice)
     DATA_FLAGS f = defaultFlags();
     f.add_white_points = 1;
     f.map_white_maintain_hue = 0;  // per component: the white patch lands on D50 exactly
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&d, &r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     ASSERT_EQ(d->count, 4);
     ASSERT_EQ(r->count, 4);
     for (int i = 2; i < 4; ++i) {
@@ -304,9 +305,9 @@ TEST(WhiteNormalisation, BlackOffsetKeepsXYZNonNegative)
     p.r->colors[3].xyz = {0.2f, 0.2f, 0.2f};
     DATA_FLAGS f = defaultFlags();
     f.map_black_maintain_hue = 1;
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(LinData(&p.d, &p.r, &f), 0);
-    testing::internal::GetCapturedStderr();
+    vxCapturedLog();
     for (int i = 0; i < p.r->count; ++i) {
         EXPECT_GE(p.r->colors[i].xyz.X, 0.0f);
         EXPECT_GE(p.r->colors[i].xyz.Y, 0.0f);
@@ -353,9 +354,9 @@ TEST(WhiteNormalisation, ShadingCheckOfAFlatChart)
     second[13].control = "LC";
     auto a = makeSet(kPDSigCMYK, 4, kPDSigNone, first);
     auto b = makeSet(kPDSigCMYK, 4, kPDSigNone, second);
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     ASSERT_EQ(ShadeData(a.get(), b.get()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Shading deviation 13 =  0.50\n");
+    EXPECT_EQ(vxCapturedLog(), "Shading deviation 13 =  0.50\n");
     EXPECT_EQ(a->count, 20);
     EXPECT_EQ(a->colors[0].device[3], 25.0f);
     for (int at : {0, 13, 57, 103})

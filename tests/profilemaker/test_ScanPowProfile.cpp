@@ -1,6 +1,7 @@
 // The matrix/power camera profile run: ICC profiles (v4 XYZ, v2 Lab) of a rendered chart checked
 // through LittleCMS, its progress, the DNG request's camera-name rules and its failures.
 
+#include "vx_test_log.h"
 #include "CameraChartSupport.h"
 #include "IccTestSupport.h"
 #include "patchdata/PatchDiagnostics.h"
@@ -175,9 +176,9 @@ TEST(ScanPowProfile, TransferFunctionSlope)
     PowRun r;
     r.flags.poly_quality = 1;
     r.cf.transfer = {1, 256, tables};
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_EQ(r.go(vxTestSandbox() + "/pow_shallow.icc"), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = vxCapturedLog();
     EXPECT_NE(err.find("Slope = 0.0980, too shallow, transfer curve will not be used"), std::string::npos);
     // Device values past 255 (shading) stay inside the table.
     std::vector<uint16_t> identity(256);
@@ -230,9 +231,9 @@ TEST(ScanPowProfile, DngRequests)
     unnamed.cf.dcp_output = true;
     unnamed.cf.camera_name = "";
     const std::string none = vxTestSandbox() + "/Unnamed.dcp";
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     EXPECT_EQ(unnamed.go(none), kScanPowNoCameraName);
-    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_FALSE(vxCapturedLog().empty());
     EXPECT_TRUE(bytesOf(none).empty());
 }
 

@@ -56,6 +56,8 @@ ChildResult runScenario(const char* scenario, const std::map<QString, QString>& 
 {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("VX_FW_SCENARIO", scenario);
+    // the framework's debug lines, which the scenarios read, are off unless asked for
+    e.insert("QT_LOGGING_RULES", "vx.framework.debug=true");
     for (const auto& kv : env) e.insert(kv.first, kv.second);
     for (const QString& name : unset) e.remove(name);
     QProcess p;

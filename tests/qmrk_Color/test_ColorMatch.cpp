@@ -4,6 +4,7 @@
 // comments) and from LittleCMS's own conversions.
 
 #include "DcpTestWriter.h"
+#include "vx_test_log.h"
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorMatch.h"
 #include "qmrk_ColorProfileDCP.h"
@@ -72,12 +73,6 @@ quint16 word(const qmrk_ColorImageIF& img, int c, int k)
 void setWord(qmrk_ColorImageIF& img, int c, int k, quint16 v)
 {
     std::memcpy(img.data(0, c, k), &v, 2);
-}
-
-QStringList captured;
-void collect(QtMsgType, const QMessageLogContext&, const QString& msg)
-{
-    captured << msg;
 }
 
 } // namespace
@@ -392,12 +387,14 @@ TEST(ColorMatch, QImagesMatchedIntoDetachedOutput)
 
 TEST(ColorMatch, SelfTestsPrintTheirTables)
 {
-    captured.clear();
-    const QtMessageHandler old = qInstallMessageHandler(collect);
-    M::test();
-    M::testBlackPointCompensation();
-    M::testCMYK();
-    qInstallMessageHandler(old);
+    QStringList captured;
+    {
+        vx_LogCapture log;
+        M::test();
+        M::testBlackPointCompensation();
+        M::testCMYK();
+        captured = log.lines();
+    }
     const QString all = captured.join('\n');
     // The tables are for reading: they go to the test's output too.
     std::printf("%s\n", qPrintable(all));
@@ -416,14 +413,16 @@ TEST(ColorMatch, ImageDumps)
     uchar bytes[16];
     for (int i = 0; i < 16; ++i)
         bytes[i] = uchar(i);
-    captured.clear();
-    const QtMessageHandler old = qInstallMessageHandler(collect);
-    qmrk_ColorMatch::dumpImage("img", bytes, 2, 2, 8);
-    std::unique_ptr<qmrk_ColorImageIF> w(qmrk_ColorImageIF::createColorImage(1, 1, P::eColorSpace_RGB, 16, 3, 0, false));
-    setWord(*w, 0, 0, 0xABCD);
-    qmrk_ColorMatch::dumpImage("w", *w);
-    qmrk_ColorMatch::dumpImage("none", bytes, 0, 2, 8);
-    qInstallMessageHandler(old);
+    QStringList captured;
+    {
+        vx_LogCapture log;
+        qmrk_ColorMatch::dumpImage("img", bytes, 2, 2, 8);
+        std::unique_ptr<qmrk_ColorImageIF> w(qmrk_ColorImageIF::createColorImage(1, 1, P::eColorSpace_RGB, 16, 3, 0, false));
+        setWord(*w, 0, 0, 0xABCD);
+        qmrk_ColorMatch::dumpImage("w", *w);
+        qmrk_ColorMatch::dumpImage("none", bytes, 0, 2, 8);
+        captured = log.lines();
+    }
     ASSERT_EQ(captured.size(), 3);
     EXPECT_EQ(captured[0], "img(0):  00 01 02 03  04 05 06 07");
     EXPECT_EQ(captured[1], "img(1):  08 09 0A 0B  0C 0D 0E 0F");

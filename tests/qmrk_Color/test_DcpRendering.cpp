@@ -1,6 +1,7 @@
 // The tone curve of camera profiles, the hue/saturation map in ProPhoto HSV, the 16-bit XYZ
 // encoding and the diagnostic dumps.
 
+#include "vx_test_log.h"
 #include "DcpRendering.h"
 
 #include <gtest/gtest.h>
@@ -240,14 +241,14 @@ TEST(DcpRendering, XyzEncoding)
         EXPECT_EQ(Rn::encodeXYZ(c.in), c.out) << c.in;
 }
 
-TEST(DcpRendering, DumpsOnStandardError)
+TEST(DcpRendering, DumpsAsDebugLines)
 {
     qmrk_GradationCurve c;
     for (int i = 0; i <= 40; ++i)
         c.addPoint(i / 40.0, i / 40.0);
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     Rn::dumpCurve(c, "tc");
-    const QStringList curve = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
+    const QStringList curve = QString::fromStdString(vxCapturedLog()).split('\n', Qt::SkipEmptyParts);
     // 41 points: every 16th (0, 16, 32) and the last.
     ASSERT_EQ(curve.size(), 4);
     EXPECT_EQ(curve[0], "tc[  0.000000] =   0.000000");
@@ -256,10 +257,10 @@ TEST(DcpRendering, DumpsOnStandardError)
 
     const double m[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     const double v[3] = {0.5, 1, -1};
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     Rn::dumpMatrix(m, nullptr);
     Rn::dumpVector(v, "v");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(vxCapturedLog(),
               "matrix =   1.000000   2.000000   3.000000\n"
               "           4.000000   5.000000   6.000000\n"
               "           7.000000   8.000000   9.000000\n"
@@ -269,10 +270,10 @@ TEST(DcpRendering, DumpsOnStandardError)
 
     std::vector<double> t(3 * 4 * 2 * 1);
     Rn::fillHueSatMap(t, {4, 2, 1});
-    testing::internal::CaptureStderr();
+    vxCaptureLog();
     Rn::dumpHueSatMap(t, {4, 2, 1}, nullptr);
     Rn::dumpHueSatMap(t, {4, 3, 1}, nullptr); // more entries than the table holds: nothing
-    const QStringList map = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
+    const QStringList map = QString::fromStdString(vxCapturedLog()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(map.size(), 1 + 3 * 4 * 3);
     EXPECT_EQ(map[0], "hueSatMap           :   hueDim = 4   satDim = 2   valDim = 1");
     EXPECT_EQ(map[1], "         [ 0, 0, 0] :   hDelta =   0.000000   sScale =   1.000000   vScale =   1.000000");

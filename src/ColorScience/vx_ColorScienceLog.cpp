@@ -1,0 +1,3 @@
+#include "vx_ColorScienceLog.h"
+
+Q_LOGGING_CATEGORY(vxColorScience, "vx.colorscience", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "vx_AppcoreLog.h"
+
+Q_LOGGING_CATEGORY(vxAppcore, "vx.appcore", QtInfoMsg)

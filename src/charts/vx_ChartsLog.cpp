@@ -1,0 +1,3 @@
+#include "vx_ChartsLog.h"
+
+Q_LOGGING_CATEGORY(vxCharts, "vx.charts", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "vx_ChartviewLog.h"
+
+Q_LOGGING_CATEGORY(vxChartview, "vx.chartview", QtInfoMsg)

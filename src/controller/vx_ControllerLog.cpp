@@ -1,0 +1,3 @@
+#include "vx_ControllerLog.h"
+
+Q_LOGGING_CATEGORY(vxController, "vx.controller", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "vx_PatchdataLog.h"
+
+Q_LOGGING_CATEGORY(vxPatchdata, "vx.patchdata", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "vx_ProfileLog.h"
+
+Q_LOGGING_CATEGORY(vxProfile, "vx.profile", QtInfoMsg)

@@ -1,0 +1,8 @@
+// The logging category of the profile computation and writers: "vx.profile". Its debug lines are off unless asked for
+// (QT_LOGGING_RULES="vx.profile.debug=true", or "vx.*.debug=true" for every library); its warnings
+// stand for real problems and always show.
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(vxProfile)

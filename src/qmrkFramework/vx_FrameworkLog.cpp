@@ -1,0 +1,3 @@
+#include "vx_FrameworkLog.h"
+
+Q_LOGGING_CATEGORY(vxFramework, "vx.framework", QtInfoMsg)

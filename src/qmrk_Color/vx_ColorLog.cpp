@@ -1,0 +1,3 @@
+#include "vx_ColorLog.h"
+
+Q_LOGGING_CATEGORY(vxColor, "vx.color", QtInfoMsg)
