@@ -109,7 +109,7 @@ QString vexaQt::parseSets()
         // A name the list cannot carry ("|" separates its entries) or that could not be saved
         // is left out: applying or deleting it would act on another file.
         if (!checkFileName(name, QString())) {
-            qDebug() << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
+            qCDebug(vxController) << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
             continue;
         }
         names << name;

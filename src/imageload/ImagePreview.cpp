@@ -102,7 +102,7 @@ bool Image::createPixmapFromRawImage()
     // Every row is written once below, so the images are not filled first.
     QImage plain = previewImage(w, h);
     if (plain.isNull() && w > 0 && h > 0) {
-        qDebug("Image::createPixmapFromRawImage(): no memory for a preview of %u x %u", unsigned(w), unsigned(h));
+        qCDebug(vxImageload, "Image::createPixmapFromRawImage(): no memory for a preview of %u x %u", unsigned(w), unsigned(h));
         return false;
     }
     QImage pretty;

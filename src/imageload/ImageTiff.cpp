@@ -340,7 +340,7 @@ bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
                 // Rows the buffer takes as they are go straight into it.
                 unsigned char* into = wholeRows ? dst : strip.get();
                 if (!source.readRow(s, r, into)) {
-                    qDebug("Image::loadTiffImage(): row %u of strip %u could not be read", unsigned(r), unsigned(s));
+                    qCDebug(vxImageload, "Image::loadTiffImage(): row %u of strip %u could not be read", unsigned(r), unsigned(s));
                     _transferFunction.clear();
                     _loadError = QLatin1String(ImageLoadError::kDamaged);
                     return false;

@@ -121,7 +121,7 @@ bool vx_targetInfo::readFromXML(const QString& path)
         return false;
     vx_targetInfo read(*this);
     if (!read.readDescription(document.documentElement(), false)) {
-        qDebug().noquote() << QStringLiteral("vx_targetInfo::readFromXML: template %1 refused").arg(path);
+        qCDebug(vxJobs).noquote() << QStringLiteral("vx_targetInfo::readFromXML: template %1 refused").arg(path);
         return false;
     }
     *this = read;
