@@ -2,18 +2,11 @@
 // a view laid out on the next frame), with a time limit.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTest>
+#include "vx_wait.h"
 
 // Whether done() became true within ms milliseconds; events are processed meanwhile.
 template <typename F>
-bool waitUntil(F done, int ms = 5000)
+bool waitUntil(F done, int ms = kVxWaitMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }

@@ -166,6 +166,10 @@ public:
     QQuickItem* create(const QByteArray& qml) const;
     // Clicks the centre of an item (or the given point of it) and lets the scene answer.
     void click(QQuickItem* item, QPointF at = QPointF(-1, -1)) const;
+    // Waits until the window has drawn a new frame: what the last changes asked for (bindings,
+    // the layouts of views and their new delegates) is laid out and on screen. False when no
+    // frame came within the wait.
+    bool nextFrame() const;
     // The visible pages, by objectName.
     QStringList visiblePages() const;
     QString title() const;

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QThread>
+#include <QTest>
 #include <QUrl>
 
 #include <string>
@@ -17,24 +15,26 @@
 #include "vx_Application.h"
 #include "vx_Settings.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
-// The local files of the URLs xdg-open was called with, once the recorder has written them (or
-// after the wait).
+// The local files of the URLs xdg-open was called with, once the recorder has written its line
+// (none when it has not within waitMs).
 std::vector<std::string> recorded(const QString& record, int waitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(record) && clock.elapsed() < waitMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QThread::msleep(50);
-    QFile f(record);
+    QByteArray text;
+    const bool written = QTest::qWaitFor(
+        [&] {
+            QFile f(record);
+            text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return text.endsWith('\n');
+        },
+        waitMs);
     std::vector<std::string> files;
-    if (!f.open(QIODevice::ReadOnly)) return files;
-    for (const QString& url : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+    if (!written)
+        return files;
+    for (const QString& url : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts))
         files.push_back(QUrl(url).toLocalFile().toStdString());
     return files;
 }
@@ -68,21 +68,21 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
 
     vx_Settings::instance()->setLanguage("de");
     vexaSingleton.openPDFManual(); // neither manual: no call
-    EXPECT_TRUE(recorded(record, 1000).empty());
+    EXPECT_TRUE(recorded(record, 1000).empty()); // a detached start of the opener takes a while
 
     ASSERT_TRUE(touch("EN - Quellmarke vexa.pdf"));
     vexaSingleton.openPDFManual(); // no German one: the English one
-    EXPECT_EQ(recorded(record, 5000), en);
+    EXPECT_EQ(recorded(record, kVxWaitMs), en);
     QFile::remove(record);
 
     ASSERT_TRUE(touch("DE - Quellmarke vexa.pdf"));
     vexaSingleton.openPDFManual();
-    EXPECT_EQ(recorded(record, 5000), de);
+    EXPECT_EQ(recorded(record, kVxWaitMs), de);
     QFile::remove(record);
 
     vx_Settings::instance()->setLanguage("../x"); // no language code: English
     vexaSingleton.openPDFManual();
-    EXPECT_EQ(recorded(record, 5000), en);
+    EXPECT_EQ(recorded(record, kVxWaitMs), en);
 
     vx_Settings::instance()->setLanguage("en");
     qputenv("PATH", oldPath);

@@ -3,11 +3,12 @@
 
 #include "JobsTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
 
 #include "vx_Job.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -20,12 +21,23 @@ void setPath(vx_Job& job, int index, const QString& path)
     job.setChartImageFilePath(path);
 }
 
-// Lets finished loads report (they fail at once: no file).
-void runEvents()
+// Records the chart slot's loads of a job in order: "start", "end" (the slot idle again) and
+// "report" (a load's result).
+QStringList* recordLoads(vx_Job& job)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto* log = new QStringList;
+    QObject::connect(&job, &vx_JobIF::chartImageLoading, [log](bool on) { *log << (on ? "start" : "end"); });
+    QObject::connect(&job, &vx_JobIF::chartImageLoaded, [log] { *log << "report"; });
+    QObject::connect(&job, &QObject::destroyed, [log] { delete log; });
+    return log;
+}
+
+// Lets the loads report (they fail at once: no file): the last load started has reported and
+// the slot is idle. A start that found the slot busy comes again on a timer, as a new start.
+bool loadsSettled(const QStringList& log)
+{
+    const int lastStart = log.lastIndexOf("start");
+    return lastStart >= 0 && log.indexOf("report", lastStart) > lastStart && log.last() == "end";
 }
 
 } // namespace
@@ -37,6 +49,7 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     source->mTargets.setTargetInfo(makeTarget("Y"));
     source->checkCloneTargets();  // X, X (clone), Y
     ASSERT_EQ(source->mTargets.mTargetInfos.size(), 3);
+    const QStringList* loads = recordLoads(*source);
     const QStringList paths = {"/none/x1.tif", "/none/x2.tif", "/none/y.tif"};
     for (int i = 0; i < 3; ++i) {
         setPath(*source, i, paths[i]);
@@ -46,7 +59,7 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     source->setProfileName("P");
     source->setProfilePrefix("Pre_");
     source->setTargetIlluminant("CIE_A");
-    runEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsSettled(*loads); }, kVxWaitMs)) << loads->join(" ").toStdString();
 
     // The same charts in another order, X once only.
     std::unique_ptr<vx_Job> job(newJob());
@@ -82,7 +95,7 @@ TEST(JobTakeOver, ARunningLoadIsStoppedFirst)
     EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
     // Neither job reports a load that was stopped.
     source.reset();
-    runEvents();
+    EXPECT_TRUE(vxNothingHappens([&] { return loaded.count() > 0; }));
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
 }
