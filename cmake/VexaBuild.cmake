@@ -57,6 +57,7 @@ endfunction()
 #         services (QDesktopServices) need a real platform plugin, not offscreen
 #   NAME/SOURCES: a second program of the folder from the given sources
 #   SHARDS/ALONE/ENVIRONMENT: how CTest runs the program, see vx_test_run
+option(VX_TEST_UNITY "Compile the test programs' files in batches (unity build)" ON)
 function(vx_test_suite folder)
   cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
@@ -77,6 +78,31 @@ function(vx_test_suite folder)
     target_compile_options(${ARG_NAME} PRIVATE -O1)
   endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  # Most of a test file's compile time goes to the headers of Qt, GoogleTest and the libraries
+  # under test: compiled eight files at a time, a clean build of the tests takes about a third of
+  # the processor time (precompiled headers of the same set cost more than they saved). Files
+  # whose file-level names another file of the program also declares compile on their own
+  # (scripts/unity-clashes.py, run again whenever a test file changes).
+  if(VX_TEST_UNITY)
+    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes the files of a batch for headers and warns of fixtures in an anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/unity-clashes.py ${sources}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE alone RESULT_VARIABLE clashes_rc)
+    if(NOT clashes_rc EQUAL 0)
+      message(FATAL_ERROR "scripts/unity-clashes.py failed on the sources of ${ARG_NAME}")
+    endif()
+    if(alone)
+      set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    file(GLOB helpers ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/tests/common/*.h)
+    foreach(source IN LISTS sources helpers)
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    endforeach()
+  endif()
   add_dependencies(${ARG_NAME} vx_test_resources)
   if(ARG_OWNAPP)
     target_link_libraries(${ARG_NAME} PRIVATE vx_test_main_ownapp)
@@ -112,7 +138,9 @@ set(VX_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/common/with-display.sh)
 # (GoogleTest's sharding: every n-th case, so slow cases spread and new ones land somewhere).
 # ALONE names cases (gtest filters) that run in entries of their own under their own names: the
 # slow ones, so that they start early beside the rest instead of lengthening a shard, and any
-# that need a process to themselves; the shards leave them out. FILTER narrows the whole run.
+# that need a process to themselves; the shards leave them out. The cases of one program run in
+# the order they are linked, which the batches of a unity build change: a case must not depend on
+# what another left behind (an environment variable, a stored setting) or run alone. FILTER narrows the whole run.
 # A program on a virtual display gets its own display per run, so window tests run side by side.
 # In a sanitizer build (VX_ASAN) the runs of the programs in VX_SANITIZER_SUITES (tests/CMakeLists.txt)
 # get the label "sanitizer" and the sanitizers' options.
@@ -185,10 +213,15 @@ function(vx_test_run name program)
     endif()
   endforeach()
   foreach(case IN LISTS ARG_ALONE)
-    add_test(NAME ${case} COMMAND ${prefix} $<TARGET_FILE:${program}> --gtest_filter=${case})
-    set_tests_properties(${case} PROPERTIES TIMEOUT 900 COST 50 ENVIRONMENT "${env}")
+    # A case runs under its own name; a group of cases ("Suite.*") under the program's.
+    set(test ${case})
+    if(case MATCHES "\\*")
+      string(REPLACE ".*" "" test "${name}.${case}")
+    endif()
+    add_test(NAME ${test} COMMAND ${prefix} $<TARGET_FILE:${program}> --gtest_filter=${case})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 COST 50 ENVIRONMENT "${env}")
     if(labels)
-      set_tests_properties(${case} PROPERTIES LABELS "${labels}")
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
     endif()
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 // render thread, and no other warning may be logged.
 #include "ChartItemTestSupport.h"
 #include "CppZoomedArea.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,11 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     auto* item = new PaintCountingItem(window.contentItem());
     item->setSize(QSizeF(480, 360));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kVxWaitMs));
 
     item->setJobByName("Sample");
     ASSERT_TRUE(loadShot(*item, shot));
-    QTRY_VERIFY(item->paints > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->paints > 0; }, kVxWaitMs));
     const QByteArray loop = qgetenv("QSG_RENDER_LOOP");
     if (loop == "threaded") {
         EXPECT_NE(item->paintThread.load(), QThread::currentThread());
@@ -72,7 +73,7 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     EXPECT_EQ(released.count(), 1);
     const int before = item->paints;
     item->setAction("zoomIn");
-    QTRY_VERIFY(item->paints > before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->paints > before; }, kVxWaitMs));
     EXPECT_FALSE(window.grabWindow().isNull());
 
     item->setJobByName("");
@@ -85,7 +86,9 @@ TEST(ChartItemWindow, BindLoadEditAndUnbind)
     list.jobs.clear();
     job.reset();
     EXPECT_EQ(item->boundJob(), nullptr);
-    QTest::qWait(200);
+    // Whatever the load had posted before the job went is delivered now, with no job to reach.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseMove(&window, QPoint(100, 100));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_FALSE(window.grabWindow().isNull());
@@ -100,7 +103,7 @@ TEST(LoupeWindow, ShowsTheMagnifiedBlocks)
     auto* loupe = new CppZoomedArea(window.contentItem());
     loupe->setSize(QSizeF(loupe->sampleWidth(), loupe->sampleHeight()));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kVxWaitMs));
 
     QImage piece(32, 32, QImage::Format_RGB32);
     for (int y = 0; y < 32; ++y)

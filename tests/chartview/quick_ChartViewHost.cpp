@@ -3,6 +3,7 @@
 // loop (QSG_RENDER_LOOP): the window shows the centred image, and no warning is logged.
 #include "QATestSupport.h"
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,8 @@ TEST(ChartViewHost, WindowShowsTheCentredImageWithoutWarnings)
     pixmap.fill(fill);
     host->view().setPixmap(&pixmap);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(host->paints > 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kVxWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->paints > 0; }, kVxWaitMs));
 
     QImage shot = window.grabWindow();
     ASSERT_FALSE(shot.isNull());
@@ -99,7 +100,7 @@ TEST(ChartViewHost, WindowShowsTheCentredImageWithoutWarnings)
     // A zoom step reaches the window through the host's polish and repaint.
     const int before = host->paints;
     host->view().setDecZoom();
-    QTRY_VERIFY(host->paints > before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->paints > before; }, kVxWaitMs));
     shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shot.pixelColor(200, 150), fill);
     EXPECT_EQ(shot.pixelColor(10, 60), vx_ImageWidget::contentBgrColor);
@@ -136,15 +137,15 @@ TEST(ChartViewHost, MeasuringOverlayPaintsWithoutWarnings)
     view.setDeltaColorsEnabled(true);
     view.setMeasurementEnabled(true);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(host->paints > 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kVxWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->paints > 0; }, kVxWaitMs));
     // The first preparation measured and adopted a quick profile; a profile for the QA follows.
-    QTRY_VERIFY(job.savedGrids.size() == 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.savedGrids.size() == 1; }, kVxWaitMs));
     const std::unique_ptr<qmrk_ColorProfileIF> srgb(qmrk_ColorProfileIF::createSRGBProfile());
     const int before = host->paints;
     view.setImageProfile(*srgb);
-    QTRY_VERIFY(host->paints > before);
-    QTRY_VERIFY(!view.reportRecord().patches.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->paints > before; }, kVxWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.reportRecord().patches.isEmpty(); }, kVxWaitMs));
     const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
     // The top-left control point sits on the grid's corner.
     const QPointF corner = view.visiblePos(job.patchGrid()->pos(0));

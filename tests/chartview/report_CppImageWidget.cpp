@@ -97,8 +97,8 @@ protected:
     // when the test ends would fall back to the opener in the next one.
     void waitShown() const
     {
-        processEventsUntil([&] { return !manager.items.isEmpty() && !RecordingOpener::instance().calls().isEmpty(); },
-                           5000);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return !manager.items.isEmpty() && !RecordingOpener::instance().calls().isEmpty(); }));
     }
     // What the file manager and the opener were asked to show, as local paths.
     QStringList revealed() const
@@ -216,7 +216,7 @@ TEST_F(Report, AFailedSaveIsAlertedAndNothingShown)
     EXPECT_EQ(answer.dialogs, 1);
     ASSERT_EQ(host.alerts.size(), 1);
     EXPECT_TRUE(host.alerts[0].startsWith("Failed to write report|")) << host.alerts[0].toStdString();
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
@@ -244,7 +244,7 @@ TEST_F(Report, CancellingWritesAndShowsNothing)
     item.setAction("writeReport");
     EXPECT_EQ(answer.dialogs, 1);
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }
@@ -256,7 +256,7 @@ TEST_F(Report, OnlyAnExistingNonEmptyFileIsShown)
     item.showReport(out + "/missing.pdf");
     item.showReport(QString());
     item.showReport(out);
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }

@@ -152,11 +152,10 @@ TEST_F(ChartItemLoad, TriesDuringAFullComputationScoreNothingAndWaitForNothing)
     CppImageWidget item;
     item.setJobByName("Sample");
     {
+        // A try that waited for the run would never end while this thread holds the lock: the
+        // load's own bound catches it, without a limit on time that a loaded machine can break.
         std::lock_guard<std::mutex> fullRun(ProfileComputationMutex());
-        QElapsedTimer timer;
-        timer.start();
         ASSERT_TRUE(loadShot(item, shot));
-        EXPECT_LT(timer.elapsed(), 20000);
         // No try scored: the shot stays at rotation 0.
         EXPECT_EQ(item.shotRotations().value(shot), 0);
     }

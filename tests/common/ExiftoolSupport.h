@@ -21,7 +21,7 @@ inline bool haveExiftool()
 }
 
 // The tool's standard output and error; empty when it did not finish.
-inline QString runTool(const QString& tool, const QStringList& args)
+inline QString toolOutput(const QString& tool, const QStringList& args)
 {
     QProcess proc;
     proc.start(QStandardPaths::findExecutable(tool), args);
@@ -32,7 +32,7 @@ inline QString runTool(const QString& tool, const QStringList& args)
 // exiftool's validation of the file finds neither error nor warning.
 inline void expectExiftoolValidates(const std::string& path)
 {
-    const QString validate = runTool(QStringLiteral("exiftool"), {QStringLiteral("-m"), QStringLiteral("-validate"),
+    const QString validate = toolOutput(QStringLiteral("exiftool"), {QStringLiteral("-m"), QStringLiteral("-validate"),
                                                                  QStringLiteral("-warning"), QStringLiteral("-error"),
                                                                  QString::fromStdString(path)});
     EXPECT_TRUE(validate.contains(QRegularExpression(QStringLiteral("Validate\\s*:\\s*OK")))) << validate.toStdString();
@@ -42,7 +42,7 @@ inline void expectExiftoolValidates(const std::string& path)
 // for by name with -m -b, which decode it as one text of numbers.
 inline QJsonObject exiftoolTags(const std::string& path)
 {
-    const QString json = runTool(QStringLiteral("exiftool"),
+    const QString json = toolOutput(QStringLiteral("exiftool"),
                                  {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("-b"),
                                   QStringLiteral("-all"), QStringLiteral("-ProfileToneCurve"), QString::fromStdString(path)});
     return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();

@@ -7,25 +7,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
 
 #include <functional>
 
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
-// Handles events until done answers true or ms have passed.
-inline void processEventsUntil(const std::function<bool()>& done, int ms)
+// Handles events until done answers true (true) or ms have passed (false).
+inline bool processEventsUntil(const std::function<bool()>& done, int ms = kVxWaitMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    return QTest::qWaitFor(done, ms);
 }
 
 class RecordingOpener
@@ -68,7 +63,7 @@ public:
     }
 
     // Waits (handling events) until count arguments are logged or ms have passed.
-    QStringList waitFor(int count, int ms = 5000) const
+    QStringList waitFor(int count, int ms = kVxWaitMs) const
     {
         processEventsUntil([&] { return calls().size() >= count; }, ms);
         return calls();

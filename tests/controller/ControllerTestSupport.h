@@ -55,6 +55,10 @@ inline QStringList checksums(const QString& folder)
 class ControllerTest : public ::testing::Test
 {
 protected:
+    // The data folder of the cases after this one is the one they found.
+    ~ControllerTest() override { qputenv("XDG_DATA_HOME", mDataHome); }
+    const QByteArray mDataHome = qgetenv("XDG_DATA_HOME");
+
     void SetUp() override
     {
         // Every test has a data folder of its own and starts without stored lists.

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -38,7 +39,16 @@ inline void dropFilesOn(QQuickWindow* window, QQuickItem* target, const QStringL
     QCoreApplication::sendEvent(window, &move);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
-    QTest::qWait(50);
+}
+
+// Waits until the window has drawn a frame after what was done to it, so that a layout, a press's
+// answer or a hover is on screen before the test looks (bounded: a window with nothing to draw
+// still swaps the frame asked for).
+inline bool waitForFrame(QQuickWindow* window, int ms = 30000)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return swapped.wait(ms);
 }
 
 // screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)

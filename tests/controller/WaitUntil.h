@@ -2,20 +2,13 @@
 // a view laid out on the next frame), with a time limit.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTest>
+#include "vx_wait.h"
 
 // Whether done() became true within ms milliseconds; events are processed meanwhile. The bound is
 // generous: the sanitizer leg runs its window suites side by side on a loaded machine, where a
 // model read on a worker thread can take far longer than on an idle one.
 template <typename F>
-bool waitUntil(F done, int ms = 30000)
+bool waitUntil(F done, int ms = kVxWaitMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }

@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "vexaQt.h"
+#include "vx_wait.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickImageProvider>
+#include <QSignalSpy>
 #include <QTest>
 
 // The compiled-in QML tree of the controller library.
@@ -341,7 +343,7 @@ QmlWindow::QmlWindow(bool introEnabled)
     QObject* root = main.create();
     if (!root) problems() << main.errorString();
     window = qobject_cast<QQuickWindow*>(root);
-    if (window && !QTest::qWaitForWindowExposed(window)) problems() << "the window was not shown";
+    if (window && !QTest::qWaitForWindowExposed(window, kVxWaitMs)) problems() << "the window was not shown";
     controller.calls.clear();
 }
 
@@ -400,6 +402,13 @@ void QmlWindow::click(QQuickItem* target, QPointF at) const
     QCoreApplication::processEvents();
 }
 
+bool QmlWindow::nextFrame() const
+{
+    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return drawn.wait(kVxWaitMs);
+}
+
 QStringList QmlWindow::visiblePages() const
 {
     QStringList shown;
@@ -412,6 +421,13 @@ QStringList QmlWindow::visiblePages() const
     return shown;
 }
 
-void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths) { dropFilesOn(w.window, target, paths); }
+void dropFiles(QmlWindow& w, QQuickItem* target, const QStringList& paths)
+{
+    const int calls = w.controller.calls.size();
+    dropFilesOn(w.window, target, paths);
+    // The page hands the drop to the controller.
+    if (!QTest::qWaitFor([&] { return w.controller.calls.size() > calls; }, kVxWaitMs))
+        QmlWindow::problems() << "the drop reached no handler";
+}
 
 QString QmlWindow::title() const { return window ? window->property("mainTitle").toString() : QString(); }

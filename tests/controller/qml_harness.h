@@ -20,6 +20,7 @@
 #include <ostream>
 
 #include "QuickItems.h"
+#include "vx_wait.h"
 
 // The file dialog a click on a page opened (Qt's own, not the desktop's), or null.
 inline QFileDialog* openFileDialog()
@@ -29,7 +30,7 @@ inline QFileDialog* openFileDialog()
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
         return found != nullptr;
-    }, 10000);
+    }, kVxWaitMs);
     return open ? found : nullptr;
 }
 
@@ -189,6 +190,10 @@ public:
     QQuickItem* create(const QByteArray& qml) const;
     // Clicks the centre of an item (or the given point of it) and lets the scene answer.
     void click(QQuickItem* item, QPointF at = QPointF(-1, -1)) const;
+    // Waits until the window has drawn a new frame: what the last changes asked for (bindings,
+    // the layouts of views and their new delegates) is laid out and on screen. False when no
+    // frame came within the wait.
+    bool nextFrame() const;
     // The visible pages, by objectName.
     QStringList visiblePages() const;
     QString title() const;

@@ -47,7 +47,7 @@ TEST_F(ProfileInFinder, TheFileManagerGetsTheCreatedProfile)
     const QString path = profile(sandbox() + "/Profiles", "a\"b\\c.icc");
     c.setCreatedProfile(path);
     c.showProfileInFinder("ignored.icc");
-    processEventsUntil([&] { return !manager.items.isEmpty(); }, 5000);
+    ASSERT_TRUE(processEventsUntil([&] { return !manager.items.isEmpty(); }));
     ASSERT_EQ(manager.items.size(), 1);
     ASSERT_EQ(manager.items[0].size(), 1);
     EXPECT_EQ(QUrl(manager.items[0][0]).toLocalFile(), path);
@@ -68,7 +68,7 @@ TEST_F(ProfileInFinder, BeforeAProfileWasMadeNothingHappens)
 {
     FakeFileManager manager;
     c.showProfileInFinder("x.icc");
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }

@@ -4,11 +4,13 @@
 #include "ControllerTestSupport.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
 
 #include "StderrCapture.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -53,9 +55,11 @@ protected:
     void makeCurrent(const QString& name)
     {
         if (mController->setCurrentJob(name, "FrontPage", false)) mController->refreshCurrentJob4UI();
-        QTest::qWait(150);
-        // A loaded machine may not have fired the timer yet; the switches are acted on once either way.
-        mController->processCommandLineArgs();
+        // The switches' timer (100 ms) has fired once a timer of the same time started after it
+        // has: timers of a thread fire in the order they fall due.
+        bool behind = false;
+        QTimer::singleShot(100, mController.get(), [&behind] { behind = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&behind] { return behind; }, kVxWaitMs));
     }
 
     QString current() const

@@ -2,6 +2,7 @@
 // icon URLs and the PDF manual.
 
 #include "ControllerTestSupport.h"
+#include "vx_wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ TEST_F(ControllerTest, ThreeTargetCycle)
     EXPECT_TRUE(c.m_currentJob.value("currentTargetIcon").toString().endsWith(".1"));
     EXPECT_EQ(pre.count(), 1);
     EXPECT_EQ(loaded.count(), 0); // 100 ms later
-    ASSERT_TRUE(loaded.wait(1000));
+    ASSERT_TRUE(loaded.wait(kVxWaitMs));
     EXPECT_EQ(order, QStringList({"pre", "loaded"}));
     EXPECT_TRUE(c.selectNextTarget4Drop());
     EXPECT_FALSE(c.selectNextTarget4Drop()); // after the third

@@ -32,6 +32,7 @@
 #include "vx_Job.h"
 #include "vx_SampleJob.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 #include "WaitUntil.h"
 
 namespace {
@@ -156,7 +157,8 @@ struct Page
         // The grid answers the model's change when it is next laid out: now, so that the cells
         // of the old model go (after the next turn of events) and those of the new one come.
         QMetaObject::invokeMethod(findItem(page, "expertGrid"), "forceLayout");
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(waitUntil([&] { return combo("qualityControl") != nullptr; }));
     }
     QQuickItem* combo(const QString& name) const { return findItem(page, "expertCombo_" + name); }

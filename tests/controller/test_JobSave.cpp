@@ -11,6 +11,7 @@
 
 #include <vector>
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(JobSaveTest, ARenamedJobKeepsItsLoadedShot)
     current()->mTargets.mTargetInfos[0]->addShot(shot);
     QSignalSpy loaded(current(), &vx_JobIF::chartImageLoaded);
     current()->setChartImageFilePath(shot);
-    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.wait(kVxWaitMs));
     ASSERT_TRUE(loaded.takeFirst().at(0).toBool());
     current()->setProfileName("Profile One");
 

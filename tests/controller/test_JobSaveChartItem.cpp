@@ -19,6 +19,7 @@
 #include "vx_Job.h"
 #include "vx_test_env.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(JobSaveChartItem, ARenamedJobIsCurrentWithItsImageAndShown)
         vx_Job* sample = vexaSingleton.jobInUse();
         QSignalSpy loaded(sample, &vx_JobIF::chartImageLoaded);
         sample->setChartImageFilePath(shot);
-        ASSERT_TRUE(loaded.wait(20000));
+        ASSERT_TRUE(loaded.wait(kVxWaitMs));
         ASSERT_EQ(sample->imageSize(), QSize(48, 32));
 
         vexaSingleton.m_currentJob.insert("name", "Sample Renamed");

@@ -8,11 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 #include <QUrl>
 
 #include <string>
@@ -24,24 +23,26 @@
 #include "vx_Settings.h"
 #include "vx_test_env.h"
 #include "vx_tool_run.h"
+#include "vx_wait.h"
 
 namespace {
 
-// The local files of the URLs xdg-open was called with, once the recorder has written them (or
-// after the wait).
+// The local files of the URLs xdg-open was called with, once the recorder has written its line
+// (none when it has not within waitMs).
 std::vector<std::string> recorded(const QString& record, int waitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(record) && clock.elapsed() < waitMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QThread::msleep(50);
-    QFile f(record);
+    QByteArray text;
+    const bool written = QTest::qWaitFor(
+        [&] {
+            QFile f(record);
+            text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return text.endsWith('\n');
+        },
+        waitMs);
     std::vector<std::string> files;
-    if (!f.open(QIODevice::ReadOnly)) return files;
-    for (const QString& url : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+    if (!written)
+        return files;
+    for (const QString& url : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts))
         files.push_back(QUrl(url).toLocalFile().toStdString());
     return files;
 }
@@ -75,21 +76,21 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
 
     vx_Settings::instance()->setLanguage("de");
     vexaSingleton.openPDFManual(); // neither manual: no call
-    EXPECT_TRUE(recorded(record, 1000).empty());
+    EXPECT_TRUE(recorded(record, 1000).empty()); // a detached start of the opener takes a while
 
     ASSERT_TRUE(touch("EN - Quellmarke vexa.pdf"));
     vexaSingleton.openPDFManual(); // no German one: the English one
-    EXPECT_EQ(recorded(record, 5000), en);
+    EXPECT_EQ(recorded(record, kVxWaitMs), en);
     QFile::remove(record);
 
     ASSERT_TRUE(touch("DE - Quellmarke vexa.pdf"));
     vexaSingleton.openPDFManual();
-    EXPECT_EQ(recorded(record, 5000), de);
+    EXPECT_EQ(recorded(record, kVxWaitMs), de);
     QFile::remove(record);
 
     vx_Settings::instance()->setLanguage("../x"); // no language code: English
     vexaSingleton.openPDFManual();
-    EXPECT_EQ(recorded(record, 5000), en);
+    EXPECT_EQ(recorded(record, kVxWaitMs), en);
 
     // The manuals the build typesets into the program's resources: the language's own; a language
     // without one of its own gets the English one. The framework's manual panel opens the same.
@@ -109,7 +110,7 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
         QFile::remove(record);
         vx_Settings::instance()->setLanguage(c.language);
         vexaSingleton.openPDFManual();
-        EXPECT_EQ(recorded(record, 5000), manual);
+        EXPECT_EQ(recorded(record, kVxWaitMs), manual);
         const QString title = QString::fromUtf8(runTool("pdftotext", {"-f", "1", "-l", "1", shipped + c.file, "-"}).out);
         EXPECT_TRUE(title.contains(c.subtitle)) << title.toStdString();
 
@@ -122,7 +123,7 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
                    {"--gtest_also_run_disabled_tests", "--gtest_filter=ManualChild.DISABLED_HelpPanel"});
         ASSERT_TRUE(help.waitForFinished(60000));
         EXPECT_EQ(help.exitCode(), 0) << help.readAllStandardOutput().toStdString() << help.readAllStandardError().toStdString();
-        EXPECT_EQ(recorded(record, 5000), manual);
+        EXPECT_EQ(recorded(record, kVxWaitMs), manual);
     }
 
     vx_Settings::instance()->setLanguage("en");

@@ -19,6 +19,7 @@
 #include "Patch.h"
 #include "Target.h"
 #include "vx_SampleJob.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
     EXPECT_EQ(job->loadTarget(false), 0);
     QSignalSpy loaded(job, &vx_JobIF::chartImageLoaded);
     job->setChartImageFilePath(templatesDir() + "/Samples/" + cSampleShotFile);
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(loaded.wait(kVxWaitMs));
     EXPECT_TRUE(loaded.first().at(0).toBool()) << loaded.first().at(1).toString().toStdString();
     EXPECT_EQ(job->imageSize(), QSize(960, 720));
 }

@@ -73,7 +73,7 @@ public:
         const bool ok = waitUntil([&] { return name.isEmpty() ? shown(page) : item(page, name) != nullptr; }, ms);
         EXPECT_TRUE(ok) << "not shown: " << page.toStdString() << " " << name.toStdString() << " (at "
                         << mStep.toStdString() << ")";
-        if (ok) QTest::qWait(50);
+        if (ok) waitForFrame(mWindow);
         return ok;
     }
 
@@ -112,7 +112,7 @@ public:
     {
         ASSERT_NE(target, nullptr) << mStep.toStdString();
         QTest::mouseClick(mWindow, Qt::LeftButton, Qt::NoModifier, sceneRect(target).center().toPoint());
-        QTest::qWait(50);
+        waitForFrame(mWindow);
     }
     void press(const QString& page, const QString& name)
     {
@@ -124,7 +124,7 @@ public:
     {
         if (!target) return;
         QTest::mouseMove(mWindow, sceneRect(target).center().toPoint());
-        QTest::qWait(50);
+        waitForFrame(mWindow);
     }
 
     // Evaluates an expression in the window's scope (its ids and the script library).
@@ -205,7 +205,7 @@ void drive(Road& road)
             QQuickItem* shownPage = road.item(QString(), "introPage");
             return shownPage && shownPage->property("page").toInt() == page;
         }));
-        QTest::qWait(50);
+        waitForFrame(road.mWindow);
         road.expectInside("introPage", {"introBack", "introNext", "dontShowIntroAgain", "introPicture0",
                                         "introText0", "introText2"});
         road.picture(QStringLiteral("intro-%1").arg(page));

@@ -24,6 +24,7 @@
 #include "vx_SampleJob.h"
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ void click(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
-    QTest::qWait(20);
 }
 
 QByteArray contents(const QString& path)
@@ -65,7 +65,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (auto* q = qobject_cast<QQuickWindow*>(w)) window = q;
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
         auto eval = [&](const QString& js) {
             QQmlExpression e(qmlContext(window), window, js);
             e.evaluate();
@@ -81,7 +81,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         eval("Script.goSelectTargets()");
         const QString rowName = QString("targetRow_") + cSampleTemplateName;
         QQuickItem* row = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = findItem(content, rowName)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = findItem(content, rowName)) != nullptr; }, kVxWaitMs));
         EXPECT_TRUE(row->property("isSelected").toBool());
         EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 1);
         const QString originalReference = findItem(row, "referenceValue")->property("text").toString();
@@ -90,9 +90,10 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         // a second instance: the one-target job asks first
         click(window, findItem(row, "choiceArea"), 0.75);
         QQuickItem* alert = findItem(content, "multiTargetAlert");
-        ASSERT_TRUE(alert->isVisible());
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert->isVisible(); }, kVxWaitMs));
         click(window, findItem(alert, "button_continue"));
-        EXPECT_FALSE(alert->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert->isVisible(); }, kVxWaitMs));
         EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 2);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 2);
 
@@ -104,12 +105,12 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         EXPECT_TRUE(QTest::qWaitFor([&] {
             QQuickItem* r = findItem(content, rowName);
             return r && findItem(r, "referenceValue")->property("text").toString() == "Other Reference.txt";
-        }, 5000));
+        }, kVxWaitMs));
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
 
         // BACK: the job as saved, the file untouched
         click(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
-        EXPECT_TRUE(findItem(content, "manageJobs")->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(content, "manageJobs")->isVisible(); }, kVxWaitMs));
         EXPECT_EQ(contents(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);

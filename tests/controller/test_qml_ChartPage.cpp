@@ -13,6 +13,7 @@
 #include "QuickItems.h"
 #include "CppImageWidget.h"
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct ChartFixture : ::testing::Test
         w.currentJob.insert("profileName", QString("Museum Job"));
         w.currentJob.insert("profileNameTag", QString("ICC"));
         w.eval("Script.goProfiling(false)");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return selector()->property("targetCount").toInt() == targets; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return selector()->property("targetCount").toInt() == targets; }, kVxWaitMs));
         w.controller.calls.clear();
     }
 
@@ -197,7 +198,7 @@ TEST_F(ChartFixture, ProfileNameRefusesCharactersAFileNameCannotHold)
     QQuickItem* field = w.item("profileNameField");
     ASSERT_NE(field, nullptr);
     w.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
     EXPECT_TRUE(field->hasActiveFocus());
     field->setProperty("text", QString());
     type(w.window, "a\\b/c:d*e?f\"g<h>i|j");
@@ -225,7 +226,7 @@ TEST_F(ChartFixture, ReadOnlyProfileNameKeepsItsText)
     openGrid(1, "Pre_");
     QQuickItem* field = w.item("profileNameField");
     w.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
     type(w.window, "xyz");
     EXPECT_EQ(field->property("text").toString(), "Museum Job");
     EXPECT_TRUE(field->property("readOnly").toBool());
@@ -350,7 +351,7 @@ TEST_F(ChartFixture, TheBadgeOfTheCurrentTargetListsItsShots)
     openGrid(1);
     w.currentJob.insert("targets", targetsXml(3, 0, {3, 1, 2}));
     QQuickItem* sel = selector();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(sel, "targetItem2") != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(sel, "targetItem2") != nullptr; }, kVxWaitMs));
     EXPECT_TRUE(findItem(findItem(sel, "targetItem0"), "badge")->isVisible());
     EXPECT_FALSE(findItem(findItem(sel, "targetItem1"), "badge")->isVisible());
     EXPECT_EQ(findItem(findItem(sel, "targetItem0"), "badgeText")->property("text").toString(), "3");
@@ -370,7 +371,7 @@ TEST_F(ChartFixture, TheBadgeOfTheCurrentTargetListsItsShots)
     EXPECT_TRUE(shown("shotsList"));
     EXPECT_FALSE(shown("targetsList"));
     QQuickItem* shots = w.item("shotsList");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(shots, "shotItem2") != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(shots, "shotItem2") != nullptr; }, kVxWaitMs));
     EXPECT_EQ(findItem(findItem(shots, "shotItem1"), "badgeText")->property("text").toString(), "2");
     w.controller.calls.clear();
     w.click(findItem(shots, "shotItem1"));

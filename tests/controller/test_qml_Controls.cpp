@@ -6,6 +6,7 @@
 
 #include "QuickItems.h"
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -90,12 +91,12 @@ TEST_F(ControlFixture, OnOffToggleSwitchesAfterItsSlide)
     const double knobBefore = findItem(toggle, "knob")->x();
     w.click(toggle);
     EXPECT_EQ(toggle->state(), "ENABLED"); // still sliding
-    ASSERT_TRUE(changed.wait(1000));
+    ASSERT_TRUE(changed.wait(kVxWaitMs));
     EXPECT_EQ(toggle->state(), "DISABLED");
     EXPECT_TRUE(findItem(toggle, "cross")->isVisible());
     EXPECT_LT(findItem(toggle, "knob")->x(), knobBefore);
     w.click(toggle);
-    ASSERT_TRUE(changed.wait(1000));
+    ASSERT_TRUE(changed.wait(kVxWaitMs));
     EXPECT_EQ(toggle->state(), "ENABLED");
     EXPECT_DOUBLE_EQ(findItem(toggle, "knob")->x(), knobBefore);
     EXPECT_EQ(host->property("heard").toStringList(), (QStringList{"DISABLED", "ENABLED"}));
@@ -160,11 +161,11 @@ TEST_F(ControlFixture, ToolTipFadesInHoldsAndHides)
     EXPECT_DOUBLE_EQ(tip->x() + tip->width() / 2, 300);
     EXPECT_LE(tip->y() + tip->height(), 300); // above the point
     tip->setState("ACTIVATED");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->opacity() == 1.0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->opacity() == 1.0; }, kVxWaitMs));
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->state(), "ACTIVATED");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->state() == "HIDDEN"; }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->state() == "HIDDEN"; }, kVxWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, kVxWaitMs));
     tip->setProperty("isAbove", false);
     EXPECT_GE(tip->y(), 300);
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "QuickItems.h"
+#include "vx_wait.h"
 #include "WaitUntil.h"
 #include "qml_harness.h"
 #include "vx_jobExpertSettings.h"
@@ -67,7 +68,8 @@ struct ExpertFixture : ::testing::Test
         // The grid answers the model's change when it is next laid out: now, so that the cells
         // of the old model go (after the next turn of events) and those of the new one come.
         QMetaObject::invokeMethod(findItem(page, "expertGrid"), "forceLayout");
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int count = model->property("count").toInt();
         ASSERT_TRUE(waitUntil([&] { return count == 0 || !comboNames().isEmpty(); }));
     }
@@ -515,7 +517,7 @@ TEST_F(ExpertFixture, CustomInformationView)
     QQuickItem* useSwitch = findItem(info, "useCustomInfoSwitch");
     QSignalSpy switched(useSwitch, SIGNAL(stateChanged(QString)));
     w.click(useSwitch);
-    ASSERT_TRUE(switched.wait(1000));
+    ASSERT_TRUE(switched.wait(kVxWaitMs));
     EXPECT_FALSE(findItem(info, "infoGrid")->isVisible());
     EXPECT_TRUE(findItem(info, "infoDisabled")->isVisible());
     EXPECT_EQ(text(findItem(findItem(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");

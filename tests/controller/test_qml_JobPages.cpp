@@ -7,15 +7,19 @@
 #include "QuickItems.h"
 #include "qml_harness.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QStyleHints>
+#include <QLineEdit>
 #include <QQmlProperty>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -43,7 +47,18 @@ QStringList names(int n)
     return out;
 }
 
-void settle(int ms = 50) { QTest::qWait(ms); }
+// Waits until the page shows what the expectations after it check: bindings, animations (the
+// carousel's 500 ms, a card's fly-in) and the list models' threads take their time, the more so
+// on a loaded machine.
+bool shown(const std::function<bool()>& done) { return QTest::qWaitFor(done, kVxWaitMs); }
+
+// Whether an item lies wholly inside a view's visible part (a card of the carousel in view).
+bool inView(QQuickItem* view, QQuickItem* item)
+{
+    const QRectF v = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    const QRectF i = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return v.adjusted(-1, -1, 1, 1).contains(i);
+}
 
 // Waits until a list shows that many entries: the list models read a new job document on a
 // thread of their own, which a loaded machine can hold up for seconds.
@@ -51,8 +66,9 @@ void reread(QmlWindow& w, const char* list, int count)
 {
     QQuickItem* view = w.item(list);
     ASSERT_NE(view, nullptr) << list;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->property("count").toInt() == count; }, 20000)) << list;
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->property("count").toInt() == count; }, kVxWaitMs)) << list;
+    // the delegates of the new entries are made when the view is next laid out
+    EXPECT_TRUE(w.nextFrame());
 }
 
 QmlWindow& overview(QmlWindow& w, int jobs, int current = 0, int targets = 3)
@@ -78,7 +94,10 @@ TEST(QmlJobPages, StripShowsFourJobsAndPagesWithItsArrows)
     // the fifth job becomes current: jobs 2 to 5 are shown
     w.allEnabledJobs.insert("currentIndex", 4);
     emit w.controller.currentJobIndexChanged();
-    settle();
+    EXPECT_TRUE(shown([&] {
+        return strip->property("startIndex").toInt() == 1 && w.item("jobCarousel")->property("currentIndex").toInt() == 4 &&
+               !w.item("navDot0")->parentItem()->isVisible();
+    }));
     EXPECT_EQ(strip->property("startIndex").toInt(), 1);
     EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 4);
     EXPECT_FALSE(w.item("navDot0")->parentItem()->isVisible());
@@ -86,14 +105,17 @@ TEST(QmlJobPages, StripShowsFourJobsAndPagesWithItsArrows)
 
     // previous: back to the start, and the first job is chosen
     w.click(w.item("navPrevious"));
-    settle(600);
+    EXPECT_TRUE(shown([&] {
+        return strip->property("startIndex").toInt() == 0 && w.item("jobCarousel")->property("currentIndex").toInt() == 0 &&
+               w.controller.calls.contains("setCurrentEnabledJobByIndex(0,FrontPage,0)");
+    }));
     EXPECT_EQ(strip->property("startIndex").toInt(), 0);
     EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 0);
     EXPECT_TRUE(w.controller.calls.contains("setCurrentEnabledJobByIndex(0,FrontPage,0)")) << w.controller.calls.join(" ").toStdString();
 
     // a click on a dot chooses that job
     w.click(w.item("navDot2"));
-    settle(600);
+    EXPECT_TRUE(shown([&] { return w.item("jobCarousel")->property("currentIndex").toInt() == 2; }));
     EXPECT_EQ(w.item("jobCarousel")->property("currentIndex").toInt(), 2);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
@@ -138,7 +160,7 @@ TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
     ASSERT_NE(area, nullptr);
     // the card of the second job must be the one in view before it can be clicked
     w.item("jobCarousel")->setProperty("currentIndex", 1);
-    settle(700);
+    ASSERT_TRUE(shown([&] { return inView(w.item("jobCarousel"), area); }));
     w.controller.calls.clear();
     // the folder the controller names for shots is where the dialog starts
     const QString shots = QString::fromStdString(vxTestSandbox()) + "/Pictures of shots";
@@ -151,7 +173,7 @@ TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), shots);
     dialog->reject();
-    settle();
+    EXPECT_TRUE(vxNothingHappens([&] { return !w.controller.callsOf("dropShot").isEmpty(); }));
     EXPECT_EQ(w.controller.calls, QStringList{"dialogFolder(shots)"});
     w.controller.calls.clear();
 
@@ -160,9 +182,14 @@ TEST(QmlJobPages, AFileChosenInTheDialogIsDroppedOnTheJob)
     w.click(area);
     dialog = openFileDialog();
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(shot);
+    // typed into the name field, as a user does (selectFile leaves the field alone once it has the
+    // focus, which the dialog gives it when its window becomes active)
+    auto* fileName = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(fileName, nullptr);
+    fileName->setText(shot);
+    ASSERT_EQ(dialog->selectedFiles(), QStringList{shot});
     static_cast<QDialog*>(dialog)->accept(); // as its Open button does
-    settle();
+    EXPECT_TRUE(shown([&] { return !w.controller.callsOf("dropShot").isEmpty(); }));
     const QString url = QUrl::fromLocalFile(shot).toString();
     EXPECT_EQ(w.controller.calls,
               QStringList({"dialogFolder(shots)", "rememberDialogFolder(shots," + url + ")",
@@ -183,8 +210,7 @@ TEST(QmlJobPages, HoveringAStripDotPreviewsTheJobsTargetsInTurn)
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->isVisible());
     QTest::mouseMove(w.window, dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint());
-    settle();
-    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(shown([&] { return preview->isVisible(); }));
     // above the dot, not over it
     EXPECT_LT(preview->mapToScene(QPointF(0, preview->height())).y(), dot->mapToScene(QPointF(0, 0)).y());
     // whole: no item above it cuts it off, also where it reaches over the job card's picture
@@ -202,14 +228,13 @@ TEST(QmlJobPages, HoveringAStripDotPreviewsTheJobsTargetsInTurn)
     EXPECT_EQ(shownSource(picture), "image://targets/Job%203.0");
     EXPECT_TRUE(w.controller.calls.contains("getTargetTint(Job 3,0)")) << w.controller.calls.join(" ").toStdString();
     // the two targets in turn, every half second, and round again
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.1"; }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.1"; }, kVxWaitMs));
     EXPECT_TRUE(w.controller.calls.contains("getTargetTint(Job 3,1)")) << w.controller.calls.join(" ").toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.0"; }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownSource(picture) == "image://targets/Job%203.0"; }, kVxWaitMs));
 
     // leaving the dot hides the preview
     QTest::mouseMove(w.window, dot->mapToScene(QPointF(dot->width() / 2, -dot->height() * 4)).toPoint());
-    settle();
-    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(shown([&] { return !preview->isVisible(); }));
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
@@ -232,26 +257,27 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     w.currentJob.insert("previousTargetIcon", QString("image://targets/Job%201.0"));
     w.currentJob.insert("currentTargetIcon", QString("image://targets/Job%201.1"));
     emit w.controller.imagePreLoaded();
-    settle();
-    EXPECT_EQ(badge->property("text").toString(), "2");
+    EXPECT_TRUE(shown([&] { return badge->property("text").toString() == "2"; }));
     QQuickItem* next = findItem(card, "renderNext");
     EXPECT_FALSE(next->isVisible());
     // a quicker way in than the card's own
     next->setProperty("moveInTime", 300);
     emit w.controller.imageLoaded();
-    settle(100);
-    EXPECT_TRUE(next->isVisible()); // flying in
+    EXPECT_TRUE(shown([&] { return next->isVisible(); })); // flying in
     EXPECT_EQ(next->property("ticon").toString(), "image://targets/Job%201.1");
-    settle(500);
+    // landed: the card shows the next target
+    EXPECT_TRUE(shown([&] { return !next->isVisible(); }));
     EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.1");
-    EXPECT_FALSE(next->isVisible());
 
     // another job's card does not follow the cycle
     QQuickItem* other = findItem(findItem(w.item("jobCard_Job 2"), "render"), "dropBadgeText");
     EXPECT_EQ(other->property("text").toString(), "3");
     // a reset shows the job again
     emit w.controller.currentJobReset();
-    settle();
+    EXPECT_TRUE(shown([&] {
+        return badge->property("text").toString() == "3" &&
+               render->property("ticon").toString() == "image://targets/Job%201.0";
+    }));
     EXPECT_EQ(badge->property("text").toString(), "3");
     EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.0");
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
@@ -279,7 +305,7 @@ TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
     w.eval("Script.goJobsSlide()");
     // the slide's list reads the jobs document on a thread of its own
     QQuickItem* row = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (row = w.item("jobRow_Job 2")) && w.item("jobRow_Job 3"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (row = w.item("jobRow_Job 2")) && w.item("jobRow_Job 3"); }, kVxWaitMs));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->height(), 0);
     EXPECT_NE(w.item("noMoreJobsText"), nullptr);
@@ -303,10 +329,11 @@ QmlWindow& management(QmlWindow& w, int jobs, bool sortingAuto)
     return w;
 }
 
-void hover(QmlWindow& w, QQuickItem* item)
+// Moves the mouse over a tile: its tool bar shows.
+void hover(QmlWindow& w, QQuickItem* tile)
 {
-    QTest::mouseMove(w.window, item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint());
-    settle();
+    QTest::mouseMove(w.window, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3)).toPoint());
+    EXPECT_TRUE(shown([&] { return findItem(tile, "jobToolbar")->isVisible(); }));
 }
 
 TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
@@ -322,14 +349,14 @@ TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
 
     // FIXED brings the move icon
     w.click(w.item("sortFIXED"));
-    settle();
+    EXPECT_TRUE(shown([&] { return !w.controller.callsOf("setSortingJobsAuto").isEmpty(); }));
     EXPECT_EQ(w.controller.callsOf("setSortingJobsAuto"), QStringList({"setSortingJobsAuto(0)"}));
     hover(w, tile);
-    EXPECT_TRUE(findItem(tile, "toolMove")->isVisible());
+    EXPECT_TRUE(shown([&] { return findItem(tile, "toolMove")->isVisible(); }));
 
     // the switch, duplicate and delete
     w.click(findItem(tile, "enableToggle"));
-    settle(400);
+    EXPECT_TRUE(shown([&] { return !w.controller.callsOf("jobDisabled").isEmpty(); }));
     EXPECT_EQ(w.controller.callsOf("jobDisabled"), QStringList({"jobDisabled(Job 2)"}));
     hover(w, tile);
     w.click(findItem(tile, "toolDuplicate"));
@@ -352,6 +379,23 @@ TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
+// Whether the grid's cells stand at their places: those the dragged tile displaced have ended
+// their move.
+bool cellsStand(QQuickItem* grid)
+{
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    const double cw = grid->property("cellWidth").toDouble(), ch = grid->property("cellHeight").toDouble();
+    const int columns = std::max(1, int(grid->width() / cw));
+    for (QQuickItem* cell : content->childItems()) {
+        const QVariant index = cell->property("visualIndex");
+        if (!index.isValid() || cell->property("moving").isValid()) continue; // not a cell, or the lifted tile
+        const int i = index.toInt();
+        if (std::abs(cell->x() - (i % columns) * cw) > 0.5 || std::abs(cell->y() - (i / columns) * ch) > 0.5)
+            return false;
+    }
+    return true;
+}
+
 TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
 {
     QmlWindow w(false);
@@ -363,10 +407,9 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
     QQuickItem* move = findItem(tile, "toolMove");
     ASSERT_TRUE(move->isVisible());
     const QPoint start = move->mapToScene(QPointF(move->width() / 2, move->height() / 2)).toPoint();
-    // far enough from the last click that the press is no double click
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    // (QTest dates a press after a release by more than the double-click interval: no double click)
     QTest::mousePress(w.window, Qt::LeftButton, Qt::NoModifier, start);
-    settle();
+    EXPECT_TRUE(shown([&] { return tile->property("moving").toBool(); }));
     // four tiles a row: down into the cell below (position 6), then left to position 5 (the first
     // of the second row)
     const double cw = grid->property("cellWidth").toDouble(), ch = grid->property("cellHeight").toDouble();
@@ -381,16 +424,16 @@ TEST(QmlJobPages, DraggingATileFromPositionTwoToFive)
         const QPointF to = cellCentre(target);
         for (int step = 1; step <= 8; ++step) {
             QTest::mouseMove(w.window, (at + (to - at) * step / 8.0).toPoint());
-            QTest::qWait(10);
+            QCoreApplication::processEvents(); // the drag's move reaches the drop areas
         }
         at = to;
-        // the other tiles make room with a 300 ms animation: the next leg starts once they stand
+        // the other tiles make room with an animation: the next leg starts once they stand
         ++legs;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.controller.callsOf("movedJobPrepare").size() >= legs; }, 5000));
-        settle(400);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.controller.callsOf("movedJobPrepare").size() >= legs; }, kVxWaitMs));
+        EXPECT_TRUE(shown([&] { return cellsStand(grid); }));
     }
     QTest::mouseRelease(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-    settle(400);
+    EXPECT_TRUE(shown([&] { return !tile->property("moving").toBool() && cellsStand(grid); }));
     EXPECT_EQ(w.controller.callsOf("movedJobPrepare"),
               QStringList({"movedJobPrepare(Job 2,1,5)", "movedJobPrepare(Job 2,5,4)"}));
     EXPECT_EQ(w.controller.callsOf("movedJobNow").size(), 1);
@@ -412,13 +455,12 @@ TEST(QmlJobPages, DraggingATileToTheEdgesScrollsTheGridWithinItsContent)
     QQuickItem* move = findItem(tile, "toolMove");
     ASSERT_TRUE(move->isVisible());
     QPointF at = move->mapToScene(QPointF(move->width() / 2, move->height() / 2));
-    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     QTest::mousePress(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-    settle();
+    EXPECT_TRUE(shown([&] { return tile->property("moving").toBool(); }));
     auto moveTo = [&](QPointF to) {
         for (int step = 1; step <= 4; ++step) {
             QTest::mouseMove(w.window, (at + (to - at) * step / 4.0).toPoint());
-            QTest::qWait(2);
+            QCoreApplication::processEvents();
         }
         at = to;
     };
@@ -434,19 +476,18 @@ TEST(QmlJobPages, DraggingATileToTheEdgesScrollsTheGridWithinItsContent)
     EXPECT_GT(grid->property("contentY").toDouble(), 0);
     for (int i = 0; i < 45; ++i) {
         QTest::mouseMove(w.window, (at + QPointF(i % 2 ? 3 : -3, 0)).toPoint());
-        QTest::qWait(2);
+        QCoreApplication::processEvents();
     }
     EXPECT_DOUBLE_EQ(grid->property("contentY").toDouble(), end);
     // up above the grid's top: back to the start, and not before it
     moveTo(grid->mapToScene(QPointF(grid->width() / 2, -20)) + QPointF(0, grip.y()));
     for (int i = 0; i < 45; ++i) {
         QTest::mouseMove(w.window, (at + QPointF(i % 2 ? 3 : -3, 0)).toPoint());
-        QTest::qWait(2);
+        QCoreApplication::processEvents();
     }
     EXPECT_DOUBLE_EQ(grid->property("contentY").toDouble(), 0);
     QTest::mouseRelease(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-    settle(400);
-    EXPECT_FALSE(tile->property("moving").toBool());
+    EXPECT_TRUE(shown([&] { return !tile->property("moving").toBool(); }));
     EXPECT_EQ(w.controller.callsOf("movedJobNow").size(), 1);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST(QmlOverviewAfterIntro, FirstJobBecomesCurrentOnlyWhenNoneIs)
     w.allEnabledJobs.insert("xml", twoJobs());
     // the cards arrive while the introduction is shown
     QQuickItem* carousel = w.item("jobCarousel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->property("count").toInt() == 2; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->property("count").toInt() == 2; }, kVxWaitMs));
+    ASSERT_TRUE(w.nextFrame()); // the cards are laid out
     w.controller.calls.clear();
     w.click(w.item("skipIntro"));
     EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});

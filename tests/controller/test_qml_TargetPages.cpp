@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
 #include <QTest>
 
 #include "QuickItems.h"
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
-
-void settle(int ms = 50)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QTest::qWait(10);
-}
 
 QString text(QQuickItem* root, const QString& name)
 {
@@ -84,8 +77,8 @@ protected:
         w.allTargets.insert("firstSelectedIndex", 0);
         w.currentJob.insert("targetCount", 0);
         w.eval("Script.goSelectTargets()");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return row("Museum Grey") != nullptr; }, 5000));
-        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row("Museum Grey") != nullptr; }, kVxWaitMs));
+        EXPECT_TRUE(w.nextFrame());
         w.controller.calls.clear();
     }
     void TearDown() override { EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString(); }
@@ -97,16 +90,15 @@ protected:
         const QPoint at = item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint();
         QTest::mouseMove(w.window, at - QPoint(3, 3));
         QTest::mouseMove(w.window, at);
-        settle();
+        EXPECT_TRUE(w.nextFrame());
     }
     // a click somewhere over the row's choice area; fx is the part of its width from the left
     void clickChoice(const QString& name, double fx = 0.5)
     {
         QQuickItem* area = findItem(row(name), "choiceArea");
-        // far enough from the last click that the press is no double click
-        settle();
+        // (QTest dates a press after a release by more than the double-click interval: no double click)
         w.click(area, QPointF(area->width() * fx, area->height() / 4));
-        settle();
+        EXPECT_TRUE(w.nextFrame());
     }
     bool alertShown() const { return w.item("multiTargetAlert")->isVisible(); }
 };
@@ -278,7 +270,7 @@ TEST_F(TargetPages, BackReloadsTheJobAndShowsTheJobEditor)
               (QStringList{"reloadJob(Museum Job)", "clearTemporaries()"}));
     EXPECT_EQ(w.visiblePages(), QStringList{"manageJobs"});
     // hidden, the page lets its rows go; shown again it reads the templates anew
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row("ColorChecker") == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row("ColorChecker") == nullptr; }, kVxWaitMs));
 }
 
 TEST_F(TargetPages, ReferenceButtonOpensTheFileDialogAndTheChoiceGoesToTheController)
@@ -318,7 +310,7 @@ TEST_F(TargetPages, ShowScrollsToTheFirstSelectedTemplate)
     w.eval("Script.goManageJobs()");
     w.eval("Script.goSelectTargets()");
     QQuickItem* list = w.item("targetList");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("contentY").toDouble() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("contentY").toDouble() > 0; }, kVxWaitMs));
     EXPECT_EQ(list->property("contentY").toDouble(), 7 * 270);
     EXPECT_TRUE(w.item("targetScrollBar")->isVisible());
 }
@@ -333,8 +325,8 @@ TEST(QmlTargetOverview, TilesOfTheJobsTargetsAndCloseLeadsToTheSelection)
                                            "<targetIcon>image://targets/Museum%20Job.1</targetIcon></target>\n</targets>\n"));
     w.currentJob.insert("isC1InsteadOfDCP", true);
     w.eval("Script.goTargetOverview(2)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.item("targetTile1") != nullptr; }, 5000));
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.item("targetTile1") != nullptr; }, kVxWaitMs));
+    EXPECT_TRUE(w.nextFrame());
     EXPECT_EQ(text(w.item("targetTile0"), "tileName"), "ColorChecker");
     EXPECT_EQ(text(w.item("targetTile0"), "tileModel"), "CC 24");
     EXPECT_EQ(text(w.item("targetTile1"), "tileName"), "Digital SG");
@@ -372,12 +364,12 @@ TEST(QmlTargetOverview, SummaryMakesTheJobCurrentAndOpensTheOverview)
     // refused: no refresh; inactive: nothing at all
     w.controller.calls.clear();
     w.controller.setCurrentJobAnswer = false;
-    settle();
+    EXPECT_TRUE(w.nextFrame());
     w.click(findItem(summary, "summaryPicture"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")), QStringList{"setCurrentJob(Job 7,summary,1)"});
     w.controller.calls.clear();
     summary->setProperty("isactive", false);
-    settle();
+    EXPECT_TRUE(w.nextFrame());
     w.click(findItem(summary, "summaryPicture"));
     EXPECT_TRUE(w.controller.calls.filter(QRegExp("^setCurrentJob")).isEmpty());
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
@@ -404,7 +396,7 @@ TEST(QmlTargetIcon, BadgeClickGoesToTheParentItemOrPassesOn)
     w.click(findItem(icon, "badge"));
     EXPECT_EQ(host->property("numbers").toInt(), 1);
     EXPECT_EQ(host->property("below").toInt(), 0);
-    settle();
+    EXPECT_TRUE(w.nextFrame());
     w.click(findItem(findItem(host, "alone"), "badge"));
     EXPECT_EQ(host->property("below").toInt(), 1);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
                               .toUtf8());
         if (!render) return QImage();
         QQuickItem* wave = w.item("wave");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wave->property("pictureStatus").toInt() == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wave->property("pictureStatus").toInt() == 1; }, kVxWaitMs));
         return w.window->grabWindow();
     }
     QPointF onScreen(const QPointF& layerPoint) const
@@ -143,11 +144,11 @@ TEST_F(TargetPicture, AnimationsMoveInFadeAndReturnToIdle)
     for (QQuickItem* i : itemsBelow<QQuickItem>(wave))
         if (i->objectName() == "pictureLayer") picture = i;
     ASSERT_NE(picture, nullptr);
-    QTest::qWait(30);
     // on the way in from the right and from above
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->x() > 0 && picture->y() < 0; }, kVxWaitMs));
     EXPECT_GT(picture->x(), 0);
     EXPECT_LT(picture->y(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wave->property("state").toString() == "IDLE"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wave->property("state").toString() == "IDLE"; }, kVxWaitMs));
     EXPECT_EQ(picture->x(), 0);
     EXPECT_EQ(picture->y(), 0);
 
@@ -157,7 +158,7 @@ TEST_F(TargetPicture, AnimationsMoveInFadeAndReturnToIdle)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         between = between || (picture->opacity() > 0.1 && picture->opacity() < 0.9);
         return wave->property("state").toString() == "IDLE";
-    }, 3000));
+    }, kVxWaitMs));
     EXPECT_TRUE(between);
     EXPECT_EQ(picture->opacity(), 0);
     // the job card shows the picture again

@@ -12,18 +12,20 @@
 #include "vx_Job.h"
 #include "vx_FileName.h"
 #include "vx_LoadImageWorker.h"
+#include "vx_wait.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kWaitMs = 20000;
 
 // A worker that starts its load only when the test releases it (or, unless it holds through a
 // cancel, when it is cancelled), and then loads for real.
@@ -33,9 +35,9 @@ class HeldWorker : public vx_LoadImageWorker
 
 public:
     HeldWorker(Image& target, const QString& path, const QString& tempPath, bool autoExposure, int columns, int rows,
-               bool holdThroughCancel)
+               bool holdThroughCancel, std::shared_ptr<std::atomic<int>> loadsDone)
         : vx_LoadImageWorker(target, path, tempPath, autoExposure, columns, rows), path(path),
-          holdThroughCancel(holdThroughCancel)
+          holdThroughCancel(holdThroughCancel), loadsDone(std::move(loadsDone))
     {
     }
     void release() { gate.release(); }
@@ -47,12 +49,16 @@ public slots:
     {
         while (!gate.tryAcquire(1, 5) && (holdThroughCancel || !isCancelRequested())) {
         }
+        const std::shared_ptr<std::atomic<int>> done = loadsDone; // this worker may be freed by then
         vx_LoadImageWorker::loadImage();
+        ++*done;
     }
 
 private:
     QSemaphore gate;
     const bool holdThroughCancel;
+    // Counted on the worker's thread once its load has sent its results (the job may be gone).
+    const std::shared_ptr<std::atomic<int>> loadsDone;
 };
 
 // A job whose workers are held, with the slots' inner state visible.
@@ -65,7 +71,7 @@ public:
         if (held)
             setWorkerFactory([this](Image& target, const QString& path, const QString& temp, bool autoExposure,
                                     int columns, int rows) {
-                auto* w = new HeldWorker(target, path, temp, autoExposure, columns, rows, holdThroughCancel);
+                auto* w = new HeldWorker(target, path, temp, autoExposure, columns, rows, holdThroughCancel, loadsDone);
                 workers.push_back(w);
                 log << "create " + QFileInfo(path).fileName();
                 return w;
@@ -90,6 +96,8 @@ public:
     bool holdThroughCancel = false;
     // Workers in order of creation: alive until their load has finished.
     std::vector<HeldWorker*> workers;
+    // Loads of held workers that have run to their end.
+    std::shared_ptr<std::atomic<int>> loadsDone = std::make_shared<std::atomic<int>>(0);
     QStringList log;
 };
 
@@ -139,7 +147,7 @@ QList<QVariant> loadChart(vx_Job& job, const QString& path)
 {
     QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
     job.setChartImageFilePath(path);
-    if (!loaded.wait(kWaitMs))
+    if (!loaded.wait(kVxWaitMs))
         return {};
     return loaded.takeFirst();
 }
@@ -161,15 +169,15 @@ TEST(ImageSlotsHeld, NewPathWhileLoadingCancelsAndStartsOnTheFirstRetryAfterFini
     EXPECT_TRUE(job.workers[0]->isCancelRequested());
     EXPECT_TRUE(job.retrying());
     // The retry comes again and again while the old worker has not finished.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.count("retry") >= 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.count("retry") >= 2; }, kVxWaitMs));
     EXPECT_EQ(job.workers.size(), 1u);
     EXPECT_TRUE(job.retrying());
 
     job.workers[0]->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.workers.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.workers.size() == 2; }, kVxWaitMs));
     EXPECT_EQ(job.workers[1]->path, b);
     job.workers[1]->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.count("loading 0") == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.count("loading 0") == 2; }, kVxWaitMs));
 
     QStringList order = job.log;
     order.removeAll("retry");
@@ -194,8 +202,8 @@ TEST(ImageSlotsHeld, EmptyPathsStartNothing)
     QSignalSpy white(&job, &vx_JobIF::chartWhiteLoaded);
     job.workers[0]->release();
     job.workers[1]->release();
-    ASSERT_TRUE(white.wait(kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0") && job.whiteIdle(); }, kWaitMs));
+    ASSERT_TRUE(white.wait(kVxWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0") && job.whiteIdle(); }, kVxWaitMs));
     ASSERT_EQ(job.chartWidth(0), 8);
     ASSERT_EQ(job.whiteWidth(0), 8);
 
@@ -205,7 +213,10 @@ TEST(ImageSlotsHeld, EmptyPathsStartNothing)
     job.setChartImageFilePath("");
     job.setChartC1TifFilePath("");
     job.setWhiteImageFilePath("");
-    QTest::qWait(150);
+    // A load would show in the log, a new worker or a progress signal.
+    EXPECT_TRUE(vxNothingHappens([&] {
+        return job.workers.size() != 2u || job.log.size() != logged || c1.size() + whiteProgress.size() > 0;
+    }));
     EXPECT_EQ(job.workers.size(), 2u);
     EXPECT_EQ(job.log.size(), logged);
     EXPECT_EQ(c1.size() + whiteProgress.size(), 0);
@@ -224,8 +235,8 @@ TEST(ImageSlotsHeld, ALoadDeliversOnlyIntoTheTargetItStartedFor)
         for (HeldWorker* w : job.workers)
             w->release();
         QSignalSpy white(&job, &vx_JobIF::chartWhiteLoaded);
-        ASSERT_TRUE(white.wait(kWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loaded 1"); }, kWaitMs));
+        ASSERT_TRUE(white.wait(kVxWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loaded 1"); }, kVxWaitMs));
         EXPECT_EQ(job.chartWidth(1), 0);
         EXPECT_EQ(job.whiteWidth(1), 0);
         EXPECT_EQ(job.chartWidth(0), 8);
@@ -246,7 +257,7 @@ TEST(ImageSlotsHeld, ALoadDeliversOnlyIntoTheTargetItStartedFor)
         c.during(job);
         EXPECT_TRUE(job.workers[0]->isCancelRequested()) << c.what;
         job.workers[0]->release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0"); }, kWaitMs)) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0"); }, kVxWaitMs)) << c.what;
         EXPECT_TRUE(job.log.contains("loaded 0")) << c.what;
         EXPECT_EQ(job.chartWidth(0), 0) << c.what;
         EXPECT_EQ(job.workers.size(), 1u) << c.what;
@@ -262,7 +273,7 @@ TEST(ImageSlotsHeld, ClearTouchesTheBufferOnlyWhileIdle)
     job.clearChartC1TifLoading();
     job.clearChartWhiteLoading();
     job.workers[0]->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0"); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.log.contains("loading 0"); }, kVxWaitMs));
     EXPECT_TRUE(job.log.contains("loaded 1"));
     EXPECT_EQ(job.chartWidth(0), 8);
     job.clearChartImageLoading();
@@ -291,10 +302,10 @@ TEST(ImageSlots, CaptureOneTiffCodes)
         QSignalSpy progress(&job, &vx_JobIF::chartC1TifProgress);
         QSignalSpy loaded(&job, &vx_JobIF::chartC1TifLoaded);
         job.setChartC1TifFilePath(c.path);
-        ASSERT_TRUE(loaded.wait(kWaitMs)) << c.what;
+        ASSERT_TRUE(loaded.wait(kVxWaitMs)) << c.what;
         EXPECT_EQ(loaded[0][0].toInt(), c.code) << c.what;
         EXPECT_EQ(job.rawChartC1Tif()->width(), c.code == 0 ? 1u : 0u) << c.what;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return job.c1Idle(); }, kWaitMs)) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.c1Idle(); }, kVxWaitMs)) << c.what;
         EXPECT_EQ(progress.last()[0].toDouble(), 1.0) << c.what;
         EXPECT_EQ(progress.first()[0].toDouble(), 0.0) << c.what;
     }
@@ -472,7 +483,7 @@ TEST(ImageSlots, ShadingLoadsTheWhiteImageAtOnce)
     const QString white = shotTiff("white.tif", 10, 6);
     QSignalSpy loaded(&job, &vx_JobIF::chartWhiteLoaded);
     job.setWhiteImageFilePath(white);
-    ASSERT_TRUE(loaded.wait(kWaitMs));
+    ASSERT_TRUE(loaded.wait(kVxWaitMs));
     EXPECT_EQ(job.loadShading(), Image::eLoaded);
     EXPECT_EQ(job.whiteWidth(0), 10);
     EXPECT_FALSE(job.rawWhiteImage() == nullptr);
@@ -500,12 +511,19 @@ TEST(ImageSlotsTeardown, HeldWorkers)
                 workers << QPointer<QObject>(w);
             for (int i = 0; i < released; ++i)
                 job->workers[size_t(i)]->release();
-            if (released == 3)
-                QTest::qWait(20);  // some results on their way
+            if (released == 3) {
+                // All three loads end and send their results, which wait undelivered (no events
+                // are processed here) when the job goes.
+                std::shared_ptr<std::atomic<int>> done = job->loadsDone;
+                QElapsedTimer waited;
+                waited.start();
+                while (*done < 3 && waited.elapsed() < kVxWaitMs)
+                    QThread::msleep(1);
+                ASSERT_EQ(*done, 3);
+            }
         }
         const int atDestruction = arrived;
-        QTest::qWait(100);
-        EXPECT_EQ(arrived, atDestruction) << released;
+        EXPECT_TRUE(vxNothingHappens([&] { return arrived != atDestruction; })) << released;
         for (const QPointer<QObject>& w : workers)
             EXPECT_TRUE(w.isNull()) << released;
     }
@@ -550,12 +568,11 @@ TEST(ImageSlotsTeardown, RealWorkers)
             job.setWhiteImageFilePath(big);
             job.setChartC1TifFilePath(big);
             if (round % 2) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return arrived > round; }, kWaitMs));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return arrived > round; }, kVxWaitMs));
             }
         }
         const int atDestruction = arrived;
-        QTest::qWait(30);
-        EXPECT_EQ(arrived, atDestruction) << round;
+        EXPECT_TRUE(vxNothingHappens([&] { return arrived != atDestruction; })) << round;
     }
 }
 

@@ -3,30 +3,42 @@
 
 #include "JobsTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
 
 #include "vx_Job.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 namespace {
 
 vx_Job* newJob() { return new vx_Job(QString(), QString::fromStdString(vxTestSandbox())); }
 
-// Sets the chart image path of target index of job.
+// Sets the chart image path of target index of job (its load fails: the file does not exist).
 void setPath(vx_Job& job, int index, const QString& path)
 {
     job.selectTarget(index);
     job.setChartImageFilePath(path);
 }
 
-// Lets finished loads report.
-void runEvents()
+// Records the chart slot's loads of a job in order: "start", "end" (the slot idle again) and
+// "report" (a load's result).
+QStringList* recordLoads(vx_Job& job)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto* log = new QStringList;
+    QObject::connect(&job, &vx_JobIF::chartImageLoading, [log](bool on) { *log << (on ? "start" : "end"); });
+    QObject::connect(&job, &vx_JobIF::chartImageLoaded, [log] { *log << "report"; });
+    QObject::connect(&job, &QObject::destroyed, [log] { delete log; });
+    return log;
+}
+
+// Whether the loads have reported: the last load started has reported and
+// the slot is idle. A start that found the slot busy comes again on a timer, as a new start.
+bool loadsSettled(const QStringList& log)
+{
+    const int lastStart = log.lastIndexOf("start");
+    return lastStart >= 0 && log.indexOf("report", lastStart) > lastStart && log.last() == "end";
 }
 
 } // namespace
@@ -38,6 +50,7 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     source->mTargets.setTargetInfo(makeTarget("Y"));
     source->checkCloneTargets();  // X, X (clone), Y
     ASSERT_EQ(source->mTargets.mTargetInfos.size(), 3);
+    const QStringList* loads = recordLoads(*source);
     // Shots that load: a shot that does not load gives its target's path back.
     QStringList paths;
     for (const char* name : {"x1.tif", "x2.tif", "y.tif"})
@@ -50,7 +63,7 @@ TEST(JobTakeOver, EachInstanceTakesTheDataOfItsOwnInstance)
     source->setProfileName("P");
     source->setProfilePrefix("Pre_");
     source->setTargetIlluminant("CIE_A");
-    runEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsSettled(*loads); }, kVxWaitMs)) << loads->join(" ").toStdString();
 
     // The same charts in another order, X once only.
     std::unique_ptr<vx_Job> job(newJob());
@@ -86,7 +99,7 @@ TEST(JobTakeOver, ARunningLoadIsStoppedFirst)
     EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
     // Neither job reports a load that was stopped.
     source.reset();
-    runEvents();
+    EXPECT_TRUE(vxNothingHappens([&] { return loaded.count() > 0; }));
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_EQ(job->chartImageFilePath(0), "/none/x.tif");
 }

@@ -7,9 +7,10 @@
 #include "JobsTestSupport.h"
 #include "TransferFunction.h"
 #include "vx_ProfilingThreadMgr.h"
+#include "vx_wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -93,10 +94,7 @@ protected:
     // Runs until one of the end signals came.
     void runToEnd(QSignalSpy& done, QSignalSpy& error, QSignalSpy& aborted)
     {
-        QElapsedTimer t;
-        t.start();
-        while (done.isEmpty() && error.isEmpty() && aborted.isEmpty() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty() || !error.isEmpty() || !aborted.isEmpty(); }, kVxWaitMs));
     }
 
     QString mFolder;

@@ -44,7 +44,7 @@ TEST_F(Reveal, TheFileManagerOnTheBusGetsTheEncodedFileUrl)
     const QString path = makeFile(sandbox() + "/Profiles dir", "a\"b\\c.icc");
     ASSERT_FALSE(path.isEmpty());
     vx_platform::revealFile(path);
-    processEventsUntil([&] { return !manager.items.isEmpty(); }, 5000);
+    ASSERT_TRUE(processEventsUntil([&] { return !manager.items.isEmpty(); }));
     ASSERT_EQ(manager.items.size(), 1);
     ASSERT_EQ(manager.items[0].size(), 1);
     const QString url = manager.items[0][0];
@@ -52,7 +52,8 @@ TEST_F(Reveal, TheFileManagerOnTheBusGetsTheEncodedFileUrl)
     EXPECT_FALSE(url.contains('"') || url.contains('\\') || url.contains(' ')) << "encoded: " << url.toStdString();
     EXPECT_EQ(QUrl(url).toLocalFile(), path);
     EXPECT_EQ(manager.startupIds, QStringList{QString()});
-    EXPECT_TRUE(RecordingOpener::instance().waitFor(1, 300).isEmpty()) << "nothing else is opened";
+    EXPECT_TRUE(vxNothingHappens([] { return !RecordingOpener::instance().calls().isEmpty(); }))
+        << "nothing else is opened";
 }
 
 TEST_F(Reveal, WithoutAFileManagerTheOpenerGetsTheFolder)
@@ -69,7 +70,7 @@ TEST_F(Reveal, AnEmptyPathRevealsNothing)
 {
     FakeFileManager manager;
     vx_platform::revealFile(QString());
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
 }

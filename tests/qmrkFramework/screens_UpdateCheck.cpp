@@ -14,6 +14,7 @@
 #include "UpdateDialog.h"
 #include "UpdateTestSupport.h"
 #include "qmrkUpdatePanel.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ protected:
     // Saves the window's picture and answers how many colours it shows.
     static int save(QWidget* w, const QString& name)
     {
-        QTest::qWait(100);
+        // The layouts and repaints the last changes asked for come first.
+        QCoreApplication::sendPostedEvents();
         const QImage image = w->grab().toImage();
         const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
         QDir().mkpath(dir);
@@ -45,9 +47,9 @@ protected:
         answer = httpAnswer(reply);
         d.setParameters("Quellmarke", "vexa5", "5.3.1", "", "VX5", false);
         QSignalSpy spy(d.currentRequest(), &QmkSOAPRequest::finishedVersionRequest);
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(kVxWaitMs));
         d.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
     }
 
     QByteArray answer;
@@ -59,7 +61,7 @@ TEST_F(UpdateScreensTest, Checking)
 {
     UpdateDialog d(nullptr, &services);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
     for (int i = 0; i < 8; ++i) QMetaObject::invokeMethod(&d, "processTimer");
     EXPECT_TRUE(d.findChild<QLabel*>("progressLabel")->isVisible());
     EXPECT_GT(save(&d, "update-checking"), 10);
@@ -86,7 +88,7 @@ TEST_F(UpdateScreensTest, NoService)
     testFrameworkStore()->remove(qmrkUpdateKeys::endpoint);
     int colours = 0;
     ModalWatcher watcher([&colours](QWidget* w) {
-        if (!QTest::qWaitForWindowExposed(w)) return false;
+        if (!QTest::qWaitForWindowExposed(w, kVxWaitMs)) return false;
         colours = save(w, "update-no-service");
         EXPECT_EQ(shownText(w->findChild<QLabel*>("label")), "No update service is configured.");
         w->close();
@@ -106,7 +108,7 @@ TEST_F(UpdateScreensTest, ProxyDialog)
     store->setValue("puser", "anna");
     ::ProxyDialog d(nullptr, store.get());
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
     EXPECT_EQ(d.findChild<QLineEdit*>("lineEditHost")->text(), "proxy.example.test");
     EXPECT_GT(save(&d, "proxy-dialog"), 10);
 }

@@ -20,6 +20,7 @@
 #include "fw_fixtures.h"
 #include "vx_PreferencesDialog.h"
 #include "vx_Settings.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(FrameworkScreenshots, Splash)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<QSplashScreen*>(w)) splash = s;
     ASSERT_NE(splash, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash, kVxWaitMs));
     const QImage shot = splash->grab().toImage();
     save(shot, "splash");
     EXPECT_EQ(shot.size(), QSize(480, 240));
@@ -101,7 +102,7 @@ TEST_F(FrameworkScreenshots, About)
     QImage shot;
     QString names, version, copyright;
     fwWhileModal([&](QWidget* w) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kVxWaitMs));
         shot = w->grab().toImage();
         names = w->findChild<QLabel*>("label_2")->text();
         version = w->findChild<QLabel*>("label_3")->text();
@@ -121,7 +122,7 @@ TEST_F(FrameworkScreenshots, Support)
     QImage shot;
     QString text;
     fwWhileModal([&](QWidget* w) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kVxWaitMs));
         shot = w->grab().toImage();
         text = plain(w->findChild<QLabel*>("label"));
     });
@@ -165,7 +166,7 @@ TEST_F(FrameworkScreenshots, Preferences)
 {
     vx_PreferencesDialog d;
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
     const QImage shot = d.grab().toImage();
     save(shot, "preferences");
     expectDrawn(shot, QRect(0, 0, shot.width() / 2, shot.height()), "preferences");

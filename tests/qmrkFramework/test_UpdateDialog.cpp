@@ -16,6 +16,7 @@
 #include "UpdateDialog.h"
 #include "UpdateTestSupport.h"
 #include "qmrkUpdatePanel.h"
+#include "vx_wait.h"
 
 // Records the links the desktop was asked to open.
 class LinkRecorder : public QObject
@@ -66,7 +67,7 @@ protected:
         d.setParameters("Quellmarke", "vexa5", installed, "", "VX5", false);
         ASSERT_NE(d.currentRequest(), nullptr);
         QSignalSpy spy(d.currentRequest(), &QmkSOAPRequest::finishedVersionRequest);
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(kVxWaitMs));
     }
 
     QByteArray answer = httpAnswer(releaseReply("5.3.2"));
@@ -183,9 +184,11 @@ TEST_F(UpdateDialogTest, CheckUpdateDecidesWhatIsSentAndShown)
         });
         qmrkUpdatePanel(&services, nullptr, c.menu);
         if (c.sent) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !server.heads.isEmpty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !server.heads.isEmpty(); }, kVxWaitMs));
         }
-        QTest::qWait(300);
+        // The check is over when no update window is left: a shown one closed by the watcher, a
+        // silent one freed after its result (or at once when it sent nothing).
+        EXPECT_TRUE(QTest::qWaitFor([] { return openUpdateWindows() == 0; }, kVxWaitMs));
         EXPECT_EQ(server.heads.size(), c.sent ? 1 : 0);
         EXPECT_EQ(watcher.handled, c.shown ? 1 : 0);
         if (c.shown) {
@@ -208,7 +211,9 @@ TEST_F(UpdateDialogTest, WithoutAServiceNothingIsSent)
         return true;
     });
     qmrkUpdatePanel(&services, nullptr, false);
-    QTest::qWait(200);
+    // Nothing to check: the silent check's window is gone at once and nothing is shown.
+    EXPECT_EQ(openUpdateWindows(), 0);
+    EXPECT_TRUE(vxNothingHappens([&watcher] { return watcher.handled != 0; }));
     EXPECT_EQ(watcher.handled, 0);
     qmrkUpdatePanel(&services, nullptr, true);
     EXPECT_EQ(watcher.handled, 1);
@@ -246,7 +251,7 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     EXPECT_EQ(testProductStore().value("checkUpdate").toString(), "0");
 
     // Ticking the proxy and cancelling its dialog leaves the proxy off; a new check starts.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 1; }, kVxWaitMs));
     QmkSOAPRequest* first = d.currentRequest();
     ModalWatcher cancel([](QWidget* w) {
         auto* p = qobject_cast<ProxyDialog*>(w);
@@ -259,7 +264,7 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     EXPECT_FALSE(proxy->isChecked());
     EXPECT_FALSE(testFrameworkStore()->value("puseproxy").toBool());
     EXPECT_NE(d.currentRequest(), first);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 2; }, kVxWaitMs));
 
     // A complete proxy turns it on; unticking writes it off without asking.
     ModalWatcher fill([](QWidget* w) {
@@ -295,13 +300,13 @@ TEST_F(UpdateDialogTest, ARestartedSilentCheckAnswersInTheOpenWindow)
         if (!d) return false;
         answer = httpAnswer(releaseReply("5.3.3"));
         d->findChild<QCheckBox*>("checkBox_2")->click(); // proxy dialog cancelled, check restarted
-        EXPECT_TRUE(QTest::qWaitFor([d] { return shownText(label(d)).contains("5.3.3"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([d] { return shownText(label(d)).contains("5.3.3"); }, kVxWaitMs));
         secondResult = shownText(label(d));
         d->close();
         return true;
     });
     qmrkUpdatePanel(&services, nullptr, false);
-    EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.handled == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.handled == 1; }, kVxWaitMs));
     EXPECT_EQ(server.heads.size(), 2);
     EXPECT_TRUE(secondResult.contains("Latest version: 5.3.3")) << secondResult.toStdString();
 }

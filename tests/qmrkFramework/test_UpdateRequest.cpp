@@ -8,6 +8,7 @@
 #include "QmkSOAPRequest.h"
 #include "UpdateTestSupport.h"
 #include "qmrkProxyPassword.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     }
 
     // Sends one request and waits for its code (-1: none within the wait).
-    static int run(QmkSOAPRequest& r, const QString& key = "K", const QString& proId = "VX5", int waitMs = 5000)
+    static int run(QmkSOAPRequest& r, const QString& key = "K", const QString& proId = "VX5", int waitMs = kVxWaitMs)
     {
         QSignalSpy spy(&r, &QmkSOAPRequest::finishedVersionRequest);
         r.VersionRequest(key, proId);
@@ -225,7 +226,7 @@ TEST_F(UpdateRequestTest, HttpProxyGetsTheAbsoluteRequestAndTheLogin)
     const int connectionsBefore = f.proxy.connections;
     QmkSOAPRequest outside;
     EXPECT_EQ(run(outside), 9);
-    QTest::qWait(100);
+    EXPECT_TRUE(vxNothingHappens([&] { return f.proxy.connections != connectionsBefore; }));
     EXPECT_EQ(f.proxy.connections, connectionsBefore);
 }
 

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Names the test files that must be compiled on their own in a unity build.
+
+Usage: scripts/unity-clashes.py <file.cpp>...   (the sources of one test program)
+
+A unity build compiles several files as one: what one file keeps to itself (an anonymous
+namespace, static) becomes visible to the files after it, where a helper of the same name is a
+redefinition or, worse, a better overload that a call silently takes. Prints, separated by ";",
+each file that declares at file level a name another file of the program declares too (itself,
+or through a helper header of the tests it includes), so CMake leaves those files out of the
+batches. The reading is by pattern, not a compiler: a clash it misses shows as a compile error
+of the unity build.
+"""
+import os
+import re
+import sys
+
+DECLARATION = [
+    re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)"),
+    re.compile(r"^using\s+(\w+)\s*="),
+    re.compile(r"^typedef\s+.*?(\w+)\s*;"),
+    # functions and variables: a type, then the name, then "(", "[", "=", "{" or ";"
+    re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|const\s+|extern\s+)*"
+               r"[\w:<>,\s\*&]+?[\s\*&]+(\w+)\s*(?:\(|\[|=|\{|;)"),
+]
+NOT_NAMES = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P", "INSTANTIATE_TEST_CASE_P",
+             "operator", "main", "Q_OBJECT", "return", "if", "for", "while", "switch"}
+
+
+def strip(text):
+    """The code without comments, string and character literals (kept as empty quotes)."""
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    text = re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r'R"(\w*)\((?:.|\n)*?\)\1"', '""', text)
+    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    text = re.sub(r"'(?:\\.|[^'\\\n])*'", "''", text)
+    return text
+
+
+def file_level_names(path):
+    """Names declared at namespace level (outside any function or class) of a file."""
+    try:
+        text = strip(open(path, encoding="utf-8", errors="replace").read())
+    except OSError:
+        return set()
+    text = re.sub(r"^\s*#.*$", "", text, flags=re.M)
+    names, depth_kinds, statement = set(), [], ""
+    for ch in text:
+        at_namespace_level = all(k == "namespace" for k in depth_kinds)
+        if ch == "{":
+            head = statement.strip()
+            if at_namespace_level:
+                for rx in DECLARATION:
+                    m = rx.match(head)
+                    if m and m.group(1) not in NOT_NAMES:
+                        names.add(m.group(1))
+                        break
+            depth_kinds.append("namespace" if re.match(r"^(?:inline\s+)?namespace\b", head) or
+                               re.match(r'^extern\s+""$', head) else "block")
+            statement = ""
+        elif ch == "}":
+            if depth_kinds:
+                depth_kinds.pop()
+            statement = ""
+        elif ch == ";":
+            head = statement.strip()
+            if at_namespace_level:
+                for rx in DECLARATION:
+                    m = rx.match(head + ";")
+                    if m and m.group(1) not in NOT_NAMES:
+                        names.add(m.group(1))
+                        break
+            statement = ""
+        else:
+            statement += ch
+    return names
+
+
+def helper_headers(path, seen=None):
+    """The tests' own headers a file includes, directly or through another of them."""
+    seen = set() if seen is None else seen
+    here = os.path.dirname(path)
+    common = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "common")
+    try:
+        text = open(path, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return seen
+    for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, flags=re.M):
+        for folder in (here, common):
+            candidate = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(candidate):
+                if candidate not in seen:
+                    seen.add(candidate)
+                    helper_headers(candidate, seen)
+                break
+    return seen
+
+
+def main():
+    files = [os.path.abspath(f) for f in sys.argv[1:] if f.endswith((".cpp", ".cc", ".cxx"))]
+    header_names = {}
+    # name -> where it is declared (the file itself or a header), for each file
+    origins = {}
+    for f in files:
+        where = {}
+        for name in file_level_names(f):
+            where.setdefault(name, set()).add(f)
+        for h in helper_headers(f):
+            if h not in header_names:
+                header_names[h] = file_level_names(h)
+            for name in header_names[h]:
+                where.setdefault(name, set()).add(h)
+        origins[f] = where
+    alone = set()
+    for i, f in enumerate(files):
+        for g in files[i + 1:]:
+            for name in origins[f].keys() & origins[g].keys():
+                if origins[f][name] != origins[g][name]:
+                    alone.update((f, g))
+                    break
+    print(";".join(sorted(alone)), end="")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
