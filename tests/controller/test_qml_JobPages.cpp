@@ -214,13 +214,13 @@ TEST(QmlJobPages, HoveringAStripDotPreviewsTheJobsTargetsInTurn)
     // above the dot, not over it
     EXPECT_LT(preview->mapToScene(QPointF(0, preview->height())).y(), dot->mapToScene(QPointF(0, 0)).y());
     // whole: no item above it cuts it off, also where it reaches over the job card's picture
-    const QRectF shown = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+    const QRectF area = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
     for (QQuickItem* a = preview->parentItem(); a; a = a->parentItem()) {
         if (!a->clip()) continue;
-        EXPECT_TRUE(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())).contains(shown)) << a->objectName().toStdString();
+        EXPECT_TRUE(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())).contains(area)) << a->objectName().toStdString();
     }
     QQuickItem* strip = w.item("jobsNavigation");
-    EXPECT_LT(shown.top(), strip->mapToScene(QPointF(0, 0)).y());
+    EXPECT_LT(area.top(), strip->mapToScene(QPointF(0, 0)).y());
     QQuickItem* picture = nullptr;
     for (QQuickItem* i : itemsBelow<QQuickItem>(preview))
         if (i->property("source").toString().startsWith("image://targets/")) picture = i;

@@ -542,7 +542,7 @@ TEST(ImageSlots, AFifoFailsAtOnceInEverySlot)
     job.setChartImageFilePath(fifo);
     job.setChartC1TifFilePath(fifo);
     job.setWhiteImageFilePath(fifo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.size() && c1.size() && white.size(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.size() && c1.size() && white.size(); }, kVxWaitMs));
     EXPECT_FALSE(chart[0][0].toBool());
     EXPECT_EQ(c1[0][0].toInt(), 1) << "not read";
     EXPECT_FALSE(white[0][0].toBool());
