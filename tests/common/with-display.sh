@@ -20,8 +20,32 @@ if [ -z "$display" ]; then
   kill "$server" 2>/dev/null
   exit 1
 fi
-DISPLAY=":$display" "$@"
+# LeakSanitizer's own stop-the-world tracer now and then crashes at the exit of a program whose
+# display threads (the software GL driver's) are still ending: "Tracer caught signal 11", then
+# "LeakSanitizer has encountered a fatal error", after every case passed. That is the tool failing,
+# not a leak: such a run is repeated once, and only such a run.
+run_once() {
+  local log rc
+  log=$(mktemp)
+  # (one stream: the program's errors stay in order with its output)
+  DISPLAY=":$display" "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  if [ $rc -ne 0 ] && grep -q "^Tracer caught signal" "$log" &&
+     grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+     ! grep -q "ERROR: LeakSanitizer: detected memory leaks\|ERROR: AddressSanitizer\|runtime error:\|^\[  FAILED  \]" "$log"; then
+    rc=75
+  fi
+  rm -f "$log"
+  return $rc
+}
+run_once "$@"
 rc=$?
+if [ $rc -eq 75 ]; then
+  echo "with-display.sh: LeakSanitizer's tracer crashed at the exit of a passing run; running it once more" >&2
+  run_once "$@"
+  rc=$?
+  [ $rc -eq 75 ] && rc=1
+fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $rc
