@@ -10,6 +10,37 @@ macro(vx_add_layer dir)
   endif()
 endmacro()
 
+# vx_unity_build(<target> <sources...>)
+# Compiles the target's files eight at a time (a unity build). Most of a file's compile time goes
+# to the headers of Qt, GoogleTest and the libraries below: the test programs' files take about
+# a third of the processor time they take one by one (precompiled headers of the same set cost
+# more than they saved). Files whose file-level names another file of the target declares otherwise
+# compile on their own (scripts/unity-clashes.py, run again whenever one of them changes), so
+# that no call silently takes another file's overload.
+option(VX_UNITY "Compile the test programs (and in a sanitizer build the libraries) in batches" ON)
+function(vx_unity_build target)
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes the files of a batch for headers and warns of classes in an anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/unity-clashes.py ${sources}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE alone RESULT_VARIABLE clashes_rc)
+  if(NOT clashes_rc EQUAL 0)
+    message(FATAL_ERROR "scripts/unity-clashes.py failed on the sources of ${target}")
+  endif()
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  file(GLOB helpers ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/tests/common/*.h)
+  foreach(source IN LISTS sources helpers)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endforeach()
+endfunction()
+
 # vx_subsystem_library(<name> [LIBS <libs...>])
 # A static library of every .cpp/.c/.h in the calling folder (sub-folders included), with the
 # folder on the include path so that users write #include "ColorScience/Curves.h" or "Curves.h".
@@ -33,6 +64,11 @@ function(vx_subsystem_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources} ${ARG_QRC})
+  # The sanitizer build compiles the libraries without optimisation, where the headers' share of
+  # the time is largest; the build users run keeps one file at a time.
+  if(VX_ASAN AND VX_UNITY)
+    vx_unity_build(${name} ${sources})
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
   # The forms' generated headers (ui_*.h) are public: a class may derive from its form.
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src
@@ -57,7 +93,6 @@ endfunction()
 #         services (QDesktopServices) need a real platform plugin, not offscreen
 #   NAME/SOURCES: a second program of the folder from the given sources
 #   SHARDS/ALONE/ENVIRONMENT: how CTest runs the program, see vx_test_run
-option(VX_TEST_UNITY "Compile the test programs' files in batches (unity build)" ON)
 function(vx_test_suite folder)
   cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
@@ -78,30 +113,8 @@ function(vx_test_suite folder)
     target_compile_options(${ARG_NAME} PRIVATE -O1)
   endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  # Most of a test file's compile time goes to the headers of Qt, GoogleTest and the libraries
-  # under test: compiled eight files at a time, a clean build of the tests takes about a third of
-  # the processor time (precompiled headers of the same set cost more than they saved). Files
-  # whose file-level names another file of the program also declares compile on their own
-  # (scripts/unity-clashes.py, run again whenever a test file changes).
-  if(VX_TEST_UNITY)
-    set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # GCC takes the files of a batch for headers and warns of fixtures in an anonymous namespace.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
-    endif()
-    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/unity-clashes.py ${sources}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE alone RESULT_VARIABLE clashes_rc)
-    if(NOT clashes_rc EQUAL 0)
-      message(FATAL_ERROR "scripts/unity-clashes.py failed on the sources of ${ARG_NAME}")
-    endif()
-    if(alone)
-      set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-    file(GLOB helpers ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/tests/common/*.h)
-    foreach(source IN LISTS sources helpers)
-      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-    endforeach()
+  if(VX_UNITY)
+    vx_unity_build(${ARG_NAME} ${sources})
   endif()
   add_dependencies(${ARG_NAME} vx_test_resources)
   if(ARG_OWNAPP)

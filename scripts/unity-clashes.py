@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Names the test files that must be compiled on their own in a unity build.
 
-Usage: scripts/unity-clashes.py <file.cpp>...   (the sources of one test program)
+Usage: scripts/unity-clashes.py <file.cpp>...   (the sources of one target)
 
 A unity build compiles several files as one: what one file keeps to itself (an anonymous
 namespace, static) becomes visible to the files after it, where a helper of the same name is a
 redefinition or, worse, a better overload that a call silently takes. Prints, separated by ";",
-each file that declares at file level a name another file of the program declares too (itself,
-or through a helper header of the tests it includes), so CMake leaves those files out of the
+each file that declares at file level a name another file of the target declares otherwise
+(itself, or through a header of the project it includes), so CMake leaves those files out of the
 batches. The reading is by pattern, not a compiler: a clash it misses shows as a compile error
 of the unity build.
 """
@@ -23,6 +23,7 @@ DECLARATION = [
     re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|const\s+|extern\s+)*"
                r"[\w:<>,\s\*&]+?[\s\*&]+(\w+)\s*(?:\(|\[|=|\{|;)"),
 ]
+SRC = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")) + os.sep
 NOT_NAMES = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P", "INSTANTIATE_TEST_CASE_P",
              "operator", "main", "Q_OBJECT", "return", "if", "for", "while", "switch"}
 
@@ -38,13 +39,14 @@ def strip(text):
 
 
 def file_level_names(path):
-    """Names declared at namespace level (outside any function or class) of a file."""
+    """Names declared at namespace level (outside any function or class) of a file, each with
+    whether it names a function."""
     try:
         text = strip(open(path, encoding="utf-8", errors="replace").read())
     except OSError:
-        return set()
+        return {}
     text = re.sub(r"^\s*#.*$", "", text, flags=re.M)
-    names, depth_kinds, statement = set(), [], ""
+    names, depth_kinds, statement = {}, [], ""
     for ch in text:
         at_namespace_level = all(k == "namespace" for k in depth_kinds)
         if ch == "{":
@@ -53,7 +55,7 @@ def file_level_names(path):
                 for rx in DECLARATION:
                     m = rx.match(head)
                     if m and m.group(1) not in NOT_NAMES:
-                        names.add(m.group(1))
+                        names[m.group(1)] = rx is DECLARATION[-1] and head[m.end() - 1] == "("
                         break
             depth_kinds.append("namespace" if re.match(r"^(?:inline\s+)?namespace\b", head) or
                                re.match(r'^extern\s+""$', head) else "block")
@@ -65,10 +67,12 @@ def file_level_names(path):
         elif ch == ";":
             head = statement.strip()
             if at_namespace_level:
-                for rx in DECLARATION:
+                # (a class named before its definition, "class X;", is no declaration of its own)
+                forward = re.match(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+\w+$", head)
+                for rx in [] if forward else DECLARATION[1:]:
                     m = rx.match(head + ";")
                     if m and m.group(1) not in NOT_NAMES:
-                        names.add(m.group(1))
+                        names[m.group(1)] = rx is DECLARATION[-1] and (head + ";")[m.end() - 1] == "("
                         break
             statement = ""
         else:
@@ -77,16 +81,18 @@ def file_level_names(path):
 
 
 def helper_headers(path, seen=None):
-    """The tests' own headers a file includes, directly or through another of them."""
+    """The project's headers a file includes (found beside it, in tests/common or src/),
+    directly or through another of them."""
     seen = set() if seen is None else seen
     here = os.path.dirname(path)
-    common = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "common")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    folders = [here, os.path.join(root, "tests", "common"), os.path.join(root, "src")]
     try:
         text = open(path, encoding="utf-8", errors="replace").read()
     except OSError:
         return seen
     for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, flags=re.M):
-        for folder in (here, common):
+        for folder in folders:
             candidate = os.path.normpath(os.path.join(folder, name))
             if os.path.isfile(candidate):
                 if candidate not in seen:
@@ -108,8 +114,14 @@ def main():
         for h in helper_headers(f):
             if h not in header_names:
                 header_names[h] = file_level_names(h)
-            for name in header_names[h]:
-                where.setdefault(name, set()).add(h)
+            for name, function in header_names[h].items():
+                # the functions the libraries' headers declare are made to be seen together
+                where.setdefault(name, set()).add("src" if function and h.startswith(SRC) else h)
+        # A name the file defines that a header it includes declares is that header's (the
+        # definition of a function or class the header declares).
+        for name, places in where.items():
+            if f in places and len(places) > 1:
+                places.discard(f)
         origins[f] = where
     alone = set()
     for i, f in enumerate(files):

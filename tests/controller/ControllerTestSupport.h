@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -22,19 +21,10 @@
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
+#include "vx_tool_run.h"
 
 // Debug lines written while a test part runs.
 using DebugCapture = vx_LogCapture;
-
-// Runs a program; its exit code (-1 when it did not run), stdout in out.
-inline int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) return -1;
-    if (out) *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 // Every file below folder, hidden ones too, with its checksum, sorted: equal listings mean an
 // untouched folder.

@@ -19,13 +19,6 @@
 
 namespace {
 
-QQuickWindow* mainWindow()
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
-    return nullptr;
-}
-
 // The steps of a run, each waiting for what the user would wait for.
 enum class Step { Intro, Chart, Result, Done };
 

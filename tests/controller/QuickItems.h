@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QQuickItem>
@@ -22,6 +23,28 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name)
     if (root->objectName() == name) return root;
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+// The first shown item at or below root with that object name (a name may be used on several
+// pages), or null.
+inline QQuickItem* shownItem(QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shownItem(child, name)) return found;
+    return nullptr;
+}
+
+// The text an item shows, or "<none>" for a missing item.
+inline QString itemText(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+// The program's main window (the QML root window), or null before it is shown.
+inline QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
     return nullptr;
 }
 

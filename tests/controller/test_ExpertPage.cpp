@@ -37,9 +37,8 @@
 
 namespace {
 
-QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
-QStringList gProblems;
+QStringList gPageProblems;
 // Warnings of the page's QML files (other pages of the window may wait for controller slots
 // that are built elsewhere).
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
@@ -48,7 +47,7 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
     for (const char* file : {"JobSettings", "ExpertModeBar", "JobExpertMode", "ExpertModeToggle", "ComboBoxLock",
                              "PopupListView", "LockToggle", "TitledInputBox", "JobExpertAddInfo", "Alert", "script.js",
                              "ExpertPageHost", "ChartItemHost"})
-        if (msg.contains(QLatin1String("qrc:/qml/") + QLatin1String(file))) gProblems << msg;
+        if (msg.contains(QLatin1String("qrc:/qml/") + QLatin1String(file))) gPageProblems << msg;
 }
 
 // Every file below folder with its checksum: equal listings mean an untouched folder.
@@ -198,7 +197,7 @@ void checkSets(const Page& p)
     p.typeSetName("Studio");
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    EXPECT_EQ(itemText(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
     p.answer("expertPage.saveSetDialog", "save");
     EXPECT_FALSE(p.item("expertPage.setExistsDialog")->isVisible());
     EXPECT_EQ(contents(studio), expectedSetFile());
@@ -207,10 +206,10 @@ void checkSets(const Page& p)
 
     // a change marks the set; saving asks, RENAME writes nothing, OVERWRITE writes the new settings
     p.choose("profileTypeCamera", "Photography");
-    EXPECT_EQ(text(p.item("setField")), "Studio (*)");
+    EXPECT_EQ(itemText(p.item("setField")), "Studio (*)");
     const QByteArray before = contents(studio);
     p.click(p.item("saveSetButton"));
-    EXPECT_EQ(text(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
+    EXPECT_EQ(itemText(findItem(p.item("expertPage.saveSetDialog"), "enterNameField")), "Studio");
     p.answer("expertPage.saveSetDialog", "save");
     p.answer("expertPage.setExistsDialog", "cancel");
     EXPECT_TRUE(p.item("expertPage.saveSetDialog")->isVisible());
@@ -221,7 +220,7 @@ void checkSets(const Page& p)
     EXPECT_EQ(after, expectedSetFile());
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.contains("<ExpertProfileTypeCamera>Photography</ExpertProfileTypeCamera>"));
-    EXPECT_EQ(text(p.item("setField")), "Studio");
+    EXPECT_EQ(itemText(p.item("setField")), "Studio");
 
     // a name that leads out of the sets folder: the alert, and no file anywhere changes
     const QStringList templatesBefore = listing(vx_Application::templatesDirPath());
@@ -231,7 +230,7 @@ void checkSets(const Page& p)
     QQuickItem* alert = p.item("alertGeneric");
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
-    EXPECT_EQ(text(findItem(alert, "title")), "Cannot Save Set");
+    EXPECT_EQ(itemText(findItem(alert, "title")), "Cannot Save Set");
     EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(), "");
     EXPECT_EQ(listing(vx_Application::templatesDirPath()), templatesBefore);
     EXPECT_EQ(p.selectedSetName(), "../x");
@@ -242,9 +241,9 @@ void checkSets(const Page& p)
     p.click(findItem(findItem(p.item("setCombo"), "popup"), "popupItem_Studio"));
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.waitForGrid();
-    EXPECT_EQ(text(findItem(p.combo("profileTypeCamera"), "selectionText")), "Photography");
+    EXPECT_EQ(itemText(findItem(p.combo("profileTypeCamera"), "selectionText")), "Photography");
     p.click(p.item("duplicateSetButton"));
-    EXPECT_EQ(text(findItem(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
+    EXPECT_EQ(itemText(findItem(p.item("expertPage.duplicateSetDialog"), "enterNameField")), "Studio Copy");
     p.answer("expertPage.duplicateSetDialog", "save");
     EXPECT_EQ(contents(sets + "/Studio Copy.xml"), after);
     EXPECT_EQ(p.selectedSetName(), "Studio Copy");
@@ -253,7 +252,7 @@ void checkSets(const Page& p)
     EXPECT_FALSE(QFile::exists(sets + "/Studio Copy.xml"));
     EXPECT_TRUE(QFile::exists(studio));
     EXPECT_EQ(p.selectedSetName(), "");
-    EXPECT_EQ(text(p.item("setField")), "Type for new or load other set");
+    EXPECT_EQ(itemText(p.item("setField")), "Type for new or load other set");
     EXPECT_EQ(vexaSingleton.m_allSets.value("list").toString(), "Studio");
 }
 
@@ -262,7 +261,7 @@ void checkQualityControl(const Page& p)
     const QString file = vx_Application::jobsDirPath() + "/" + vexaSingleton.currentJobObject()->humanReadableJobName() + ".xml";
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     p.choose("qualityControl", "Metamorfoze");
-    EXPECT_EQ(text(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+    EXPECT_EQ(itemText(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 
     // SAVE JOB over the job's own file: asked, then written
     p.click(findItem(p.item("expertModeBar"), "saveButton"));
@@ -278,7 +277,7 @@ void checkQualityControl(const Page& p)
     vexaSingleton.refreshCurrentJob4UI();
     EXPECT_EQ(vexaSingleton.jobInUse()->expertSettings()->qualityControl(), "Metamorfoze");
     p.show();
-    EXPECT_EQ(text(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
+    EXPECT_EQ(itemText(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 }
 
 // In the profiling stage the page has no lock switches and a choice is the job's value for the
@@ -303,7 +302,7 @@ void checkTemporaryChoice(const Page& p, const QString& jobFile)
     EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
     EXPECT_FALSE(settings->makeExportXMLString().contains("Repro+"));
     EXPECT_EQ(contents(jobFile), before);
-    EXPECT_EQ(text(findItem(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
+    EXPECT_EQ(itemText(findItem(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
     vexaSingleton.clearTemporaries();
     EXPECT_NE(settings->profileTypeCamera(), "Repro+");
     p.page->setProperty("processMode", false);
@@ -317,7 +316,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
     QString jobFile;
     QByteArray jobBytes;
     QStringList setsBefore;
-    gProblems.clear();
+    gPageProblems.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         loopRan = true;
@@ -362,7 +361,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(loopRan);
     EXPECT_TRUE(checksActive);
-    EXPECT_TRUE(gProblems.isEmpty()) << gProblems.join("\n").toStdString();
+    EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
 }
 
 } // namespace

@@ -19,9 +19,9 @@ protected:
     {
         const QString path = QString::fromStdString(vxTestSandbox()) + "/jobs-list.xml";
         if (vxWriteFile(path, xml.toUtf8()).isEmpty()) return "<not written>";
-        QByteArray out;
-        if (runTool("xmllint", {"--xpath", "count(/jobs/job)", path}, &out) != 0) return "<xmllint failed>";
-        return QString::fromUtf8(out).trimmed();
+        const ToolRun run = runTool("xmllint", {"--xpath", "count(/jobs/job)", path});
+        if (run.exitCode != 0) return "<xmllint failed>";
+        return QString::fromUtf8(run.out).trimmed();
     }
 };
 

@@ -25,11 +25,11 @@ protected:
     }
     static QString xpath(const QString& file, const QString& path)
     {
-        QByteArray out;
-        if (runTool("xmllint", {"--xpath", "string(" + path + ")", file}, &out) != 0) return "<xmllint failed>";
-        return QString::fromUtf8(out).trimmed();
+        const ToolRun run = runTool("xmllint", {"--xpath", "string(" + path + ")", file});
+        if (run.exitCode != 0) return "<xmllint failed>";
+        return QString::fromUtf8(run.out).trimmed();
     }
-    static bool wellFormed(const QString& file) { return runTool("xmllint", {"--noout", file}) == 0; }
+    static bool wellFormed(const QString& file) { return runTool("xmllint", {"--noout", file}).exitCode == 0; }
     vx_Job* job(const QString& name) const
     {
         int index, enabled;

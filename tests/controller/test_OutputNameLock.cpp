@@ -28,13 +28,6 @@
 
 namespace {
 
-QQuickWindow* mainWindow()
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
-    return nullptr;
-}
-
 // The program's window as a user sees it: items by object name, shown or not, clicked.
 struct Window
 {
@@ -44,19 +37,10 @@ struct Window
         return w ? findItem(w->contentItem(), QLatin1String(name)) : nullptr;
     }
     QQuickItem* item(QQuickItem* root, const char* name) const { return findItem(root, QLatin1String(name)); }
-    // The first item of that name that is shown (a name may be used on several pages).
-    static QQuickItem* shownItem(QQuickItem* root, const QString& name)
-    {
-        if (!root || !root->isVisible()) return nullptr;
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = shownItem(child, name)) return found;
-        return nullptr;
-    }
     QQuickItem* shownItem(const char* name) const
     {
         QQuickWindow* w = mainWindow();
-        return w ? shownItem(w->contentItem(), QLatin1String(name)) : nullptr;
+        return w ? ::shownItem(w->contentItem(), QLatin1String(name)) : nullptr;
     }
     bool shown(const char* name) const { return shownItem(name) != nullptr; }
     static bool shown(QQuickItem* i) { return i && i->isVisible(); }

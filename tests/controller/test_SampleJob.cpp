@@ -87,8 +87,8 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
         EXPECT_TRUE(QFileInfo(templatesDir() + "/" + file).isFile()) << file;
 
     const QString jobFile = jobsDir() + "/Sample.xml";
-    EXPECT_EQ(runTool("xmllint", {"--noout", jobFile}), 0);
-    EXPECT_EQ(runTool("xmllint", {"--noout", templatesDir() + "/Targets/Sample 4x6.xml"}), 0);
+    EXPECT_EQ(runTool("xmllint", {"--noout", jobFile}).exitCode, 0);
+    EXPECT_EQ(runTool("xmllint", {"--noout", templatesDir() + "/Targets/Sample 4x6.xml"}).exitCode, 0);
 
     // The job file carries the chart: its definition and reference data load as a job loads them.
     int index, enabled;
@@ -129,13 +129,15 @@ TEST_F(ControllerTest, SampleShotHoldsTheTurnedChartThroughTheCameraMatrix)
 {
     const QString samples = vx_Application::shippedTemplatesDirPath() + "/Samples";
     const QString shotPath = samples + "/" + cSampleShotFile;
-    QByteArray info;
-    ASSERT_EQ(runTool("tiffinfo", {shotPath}, &info), 0);
+    const ToolRun tiffinfo = runTool("tiffinfo", {shotPath});
+    ASSERT_EQ(tiffinfo.exitCode, 0);
+    const QByteArray& info = tiffinfo.out;
     EXPECT_TRUE(info.contains("Bits/Sample: 16")) << info.constData();
     EXPECT_TRUE(info.contains("Samples/Pixel: 3")) << info.constData();
     EXPECT_TRUE(info.contains("Photometric Interpretation: RGB")) << info.constData();
-    QByteArray exif;
-    ASSERT_EQ(runTool("exiftool", {"-s", "-Make", "-Model", shotPath}, &exif), 0);
+    const ToolRun exiftool = runTool("exiftool", {"-s", "-Make", "-Model", shotPath});
+    ASSERT_EQ(exiftool.exitCode, 0);
+    const QByteArray& exif = exiftool.out;
     EXPECT_TRUE(exif.contains("Make") && exif.contains(": Quellmarke")) << exif.constData();
     EXPECT_TRUE(exif.contains("Model") && exif.contains(": Sample Camera 24")) << exif.constData();
 

@@ -46,9 +46,9 @@ TEST_F(SetsTest, ASetFileHoldsTheSettingsAsTheJobHasThem)
     EXPECT_TRUE(bytes.contains("\t\t<ExpertObserver locked='true'>2-Degree</ExpertObserver>\n"));
     // No job info in a set, whatever the job holds.
     EXPECT_FALSE(bytes.contains("JobInfo"));
-    QByteArray out;
-    EXPECT_EQ(runTool("xmllint", {"--xpath", "string(/Set/ExpertSettings/ExpertIlluminantICC)", sets() + "/Studio.xml"}, &out), 0);
-    EXPECT_EQ(QString::fromUtf8(out).trimmed(), "A&B");
+    const ToolRun run = runTool("xmllint", {"--xpath", "string(/Set/ExpertSettings/ExpertIlluminantICC)", sets() + "/Studio.xml"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(run.out).trimmed(), "A&B");
     EXPECT_EQ(c.m_allSets.value("list").toString(), "Studio");
     // Writing a set leaves the job's set name alone.
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "");

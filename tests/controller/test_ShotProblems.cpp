@@ -34,22 +34,6 @@
 
 namespace {
 
-QQuickWindow* mainWindow()
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) return q;
-    return nullptr;
-}
-
-// The first item of that name that is shown (a name may be used on several pages), or null.
-QQuickItem* shownItem(QQuickItem* root, const QString& name)
-{
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = shownItem(child, name)) return found;
-    return nullptr;
-}
 QQuickItem* shown(const char* name)
 {
     QQuickWindow* w = mainWindow();
@@ -93,7 +77,7 @@ void screenshot(const QString& name)
 
 // The program started with the arguments after its name on a first start (the sample job is
 // installed); script runs once the event loop runs and the program quits when it returns.
-int runProgram(std::vector<std::string> arguments, const std::function<void()>& script)
+int runFirstStart(std::vector<std::string> arguments, const std::function<void()>& script)
 {
     const QString data = QString::fromStdString(vxTestSandbox()) + "/shot-problems";
     QDir().mkpath(data);
@@ -140,7 +124,7 @@ TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
     QString notFoundAlert, refusedAlert, cutAlert, randomAlert;
     bool hintBefore = false, hintAfterDrag = true, progressShown = false;
     int shotsAfterFailures = -1;
-    const int rc = runProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+    const int rc = runFirstStart({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
         ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
         if (shown("intro")) click(shown("skipIntro"));
         // the shot loads, the grid page comes with the warning

@@ -28,22 +28,22 @@
 
 namespace {
 
-QStringList gProblems;
+QStringList gSelectionProblems;
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
-    gProblems << msg;
+    gSelectionProblems << msg;
 }
 
-void click(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
+void clickAt(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
 {
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
 }
 
-QByteArray contents(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -51,7 +51,7 @@ QByteArray contents(const QString& path)
 
 TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFile)
 {
-    gProblems.clear();
+    gSelectionProblems.clear();
     qInstallMessageHandler(collect);
     Arguments args;
     bool ran = false;
@@ -74,7 +74,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         QQuickItem* content = window->contentItem();
 
         const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
-        const QByteArray before = contents(jobFile);
+        const QByteArray before = fileBytes(jobFile);
         ASSERT_FALSE(before.isEmpty());
         ASSERT_TRUE(vexaSingleton.setCurrentJob(cSampleJobName, "edit", false));
         vexaSingleton.refreshCurrentJob4UI();
@@ -88,11 +88,11 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         EXPECT_FALSE(originalReference.isEmpty());
 
         // a second instance: the one-target job asks first
-        click(window, findItem(row, "choiceArea"), 0.75);
+        clickAt(window, findItem(row, "choiceArea"), 0.75);
         QQuickItem* alert = findItem(content, "multiTargetAlert");
         ASSERT_NE(alert, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert->isVisible(); }, kVxWaitMs));
-        click(window, findItem(alert, "button_continue"));
+        clickAt(window, findItem(alert, "button_continue"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !alert->isVisible(); }, kVxWaitMs));
         EXPECT_EQ(vexaSingleton.m_currentJob.value("targetCount").toInt(), 2);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 2);
@@ -109,16 +109,16 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
 
         // BACK: the job as saved, the file untouched
-        click(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(content, "manageJobs")->isVisible(); }, kVxWaitMs));
-        EXPECT_EQ(contents(jobFile), before);
+        EXPECT_EQ(fileBytes(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
     });
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(gProblems.isEmpty()) << gProblems.join("\n").toStdString();
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
 }
 
 } // namespace

@@ -44,9 +44,9 @@ protected:
     {
         const QString file = QString::fromStdString(vxTestSandbox()) + "/all-targets.xml";
         if (vxWriteFile(file, xml.toUtf8()).isEmpty()) return "<not written>";
-        QByteArray out;
-        if (runTool("xmllint", {"--xpath", "string(" + path + ")", file}, &out) != 0) return "<xmllint failed>";
-        return QString::fromUtf8(out).trimmed();
+        const ToolRun run = runTool("xmllint", {"--xpath", "string(" + path + ")", file});
+        if (run.exitCode != 0) return "<xmllint failed>";
+        return QString::fromUtf8(run.out).trimmed();
     }
     QVariant key(const char* name) const { return mController->m_currentJob.value(QLatin1String(name)); }
     QStringList targetEntries() const

@@ -16,7 +16,6 @@
 
 namespace {
 
-QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
 struct ExpertFixture : ::testing::Test
 {
@@ -124,8 +123,8 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
         EXPECT_GT(colours(shot, gridRect), 20);
         ASSERT_FALSE(comboNames().isEmpty());
         EXPECT_EQ(comboNames().first(), s.firstCombo);
-        EXPECT_EQ(text(findItem(combo(s.firstCombo), "comboTitle")), s.title);
-        EXPECT_EQ(text(findItem(findItem(page, QString("tab") + s.tab), "tabText")),
+        EXPECT_EQ(itemText(findItem(combo(s.firstCombo), "comboTitle")), s.title);
+        EXPECT_EQ(itemText(findItem(findItem(page, QString("tab") + s.tab), "tabText")),
                   QString(s.tab) == "CAMERA" ? "Digital Camera Profiles (RAW)"
                   : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");
         EXPECT_EQ(findItem(page, "setCombo")->isVisible(), !s.processMode);
@@ -188,8 +187,8 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
               QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
     QQuickItem* tip = findItem(lock, "lockTooltip");
     EXPECT_EQ(tip->state(), "ACTIVATED");
-    EXPECT_EQ(text(findItem(tip, "title")), "Parameter is locked");
-    EXPECT_EQ(text(findItem(tip, "message")), "The parameter won't be changeable during the job procedure.");
+    EXPECT_EQ(itemText(findItem(tip, "title")), "Parameter is locked");
+    EXPECT_EQ(itemText(findItem(tip, "message")), "The parameter won't be changeable during the job procedure.");
     w.click(lock);
     EXPECT_EQ(lock->state(), "UNLOCKED");
     EXPECT_EQ(tip->state(), "HIDDEN");
@@ -207,7 +206,7 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
     ASSERT_TRUE(findItem(type, "popup")->isVisible());
     w.click(entry(type, "popup", "Photography"));
     EXPECT_FALSE(findItem(type, "popup")->isVisible());
-    EXPECT_EQ(text(findItem(type, "selectionText")), "Photography");
+    EXPECT_EQ(itemText(findItem(type, "selectionText")), "Photography");
     EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
               QStringList({"expertParamChanged(profileTypeCamera,Photography,true)"}));
 }
@@ -221,15 +220,15 @@ TEST_F(ExpertFixture, MissingValueAndUndefinedKey)
     QQuickItem* marker = findItem(page, "noMoreParameters");
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->isVisible());
-    EXPECT_EQ(text(findItem(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
+    EXPECT_EQ(itemText(findItem(marker, "noMoreJobsText")), "NO MORE PARAMETERS");
 
     settings.valueChanged("profileTypeCamera", "Museum Special", false);
     settings.valueChanged("exposureOffset", "None", false);
     publish();
     show(false);
-    EXPECT_EQ(text(findItem(combo("profileTypeCamera"), "selectionText")), "Museum Special");
+    EXPECT_EQ(itemText(findItem(combo("profileTypeCamera"), "selectionText")), "Museum Special");
     // a value of the list shows its label
-    EXPECT_EQ(text(findItem(combo("exposureOffset"), "selectionText")), "None ");
+    EXPECT_EQ(itemText(findItem(combo("exposureOffset"), "selectionText")), "None ");
 }
 
 // The illuminant list opens its standard illuminants to the right; choosing "CIE_D65" there
@@ -240,7 +239,7 @@ TEST_F(ExpertFixture, IlluminantSubList)
     show(false);
     QQuickItem* illuminant = combo("ICCIlluminant");
     ASSERT_NE(illuminant, nullptr);
-    EXPECT_EQ(text(findItem(illuminant, "selectionText")), "CIE D50");
+    EXPECT_EQ(itemText(findItem(illuminant, "selectionText")), "CIE D50");
     // upper rows lie over lower ones; a cell with its popup open over all
     QQuickItem* cell = illuminant->parentItem();
     EXPECT_EQ(cell->z(), 19); // second row
@@ -298,7 +297,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     publish();
     show(false);
     QQuickItem* field = findItem(page, "setField");
-    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(itemText(field), "Type for new or load other set");
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
     // without a set name duplicate and delete do nothing
     w.click(findItem(page, "duplicateSetButton"));
@@ -314,7 +313,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     ASSERT_TRUE(popup->isVisible());
     EXPECT_DOUBLE_EQ(popup->y(), findItem(setCombo, "comboBox")->y() + findItem(setCombo, "comboBox")->height());
     w.click(entry(setCombo, "popup", "Studio"));
-    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(itemText(field), "Studio");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
     EXPECT_EQ(w.controller.callsOf("applySet"), QStringList({"applySet(Studio)"}));
     EXPECT_TRUE(findItem(page, "duplicateSetButton")->property("source").toString().endsWith("-active.png"));
@@ -323,7 +322,7 @@ TEST_F(ExpertFixture, SetBarFlow)
     QQuickItem* type = combo("profileTypeCamera");
     w.click(findItem(type, "comboBox"));
     w.click(entry(type, "popup", "Repro+"));
-    EXPECT_EQ(text(field), "Studio (*)");
+    EXPECT_EQ(itemText(field), "Studio (*)");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio (*)");
 
     // save proposes the name without the mark; the set exists, so the user is asked
@@ -331,64 +330,64 @@ TEST_F(ExpertFixture, SetBarFlow)
     QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
     w.click(findItem(page, "saveSetButton"));
     ASSERT_TRUE(saveDialog->isVisible());
-    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "Studio");
+    EXPECT_EQ(itemText(findItem(saveDialog, "enterNameField")), "Studio");
     answer(w, saveDialog, "save");
     EXPECT_FALSE(saveDialog->isVisible());
     ASSERT_TRUE(existsDialog->isVisible());
     EXPECT_EQ(existsDialog->z(), 200);
-    EXPECT_EQ(text(findItem(existsDialog, "title")), "SAVE SET");
-    EXPECT_EQ(text(findItem(existsDialog, "message")), "A set with the same name already exists!");
+    EXPECT_EQ(itemText(findItem(existsDialog, "title")), "SAVE SET");
+    EXPECT_EQ(itemText(findItem(existsDialog, "message")), "A set with the same name already exists!");
     EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
     // RENAME returns to the name dialog without saving
     answer(w, existsDialog, "cancel");
     ASSERT_TRUE(saveDialog->isVisible());
-    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "Studio");
+    EXPECT_EQ(itemText(findItem(saveDialog, "enterNameField")), "Studio");
     EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
     answer(w, saveDialog, "save");
     ASSERT_TRUE(existsDialog->isVisible());
     answer(w, existsDialog, "ok");
     EXPECT_EQ(w.controller.callsOf("saveSet"), QStringList({"saveSet(Studio)"}));
-    EXPECT_EQ(text(field), "Studio");
+    EXPECT_EQ(itemText(field), "Studio");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Studio");
 
     // duplicate proposes the name and " Copy"; the copy's name is shown
     QQuickItem* duplicateDialog = w.item("expertPage.duplicateSetDialog");
     w.click(findItem(page, "duplicateSetButton"));
     ASSERT_TRUE(duplicateDialog->isVisible());
-    EXPECT_EQ(text(findItem(duplicateDialog, "enterNameField")), "Studio Copy");
+    EXPECT_EQ(itemText(findItem(duplicateDialog, "enterNameField")), "Studio Copy");
     answer(w, duplicateDialog, "save");
     EXPECT_EQ(w.controller.callsOf("duplicateSet"), QStringList({"duplicateSet(Studio,Studio Copy)"}));
-    EXPECT_EQ(text(field), "Studio Copy");
+    EXPECT_EQ(itemText(field), "Studio Copy");
 
     // delete: titled for the current set; the bar is cleared
     QQuickItem* deleteDialog = w.item("expertPage.deleteSetDialog");
     w.click(findItem(page, "deleteSetButton"));
     ASSERT_TRUE(deleteDialog->isVisible());
-    EXPECT_EQ(text(findItem(deleteDialog, "title")), "DELETE CURRENT SET");
+    EXPECT_EQ(itemText(findItem(deleteDialog, "title")), "DELETE CURRENT SET");
     answer(w, deleteDialog, "delete");
     EXPECT_EQ(w.controller.callsOf("deleteSet"), QStringList({"deleteSet(Studio Copy)"}));
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
-    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(itemText(field), "Type for new or load other set");
 
     // an empty field proposes "MY SET"; a new name is saved at once
     w.click(findItem(page, "saveSetButton"));
-    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "MY SET");
+    EXPECT_EQ(itemText(findItem(saveDialog, "enterNameField")), "MY SET");
     answer(w, saveDialog, "save");
     EXPECT_FALSE(existsDialog->isVisible());
     EXPECT_EQ(w.controller.callsOf("saveSet").last(), "saveSet(MY SET)");
-    EXPECT_EQ(text(field), "MY SET");
+    EXPECT_EQ(itemText(field), "MY SET");
 
     // shown again for a job of no set: the bar and the tools forget the name
     w.currentJob.insert("expertSetName", "");
     QMetaObject::invokeMethod(page, "show");
-    EXPECT_EQ(text(field), "Type for new or load other set");
+    EXPECT_EQ(itemText(field), "Type for new or load other set");
     EXPECT_EQ(page->property("selectedSetName").toString(), "");
     w.click(findItem(page, "deleteSetButton"));
     EXPECT_FALSE(deleteDialog->isVisible());
     // and for a job of a set, with its name
     w.currentJob.insert("expertSetName", "Museum");
     QMetaObject::invokeMethod(page, "show");
-    EXPECT_EQ(text(field), "Museum");
+    EXPECT_EQ(itemText(field), "Museum");
     EXPECT_EQ(page->property("selectedSetName").toString(), "Museum");
 }
 
@@ -400,26 +399,26 @@ TEST_F(ExpertFixture, TypedAndRefusedNames)
     show(false);
     QQuickItem* field = findItem(page, "setField");
     w.click(field);
-    EXPECT_EQ(text(field), "");
+    EXPECT_EQ(itemText(field), "");
     typeText(w, "../x");
     EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
     // a typed name is no chosen set: a change marks nothing
     QQuickItem* type = combo("profileTypeCamera");
     w.click(findItem(type, "comboBox"));
     w.click(entry(type, "popup", "Repro+"));
-    EXPECT_EQ(text(field), "../x");
+    EXPECT_EQ(itemText(field), "../x");
 
     QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
     w.click(findItem(page, "saveSetButton"));
-    EXPECT_EQ(text(findItem(saveDialog, "enterNameField")), "../x");
+    EXPECT_EQ(itemText(findItem(saveDialog, "enterNameField")), "../x");
     answer(w, saveDialog, "save");
     QQuickItem* alert = w.item("alertGeneric");
     ASSERT_TRUE(alert->isVisible());
-    EXPECT_EQ(text(findItem(alert, "title")), "Cannot Save Set");
+    EXPECT_EQ(itemText(findItem(alert, "title")), "Cannot Save Set");
     // taken from the keys, so that no other page shows it again
     EXPECT_EQ(w.currentJob.value("alertCriticalTitle").toString(), "");
     EXPECT_EQ(page->property("selectedSetName").toString(), "../x");
-    EXPECT_EQ(text(field), "../x");
+    EXPECT_EQ(itemText(field), "../x");
     EXPECT_TRUE(w.controller.existingSets.isEmpty());
 }
 
@@ -458,7 +457,7 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     // the list's title and info; the info mark toggles the tooltip below it
     QQuickItem* comboItem = w.create("import QtQuick 2.5\nComboBoxLock { y: 200; dataProvider: 'cbqualityControl' }");
     ASSERT_NE(comboItem, nullptr);
-    EXPECT_EQ(text(findItem(comboItem, "comboTitle")), "QUALITY CONTROL");
+    EXPECT_EQ(itemText(findItem(comboItem, "comboTitle")), "QUALITY CONTROL");
     QQuickItem* tip = findItem(comboItem, "infoTooltip");
     EXPECT_EQ(tip->property("title").toString(), "Quality Control");
     EXPECT_EQ(tip->property("timeout").toInt(), 4000);
@@ -500,9 +499,9 @@ TEST_F(ExpertFixture, CustomInformationView)
     EXPECT_GT(colours(shot, QRect(0, 100, 1200, 300)), 10);
     QQuickItem* copyright = findItem(info, "infoField_Copyright");
     ASSERT_NE(copyright, nullptr);
-    EXPECT_EQ(text(findItem(copyright, "title")), "Copyright");
+    EXPECT_EQ(itemText(findItem(copyright, "title")), "Copyright");
     QQuickItem* input = findItem(copyright, "input");
-    EXPECT_EQ(text(input), "Museum");
+    EXPECT_EQ(itemText(input), "Museum");
     w.click(input);
     QTest::keyClick(w.window, Qt::Key_End);
     typeText(w, "s");
@@ -520,7 +519,7 @@ TEST_F(ExpertFixture, CustomInformationView)
     ASSERT_TRUE(switched.wait(kVxWaitMs));
     EXPECT_FALSE(findItem(info, "infoGrid")->isVisible());
     EXPECT_TRUE(findItem(info, "infoDisabled")->isVisible());
-    EXPECT_EQ(text(findItem(findItem(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
+    EXPECT_EQ(itemText(findItem(findItem(info, "infoDisabled"), "noMoreJobsText")), "CUSTOM INFO IS DISABLED");
 
     // back to the parameters; a new show starts on them
     w.click(button);
@@ -546,7 +545,7 @@ TEST_F(ExpertFixture, BottomBar)
     QQuickItem* dialog = w.item("expertPage.saveJobDialog");
     ASSERT_TRUE(dialog->isVisible());
     QQuickItem* field = findItem(dialog, "enterNameField");
-    EXPECT_EQ(text(field), "Museum Job");
+    EXPECT_EQ(itemText(field), "Museum Job");
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_EQ(field->property("selectedText").toString(), "Museum Job");
     typeText(w, "Studio Job");

@@ -15,14 +15,14 @@ QQuickItem* section(const QmlWindow& w, const QString& dialog, const QString& na
     return nullptr;
 }
 
-QString text(const QmlWindow& w, const QString& dialog, const QString& name)
+QString dialogText(const QmlWindow& w, const QString& dialog, const QString& name)
 {
     for (QQuickItem* i : itemsBelow<QQuickItem>(w.item(dialog)))
         if (i->objectName() == name) return i->property("text").toString();
     return QString();
 }
 
-bool shown(const QmlWindow& w, const QString& name)
+bool showing(const QmlWindow& w, const QString& name)
 {
     QQuickItem* i = w.item(name);
     return i && i->isVisible();
@@ -57,15 +57,15 @@ TEST_F(SaveFixture, DaylightPlusTungstenWithoutSpectralDataCannotBeSaved)
 {
     w.controller.d65WithoutSpectral = true;
     startProfiling();
-    EXPECT_TRUE(shown(w, "alertGeneric"));
-    EXPECT_EQ(text(w, "alertGeneric", "title"), "Cannot Save Job");
-    EXPECT_EQ(text(w, "alertGeneric", "message"),
+    EXPECT_TRUE(showing(w, "alertGeneric"));
+    EXPECT_EQ(dialogText(w, "alertGeneric", "title"), "Cannot Save Job");
+    EXPECT_EQ(dialogText(w, "alertGeneric", "message"),
               "Temperature 'D65 + Std. Illuminant A' requires spectral reference");
     EXPECT_TRUE(saves().isEmpty());
     EXPECT_TRUE(chart.action.isEmpty());
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
     w.click(section(w, "alertGeneric", "ok"));
-    EXPECT_FALSE(shown(w, "alertGeneric"));
+    EXPECT_FALSE(showing(w, "alertGeneric"));
 }
 
 TEST_F(SaveFixture, UnchangedExistingJobProfilesAtOnce)
@@ -89,14 +89,14 @@ TEST_F(SaveFixture, ModifiedExistingJobIsOverwrittenOnlyWhenConfirmed)
     w.controller.existingJobs = {"Museum Job"};
     w.controller.modified = true;
     startProfiling();
-    EXPECT_TRUE(shown(w, "alertJobExists"));
-    EXPECT_EQ(text(w, "alertJobExists", "title"), "SAVE JOB");
-    EXPECT_EQ(text(w, "alertJobExists", "message"), "A job with the same name already exists!");
+    EXPECT_TRUE(showing(w, "alertJobExists"));
+    EXPECT_EQ(dialogText(w, "alertJobExists", "title"), "SAVE JOB");
+    EXPECT_EQ(dialogText(w, "alertJobExists", "message"), "A job with the same name already exists!");
     EXPECT_TRUE(saves().isEmpty());
     EXPECT_TRUE(chart.action.isEmpty());
 
     w.click(section(w, "alertJobExists", "ok")); // OVERWRITE
-    EXPECT_FALSE(shown(w, "alertJobExists"));
+    EXPECT_FALSE(showing(w, "alertJobExists"));
     EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as Museum Job"});
     expectProfilingStarted();
 }
@@ -108,10 +108,10 @@ TEST_F(SaveFixture, RenameSavesUnderTheNewNameAndProfiles)
     const QString before = w.title();
     startProfiling();
     w.click(section(w, "alertJobExists", "cancel")); // RENAME
-    EXPECT_FALSE(shown(w, "alertJobExists"));
-    ASSERT_TRUE(shown(w, "alertRenameSaveJob"));
+    EXPECT_FALSE(showing(w, "alertJobExists"));
+    ASSERT_TRUE(showing(w, "alertRenameSaveJob"));
     EXPECT_EQ(w.title(), "  Save Job");
-    EXPECT_EQ(text(w, "alertRenameSaveJob", "title"), "TYPE JOBNAME TO SAVE");
+    EXPECT_EQ(dialogText(w, "alertRenameSaveJob", "title"), "TYPE JOBNAME TO SAVE");
 
     // an existing name asks again
     QQuickItem* field = w.item("alertRenameSaveJob")->findChild<QQuickItem*>("enterNameField");
@@ -120,7 +120,7 @@ TEST_F(SaveFixture, RenameSavesUnderTheNewNameAndProfiles)
     field->setProperty("text", "Archive Job");
     w.click(section(w, "alertRenameSaveJob", "save"));
     EXPECT_EQ(w.currentJob.value("name").toString(), "Archive Job");
-    EXPECT_TRUE(shown(w, "alertJobExists"));
+    EXPECT_TRUE(showing(w, "alertJobExists"));
     EXPECT_TRUE(saves().isEmpty());
 
     // a new name typed into the field saves under it and profiles
@@ -144,7 +144,7 @@ TEST_F(SaveFixture, CancelOfTheRenameRestoresTheTitle)
     w.click(section(w, "alertJobExists", "cancel"));
     EXPECT_EQ(w.title(), "  Save Job");
     w.click(section(w, "alertRenameSaveJob", "cancel"));
-    EXPECT_FALSE(shown(w, "alertRenameSaveJob"));
+    EXPECT_FALSE(showing(w, "alertRenameSaveJob"));
     EXPECT_EQ(w.title(), before);
     EXPECT_TRUE(saves().isEmpty());
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
@@ -190,7 +190,7 @@ TEST_F(SaveFixture, ARefusedSaveStopsTheFlowAndSaysWhy)
     EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as a/b"});
     EXPECT_TRUE(chart.action.isEmpty());
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
-    EXPECT_TRUE(shown(w, "alertGeneric"));
+    EXPECT_TRUE(showing(w, "alertGeneric"));
     QObject* alert = w.item("alertGeneric");
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->property("titleText").toString(), "Cannot Save Job");

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString text(QQuickItem* root, const QString& name)
+QString textIn(QQuickItem* root, const QString& name)
 {
     QQuickItem* i = findItem(root, name);
     return i ? i->property("text").toString() : QString("<no " + name + ">");
@@ -108,13 +108,13 @@ TEST_F(TargetPages, RowsUnselectedHoveredAndSelectedAreDrawnWithTheirTexts)
     QQuickItem* checker = row("ColorChecker");
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->height(), 270);
-    EXPECT_EQ(text(checker, "manufacturerValue"), "X-Rite");
-    EXPECT_EQ(text(checker, "modelValue"), "ColorChecker");
-    EXPECT_EQ(text(checker, "referenceValue"), "ColorChecker.txt");
-    EXPECT_EQ(text(checker, "patchesValue"), "24");
-    EXPECT_EQ(text(checker, "columnsValue"), "6");
-    EXPECT_EQ(text(checker, "rowsValue"), "4");
-    EXPECT_EQ(text(row("Digital SG"), "patchesValue"), "140");
+    EXPECT_EQ(textIn(checker, "manufacturerValue"), "X-Rite");
+    EXPECT_EQ(textIn(checker, "modelValue"), "ColorChecker");
+    EXPECT_EQ(textIn(checker, "referenceValue"), "ColorChecker.txt");
+    EXPECT_EQ(textIn(checker, "patchesValue"), "24");
+    EXPECT_EQ(textIn(checker, "columnsValue"), "6");
+    EXPECT_EQ(textIn(checker, "rowsValue"), "4");
+    EXPECT_EQ(textIn(row("Digital SG"), "patchesValue"), "140");
     QQuickItem* panel = findItem(checker, "choicePanel");
     EXPECT_FALSE(panel->isVisible());
     QImage image = shot(w, "targets-unselected");
@@ -123,7 +123,7 @@ TEST_F(TargetPages, RowsUnselectedHoveredAndSelectedAreDrawnWithTheirTexts)
     // the mouse over the particulars brings up SELECT with the reference button
     hover(findItem(checker, "choiceArea"));
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(text(panel, "choiceText"), "SELECT");
+    EXPECT_EQ(textIn(panel, "choiceText"), "SELECT");
     EXPECT_EQ(findItem(panel, "referenceButton")->property("label").toString(), "ColorChecker.txt");
     EXPECT_EQ(findItem(panel, "panelBackground")->property("color").value<QColor>(), QColor("#111111"));
     image = shot(w, "targets-hovered");
@@ -146,7 +146,7 @@ TEST_F(TargetPages, RowsUnselectedHoveredAndSelectedAreDrawnWithTheirTexts)
         if (s.fx < 0) hover(findItem(checker, "rowIcon"));
         else hover(findItem(checker, "choiceArea"), s.fx);
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(text(panel, "choiceText"), s.text);
+        EXPECT_EQ(textIn(panel, "choiceText"), s.text);
         EXPECT_EQ(findItem(panel, "panelBackground")->property("color").value<QColor>(), QColor(s.panel));
         EXPECT_TRUE(findItem(panel, "selectionMark")->property("source").toString().endsWith(s.mark));
         EXPECT_EQ(findItem(panel, "referenceButton")->property("buttonColor").value<QColor>(), QColor(s.button));
@@ -221,7 +221,7 @@ TEST_F(TargetPages, ExpertModeAndSaveJobWaitForATargetThenLeadOn)
     EXPECT_EQ(findItem(bar, "expertButton")->property("disabled").toBool(), true);
 
     clickChoice("Museum Grey");
-    EXPECT_EQ(text(findItem(bar, "targetBarSummary"), "summaryCount"), "1");
+    EXPECT_EQ(textIn(findItem(bar, "targetBarSummary"), "summaryCount"), "1");
     EXPECT_FALSE(findItem(bar, "expertButton")->property("disabled").toBool());
     w.click(findItem(bar, "expertButton"));
     EXPECT_EQ(w.title(), "  Museum Job - Expert Mode - Define your Custom Information");
@@ -327,14 +327,14 @@ TEST(QmlTargetOverview, TilesOfTheJobsTargetsAndCloseLeadsToTheSelection)
     w.eval("Script.goTargetOverview(2)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.item("targetTile1") != nullptr; }, kVxWaitMs));
     EXPECT_TRUE(w.nextFrame());
-    EXPECT_EQ(text(w.item("targetTile0"), "tileName"), "ColorChecker");
-    EXPECT_EQ(text(w.item("targetTile0"), "tileModel"), "CC 24");
-    EXPECT_EQ(text(w.item("targetTile1"), "tileName"), "Digital SG");
+    EXPECT_EQ(textIn(w.item("targetTile0"), "tileName"), "ColorChecker");
+    EXPECT_EQ(textIn(w.item("targetTile0"), "tileModel"), "CC 24");
+    EXPECT_EQ(textIn(w.item("targetTile1"), "tileName"), "Digital SG");
     EXPECT_EQ(findItem(w.item("targetTile1"), "targetPicture")->property("source").toUrl(), QUrl("image://targets/Museum%20Job.1"));
     EXPECT_EQ(w.controller.callsOf("getTargetTint"),
               (QStringList{"getTargetTint(Museum Job,0)", "getTargetTint(Museum Job,1)"}));
     QQuickItem* summary = w.item("overviewSummary");
-    EXPECT_EQ(text(summary, "summaryCount"), "2");
+    EXPECT_EQ(textIn(summary, "summaryCount"), "2");
     EXPECT_EQ(findItem(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#60A4D8"));
     EXPECT_FALSE(findItem(summary, "summaryJobName")->isVisible());
     const QImage image = shot(w, "targets-overview");
@@ -352,8 +352,8 @@ TEST(QmlTargetOverview, SummaryMakesTheJobCurrentAndOpensTheOverview)
     QmlWindow w(false);
     QQuickItem* summary = w.create("import QtQuick 2.5\nTargetSummary { y: 300; x: 50; count: 3; jobName: 'Job 7'; model: 'IQ4' }");
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(text(summary, "summaryJobName"), "Job 7");
-    EXPECT_EQ(text(summary, "summaryModel"), "IQ4");
+    EXPECT_EQ(textIn(summary, "summaryJobName"), "Job 7");
+    EXPECT_EQ(textIn(summary, "summaryModel"), "IQ4");
     EXPECT_EQ(findItem(summary, "summaryBadge")->property("color").value<QColor>(), QColor("#7CBF6F"));
     w.click(findItem(summary, "summaryPicture"));
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(setCurrentJob|refresh)")),
@@ -390,7 +390,7 @@ TEST(QmlTargetIcon, BadgeClickGoesToTheParentItemOrPassesOn)
     QQuickItem* icon = findItem(host, "withParent");
     EXPECT_EQ(icon->width(), 180 + 2 * 30);
     EXPECT_EQ(icon->height(), 125 + 2 * 30);
-    EXPECT_EQ(text(icon, "badgeText"), "4");
+    EXPECT_EQ(textIn(icon, "badgeText"), "4");
     EXPECT_EQ(findItem(icon, "tintOverlay")->property("color").value<QColor>(), QColor("blue"));
     EXPECT_EQ(findItem(findItem(host, "alone"), "badge")->property("color").value<QColor>(), QColor("#60A4D8"));
     w.click(findItem(icon, "badge"));
