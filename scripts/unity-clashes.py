@@ -40,7 +40,7 @@ def strip(text):
 
 def file_level_names(path):
     """Names declared at namespace level (outside any function or class) of a file, each with
-    whether it names a function."""
+    whether it names a function, or for a type alias ("using P = T;") its declaration."""
     try:
         text = strip(open(path, encoding="utf-8", errors="replace").read())
     except OSError:
@@ -73,6 +73,8 @@ def file_level_names(path):
                     m = rx.match(head + ";")
                     if m and m.group(1) not in NOT_NAMES:
                         names[m.group(1)] = rx is DECLARATION[-1] and (head + ";")[m.end() - 1] == "("
+                        if rx is DECLARATION[1]:
+                            names[m.group(1)] = " ".join(head.split())
                         break
             statement = ""
         else:
@@ -102,27 +104,36 @@ def helper_headers(path, seen=None):
     return seen
 
 
-def main():
-    files = [os.path.abspath(f) for f in sys.argv[1:] if f.endswith((".cpp", ".cc", ".cxx"))]
+def origins_of(files):
+    """For each file, where each file-level name it sees is declared: the file itself, a header,
+    "src" (a function of the libraries' headers), or for a type alias its declaration: the same
+    alias declared twice names the same type and may be seen together."""
     header_names = {}
     # name -> where it is declared (the file itself or a header), for each file
     origins = {}
     for f in files:
         where = {}
-        for name in file_level_names(f):
-            where.setdefault(name, set()).add(f)
+        for name, kind in file_level_names(f).items():
+            where.setdefault(name, set()).add(kind if isinstance(kind, str) else f)
         for h in helper_headers(f):
             if h not in header_names:
                 header_names[h] = file_level_names(h)
-            for name, function in header_names[h].items():
+            for name, kind in header_names[h].items():
                 # the functions the libraries' headers declare are made to be seen together
-                where.setdefault(name, set()).add("src" if function and h.startswith(SRC) else h)
+                where.setdefault(name, set()).add(
+                    kind if isinstance(kind, str) else "src" if kind and h.startswith(SRC) else h)
         # A name the file defines that a header it includes declares is that header's (the
         # definition of a function or class the header declares).
         for name, places in where.items():
             if f in places and len(places) > 1:
                 places.discard(f)
         origins[f] = where
+    return origins
+
+
+def main():
+    files = [os.path.abspath(f) for f in sys.argv[1:] if f.endswith((".cpp", ".cc", ".cxx"))]
+    origins = origins_of(files)
     alone = set()
     for i, f in enumerate(files):
         for g in files[i + 1:]:

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <vector>
 
-// A colour matrix of a real camera (rows in file order), for profiles that need one.
+// Two colour matrices of a real camera (rows in file order), for profiles that need one or two.
 constexpr double kDcpSampleColorMatrix[3][3] = {
     {0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
+constexpr double kDcpSampleColorMatrix2[3][3] = {
+    {0.6444, -0.0904, -0.0893}, {-0.4563, 1.2308, 0.2535}, {-0.0903, 0.1534, 0.6760}};
 
 class DcpTestWriter
 {

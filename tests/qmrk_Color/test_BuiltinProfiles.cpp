@@ -10,7 +10,7 @@
 #include <memory>
 
 using P = qmrk_ColorProfileIF;
-using R = qmrk_ColorResourceIF;
+using Res = qmrk_ColorResourceIF;
 using Ptr = std::unique_ptr<P>;
 using icctest::sig;
 
@@ -18,7 +18,7 @@ namespace {
 
 struct Expected
 {
-    R::eICCProfile id;
+    Res::eICCProfile id;
     const char* description;
     quint32 cls, space, pcs;
     quint8 major, minor;
@@ -26,16 +26,16 @@ struct Expected
 };
 
 const Expected kProfiles[] = {
-    {R::eLab, "Generic Lab Profile", sig("spac"), sig("Lab "), sig("Lab "), 2, 0x20,
+    {Res::eLab, "Generic Lab Profile", sig("spac"), sig("Lab "), sig("Lab "), 2, 0x20,
      {sig("desc"), sig("cprt"), sig("wtpt"), sig("A2B0"), sig("B2A0")}},
-    {R::eXYZ, "Generic XYZ Profile", sig("spac"), sig("XYZ "), sig("XYZ "), 2, 0x20,
+    {Res::eXYZ, "Generic XYZ Profile", sig("spac"), sig("XYZ "), sig("XYZ "), 2, 0x20,
      {sig("desc"), sig("cprt"), sig("wtpt"), sig("A2B0"), sig("B2A0")}},
-    {R::eAdobeRGB, "Adobe RGB (1998)", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
+    {Res::eAdobeRGB, "Adobe RGB (1998)", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
      {sig("desc"), sig("cprt"), sig("wtpt"), sig("bkpt"), sig("rXYZ"), sig("gXYZ"), sig("bXYZ"), sig("rTRC"), sig("gTRC"), sig("bTRC")}},
-    {R::eSRGB, "sRGB IEC61966-2.1", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
+    {Res::eSRGB, "sRGB IEC61966-2.1", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
      {sig("desc"), sig("cprt"), sig("wtpt"), sig("bkpt"), sig("rXYZ"), sig("gXYZ"), sig("bXYZ"), sig("rTRC"), sig("gTRC"),
       sig("bTRC"), sig("lumi"), sig("meas"), sig("view"), sig("tech")}},
-    {R::eZentaRGB, "ZentaRGB", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
+    {Res::eZentaRGB, "ZentaRGB", sig("mntr"), sig("RGB "), sig("XYZ "), 2, 0x10,
      {sig("desc"), sig("cprt"), sig("wtpt"), sig("rXYZ"), sig("gXYZ"), sig("bXYZ"), sig("rTRC"), sig("gTRC"), sig("bTRC")}},
 };
 
@@ -74,7 +74,7 @@ TEST(BuiltinProfiles, HeadersTagsAndLittleCms)
 {
     for (const Expected& e : kProfiles) {
         SCOPED_TRACE(e.description);
-        const QByteArray bytes = R::ICCProfileBuffer(e.id);
+        const QByteArray bytes = Res::ICCProfileBuffer(e.id);
         ASSERT_GE(bytes.size(), 132);
         EXPECT_EQ(icctest::rd32(bytes, 0), quint32(bytes.size())) << "declared size is the file size";
         EXPECT_EQ(icctest::rd32(bytes, 36), sig("acsp"));

@@ -2,6 +2,7 @@
 // derivations, and the PSD writer read back by ImageMagick.
 
 #include "qmrk_ColorImage.h"
+#include "ColorSpaces.h"
 
 #include "ColorScience/qmrk_BezierLut.h"
 #include "ColorScience/qmrk_Spline1.h"
@@ -21,9 +22,6 @@
 namespace {
 
 using Img = std::unique_ptr<qmrk_ColorImageIF>;
-constexpr auto kRGB = qmrk_ColorProfileIF::eColorSpace_RGB;
-constexpr auto kLab = qmrk_ColorProfileIF::eColorSpace_Lab;
-constexpr auto kGray = qmrk_ColorProfileIF::eColorSpace_Gray;
 
 quint32 get(const qmrk_ColorImageIF& im, int r, int c, int k)
 {

@@ -27,7 +27,7 @@ using P = qmrk_ColorProfileIF;
 using M = qmrk_ColorMatchIF;
 using C = qmrk_ColorimetryIF;
 using R = qmrk_DcpReader;
-using W = qmrk_ColorWorldIF;
+using WIF = qmrk_ColorWorldIF;
 
 namespace {
 
@@ -39,7 +39,7 @@ std::unique_ptr<P> profile(P* p)
 std::unique_ptr<qmrk_ColorMatch> match(const P* src, const P* dst, int intent, double sbp = -1, double dbp = -1)
 {
     return std::unique_ptr<qmrk_ColorMatch>(static_cast<qmrk_ColorMatch*>(
-        M::createColorMatch(src, dst, W::eRenderingIntent(intent), sbp, dbp)));
+        M::createColorMatch(src, dst, WIF::eRenderingIntent(intent), sbp, dbp)));
 }
 
 // A camera profile whose colour matrix is 2 x identity: camera RGB renders as half its value in
@@ -63,7 +63,7 @@ C::LabColor labOf(double X, double Y, double Z)
     return {lab.L, lab.a, lab.b};
 }
 
-quint16 word(const qmrk_ColorImageIF& img, int c, int k)
+quint16 wordAt(const qmrk_ColorImageIF& img, int c, int k)
 {
     quint16 w;
     std::memcpy(&w, img.data(0, c, k), 2);
@@ -106,8 +106,8 @@ TEST(ColorMatch, BlackPointCompensationCases)
     setWord(*img, 0, 1, 3277); // Y 10.0006 -> 0.0007, stored as 0.0007 x 327.68 = 0.2 -> 0
     setWord(*img, 1, 1, 32768);
     ASSERT_TRUE(m1->applyBlackPointCompensation(*img));
-    EXPECT_EQ(word(*img, 0, 1), 0);
-    EXPECT_EQ(word(*img, 1, 1), 32768);
+    EXPECT_EQ(wordAt(*img, 0, 1), 0);
+    EXPECT_EQ(wordAt(*img, 1, 1), 32768);
     std::unique_ptr<qmrk_ColorImageIF> img8(qmrk_ColorImageIF::createColorImage(2, 1, P::eColorSpace_XYZ, 8, 3, 0, false));
     EXPECT_FALSE(m1->applyBlackPointCompensation(*img8));
 
@@ -157,7 +157,7 @@ TEST(ColorMatch, ChecksSpacesAndProfiles)
     ASSERT_TRUE(m->matchColors(&rgb, &x, 1, false, false));
 
     // A path that opens no profile: every operation fails; a bad path changes nothing.
-    std::unique_ptr<M> bad(M::createColorMatch(QStringLiteral("/nonexistent/x.icc"), lab.get(), W::eRenderingIntent(1)));
+    std::unique_ptr<M> bad(M::createColorMatch(QStringLiteral("/nonexistent/x.icc"), lab.get(), WIF::eRenderingIntent(1)));
     EXPECT_FALSE(bad->matchColors(&rgb, &l, 1));
     EXPECT_FALSE(m->setInputProfile(QStringLiteral("/nonexistent/x.icc")));
     C::XYZColor again;
@@ -230,9 +230,9 @@ TEST(ColorMatch, SixteenBitLabImagesKeepTheirPrecision)
         auto measured = image(P::eColorSpace_Lab);
         ASSERT_TRUE(toLab->matchImage(*source, *measured, nullptr));
         for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(word(*measured, i, 0) * 100.0 / 65535.0, ref[size_t(3 * i)], 0.01) << i;
-            EXPECT_NEAR((word(*measured, i, 1) - 32768.0) / 256.0, ref[size_t(3 * i + 1)], 0.01) << i;
-            EXPECT_NEAR((word(*measured, i, 2) - 32768.0) / 256.0, ref[size_t(3 * i + 2)], 0.01) << i;
+            EXPECT_NEAR(wordAt(*measured, i, 0) * 100.0 / 65535.0, ref[size_t(3 * i)], 0.01) << i;
+            EXPECT_NEAR((wordAt(*measured, i, 1) - 32768.0) / 256.0, ref[size_t(3 * i + 1)], 0.01) << i;
+            EXPECT_NEAR((wordAt(*measured, i, 2) - 32768.0) / 256.0, ref[size_t(3 * i + 2)], 0.01) << i;
         }
         // The monitor side: one L* step of 100 / 255 moves sRGB by about 1 / 400 in the mid-tones.
         reference(*srgb, TYPE_RGB_DBL, intent, ref);
@@ -241,7 +241,7 @@ TEST(ColorMatch, SixteenBitLabImagesKeepTheirPrecision)
         ASSERT_TRUE(toRGB->matchImage(*source, *rgb, nullptr));
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(word(*rgb, i, k) / 65535.0, std::clamp(ref[size_t(3 * i + k)], 0.0, 1.0), 3e-4) << i;
+                EXPECT_NEAR(wordAt(*rgb, i, k) / 65535.0, std::clamp(ref[size_t(3 * i + k)], 0.0, 1.0), 3e-4) << i;
     }
 }
 
@@ -253,11 +253,11 @@ TEST(ColorMatch, ChangingTheIntentRebuildsTheWorlds)
     const C::rgbColor grey{0.5, 0.5, 0.5};
     C::XYZColor rel, bpc, back;
     ASSERT_TRUE(m->matchColors(&grey, &rel, 1, false, false));
-    m->setRenderingIntent(W::eRenderingIntent_RelativeColorimetricBPC);
+    m->setRenderingIntent(WIF::eRenderingIntent_RelativeColorimetricBPC);
     ASSERT_TRUE(m->matchColors(&grey, &bpc, 1, false, false));
     // Compensation with source 10, destination 0: Y' = Y / 0.9 - 100 / 9.
     EXPECT_NEAR(bpc.Y, rel.Y / 0.9 - 100.0 / 9.0, 0.01);
-    m->setRenderingIntent(W::eRenderingIntent_RelativeColorimetric);
+    m->setRenderingIntent(WIF::eRenderingIntent_RelativeColorimetric);
     ASSERT_TRUE(m->matchColors(&grey, &back, 1, false, false));
     EXPECT_EQ(back.Y, rel.Y);
 }
@@ -293,8 +293,8 @@ TEST(ColorMatch, CameraProfileSourceRendersColoursAndImagesAlike)
     setWord(*src, 0, 1, 19661); // 0.3
     setWord(*src, 0, 2, 26214); // 0.4
     ASSERT_TRUE(m->matchImage(*src, *dst, nullptr));
-    EXPECT_NEAR(word(*dst, 0, 0) * 100.0 / 65535, l.L, 0.01);
-    EXPECT_NEAR((word(*dst, 0, 1) - 32768.0) / 256.0, l.a, 0.01);
+    EXPECT_NEAR(wordAt(*dst, 0, 0) * 100.0 / 65535, l.L, 0.01);
+    EXPECT_NEAR((wordAt(*dst, 0, 1) - 32768.0) / 256.0, l.a, 0.01);
 
     // Intent 4 with a camera profile: no black point can be estimated, so the match is refused;
     // with a given source black point it runs.
@@ -339,9 +339,9 @@ TEST(ColorMatch, CameraProfileImageRendering)
     std::memset(white->data(0, 0, 0), 255, 3);
     auto out = image(P::eColorSpace_XYZ, 16, 3);
     ASSERT_TRUE(i->matchImage(*white, *out, nullptr));
-    EXPECT_EQ(word(*out, 0, 0), 32768);
-    EXPECT_EQ(word(*out, 0, 1), 32768);
-    EXPECT_EQ(word(*out, 0, 2), 32768);
+    EXPECT_EQ(wordAt(*out, 0, 0), 32768);
+    EXPECT_EQ(wordAt(*out, 0, 1), 32768);
+    EXPECT_EQ(wordAt(*out, 0, 2), 32768);
     // Into an 8-bit destination, or into one that is not XYZ: refused.
     auto out8 = image(P::eColorSpace_XYZ, 8, 3);
     EXPECT_FALSE(i->matchImage(*white, *out8, nullptr));
@@ -352,9 +352,9 @@ TEST(ColorMatch, CameraProfileImageRendering)
     auto g8 = image(P::eColorSpace_Gray, 8, 1);
     *g8->data(0, 0, 0) = 255;
     ASSERT_TRUE(g->matchImage(*g8, *out, nullptr));
-    EXPECT_EQ(word(*out, 0, 0), 31596);
-    EXPECT_EQ(word(*out, 0, 1), 32768);
-    EXPECT_EQ(word(*out, 0, 2), 27040);
+    EXPECT_EQ(wordAt(*out, 0, 0), 31596);
+    EXPECT_EQ(wordAt(*out, 0, 1), 32768);
+    EXPECT_EQ(wordAt(*out, 0, 2), 27040);
     // The grey image is no RGB image for the RGB profile, and vice versa.
     EXPECT_FALSE(i->matchImage(*g8, *out, nullptr));
     EXPECT_FALSE(g->matchImage(*white, *out, nullptr));
@@ -363,7 +363,7 @@ TEST(ColorMatch, CameraProfileImageRendering)
     for (int k = 0; k < 3; ++k)
         setWord(*w12, 0, k, 4095);
     ASSERT_TRUE(i->matchImage(*w12, *out, nullptr));
-    EXPECT_EQ(word(*out, 0, 1), 32768);
+    EXPECT_EQ(wordAt(*out, 0, 1), 32768);
 }
 
 TEST(ColorMatch, QImagesMatchedIntoDetachedOutput)
@@ -443,7 +443,7 @@ TEST(ColorMatch, CreateMatchedRendersACameraImage)
     std::unique_ptr<qmrk_ColorImageIF> out(src->createMatched(lab.get(), 1, nullptr));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->colorSpace(), P::eColorSpace_Lab);
-    EXPECT_NEAR(word(*out, 0, 0) * 100.0 / 65535, labOf(10, 15, 20).L, 0.02);
+    EXPECT_NEAR(wordAt(*out, 0, 0) * 100.0 / 65535, labOf(10, 15, 20).L, 0.02);
     // Intent 4: the camera profile has no black point to estimate, so nothing is made.
     EXPECT_FALSE(std::unique_ptr<qmrk_ColorImageIF>(src->createMatched(lab.get(), 4, nullptr)));
 }

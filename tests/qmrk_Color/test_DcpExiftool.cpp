@@ -31,7 +31,7 @@ std::vector<double> numbers(const QJsonValue& v)
     return out;
 }
 
-void expectMatrix(const QJsonObject& o, const char* key, const double m[3][3], const QString& file)
+void expectExiftoolMatrix(const QJsonObject& o, const char* key, const double m[3][3], const QString& file)
 {
     const std::vector<double> ref = numbers(o.value(key));
     if (ref.empty()) {
@@ -73,10 +73,10 @@ TEST(DcpExiftool, RawTherapeeProfilesReadAsExifToolReadsThem)
         const qmrk_DcpReader::Report rep = qmrk_DcpReader::read(f.readAll(), d);
         ASSERT_EQ(rep.result, qmrk_DcpReader::eRead) << qPrintable(file);
         EXPECT_EQ(rep.skipped, 0) << qPrintable(file);
-        expectMatrix(o, "ColorMatrix1", d.colorMatrix1, file);
-        expectMatrix(o, "ColorMatrix2", d.colorMatrix2, file);
-        expectMatrix(o, "ForwardMatrix1", d.forwardMatrix1, file);
-        expectMatrix(o, "ForwardMatrix2", d.forwardMatrix2, file);
+        expectExiftoolMatrix(o, "ColorMatrix1", d.colorMatrix1, file);
+        expectExiftoolMatrix(o, "ColorMatrix2", d.colorMatrix2, file);
+        expectExiftoolMatrix(o, "ForwardMatrix1", d.forwardMatrix1, file);
+        expectExiftoolMatrix(o, "ForwardMatrix2", d.forwardMatrix2, file);
         EXPECT_EQ(d.lightSource1, o.value("CalibrationIlluminant1").toInt(0)) << qPrintable(file);
         EXPECT_EQ(d.lightSource2, o.value("CalibrationIlluminant2").toInt(0)) << qPrintable(file);
         EXPECT_EQ(d.profileName, o.value("ProfileName").toString()) << qPrintable(file);

@@ -14,7 +14,7 @@ using R = qmrk_DcpReader;
 
 namespace {
 
-std::vector<std::pair<QString, QByteArray>> seedProfiles()
+std::vector<std::pair<QString, QByteArray>> dcpSeeds()
 {
     const double cm[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
     const double fm[3][3] = {{0.7585, 0.1138, 0.0921}, {0.2797, 0.9104, -0.1901}, {0.0235, -0.2677, 1.0693}};
@@ -78,7 +78,7 @@ TEST(DcpFuzzSeeds, SeedsReadBackWhole)
     const QString dir = qEnvironmentVariable("VX_DCP_SEED_DIR");
     if (!dir.isEmpty())
         QDir().mkpath(dir);
-    for (const auto& seed : seedProfiles()) {
+    for (const auto& seed : dcpSeeds()) {
         qmrk_DcpData d;
         const R::Report rep = R::read(seed.second, d);
         EXPECT_EQ(rep.result, R::eRead) << qPrintable(seed.first);

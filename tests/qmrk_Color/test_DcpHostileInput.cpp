@@ -21,7 +21,8 @@
 
 using R = qmrk_DcpReader;
 using D = qmrk_ColorProfileDCP;
-using Ptr = std::unique_ptr<qmrk_ColorProfileIF>;
+using P = qmrk_ColorProfileIF;
+using Ptr = std::unique_ptr<P>;
 
 namespace {
 

@@ -21,14 +21,12 @@ using Ptr = std::unique_ptr<P>;
 
 namespace {
 
-const double kCM1[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
-const double kCM2[3][3] = {{0.6444, -0.0904, -0.0893}, {-0.4563, 1.2308, 0.2535}, {-0.0903, 0.1534, 0.6760}};
 
 QByteArray dualProfile(const QByteArray& name)
 {
     DcpTestWriter w;
-    w.addMatrix(R::eTag_ColorMatrix1, kCM1);
-    w.addMatrix(R::eTag_ColorMatrix2, kCM2);
+    w.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
+    w.addMatrix(R::eTag_ColorMatrix2, kDcpSampleColorMatrix2);
     w.addShort(R::eTag_CalibrationIlluminant1, 17);
     w.addShort(R::eTag_CalibrationIlluminant2, 21);
     if (!name.isEmpty())
@@ -99,7 +97,7 @@ TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
     EXPECT_EQ(a->lightSource2(), 21);
     // A big-endian ("MMCR") file opened by path reads like its little-endian twin.
     DcpTestWriter mm(true);
-    mm.addMatrix(R::eTag_ColorMatrix1, kCM1);
+    mm.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
     mm.addShort(R::eTag_CalibrationIlluminant1, 21);
     mm.addText(R::eTag_ProfileName, "Big endian");
     Ptr big(P::createProfile(vxWriteFile(dir.filePath("mm.dcp"), mm.bytes())));
@@ -109,7 +107,7 @@ TEST(DcpProfile, PathFactoryKeepsNoBytesAndFollowsTheFile)
     EXPECT_EQ(big->dataColorSpace(), P::eColorSpace_RGB);
     double m[3][3];
     ASSERT_TRUE(static_cast<D*>(big.get())->getColorMatrix(m));
-    EXPECT_NEAR(m[1][2], kCM1[1][2], 1e-12);
+    EXPECT_NEAR(m[1][2], kDcpSampleColorMatrix[1][2], 1e-12);
     QFile::remove(unnamed);
     EXPECT_FALSE(b->isValid());
     EXPECT_FALSE(Ptr(P::createProfile(unnamed)));

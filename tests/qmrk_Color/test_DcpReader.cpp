@@ -14,8 +14,6 @@ using R = qmrk_DcpReader;
 
 namespace {
 
-const double kCM1[3][3] = {{0.7058, -0.1129, -0.0798}, {-0.4498, 1.2382, 0.2563}, {-0.0903, 0.2038, 0.6464}};
-const double kCM2[3][3] = {{0.6444, -0.0904, -0.0893}, {-0.4563, 1.2308, 0.2535}, {-0.0903, 0.1534, 0.6760}};
 const double kFM1[3][3] = {{0.7585, 0.1138, 0.0921}, {0.2797, 0.9104, -0.1901}, {0.0235, -0.2677, 1.0693}};
 const double kFM2[3][3] = {{0.7000, 0.2000, 0.0643}, {0.3000, 0.8000, -0.1000}, {0.0100, -0.2000, 1.0000}};
 
@@ -32,8 +30,8 @@ void expectMatrix(const double a[3][3], const double b[3][3], double tol = 1e-12
 DcpTestWriter completeProfile(bool big)
 {
     DcpTestWriter w(big);
-    w.addMatrix(R::eTag_ColorMatrix1, kCM1);
-    w.addMatrix(R::eTag_ColorMatrix2, kCM2);
+    w.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
+    w.addMatrix(R::eTag_ColorMatrix2, kDcpSampleColorMatrix2);
     w.addShort(R::eTag_CalibrationIlluminant1, 17);
     w.addShort(R::eTag_CalibrationIlluminant2, 21);
     w.addText(R::eTag_ProfileName, "Camera X Standard");
@@ -65,8 +63,8 @@ TEST(DcpReader, ReadsEveryTagInBothByteOrders)
         EXPECT_EQ(rep.bigEndian, big);
         EXPECT_EQ(rep.entries, 18);
         EXPECT_EQ(rep.skipped, 0);
-        expectMatrix(d.colorMatrix1, kCM1);
-        expectMatrix(d.colorMatrix2, kCM2);
+        expectMatrix(d.colorMatrix1, kDcpSampleColorMatrix);
+        expectMatrix(d.colorMatrix2, kDcpSampleColorMatrix2);
         expectMatrix(d.forwardMatrix1, kFM1);
         expectMatrix(d.forwardMatrix2, kFM2);
         EXPECT_EQ(d.lightSource1, 17);
@@ -304,20 +302,20 @@ TEST(DcpReader, MatrixInterpolation)
     double m[3][3];
     EXPECT_FALSE(d.colorMatrix(5000, m));
     EXPECT_FALSE(d.cam2xyzOLD(5000, m));
-    qmrk_ColorimetryIF::copy(kCM2, d.colorMatrix2);
+    qmrk_ColorimetryIF::copy(kDcpSampleColorMatrix2, d.colorMatrix2);
     ASSERT_TRUE(d.colorMatrix(5000, m));
-    expectMatrix(m, kCM2);
-    qmrk_ColorimetryIF::copy(kCM1, d.colorMatrix1);
+    expectMatrix(m, kDcpSampleColorMatrix2);
+    qmrk_ColorimetryIF::copy(kDcpSampleColorMatrix, d.colorMatrix1);
     d.lightSource1 = 17;
     d.lightSource2 = 21;
     ASSERT_TRUE(d.colorMatrix(4000, m));
     const double w = d.weightFromTemperature(4000);
-    EXPECT_NEAR(m[1][1], w * kCM1[1][1] + (1 - w) * kCM2[1][1], 1e-12);
+    EXPECT_NEAR(m[1][1], w * kDcpSampleColorMatrix[1][1] + (1 - w) * kDcpSampleColorMatrix2[1][1], 1e-12);
 
     // cam2xyzOLD blends the inverses, not the matrices.
     double i1[3][3], i2[3][3];
-    qmrk_ColorimetryIF::invert(kCM1, i1);
-    qmrk_ColorimetryIF::invert(kCM2, i2);
+    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix, i1);
+    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix2, i2);
     ASSERT_TRUE(d.cam2xyzOLD(4000, m));
     EXPECT_NEAR(m[0][0], w * i1[0][0] + (1 - w) * i2[0][0], 1e-12);
 
@@ -346,7 +344,7 @@ TEST(DcpReader, ShortDataSitInTheEntryItself)
 {
     for (bool big : {false, true}) {
         DcpTestWriter w(big);
-        w.addMatrix(R::eTag_ColorMatrix1, kCM1);
+        w.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
         w.addShort(R::eTag_CalibrationIlluminant1, 21);
         w.addData(R::eTag_ProfileName, 2, 4, QByteArray("Std\0", 4));
         const QByteArray bytes = w.bytes();

@@ -2,6 +2,7 @@
 // that shares no code with LittleCMS), image matching over any layout, and the world mutex.
 
 #include "qmrk_ColorImage.h"
+#include "ColorSpaces.h"
 #include "qmrk_ColorProfile.h"
 #include "qmrk_ColorWorld.h"
 
@@ -27,8 +28,6 @@ using C = qmrk_ColorimetryIF;
 using Img = std::unique_ptr<qmrk_ColorImageIF>;
 using Prof = std::unique_ptr<qmrk_ColorProfileIF>;
 using World = std::unique_ptr<qmrk_ColorWorldIF>;
-constexpr auto kRGB = qmrk_ColorProfileIF::eColorSpace_RGB;
-constexpr auto kLab = qmrk_ColorProfileIF::eColorSpace_Lab;
 constexpr auto kRel = qmrk_ColorWorldIF::eRenderingIntent_RelativeColorimetric;
 
 double deltaE76(const C::LabColor& a, const C::LabColor& b)

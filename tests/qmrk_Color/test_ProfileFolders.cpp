@@ -31,7 +31,7 @@ void put(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QByteArray profile(cmsProfileClassSignature cls, cmsColorSpaceSignature space, const char* description)
+QByteArray iccProfile(cmsProfileClassSignature cls, cmsColorSpaceSignature space, const char* description)
 {
     return icctest::makeRgbProfile(2.1, [&](cmsHPROFILE h) {
         cmsSetDeviceClass(h, cls);
@@ -95,19 +95,19 @@ TEST(ProfileFolders, ListsSortedByNameWithBaseNameFallback)
 {
     const QString icc = dataHome() + "/icc/";
     const QString old = QString::fromLocal8Bit(qgetenv("HOME")) + "/.color/icc/";
-    put(icc + "z.icc", profile(cmsSigInputClass, cmsSigRgbData, "Zeta scanner"));
-    put(icc + "sub/deeper/a.icc", profile(cmsSigInputClass, cmsSigRgbData, "Alpha scanner"));
-    put(icc + "dup1.icc", profile(cmsSigInputClass, cmsSigRgbData, "Same"));
-    put(icc + "dup2.icc", profile(cmsSigInputClass, cmsSigRgbData, "Same"));
-    put(icc + "My.Profile.icc", profile(cmsSigInputClass, cmsSigRgbData, nullptr));
-    put(icc + "gray.icc", profile(cmsSigInputClass, cmsSigGrayData, "Grey scanner"));
-    put(icc + "press.icc", profile(cmsSigOutputClass, cmsSigCmykData, "Press"));
-    put(icc + "wide.icc", profile(cmsSigColorSpaceClass, cmsSigRgbData, "Wide space"));
-    put(icc + "screen.icc", profile(cmsSigDisplayClass, cmsSigRgbData, "Screen"));
-    put(old + "legacy.icc", profile(cmsSigInputClass, cmsSigRgbData, "Legacy"));
+    put(icc + "z.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Zeta scanner"));
+    put(icc + "sub/deeper/a.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Alpha scanner"));
+    put(icc + "dup1.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Same"));
+    put(icc + "dup2.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Same"));
+    put(icc + "My.Profile.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, nullptr));
+    put(icc + "gray.icc", iccProfile(cmsSigInputClass, cmsSigGrayData, "Grey scanner"));
+    put(icc + "press.icc", iccProfile(cmsSigOutputClass, cmsSigCmykData, "Press"));
+    put(icc + "wide.icc", iccProfile(cmsSigColorSpaceClass, cmsSigRgbData, "Wide space"));
+    put(icc + "screen.icc", iccProfile(cmsSigDisplayClass, cmsSigRgbData, "Screen"));
+    put(old + "legacy.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Legacy"));
     put(icc + "notes.txt", "not a profile");
     // A valid header over a broken body: listed, under its file's base name.
-    QByteArray broken = profile(cmsSigInputClass, cmsSigRgbData, "never read");
+    QByteArray broken = iccProfile(cmsSigInputClass, cmsSigRgbData, "never read");
     icctest::be32(broken.data() + 136, 0xFFFFFF00u);
     put(icc + "Broken.v2.icc", broken);
 
