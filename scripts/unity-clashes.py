@@ -67,8 +67,10 @@ def file_level_names(path):
         elif ch == ";":
             head = statement.strip()
             if at_namespace_level:
-                # (a class named before its definition, "class X;", is no declaration of its own)
-                forward = re.match(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+\w+$", head)
+                # (a class named before its definition, "class X;", is no declaration of its own,
+                # nor is "using namespace N;" or "using N::name;")
+                forward = re.match(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+\w+$", head) \
+                    or re.match(r"^using\s+(?:namespace\s+)?[\w:]+$", head)
                 for rx in [] if forward else DECLARATION[1:]:
                     m = rx.match(head + ";")
                     if m and m.group(1) not in NOT_NAMES:

@@ -3,6 +3,7 @@
 
 #include "qmrk_ColorCurve.h"
 #include "qmrk_XmlFile.h"
+#include "vx_test_env.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -153,7 +148,7 @@ TEST(ColorCurve, FilmCurveFileIsByteExactAndWellFormed)
         "        </tableParameters>\n"
         "    </nCurve>\n"
         "</qmrk_ColorCurve>\n";
-    EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+    EXPECT_EQ(vxReadFile(path).toStdString(), expected.toStdString());
     expectWellFormed(path);
 
     qmrk_ColorCurve back(path);
@@ -292,10 +287,10 @@ TEST(ColorCurve, SavingReplacesTheWholeFileOrNothing)
     rgb.addPoint(0, 0, 1);
     rgb.addPoint(1, 1, 1);
     ASSERT_TRUE(rgb.save(path));
-    EXPECT_TRUE(readAll(path).contains("<gCurve>"));
+    EXPECT_TRUE(vxReadFile(path).contains("<gCurve>"));
     // A new save keeps nothing of the old curve.
     ASSERT_TRUE(filmCurve().save(path));
-    const QByteArray film = readAll(path);
+    const QByteArray film = vxReadFile(path);
     EXPECT_FALSE(film.contains("gCurve"));
     EXPECT_EQ(qmrk_ColorCurve(path).type(), QStringLiteral("n"));
 
@@ -305,12 +300,12 @@ TEST(ColorCurve, SavingReplacesTheWholeFileOrNothing)
     bad.setType(QStringLiteral("n\x01"));
     bad.addPoint(0, 0, 0);
     EXPECT_FALSE(bad.save(path));
-    EXPECT_EQ(readAll(path), film);
+    EXPECT_EQ(vxReadFile(path), film);
     // A folder that cannot exist (a file stands in its place).
     EXPECT_FALSE(filmCurve().save(path + QStringLiteral("/curve.xml")));
-    EXPECT_EQ(readAll(path), film);
+    EXPECT_EQ(vxReadFile(path), film);
     // A damaged old file is replaced.
     writeAll(path, "<qmrk_ColorCurve><curveT");
     ASSERT_TRUE(filmCurve().save(path));
-    EXPECT_EQ(readAll(path), film);
+    EXPECT_EQ(vxReadFile(path), film);
 }

@@ -1,6 +1,7 @@
 // Spectral colorimetry: the built-in tables against their published sums and white points, the
 // four integration methods, and resampling, extension and refinement of spectra.
 
+#include "FlatSpectrum.h"
 #include "Spectra.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,6 @@
 #include <cmath>
 
 namespace {
-
-SPECTRUM flat(int start, int end, int increment, double value)
-{
-    SPECTRUM s = {};
-    s.start = start;
-    s.end = end;
-    s.increment = increment;
-    for (int k = 0; k < spectrumSampleCount(s); ++k)
-        s.samples[k] = value;
-    return s;
-}
 
 XYZCol whiteOf(short illuminant, short observer)
 {
@@ -115,7 +105,7 @@ TEST(Spectra, IlluminantTables)
 TEST(Spectra, PerfectReflectorAndFlatSpectra)
 {
     // 380 to 730 nm at 10 nm, extended to the observer's 360 to 780 nm: L* 100 under D50/2.
-    const SPECTRUM white = flat(380, 730, 10, 100);
+    const SPECTRUM white = flatSpectrum(100, 380, 730, 10);
     XYZCol xyz;
     LABCol lab;
     ASSERT_EQ(Spectral2XYZLAB(&white, &xyz, &lab), kSpectralOK);
@@ -131,12 +121,12 @@ TEST(Spectra, PerfectReflectorAndFlatSpectra)
     EXPECT_NEAR(hunter.L, 100.0f, 1e-3);
     EXPECT_NEAR(hunter.a, 0.0f, 1e-2);
     // A grey of 18 %: L* = 116 * 0.18^(1/3) - 16 = 49.50.
-    const SPECTRUM grey = flat(380, 730, 10, 18);
+    const SPECTRUM grey = flatSpectrum(18, 380, 730, 10);
     ASSERT_EQ(Spectral2XYZLAB(&grey, &xyz, &lab), kSpectralOK);
     EXPECT_NEAR(lab.L, 49.496f, 2e-3);
 
     // Equal energy: a flat 50 gives 50, 50, 50.
-    const SPECTRUM fifty = flat(380, 780, 5, 50);
+    const SPECTRUM fifty = flatSpectrum(50, 380, 780, 5);
     ASSERT_EQ(Spectral2XYZ(&fifty, &xyz, Observers, 0), kSpectralOK);
     EXPECT_NEAR(xyz.X, 50.0f, 1e-4);
     EXPECT_NEAR(xyz.Y, 50.0f, 1e-4);
@@ -145,7 +135,7 @@ TEST(Spectra, PerfectReflectorAndFlatSpectra)
     // The table methods do not normalise the illuminant: D50 leaves a perfect reflector a little
     // below Y = 100 (its power weighted by y-bar is below 100), the direct form agrees at 10 nm,
     // and the spectrum form with normalisation gives exactly 100.
-    const SPECTRUM full = flat(360, 780, 10, 100);
+    const SPECTRUM full = flatSpectrum(100, 360, 780, 10);
     XYZCol t, d, s;
     ASSERT_EQ(Spectral2XYZ(&full, &t), kSpectralOK);
     ASSERT_EQ(Spectral2XYZ(&full, &d, true), kSpectralOK);
@@ -157,7 +147,7 @@ TEST(Spectra, PerfectReflectorAndFlatSpectra)
     EXPECT_NEAR(t.X / t.Y, 0.9642f, 1e-3);
 
     // 20 nm data are refined first and land where the 10 nm data do.
-    const SPECTRUM coarse = flat(380, 720, 20, 100);
+    const SPECTRUM coarse = flatSpectrum(100, 380, 720, 20);
     XYZCol c20;
     ASSERT_EQ(Spectral2XYZLAB(&coarse, &c20, &lab), kSpectralOK);
     EXPECT_NEAR(lab.L, 100.0f, 0.05f);
@@ -174,7 +164,7 @@ TEST(Spectra, PerfectReflectorAndFlatSpectra)
 TEST(Spectra, UnsupportedGridsGiveAStatus)
 {
     // 2 nm data fit no observer step: every method says so instead of returning 0, 0, 0.
-    const SPECTRUM fine = flat(400, 640, 2, 50);
+    const SPECTRUM fine = flatSpectrum(50, 400, 640, 2);
     SPECTRUM d50 = {};
     Illu2Spectral(&IlluminantD50, &d50);
     XYZCol xyz{1, 1, 1};
@@ -189,18 +179,18 @@ TEST(Spectra, UnsupportedGridsGiveAStatus)
     EXPECT_EQ(xyz.X, 0.0f);
 
     // A grid read from a file is never trusted.
-    SPECTRUM broken = flat(400, 700, 10, 50);
+    SPECTRUM broken = flatSpectrum(50, 400, 700, 10);
     broken.increment = 0;
     EXPECT_EQ(Spectral2XYZ(&broken, &xyz), kSpectralUnsupported);
-    broken = flat(400, 700, 10, 50);
+    broken = flatSpectrum(50, 400, 700, 10);
     broken.end = 4000;  // 361 samples claimed
     EXPECT_EQ(Spectral2XYZ(&broken, &xyz, Observers, 0), kSpectralUnsupported);
     // No wavelength in common with the observer.
-    const SPECTRUM infrared = flat(800, 900, 5, 50);
+    const SPECTRUM infrared = flatSpectrum(50, 800, 900, 5);
     EXPECT_EQ(Spectral2XYZ(&infrared, &xyz, Observers, 0), kSpectralUnsupported);
 
     // Indices past the tables.
-    const SPECTRUM ok = flat(380, 730, 10, 50);
+    const SPECTRUM ok = flatSpectrum(50, 380, 730, 10);
     EXPECT_EQ(Spectral2XYZ(&ok, &xyz, Illuminants, 10, Observers, 0), kSpectralIndexOutOfRange);
     EXPECT_EQ(Spectral2XYZ(&ok, &xyz, Illuminants, 4, Observers, 2), kSpectralIndexOutOfRange);
     EXPECT_EQ(Spectral2XYZ(&ok, &xyz, Observers, -1), kSpectralIndexOutOfRange);
@@ -210,7 +200,7 @@ TEST(Spectra, UnsupportedGridsGiveAStatus)
 TEST(Spectra, ResampleExtendAndRefine)
 {
     // 400 and 420 nm at 10 and 30: the midpoint at 410 is 20, 31 samples in all.
-    SPECTRUM s = flat(400, 700, 20, 0);
+    SPECTRUM s = flatSpectrum(0, 400, 700, 20);
     s.samples[0] = 10;
     s.samples[1] = 30;
     ASSERT_EQ(Spectral20toSpectral10(&s), kSpectralOK);
@@ -225,14 +215,14 @@ TEST(Spectra, ResampleExtendAndRefine)
     ASSERT_EQ(Spectral10toSpectral5(&s), kSpectralOK);
     EXPECT_EQ(spectrumSampleCount(s), 61);
     EXPECT_EQ(Spectral10toSpectral5(&s), kSpectralOK);  // now 5 nm
-    SPECTRUM longOne = flat(380, 780, 5, 1);
+    SPECTRUM longOne = flatSpectrum(1, 380, 780, 5);
     longOne.increment = 10;
     longOne.end = 380 + 80 * 10;  // 81 samples: 161 would not fit
     EXPECT_EQ(Spectral10toSpectral5(&longOne), kSpectralUnsupported);
     EXPECT_EQ(longOne.increment, 10);
 
     // Picking every second sample from 400 nm on.
-    SPECTRUM r = flat(380, 730, 5, 0);
+    SPECTRUM r = flatSpectrum(0, 380, 730, 5);
     for (int k = 0; k < 71; ++k)
         r.samples[k] = 380 + 5 * k;  // the sample is its own wavelength
     ASSERT_EQ(Spectral2Spectral(&r, 400, 700, 10), kSpectralOK);
@@ -243,7 +233,7 @@ TEST(Spectra, ResampleExtendAndRefine)
     EXPECT_EQ(Spectral2Spectral(&r, 400, 3000, 10), kSpectralUnsupported);  // too many
 
     // Extension repeats the end samples.
-    SPECTRUM e = flat(380, 730, 10, 0);
+    SPECTRUM e = flatSpectrum(0, 380, 730, 10);
     for (int k = 0; k < 36; ++k)
         e.samples[k] = 380 + 10 * k;
     ASSERT_EQ(SpectralExpand(&e, 360, 780), kSpectralOK);
@@ -264,7 +254,7 @@ TEST(Spectra, CurveRefinementFollowsSmoothData)
     // A smooth reflectance at 20 nm: the curve's midpoints lie closer to the true values than
     // the straight-line means, and within the 16-bit curve's resolution of them on a line.
     auto truth = [](double nm) { return 50.0 + 35.0 * std::sin((nm - 400.0) / 60.0); };
-    SPECTRUM s = flat(400, 700, 20, 0);
+    SPECTRUM s = flatSpectrum(0, 400, 700, 20);
     for (int k = 0; k < 16; ++k)
         s.samples[k] = truth(400 + 20 * k);
     SPECTRUM linear = s, curved = s;
@@ -282,13 +272,13 @@ TEST(Spectra, CurveRefinementFollowsSmoothData)
     EXPECT_LT(errCurve, errLinear);
     EXPECT_LT(errCurve / 15, 0.5);
 
-    SPECTRUM ramp = flat(400, 700, 20, 0);
+    SPECTRUM ramp = flatSpectrum(0, 400, 700, 20);
     for (int k = 0; k < 16; ++k)
         ramp.samples[k] = 10 + 5 * k;
     ASSERT_EQ(Spectral20toSpectral10c(&ramp), kSpectralOK);
     for (int k = 0; k < 15; ++k)
         EXPECT_NEAR(ramp.samples[2 * k + 1], 12.5 + 5 * k, 0.02) << k;
-    SPECTRUM tenNm = flat(400, 700, 10, 40);
+    SPECTRUM tenNm = flatSpectrum(40, 400, 700, 10);
     ASSERT_EQ(Spectral10toSpectral5c(&tenNm), kSpectralOK);
     EXPECT_EQ(tenNm.increment, 5);
     EXPECT_NEAR(tenNm.samples[31], 40.0, 0.01);

@@ -11,21 +11,11 @@
 #include <string>
 
 #include "ColorScience/ColorConversions.h"
+#include "FlatSpectrum.h"
 #include "ColorScience/DeltaE.h"
 #include "ColorScience/StatusDensities.h"
 
 namespace {
-
-SPECTRUM flat(double value, int start = 400, int end = 700, int increment = 10)
-{
-    SPECTRUM s = {};
-    s.start = start;
-    s.end = end;
-    s.increment = increment;
-    for (int k = 0; k < spectrumSampleCount(s); ++k)
-        s.samples[k] = value;
-    return s;
-}
 
 using StatusFn = short (*)(const SPECTRUM*, CMYKCol*);
 
@@ -35,7 +25,7 @@ TEST(StatusDensities, FlatSpectraInEveryStatus)
 {
     for (StatusFn f : {Spectral2StatusT, Spectral2StatusE, Spectral2StatusA}) {
         CMYKCol d;
-        SPECTRUM white = flat(100), onePercent = flat(1), black = flat(0);
+        SPECTRUM white = flatSpectrum(100), onePercent = flatSpectrum(1), black = flatSpectrum(0);
         ASSERT_EQ(f(&white, &d), 0);
         for (float v : {d.C, d.M, d.Y, d.K})
             EXPECT_NEAR(v, 0.0f, 1e-5f);
@@ -46,11 +36,11 @@ TEST(StatusDensities, FlatSpectraInEveryStatus)
         ASSERT_EQ(f(&black, &d), 0);
         for (float v : {d.C, d.M, d.Y, d.K})
             EXPECT_FLOAT_EQ(v, 6.0f);
-        SPECTRUM negative = flat(-3);
+        SPECTRUM negative = flatSpectrum(-3);
         ASSERT_EQ(f(&negative, &d), 0);
         EXPECT_TRUE(std::isfinite(d.C) && std::isfinite(d.K));
         // Finer grids are read at the 10 nm points; wider ranges are cut.
-        SPECTRUM fine = flat(1, 380, 730, 5);
+        SPECTRUM fine = flatSpectrum(1, 380, 730, 5);
         ASSERT_EQ(f(&fine, &d), 0);
         EXPECT_NEAR(d.M, 2.0f, 1e-5f);
     }
@@ -82,7 +72,7 @@ TEST(StatusDensities, TenPercentBandReadsEachRow)
         {700, 0, 0, 0.05 / 312.87, 0.80 / 1056.48},
     };
     for (const Row& r : rows) {
-        SPECTRUM s = flat(100);
+        SPECTRUM s = flatSpectrum(100);
         s.samples[(r.nm - 400) / 10] = 10;
         CMYKCol d;
         ASSERT_EQ(Spectral2StatusT(&s, &d), 0);
@@ -94,7 +84,7 @@ TEST(StatusDensities, TenPercentBandReadsEachRow)
         EXPECT_NEAR(d.K, density(r.visual), 1e-5) << r.nm;
     }
     // Status E differs from T in blue only; status A's red starts at 600 nm.
-    SPECTRUM s = flat(100);
+    SPECTRUM s = flatSpectrum(100);
     s.samples[4] = 10;  // 440 nm: the peak of E's blue, not of T's
     CMYKCol t, e;
     Spectral2StatusT(&s, &t);
@@ -107,8 +97,8 @@ TEST(StatusDensities, TenPercentBandReadsEachRow)
 
 TEST(StatusDensities, UnmappableSpectraWriteNothing)
 {
-    const SPECTRUM cases[] = {flat(50, 400, 700, 20), flat(50, 400, 700, 3), flat(50, 410, 700),
-                              flat(50, 400, 690), flat(50, 0, 0, 0), flat(50, 401, 701, 5)};
+    const SPECTRUM cases[] = {flatSpectrum(50, 400, 700, 20), flatSpectrum(50, 400, 700, 3), flatSpectrum(50, 410, 700),
+                              flatSpectrum(50, 400, 690), flatSpectrum(50, 0, 0, 0), flatSpectrum(50, 401, 701, 5)};
     for (StatusFn f : {Spectral2StatusT, Spectral2StatusE, Spectral2StatusA, Spectral2StatusI})
         for (const SPECTRUM& s : cases) {
             CMYKCol d = {7, 7, 7, 7};
@@ -116,7 +106,7 @@ TEST(StatusDensities, UnmappableSpectraWriteNothing)
             EXPECT_EQ(d.C, 7.0f);
             EXPECT_EQ(d.K, 7.0f);
         }
-    SPECTRUM white = flat(100);
+    SPECTRUM white = flatSpectrum(100);
     CMYKCol d = {7, 7, 7, 7};
     EXPECT_EQ(Spectral2StatusI(&white, &d), kSpectralUnsupported);
     EXPECT_EQ(d.Y, 7.0f);
@@ -124,7 +114,7 @@ TEST(StatusDensities, UnmappableSpectraWriteNothing)
 
 TEST(StatusDensities, SpecularExcluded)
 {
-    SPECTRUM in = flat(100, 380, 780, 10), out;
+    SPECTRUM in = flatSpectrum(100, 380, 780, 10), out;
     ASSERT_EQ(Spin2Spex(&in, &out), 0);
     EXPECT_NEAR(out.samples[2], 96.43, 1e-4);   // 400 nm
     EXPECT_NEAR(out.samples[37], 96.25, 1e-4);  // 750 nm
@@ -132,7 +122,7 @@ TEST(StatusDensities, SpecularExcluded)
 
     // Any increment: every sample inside 380-780 nm corrected (linear between the 5 nm rows),
     // those outside kept.
-    SPECTRUM odd = flat(100, 360, 800, 4);
+    SPECTRUM odd = flatSpectrum(100, 360, 800, 4);
     ASSERT_EQ(Spin2Spex(&odd, &out), 0);
     EXPECT_EQ(out.samples[0], 100.0);              // 360 nm
     EXPECT_NEAR(out.samples[5], 96.43, 1e-4);      // 380 nm
@@ -143,8 +133,8 @@ TEST(StatusDensities, SpecularExcluded)
     EXPECT_EQ(out.samples[106], 100.0);            // 784 nm
     EXPECT_EQ(spectrumSampleCount(out), spectrumSampleCount(odd));
 
-    SPECTRUM broken = flat(100, 700, 400, 10);
-    out = flat(1);
+    SPECTRUM broken = flatSpectrum(100, 700, 400, 10);
+    out = flatSpectrum(1);
     EXPECT_EQ(Spin2Spex(&broken, &out), kSpectralUnsupported);
     EXPECT_EQ(out.samples[0], 1.0);
 }
@@ -189,7 +179,7 @@ TEST(StatusDensities, SpectrumSearch)
     ASSERT_EQ(Illu2Spectral(&IlluminantD50, &d50), 0);
     // Targets from real spectra: a grey, a red and a blue.
     const double grey = 40, redLow = 8, redHigh = 70, blueHigh = 50, blueLow = 6;
-    SPECTRUM sources[3] = {flat(grey), flat(redLow), flat(blueLow)};
+    SPECTRUM sources[3] = {flatSpectrum(grey), flatSpectrum(redLow), flatSpectrum(blueLow)};
     for (int k = 20; k < 31; ++k)
         sources[1].samples[k] = redHigh;
     for (int k = 0; k < 10; ++k)
@@ -212,10 +202,10 @@ TEST(StatusDensities, SpectrumSearch)
     }
 
     // Refusals leave out as it was.
-    SPECTRUM out = flat(3);
+    SPECTRUM out = flatSpectrum(3);
     const XYZCol bad = {std::numeric_limits<float>::quiet_NaN(), 10, 10};
     EXPECT_EQ(XYZ2Spectral_iterate(&bad, &out, &d50, Observers, 0), kSpectralUnsupported);
-    SPECTRUM dark = flat(0, 380, 780, 5);
+    SPECTRUM dark = flatSpectrum(0, 380, 780, 5);
     const XYZCol grey20 = {19.3f, 20, 16.5f};
     EXPECT_EQ(XYZ2Spectral_iterate(&grey20, &out, &dark, Observers, 0), kSpectralUnsupported);
     EXPECT_EQ(out.samples[0], 3.0);

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,6 +25,10 @@ struct CgatsParse
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// A message handler that drops every message: the parsers' warnings about hostile input would
+// flood the test log.
+inline void silentMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The error text as Latin-1 bytes, for readable failure messages.
 inline std::string errors(const QString& text) { return text.toStdString(); }

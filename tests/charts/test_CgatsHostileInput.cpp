@@ -21,12 +21,10 @@
 
 namespace {
 
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 class CgatsHostileInput : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous = qInstallMessageHandler(silent); }
+    void SetUp() override { previous = qInstallMessageHandler(silentMessages); }
     void TearDown() override { qInstallMessageHandler(previous); }
     QtMessageHandler previous = nullptr;
 };

@@ -11,9 +11,9 @@ using P = CgatsParse<ISO12642_Parser>;
 
 namespace {
 
-const char kHeader[] = "CGATS.17\nORIGINATOR \"test\"\nDESCRIPTOR \"d\"\nCREATED \"2024\"\n";
+const char kParserHeader[] = "CGATS.17\nORIGINATOR \"test\"\nDESCRIPTOR \"d\"\nCREATED \"2024\"\n";
 
-QByteArray text(const char* body, bool header = true) { return (header ? QByteArray(kHeader) : QByteArray("CGATS.17\n")) + body; }
+QByteArray text(const char* body, bool header = true) { return (header ? QByteArray(kParserHeader) : QByteArray("CGATS.17\n")) + body; }
 
 const char kGoodBody[] = "NUMBER_OF_FIELDS 3\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A\nEND_DATA_FORMAT\n"
                          "NUMBER_OF_SETS 2\nBEGIN_DATA\nA1 50.5 -3\nA2 60,25 4\nEND_DATA\n";

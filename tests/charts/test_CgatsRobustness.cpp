@@ -33,8 +33,6 @@ uint32_t nextRandom(uint32_t& state)
     return state >> 8;
 }
 
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 void exercise(const QByteArray& text)
 {
     {
@@ -62,7 +60,7 @@ void exercise(const QByteArray& text)
 
 TEST(CgatsRobustness, TruncatedAndMutatedTexts)
 {
-    const QtMessageHandler previous = qInstallMessageHandler(silent);
+    const QtMessageHandler previous = qInstallMessageHandler(silentMessages);
     uint32_t state = 12345;
     static const char kInteresting[] = "\"#\n\r\t ,.-0123456789_:\xff\xe4\0";
     for (const char* seed : kSeeds) {

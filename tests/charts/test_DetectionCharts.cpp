@@ -10,30 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CalculateMask.h"
-#include "DetectionChartImage.h"
+#include "DetectCorners.h"
 
 namespace {
 
 using namespace detection_test;
 
-struct Outcome
-{
-    int status = 0;
-    double x[4] = {0, 1, 0, 1};
-    double y[4] = {0, 0, 1, 1};
-};
-
-Outcome detect(const ChartImage& img, int columns, int rows)
-{
-    std::vector<unsigned int> pixels = img.pixels;   // the detection white-balances in place
-    Outcome o;
-    o.status = CalculateMask(pixels.data(), img.width, img.height, o.x, o.y, 4, rows, columns);
-    return o;
-}
-
 // Largest distance, in pixels, between a found corner and the true one.
-double cornerError(const ChartImage& img, const Outcome& o)
+double cornerError(const ChartImage& img, const FoundCorners& o)
 {
     double worst = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -145,7 +129,7 @@ TEST_P(DetectionLayouts, FindsTheFieldAndNeverWrongCorners)
     for (double pitch : c.pitches) {
         for (double angle : kAngles) {
             const ChartImage img = makeChartImage(layoutFor(c, pitch, angle, seed++));
-            const Outcome o = detect(img, c.columns, c.rows);
+            const FoundCorners o = detect(img, c.columns, c.rows);
             const double tolerance = 0.25 * std::min(pitch, pitch * c.aspect);
             const double err = o.status == 0 ? cornerError(img, o) : -1.0;
             if (o.status == 0 && err < tolerance) {
@@ -192,10 +176,10 @@ TEST(DetectionCharts, SameCornersOnRepeatAndAfterAnotherImage)
     const LayoutCase& strip = layoutNamed("21x1 grey, last step lost");
     const ChartImage a = makeChartImage(layoutFor(grid, 17, 3.0, 11));
     const ChartImage b = makeChartImage(layoutFor(strip, 20, -10.0, 12));
-    const Outcome first = detect(a, grid.columns, grid.rows);
-    const Outcome again = detect(a, grid.columns, grid.rows);
+    const FoundCorners first = detect(a, grid.columns, grid.rows);
+    const FoundCorners again = detect(a, grid.columns, grid.rows);
     detect(b, strip.columns, strip.rows);   // an image with a different lattice in between
-    const Outcome after = detect(a, grid.columns, grid.rows);
+    const FoundCorners after = detect(a, grid.columns, grid.rows);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(first.x[i], again.x[i]);
         EXPECT_EQ(first.y[i], again.y[i]);
@@ -212,7 +196,7 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
     ChartLayout noRef = layoutFor(big, 20, 0.0, 21);
     noRef.colours[size_t(12 * 24 + 13)] = {150, 150, 150};
     const ChartImage noRefImage = makeChartImage(noRef);
-    const Outcome o = detect(noRefImage, big.columns, big.rows);
+    const FoundCorners o = detect(noRefImage, big.columns, big.rows);
     EXPECT_EQ(o.status, 0);
     EXPECT_LT(cornerError(noRefImage, o), 0.25 * 20);
 
@@ -220,9 +204,9 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
     // makes of the checker's blues. The answer is -1 with the corners as the caller preset
     // them, never a grid over the frame.
     const LayoutCase& checker = layoutNamed("6x4");
-    const Outcome wrongLayout = detect(makeChartImage(layoutFor(checker, 40, 3.0, 24)), big.columns, big.rows);
+    const FoundCorners wrongLayout = detect(makeChartImage(layoutFor(checker, 40, 3.0, 24)), big.columns, big.rows);
     EXPECT_EQ(wrongLayout.status, -1);
-    const Outcome preset;
+    const FoundCorners preset;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(wrongLayout.x[i], preset.x[i]);
         EXPECT_EQ(wrongLayout.y[i], preset.y[i]);
@@ -237,7 +221,7 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
         ChartLayout dark = layoutFor(grid, 20, angle, 22);
         for (int r = 0; r < grid.rows; ++r)
             dark.colours[size_t(r * grid.columns)] = {16, 16, 16};
-        const Outcome f = detect(makeChartImage(dark), grid.columns, grid.rows);
+        const FoundCorners f = detect(makeChartImage(dark), grid.columns, grid.rows);
         EXPECT_EQ(f.status, -1) << angle;
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(f.x[i], preset.x[i]) << angle;
@@ -252,7 +236,7 @@ TEST(DetectionCharts, LayoutRulesThatFindNoGeometry)
         for (int r = 0; r < grid.rows; ++r)
             inner.colours[size_t(r * grid.columns + 7)] = {16, 16, 16};
         const ChartImage img = makeChartImage(inner);
-        const Outcome f = detect(img, grid.columns, grid.rows);
+        const FoundCorners f = detect(img, grid.columns, grid.rows);
         EXPECT_EQ(f.status, 0) << angle;
         EXPECT_LT(cornerError(img, f), 0.25 * 20) << angle;
     }

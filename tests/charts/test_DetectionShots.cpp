@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "CalculateMask.h"
 #include "ChartShot.h"
+#include "DetectCorners.h"
 
 namespace {
 
@@ -44,23 +44,8 @@ const std::vector<NamedShotChart>& charts()
     return table;
 }
 
-struct Answer
-{
-    int status = 0;
-    double x[4] = {0, 1, 0, 1};
-    double y[4] = {0, 0, 1, 1};
-};
-
-Answer detect(const ChartImage& img, int columns, int rows)
-{
-    std::vector<unsigned int> pixels = img.pixels;   // the detection white-balances in place
-    Answer a;
-    a.status = CalculateMask(pixels.data(), img.width, img.height, a.x, a.y, 4, rows, columns);
-    return a;
-}
-
 // The largest distance of a corner from the true one, in pitches at that corner.
-double cornerErrorInPitches(const ChartShotImage& shot, const Answer& a)
+double cornerErrorInPitches(const ChartShotImage& shot, const FoundCorners& a)
 {
     double worst = 0.0;
     for (int k = 0; k < 4; ++k) {
@@ -101,7 +86,7 @@ TEST_P(DetectionShots, FoundWithinAQuarterPitchAndNeverWrong)
     for (int s = 0; s < kShots; ++s) {
         const ShotConditions conditions = shotConditions(unsigned(1000 + s));
         const ChartShotImage shot = makeChartShot(&c.chart, conditions);
-        const Answer a = detect(shot.image, c.chart.columns, c.chart.rows);
+        const FoundCorners a = detect(shot.image, c.chart.columns, c.chart.rows);
         const double err = a.status == 0 ? cornerErrorInPitches(shot, a) : -1.0;
         if (a.status == 0 && err < 0.25) {
             ++found;
@@ -158,8 +143,8 @@ TEST_P(DetectionNoChart, AnswersNotFoundAtEveryQuarterTurn)
         conditions.clutter = conditions.squaresOnly ? 30 : 15;
         const ChartShotImage shot = makeChartShot(nullptr, conditions);
         for (int q = 0; q < 4; ++q) {
-            const Answer a = detect(turnedImage(shot.image, q), layout.columns, layout.rows);
-            const Answer preset;
+            const FoundCorners a = detect(turnedImage(shot.image, q), layout.columns, layout.rows);
+            const FoundCorners preset;
             bool unchanged = true;
             for (int k = 0; k < 4; ++k)
                 unchanged = unchanged && a.x[k] == preset.x[k] && a.y[k] == preset.y[k];

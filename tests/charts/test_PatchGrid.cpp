@@ -27,12 +27,6 @@ namespace {
 
 QString sandboxPath(const char* name) { return QString::fromStdString(vxTestSandbox()) + QLatin1Char('/') + name; }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A grid of rows x columns on the rectangle (x0, y0) .. (x1, y1), reset as the job resets it.
 PatchGrid rectangleGrid(int rows, int columns, int x0, int y0, int x1, int y1)
 {
@@ -445,9 +439,9 @@ TEST(PatchGrid, RestoreFileOfTheBareGridAndBadLines)
     QByteArray expected;
     for (int i = 0; i < 9; ++i) expected += "POSITION\t" + QByteArray::number(i) + "\t0\t0\t0\n";
     expected += "SELECTIONSTATUS\tSTAGEONE\n";
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(vxReadFile(path), expected);
     ASSERT_TRUE(g.saveToFile(path, QString(), -1, true));
-    EXPECT_EQ(readAll(path), expected + expected);
+    EXPECT_EQ(vxReadFile(path), expected + expected);
 
     const QString bad = sandboxPath("bad.rst");
     ASSERT_FALSE(vxWriteFile(bad, "POSITION\t9\t1\t2\t1\nPOSITION\t3\t5\nPOSITION\t2\tx\t1\t0\n"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "LcmsIt8.h"
+
 #include "CgatsTestSupport.h"
 #include "Patch.h"
 #include "TargetTestSupport.h"
@@ -370,11 +372,6 @@ TEST(Target, SpectraGiveTheLabOfSpec2cie)
         }
     }
 }
-
-struct It8Deleter
-{
-    void operator()(void* h) const { cmsIT8Free(h); }
-};
 
 TEST(Target, ColorCheckerReferenceAsLittleCmsReadsIt)
 {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "LcmsIt8.h"
+
 #include "Patch.h"
 #include "TargetTestSupport.h"
 #include "vx_test_env.h"
@@ -70,16 +72,10 @@ struct ProfileRun
     }
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The data lines of a file, each split at its tabs (the empty field after the last tab dropped).
 std::vector<QList<QByteArray>> dataLines(const QString& path)
 {
-    const QList<QByteArray> lines = readAll(path).split('\n');
+    const QList<QByteArray> lines = vxReadFile(path).split('\n');
     std::vector<QList<QByteArray>> out;
     bool inData = false;
     for (const QByteArray& line : lines) {
@@ -97,19 +93,13 @@ std::vector<QList<QByteArray>> dataLines(const QString& path)
     return out;
 }
 
-struct It8Deleter
-{
-    void operator()(void* h) const { cmsIT8Free(h); }
-};
-using It8 = std::unique_ptr<void, It8Deleter>;
-
 TEST(MeasurementFiles, HeadersOfTheFirstCall)
 {
     auto t = sampledTarget(2, 3, 3);
     ProfileRun run;
     ASSERT_TRUE(run.save(*t, true, true));
     EXPECT_FALSE(run.dataError);
-    EXPECT_EQ(readAll(run.reference).toStdString(),
+    EXPECT_EQ(vxReadFile(run.reference).toStdString(),
               std::string("IS12642\nDESCRIPTOR\t\"Quellmarke vexa\"\nMATERIAL\t\"Quellmarke vexa\"\n"
                          "MANUFACTURER\t\"Quellmarke vexa\"\nILLUMINANT\t\"CIE_D50\"\nOBSERVER\t\"2\"\n"
                          "CREATED\t\"xxx\"\nPROD_DATE\t\"xxx\"\nSERIAL\t\"Quellmarke vexa\"\nNUMBER_OF_FIELDS\t5\n"
@@ -118,7 +108,7 @@ TEST(MeasurementFiles, HeadersOfTheFirstCall)
                          "0\tN\t 10.00\t -5.00\t-20.00\t\n1\tN\t 11.00\t -4.00\t-18.00\t\n"
                          "2\tN\t 12.00\t -3.00\t-16.00\t\n3\tN\t 13.00\t -2.00\t-14.00\t\n"
                          "4\tN\t 14.00\t -1.00\t-12.00\t\n5\tN\t 15.00\t -0.00\t-10.00\t\nEND_DATA\n"));
-    EXPECT_EQ(readAll(run.device).toStdString(),
+    EXPECT_EQ(vxReadFile(run.device).toStdString(),
               std::string("IS12642\nDESCRIPTOR\t\"Quellmarke vexa\"\nMATERIAL\t\"Quellmarke vexa\"\n"
                          "MANUFACTURER\t\"Quellmarke vexa\"\nCREATED\t\"xxx\"\nPROD_DATE\t\"xxx\"\n"
                          "SERIAL\t\"Quellmarke vexa\"\nKEYWORD\t\"CONTROL\"\nNUMBER_OF_FIELDS\t5\n"
@@ -137,14 +127,14 @@ TEST(MeasurementFiles, TwoTargetsShareOnePairOfFiles)
     ASSERT_TRUE(run.save(*first, true, false));
     EXPECT_EQ(run.setNumber, 24u);
     for (const QString& path : {run.reference, run.device}) {
-        const QByteArray text = readAll(path);
+        const QByteArray text = vxReadFile(path);
         EXPECT_TRUE(text.contains("\nNUMBER_OF_SETS\t    24\n")) << path.toStdString();
         EXPECT_FALSE(text.contains("END_DATA\n")) << path.toStdString();
     }
     ASSERT_TRUE(run.save(*second, false, true));
     EXPECT_EQ(run.setNumber, 72u);
     for (const QString& path : {run.reference, run.device}) {
-        const QByteArray text = readAll(path);
+        const QByteArray text = vxReadFile(path);
         EXPECT_TRUE(text.contains("\nNUMBER_OF_SETS\t    72\n")) << path.toStdString();
         EXPECT_EQ(text.count("END_DATA\n"), 1) << path.toStdString();
         EXPECT_TRUE(text.endsWith("\nEND_DATA\n"));
@@ -311,7 +301,7 @@ TEST(MeasurementFiles, SpectralColumns)
         auto t = make();
         ProfileRun run;
         ASSERT_TRUE(run.save(*t, true, true));
-        const QByteArray text = readAll(run.reference);
+        const QByteArray text = vxReadFile(run.reference);
         EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS\t36\n"));
         QByteArray names = "SAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\tLAB_B\t";
         for (int w = 400; w <= 700; w += 10) names += "R_" + QByteArray::number(w) + "\t";
@@ -345,8 +335,8 @@ TEST(MeasurementFiles, SpectralColumns)
         ProfileRun run;
         run.noSpectra = true;
         ASSERT_TRUE(run.save(*t, true, true));
-        EXPECT_TRUE(readAll(run.reference).contains("NUMBER_OF_FIELDS\t5\n"));
-        EXPECT_TRUE(readAll(run.reference).contains("\nSAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\tLAB_B\n"));
+        EXPECT_TRUE(vxReadFile(run.reference).contains("NUMBER_OF_FIELDS\t5\n"));
+        EXPECT_TRUE(vxReadFile(run.reference).contains("\nSAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\tLAB_B\n"));
         const auto lines = dataLines(run.reference);
         EXPECT_EQ(lines[0].size(), 5);
     }
@@ -358,7 +348,7 @@ TEST(MeasurementFiles, ChannelCounts)
         auto t = sampledTarget(1, 2, 4);
         ProfileRun run;
         ASSERT_TRUE(run.save(*t, true, true));
-        const QByteArray text = readAll(run.device);
+        const QByteArray text = vxReadFile(run.device);
         EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS\t6\n"));
         EXPECT_TRUE(text.contains("\nSAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\tMCLR_4\n"));
         EXPECT_EQ(dataLines(run.device)[1][5], "  8.00");
@@ -368,7 +358,7 @@ TEST(MeasurementFiles, ChannelCounts)
         auto t = sampledTarget(1, 2, 1);
         ProfileRun run;
         ASSERT_TRUE(run.save(*t, true, true));
-        EXPECT_TRUE(readAll(run.device).contains("NUMBER_OF_FIELDS\t5\n"));
+        EXPECT_TRUE(vxReadFile(run.device).contains("NUMBER_OF_FIELDS\t5\n"));
         const auto lines = dataLines(run.device);
         ASSERT_EQ(lines[1].size(), 5);
         EXPECT_EQ(lines[1][2], "  2.00");
@@ -415,7 +405,7 @@ TEST(MeasurementFiles, IlluminantAndObserver)
         run.illuminantPath = c.path;
         run.observer = c.observer;
         ASSERT_TRUE(run.save(*t, true, true)) << c.illuminantLine;
-        const QByteArray text = readAll(run.reference);
+        const QByteArray text = vxReadFile(run.reference);
         EXPECT_TRUE(text.contains(c.illuminantLine)) << c.illuminantLine;
         EXPECT_TRUE(text.contains(c.observerLine)) << c.observerLine;
         It8 it8(cmsIT8LoadFromFile(nullptr, run.reference.toLocal8Bit().constData()));
@@ -543,10 +533,10 @@ TEST(MeasurementFiles, LaterTargetsKeepToTheHeaders)
         auto second = sampledTarget(1, 3, 4);
         ProfileRun run;
         ASSERT_TRUE(run.save(*first, true, false));
-        const QByteArray before = readAll(run.device);
+        const QByteArray before = vxReadFile(run.device);
         EXPECT_FALSE(run.save(*second, false, true));
         EXPECT_TRUE(run.dataError);
-        EXPECT_EQ(readAll(run.device), before);
+        EXPECT_EQ(vxReadFile(run.device), before);
         EXPECT_EQ(run.setNumber, 3u);
     }
     {
@@ -570,13 +560,13 @@ TEST(MeasurementFiles, LaterTargetsKeepToTheHeaders)
         ProfileRun run;
         ASSERT_TRUE(run.save(*first, true, false));
         run.setNumber = 999995;
-        const QByteArray before = readAll(run.reference);
+        const QByteArray before = vxReadFile(run.reference);
         EXPECT_FALSE(run.save(*second, false, true));
         EXPECT_TRUE(run.dataError);
-        EXPECT_EQ(readAll(run.reference), before);
+        EXPECT_EQ(vxReadFile(run.reference), before);
         run.setNumber = 999993;
         EXPECT_TRUE(run.save(*second, false, true));
-        EXPECT_TRUE(readAll(run.reference).contains("NUMBER_OF_SETS\t999999\n"));
+        EXPECT_TRUE(vxReadFile(run.reference).contains("NUMBER_OF_SETS\t999999\n"));
     }
 }
 

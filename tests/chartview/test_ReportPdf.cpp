@@ -18,12 +18,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -125,7 +119,7 @@ TEST_F(ReportPdf, CreatorPagesAndTexts)
     const QString pdf = m_dir + "/report.pdf";
     QString error;
     ASSERT_TRUE(save(r, pdf, &error)) << error.toStdString();
-    EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(vxReadFile(pdf).startsWith("%PDF"));
 
     const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).out);
     EXPECT_TRUE(QRegularExpression("(^|\n)Creator: +Quellmarke vexa5\n").match(info).hasMatch()) << info.toStdString();
@@ -206,18 +200,18 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
     const QByteArray userPage = "<html><body>my own page</body></html>\n";
     ASSERT_FALSE(vxWriteFile(m_dir + "/report.html", userPage).isEmpty());
     ASSERT_TRUE(save(reportRecord(2), m_dir + "/report.pdf"));
-    EXPECT_EQ(readAll(m_dir + "/report.html"), userPage);
+    EXPECT_EQ(vxReadFile(m_dir + "/report.html"), userPage);
     EXPECT_EQ(entries(m_dir), (QStringList{"report.html", "report.pdf"}));
 
     // An upper-case suffix.
     ASSERT_TRUE(save(reportRecord(2), m_dir + "/R.PDF"));
-    EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
+    EXPECT_TRUE(vxReadFile(m_dir + "/R.PDF").startsWith("%PDF"));
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
 
     // A PDF already at the path is replaced by the new one.
     ASSERT_FALSE(vxWriteFile(m_dir + "/R.PDF", "old").isEmpty());
     ASSERT_TRUE(save(reportRecord(1), m_dir + "/R.PDF"));
-    EXPECT_TRUE(readAll(m_dir + "/R.PDF").startsWith("%PDF"));
+    EXPECT_TRUE(vxReadFile(m_dir + "/R.PDF").startsWith("%PDF"));
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
 }
 
@@ -265,7 +259,7 @@ TEST_F(ReportPdf, FailuresWriteNothing)
     QString error;
     EXPECT_FALSE(vx_Report::printHtmlFile(m_work + "/no-such-page.html", m_dir + "/old.pdf", &error));
     EXPECT_EQ(error.toStdString(), "The report page could not be loaded.");
-    EXPECT_EQ(readAll(m_dir + "/old.pdf"), older);
+    EXPECT_EQ(vxReadFile(m_dir + "/old.pdf"), older);
     EXPECT_EQ(entries(m_dir), (QStringList{"folder.pdf", "old.pdf"}));
     EXPECT_TRUE(entries(m_dir + "/folder.pdf").isEmpty());
 }

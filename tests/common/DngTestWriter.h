@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "vx_test_env.h"
 
 struct DngSpec
 {
@@ -124,4 +127,11 @@ inline QByteArray makeDng(const DngSpec& s)
             file += first + second + pixels;
     }
     return file;
+}
+
+// Writes the DNG to a file of the test's private folder; its path, empty on failure.
+inline QString writeDng(const std::string& name, const DngSpec& s)
+{
+    const QByteArray bytes = makeDng(s);
+    return QString::fromStdString(vxWriteSandboxFile(name, bytes.toStdString()));
 }

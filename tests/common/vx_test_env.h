@@ -11,6 +11,9 @@ const std::string& vxTestSandbox();
 // Writes bytes to a file of the sandbox (name relative to it); returns its path, empty on failure.
 std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes);
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray vxReadFile(const QString& path);
+
 // Writes bytes to path; returns the path, empty on failure.
 QString vxWriteFile(const QString& path, const QByteArray& bytes);
 

@@ -43,6 +43,12 @@ class ShardVariablesDropped : public ::testing::EmptyTestEventListener
 
 const std::string& vxTestSandbox() { return gSandbox; }
 
+QByteArray vxReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString vxWriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

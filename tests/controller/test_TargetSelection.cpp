@@ -43,12 +43,6 @@ void clickAt(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
                       item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFile)
 {
     gSelectionProblems.clear();
@@ -74,7 +68,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         QQuickItem* content = window->contentItem();
 
         const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
-        const QByteArray before = fileBytes(jobFile);
+        const QByteArray before = vxReadFile(jobFile);
         ASSERT_FALSE(before.isEmpty());
         ASSERT_TRUE(vexaSingleton.setCurrentJob(cSampleJobName, "edit", false));
         vexaSingleton.refreshCurrentJob4UI();
@@ -111,7 +105,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         // BACK: the job as saved, the file untouched
         clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(content, "manageJobs")->isVisible(); }, kVxWaitMs));
-        EXPECT_EQ(fileBytes(jobFile), before);
+        EXPECT_EQ(vxReadFile(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
     });

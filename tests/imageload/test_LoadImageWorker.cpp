@@ -6,6 +6,7 @@
 #include "Image.h"
 #include "ImageTestFiles.h"
 #include "vx_LoadImageWorker.h"
+#include "vx_test_env.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -105,12 +106,6 @@ QString chartProfile(const std::string& name, const std::string& text)
     return path;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(LoadImageWorker, TiffProgressAndHandOver)
@@ -154,7 +149,7 @@ TEST(LoadImageWorker, ChartTextAndChartProfile)
     const WorkerRun p = runWorker(fromProfile, icc);
     ASSERT_EQ(p.success, std::vector<bool>{true});
     EXPECT_EQ(fromProfile.imageSize(), QSize(640, 440));
-    EXPECT_EQ(QByteArray(fromProfile.iccProfile(), int(fromProfile.iccProfileSize())), fileBytes(icc));
+    EXPECT_EQ(QByteArray(fromProfile.iccProfile(), int(fromProfile.iccProfileSize())), vxReadFile(icc));
     EXPECT_TRUE(QDir(workFolder()).entryList(QDir::Files).isEmpty());
 }
 
@@ -164,7 +159,7 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
     Image target;
     ASSERT_EQ(target.loadImage(writeTiff("before.tif", s), false), Image::eLoaded);
     const QString noTarg = chartProfile("plain.icc", "");
-    const QString dcp = vxWriteFile(sandboxPath("camera.dcp"), fileBytes(noTarg));
+    const QString dcp = vxWriteFile(sandboxPath("camera.dcp"), vxReadFile(noTarg));
     const QString text = QString::fromStdString(vxWriteSandboxFile("lab.txt", chartText(numberedPatches(4), "", "", "LAB_L LAB_A LAB_B")));
     // Each failure says why.
     const std::pair<QString, const char*> failures[] = {
@@ -173,7 +168,7 @@ TEST(LoadImageWorker, FailuresLeaveTheTargetUntouched)
         {text, ImageLoadError::kNoChartData},
         {sandboxPath("missing.tif"), ImageLoadError::kMissing},
         {sandboxPath("broken.icc"), ImageLoadError::kNotImage},
-        {vxWriteFile(sandboxPath("cut.tif"), fileBytes(sandboxPath("before.tif")).left(100)), ImageLoadError::kTruncated},
+        {vxWriteFile(sandboxPath("cut.tif"), vxReadFile(sandboxPath("before.tif")).left(100)), ImageLoadError::kTruncated},
     };
     for (const auto& [path, reason] : failures) {
         const WorkerRun run = runWorker(target, path);

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString writeDng(const std::string& name, const DngSpec& s)
-{
-    return vxWriteFile(sandboxPath(name), makeDng(s));
-}
-
 // dcraw_emu's 16-bit linear raw-colour TIFF of the file, loaded unreduced through our TIFF reader.
 bool referenceDecode(const QString& dng, Image* out)
 {

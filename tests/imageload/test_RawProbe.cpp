@@ -40,11 +40,6 @@ QString probeScript(const std::string& name, const QByteArray& body)
     return path;
 }
 
-QString writeDng(const std::string& name, const DngSpec& s)
-{
-    return vxWriteFile(sandboxPath(name), makeDng(s));
-}
-
 } // namespace
 
 TEST(RawProbe, CrashingFileFailsWithMessage)

@@ -15,6 +15,7 @@
 
 #include "vx_Application.h"
 #include "vx_test_log.h"
+#include "vx_jobTargets.h"
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
 #include "xmlhelper.h"
@@ -86,4 +87,13 @@ inline vx_targetInfo* makeTarget(const QString& name, int multiplicity = 1)
 inline QString referenceData(int fields)
 {
     return QStringLiteral("CGATS.17\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\nSAMPLE_ID\nEND_DATA_FORMAT\n").arg(fields);
+}
+
+// "A", "A+" for a clone, in list order.
+inline QString layout(const vx_jobTargets& targets)
+{
+    QStringList names;
+    for (const vx_targetInfo* t : targets.mTargetInfos)
+        names << t->mName + (t->mIsClone ? "+" : "");
+    return names.join(' ');
 }

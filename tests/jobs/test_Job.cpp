@@ -31,14 +31,6 @@ public:
 
 QList<int> eight(int n) { return QList<int>() << n << n << n << n << n << n << n << n; }
 
-QString layout(const vx_Job& job)
-{
-    QStringList names;
-    for (const vx_targetInfo* t : job.mTargets.mTargetInfos)
-        names << t->mName + (t->mIsClone ? "+" : "");
-    return names.join(' ');
-}
-
 } // namespace
 
 TEST(Job, NewJob)
@@ -111,9 +103,9 @@ TEST(Job, CloneCases)
         job.checkCloneTargets();  // clones present before the case's own check
         job.expertSettings()->valueChanged("cameraIlluminant", c.cameraIlluminant, false);
         job.checkCloneTargets();
-        EXPECT_EQ(layout(job), c.expected) << c.multiplicity << " " << c.cameraIlluminant;
+        EXPECT_EQ(layout(job.mTargets), c.expected) << c.multiplicity << " " << c.cameraIlluminant;
         job.uncloneTargets();
-        EXPECT_EQ(layout(job), "A B");
+        EXPECT_EQ(layout(job.mTargets), "A B");
     }
 }
 

@@ -16,15 +16,6 @@ vx_targetInfo* target(const QString& name, int multiplicity = 1)
     return t;
 }
 
-// "A", "A+" for a clone, in list order.
-QString layout(const vx_jobTargets& targets)
-{
-    QStringList names;
-    for (const vx_targetInfo* t : targets.mTargetInfos)
-        names << t->mName + (t->mIsClone ? "+" : "");
-    return names.join(' ');
-}
-
 // Reads every targetdescription below root, as the job file reader does.
 void readTargets(const QDomElement& root, vx_jobTargets& targets)
 {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "CollectData.h"
+#include "ColorScience/Curves.h"
+#include "PreparationTestSets.h"
 #include "ColorScience/ColorConversions.h"
 
 using LabOf = std::function<LABCol(float c, float m, float y, float k)>;
@@ -70,9 +72,10 @@ inline bool sameBytes(const CollectData* a, const CollectData* b)
            && a->kLevelCount == b->kLevelCount;
 }
 
-inline std::unique_ptr<CollectData> copyOf(const CollectData* s)
+// Three curves of 256 points sharing one status, as the operations fitting a curve per channel take them.
+struct ThreeCurves
 {
-    auto c = std::make_unique<CollectData>();
-    s->mCopy(c.get());
-    return c;
-}
+    short status = 0;
+    Curves a{256, &status}, b{256, &status}, c{256, &status};
+    Curves* all[3] = {&a, &b, &c};
+};

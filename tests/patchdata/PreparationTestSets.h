@@ -63,3 +63,14 @@ inline std::string controlsOf(const CollectData* s)
         out += std::string(i ? " " : "") + s->colors[i].control;
     return out;
 }
+
+// A copy of a set, to compare with after an operation that must leave it alone.
+inline std::unique_ptr<CollectData> copyOf(const CollectData* s)
+{
+    auto c = std::make_unique<CollectData>();
+    s->mCopy(c.get());
+    return c;
+}
+
+// A neutral grey of medium lightness.
+const LABCol kGrey = {50.0f, 0.0f, 0.0f};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "LcmsIt8.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -25,11 +27,6 @@ bool exists(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-
-struct It8Deleter
-{
-    void operator()(void* h) const { cmsIT8Free(h); }
-};
 
 // Values read as float keep about 7 digits.
 void expectClose(double ours, double theirs, const std::string& where)

@@ -7,7 +7,6 @@
 
 namespace {
 
-const LABCol kGrey = {50.0f, 0.0f, 0.0f};
 
 CollectData* fresh(std::unique_ptr<CollectData>& holder)
 {

@@ -10,13 +10,6 @@
 
 namespace {
 
-struct ThreeCurves
-{
-    short status = 0;
-    Curves a{256, &status}, b{256, &status}, c{256, &status};
-    Curves* all[3] = {&a, &b, &c};
-};
-
 const SPECTRUM kNone = {};
 
 // A linear, non-neutral colour that stays below L* 100 when the paper is extrapolated to -10.

@@ -9,7 +9,6 @@
 
 namespace {
 
-const LABCol kGrey = {50.0f, 0.0f, 0.0f};
 
 float cell(const CollectData* s, int row, int column)
 {

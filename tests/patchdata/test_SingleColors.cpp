@@ -70,13 +70,6 @@ TEST(SingleColors, MovesPatchesThatOnlyRepeatInformation)
 
 namespace {
 
-struct ThreeCurves
-{
-    short status = 0;
-    Curves a{256, &status}, b{256, &status}, c{256, &status};
-    Curves* all[3] = {&a, &b, &c};
-};
-
 }  // namespace
 
 TEST(SingleColors, ChromaPlusPatches)

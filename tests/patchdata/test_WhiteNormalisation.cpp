@@ -50,13 +50,6 @@ bool sameRecords(const CollectData* a, const CollectData* b)
     return a->count == b->count && std::memcmp(a->colors, b->colors, sizeof(G_COLOR) * size_t(a->count)) == 0;
 }
 
-std::unique_ptr<CollectData> copyOf(const CollectData* s)
-{
-    auto c = std::make_unique<CollectData>();
-    s->mCopy(c.get());
-    return c;
-}
-
 }  // namespace
 
 // Default record: s = (96.422 / 90, 100 / 98, 82.521 / 80); one common factor, the smallest,

@@ -84,13 +84,13 @@ const LinearSRGB& srgb()
 }
 
 // An order-1 model of linear sRGB with its inverse.
-struct Model
+struct SrgbModel
 {
     short status = 0;
     PolyData poly{1, &status};
     float gamma[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 
-    Model()
+    SrgbModel()
     {
         const std::vector<double> m(srgb().m, srgb().m + 9);
         MatrixPtr forward = makeMatrix(3, 3, m);
@@ -101,11 +101,11 @@ struct Model
     }
 };
 
-struct Table
+struct ClutBytes
 {
     std::vector<uint8_t> bytes;
     CLUT clut{};
-    Table(int g, const char* type, long missing = 0)
+    ClutBytes(int g, const char* type, long missing = 0)
     {
         const int size = std::string(type) == "mft1" ? 1 : 2;
         bytes.assign(size_t(g * g * g * 3 * size), 0xEE);
@@ -120,7 +120,7 @@ struct Table
 
 TEST(PolyGamut, HullFollowsTheBoundaryOfLittleCms)
 {
-    Model model;
+    SrgbModel model;
     ASSERT_EQ(model.poly.mCreateHull(false), 0);
     const GamutMAP& hull = model.poly.hull;
     ASSERT_EQ(hull.nLightness, 101);
@@ -177,8 +177,8 @@ TEST(PolyGamut, HullIndexStaysInTheHull)
 
 TEST(PolyGamut, GamutTablesOfBothTypes)
 {
-    Model model;
-    Table bytes(5, "mft1"), words(5, "mft2");
+    SrgbModel model;
+    ClutBytes bytes(5, "mft1"), words(5, "mft2");
     ASSERT_EQ(model.poly.mComputeGamutMap(&bytes.clut, kPDSigRGB), 0);
     ASSERT_EQ(model.poly.mComputeGamutMap(&words.clut, kPDSigRGB), 0);
     const auto* w = reinterpret_cast<const uint16_t*>(words.bytes.data());
@@ -187,11 +187,11 @@ TEST(PolyGamut, GamutTablesOfBothTypes)
     const size_t grey = size_t(((2 * 5 + 2) * 5 + 2) * 3);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(w[grey + k] / 65535.0, 0.18419, 2e-3);
     // Refusals leave the table as it was.
-    Table shortTable(5, "mft2", 1);
+    ClutBytes shortTable(5, "mft2", 1);
     EXPECT_EQ(model.poly.mComputeGamutMap(&shortTable.clut, kPDSigRGB), kPolySizeErr);
     EXPECT_EQ(model.poly.mComputeGamutMap(&words.clut, kPDSigCMYK), kPolyUnsupportedSpaceErr);
     for (uint8_t b : shortTable.bytes) ASSERT_EQ(b, 0xEE);
-    Model noInverse;
+    SrgbModel noInverse;
     noInverse.poly.inverse->rows = 0;
     EXPECT_EQ(noInverse.poly.mComputeGamutMap(&words.clut, kPDSigRGB), kPolyFileErr);
     EXPECT_EQ(noInverse.poly.mCreateHull(false), kPolyFileErr);
@@ -208,7 +208,7 @@ TEST(PolyGamut, GamutTablesOfBothTypes)
 
 TEST(PolyGamut, CorrectionRecords)
 {
-    Model model;
+    SrgbModel model;
     ColorCorrStruct corr;
     ASSERT_EQ(model.poly.mComputeGamutMapping(kPDSigRGB, &corr), 0);
     EXPECT_EQ(corr.hueCount, 6);
@@ -238,8 +238,8 @@ TEST(PolyGamut, CorrectionRecords)
 
 TEST(PolyGamut, HullLimitedTableAndSyntheticPatches)
 {
-    Model model;
-    Table table(5, "mft2");
+    SrgbModel model;
+    ClutBytes table(5, "mft2");
     CollectData device, reference, source;
     EXPECT_EQ(model.poly.myComputeCLUT(&device, &table.clut, model.gamma, kPDSigRGB), kPolyFileErr);  // no hull
     CollectData* d = &device;

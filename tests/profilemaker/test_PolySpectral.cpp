@@ -61,12 +61,12 @@ struct Sets
     }
 };
 
-struct Table
+struct SpectralTable
 {
     std::vector<uint16_t> values;
     CLUT clut{};
 
-    Table(int g, int valuesPerPoint, long missingBytes = 0)
+    SpectralTable(int g, int valuesPerPoint, long missingBytes = 0)
     {
         const long n = long(g) * g * g;
         values.assign(size_t(n * valuesPerPoint), 0xABCD);
@@ -179,7 +179,7 @@ TEST(PolySpectral, FlatReflectanceGivesANeutralLabTable)
 {
     FlatModel model;
     const int g = 9;
-    Table table(g, 3);
+    SpectralTable table(g, 3);
     SPECTRUM s = grid36();
     ASSERT_EQ(model.poly.mComputeCLUTSpectral(&s, &table.clut, model.gamma, kPDSigRGB, false), 0);
     for (int r = 0; r < g; ++r)
@@ -197,7 +197,7 @@ TEST(PolySpectral, FlatReflectanceGivesANeutralLabTable)
 TEST(PolySpectral, SpectralTableHoldsReflectance)
 {
     FlatModel model;
-    Table table(3, kBands);
+    SpectralTable table(3, kBands);
     SPECTRUM s = grid36();
     ASSERT_EQ(model.poly.mComputeSpectralCLUT(&s, &table.clut, model.gamma, kPDSigRGB, false), 0);
     auto at = [&](int r, int g, int b) { return &table.values[size_t(((r * 3 + g) * 3 + b) * kBands)]; };
@@ -230,7 +230,7 @@ TEST(PolySpectral, TablesRefuseWhatTheyCannotFill)
         {"CMYK spectral", 3, kBands, 0, true, kPDSigCMYK, kPolyUnsupportedSpaceErr},
     };
     for (const Case& c : cases) {
-        Table table(c.g, c.values, c.missing);
+        SpectralTable table(c.g, c.values, c.missing);
         const short rc = c.spectral ? model.poly.mComputeSpectralCLUT(&s, &table.clut, model.gamma, c.space, false)
                                     : model.poly.mComputeCLUTSpectral(&s, &table.clut, model.gamma, c.space, false);
         EXPECT_EQ(rc, c.expected) << c.what;

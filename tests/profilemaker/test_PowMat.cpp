@@ -43,7 +43,7 @@ struct Params
     }
 };
 
-struct Model
+struct PowModel
 {
     short status = -1;
     PowMat m{nullptr, &status};
@@ -62,7 +62,7 @@ struct Fitted
 {
     CollectData chart;
     Params a{3, kOptMatrix | kOptInGammaEach};
-    Model model;
+    PowModel model;
     DeltaE_Report report{};
     short status = -1;
 
@@ -144,7 +144,7 @@ TEST(PowMat, FitRecoversTheCameraAndItsProfilesMatchTheChartInLittleCMS)
     EXPECT_EQ(f.report.lc_mean, -1.0f);
     EXPECT_EQ(f.report.bk_mean, -1.0f);
 
-    Model model;
+    PowModel model;
     Params a = f.a;
     a.p = {0, 3, 0, f.a.p.flags, a.matrix, a.matrix_offsets, a.in_offsets, a.out_offsets, a.in_bias,
            a.in_curve, a.in_gamma, a.out_bias, a.out_curve, a.out_gamma};
@@ -180,7 +180,7 @@ TEST(PowMat, ShapingCurvesStayFinite)
     EXPECT_NEAR(PowMatBias(0.3, 0.5), 0.3, 1e-6);
 
     // In the transform the curve is capped to 1, and a zero or negative gamma stays finite.
-    Model model;
+    PowModel model;
     Params a(3, kOptMatrix | kOptInCurve | kOptOutGammaEach);
     a.in_curve[0] = 0.25;
     a.out_gamma[1] = -2.0;
@@ -194,7 +194,7 @@ TEST(PowMat, ShapingCurvesStayFinite)
 
 TEST(PowMat, IdentityParametersReturnTheInputClamped)
 {
-    Model model;
+    PowModel model;
     ASSERT_EQ(model.status, 0);
     const int32_t all = kOptMatrix | kOptInOffsets | kOptMatrixOffsets | kOptOutOffsets | kOptInBiasEach
                       | kOptInCurveEach | kOptInGammaEach | kOptOutBiasEach | kOptOutCurveEach | kOptOutGammaEach;
@@ -229,7 +229,7 @@ TEST(PowMat, PackingOfTheVector)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Model model;
+        PowModel model;
         Params a(c.channels, c.flags);
         for (int i = 0; i < 3 * c.channels; ++i) a.matrix[i] = 0.1 * (i + 1);
         model.m.mInit(&a.p);
@@ -253,7 +253,7 @@ TEST(PowMat, PackingOfTheVector)
     }
 
     // 0x8 with 0x10: the three offsets apply, the single one does not.
-    Model model;
+    PowModel model;
     Params a(3, kOptMatrix | kOptOutOffsets | kOptOutOffset);
     a.out_offsets[0] = 0.1;
     a.out_offsets[1] = 0.2;
@@ -298,7 +298,7 @@ TEST(PowMat, ObjectivesAndStatistics)
 {
     CollectData set;
     smallSet(&set, {"", "", "LC", "BK", ""});
-    Model model;
+    PowModel model;
     Params a(3, kOptMatrix);
     install(model.m, a);
     model.m.data = &set;
@@ -382,7 +382,7 @@ TEST(PowMat, AbortProgressAndAFitNeverImproved)
     far.colorSpace = kPDSigRGB;
     far.channels = 3;
     for (int j = 0; j < 3; ++j) far.colors[j].lab = {100.0f, 127.0f, 127.0f};
-    Model plain;
+    PowModel plain;
     plain.m.delta_e_formula = 0;
     Params b(3, kOptMatrix);
     for (int i = 0; i < 9; ++i) b.matrix[i] = 0.3 + 0.01 * i;
@@ -396,7 +396,7 @@ TEST(PowMat, TransferFunctionIndexesStayInTheTable)
     for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(k * 257);
     uint16_t* tables[1] = {table.data()};
     transferFunction t{1, 256, tables};
-    Model model;
+    PowModel model;
     Params a(3, kOptMatrix);
     install(model.m, a);
     model.m.mSetTransferFunction(&t);
@@ -411,7 +411,7 @@ TEST(PowMat, ColourTables)
 {
     // Identity model: the top lut16 entry is L* 100 in the v2 encoding and reads so in LittleCMS.
     {
-        Model model;
+        PowModel model;
         Params a(3, kOptMatrix);
         install(model.m, a);
         Profile prof(false);
@@ -442,7 +442,7 @@ TEST(PowMat, ColourTables)
     }
     // GRAY: a* and b* encoded as 32768 everywhere; the transfer function is detached.
     {
-        Model model;
+        PowModel model;
         Params a(3, kOptMatrix);
         for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
         install(model.m, a);
@@ -470,7 +470,7 @@ TEST(PowMat, ColourTables)
 
     // lutAtoB: identity cube to 65534, A curves k * 257 without input flags, matrix x 0.5.
     {
-        Model model;
+        PowModel model;
         Params a(3, kOptMatrix | kOptOutOffset);
         for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
         a.out_offsets[0] = 0.02;
@@ -480,7 +480,7 @@ TEST(PowMat, ColourTables)
         ASSERT_EQ(t.grid_points, 32);
         EXPECT_EQ(model.m.mComputeCLUT_XYZ(&t, iccSignature("GRAY"), 0), -1);
         Params four(4, kOptMatrix);
-        Model other;
+        PowModel other;
         install(other.m, four);
         EXPECT_EQ(other.m.mComputeCLUT_XYZ(&t, iccSignature("RGB "), 0), kPolySizeErr);
         ASSERT_EQ(model.m.mComputeCLUT_XYZ(&t, iccSignature("RGB "), 0), 0);
@@ -493,7 +493,7 @@ TEST(PowMat, ColourTables)
     }
     // An output gamma of 2: the v4 profile in LittleCMS gives the model's XYZ.
     {
-        Model model;
+        PowModel model;
         Params a(3, kOptMatrix | kOptInGammaEach | kOptOutGamma);
         for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
         a.in_gamma[0] = 1.8;
@@ -520,7 +520,7 @@ TEST(PowMat, ColourTables)
 // are clipped. The device range still ends inside the table.
 TEST(PowMat, LabTablePutsTheWhiteOnANode)
 {
-    Model model;
+    PowModel model;
     Params a(3, kOptMatrix | kOptInGammaEach);
     for (int c = 0; c < 3; ++c) a.in_gamma[c] = 2.2;
     install(model.m, a);
@@ -555,7 +555,7 @@ TEST(PowMat, LabTablePutsTheWhiteOnANode)
 TEST(PowMat, ColourCorrections)
 {
     // Without corrections Lab2Lab changes nothing.
-    Model model;
+    PowModel model;
     LABCol lab = {50.0f, 140.0f, -20.0f};
     PowMat::Lab2Lab(&lab, &model.m.corrections);
     EXPECT_EQ(lab.a, 140.0f);
@@ -609,7 +609,7 @@ TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
             Params a(3, kOptMatrix | kOptInGammaEach | kOptInBiasEach);
             for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
             std::fill(a.in_gamma, a.in_gamma + 3, 2.0);
-            Model model;
+            PowModel model;
             model.m.max_threads = k == 0 ? 1 : 4;
             model.m.delta_e_formula = formula;
             model.m.objective = PowMat::kCombinedLC;

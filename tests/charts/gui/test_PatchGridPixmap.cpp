@@ -14,12 +14,6 @@ namespace {
 
 QString sandboxPath(const char* name) { return QString::fromStdString(vxTestSandbox()) + QLatin1Char('/') + name; }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(PatchGrid, RestoreFileRoundTrip)
 {
     PatchGrid g;
@@ -32,9 +26,9 @@ TEST(PatchGrid, RestoreFileRoundTrip)
     const QString path = sandboxPath("grid.rst");
     const QString name = QString::fromUtf8("Tafel \xc3\xa4 1.tif");
     ASSERT_TRUE(g.saveToFile(path, name, 90, false));
-    EXPECT_TRUE(readAll(path).startsWith("FILENAME\tTafel \xc3\xa4 1.tif\nIMAGESIZE\t640\t480\nROTATIONANGLE\t90\n"
+    EXPECT_TRUE(vxReadFile(path).startsWith("FILENAME\tTafel \xc3\xa4 1.tif\nIMAGESIZE\t640\t480\nROTATIONANGLE\t90\n"
                                          "POSITION\t0\t10\t12\t1\n"));
-    EXPECT_TRUE(readAll(path).endsWith("POSITION\t8\t321\t239\t1\nSELECTIONSTATUS\tSTAGETWO\n"));
+    EXPECT_TRUE(vxReadFile(path).endsWith("POSITION\t8\t321\t239\t1\nSELECTIONSTATUS\tSTAGETWO\n"));
 
     QPixmap pixmap(640, 480);
     PatchGrid r;
