@@ -79,8 +79,8 @@ function(vx_subsystem_library name)
   endif()
 endfunction()
 
-# vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [NAME <name>] [SOURCES <files...>]
-#               [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
+# vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [OPTIMIZED] [NAME <name>]
+#               [SOURCES <files...>] [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
 # One GoogleTest program per tested folder, made of every test_*.cpp in the calling folder.
 # Each program run has HOME, XDG_* and TMPDIR pointed at a fresh private folder (see
 # tests/common/vx_test_main.cpp), so no test touches the real home folder.
@@ -91,10 +91,12 @@ endfunction()
 #   DBUS: as XVFB, on a private session bus of its own (dbus-run-session with
 #         tests/common/private-session-bus.conf: no service is started on demand); the desktop
 #         services (QDesktopServices) need a real platform plugin, not offscreen
+#   OPTIMIZED: the program's own code is compiled with optimisation in the Release build (its
+#         fixtures compute much themselves, such as synthetic photographs of charts)
 #   NAME/SOURCES: a second program of the folder from the given sources
 #   SHARDS/ALONE/ENVIRONMENT: how CTest runs the program, see vx_test_run
 function(vx_test_suite folder)
-  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS;OPTIMIZED" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME tests_${folder})
   endif()
@@ -108,9 +110,14 @@ function(vx_test_suite folder)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNING_FLAGS})
   # The code under test is built with the full optimisation of its build; the test programs'
-  # own code (expectations, small fixtures) gains little from it and costs most of the build.
+  # own code (expectations, small fixtures) gains nothing from it that the runs would notice and
+  # costs a third more compile time even at -O1. Programs whose fixtures compute much keep -O1.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${ARG_NAME} PRIVATE -O1)
+    if(ARG_OPTIMIZED)
+      target_compile_options(${ARG_NAME} PRIVATE -O1)
+    else()
+      target_compile_options(${ARG_NAME} PRIVATE -O0)
+    endif()
   endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   if(VX_UNITY)
