@@ -14,26 +14,29 @@ endmacro()
 # Compiles the target's files eight at a time (a unity build). Most of a file's compile time goes
 # to the headers of Qt, GoogleTest and the libraries below: the test programs' files take about
 # a third of the processor time they take one by one (precompiled headers of the same set cost
-# more than they saved). Files whose file-level names another file of the target declares otherwise
-# compile on their own (scripts/unity-clashes.py, run again whenever one of them changes), so
-# that no call silently takes another file's overload.
+# more than they saved). Two files of which one declares a file-level name the other declares
+# otherwise never share a batch (scripts/unity-clashes.py makes the batches, run again whenever
+# one of the files changes), so that no call silently takes another file's overload.
 option(VX_UNITY "Compile the test programs (and in a sanitizer build the libraries) in batches" ON)
 function(vx_unity_build target)
   set(sources ${ARGN})
   list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # GCC takes the files of a batch for headers and warns of classes in an anonymous namespace.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/unity-clashes.py ${sources}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE alone RESULT_VARIABLE clashes_rc)
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE batches RESULT_VARIABLE clashes_rc)
   if(NOT clashes_rc EQUAL 0)
     message(FATAL_ERROR "scripts/unity-clashes.py failed on the sources of ${target}")
   endif()
-  if(alone)
-    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  # "<batch>=<path>" for each batched file; a file in no batch compiles on its own
+  foreach(entry IN LISTS batches)
+    if(entry MATCHES "^([0-9]+)=(.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   file(GLOB helpers ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/tests/common/*.h)
   foreach(source IN LISTS sources helpers)
     get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,19 +1,23 @@
 #!/usr/bin/python3
-"""Names the test files that must be compiled on their own in a unity build.
+"""Puts the sources of one target into the batches of a unity build.
 
 Usage: scripts/unity-clashes.py <file.cpp>...   (the sources of one target)
 
 A unity build compiles several files as one: what one file keeps to itself (an anonymous
 namespace, static) becomes visible to the files after it, where a helper of the same name is a
-redefinition or, worse, a better overload that a call silently takes. Prints, separated by ";",
-each file that declares at file level a name another file of the target declares otherwise
-(itself, or through a header of the project it includes), so CMake leaves those files out of the
-batches. The reading is by pattern, not a compiler: a clash it misses shows as a compile error
-of the unity build.
+redefinition or, worse, a better overload that a call silently takes. Two files clash when one
+declares at file level a name the other declares otherwise (itself, or through a header of the
+project it includes); clashing files never share a batch. Prints, separated by ";", each batched
+file as "<batch>=<path>": in the order given, each file joins the first batch of fewer than
+BATCH files that it clashes with none of. A file alone in its batch is left out (CMake compiles
+it on its own). The reading is by pattern, not a compiler: a clash it misses shows as a compile
+error of the unity build.
 """
 import os
 import re
 import sys
+
+BATCH = 8
 
 DECLARATION = [
     re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)"),
@@ -133,17 +137,24 @@ def origins_of(files):
     return origins
 
 
+def clash(a, b):
+    """Whether two files' names (as origins_of gives them) keep them out of one batch."""
+    return any(a[name] != b[name] for name in a.keys() & b.keys())
+
+
 def main():
     files = [os.path.abspath(f) for f in sys.argv[1:] if f.endswith((".cpp", ".cc", ".cxx"))]
     origins = origins_of(files)
-    alone = set()
-    for i, f in enumerate(files):
-        for g in files[i + 1:]:
-            for name in origins[f].keys() & origins[g].keys():
-                if origins[f][name] != origins[g][name]:
-                    alone.update((f, g))
-                    break
-    print(";".join(sorted(alone)), end="")
+    batches = []
+    for f in files:
+        for batch in batches:
+            if len(batch) < BATCH and not any(clash(origins[f], origins[g]) for g in batch):
+                batch.append(f)
+                break
+        else:
+            batches.append([f])
+    batched = [str(i) + "=" + f for i, batch in enumerate(batches) if len(batch) > 1 for f in batch]
+    print(";".join(batched), end="")
     return 0
 
 
