@@ -21,6 +21,11 @@ constexpr float kD50_vn = 0.48807338f;
 float ClampValue(float v, float low, float high);
 
 // The CIELAB companding function f(t) and its inverse g(u).
+// Its two pieces as this library computes them: the cube root above kLabFEpsilon, kLabFSlope t +
+// kLabFOffset up to it.
+constexpr double kLabFEpsilon = 0.008856;  // (6/29)^3
+constexpr double kLabFSlope = 7.787;       // (29/6)^2 / 3
+constexpr double kLabFOffset = 0.13793103; // 16 / 116
 float LabF(double t);
 float LabFInverse(double u);
 // The cube root of t, equal to std::cbrt within a few parts in 1e15 and some four times cheaper

@@ -18,6 +18,7 @@
 #include "ColorScience/ColorRecords.h"
 #include "NRTemplates.h"
 #include "OptimParams.h"
+#include "PowMatLanes.h"
 #include "PolyData.h"
 #include "ProfileDataRecords.h"
 
@@ -145,6 +146,9 @@ public:
     double device_white[3];  // negative: none
     int64_t evaluations = 0;  // of the objective since the last fit began
     int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
+    // The lanes of the objective's patch terms: 0 the widest the processor runs, 2 the two every
+    // x86-64 processor runs (both give the same values).
+    int lane_width = 0;
 
 private:
     // What a patch brings to every evaluation of the objective, gathered once per fit.
@@ -166,6 +170,14 @@ private:
     };
 
     PatchInput inputOf(const G_COLOR& patch) const;
+    // The patch data in columns for the lanes (PowMatLanes.h), patch j at j, the rows padded to a
+    // multiple of four with copies of the last patch.
+    struct Columns
+    {
+        int stride = 0;
+        std::vector<double> linear, stage, f, refL, refA, refB, refChroma, terms;
+        std::vector<LCHCol> parts;
+    };
     // The parameters as the model applies them (the shaping curves' in single precision), in
     // packing order; their count.
     int effectiveKey(double* key) const;
@@ -174,9 +186,11 @@ private:
     // The patch inputs of the current set and the buffers of the evaluations (the objective then
     // allocates nothing); the helper threads for a set that gains from them.
     void preparePatches();
-    // patch_terms_[j] (and patch_parts_[j] with parts) of the current parameters.
+    // columns_.terms[j] (and columns_.parts[j] with parts) of the current parameters.
     void evaluatePatches(bool parts);
     static void evaluateBlock(void* model, int first, int last);
+    // The shape of input channel j (output i) as evaluatePatches applies it.
+    void laneShapes(unsigned int flags);
     StageKey stageKey(int j, unsigned int flags) const;
     // The colour difference of one patch with its input-stage values; f holds the patch's
     // f(X / Xn), f(Y / Yn), f(Z / Zn), recomputed for the outputs marked in redo.
@@ -210,9 +224,9 @@ private:
 
     bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
     std::vector<PatchInput> patch_inputs_;
-    std::vector<double> stage_values_;  // patch j's input-stage values from j * kOptMaxChannels
-    std::vector<double> patch_terms_;
-    std::vector<LCHCol> patch_parts_;
+    Columns columns_;
+    PowMatLaneJob lane_job_;
+    int lanes_ = 2;  // the width in use
     StageKey stage_keys_[kOptMaxChannels];
     bool stage_valid_[kOptMaxChannels] = {};  // the key and the patches' values belong together
     bool stage_dirty_[kOptMaxChannels] = {};  // of the evaluation under way
@@ -223,9 +237,6 @@ private:
     double output_keys_[3][kOutputKeyLength] = {};
     bool output_valid_[3] = {};
     bool output_dirty_[3] = {};
-    std::vector<float> f_values_;  // patch j's f of X, Y, Z from 3 j
-    unsigned int evaluation_flags_ = 0;
-    bool evaluation_parts_ = false;
     std::unique_ptr<PatchWorkers> workers_;
     // The objective's last values by their effective parameters, within one fit (or call).
     static constexpr int kRecentValues = 4;
