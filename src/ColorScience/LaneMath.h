@@ -11,7 +11,7 @@ enum class LaneFunction {
     PowUnit,       // x^y, x in [0, 1], y > 0 (y taken from its first value)
     Atan2Degrees,  // atan2(x, y) in degrees, [0, 360)
     SinSmall,      // sin x, |x| <= 1.1
-    CubeRoot,      // x^(1/3), x positive normal below 1e30
+    CubeRoot,      // x^(1/3), x in [1e-37, 1e30]
     LabF,          // LabFFit(x)
 };
 

@@ -94,7 +94,11 @@ struct Sse2Lanes
     friend Sse2Lanes lanesNot(Sse2Lanes a) { return {_mm_xor_pd(a.v, _mm_castsi128_pd(_mm_set1_epi32(-1)))}; }
 };
 
-#define VX_AVX2 __attribute__((target("avx2")))
+// Every function of the packs and of the code over them is inlined: GCC (12) clears the upper half
+// of a four-lane value returned from a function of the AVX2 target when the pack type was declared
+// outside that target, so no pack may cross a call.
+#define VX_LANES_INLINE inline __attribute__((always_inline))
+#define VX_AVX2 __attribute__((target("avx2"), always_inline))
 
 struct Avx2Lanes
 {
@@ -141,10 +145,8 @@ struct Avx2Lanes
     }
     VX_AVX2 void setLane(int i, double x)
     {
-        alignas(32) double a[4];
-        _mm256_store_pd(a, v);
-        a[i] = x;
-        v = _mm256_load_pd(a);
+        const __m256i lane = _mm256_cmpeq_epi64(_mm256_set_epi64x(3, 2, 1, 0), _mm256_set1_epi64x(i));
+        v = _mm256_blendv_pd(v, _mm256_set1_pd(x), _mm256_castsi256_pd(lane));
     }
 
     VX_AVX2 friend Avx2Lanes operator+(Avx2Lanes a, Avx2Lanes b) { return {_mm256_add_pd(a.v, b.v)}; }
