@@ -29,13 +29,13 @@ struct Sse2Lanes
     Sse2Lanes toFloat() const { return {_mm_cvtps_pd(_mm_cvtpd_ps(v))}; }
     // Each lane to single precision, times the single-precision factor in single precision, back.
     Sse2Lanes floatTimes(float f) const { return {_mm_cvtps_pd(_mm_mul_ps(_mm_cvtpd_ps(v), _mm_set1_ps(f)))}; }
-    // A cube-root estimate of every lane (within a few per cent for positive normal floats): a
-    // third of the single-precision bits as a number.
-    Sse2Lanes cubeRootEstimate() const
+    // An estimate of the inverse cube root of every lane (within a few per cent for positive
+    // normal floats): a third of the single-precision bits as a number, from a constant.
+    Sse2Lanes inverseCubeRootEstimate() const
     {
         const __m128i bits = _mm_castps_si128(_mm_cvtpd_ps(v));
         const __m128 third = _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(1.0f / 3.0f));
-        const __m128i root = _mm_add_epi32(_mm_cvtps_epi32(third), _mm_set1_epi32(709921077));
+        const __m128i root = _mm_sub_epi32(_mm_set1_epi32(0x54a21d2a), _mm_cvtps_epi32(third));
         return {_mm_cvtps_pd(_mm_castsi128_ps(root))};
     }
     // The binary exponent of positive normal lanes as a number, and the mantissa in [1, 2).
@@ -113,11 +113,11 @@ struct Avx2Lanes
     {
         return {_mm256_cvtps_pd(_mm_mul_ps(_mm256_cvtpd_ps(v), _mm_set1_ps(f)))};
     }
-    VX_AVX2 Avx2Lanes cubeRootEstimate() const
+    VX_AVX2 Avx2Lanes inverseCubeRootEstimate() const
     {
         const __m128i bits = _mm_castps_si128(_mm256_cvtpd_ps(v));
         const __m128 third = _mm_mul_ps(_mm_cvtepi32_ps(bits), _mm_set1_ps(1.0f / 3.0f));
-        const __m128i root = _mm_add_epi32(_mm_cvtps_epi32(third), _mm_set1_epi32(709921077));
+        const __m128i root = _mm_sub_epi32(_mm_set1_epi32(0x54a21d2a), _mm_cvtps_epi32(third));
         return {_mm256_cvtps_pd(_mm_castsi128_ps(root))};
     }
     VX_AVX2 Avx2Lanes exponent() const
