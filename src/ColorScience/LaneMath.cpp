@@ -10,14 +10,14 @@
 #include "DeltaE.h"
 
 namespace sse2 {
-using Lanes = Sse2Lanes;
+using Pack = Sse2Lanes;
 #include "LaneMath.inc"
 } // namespace sse2
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-using Lanes = Avx2Lanes;
+using Pack = Avx2Lanes;
 #include "LaneMath.inc"
 } // namespace avx2
 #pragma GCC pop_options

@@ -185,7 +185,7 @@ void PowMat::preparePatches()
     for (int j = 0; j < count; ++j) patch_inputs_[size_t(j)] = inputOf(data->colors[j]);
     // The columns: what the reference fixes once, room for what each evaluation computes.
     Columns& k = columns_;
-    k.stride = (count + 3) / 4 * 4;
+    k.stride = (count + kPowMatLaneBlock - 1) / kPowMatLaneBlock * kPowMatLaneBlock;
     const size_t stride = size_t(k.stride);
     k.linear.assign(stride * size_t(n), 0.0);
     k.stage.assign(stride * size_t(n), 0.0);
@@ -272,8 +272,8 @@ void PowMat::evaluatePatches(bool parts)
                             : (flags & kOptOutOffset) ? params.out_offsets[0]
                                                       : 0.0;
     job.formula = delta_e_formula >= 0 && delta_e_formula <= 3 ? delta_e_formula : 2;
-    // The workers take packs of four patches.
-    const int packs = k.stride / 4;
+    // The workers take blocks of the lanes' patches.
+    const int packs = k.stride / kPowMatLaneBlock;
     if (workers_)
         workers_->run(packs, std::max(1, packs / (workers_->threads() * kBlocksPerThread)), &PowMat::evaluateBlock,
                       this);
@@ -284,7 +284,7 @@ void PowMat::evaluatePatches(bool parts)
 void PowMat::evaluateBlock(void* model, int first, int last)
 {
     PowMat& m = *static_cast<PowMat*>(model);
-    PowMatLanes(m.lane_job_, m.lanes_, 4 * first, 4 * last);
+    PowMatLanes(m.lane_job_, m.lanes_, kPowMatLaneBlock * first, kPowMatLaneBlock * last);
 }
 
 void PowMat::laneShapes(unsigned int flags)

@@ -171,7 +171,7 @@ private:
 
     PatchInput inputOf(const G_COLOR& patch) const;
     // The patch data in columns for the lanes (PowMatLanes.h), patch j at j, the rows padded to a
-    // multiple of four with copies of the last patch.
+    // multiple of kPowMatLaneBlock with copies of the last patch.
     struct Columns
     {
         int stride = 0;

@@ -11,7 +11,7 @@
 namespace {
 
 namespace sse2 {
-using Lanes = Sse2Lanes;
+using Pack = Sse2Lanes;
 #include "ColorScience/LaneMath.inc"
 #include "PowMatLanes.inc"
 } // namespace sse2
@@ -19,7 +19,7 @@ using Lanes = Sse2Lanes;
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-using Lanes = Avx2Lanes;
+using Pack = Avx2Lanes;
 #include "ColorScience/LaneMath.inc"
 #include "PowMatLanes.inc"
 void patches(const PowMatLaneJob& job, int first, int last)

@@ -7,6 +7,9 @@
 #include "ColorScience/ColorRecords.h"
 #include "OptimParams.h"
 
+// The patches the lanes take at a time (two packs of the widest).
+constexpr int kPowMatLaneBlock = 8;
+
 struct PowMatLaneJob
 {
     // The bias, curve and gamma of one stage as the model applies them: k = 1/b - 2 of the
@@ -17,7 +20,7 @@ struct PowMatLaneJob
         double offsetValue = 0.0, biasK = 0.0, curveK = 0.0, gammaValue = 1.0;
     };
     int channels = 0;
-    int stride = 0;                 // of the column arrays: the patch count rounded up to 4
+    int stride = 0;                 // of the column arrays: the patch count rounded up to kPowMatLaneBlock
     const double* linear = nullptr; // channel c's device values after the transfer function, from c * stride
     double* stage = nullptr;        // channel c's input-stage values, from c * stride
     double* f = nullptr;            // output i's f values (single precision), from i * stride
@@ -37,6 +40,5 @@ struct PowMatLaneJob
     int formula = 2;  // 0 CIE76, 1 CIE94, 2 CIEDE2000, 3 CIEDE2000 with SL = 1
 };
 
-// Patches [first, last) of the job, first a multiple of width and last one too or the stride.
-// width: 2 or 4 (LaneWidth).
+// Patches [first, last) of the job, both multiples of kPowMatLaneBlock. width: 2 or 4 (LaneWidth).
 void PowMatLanes(const PowMatLaneJob& job, int width, int first, int last);
