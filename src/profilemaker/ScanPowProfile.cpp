@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "ColorScience/SpectralTables.h"
 #include "DcpProfileWriter.h"
 #include "ICC_CamProf_DATA.h"
+#include "PatchWorkers.h"
 #include "PolyData.h"
 #include "PowMat.h"
 #include "ScanRunSetup.h"
@@ -130,6 +132,61 @@ short polyFit(PolyData& poly, CollectData* device, CollectData* reference, const
     float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};
     return poly.mComputePoly(device, reference, g, out, formula, false);
 }
+
+// The first-order fits of the gamma search, one per candidate: independent of each other, so
+// they run on the processors the process may use, each block of candidates with a polynomial of
+// its own; statuses[c] and reports[c] are candidate c's.
+struct GammaSearch
+{
+    GammaSearch(CollectData* d, CollectData* r, int n, int f, const std::vector<std::array<float, 3>>& c)
+        : device(d), reference(r), channels(n), formula(f), candidates(c)
+    {
+    }
+    CollectData* device;
+    CollectData* reference;
+    int channels;
+    int formula;
+    const std::vector<std::array<float, 3>>& candidates;
+    std::vector<short> statuses;
+    std::vector<DeltaE_Report> reports;
+
+    // 0, or the status of a polynomial that could not be made.
+    short run()
+    {
+        const int count = int(candidates.size());
+        statuses.assign(candidates.size(), 0);
+        reports.assign(candidates.size(), DeltaE_Report{});
+        made = 0;
+        const int threads = PatchWorkers::threadsFor(count, kCandidatesPerThread);
+        if (threads <= 1) {
+            fitBlock(this, 0, count);
+        } else {
+            PatchWorkers workers(threads);
+            workers.run(count, std::max(1, count / (4 * workers.threads())), &GammaSearch::fitBlock, this);
+        }
+        return made.load();
+    }
+
+private:
+    // A fit costs some tens of microseconds: a helper pays from a few candidates on.
+    static constexpr int kCandidatesPerThread = 8;
+    std::atomic<short> made{0};
+
+    static void fitBlock(void* context, int first, int last)
+    {
+        GammaSearch& s = *static_cast<GammaSearch*>(context);
+        short status = 0;
+        PolyData poly(1, short(s.channels), &status);
+        if (status) {
+            s.made = status;
+            return;
+        }
+        poly.mSetGammaType(1);
+        for (int c = first; c < last; ++c)
+            s.statuses[size_t(c)] = polyFit(poly, s.device, s.reference, s.candidates[size_t(c)].data(), s.formula,
+                                            &s.reports[size_t(c)]);
+    }
+};
 
 // The run after the sets are owned; statuses as CreateScanPowProfile.
 short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char* path, float* gamma,
@@ -272,20 +329,23 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     if (flags->iterate_on_gamma_basic) {
         poly.mSetGammaType(1);
         auto value = [](int k) { return 0.1f + 0.02f * k; };
-        double best = 0.0;
-        auto tryGamma = [&](float r, float g, float b) {
-            const float candidate[3] = {r, g, b};
-            if (polyFit(poly, device.get(), reference.get(), candidate, cf.delta_e_formula, &polyReport) != 0) return;
-            const double score = 1.0 / (double(polyReport.mean) + polyReport.max);
-            if (score > best) best = score, std::copy(candidate, candidate + 3, gamma);
-        };
+        std::vector<std::array<float, 3>> candidates;
         if (dcp || cf.single_gamma) {
-            for (int k = 0; k < kGammaCandidates; ++k) tryGamma(value(k), value(k), value(k));
+            for (int k = 0; k < kGammaCandidates; ++k) candidates.push_back({value(k), value(k), value(k)});
         } else {
             for (int i = 0; i < kGammaCandidates; ++i)
                 for (int j = std::max(0, i - 2); j <= std::min(kGammaCandidates - 1, i + 2); ++j)
                     for (int k = std::max(0, i - 2); k <= std::min(kGammaCandidates - 1, i + 2); ++k)
-                        tryGamma(value(i), value(j), value(k));
+                        candidates.push_back({value(i), value(j), value(k)});
+        }
+        GammaSearch search(device.get(), reference.get(), n, cf.delta_e_formula, candidates);
+        if ((status = search.run()) != 0) return status;
+        // The best in the order tried, as a search one candidate after the other picks it.
+        double best = 0.0;
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            if (search.statuses[c] != 0) continue;
+            const double score = 1.0 / (double(search.reports[c].mean) + search.reports[c].max);
+            if (score > best) best = score, std::copy(candidates[c].begin(), candidates[c].end(), gamma);
         }
         if ((status = polyFit(poly, device.get(), reference.get(), gamma, cf.delta_e_formula, &polyReport)) != 0)
             return status;
