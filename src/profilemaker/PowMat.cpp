@@ -210,6 +210,12 @@ void PowMat::preparePatches()
         workers_ = std::make_unique<PatchWorkers>(threads);
 }
 
+bool PowMat::sameStage(const StageKey& a, const StageKey& b)
+{
+    return a.flags == b.flags && a.transfer == b.transfer && sameBits(a.offset, b.offset) && sameBits(a.bias, b.bias)
+           && sameBits(a.curve, b.curve) && sameBits(a.gamma, b.gamma);
+}
+
 PowMat::StageKey PowMat::stageKey(int j, unsigned int flags) const
 {
     const OptimParams& p = params;
@@ -235,10 +241,7 @@ void PowMat::evaluatePatches(bool parts)
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
     for (int j = 0; j < n; ++j) {
         const StageKey k = stageKey(j, flags);
-        const StageKey& old = stage_keys_[j];
-        stage_dirty_[j] = !stage_valid_[j] || old.flags != k.flags || old.transfer != k.transfer
-                          || !sameBits(old.offset, k.offset) || !sameBits(old.bias, k.bias)
-                          || !sameBits(old.curve, k.curve) || !sameBits(old.gamma, k.gamma);
+        stage_dirty_[j] = !stage_valid_[j] || !sameStage(stage_keys_[j], k);
         stage_keys_[j] = k;
         stage_valid_[j] = true;
     }

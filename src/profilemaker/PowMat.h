@@ -192,6 +192,7 @@ private:
     // The shape of input channel j (output i) as evaluatePatches applies it.
     void laneShapes(unsigned int flags);
     StageKey stageKey(int j, unsigned int flags) const;
+    static bool sameStage(const StageKey& a, const StageKey& b);
     // The colour difference of one patch with its input-stage values; f holds the patch's
     // f(X / Xn), f(Y / Yn), f(Z / Zn), recomputed for the outputs marked in redo.
     double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
@@ -221,6 +222,11 @@ private:
     // The output stage at y as the lutAtoB B curves need it.
     void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
     NRVec<double> line_point_;  // scratch of mF1dim
+    // labResiduals' input-stage values, channel c's from c * count, while their keys stay (the
+    // Jacobian's columns of matrix entries and offsets leave every input stage as it is).
+    std::vector<double> residual_stages_;
+    StageKey residual_keys_[kOptMaxChannels];
+    bool residual_valid_[kOptMaxChannels] = {};
 
     bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
     std::vector<PatchInput> patch_inputs_;
