@@ -139,6 +139,12 @@ void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out)
     labFromXYZ<labFCubeRoot>(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
 }
 
+void XYZ2LabFit(const XYZCol* in, LABCol* out)
+{
+    XYZ2LabNoLimitFit(in, out);
+    clampLab(out);
+}
+
 float LabFFit(double t)
 {
     return labFCubeRoot(t);

@@ -42,6 +42,8 @@ void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white);
 // root (CubeRoot) in place of the single-precision exponent of LabF, at most one float step
 // apart from it.
 void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out);
+// XYZ2Lab (D50, limited) with the f of XYZ2LabNoLimitFit: for searches that rank many fits.
+void XYZ2LabFit(const XYZCol* in, LABCol* out);
 // Its two halves, for a fit that keeps the f of a component while the component stays: f(t) of
 // one white-relative component (X / kD50_X, ...), and L*a*b* of the three.
 float LabFFit(double t);

@@ -135,28 +135,66 @@ short polyFit(PolyData& poly, CollectData* device, CollectData* reference, const
 
 // The first-order fits of the gamma search, one per candidate: independent of each other, so
 // they run on the processors the process may use, each block of candidates with a polynomial of
-// its own; statuses[c] and reports[c] are candidate c's.
+// its own. The fits are ranked by their quick reports first; only the candidates near the best of
+// those are fitted again with the exact report, and the best of these in the order tried is the
+// one a search through every exact report picks: a quick report is within 1e-4 of the exact one,
+// the margin is ten times that and more. best() gives its index, -1 for none.
 struct GammaSearch
 {
     GammaSearch(CollectData* d, CollectData* r, int n, int f, const std::vector<std::array<float, 3>>& c)
         : device(d), reference(r), channels(n), formula(f), candidates(c)
     {
     }
-    CollectData* device;
-    CollectData* reference;
-    int channels;
-    int formula;
-    const std::vector<std::array<float, 3>>& candidates;
-    std::vector<short> statuses;
-    std::vector<DeltaE_Report> reports;
 
     // 0, or the status of a polynomial that could not be made.
     short run()
     {
-        const int count = int(candidates.size());
         statuses.assign(candidates.size(), 0);
         reports.assign(candidates.size(), DeltaE_Report{});
         made = 0;
+        quick = formula == 2 || formula == 3;
+        ranked.clear();
+        for (size_t c = 0; c < candidates.size(); ++c) ranked.push_back(int(c));
+        if (short status = fit()) return status;
+        if (!quick) return 0;
+        // The exact reports of the candidates within the margin of the best quick one.
+        double least = -1.0;
+        for (const int c : ranked)
+            if (statuses[size_t(c)] == 0 && (least < 0.0 || sum(c) < least)) least = sum(c);
+        std::vector<int> near;
+        for (const int c : ranked)
+            if (statuses[size_t(c)] == 0 && sum(c) <= least + std::max(kMargin * least, kMargin)) near.push_back(c);
+        qCDebug(vxProfile, "Gamma search: %d of %d candidates fitted again with the exact report", int(near.size()),
+                int(candidates.size()));
+        ranked.swap(near);
+        quick = false;
+        return fit();
+    }
+
+    // The candidate of the highest score 1 / (mean + max), the first of equals; -1 for none.
+    int best() const
+    {
+        double bestScore = 0.0;
+        int index = -1;
+        for (const int c : ranked) {
+            if (statuses[size_t(c)] != 0) continue;
+            const double score = 1.0 / sum(c);
+            if (score > bestScore) bestScore = score, index = c;
+        }
+        return index;
+    }
+
+private:
+    static constexpr double kMargin = 1e-3;
+    // A fit costs some tens of microseconds: a helper pays from a few candidates on.
+    static constexpr int kCandidatesPerThread = 8;
+
+    double sum(int c) const { return double(reports[size_t(c)].mean) + reports[size_t(c)].max; }
+
+    // Fits the candidates in `ranked`, with quick or exact reports as `quick` says.
+    short fit()
+    {
+        const int count = int(ranked.size());
         const int threads = PatchWorkers::threadsFor(count, kCandidatesPerThread);
         if (threads <= 1) {
             fitBlock(this, 0, count);
@@ -166,11 +204,6 @@ struct GammaSearch
         }
         return made.load();
     }
-
-private:
-    // A fit costs some tens of microseconds: a helper pays from a few candidates on.
-    static constexpr int kCandidatesPerThread = 8;
-    std::atomic<short> made{0};
 
     static void fitBlock(void* context, int first, int last)
     {
@@ -182,10 +215,23 @@ private:
             return;
         }
         poly.mSetGammaType(1);
-        for (int c = first; c < last; ++c)
-            s.statuses[size_t(c)] = polyFit(poly, s.device, s.reference, s.candidates[size_t(c)].data(), s.formula,
-                                            &s.reports[size_t(c)]);
+        poly.quickReport = s.quick;
+        for (int k = first; k < last; ++k) {
+            const size_t c = size_t(s.ranked[size_t(k)]);
+            s.statuses[c] = polyFit(poly, s.device, s.reference, s.candidates[c].data(), s.formula, &s.reports[c]);
+        }
     }
+
+    CollectData* device;
+    CollectData* reference;
+    int channels;
+    int formula;
+    const std::vector<std::array<float, 3>>& candidates;
+    std::vector<short> statuses;
+    std::vector<DeltaE_Report> reports;
+    std::vector<int> ranked;  // the candidates of the pass, in the order tried
+    bool quick = false;
+    std::atomic<short> made{0};
 };
 
 // The run after the sets are owned; statuses as CreateScanPowProfile.
@@ -340,13 +386,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         }
         GammaSearch search(device.get(), reference.get(), n, cf.delta_e_formula, candidates);
         if ((status = search.run()) != 0) return status;
-        // The best in the order tried, as a search one candidate after the other picks it.
-        double best = 0.0;
-        for (size_t c = 0; c < candidates.size(); ++c) {
-            if (search.statuses[c] != 0) continue;
-            const double score = 1.0 / (double(search.reports[c].mean) + search.reports[c].max);
-            if (score > best) best = score, std::copy(candidates[c].begin(), candidates[c].end(), gamma);
-        }
+        const int chosen = search.best();
+        if (chosen >= 0) std::copy(candidates[size_t(chosen)].begin(), candidates[size_t(chosen)].end(), gamma);
         if ((status = polyFit(poly, device.get(), reference.get(), gamma, cf.delta_e_formula, &polyReport)) != 0)
             return status;
     }
