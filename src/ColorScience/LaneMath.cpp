@@ -11,6 +11,8 @@
 
 namespace sse2 {
 using Pack = Sse2Lanes;
+#include "LanePacks.inc"
+using Lanes = TwoPacks;
 #include "LaneMath.inc"
 } // namespace sse2
 
@@ -18,6 +20,8 @@ using Pack = Sse2Lanes;
 #pragma GCC target("avx2")
 namespace avx2 {
 using Pack = Avx2Lanes;
+#include "LanePacks.inc"
+using Lanes = ThreePacks;
 #include "LaneMath.inc"
 } // namespace avx2
 #pragma GCC pop_options

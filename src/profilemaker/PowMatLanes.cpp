@@ -12,6 +12,8 @@ namespace {
 
 namespace sse2 {
 using Pack = Sse2Lanes;
+#include "ColorScience/LanePacks.inc"
+using Lanes = TwoPacks;
 #include "ColorScience/LaneMath.inc"
 #include "PowMatLanes.inc"
 } // namespace sse2
@@ -20,6 +22,8 @@ using Pack = Sse2Lanes;
 #pragma GCC target("avx2")
 namespace avx2 {
 using Pack = Avx2Lanes;
+#include "ColorScience/LanePacks.inc"
+using Lanes = ThreePacks;
 #include "ColorScience/LaneMath.inc"
 #include "PowMatLanes.inc"
 void patches(const PowMatLaneJob& job, int first, int last)

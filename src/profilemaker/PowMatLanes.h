@@ -8,7 +8,7 @@
 #include "OptimParams.h"
 
 // The patches the lanes take at a time (two packs of the widest).
-constexpr int kPowMatLaneBlock = 8;
+constexpr int kPowMatLaneBlock = 12;
 
 struct PowMatLaneJob
 {
