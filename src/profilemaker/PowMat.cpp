@@ -24,10 +24,10 @@ constexpr double kMinGamma = 1e-6;
 
 constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
 
-// A helper thread pays off from this many patches on (a patch term costs a fraction of a
-// microsecond, handing out a run some microseconds); the blocks are small enough that the
-// other threads take over the share of one that lost its core.
-constexpr int kPatchesPerThread = 48;
+// A helper thread pays off from this many patches on (a patch term over the lanes costs some
+// 20 ns, handing out a run and gathering it a microsecond or more); the blocks are small enough
+// that the other threads take over the share of one that lost its core.
+constexpr int kPatchesPerThread = 144;
 constexpr int kBlocksPerThread = 4;
 
 // The flags that decide a channel's input stage.
