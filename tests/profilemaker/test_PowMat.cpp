@@ -611,7 +611,7 @@ void spreadSet(CollectData& set, int n)
 TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
 {
     CollectData set;
-    spreadSet(set, 200);
+    spreadSet(set, 600);  // enough patches for helper threads
     const struct
     {
         int threads, lanes;
