@@ -24,6 +24,10 @@ constexpr double kMinGamma = 1e-6;
 
 constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
 
+// cos 116 degrees: from 0 up to this hue the lanes leave out CIEDE2000's blue-region term (it
+// is below 1e-17 there).
+constexpr double kCosBlueRegionEnd = -0.4383711467890774;
+
 // A helper thread pays off from this many patches on (a patch term over the lanes costs some
 // 20 ns, handing out a run and gathering it a microsecond or more); the blocks are small enough
 // that the other threads take over the share of one that lost its core.
@@ -192,8 +196,19 @@ void PowMat::preparePatches()
     k.f.assign(stride * 3, 0.0);
     for (auto* column : {&k.refL, &k.refA, &k.refB, &k.refChroma, &k.terms}) column->assign(stride, 0.0);
     k.parts.assign(stride, LCHCol{});
+    // The columns hold the patches whose reference hue lies where CIEDE2000's blue-region term
+    // vanishes (0 to 116 degrees) first: a fitted model's hue is near the reference's, so
+    // whole blocks of lanes then skip that term. The objective still sums in patch order.
+    column_patch_.resize(size_t(count));
+    patch_column_.resize(size_t(count));
+    for (int j = 0; j < count; ++j) column_patch_[size_t(j)] = j;
+    std::stable_partition(column_patch_.begin(), column_patch_.end(), [&](int j) {
+        const LABCol& lab = patch_inputs_[size_t(j)].reference;
+        return lab.b > 0.0f && double(lab.a) > kCosBlueRegionEnd * patch_inputs_[size_t(j)].referenceChroma;
+    });
+    for (int p = 0; p < count; ++p) patch_column_[size_t(column_patch_[size_t(p)])] = p;
     for (size_t j = 0; j < stride && count > 0; ++j) {
-        const PatchInput& in = patch_inputs_[std::min(j, size_t(count - 1))];
+        const PatchInput& in = patch_inputs_[size_t(column_patch_[std::min(j, size_t(count - 1))])];
         for (int c = 0; c < n; ++c) k.linear[size_t(c) * stride + j] = transferValue(c, in.device[c], nullptr);
         k.refL[j] = in.reference.L, k.refA[j] = in.reference.a, k.refB[j] = in.reference.b;
         k.refChroma[j] = in.referenceChroma;
@@ -563,7 +578,8 @@ double PowMat::objectiveValue()
     int classCount[3] = {0, 0, 0};
     // Summed in patch order, whichever thread computed a term.
     for (int j = 0; j < data->count; ++j) {
-        const double dE = columns_.terms[size_t(j)];
+        const size_t column = size_t(patch_column_[size_t(j)]);
+        const double dE = columns_.terms[column];
         total += dE;
         max = std::max(max, dE);
         if (weighted && dE > 10.0) total += 2.0 * dE;
@@ -572,7 +588,7 @@ double PowMat::objectiveValue()
         classSum[k] += dE;
         ++classCount[k];
         if (weighted) {
-            const LCHCol& parts = columns_.parts[size_t(j)];
+            const LCHCol& parts = columns_.parts[column];
             if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
             if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
             if (dE > 2.86) classSum[k] += 2.0 * dE;

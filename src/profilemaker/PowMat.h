@@ -231,6 +231,7 @@ private:
     bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
     std::vector<PatchInput> patch_inputs_;
     Columns columns_;
+    std::vector<int> column_patch_, patch_column_;  // the patch in a column, the column of a patch
     PowMatLaneJob lane_job_;
     int lanes_ = 2;  // the width in use
     StageKey stage_keys_[kOptMaxChannels];
