@@ -5,9 +5,10 @@
 // minimisations of a colour-difference objective; the fitted model then fills the colour tables
 // of a profile (PowMatCLUT.cpp).
 //
-// One caller at a time; the minimiser keeps its state in the object. On sets large enough to gain
-// from it, the objective's per-patch terms run on helper threads of the object, combined in patch
-// order so that no result depends on their number. After a fit the model addresses the caller's
+// One caller at a time; the minimiser keeps its state in the object. The objective's per-patch
+// terms run over packs of lanes (PowMatLanes.h: two in SSE2, four in AVX2 where the processor has
+// it, the same values either way) and, on sets large enough to gain from it, on helper threads of
+// the object, combined in patch order so that no result depends on their number. After a fit the model addresses the caller's
 // parameter arrays: they must outlive every later use of the model.
 #pragma once
 
