@@ -245,6 +245,11 @@ private:
     double output_keys_[3][kOutputKeyLength] = {};
     bool output_valid_[3] = {};
     bool output_dirty_[3] = {};
+    // labResiduals' f values, patch j's of X, Y, Z from 3 j, kept while an output's key
+    // (outputKey) and every input stage stay.
+    std::vector<double> residual_f_;
+    double residual_output_keys_[3][kOutputKeyLength] = {};
+    bool residual_output_valid_[3] = {};
     std::unique_ptr<PatchWorkers> workers_;
     // The objective's last values by their effective parameters, within one fit (or call).
     static constexpr int kRecentValues = 4;
