@@ -9,6 +9,10 @@
 #include "ColorConversions.h"
 #include "DeltaE.h"
 
+// Private to this file: the same names hold other code in each file that includes the lane
+// arithmetic.
+namespace {
+
 namespace sse2 {
 using Pack = Sse2Lanes;
 #include "LanePacks.inc"
@@ -25,8 +29,6 @@ using Lanes = ThreePacks;
 #include "LaneMath.inc"
 } // namespace avx2
 #pragma GCC pop_options
-
-namespace {
 
 // The batches at one width, the last partial pack filled with copies of the last element.
 template <typename Lanes, typename Compute>
