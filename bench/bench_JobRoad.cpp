@@ -20,7 +20,7 @@
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
-#include "vx_JobListIF.h"
+#include "vx_fake_job_list.h"
 #include "vx_Application.h"
 #include "vx_ProfilingThreadMgr.h"
 #include "vx_targetInfo.h"
@@ -43,26 +43,6 @@
 namespace {
 
 constexpr double kScale = 6.0;
-
-class BenchJobList : public vx_JobListIF
-{
-public:
-    vx_JobIF* job = nullptr;
-    int count() override { return job ? 1 : 0; }
-    int size() override { return count(); }
-    const vx_JobIF* getJob(int i) const override { return i == 0 ? job : nullptr; }
-    vx_JobIF* getJob(int i) override { return i == 0 ? job : nullptr; }
-    const vx_JobIF* getJob(const QString&) const override { return nullptr; }
-    vx_JobIF* getJob(const QString&) override { return nullptr; }
-    QStringList jobIDs() const override { return {}; }
-    QString humanReadableJobName(const QString&) const override { return {}; }
-    TargetMetaData targetMetaData(const QString&) const override { return {}; }
-    QPixmap targetImage(const QString&) const override { return {}; }
-    bool moveJobInList(int, int) override { return false; }
-    void addJob() override {}
-    void addJob(const QString&, const QString&, const QString&) override {}
-    void sortJobList(const QStringList&) override {}
-};
 
 // The controller's part: the job list, and the alerts and the created profile noted.
 class BenchHost : public vx_ChartItemHostIF
@@ -196,14 +176,14 @@ void BM_JobRoad_25MP16Bit_4x6(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         BenchHost host;
-        BenchJobList list;
+        FakeJobList list;
         host.list = &list;
         std::unique_ptr<vx_Job> job = chartJob(w, QStringLiteral("Bench %1").arg(++run));
         if (!job) {
             state.SkipWithError("the chart's template could not be read");
             break;
         }
-        list.job = job.get();
+        list.jobs = {job.get()};
         // Connected before the item is made, so that it runs before the item's own handling.
         QElapsedTimer clock;
         qint64 atComputed = -1;

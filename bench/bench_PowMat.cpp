@@ -82,9 +82,9 @@ namespace {
 
 // The cost of one evaluation of the objective inside a fit: the camera's second stage (matrix,
 // output offsets, per-channel bias, curve and gamma) on the spread chart of n patches, CIE76 or
-// CIEDE2000, from a start 10 % off, on at most the given threads (0: as many as pay). The
-// search's own path depends on rounding, so the figure to compare is the time per evaluation
-// ("ns_per_eval").
+// CIEDE2000, from a start 10 % off, on at most the given threads (0: as many as pay), over the
+// widest lanes the processor runs (0) or SSE2's two (2). The search's own path depends on
+// rounding, so the figure to compare is the time per evaluation ("ns_per_eval").
 void BM_PowMatObjective(benchmark::State& state)
 {
     const auto patches = spreadCameraChart(int(state.range(0)));
@@ -109,6 +109,7 @@ void BM_PowMatObjective(benchmark::State& state)
         PowMat model(nullptr, &status);
         model.delta_e_formula = int32_t(state.range(1));
         model.max_threads = int(state.range(2));
+        model.lane_width = int(state.range(3));
         DeltaE_Report report{};
         if (model.mComputeMatrix(&set, &p, &report, nullptr, 0) != 0) state.SkipWithError("fit failed");
         evaluations += model.evaluations;
@@ -120,6 +121,6 @@ void BM_PowMatObjective(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PowMatObjective)->Args({24, 0, 0})->Args({24, 2, 0})->Args({570, 0, 1})->Args({570, 2, 1})
-    ->Args({570, 0, 0})->Args({570, 2, 0})
+BENCHMARK(BM_PowMatObjective)->Args({24, 0, 0, 0})->Args({24, 2, 0, 0})->Args({570, 0, 1, 0})->Args({570, 2, 1, 0})
+    ->Args({570, 2, 1, 2})->Args({570, 0, 0, 0})->Args({570, 2, 0, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,9 +9,9 @@ namespace {
 
 // The exponent is the single-precision 1/3, as the stored Lab values of the system were made.
 constexpr double kCubeRootExponent = double(1.0f / 3.0f);
-constexpr double kEpsilon = 0.008856;        // (6/29)^3
-constexpr double kKappaSlope = 7.787;        // (29/6)^2 / 3
-constexpr double kSixteenOver116 = 0.13793103;
+constexpr double kEpsilon = kLabFEpsilon;
+constexpr double kKappaSlope = kLabFSlope;
+constexpr double kSixteenOver116 = kLabFOffset;
 constexpr double kSixOver29 = 0.20689656;
 constexpr double kInvKappaSlope = 0.12841855;  // 3 * (6/29)^2
 
@@ -137,6 +137,12 @@ void XYZ2LabNoLimit(const XYZCol* in, LABCol* out)
 void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out)
 {
     labFromXYZ<labFCubeRoot>(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);
+}
+
+void XYZ2LabFit(const XYZCol* in, LABCol* out)
+{
+    XYZ2LabNoLimitFit(in, out);
+    clampLab(out);
 }
 
 float LabFFit(double t)

@@ -21,6 +21,11 @@ constexpr float kD50_vn = 0.48807338f;
 float ClampValue(float v, float low, float high);
 
 // The CIELAB companding function f(t) and its inverse g(u).
+// Its two pieces as this library computes them: the cube root above kLabFEpsilon, kLabFSlope t +
+// kLabFOffset up to it.
+constexpr double kLabFEpsilon = 0.008856;  // (6/29)^3
+constexpr double kLabFSlope = 7.787;       // (29/6)^2 / 3
+constexpr double kLabFOffset = 0.13793103; // 16 / 116
 float LabF(double t);
 float LabFInverse(double u);
 // The cube root of t, equal to std::cbrt within a few parts in 1e15 and some four times cheaper
@@ -37,6 +42,8 @@ void XYZ2LabNoLimit(const XYZCol* in, LABCol* out, const XYZCol* white);
 // root (CubeRoot) in place of the single-precision exponent of LabF, at most one float step
 // apart from it.
 void XYZ2LabNoLimitFit(const XYZCol* in, LABCol* out);
+// XYZ2Lab (D50, limited) with the f of XYZ2LabNoLimitFit: for searches that rank many fits.
+void XYZ2LabFit(const XYZCol* in, LABCol* out);
 // Its two halves, for a fit that keeps the f of a component while the component stays: f(t) of
 // one white-relative component (X / kD50_X, ...), and L*a*b* of the three.
 float LabFFit(double t);

@@ -2,6 +2,8 @@
 // other within microseconds) and sleep when none comes, and the choice of how many to call on.
 #include "PatchWorkers.h"
 
+#include "platform/ProcessorCount.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -69,7 +71,7 @@ PatchWorkers::~PatchWorkers()
 
 int PatchWorkers::threadsFor(int count, int minPerThread)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = vx_platform::usableProcessors();
     return std::clamp(count / std::max(1, minPerThread), 1, std::min(cores, kMaxThreads));
 }
 

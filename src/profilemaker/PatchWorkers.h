@@ -40,7 +40,7 @@ public:
     static constexpr int kMaxThreads = 64;  // the helpers' sleeping bits fit one word
 
     // The threads worth using for count patches: one per minPerThread patches, at most the
-    // machine's cores.
+    // processors this process may run on.
     static int threadsFor(int count, int minPerThread);
 
 private:

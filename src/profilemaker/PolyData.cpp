@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
+#include "ColorScience/LaneMath.h"
+#include "ColorScience/Lanes.h"
 #include "ColorScience/Curves.h"
 #include "ColorScience/DeltaE.h"
 #include "ProfileDataRecords.h"
@@ -428,6 +431,10 @@ short PolyData::fit(CollectData* device, CollectData* reference, PreStep step, c
     // 6. and 8. Fitted X, Y, Z (rows 0 to 2 of transform * D) against the reference Lab.
     report->max = 0.0f;
     float sum = 0.0f;
+    const bool quick = quickReport && (deltaEType == 2 || deltaEType == 3);
+    std::vector<LABCol> quickRefs, quickLabs;
+    std::vector<float> quickDeltas;
+    if (quick) quickRefs.resize(size_t(P)), quickLabs.resize(size_t(P)), quickDeltas.resize(size_t(P));
     for (int32_t p = 0; p < P; ++p) {
         LABCol ref;
         status = reference->mLAB_Entry(p, &ref);
@@ -440,10 +447,22 @@ short PolyData::fit(CollectData* device, CollectData* reference, PreStep step, c
         }
         const XYZCol xyz = {float(fitted[0] * 100.0), float(fitted[1] * 100.0), float(fitted[2] * 100.0)};
         LABCol lab;
+        if (quick) {
+            XYZ2LabFit(&xyz, &quickLabs[size_t(p)]);
+            quickRefs[size_t(p)] = ref;
+            continue;
+        }
         XYZ2Lab(&xyz, &lab);
         const float d = deltaE_T(ref, lab, deltaEType);
         report->max = std::max(report->max, d);
         sum += d;
+    }
+    if (quick) {
+        DeltaE2000Lanes(LaneWidth(0), quickRefs.data(), quickLabs.data(), quickDeltas.data(), int(P), deltaEType == 3);
+        for (const float d : quickDeltas) {
+            report->max = std::max(report->max, d);
+            sum += d;
+        }
     }
     report->mean = sum / float(P);
     return kPolyNoErr;

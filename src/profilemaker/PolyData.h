@@ -176,6 +176,10 @@ public:
     MATRIX* inverse;  // from the terms of X, Y, Z to the device terms; 0 rows while there is none
     float inverseGamma[8];
     bool neutral;  // colour-table points with equal device values get a* = b* = 0
+    // The reports of the fits in the fast forms of searches that rank many fits (CIEDE2000 over
+    // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
+    // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.
+    bool quickReport = false;
 
 private:
     enum class PreStep { Exponents, Curves };

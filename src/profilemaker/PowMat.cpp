@@ -10,6 +10,8 @@
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/Curves.h"
 #include "ColorScience/DeltaE.h"
+#include "ColorScience/LaneMath.h"
+#include "ColorScience/Lanes.h"
 #include "PatchWorkers.h"
 #include "patchdata/CollectData.h"
 
@@ -22,10 +24,14 @@ constexpr double kMinGamma = 1e-6;
 
 constexpr int kMaxColorCorrections = ColorCorrStruct::cEntries;
 
-// A helper thread pays off from this many patches on (a patch term costs a fraction of a
-// microsecond, handing out a run some microseconds); the blocks are small enough that the
-// other threads take over the share of one that lost its core.
-constexpr int kPatchesPerThread = 48;
+// cos 116 degrees: from 0 up to this hue the lanes leave out CIEDE2000's blue-region term (it
+// is below 1e-17 there).
+constexpr double kCosBlueRegionEnd = -0.4383711467890774;
+
+// A helper thread pays off from this many patches on (a patch term over the lanes costs some
+// 20 ns, handing out a run and gathering it a microsecond or more); the blocks are small enough
+// that the other threads take over the share of one that lost its core.
+constexpr int kPatchesPerThread = 144;
 constexpr int kBlocksPerThread = 4;
 
 // The flags that decide a channel's input stage.
@@ -178,14 +184,38 @@ PowMat::PatchInput PowMat::inputOf(const G_COLOR& c) const
 void PowMat::preparePatches()
 {
     const int count = data && data->colors ? std::max(data->count, 0) : 0;
+    const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
     patch_inputs_.resize(size_t(count));
     for (int j = 0; j < count; ++j) patch_inputs_[size_t(j)] = inputOf(data->colors[j]);
-    stage_values_.resize(size_t(count) * kOptMaxChannels);
-    patch_terms_.resize(size_t(count));
-    patch_parts_.resize(size_t(count));
+    // The columns: what the reference fixes once, room for what each evaluation computes.
+    Columns& k = columns_;
+    k.stride = (count + kPowMatLaneBlock - 1) / kPowMatLaneBlock * kPowMatLaneBlock;
+    const size_t stride = size_t(k.stride);
+    k.linear.assign(stride * size_t(n), 0.0);
+    k.stage.assign(stride * size_t(n), 0.0);
+    k.f.assign(stride * 3, 0.0);
+    for (auto* column : {&k.refL, &k.refA, &k.refB, &k.refChroma, &k.terms}) column->assign(stride, 0.0);
+    k.parts.assign(stride, LCHCol{});
+    // The columns hold the patches whose reference hue lies where CIEDE2000's blue-region term
+    // vanishes (0 to 116 degrees) first: a fitted model's hue is near the reference's, so
+    // whole blocks of lanes then skip that term. The objective still sums in patch order.
+    column_patch_.resize(size_t(count));
+    patch_column_.resize(size_t(count));
+    for (int j = 0; j < count; ++j) column_patch_[size_t(j)] = j;
+    std::stable_partition(column_patch_.begin(), column_patch_.end(), [&](int j) {
+        const LABCol& lab = patch_inputs_[size_t(j)].reference;
+        return lab.b > 0.0f && double(lab.a) > kCosBlueRegionEnd * patch_inputs_[size_t(j)].referenceChroma;
+    });
+    for (int p = 0; p < count; ++p) patch_column_[size_t(column_patch_[size_t(p)])] = p;
+    for (size_t j = 0; j < stride && count > 0; ++j) {
+        const PatchInput& in = patch_inputs_[size_t(column_patch_[std::min(j, size_t(count - 1))])];
+        for (int c = 0; c < n; ++c) k.linear[size_t(c) * stride + j] = transferValue(c, in.device[c], nullptr);
+        k.refL[j] = in.reference.L, k.refA[j] = in.reference.a, k.refB[j] = in.reference.b;
+        k.refChroma[j] = in.referenceChroma;
+    }
+    lanes_ = LaneWidth(lane_width);
     std::fill(std::begin(stage_valid_), std::end(stage_valid_), false);
     std::fill(std::begin(output_valid_), std::end(output_valid_), false);
-    f_values_.resize(size_t(count) * 3);
     recent_count_ = recent_next_ = 0;
     int threads = PatchWorkers::threadsFor(count, kPatchesPerThread);
     if (max_threads > 0) threads = std::min(threads, max_threads);
@@ -193,6 +223,12 @@ void PowMat::preparePatches()
         workers_.reset();
     else if (!workers_ || workers_->threads() != threads)
         workers_ = std::make_unique<PatchWorkers>(threads);
+}
+
+bool PowMat::sameStage(const StageKey& a, const StageKey& b)
+{
+    return a.flags == b.flags && a.transfer == b.transfer && sameBits(a.offset, b.offset) && sameBits(a.bias, b.bias)
+           && sameBits(a.curve, b.curve) && sameBits(a.gamma, b.gamma);
 }
 
 PowMat::StageKey PowMat::stageKey(int j, unsigned int flags) const
@@ -220,10 +256,7 @@ void PowMat::evaluatePatches(bool parts)
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
     for (int j = 0; j < n; ++j) {
         const StageKey k = stageKey(j, flags);
-        const StageKey& old = stage_keys_[j];
-        stage_dirty_[j] = !stage_valid_[j] || old.flags != k.flags || old.transfer != k.transfer
-                          || !sameBits(old.offset, k.offset) || !sameBits(old.bias, k.bias)
-                          || !sameBits(old.curve, k.curve) || !sameBits(old.gamma, k.gamma);
+        stage_dirty_[j] = !stage_valid_[j] || !sameStage(stage_keys_[j], k);
         stage_keys_[j] = k;
         stage_valid_[j] = true;
     }
@@ -235,28 +268,72 @@ void PowMat::evaluatePatches(bool parts)
         std::memcpy(output_keys_[i], key, sizeof key);
         output_valid_[i] = true;
     }
-    evaluation_flags_ = flags;
-    evaluation_parts_ = parts;
-    const int count = int(patch_inputs_.size());
+    laneShapes(flags);
+    PowMatLaneJob& job = lane_job_;
+    Columns& k = columns_;
+    job.channels = n;
+    job.stride = k.stride;
+    job.linear = k.linear.data();
+    job.stage = k.stage.data();
+    job.f = k.f.data();
+    job.refL = k.refL.data(), job.refA = k.refA.data(), job.refB = k.refB.data();
+    job.refChroma = k.refChroma.data();
+    job.terms = k.terms.data();
+    job.parts = parts ? k.parts.data() : nullptr;
+    std::copy(stage_dirty_, stage_dirty_ + kOptMaxChannels, job.stageDirty);
+    std::copy(output_dirty_, output_dirty_ + 3, job.outputDirty);
+    job.matrix = params.matrix;
+    job.matrixOffsets = (flags & kOptMatrixOffsets) ? params.matrix_offsets : nullptr;
+    job.outOffset = flags & (kOptOutOffsets | kOptOutOffset);
+    for (int i = 0; i < 3; ++i)
+        job.outOffsets[i] = (flags & kOptOutOffsets) ? params.out_offsets[i]
+                            : (flags & kOptOutOffset) ? params.out_offsets[0]
+                                                      : 0.0;
+    job.formula = delta_e_formula >= 0 && delta_e_formula <= 3 ? delta_e_formula : 2;
+    // The workers take blocks of the lanes' patches.
+    const int packs = k.stride / kPowMatLaneBlock;
     if (workers_)
-        workers_->run(count, std::max(1, count / (workers_->threads() * kBlocksPerThread)), &PowMat::evaluateBlock,
+        workers_->run(packs, std::max(1, packs / (workers_->threads() * kBlocksPerThread)), &PowMat::evaluateBlock,
                       this);
     else
-        evaluateBlock(this, 0, count);
+        evaluateBlock(this, 0, packs);
 }
 
 void PowMat::evaluateBlock(void* model, int first, int last)
 {
     PowMat& m = *static_cast<PowMat*>(model);
-    const int n = std::clamp<int>(m.params.channels, 1, kOptMaxChannels);
-    const unsigned int flags = m.evaluation_flags_;
-    for (int j = first; j < last; ++j) {
-        const PatchInput& in = m.patch_inputs_[size_t(j)];
-        double* stage = m.stage_values_.data() + size_t(j) * kOptMaxChannels;
-        for (int c = 0; c < n; ++c)
-            if (m.stage_dirty_[c]) stage[c] = m.inputStage(c, in.device[c], flags, false);
-        m.patch_terms_[size_t(j)] = m.patchTerm(in, stage, flags, m.f_values_.data() + size_t(j) * 3, m.output_dirty_,
-                                                m.evaluation_parts_ ? &m.patch_parts_[size_t(j)] : nullptr);
+    PowMatLanes(m.lane_job_, m.lanes_, kPowMatLaneBlock * first, kPowMatLaneBlock * last);
+}
+
+void PowMat::laneShapes(unsigned int flags)
+{
+    const OptimParams& p = params;
+    const int n = std::clamp<int>(p.channels, 1, kOptMaxChannels);
+    auto k = [](double b) { return 1.0 / shapeParameter(b) - 2.0; };
+    auto gamma = [](double g) { return g > kMinGamma ? g : kMinGamma; };
+    for (int j = 0; j < n; ++j) {
+        PowMatLaneJob::Shape& s = lane_job_.in[j];
+        s = {};
+        s.offset = flags & kOptInOffsets;
+        if (s.offset) s.offsetValue = p.in_offsets[j];
+        const bool shared = flags & (kOptInBias | kOptInCurve);
+        s.bias = shared ? (flags & kOptInBias) : (flags & kOptInBiasEach);
+        if (s.bias) s.biasK = k(p.in_bias[shared ? 0 : j]);
+        s.curve = shared ? (flags & kOptInCurve) : (flags & kOptInCurveEach);
+        if (s.curve) s.curveK = k(p.in_curve[shared ? 0 : j]);
+        s.gamma = flags & (kOptInGamma | kOptInGammaEach);
+        if (s.gamma) s.gammaValue = gamma(p.in_gamma[(flags & kOptInGamma) ? 0 : j]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        PowMatLaneJob::Shape& s = lane_job_.out[i];
+        s = {};
+        const bool shared = flags & (kOptOutBias | kOptOutCurve);
+        s.bias = shared ? (flags & kOptOutBias) : (flags & kOptOutBiasEach);
+        if (s.bias) s.biasK = k(p.out_bias[shared ? 0 : i]);
+        s.curve = shared ? (flags & kOptOutCurve) : (flags & kOptOutCurveEach);
+        if (s.curve) s.curveK = k(p.out_curve[shared ? 0 : i]);
+        s.gamma = flags & (kOptOutGamma | kOptOutGammaEach);
+        if (s.gamma) s.gammaValue = gamma(p.out_gamma[(flags & kOptOutGamma) ? 0 : i]);
     }
 }
 
@@ -501,7 +578,8 @@ double PowMat::objectiveValue()
     int classCount[3] = {0, 0, 0};
     // Summed in patch order, whichever thread computed a term.
     for (int j = 0; j < data->count; ++j) {
-        const double dE = patch_terms_[size_t(j)];
+        const size_t column = size_t(patch_column_[size_t(j)]);
+        const double dE = columns_.terms[column];
         total += dE;
         max = std::max(max, dE);
         if (weighted && dE > 10.0) total += 2.0 * dE;
@@ -510,7 +588,7 @@ double PowMat::objectiveValue()
         classSum[k] += dE;
         ++classCount[k];
         if (weighted) {
-            const LCHCol& parts = patch_parts_[size_t(j)];
+            const LCHCol& parts = columns_.parts[column];
             if (std::fabs(parts.L) > 2.0) classSum[k] += 2.0 * dE;
             if (std::fabs(parts.C) > 2.0) classSum[k] += 2.0 * dE;
             if (dE > 2.86) classSum[k] += 2.0 * dE;

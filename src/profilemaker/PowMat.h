@@ -5,9 +5,10 @@
 // minimisations of a colour-difference objective; the fitted model then fills the colour tables
 // of a profile (PowMatCLUT.cpp).
 //
-// One caller at a time; the minimiser keeps its state in the object. On sets large enough to gain
-// from it, the objective's per-patch terms run on helper threads of the object, combined in patch
-// order so that no result depends on their number. After a fit the model addresses the caller's
+// One caller at a time; the minimiser keeps its state in the object. The objective's per-patch
+// terms run over packs of lanes (PowMatLanes.h: two in SSE2, four in AVX2 where the processor has
+// it, the same values either way) and, on sets large enough to gain from it, on helper threads of
+// the object, combined in patch order so that no result depends on their number. After a fit the model addresses the caller's
 // parameter arrays: they must outlive every later use of the model.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "ColorScience/ColorRecords.h"
 #include "NRTemplates.h"
 #include "OptimParams.h"
+#include "PowMatLanes.h"
 #include "PolyData.h"
 #include "ProfileDataRecords.h"
 
@@ -145,6 +147,9 @@ public:
     double device_white[3];  // negative: none
     int64_t evaluations = 0;  // of the objective since the last fit began
     int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
+    // The lanes of the objective's patch terms: 0 the widest the processor runs, 2 the two every
+    // x86-64 processor runs (both give the same values).
+    int lane_width = 0;
 
 private:
     // What a patch brings to every evaluation of the objective, gathered once per fit.
@@ -166,6 +171,14 @@ private:
     };
 
     PatchInput inputOf(const G_COLOR& patch) const;
+    // The patch data in columns for the lanes (PowMatLanes.h), patch j at j, the rows padded to a
+    // multiple of kPowMatLaneBlock with copies of the last patch.
+    struct Columns
+    {
+        int stride = 0;
+        std::vector<double> linear, stage, f, refL, refA, refB, refChroma, terms;
+        std::vector<LCHCol> parts;
+    };
     // The parameters as the model applies them (the shaping curves' in single precision), in
     // packing order; their count.
     int effectiveKey(double* key) const;
@@ -174,10 +187,13 @@ private:
     // The patch inputs of the current set and the buffers of the evaluations (the objective then
     // allocates nothing); the helper threads for a set that gains from them.
     void preparePatches();
-    // patch_terms_[j] (and patch_parts_[j] with parts) of the current parameters.
+    // columns_.terms[j] (and columns_.parts[j] with parts) of the current parameters.
     void evaluatePatches(bool parts);
     static void evaluateBlock(void* model, int first, int last);
+    // The shape of input channel j (output i) as evaluatePatches applies it.
+    void laneShapes(unsigned int flags);
     StageKey stageKey(int j, unsigned int flags) const;
+    static bool sameStage(const StageKey& a, const StageKey& b);
     // The colour difference of one patch with its input-stage values; f holds the patch's
     // f(X / Xn), f(Y / Yn), f(Z / Zn), recomputed for the outputs marked in redo.
     double patchTerm(const PatchInput& in, const double* stage, unsigned int flags, float* f, const bool* redo,
@@ -207,12 +223,18 @@ private:
     // The output stage at y as the lutAtoB B curves need it.
     void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
     NRVec<double> line_point_;  // scratch of mF1dim
+    // labResiduals' input-stage values, channel c's from c * count, while their keys stay (the
+    // Jacobian's columns of matrix entries and offsets leave every input stage as it is).
+    std::vector<double> residual_stages_;
+    StageKey residual_keys_[kOptMaxChannels];
+    bool residual_valid_[kOptMaxChannels] = {};
 
     bool fitting_ = false;  // inside mComputeMatrix: the patch inputs stay as prepared
     std::vector<PatchInput> patch_inputs_;
-    std::vector<double> stage_values_;  // patch j's input-stage values from j * kOptMaxChannels
-    std::vector<double> patch_terms_;
-    std::vector<LCHCol> patch_parts_;
+    Columns columns_;
+    std::vector<int> column_patch_, patch_column_;  // the patch in a column, the column of a patch
+    PowMatLaneJob lane_job_;
+    int lanes_ = 2;  // the width in use
     StageKey stage_keys_[kOptMaxChannels];
     bool stage_valid_[kOptMaxChannels] = {};  // the key and the patches' values belong together
     bool stage_dirty_[kOptMaxChannels] = {};  // of the evaluation under way
@@ -223,9 +245,11 @@ private:
     double output_keys_[3][kOutputKeyLength] = {};
     bool output_valid_[3] = {};
     bool output_dirty_[3] = {};
-    std::vector<float> f_values_;  // patch j's f of X, Y, Z from 3 j
-    unsigned int evaluation_flags_ = 0;
-    bool evaluation_parts_ = false;
+    // labResiduals' f values, patch j's of X, Y, Z from 3 j, kept while an output's key
+    // (outputKey) and every input stage stay.
+    std::vector<double> residual_f_;
+    double residual_output_keys_[3][kOutputKeyLength] = {};
+    bool residual_output_valid_[3] = {};
     std::unique_ptr<PatchWorkers> workers_;
     // The objective's last values by their effective parameters, within one fit (or call).
     static constexpr int kRecentValues = 4;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ColorScience/ColorConversions.h"
@@ -280,13 +281,42 @@ double PowMat::labResiduals(const NRVec<double>& p, double* residuals)
 {
     mResults(&params, const_cast<double*>(p.data()));
     const int n = std::clamp<int>(params.channels, 1, kOptMaxChannels);
+    const unsigned int flags = effectiveFlags(unsigned(params.flags));
+    const size_t count = size_t(data->count);
+    residual_stages_.resize(count * size_t(n));
+    bool dirty[kOptMaxChannels];
+    for (int k = 0; k < n; ++k) {
+        const StageKey key = stageKey(k, flags);
+        dirty[k] = !residual_valid_[k] || !sameStage(residual_keys_[k], key);
+        residual_keys_[k] = key;
+        residual_valid_[k] = true;
+    }
+    // Likewise the f values of an output whose matrix row, offsets and stage stay.
+    const bool anyStage = std::any_of(dirty, dirty + n, [](bool d) { return d; });
+    residual_f_.resize(count * 3);
+    bool outputDirty[3];
+    for (int i = 0; i < 3; ++i) {
+        double key[kOutputKeyLength];
+        outputKey(i, flags, key);
+        outputDirty[i] = anyStage || !residual_output_valid_[i]
+                         || std::memcmp(key, residual_output_keys_[i], sizeof key) != 0;
+        std::memcpy(residual_output_keys_[i], key, sizeof key);
+        residual_output_valid_[i] = true;
+    }
     double sum = 0.0;
     for (int j = 0; j < data->count; ++j) {
         const G_COLOR& c = data->colors[j];
-        double in[kOptMaxChannels], xyz[3];
-        for (int k = 0; k < n; ++k) in[k] = c.device[k] / 255.0;
-        transform(n, in, xyz, unsigned(params.flags), false);
-        const double fx = labF(xyz[0] * 100.0 / kD50_X), fy = labF(xyz[1]), fz = labF(xyz[2] * 100.0 / kD50_Z);
+        double v[kOptMaxChannels];
+        for (int k = 0; k < n; ++k) {
+            double& stage = residual_stages_[size_t(k) * count + size_t(j)];
+            if (dirty[k]) stage = inputStage(k, c.device[k] / 255.0, flags, false);
+            v[k] = stage;
+        }
+        double* f = residual_f_.data() + 3 * size_t(j);
+        if (outputDirty[0]) f[0] = labF(outputValue(0, n, v, flags) * 100.0 / kD50_X);
+        if (outputDirty[1]) f[1] = labF(outputValue(1, n, v, flags));
+        if (outputDirty[2]) f[2] = labF(outputValue(2, n, v, flags) * 100.0 / kD50_Z);
+        const double fx = f[0], fy = f[1], fz = f[2];
         const double lab[3] = {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
         const double ref[3] = {c.lab.L, c.lab.a, c.lab.b};
         for (int k = 0; k < 3; ++k) {
@@ -308,6 +338,8 @@ void PowMat::leastSquaresStart(NRVec<double>& p)
     const int m = 3 * data->count;
     if (n <= 0 || m <= 0) return;
     const double fStart = mFunc(p);
+    std::fill(std::begin(residual_valid_), std::end(residual_valid_), false);
+    std::fill(std::begin(residual_output_valid_), std::end(residual_output_valid_), false);
     NRVec<double> x = p, trial(n), shifted(n);
     const size_t rows = size_t(m), cols = size_t(n);
     std::vector<double> r(rows), rTrial(rows), rPlus(rows), rMinus(rows);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "ColorScience/SpectralTables.h"
 #include "DcpProfileWriter.h"
 #include "ICC_CamProf_DATA.h"
+#include "PatchWorkers.h"
 #include "PolyData.h"
 #include "PowMat.h"
 #include "ScanRunSetup.h"
@@ -130,6 +132,107 @@ short polyFit(PolyData& poly, CollectData* device, CollectData* reference, const
     float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};
     return poly.mComputePoly(device, reference, g, out, formula, false);
 }
+
+// The first-order fits of the gamma search, one per candidate: independent of each other, so
+// they run on the processors the process may use, each block of candidates with a polynomial of
+// its own. The fits are ranked by their quick reports first; only the candidates near the best of
+// those are fitted again with the exact report, and the best of these in the order tried is the
+// one a search through every exact report picks: a quick report is within 1e-4 of the exact one,
+// the margin is ten times that and more. best() gives its index, -1 for none.
+struct GammaSearch
+{
+    GammaSearch(CollectData* d, CollectData* r, int n, int f, const std::vector<std::array<float, 3>>& c)
+        : device(d), reference(r), channels(n), formula(f), candidates(c)
+    {
+    }
+
+    // 0, or the status of a polynomial that could not be made.
+    short run()
+    {
+        statuses.assign(candidates.size(), 0);
+        reports.assign(candidates.size(), DeltaE_Report{});
+        made = 0;
+        quick = formula == 2 || formula == 3;
+        ranked.clear();
+        for (size_t c = 0; c < candidates.size(); ++c) ranked.push_back(int(c));
+        if (short status = fit()) return status;
+        if (!quick) return 0;
+        // The exact reports of the candidates within the margin of the best quick one.
+        double least = -1.0;
+        for (const int c : ranked)
+            if (statuses[size_t(c)] == 0 && (least < 0.0 || sum(c) < least)) least = sum(c);
+        std::vector<int> near;
+        for (const int c : ranked)
+            if (statuses[size_t(c)] == 0 && sum(c) <= least + std::max(kMargin * least, kMargin)) near.push_back(c);
+        qCDebug(vxProfile, "Gamma search: %d of %d candidates fitted again with the exact report", int(near.size()),
+                int(candidates.size()));
+        ranked.swap(near);
+        quick = false;
+        return fit();
+    }
+
+    // The candidate of the highest score 1 / (mean + max), the first of equals; -1 for none.
+    int best() const
+    {
+        double bestScore = 0.0;
+        int index = -1;
+        for (const int c : ranked) {
+            if (statuses[size_t(c)] != 0) continue;
+            const double score = 1.0 / sum(c);
+            if (score > bestScore) bestScore = score, index = c;
+        }
+        return index;
+    }
+
+private:
+    static constexpr double kMargin = 1e-3;
+    // A fit costs some tens of microseconds: a helper pays from a few candidates on.
+    static constexpr int kCandidatesPerThread = 8;
+
+    double sum(int c) const { return double(reports[size_t(c)].mean) + reports[size_t(c)].max; }
+
+    // Fits the candidates in `ranked`, with quick or exact reports as `quick` says.
+    short fit()
+    {
+        const int count = int(ranked.size());
+        const int threads = PatchWorkers::threadsFor(count, kCandidatesPerThread);
+        if (threads <= 1) {
+            fitBlock(this, 0, count);
+        } else {
+            PatchWorkers workers(threads);
+            workers.run(count, std::max(1, count / (4 * workers.threads())), &GammaSearch::fitBlock, this);
+        }
+        return made.load();
+    }
+
+    static void fitBlock(void* context, int first, int last)
+    {
+        GammaSearch& s = *static_cast<GammaSearch*>(context);
+        short status = 0;
+        PolyData poly(1, short(s.channels), &status);
+        if (status) {
+            s.made = status;
+            return;
+        }
+        poly.mSetGammaType(1);
+        poly.quickReport = s.quick;
+        for (int k = first; k < last; ++k) {
+            const size_t c = size_t(s.ranked[size_t(k)]);
+            s.statuses[c] = polyFit(poly, s.device, s.reference, s.candidates[c].data(), s.formula, &s.reports[c]);
+        }
+    }
+
+    CollectData* device;
+    CollectData* reference;
+    int channels;
+    int formula;
+    const std::vector<std::array<float, 3>>& candidates;
+    std::vector<short> statuses;
+    std::vector<DeltaE_Report> reports;
+    std::vector<int> ranked;  // the candidates of the pass, in the order tried
+    bool quick = false;
+    std::atomic<short> made{0};
+};
 
 // The run after the sets are owned; statuses as CreateScanPowProfile.
 short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char* path, float* gamma,
@@ -272,21 +375,19 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     if (flags->iterate_on_gamma_basic) {
         poly.mSetGammaType(1);
         auto value = [](int k) { return 0.1f + 0.02f * k; };
-        double best = 0.0;
-        auto tryGamma = [&](float r, float g, float b) {
-            const float candidate[3] = {r, g, b};
-            if (polyFit(poly, device.get(), reference.get(), candidate, cf.delta_e_formula, &polyReport) != 0) return;
-            const double score = 1.0 / (double(polyReport.mean) + polyReport.max);
-            if (score > best) best = score, std::copy(candidate, candidate + 3, gamma);
-        };
+        std::vector<std::array<float, 3>> candidates;
         if (dcp || cf.single_gamma) {
-            for (int k = 0; k < kGammaCandidates; ++k) tryGamma(value(k), value(k), value(k));
+            for (int k = 0; k < kGammaCandidates; ++k) candidates.push_back({value(k), value(k), value(k)});
         } else {
             for (int i = 0; i < kGammaCandidates; ++i)
                 for (int j = std::max(0, i - 2); j <= std::min(kGammaCandidates - 1, i + 2); ++j)
                     for (int k = std::max(0, i - 2); k <= std::min(kGammaCandidates - 1, i + 2); ++k)
-                        tryGamma(value(i), value(j), value(k));
+                        candidates.push_back({value(i), value(j), value(k)});
         }
+        GammaSearch search(device.get(), reference.get(), n, cf.delta_e_formula, candidates);
+        if ((status = search.run()) != 0) return status;
+        const int chosen = search.best();
+        if (chosen >= 0) std::copy(candidates[size_t(chosen)].begin(), candidates[size_t(chosen)].end(), gamma);
         if ((status = polyFit(poly, device.get(), reference.get(), gamma, cf.delta_e_formula, &polyReport)) != 0)
             return status;
     }

@@ -7,7 +7,7 @@
 #include "vx_test_log.h"
 #include "CppImageWidget.h"
 #include "vx_ChartItemHostIF.h"
-#include "vx_JobListIF.h"
+#include "vx_fake_job_list.h"
 #include "vx_Application.h"
 #include "vx_targetInfo.h"
 
@@ -22,26 +22,6 @@
 
 // Debug lines written while it lives.
 using DebugLines = vx_LogCapture;
-
-class FakeJobList : public vx_JobListIF
-{
-public:
-    QList<vx_JobIF*> jobs;
-    int count() override { return jobs.size(); }
-    int size() override { return jobs.size(); }
-    const vx_JobIF* getJob(int i) const override { return i >= 0 && i < jobs.size() ? jobs[i] : nullptr; }
-    vx_JobIF* getJob(int i) override { return i >= 0 && i < jobs.size() ? jobs[i] : nullptr; }
-    const vx_JobIF* getJob(const QString&) const override { return nullptr; }
-    vx_JobIF* getJob(const QString&) override { return nullptr; }
-    QStringList jobIDs() const override { return {}; }
-    QString humanReadableJobName(const QString&) const override { return {}; }
-    TargetMetaData targetMetaData(const QString&) const override { return {}; }
-    QPixmap targetImage(const QString&) const override { return {}; }
-    bool moveJobInList(int, int) override { return false; }
-    void addJob() override {}
-    void addJob(const QString&, const QString&, const QString&) override {}
-    void sortJobList(const QStringList&) override {}
-};
 
 class FakeHost : public vx_ChartItemHostIF
 {

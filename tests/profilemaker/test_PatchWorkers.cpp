@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <vector>
 
@@ -59,4 +61,17 @@ TEST(PatchWorkers, ThreadsForASet)
     EXPECT_GE(PatchWorkers::threadsFor(100000, 48), 1);
     EXPECT_LE(PatchWorkers::threadsFor(100000, 48), PatchWorkers::kMaxThreads);
     EXPECT_EQ(PatchWorkers::threadsFor(10, 0), std::min(10, PatchWorkers::threadsFor(100000, 1)));
+    // A process held to one processor (taskset) gains nothing from helpers.
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int held = PatchWorkers::threadsFor(100000, 48);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(held, 1);
 }

@@ -7,11 +7,13 @@
 #include "PolyData.h"
 #include "PolyTestSupport.h"
 #include "ProfileDataRecords.h"
+#include "ScanChart.h"
 #include "patchdata/CollectData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -380,4 +382,42 @@ TEST(PolyData, ToneCurvePreStepWithIdentityCurvesIsThePlainFit)
         EXPECT_NEAR(x.Y, y.Y, 1e-5);
         EXPECT_NEAR(x.Z, y.Z, 1e-5);
     }
+}
+
+// The quick report of searches that rank many fits: the same fit, its CIEDE2000 figures within
+// 1e-4 of the exact ones (the gamma search's margin relies on it); other formulas stay exact.
+TEST(PolyData, QuickReportIsWithinATenThousandthOfTheExactOne)
+{
+    std::vector<double> rgbXyz;
+    for (const ChartPatch& c : spreadCameraChart(300))
+        rgbXyz.insert(rgbXyz.end(), {c.rgb[0], c.rgb[1], c.rgb[2], c.xyz.X, c.xyz.Y, c.xyz.Z});
+    PatchSets sets(rgbXyz);
+    const float biases[][3] = {{0.5f, 0.5f, 0.5f}, {0.3f, 0.32f, 0.34f}, {0.2f, 0.22f, 0.18f}, {0.7f, 0.66f, 0.72f}};
+    for (const int formula : {0, 1, 2, 3})
+        for (const auto& bias : biases) {
+            SCOPED_TRACE(testing::Message() << "formula " << formula << ", bias " << bias[0]);
+            DeltaE_Report reports[2] = {};
+            std::vector<double> transforms[2];
+            for (int quick = 0; quick < 2; ++quick) {
+                short status = 0;
+                PolyData model(1, 3, &status);
+                ASSERT_EQ(status, 0);
+                model.mSetGammaType(1);
+                model.quickReport = quick == 1;
+                float g[8] = {bias[0], bias[1], bias[2], 1, 1, 1, 1, 1};
+                ASSERT_EQ(model.mComputePoly(&sets.device, &sets.reference, g, &reports[quick], formula, false), 0);
+                for (int r = 0; r < 3; ++r)
+                    transforms[quick].insert(transforms[quick].end(), model.transform->data[r],
+                                             model.transform->data[r] + model.nTerms);
+            }
+            EXPECT_EQ(transforms[0], transforms[1]);
+            EXPECT_GT(reports[0].mean, 0.1f);
+            if (formula == 2 || formula == 3) {
+                EXPECT_NEAR(reports[1].mean, reports[0].mean, 1e-4);
+                EXPECT_NEAR(reports[1].max, reports[0].max, 1e-4);
+            } else {
+                EXPECT_EQ(reports[1].mean, reports[0].mean);
+                EXPECT_EQ(reports[1].max, reports[0].max);
+            }
+        }
 }

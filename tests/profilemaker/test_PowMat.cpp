@@ -588,10 +588,12 @@ TEST(PowMat, ColourCorrections)
 // The objective's patch terms run on helper threads for large sets and are summed in patch
 // order: a fit on one thread and on several ends with the same bits, and the objective of the
 // fitted vector is the same on both.
-TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
+namespace {
+
+// The spread camera chart of n patches as a set, every seventh patch of class LC.
+void spreadSet(CollectData& set, int n)
 {
-    const auto patches = spreadCameraChart(200);
-    CollectData set;
+    const auto patches = spreadCameraChart(n);
     ASSERT_EQ(set.mAllocate(int32_t(patches.size())), 0);
     set.colorSpace = kPDSigRGB;
     set.channels = 3;
@@ -600,17 +602,32 @@ TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
         set.colors[j].lab = patches[j].lab;
         std::strcpy(set.colors[j].control, j % 7 == 0 ? "LC" : "N");
     }
+}
+
+} // namespace
+
+// The objective's patch terms run on helper threads and over packs of two or four lanes (four
+// where the processor runs AVX2): the fit must come out the same, bit for bit, in every way.
+TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
+{
+    CollectData set;
+    spreadSet(set, 600);  // enough patches for helper threads
+    const struct
+    {
+        int threads, lanes;
+    } ways[] = {{1, 0}, {4, 0}, {1, 2}, {4, 2}};
     for (const int formula : {0, 2}) {
         SCOPED_TRACE(formula == 0 ? "CIE76" : "CIEDE2000");
-        std::vector<double> vectors[2];
-        DeltaE_Report reports[2] = {};
-        double objectives[2] = {};
-        for (int k = 0; k < 2; ++k) {
+        std::vector<double> vectors[4];
+        DeltaE_Report reports[4] = {};
+        double objectives[4] = {};
+        for (int k = 0; k < 4; ++k) {
             Params a(3, kOptMatrix | kOptInGammaEach | kOptInBiasEach);
             for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
             std::fill(a.in_gamma, a.in_gamma + 3, 2.0);
             PowModel model;
-            model.m.max_threads = k == 0 ? 1 : 4;
+            model.m.max_threads = ways[k].threads;
+            model.m.lane_width = ways[k].lanes;
             model.m.delta_e_formula = formula;
             model.m.objective = PowMat::kCombinedLC;
             ASSERT_EQ(model.m.mComputeMatrix(&set, &a.p, &reports[k], nullptr, 0), 0);
@@ -619,11 +636,79 @@ TEST(PowMat, FitDoesNotDependOnTheNumberOfThreads)
             NRVec<double> p(model.m.work.get(), model.m.params.n_params);
             objectives[k] = model.m.mFunc(p);
         }
-        EXPECT_EQ(vectors[0], vectors[1]);
-        EXPECT_EQ(reports[0].mean, reports[1].mean);
-        EXPECT_EQ(reports[0].max, reports[1].max);
-        EXPECT_EQ(reports[0].lc_mean, reports[1].lc_mean);
-        EXPECT_EQ(objectives[0], objectives[1]);
+        for (int k = 1; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(vectors[0], vectors[k]);
+            EXPECT_EQ(reports[0].mean, reports[k].mean);
+            EXPECT_EQ(reports[0].max, reports[k].max);
+            EXPECT_EQ(reports[0].lc_mean, reports[k].lc_mean);
+            EXPECT_EQ(objectives[0], objectives[k]);
+        }
         EXPECT_LT(reports[0].mean, 1.0f);
     }
+}
+
+// Each patch's term of the objective (the lanes' arithmetic) against the model's own scalar
+// transform and colour difference (the statistics of mComputeDeltaE), for every stage of the
+// model, every formula, with and without a transfer function and on both pack widths.
+TEST(PowMat, ObjectiveTermsMatchTheScalarModel)
+{
+    CollectData set;
+    spreadSet(set, 150);
+    // A 256-entry transfer table a little off the identity.
+    std::vector<uint16_t> table(256);
+    for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(std::lround(65535.0 * std::pow(k / 255.0, 1.1)));
+    uint16_t* tables[1] = {table.data()};
+    transferFunction transfer{1, 256, tables};
+    const struct
+    {
+        const char* name;
+        int32_t flags;
+        bool transfer;
+    } cases[] = {
+        {"matrix, gamma", kOptMatrix | kOptInGammaEach, false},
+        {"the road's stages", 0x549, false},
+        {"shared input stage, offsets", kOptMatrix | kOptInOffsets | kOptMatrixOffsets | kOptOutOffset | kOptInBias
+                                            | kOptInCurve | kOptInGamma, false},
+        {"output stages", kOptMatrix | kOptOutBiasEach | kOptOutCurveEach | kOptOutGammaEach, false},
+        {"shared output stage, transfer", kOptMatrix | kOptInGammaEach | kOptOutBias | kOptOutCurve | kOptOutGamma,
+         true},
+    };
+    for (const auto& c : cases)
+        for (const int formula : {0, 1, 2, 3})
+            for (const int lanes : {0, 2}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", formula " << formula << ", lanes " << lanes);
+                Params a(3, c.flags);
+                for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i] * (1.0 + 0.01 * (i % 4));
+                for (int j = 0; j < 3; ++j) {
+                    a.in_gamma[j] = 2.0 + 0.1 * j, a.out_gamma[j] = 0.9 + 0.05 * j;
+                    a.in_bias[j] = 0.45 + 0.03 * j, a.in_curve[j] = 0.55 - 0.02 * j;
+                    a.out_bias[j] = 0.52, a.out_curve[j] = 0.47 + 0.01 * j;
+                    a.in_offsets[j] = 0.01 * j, a.matrix_offsets[j] = -0.002 * j, a.out_offsets[j] = 0.003;
+                }
+                PowModel model;
+                install(model.m, a);
+                model.m.lane_width = lanes;
+                model.m.delta_e_formula = formula;
+                model.m.objective = PowMat::kMax;
+                if (c.transfer) model.m.mSetTransferFunction(&transfer);
+                model.m.data = &set;
+                std::vector<double> scalar(size_t(set.count));
+                model.m.mComputeDeltaE(nullptr, scalar.data(), set.count);
+                NRVec<double> p(model.m.work.get(), model.m.params.n_params);
+                // One patch at a time: the objective's maximum is that patch's term.
+                CollectData one;
+                ASSERT_EQ(one.mAllocate(1), 0);
+                one.colorSpace = kPDSigRGB;
+                one.channels = 3;
+                model.m.data = &one;
+                double worst = 0.0;
+                for (int j = 0; j < set.count; ++j) {
+                    one.colors[0] = set.colors[j];
+                    const double term = model.m.mFunc(p);
+                    worst = std::max(worst, std::fabs(term - scalar[size_t(j)]));
+                }
+                EXPECT_LT(worst, 1e-4);
+                EXPECT_GT(*std::max_element(scalar.begin(), scalar.end()), 0.1);  // a model off the chart
+            }
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -381,4 +382,37 @@ TEST(ScanPowProfile, MemoryOutputAndMeasurementText)
     const std::vector<uint8_t> kept = bytesOf(victim);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "VICTIM");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/CamData.CIE")));
+}
+
+// The gamma search runs on the processors the process may use: the profile must be the same,
+// byte for byte but for its date and ID, whether it runs on one of them or on all.
+TEST(ScanPowProfile, SameProfileOnOneProcessorAndOnAll)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    std::vector<uint8_t> profiles[2];
+    for (int k = 0; k < 2; ++k) {
+        PowRun r;
+        ASSERT_EQ(r.flags.iterate_on_gamma_basic, 1);
+        // The same name in two folders: the name goes into the profile's description.
+        const std::string folder = vxTestSandbox() + "/processors" + std::to_string(k);
+        QDir().mkpath(QString::fromStdString(folder));
+        const std::string path = folder + "/road.icc";
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, k == 0 ? &one : &all), 0);
+        const short status = r.go(path);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_EQ(status, 0);
+        profiles[k] = bytesOf(path);
+        ASSERT_GT(profiles[k].size(), 128u);
+        std::fill(profiles[k].begin() + 24, profiles[k].begin() + 36, 0);  // the date
+        std::fill(profiles[k].begin() + 84, profiles[k].begin() + 100, 0);  // the ID
+    }
+    EXPECT_TRUE(profiles[0] == profiles[1]);
 }
