@@ -68,6 +68,29 @@ std::string vxWriteSandboxFile(const std::string& name, const std::string& bytes
     return vxWriteFile(path, QByteArray(bytes.data(), int(bytes.size()))).toStdString();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+
+// Keeps every shared library loaded now loaded to the end of the process. The display stack
+// unloads its GL driver when the application object goes; what the driver's own data still held
+// would then be reported as leaked from an unknown module, which no suppression by library can
+// name. Kept loaded, such a record names the driver.
+void keepLibrariesLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char** argv)
 {
     std::string base = "/tmp";
@@ -99,6 +122,9 @@ int main(int argc, char** argv)
     {
         TestApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+        keepLibrariesLoaded();
+#endif
     }
 #endif
     if (!std::getenv("VX_KEEP_TEST_SANDBOX")) QDir(QString::fromStdString(gSandbox)).removeRecursively();
