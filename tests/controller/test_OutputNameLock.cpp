@@ -19,6 +19,7 @@
 
 #include "CppImageWidget.h"
 #include "QuickItems.h"
+#include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -52,26 +53,6 @@ struct Window
     }
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
 };
-
-// The program started with the arguments after its name; script runs once the event loop runs
-// and the program quits when it returns.
-int runProgram(std::vector<std::string> arguments, const std::function<void()>& script)
-{
-    arguments.insert(arguments.begin(), {"vexa5", "-noSplash"});
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(arguments.size());
-    return runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            struct QuitAfter
-            {
-                ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-            } quitAfter;
-            script();
-        });
-    });
-}
 
 // From the start to the grid page of the dropped shot.
 void toGridPage(const Window& w)
@@ -128,7 +109,7 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
     bool readOnly = false, laterReadOnly = true;
     QString laterName;
     QByteArray afterRename, afterOverwrite;
-    const int rc = runProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
         Window w;
         toGridPage(w);
         if (::testing::Test::HasFatalFailure()) return;

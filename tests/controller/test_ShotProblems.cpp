@@ -22,6 +22,7 @@
 #include "CppImageWidget.h"
 #include "PatchGrid.h"
 #include "QuickItems.h"
+#include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_ImagePatchGridWidget.h"
@@ -90,20 +91,7 @@ int runFirstStart(std::vector<std::string> arguments, const std::function<void()
         for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
             vx_Settings::instance()->remove(QLatin1String(key));
     }
-    arguments.insert(arguments.begin(), {"vexa5", "-noSplash"});
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(arguments.size());
-    return runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            struct QuitAfter
-            {
-                ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-            } quitAfter;
-            script();
-        });
-    });
+    return runQuickProgram(std::move(arguments), script);
 }
 
 TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
