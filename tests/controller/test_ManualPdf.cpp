@@ -1,13 +1,15 @@
 // The user manuals the build typesets into the program's resources, read back with poppler's
 // pdfinfo, pdfimages and pdftotext: where the manual opener looks, A4, long enough, with the
 // pictures of the program's pages, every chapter, a table of contents whose page numbers are the
-// pages the chapters begin on, a page number on every page, and a German manual that is a
-// translation rather than the English text.
+// pages the chapters begin on, a page number on every page, no caption parted from its picture, and
+// a German manual that is a translation rather than the English text.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <ostream>
@@ -55,6 +57,33 @@ QStringList pageTexts(const QString& pdf)
     for (const QString& page : text.split(QLatin1Char('\f')))
         pages << page.normalized(QString::NormalizationForm_KC).simplified();
     if (pages.last().isEmpty()) pages.removeLast(); // after the last page's form feed
+    return pages;
+}
+
+// The first line of every caption of the manual's source: the paragraph after a line that holds
+// only a picture.
+QStringList captionsOf(const char* language)
+{
+    QFile source(QStringLiteral(VX_MANUAL_SOURCE_DIR "/%1/manual.md").arg(QLatin1String(language)));
+    if (!source.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+    const QRegularExpression picture(QStringLiteral("^!\\[[^\\]]*\\]\\([^)]*\\)\\s*$"));
+    QStringList captions;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!picture.match(lines[i]).hasMatch()) continue;
+        int j = i + 1;
+        while (j < lines.size() && lines[j].trimmed().isEmpty()) ++j;
+        if (j < lines.size()) captions << lines[j].simplified();
+    }
+    return captions;
+}
+
+// The pages (from 1) that hold at least one picture, from pdfimages' list.
+QSet<int> pagesWithPictures(const QString& pdf)
+{
+    QSet<int> pages;
+    const QStringList rows = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).out).split('\n', Qt::SkipEmptyParts);
+    for (const QString& row : rows.mid(2)) pages.insert(row.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt());
     return pages;
 }
 
@@ -117,6 +146,21 @@ TEST_P(ManualPdf, IsA4WithPicturesChaptersContentsAndPageNumbers)
     }
     for (int i = 2; i <= pages; ++i)
         EXPECT_TRUE(text[i].endsWith(QStringLiteral("%1 %2").arg(c.page).arg(i))) << "page " << i << ": " << text[i].right(80).toStdString();
+
+    // A caption read alone at the top of a page: its picture was left on the page before.
+    const QStringList captions = captionsOf(c.language);
+    ASSERT_GE(captions.size(), 8);
+    const QSet<int> withPictures = pagesWithPictures(pdf);
+    for (int i = 2; i <= pages; ++i) {
+        // the page's text begins with its running head, "N Title", then its first paragraph
+        for (const QString& caption : captions) {
+            bool opensPage = false;
+            for (int n = 1; n <= c.chapters.size(); ++n)
+                opensPage = opensPage || text[i].startsWith(QStringLiteral("%1 %2 ").arg(n).arg(c.chapters[n - 1]) + caption);
+            EXPECT_TRUE(!opensPage || withPictures.contains(i))
+                << "page " << i << " opens with the caption \"" << caption.toStdString() << "\" but holds no picture";
+        }
+    }
 
     // a translation: no chapter of another language's manual
     for (const ManualCase& other : kManuals) {

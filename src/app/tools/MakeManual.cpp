@@ -402,6 +402,44 @@ int pageOf(QTextDocument& doc, int blockNumber)
     return int(rect.top() / doc.pageSize().height());
 }
 
+// Lays the whole document out anew. QTextDocument lays out a change lazily from where it happened
+// and shifts the rest; blocks it had not laid out before then keep no lines.
+void relayout(QTextDocument& doc)
+{
+    doc.markContentsDirty(0, doc.characterCount());
+    doc.pageCount();
+}
+
+// The page a block's first line stands on (a block's own top may lie on the page before, where
+// only its top margin fits).
+int firstLinePage(QTextDocument& doc, const QTextBlock& block)
+{
+    double top = doc.documentLayout()->blockBoundingRect(block).top();
+    if (block.layout() && block.layout()->lineCount() > 0) top += block.layout()->lineAt(0).y();
+    return int(top / doc.pageSize().height());
+}
+
+// A caption read alone at the top of a page belongs to nothing: where a page ends between a
+// picture and its caption, the picture moves on to the caption's page. One picture at a time,
+// since each move shifts what follows.
+void keepCaptionsWithPictures(QTextDocument& doc)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        relayout(doc);
+        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
+            const QTextBlock caption = block.next();
+            if (!caption.isValid() || !isSoloPicture(block)) continue;
+            if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+            if (firstLinePage(doc, caption) == firstLinePage(doc, block)) continue;
+            QTextBlockFormat format;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).mergeBlockFormat(format);
+            moved = true;
+        }
+    }
+}
+
 // Puts the contents in place of their mark before the first chapter: the heading and one line
 // per heading with a placeholder page number. Returns the block numbers of the lines.
 std::vector<int> insertContents(QTextDocument& doc, const Settings& settings, std::vector<Heading>& headings,
@@ -441,14 +479,6 @@ std::vector<int> insertContents(QTextDocument& doc, const Settings& settings, st
 }
 
 // Sets the page numbers into the contents; true when none changed.
-// Lays the whole document out anew. QTextDocument lays out a change lazily from where it happened
-// and shifts the rest; blocks it had not laid out before then keep no lines.
-void relayout(QTextDocument& doc)
-{
-    doc.markContentsDirty(0, doc.characterCount());
-    doc.pageCount();
-}
-
 bool fillContents(QTextDocument& doc, const std::vector<Heading>& headings, const std::vector<int>& lines,
                   int firstPageNumber)
 {
@@ -565,6 +595,7 @@ int main(int argc, char** argv)
 
     std::vector<Heading> headings = styleText(doc);
     if (!placePictures(doc, folder, textWidth)) return 1;
+    keepCaptionsWithPictures(doc);
     const std::vector<int> lines = insertContents(doc, settings, headings, textWidth);
     if (lines.size() != headings.size() || headings.empty()) {
         std::fprintf(stderr, "vx_make_manual: %s has no chapters\n", qPrintable(source));
