@@ -324,7 +324,11 @@ int main(int argc, char** argv)
     {
         // the shipped files lie beside the program; the language is the user's setting
         QCoreApplication paths(argc, argv);
-        run.arguments = vx_sampleRunArguments() << QStringLiteral("-noSplash");
+        // the name field as a user meets it on the grid page: editable, not fixed by -outputName
+        run.arguments = vx_sampleRunArguments();
+        const int named = run.arguments.indexOf(QStringLiteral("-outputName"));
+        if (named >= 0) run.arguments.erase(run.arguments.begin() + named, run.arguments.begin() + named + 2);
+        run.arguments << QStringLiteral("-noSplash");
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
     }
     run.timeoutMs = 300000;
