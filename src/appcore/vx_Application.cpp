@@ -91,23 +91,23 @@ QMenuBar* vx_Application::createMenuBar()
     // Without a parent, as the application-wide menu bar; on Linux desktops the QML window shows
     // the same entries in its own menu bar.
     auto* bar = new QMenuBar(nullptr);
-    auto entry = [this](QMenu* menu, const char* text, QAction::MenuRole role, const char* slot) {
-        QAction* a = new QAction(tr(text, "Menu entry"), menu);
+    auto entry = [this](QMenu* menu, const QString& text, QAction::MenuRole role, const char* slot) {
+        QAction* a = new QAction(text, menu);
         a->setMenuRole(role);
         connect(a, SIGNAL(triggered()), this, slot);
         menu->addAction(a);
         return a;
     };
     QMenu* app = bar->addMenu(QStringLiteral("App"));
-    entry(app, QT_TR_NOOP("Preferences..."), QAction::PreferencesRole, SLOT(catchActionPreferences()));
-    entry(app, QT_TR_NOOP("Quit"), QAction::QuitRole, SLOT(catchActionQuit()));
+    entry(app, tr("Preferences...", "Menu entry"), QAction::PreferencesRole, SLOT(catchActionPreferences()));
+    entry(app, tr("Quit", "Menu entry"), QAction::QuitRole, SLOT(catchActionQuit()));
     QMenu* help = bar->addMenu(tr("Help", "Menu entry"));
-    entry(help, QT_TR_NOOP("Search for Updates..."), QAction::NoRole, SLOT(catchActionUpdate()));
-    entry(help, QT_TR_NOOP("Support..."), QAction::NoRole, SLOT(catchActionSupport()));
-    QAction* intro = entry(help, QT_TR_NOOP("Show Intro"), QAction::NoRole, SLOT(catchActionSwitchIntro()));
+    entry(help, tr("Search for Updates...", "Menu entry"), QAction::NoRole, SLOT(catchActionUpdate()));
+    entry(help, tr("Support...", "Menu entry"), QAction::NoRole, SLOT(catchActionSupport()));
+    QAction* intro = entry(help, tr("Show Intro", "Menu entry"), QAction::NoRole, SLOT(catchActionSwitchIntro()));
     intro->setCheckable(true);
     intro->setChecked(vx_Settings::instance()->showIntro());
-    entry(help, QT_TR_NOOP("About Quellmarke vexa"), QAction::AboutRole, SLOT(catchActionAbout()));
+    entry(help, tr("About Quellmarke vexa", "Menu entry"), QAction::AboutRole, SLOT(catchActionAbout()));
     return bar;
 }
 

@@ -228,7 +228,7 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
     m_storedMean = mean;
     const auto figure = [](double v) { return QString::number(v, 'f', 1); };
-    m_deltaEStatistics = tr("10%/mean/90% \u0394E:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
+    m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
                          figure(mean) + QStringLiteral(" / ") + figure(quantile90) + QLatin1Char('\n');
     if (active)
         m_deltaEStatistics += passed ? tr("Metamorfoze Quality Criteria Passed") : tr("Metamorfoze Quality Criteria Failed");

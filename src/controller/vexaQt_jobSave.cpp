@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kCannotSaveJob = QStringLiteral("Cannot Save Job");
+const char* const kCannotSaveJob = QT_TRANSLATE_NOOP("vexaQt", "Cannot Save Job");
 
 QString jobFilePathOf(const QString& name) { return vx_Application::jobsDirPath() + QLatin1Char('/') + name + QStringLiteral(".xml"); }
 
@@ -48,7 +48,7 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
 {
     if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|'))) return true;
     if (!title.isEmpty())
-        alertCritical(title, QStringLiteral("The name \"%1\" cannot be used: it must not be empty, begin with "
+        alertCritical(title, tr("The name \"%1\" cannot be used: it must not be empty, begin with "
                                                  "a dot or hold \"/\", \"\\\", \"|\" or control characters.")
                                       .arg(name));
     return false;
@@ -61,7 +61,7 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
         const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
         if (file.write(bytes) == bytes.size() && file.commit()) return true;
     }
-    alertCritical(title, QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
     return false;
 }
 
@@ -95,7 +95,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
     QMutexLocker lock(&m_mutex);
     const QString name = m_currentJob.value(QStringLiteral("name")).toString();
     qCDebug(vxController) << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
-    if (!checkFileName(name, kCannotSaveJob)) return false;
+    if (!checkFileName(name, tr(kCannotSaveJob))) return false;
 
     auto* current = qobject_cast<vx_Job*>(m_job);
     const bool isNew = !current || current->humanReadableJobName() != name;
@@ -124,7 +124,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
     const QString path = jobFilePathOf(name);
-    if (!writeWholeFile(path, job->makeExportXMLString(), kCannotSaveJob)) return false;
+    if (!writeWholeFile(path, job->makeExportXMLString(), tr(kCannotSaveJob))) return false;
 
     if (isNew) {
         saveDisabledJobsList(false);
@@ -189,16 +189,16 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
         qCDebug(vxController) << "Could not duplicate job " << jobName;
         return false;
     }
-    if (!checkFileName(newName, kCannotSaveJob)) return false;
+    if (!checkFileName(newName, tr(kCannotSaveJob))) return false;
     // Writing over another job's file would lose that job.
     if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
-        alertCritical(kCannotSaveJob, QStringLiteral("A job with the same name already exists!"));
+        alertCritical(tr(kCannotSaveJob), tr("A job with the same name already exists!"));
         return false;
     }
     job->setHumandReadableJobName(newName);
     const QString text = job->makeExportXMLString();
     job->setHumandReadableJobName(jobName);
-    if (!writeWholeFile(jobFilePathOf(newName), text, kCannotSaveJob)) return false;
+    if (!writeWholeFile(jobFilePathOf(newName), text, tr(kCannotSaveJob))) return false;
 
     delete replaceJobList(true);
     setCurrentJob(newName, QStringLiteral("duplicate"), false);
@@ -217,8 +217,8 @@ void vexaQt::deleteJob(QString name)
     QFile file(job->jobFilePath());
     if (!file.remove()) {
         // The job would come back from its file; keep the list as it is.
-        alertCritical(QStringLiteral("Cannot Delete Job"),
-                           QStringLiteral("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+        alertCritical(tr("Cannot Delete Job"),
+                           tr("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
         return;
     }
     saveDisabledJobsList(false);

@@ -28,7 +28,7 @@ QString withoutMarker(QString name)
 
 QString setFilePath(const QString& name) { return vx_Application::setsDirPath() + QLatin1Char('/') + name + QStringLiteral(".xml"); }
 
-const QString kCannotSaveSet = QStringLiteral("Cannot Save Set");
+const char* const kCannotSaveSet = QT_TRANSLATE_NOOP("vexaQt", "Cannot Save Set");
 
 } // namespace
 
@@ -119,7 +119,7 @@ QString vexaQt::parseSets()
 
 void vexaQt::applySet(QString name)
 {
-    if (!checkFileName(name, QStringLiteral("Cannot Load Set"))) return;
+    if (!checkFileName(name, tr("Cannot Load Set"))) return;
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
     QByteArray bytes;
@@ -166,16 +166,16 @@ bool vexaQt::saveSet(QString name)
 
 bool vexaQt::duplicateSet(QString, QString newName)
 {
-    if (!checkFileName(newName, kCannotSaveSet)) return false;
+    if (!checkFileName(newName, tr(kCannotSaveSet))) return false;
     // The job's settings as they are now; a set holds no job info.
     const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
     if (!QDir().mkpath(folder)) {
-        alertCritical(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
+        alertCritical(tr(kCannotSaveSet), tr("The sets folder \"%1\" cannot be made.").arg(folder));
         return false;
     }
-    const bool written = writeWholeFile(setFilePath(newName), text, kCannotSaveSet);
+    const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet));
     m_allSets.insert(QStringLiteral("list"), parseSets());
     return written;
 }
@@ -193,7 +193,7 @@ bool vexaQt::doesSetExist(QString name)
 void vexaQt::deleteSet(QString name)
 {
     qCDebug(vxController) << "deleteSet";
-    if (!checkFileName(name, QStringLiteral("Cannot Delete Set"))) return;
+    if (!checkFileName(name, tr("Cannot Delete Set"))) return;
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
     QFile::remove(setFilePath(name));

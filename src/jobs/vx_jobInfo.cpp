@@ -16,17 +16,18 @@ struct Field
     int uiIndex;
 };
 
-// In the order of the files and of the page.
+// In the order of the files and of the page. The page shows each name in the interface language
+// (the untranslated name stays the key between the page and the job).
 const Field kFields[] = {
-    {&vx_jobInfo::mCreator, "InfoCreator", "CREATOR", 8},
-    {&vx_jobInfo::mJobTitle, "InfoJobTitle", "CREATOR'S JOB TITLE", 7},
-    {&vx_jobInfo::mCompany, "InfoCompany", "COMPANY", 6},
-    {&vx_jobInfo::mAddress, "InfoAddress", "ADDRESS", 5},
-    {&vx_jobInfo::mPostalCode, "InfoPostalCode", "POSTAL CODE", 4},
-    {&vx_jobInfo::mCity, "InfoCity", "CITY", 3},
-    {&vx_jobInfo::mEmail, "InfoEmail", "MAIL ADDRESS", 2},
-    {&vx_jobInfo::mWebsite, "InfoWebsite", "WEBSITE", 1},
-    {&vx_jobInfo::mCopyright, "InfoCopyright", "COPYRIGHT", 0},
+    {&vx_jobInfo::mCreator, "InfoCreator", QT_TRANSLATE_NOOP("vx_jobInfo", "CREATOR"), 8},
+    {&vx_jobInfo::mJobTitle, "InfoJobTitle", QT_TRANSLATE_NOOP("vx_jobInfo", "CREATOR'S JOB TITLE"), 7},
+    {&vx_jobInfo::mCompany, "InfoCompany", QT_TRANSLATE_NOOP("vx_jobInfo", "COMPANY"), 6},
+    {&vx_jobInfo::mAddress, "InfoAddress", QT_TRANSLATE_NOOP("vx_jobInfo", "ADDRESS"), 5},
+    {&vx_jobInfo::mPostalCode, "InfoPostalCode", QT_TRANSLATE_NOOP("vx_jobInfo", "POSTAL CODE"), 4},
+    {&vx_jobInfo::mCity, "InfoCity", QT_TRANSLATE_NOOP("vx_jobInfo", "CITY"), 3},
+    {&vx_jobInfo::mEmail, "InfoEmail", QT_TRANSLATE_NOOP("vx_jobInfo", "MAIL ADDRESS"), 2},
+    {&vx_jobInfo::mWebsite, "InfoWebsite", QT_TRANSLATE_NOOP("vx_jobInfo", "WEBSITE"), 1},
+    {&vx_jobInfo::mCopyright, "InfoCopyright", QT_TRANSLATE_NOOP("vx_jobInfo", "COPYRIGHT"), 0},
 };
 
 } // namespace

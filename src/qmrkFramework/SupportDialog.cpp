@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <sys/utsname.h>
 
-#include "qmrkFramework.h"
 #include "qmrkPaths.h"
 
 SupportDialog::SupportDialog(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
@@ -40,19 +39,17 @@ QString SupportDialog::mailLink(const QString& address, const QString& vendor, c
     return link;
 }
 
-void SupportDialog::setValues(void* framework)
+void SupportDialog::setValues(const StyleLookup& styleValue, const QString& profiler)
 {
-    m_framework = static_cast<qmrkFramework*>(framework);
     ui.label->setTextFormat(Qt::RichText);
     ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     QFont font = ui.label->font();
     font.setPointSize(12);
     ui.label->setFont(font);
 
-    const auto style = [this](const char* key) { return m_framework->qmrkFindStyleElement(QLatin1String(key)); };
+    const auto style = [&styleValue](const char* key) { return styleValue(QLatin1String(key)); };
     const QString arch = getAppArch();
     const QString system = getSystemVersion();
-    const QString profiler = m_framework->profilerVersion();
     const QString link = mailLink(style("suppemail"), style("vendor"), style("product"), style("version"),
                                   style("build"), profiler, arch, system);
     // Every value is escaped: the style configuration's texts are shown as written, never as markup.

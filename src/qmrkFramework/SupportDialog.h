@@ -4,10 +4,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "ui_SupportDialog.h"
-
-class qmrkFramework;
 
 class SupportDialog : public QDialog
 {
@@ -16,8 +15,11 @@ class SupportDialog : public QDialog
 public:
     explicit SupportDialog(QWidget* parent = nullptr);
 
-    // Fills the support text from the framework object's style configuration.
-    void setValues(void* framework);
+    // A value of the style configuration by its key.
+    using StyleLookup = std::function<QString(const QString& key)>;
+
+    // Fills the support text from the style configuration and the profiler version.
+    void setValues(const StyleLookup& styleValue, const QString& profiler);
 
     // The link of the mail: every value percent-encoded, line feeds between the lines of the body.
     static QString mailLink(const QString& address, const QString& vendor, const QString& product,
@@ -35,5 +37,4 @@ private slots:
 
 private:
     Ui_SupportDialog ui;
-    qmrkFramework* m_framework = nullptr;
 };

@@ -150,7 +150,7 @@ int qmrkFramework::qmrkSupportPanel(QWidget* parent, const QString& profilerVers
     m_profilerVersion = profilerVersion;
     if (m_profilerVersion.isEmpty()) m_profilerVersion = qmrkFindStyleElement(QStringLiteral("libversion"));
     if (m_profilerVersion.isEmpty()) m_profilerVersion = QStringLiteral("N/A");
-    dialog.setValues(this);
+    dialog.setValues([this](const QString& key) { return qmrkFindStyleElement(key); }, m_profilerVersion);
     return dialog.exec();
 }
 

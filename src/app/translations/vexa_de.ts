@@ -16,6 +16,71 @@
     <message><source>english</source><translation>Englisch</translation></message>
     <message><source>german</source><translation>Deutsch</translation></message>
     <message><source>GERMAN: Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>Preferences Dialog</source><translation>Einstellungen</translation></message>
+    <message><source>∆E in Color Patches: green until</source><translation>∆E in Farbfeldern: grün bis</translation></message>
+    <message><source>∆E in Color Patches: red starting from</source><translation>∆E in Farbfeldern: rot ab</translation></message>
+    <message><source>∆E in Neutral Patches: red starting from</source><translation>∆E in neutralen Feldern: rot ab</translation></message>
+    <message><source>Lightness in Neutral Patches: red starting from</source><translation>Helligkeit in neutralen Feldern: rot ab</translation></message>
+    <message><source>Chroma in Neutral Patches: red starting from</source><translation>Buntheit in neutralen Feldern: rot ab</translation></message>
+    <message><source>Overall ∆E Average: red starting from</source><translation>Mittleres ∆E insgesamt: rot ab</translation></message>
+    <message><source>Picker Area</source><translation>Pipettenfläche</translation></message>
+    <message><source>Picker Values</source><translation>Pipettenwerte</translation></message>
+    <message><source>Language</source><translation>Sprache</translation></message>
+    <message><source>french</source><translation>Französisch</translation></message>
+    <message><source>italian</source><translation>Italienisch</translation></message>
+    <message><source>spanish</source><translation>Spanisch</translation></message>
+    <message><source>japanese</source><translation>Japanisch</translation></message>
+    <message><source>russian</source><translation>Russisch</translation></message>
+    <message><source>chinese</source><translation>Chinesisch</translation></message>
+    <message><source>ENGLISH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>FRENCH: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>ITALIAN: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>SPANISH: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>JAPANESE: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>RUSSIAN: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>CHINESE: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+</context>
+<!-- the controller's alerts about job and set files -->
+<context>
+    <name>vexaQt</name>
+    <message><source>Cannot Save Job</source><translation>Job kann nicht gesichert werden</translation></message>
+    <message><source>Cannot Delete Job</source><translation>Job kann nicht gelöscht werden</translation></message>
+    <message><source>Cannot Save Set</source><translation>Set kann nicht gesichert werden</translation></message>
+    <message><source>Cannot Load Set</source><translation>Set kann nicht geladen werden</translation></message>
+    <message><source>Cannot Delete Set</source><translation>Set kann nicht gelöscht werden</translation></message>
+    <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>Der Name „%1“ kann nicht verwendet werden: Er darf nicht leer sein, nicht mit einem Punkt beginnen und weder „/“, „\“, „|“ noch Steuerzeichen enthalten.</translation></message>
+    <message><source>The file "%1" cannot be written: %2</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation></message>
+    <message><source>The file "%1" cannot be removed: %2</source><translation>Die Datei „%1“ kann nicht entfernt werden: %2</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
+    <message><source>The sets folder "%1" cannot be made.</source><translation>Der Ordner der Sets „%1“ kann nicht angelegt werden.</translation></message>
+</context>
+<!-- the names of the custom information fields -->
+<context>
+    <name>vx_jobInfo</name>
+    <message><source>CREATOR</source><translation>URHEBER</translation></message>
+    <message><source>CREATOR'S JOB TITLE</source><translation>POSITION DES URHEBERS</translation></message>
+    <message><source>COMPANY</source><translation>FIRMA</translation></message>
+    <message><source>ADDRESS</source><translation>ADRESSE</translation></message>
+    <message><source>POSTAL CODE</source><translation>POSTLEITZAHL</translation></message>
+    <message><source>CITY</source><translation>ORT</translation></message>
+    <message><source>MAIL ADDRESS</source><translation>E-MAIL-ADRESSE</translation></message>
+    <message><source>WEBSITE</source><translation>WEBSITE</translation></message>
+    <message><source>COPYRIGHT</source><translation>COPYRIGHT</translation></message>
+</context>
+<context>
+    <name>CppImageWidget</name>
+    <message><source>Error</source><translation>Fehler</translation></message>
+    <message><source>No Reference Data in job!</source><translation>Keine Referenzdaten im Job!</translation></message>
+    <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
+    <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Fehler: Die Targetdefinition oder die Referenzdaten sind fehlerhaft</translation></message>
+</context>
+<!-- a reference file's parse errors; the manual's file name -->
+<context>
+    <name>QObject</name>
+    <message><source>ORIGINATOR is missing</source><translation>ORIGINATOR fehlt</translation></message>
+    <message><source>DESCRIPTOR is missing</source><translation>DESCRIPTOR fehlt</translation></message>
+    <message><source>CREATED is missing</source><translation>CREATED fehlt</translation></message>
+    <message><source>manual</source><translation>Handbuch</translation></message>
 </context>
 <context>
     <name>vx_Job</name>
@@ -260,7 +325,7 @@
     <message><source>Signal Colors</source><translation>Signalfarben</translation></message>
     <message><source>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</source><translation>Das Profil macht Ihre Kamera zum Farbmessgerät, und das Fenster Qualitätskontrolle zeigt, wie nahe sie kommt. Die Signalfarben zeigen auf einen Blick, welche Felder die in den Einstellungen gesetzten Kriterien erfüllen, die neutralen Farben gesondert. Fahren Sie über ein Feld, um seine farbmetrischen Werte und die Abweichungen zwischen Referenz und Profil zu sehen.</translation></message>
     <message><source>Quality Statistics</source><translation>Qualitätsstatistik</translation></message>
-    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</source><translation>Messwerte stehen in Lab und LCh, Abweichungen in ∆E des gewählten Toleranzmodells. Der Quantil-Regler steht nach dem Profilieren auf 50 %; links davon sehen Sie das Modell (zum Beispiel ∆E 2000) und das größte ∆E, unter dem dieser Anteil der Felder liegt, zum Beispiel 50 % unter 1.6 und 90 % unter 2.7. Der Punkt neben dem ∆E zeigt den Gesamtdurchschnitt.</translation></message>
+    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below %1 and 90 % below %2. The dot beside the ∆E shows the overall average.</source><translation>Messwerte stehen in Lab und LCh, Abweichungen in ∆E des gewählten Toleranzmodells. Der Quantil-Regler steht nach dem Profilieren auf 50 %; links davon sehen Sie das Modell (zum Beispiel ∆E 2000) und das größte ∆E, unter dem dieser Anteil der Felder liegt, zum Beispiel 50 % unter %1 und 90 % unter %2. Der Punkt neben dem ∆E zeigt den Gesamtdurchschnitt.</translation></message>
     <message><source>Compare Profile</source><translation>Profil vergleichen</translation></message>
     <message><source>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</source><translation>Nach dem Profilieren lässt sich das neue Profil mit jedem vorhandenen Profil derselben Kamera vergleichen, das Sie im Feld PROFIL VERGLEICHEN wählen. Ein Haken im Kästchen links davon zeigt die Signalfarben und ∆E-Werte des alten Profils, ohne Haken die des neuen.</translation></message>
     <message><source>Jobs</source><translation>Jobs</translation></message>

@@ -16,6 +16,71 @@
     <message><source>english</source><translation>English</translation></message>
     <message><source>german</source><translation>German</translation></message>
     <message><source>ENGLISH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>Preferences Dialog</source><translation>Preferences Dialog</translation></message>
+    <message><source>∆E in Color Patches: green until</source><translation>∆E in Color Patches: green until</translation></message>
+    <message><source>∆E in Color Patches: red starting from</source><translation>∆E in Color Patches: red starting from</translation></message>
+    <message><source>∆E in Neutral Patches: red starting from</source><translation>∆E in Neutral Patches: red starting from</translation></message>
+    <message><source>Lightness in Neutral Patches: red starting from</source><translation>Lightness in Neutral Patches: red starting from</translation></message>
+    <message><source>Chroma in Neutral Patches: red starting from</source><translation>Chroma in Neutral Patches: red starting from</translation></message>
+    <message><source>Overall ∆E Average: red starting from</source><translation>Overall ∆E Average: red starting from</translation></message>
+    <message><source>Picker Area</source><translation>Picker Area</translation></message>
+    <message><source>Picker Values</source><translation>Picker Values</translation></message>
+    <message><source>Language</source><translation>Language</translation></message>
+    <message><source>french</source><translation>French</translation></message>
+    <message><source>italian</source><translation>Italian</translation></message>
+    <message><source>spanish</source><translation>Spanish</translation></message>
+    <message><source>japanese</source><translation>Japanese</translation></message>
+    <message><source>russian</source><translation>Russian</translation></message>
+    <message><source>chinese</source><translation>Chinese</translation></message>
+    <message><source>GERMAN: Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>FRENCH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>ITALIAN: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>SPANISH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>JAPANESE: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>RUSSIAN: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+    <message><source>CHINESE: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
+</context>
+<!-- the controller's alerts about job and set files -->
+<context>
+    <name>vexaQt</name>
+    <message><source>Cannot Save Job</source><translation>Cannot Save Job</translation></message>
+    <message><source>Cannot Delete Job</source><translation>Cannot Delete Job</translation></message>
+    <message><source>Cannot Save Set</source><translation>Cannot Save Set</translation></message>
+    <message><source>Cannot Load Set</source><translation>Cannot Load Set</translation></message>
+    <message><source>Cannot Delete Set</source><translation>Cannot Delete Set</translation></message>
+    <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</translation></message>
+    <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
+    <message><source>The file "%1" cannot be removed: %2</source><translation>The file "%1" cannot be removed: %2</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
+    <message><source>The sets folder "%1" cannot be made.</source><translation>The sets folder "%1" cannot be made.</translation></message>
+</context>
+<!-- the names of the custom information fields -->
+<context>
+    <name>vx_jobInfo</name>
+    <message><source>CREATOR</source><translation>CREATOR</translation></message>
+    <message><source>CREATOR'S JOB TITLE</source><translation>CREATOR'S JOB TITLE</translation></message>
+    <message><source>COMPANY</source><translation>COMPANY</translation></message>
+    <message><source>ADDRESS</source><translation>ADDRESS</translation></message>
+    <message><source>POSTAL CODE</source><translation>POSTAL CODE</translation></message>
+    <message><source>CITY</source><translation>CITY</translation></message>
+    <message><source>MAIL ADDRESS</source><translation>MAIL ADDRESS</translation></message>
+    <message><source>WEBSITE</source><translation>WEBSITE</translation></message>
+    <message><source>COPYRIGHT</source><translation>COPYRIGHT</translation></message>
+</context>
+<context>
+    <name>CppImageWidget</name>
+    <message><source>Error</source><translation>Error</translation></message>
+    <message><source>No Reference Data in job!</source><translation>No Reference Data in job!</translation></message>
+    <message><source>Error loading Job</source><translation>Error loading Job</translation></message>
+    <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Error, either targetdefinition or reference data are malformed</translation></message>
+</context>
+<!-- a reference file's parse errors; the manual's file name -->
+<context>
+    <name>QObject</name>
+    <message><source>ORIGINATOR is missing</source><translation>ORIGINATOR is missing</translation></message>
+    <message><source>DESCRIPTOR is missing</source><translation>DESCRIPTOR is missing</translation></message>
+    <message><source>CREATED is missing</source><translation>CREATED is missing</translation></message>
+    <message><source>manual</source><translation>manual</translation></message>
 </context>
 <context>
     <name>vx_Job</name>
@@ -260,7 +325,7 @@
     <message><source>Signal Colors</source><translation>Signal Colors</translation></message>
     <message><source>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</source><translation>The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.</translation></message>
     <message><source>Quality Statistics</source><translation>Quality Statistics</translation></message>
-    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</source><translation>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the ∆E shows the overall average.</translation></message>
+    <message><source>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below %1 and 90 % below %2. The dot beside the ∆E shows the overall average.</source><translation>Readings are in Lab and LCh, differences in ∆E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example ∆E 2000) and the largest ∆E within which that share of the patches falls, for example 50 % below %1 and 90 % below %2. The dot beside the ∆E shows the overall average.</translation></message>
     <message><source>Compare Profile</source><translation>Compare Profile</translation></message>
     <message><source>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</source><translation>After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and ∆E values of the old profile, unticking it those of the new one.</translation></message>
     <message><source>Jobs</source><translation>Jobs</translation></message>

@@ -80,7 +80,7 @@ Item {
             TitledInputBox {
                 objectName: "infoField_" + _name
                 superItem: cell
-                title: _name
+                title: qsTranslate("vx_jobInfo", _name)
                 currentText: _value
             }
         }

@@ -356,6 +356,9 @@ function getLabelFromValue(listName, value) {
 
 // ---- introduction
 
+// A figure with one decimal as the interface language writes it ("1,6" in German).
+function localeFigure(value) { return Number(value).toLocaleString(Qt.locale(), 'f', 1) }
+
 var introSections = [
     { title: qsTr("Select"), sections: [
         { title: qsTr("Drag & Drop"), text: qsTr("Start by dragging the raw file of your target shot onto the drag and drop area, or click the area and choose the image. TIFF and JPEG images work as well. A percentage counter and a bar show the loading; when the image has loaded, vexa switches to the screen where the patch grid is placed.") },
@@ -367,7 +370,7 @@ var introSections = [
         { title: qsTr("Illuminants"), text: qsTr("With DCP profiles a job can combine a daylight shot and a tungsten shot of the target into one profile. The number 2 on the drop area shows how many targets are expected. The floating target is bluish for the daylight shot, which comes first; then the count goes down to 1 and the color turns yellowish for the tungsten shot.") }] },
     { title: qsTr("Control"), sections: [
         { title: qsTr("Signal Colors"), text: qsTr("The profile turns your camera into a colorimeter, and the Quality Control window shows how close it comes. The signal colors show at a glance which patches meet the criteria set in Preferences, the neutral colors separately. Hover over a patch for its colorimetric readings and the differences between reference and profile.") },
-        { title: qsTr("Quality Statistics"), text: qsTr("Readings are in Lab and LCh, differences in \u2206E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example \u2206E 2000) and the largest \u2206E within which that share of the patches falls, for example 50 % below 1.6 and 90 % below 2.7. The dot beside the \u2206E shows the overall average.") },
+        { title: qsTr("Quality Statistics"), text: qsTr("Readings are in Lab and LCh, differences in \u2206E of the chosen tolerancing model. The quantifier slider stands at 50 % after profiling; left of it you see the model (for example \u2206E 2000) and the largest \u2206E within which that share of the patches falls, for example 50 % below %1 and 90 % below %2. The dot beside the \u2206E shows the overall average.").arg(localeFigure(1.6)).arg(localeFigure(2.7)) },
         { title: qsTr("Compare Profile"), text: qsTr("After profiling, the new profile can be compared with any existing profile made for the same camera, chosen in the COMPARE PROFILE box. Ticking the box left of it shows the signal colors and \u2206E values of the old profile, unticking it those of the new one.") }] },
     { title: qsTr("Jobs"), sections: [
         { title: qsTr("Create Jobs"), text: qsTr("New jobs use one or more targets. Parameters such as the profile type or the illuminant can be locked. Choosing \"D65 + Std. Illuminant A\" for the temperature of digital camera profiles (RAW) makes the job a two-target job.") },

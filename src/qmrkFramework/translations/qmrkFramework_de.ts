@@ -6,42 +6,42 @@
     <message>
         <location filename="../ProxyDialog.ui" line="9"/>
         <source>Proxy-Server Konfiguration</source>
-        <translation type="unfinished"></translation>
+        <translation>Proxy-Server-Konfiguration</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="17"/>
         <source>Adresse:</source>
-        <translation type="unfinished"></translation>
+        <translation>Adresse:</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="22"/>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="40"/>
         <source>Typ:</source>
-        <translation type="unfinished"></translation>
+        <translation>Typ:</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="53"/>
         <source>Kennwort für Proxy-Server erforderlich</source>
-        <translation type="unfinished"></translation>
+        <translation>Kennwort für Proxy-Server erforderlich</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="57"/>
         <source>Benutzername:</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzername:</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="65"/>
         <source>Kennwort:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kennwort:</translation>
     </message>
     <message>
         <location filename="../ProxyDialog.ui" line="75"/>
         <source>Kein Schlüsselbund aktiv: das Kennwort gilt nur bis zum Programmende.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Schlüsselbund aktiv: Das Kennwort gilt nur bis zum Programmende.</translation>
     </message>
 </context>
 <context>
@@ -49,27 +49,27 @@
     <message>
         <location filename="../UpdateDialog.ui" line="8"/>
         <source>Nach Updates suchen...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach Updates suchen...</translation>
     </message>
     <message>
         <location filename="../UpdateDialog.ui" line="19"/>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location filename="../UpdateDialog.ui" line="30"/>
         <source>Suche nach Updates...</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nach Updates...</translation>
     </message>
     <message>
         <location filename="../UpdateDialog.ui" line="39"/>
         <source>Automatisch nach Updates suchen</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch nach Updates suchen</translation>
     </message>
     <message>
         <location filename="../UpdateDialog.ui" line="44"/>
         <source>Proxy Server Konfiguration</source>
-        <translation type="unfinished"></translation>
+        <translation>Proxy-Server-Konfiguration</translation>
     </message>
     <message>
         <location filename="../UpdateDialog.cpp" line="69"/>
@@ -108,7 +108,38 @@
     </message>
 </context>
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Vendor Product</source>
+        <translation>Hersteller Produkt</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Profiler version: </source>
+        <translation>Profiler-Version: </translation>
+    </message>
+</context>
+<context>
     <name>SupportDialog</name>
+    <message>
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>For Support-Requests please contact %1&lt;br&gt;&lt;br&gt;by E-Mail: &lt;a href=&quot;%3&quot;&gt;%2&lt;/a&gt;%4&lt;br&gt;&lt;br&gt;providing the following information:&lt;br&gt;Product: %1 %5&lt;br&gt;Version: %6, build %7 %9&lt;br&gt;Profiler version: %8&lt;br&gt;OS Version: %11</source>
+        <translation>Für Supportanfragen wenden Sie sich bitte an %1&lt;br&gt;&lt;br&gt;per E-Mail: &lt;a href=&quot;%3&quot;&gt;%2&lt;/a&gt;%4&lt;br&gt;&lt;br&gt;mit den folgenden Angaben:&lt;br&gt;Produkt: %1 %5&lt;br&gt;Version: %6, Build %7 %9&lt;br&gt;Profiler-Version: %8&lt;br&gt;Betriebssystem: %11</translation>
+    </message>
     <message>
         <location filename="../SupportDialog.ui" line="58"/>
         <source>Close</source>
