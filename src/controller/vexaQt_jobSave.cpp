@@ -120,15 +120,15 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         job->initFromFirstTargetInfo();
     }
-    const QString path = jobFilePathOf(name);
     // Another instance's save of this job would be lost without a word; the page asks first.
-    if (!isNew && !takeOverwriteConsent(path) && isJobChangedOnDisk(name)) {
+    if (!isNew && !takeOverwriteConsent(jobFilePathOf(name)) && isJobChangedOnDisk(name)) {
         qCDebug(vxController) << "NOT SAVING JOB: its file was changed elsewhere since it was read:" << name;
         return false;
     }
     job->setC1InsteadOfDCP(isC1InsteadOfDCP);
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
+    const QString path = jobFilePathOf(name);
     if (!writeWholeFile(path, job->makeExportXMLString(), kCannotSaveJob)) return false;
 
     if (isNew) {

@@ -182,12 +182,11 @@ bool vexaQt::duplicateSet(QString, QString newName)
         alertCritical(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
         return false;
     }
-    const QString path = setFilePath(newName);
-    const bool written = writeWholeFile(path, text, kCannotSaveSet);
+    const bool written = writeWholeFile(setFilePath(newName), text, kCannotSaveSet);
+    m_allSets.insert(QStringLiteral("list"), parseSets());
     // What the next save of the set compares the file with: read back at once, so that only a
     // write elsewhere within that moment could go unseen.
-    if (written) m_setStamps.insert(path, vx_fileStamp(path));
-    m_allSets.insert(QStringLiteral("list"), parseSets());
+    if (written) m_setStamps.insert(setFilePath(newName), vx_fileStamp(setFilePath(newName)));
     return written;
 }
 
