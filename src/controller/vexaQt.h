@@ -3,7 +3,9 @@
 // answers through the maps and the object's signals. Everything here runs on the GUI thread.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -316,8 +318,17 @@ public slots:
     QString getCustomIlluminants();
 
     // Saving answers false, with a critical alert, when the name cannot be a file name or the
-    // file cannot be written; nothing is then changed.
+    // file cannot be written; nothing is then changed. It answers false without an alert when the
+    // job is saved over its own file and isJobChangedOnDisk, unless the user consented since.
     bool saveCurrentJob(bool isC1InsteadOfDCP);
+    // Whether saving the current job under name would write over its file while that no longer
+    // holds what was read or saved here: another instance on the same folders wrote or removed it.
+    // A name other than the current job's is the question of an existing name, not this one.
+    bool isJobChangedOnDisk(QString name);
+    // The user keeps this window's edits of the job or set of that name: its next save writes
+    // over the file changed elsewhere, once.
+    void consentToSaveJobOver(QString name);
+    void consentToSaveSetOver(QString name);
     bool doesJobExist(QString jobName);
     bool isJobModified(QString jobName);
     bool isJobD65StdAWithoutSpectral(QString jobName);
@@ -331,7 +342,12 @@ public slots:
     bool isExpertModeLocked();
     void clearTemporaries();
     void applySet(QString name);
+    // Saving a set answers false without an alert when isSetChangedOnDisk and the user has not
+    // consented since.
     bool saveSet(QString name);
+    // Whether the file of the set of that name (" (*)" mark ignored) no longer holds what this
+    // window last read from it or wrote there; false for a set this window never read or wrote.
+    bool isSetChangedOnDisk(QString name);
     bool duplicateSet(QString name, QString newName);
     bool doesSetExist(QString name);
     void deleteSet(QString name);
@@ -399,8 +415,11 @@ private:
     QString m_createdProfilePath;
     QString m_compareProfile;
     bool m_compareActive = false;
-    // The profile file the user agreed to replace (empty: none).
+    // The file the user agreed to replace (empty: none): a profile of the name asked about, or a
+    // job or set file another instance changed.
     QString m_overwriteConsent;
+    // The stamps (vx_contentStamp) of the set files as this window last read or wrote them, by path.
+    QHash<QString, QByteArray> m_setStamps;
     QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;

@@ -120,6 +120,11 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         job->initFromFirstTargetInfo();
     }
+    // Another instance's save of this job would be lost without a word; the page asks first.
+    if (!isNew && !takeOverwriteConsent(jobFilePathOf(name)) && isJobChangedOnDisk(name)) {
+        qCDebug(vxController) << "NOT SAVING JOB: its file was changed elsewhere since it was read:" << name;
+        return false;
+    }
     job->setC1InsteadOfDCP(isC1InsteadOfDCP);
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
@@ -142,6 +147,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         // Profiling started right after the save works on the chart item's job: the saved one.
         if (m_chartItem) m_chartItem->setJobByName(name);
     } else {
+        // Also what the next save compares the file with: what was written here.
         job->readFromXML(path);
         saveSortedJobsList();
         job->checkCloneTargets();
@@ -149,6 +155,18 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
     qCDebug(vxController) << "DONE SAVING JOB: " << name;
     refreshJobs4UI();
     return true;
+}
+
+bool vexaQt::isJobChangedOnDisk(QString name)
+{
+    const auto* current = qobject_cast<const vx_Job*>(m_job);
+    return current && current->humanReadableJobName() == name && checkFileName(name, QString())
+           && current->isFileChangedSinceRead(jobFilePathOf(name));
+}
+
+void vexaQt::consentToSaveJobOver(QString name)
+{
+    m_overwriteConsent = checkFileName(name, QString()) ? jobFilePathOf(name) : QString();
 }
 
 bool vexaQt::doesJobExist(QString jobName)

@@ -123,7 +123,9 @@ void vexaQt::applySet(QString name)
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
     QByteArray bytes;
-    if (!vx_readJobModelFile(setFilePath(name), bytes, nullptr)) return;
+    const QString path = setFilePath(name);
+    if (!vx_readJobModelFile(path, bytes, nullptr)) return;
+    m_setStamps.insert(path, vx_contentStamp(bytes));
 
     vx_Job* job = jobInUse();
     QDomDocument document;
@@ -158,6 +160,11 @@ void vexaQt::applySet(QString name)
 bool vexaQt::saveSet(QString name)
 {
     name = withoutMarker(name);
+    // Another instance's save of this set would be lost without a word; the page asks first.
+    if (!takeOverwriteConsent(setFilePath(name)) && isSetChangedOnDisk(name)) {
+        qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere since it was read:" << name;
+        return false;
+    }
     if (!duplicateSet(QString(), name)) return false;
     jobInUse()->setExpertSetName(name);
     m_currentJob.insert(QStringLiteral("expertSetName"), name);
@@ -177,7 +184,25 @@ bool vexaQt::duplicateSet(QString, QString newName)
     }
     const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet));
     m_allSets.insert(QStringLiteral("list"), parseSets());
+    // What the next save of the set compares the file with: read back at once, so that only a
+    // write elsewhere within that moment could go unseen.
+    if (written) m_setStamps.insert(setFilePath(newName), vx_fileStamp(setFilePath(newName)));
     return written;
+}
+
+bool vexaQt::isSetChangedOnDisk(QString name)
+{
+    name = withoutMarker(name);
+    if (!checkFileName(name, QString())) return false;
+    const QString path = setFilePath(name);
+    const auto stamp = m_setStamps.constFind(path);
+    return stamp != m_setStamps.constEnd() && vx_fileStamp(path) != *stamp;
+}
+
+void vexaQt::consentToSaveSetOver(QString name)
+{
+    name = withoutMarker(name);
+    m_overwriteConsent = checkFileName(name, QString()) ? setFilePath(name) : QString();
 }
 
 bool vexaQt::doesSetExist(QString name)
@@ -197,5 +222,6 @@ void vexaQt::deleteSet(QString name)
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
     QFile::remove(setFilePath(name));
+    m_setStamps.remove(setFilePath(name));
     m_allSets.insert(QStringLiteral("list"), parseSets());
 }

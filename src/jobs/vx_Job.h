@@ -159,6 +159,9 @@ public:
     // How the last readFromXML went, and why when it did not read the whole file.
     eReadStatus readStatus() const { return mReadStatus; }
     const QString& readErrorText() const { return mReadErrorText; }
+    // Whether path no longer holds the bytes the last readFromXML read (another instance wrote
+    // or removed the file since); false when that read got no bytes.
+    bool isFileChangedSinceRead(const QString& path) const;
 
     // --- pages ---
     // The "shots" text of the current target (of the first one when the index names none).
@@ -367,6 +370,8 @@ private:
 
     eReadStatus mReadStatus = eNotRead;
     QString mReadErrorText;
+    // vx_contentStamp of the bytes the last readFromXML read; empty when it read none.
+    QByteArray mFileStamp;
     // The previews handed out by pointer, made from the images' previews when those change.
     struct PixmapCache
     {

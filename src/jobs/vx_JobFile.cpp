@@ -65,6 +65,7 @@ void vx_Job::readFromXML(const QString& path)
         QFile file(path);
         if (!vx_platform::checkRegularFile(path, &why) || !file.open(QIODevice::ReadOnly)) {
             mReadStatus = eCannotOpen;
+            mFileStamp.clear();
             mReadErrorText = why.isEmpty() ? file.errorString() : why;
             qCDebug(vxJobs).noquote() << QStringLiteral("vx_Job::readFromXML cannot open %1: %2").arg(path, mReadErrorText);
             return;
@@ -81,7 +82,7 @@ void vx_Job::readFromXML(const QString& path)
     QDomDocument document;
     QString parseError;
     vx_XmlFault fault = vx_XmlFault::None;
-    if (!vx_loadXmlDocument(path, document, &parseError, &fault))
+    if (!vx_loadXmlDocument(path, document, &parseError, &fault, &mFileStamp))
         stop(fault == vx_XmlFault::TooDeep ? eTooDeep : eNotParsed, parseError);
     const QDomElement root = document.documentElement();
     auto read = [&](const char* tag) { return checkAndReadTagToText(root, QLatin1String(tag), nullptr); };
@@ -153,4 +154,9 @@ void vx_Job::readFromXML(const QString& path)
 
     mHumanReadableJobName = jobNameFromFile(path);
     checkCloneTargets();
+}
+
+bool vx_Job::isFileChangedSinceRead(const QString& path) const
+{
+    return !mFileStamp.isEmpty() && vx_fileStamp(path) != mFileStamp;
 }

@@ -6,6 +6,7 @@
 #include "platform/RegularFile.h"
 #include "qmrk_XmlFile.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
@@ -136,12 +137,16 @@ bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* messag
     return false;
 }
 
-bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message, vx_XmlFault* fault)
+bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message, vx_XmlFault* fault,
+                        QByteArray* stamp)
 {
     QByteArray bytes;
     QString why;
     vx_XmlFault kind = vx_XmlFault::Unreadable;
-    if (vx_readJobModelFile(path, bytes, &why) && vx_parseXmlDocument(bytes, document, &why, &kind))
+    const bool read = vx_readJobModelFile(path, bytes, &why);
+    if (stamp)
+        *stamp = read ? vx_contentStamp(bytes) : QByteArray();
+    if (read && vx_parseXmlDocument(bytes, document, &why, &kind))
         return true;
     qCDebug(vxJobs).noquote() << QStringLiteral("XML file %1: %2").arg(path, why);
     if (message)
@@ -149,4 +154,16 @@ bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* me
     if (fault)
         *fault = kind;
     return false;
+}
+
+QByteArray vx_contentStamp(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray vx_fileStamp(const QString& path)
+{
+    QByteArray bytes;
+    // A hex digest never reads "none".
+    return vx_readJobModelFile(path, bytes, nullptr) ? vx_contentStamp(bytes) : QByteArrayLiteral("none");
 }

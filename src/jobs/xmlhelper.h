@@ -9,10 +9,10 @@
 
 #include "qmrk_XmlFile.h"
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 
-class QByteArray;
 class QDomDocument;
 class QDomElement;
 
@@ -50,9 +50,20 @@ enum class vx_XmlFault {
 bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QString* message,
                          vx_XmlFault* fault = nullptr);
 // The same for a file of at most cMaxJobModelFileSize bytes; failures also go to the debug log,
-// one line each.
+// one line each. stamp (when given) becomes vx_contentStamp of the bytes read, even when they do
+// not parse, and is cleared when none could be read.
 bool vx_loadXmlDocument(const QString& path, QDomDocument& document, QString* message,
-                        vx_XmlFault* fault = nullptr);
+                        vx_XmlFault* fault = nullptr, QByteArray* stamp = nullptr);
+
+// What a file of the job model held when this program read or wrote it, to see before saving over
+// it whether another instance on the same folders wrote or removed it since. A hash of the bytes,
+// not the modification time and size: a save within the same clock tick of the file system (a
+// second on some) that keeps the size would go unseen, and a copy back of the same bytes is no
+// change. Never empty.
+QByteArray vx_contentStamp(const QByteArray& bytes);
+// The stamp of the file now at path; one that no content has when no file can be read there
+// (removed, unreadable, larger than cMaxJobModelFileSize).
+QByteArray vx_fileStamp(const QString& path);
 
 // The settings format "xml", registered before main with qmrk_XmlFile's reader and writer. It
 // has its own handle beside the one of the curve files; no store of the program is opened with it.

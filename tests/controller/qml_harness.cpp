@@ -135,9 +135,32 @@ bool RecordingController::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         return false;
     }
+    if (changedJobs.contains(name) && saveOverConsent != "job " + name) return false;
+    saveOverConsent.clear();
+    changedJobs.remove(name);
     existingJobs.insert(name);
     modified = false;
     return true;
+}
+bool RecordingController::isJobChangedOnDisk(const QString& name)
+{
+    record("isJobChangedOnDisk(" + name + ")");
+    return changedJobs.contains(name);
+}
+void RecordingController::consentToSaveJobOver(const QString& name)
+{
+    record("consentToSaveJobOver(" + name + ")");
+    saveOverConsent = "job " + name;
+}
+bool RecordingController::isSetChangedOnDisk(const QString& name)
+{
+    record("isSetChangedOnDisk(" + name + ")");
+    return changedSets.contains(name.endsWith(" (*)") ? name.chopped(4) : name);
+}
+void RecordingController::consentToSaveSetOver(const QString& name)
+{
+    record("consentToSaveSetOver(" + name + ")");
+    saveOverConsent = "set " + (name.endsWith(" (*)") ? name.chopped(4) : name);
 }
 bool RecordingController::doesJobExist(const QString& jobName)
 {
@@ -205,7 +228,11 @@ void RecordingController::changeTargetReferenceFile(const QString& targetName, c
 {
     record("changeTargetReferenceFile(" + targetName + "," + url + ")");
 }
-void RecordingController::reloadJob(const QString& name) { record("reloadJob(" + name + ")"); }
+void RecordingController::reloadJob(const QString& name)
+{
+    record("reloadJob(" + name + ")");
+    changedJobs.remove(name);
+}
 // chart page: targets and shots, profile naming and comparing
 void RecordingController::selectTarget4Profiling(int index) { record(QString("selectTarget4Profiling(%1)").arg(index)); }
 void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }
@@ -267,13 +294,17 @@ static bool refusedSetName(QQmlPropertyMap* currentJob, const QString& name)
 void RecordingController::applySet(const QString& name)
 {
     record("applySet(" + name + ")");
-    refusedSetName(currentJob, name);
+    if (!refusedSetName(currentJob, name)) changedSets.remove(name);
 }
 bool RecordingController::saveSet(const QString& name)
 {
     record("saveSet(" + name + ")");
     if (refusedSetName(currentJob, name)) return false;
-    existingSets.insert(name.endsWith(" (*)") ? name.chopped(4) : name);
+    const QString plain = name.endsWith(" (*)") ? name.chopped(4) : name;
+    if (changedSets.contains(plain) && saveOverConsent != "set " + plain) return false;
+    saveOverConsent.clear();
+    changedSets.remove(plain);
+    existingSets.insert(plain);
     return true;
 }
 bool RecordingController::duplicateSet(const QString& name, const QString& newName)

@@ -51,6 +51,11 @@ public:
     QString customIlluminants = "My Lamp|North Light";
     // expert settings and sets: the set files there are, by name
     QSet<QString> existingSets;
+    // the jobs and sets whose files another window changed since they were read: a save of one
+    // is refused until the user consents; a reload (or a choice of the set) reads it again
+    QSet<QString> changedJobs;
+    QSet<QString> changedSets;
+    QString saveOverConsent;
     QString previousTitle;
     // the names under which saveCurrentJob saved, read from "currentJob" "name"
     QQmlPropertyMap* currentJob = nullptr;
@@ -92,6 +97,10 @@ public slots:
     bool saveCurrentJob(bool isC1InsteadOfDCP);
     bool doesJobExist(const QString& jobName);
     bool isJobModified(const QString& jobName);
+    bool isJobChangedOnDisk(const QString& name);
+    void consentToSaveJobOver(const QString& name);
+    bool isSetChangedOnDisk(const QString& name);
+    void consentToSaveSetOver(const QString& name);
     bool isJobD65StdAWithoutSpectral(const QString& jobName);
     void clearTemporaries();
     void setProfilingStage(const QString& stage);

@@ -280,6 +280,90 @@ void checkQualityControl(const Page& p)
     EXPECT_EQ(itemText(findItem(p.combo("qualityControl"), "selectionText")), "Metamorfoze");
 }
 
+// Another instance on the same folders saves the set or the job after this window read it: the
+// save asks KEEP MINE, RELOAD or CANCEL, and each answer does what it says.
+void checkSetChangedElsewhere(const Page& p)
+{
+    const QString studio = vx_Application::setsDirPath() + "/Studio.xml";
+    for (const QString answer : {"cancel", "reload", "keepMine"}) {
+        SCOPED_TRACE(answer.toStdString());
+        p.click(findItem(p.item("setCombo"), "selectorArea"));
+        p.click(findItem(findItem(p.item("setCombo"), "popup"), "popupItem_Studio"));
+        p.waitForGrid();
+        p.choose("profileTypeCamera", "Grayscale");
+        ASSERT_EQ(itemText(p.item("setField")), "Studio (*)");
+        const QByteArray read = contents(studio);
+        const QByteArray was = read.contains(">Repro+<") ? "Repro+" : "Photography";
+        const QByteArray is = was == "Repro+" ? "Photography" : "Repro+";
+        QByteArray theirs = read;
+        theirs.replace(">" + was + "<", ">" + is + "<");
+        ASSERT_NE(theirs, read);
+        QFile elsewhere(studio);
+        ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(theirs) == theirs.size());
+        elsewhere.close();
+
+        p.click(p.item("saveSetButton"));
+        p.answer("expertPage.saveSetDialog", "save");
+        EXPECT_FALSE(p.item("expertPage.setExistsDialog")->isVisible());
+        EXPECT_EQ(contents(studio), theirs);
+        p.answer("expertPage.setChangedDialog", answer);
+        EXPECT_FALSE(p.item("expertPage.setChangedDialog")->isVisible());
+        if (answer == "keepMine") {
+            EXPECT_EQ(contents(studio), expectedSetFile());
+            EXPECT_TRUE(contents(studio).contains(">Grayscale<"));
+            EXPECT_EQ(itemText(p.item("setField")), "Studio");
+        } else if (answer == "reload") {
+            EXPECT_EQ(contents(studio), theirs);
+            p.waitForGrid();
+            EXPECT_EQ(itemText(findItem(p.combo("profileTypeCamera"), "selectionText")), QString::fromUtf8(is));
+            EXPECT_EQ(itemText(p.item("setField")), "Studio");
+        } else {
+            EXPECT_EQ(contents(studio), theirs);
+            EXPECT_EQ(itemText(p.item("setField")), "Studio (*)");
+            EXPECT_EQ(vexaSingleton.jobInUse()->expertSettings()->profileTypeCamera(), "Grayscale");
+        }
+    }
+}
+
+void checkJobChangedElsewhere(const Page& p, const QString& file)
+{
+    const QString name = vexaSingleton.currentJobObject()->humanReadableJobName();
+    for (const QString answer : {"cancel", "reload", "keepMine"}) {
+        SCOPED_TRACE(answer.toStdString());
+        vexaSingleton.jobInUse()->mInfo.mCompany = "Mine";
+        vx_Job other(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+        other.readFromXML(file);
+        other.mInfo.mCompany = "Theirs " + answer;
+        const QByteArray theirs = (other.makeExportXMLString() + "\n").toUtf8();
+        QFile elsewhere(file);
+        ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(theirs) == theirs.size());
+        elsewhere.close();
+
+        p.click(findItem(p.item("expertModeBar"), "saveButton"));
+        p.answer("expertPage.saveJobDialog", "addNewJob");
+        EXPECT_FALSE(p.item("alertJobExists")->isVisible());
+        EXPECT_EQ(contents(file), theirs);
+        p.answer("alertJobChanged", answer);
+        EXPECT_FALSE(p.item("alertJobChanged")->isVisible());
+        const QString written = xpath(file, "string(//InfoCompany)");
+        const QString shown = vexaSingleton.jobInUse()->mInfo.mCompany;
+        if (answer == "keepMine") {
+            EXPECT_EQ(written, "Mine");
+            EXPECT_EQ(shown, "Mine");
+        } else if (answer == "reload") {
+            EXPECT_EQ(contents(file), theirs);
+            EXPECT_EQ(shown, "Theirs reload");
+            EXPECT_TRUE(vexaSingleton.m_currentJob.value("info").toString().contains("Theirs reload"));
+        } else {
+            EXPECT_EQ(contents(file), theirs);
+            EXPECT_EQ(shown, "Mine");
+        }
+        ASSERT_TRUE(vexaSingleton.setCurrentJob(name, "edit", true));
+        vexaSingleton.refreshCurrentJob4UI();
+        p.show();
+    }
+}
+
 // In the profiling stage the page has no lock switches and a choice is the job's value for the
 // run: the job's stored value and its file stay as they were.
 void checkTemporaryChoice(const Page& p, const QString& jobFile)
@@ -339,7 +423,9 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         setsBefore = listing(vx_Application::setsDirPath());
         p.show();
         checkSets(p);
+        checkSetChangedElsewhere(p);
         checkQualityControl(p);
+        checkJobChangedElsewhere(p, jobFile);
         checkTemporaryChoice(p, jobFile);
 
         // a shot of the job on the quality view: its statistics run the Metamorfoze checks

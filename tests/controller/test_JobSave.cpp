@@ -283,3 +283,95 @@ TEST_F(JobSaveTest, AFileThatCannotBeRemovedKeepsTheList)
 }
 
 } // namespace
+
+namespace {
+
+// Two instances on one home folder: this one has read the jobs, the other saves one of them.
+class TwoWindowsTest : public JobSaveTest
+{
+protected:
+    // The other instance's save of the job: its company is company.
+    QByteArray saveElsewhere(const QString& name, const QString& company)
+    {
+        vx_Job other(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+        other.readFromXML(jobFile(name));
+        other.mInfo.mCompany = company;
+        const QByteArray bytes = (other.makeExportXMLString() + "\n").toUtf8();
+        EXPECT_FALSE(vxWriteFile(jobFile(name), bytes).isEmpty());
+        return bytes;
+    }
+    // The job made current and edited here, then saved elsewhere: the save here is refused
+    // without a word of its own (the page asks) and leaves the other's file.
+    QByteArray editedHereAndSavedElsewhere(const QString& name)
+    {
+        makeCurrent(name);
+        current()->mInfo.mCompany = "Mine";
+        const QByteArray theirs = saveElsewhere(name, "Theirs");
+        EXPECT_TRUE(mController->isJobChangedOnDisk(name));
+        EXPECT_FALSE(save(name));
+        EXPECT_EQ(read(jobFile(name)), theirs);
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+        return theirs;
+    }
+};
+
+} // namespace
+
+TEST_F(TwoWindowsTest, OwnSavesAskNothing)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    EXPECT_FALSE(c.isJobChangedOnDisk("A"));
+    for (const char* company : {"One", "Two"}) {
+        current()->mInfo.mCompany = company;
+        ASSERT_TRUE(save("A")) << company;
+        EXPECT_EQ(xpath(jobFile("A"), "/Job/JobInfo/InfoCompany"), company);
+        EXPECT_FALSE(c.isJobChangedOnDisk("A")) << company;
+    }
+    // Another name is a new job: a file of that name is the question of an existing name.
+    writeJob("B");
+    EXPECT_FALSE(c.isJobChangedOnDisk("B"));
+}
+
+TEST_F(TwoWindowsTest, EachAnswerDoesWhatItSays)
+{
+    for (const char* name : {"Keep", "Reload", "Cancel", "Removed"}) writeJob(name);
+    vexaQt& c = start();
+
+    // KEEP MINE: this window's edits go over the other's, once.
+    editedHereAndSavedElsewhere("Keep");
+    c.consentToSaveJobOver("Keep");
+    ASSERT_TRUE(save("Keep"));
+    EXPECT_EQ(xpath(jobFile("Keep"), "/Job/JobInfo/InfoCompany"), "Mine");
+    EXPECT_FALSE(c.isJobChangedOnDisk("Keep"));
+    saveElsewhere("Keep", "Theirs again");
+    EXPECT_FALSE(save("Keep")) << "the consent was used up";
+    EXPECT_EQ(xpath(jobFile("Keep"), "/Job/JobInfo/InfoCompany"), "Theirs again");
+
+    // RELOAD: the job shows the other's save and is saved without a question after.
+    editedHereAndSavedElsewhere("Reload");
+    c.reloadJob("Reload");
+    EXPECT_EQ(current()->mInfo.mCompany, "Theirs");
+    EXPECT_FALSE(c.isJobChangedOnDisk("Reload"));
+    current()->mInfo.mCreator = "Ann";
+    ASSERT_TRUE(save("Reload"));
+    EXPECT_EQ(xpath(jobFile("Reload"), "/Job/JobInfo/InfoCompany"), "Theirs");
+    EXPECT_EQ(xpath(jobFile("Reload"), "/Job/JobInfo/InfoCreator"), "Ann");
+
+    // CANCEL: nothing written, the edits stay here, and the next save asks again.
+    const QByteArray theirs = editedHereAndSavedElsewhere("Cancel");
+    EXPECT_EQ(current()->mInfo.mCompany, "Mine");
+    EXPECT_FALSE(save("Cancel"));
+    EXPECT_EQ(read(jobFile("Cancel")), theirs);
+
+    // A file removed elsewhere counts as changed; KEEP MINE writes it anew.
+    makeCurrent("Removed");
+    ASSERT_TRUE(QFile::remove(jobFile("Removed")));
+    EXPECT_TRUE(c.isJobChangedOnDisk("Removed"));
+    EXPECT_FALSE(save("Removed"));
+    EXPECT_FALSE(QFileInfo::exists(jobFile("Removed")));
+    c.consentToSaveJobOver("Removed");
+    ASSERT_TRUE(save("Removed"));
+    EXPECT_TRUE(wellFormed(jobFile("Removed")));
+}

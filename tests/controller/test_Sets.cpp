@@ -221,3 +221,56 @@ TEST_F(SetsTest, TheProfileNameTagChoosesTheTabsLookedAt)
 }
 
 } // namespace
+
+// Two instances on one home folder: a set this window read or wrote is saved over only while
+// its file holds what it held then; else the page asks, and each answer does what it says.
+TEST_F(SetsTest, ASetChangedElsewhereIsNotSavedOverWithoutAsking)
+{
+    vexaQt& c = startEmpty();
+    const QString path = sets() + "/Studio.xml";
+    c.expertParamChanged("ICCIlluminant", "CIE_A", false);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(c.saveSet("Studio")) << "own save " << i;
+        EXPECT_FALSE(c.isSetChangedOnDisk("Studio"));
+    }
+    const QByteArray mine = read(path);
+    QByteArray theirs = mine;
+    theirs.replace(">CIE_A<", ">CIE_D65<");
+    ASSERT_NE(theirs, mine);
+
+    // CANCEL: nothing written, and the next save is refused again.
+    writeFile(path, theirs);
+    EXPECT_TRUE(c.isSetChangedOnDisk("Studio"));
+    EXPECT_TRUE(c.isSetChangedOnDisk("Studio (*)"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(c.saveSet("Studio (*)"));
+        EXPECT_EQ(read(path), theirs);
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    }
+
+    // KEEP MINE: ours goes over theirs, once.
+    c.consentToSaveSetOver("Studio (*)");
+    ASSERT_TRUE(c.saveSet("Studio (*)"));
+    EXPECT_EQ(read(path), mine);
+    writeFile(path, theirs);
+    EXPECT_FALSE(c.saveSet("Studio"));
+
+    // RELOAD: the set as the other saved it, and saved without a question after.
+    c.applySet("Studio");
+    EXPECT_EQ(value("ExpertIlluminantICC"), "CIE_D65");
+    EXPECT_FALSE(c.isSetChangedOnDisk("Studio"));
+    EXPECT_TRUE(c.saveSet("Studio"));
+    EXPECT_EQ(read(path), theirs);
+
+    // A set only read here is guarded too; one never read nor written here is the question of an
+    // existing name; a deleted one no longer.
+    writeFile(sets() + "/Night.xml", mine);
+    writeFile(sets() + "/Day.xml", mine);
+    c.applySet("Night");
+    writeFile(sets() + "/Night.xml", theirs);
+    EXPECT_TRUE(c.isSetChangedOnDisk("Night"));
+    EXPECT_FALSE(c.isSetChangedOnDisk("Day"));
+    c.deleteSet("Night");
+    EXPECT_FALSE(c.isSetChangedOnDisk("Night"));
+    ASSERT_TRUE(c.saveSet("Night"));
+}

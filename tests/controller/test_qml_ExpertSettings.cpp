@@ -391,6 +391,47 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_EQ(page->property("selectedSetName").toString(), "Museum");
 }
 
+// Another window saved the set since this one read it: saving asks KEEP MINE, RELOAD or CANCEL
+// before the question of an existing name, and each answer does what it says.
+TEST_F(ExpertFixture, ASetChangedInAnotherWindowAsksWhatToKeep)
+{
+    w.allSets.insert("list", "Studio");
+    w.controller.existingSets = {"Studio"};
+    publish();
+    show(false);
+    QQuickItem* field = findItem(page, "setField");
+    QQuickItem* saveDialog = w.item("expertPage.saveSetDialog");
+    QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
+    QQuickItem* changedDialog = w.item("expertPage.setChangedDialog");
+    ASSERT_TRUE(changedDialog);
+    struct Answer { const char* button; QStringList saves; QStringList applies; const char* shown; };
+    for (const Answer& a : {Answer{"cancel", {}, {}, "Studio (*)"},
+                            Answer{"reload", {}, {"applySet(Studio)"}, "Studio"},
+                            Answer{"keepMine", {"saveSet(Studio)"}, {}, "Studio"}}) {
+        SCOPED_TRACE(a.button);
+        // the set chosen, then a value changed
+        QQuickItem* bar = findItem(page, "setBar");
+        QMetaObject::invokeMethod(bar, "valueChanged", Q_ARG(QVariant, "Studio"));
+        QMetaObject::invokeMethod(bar, "settingsChanged");
+        ASSERT_EQ(itemText(field), "Studio (*)");
+        w.controller.calls.clear();
+        w.controller.changedSets = {"Studio"};
+        w.click(findItem(page, "saveSetButton"));
+        answer(w, saveDialog, "save");
+        ASSERT_TRUE(changedDialog->isVisible());
+        EXPECT_FALSE(existsDialog->isVisible());
+        EXPECT_EQ(changedDialog->z(), 200);
+        EXPECT_EQ(itemText(findItem(changedDialog, "title")), "SAVE SET");
+        EXPECT_EQ(itemText(findItem(changedDialog, "message")),
+                  "Another window changed or removed the set \"Studio\" since it was opened here.");
+        answer(w, changedDialog, a.button);
+        EXPECT_FALSE(changedDialog->isVisible());
+        EXPECT_EQ(w.controller.callsOf("saveSet"), a.saves);
+        EXPECT_EQ(w.controller.callsOf("applySet"), a.applies);
+        EXPECT_EQ(itemText(field), a.shown);
+    }
+}
+
 // Typing a name forgets the chosen set; the prompt goes when the field takes the focus; a name
 // the controller refuses shows its alert and changes nothing on the page.
 TEST_F(ExpertFixture, TypedAndRefusedNames)

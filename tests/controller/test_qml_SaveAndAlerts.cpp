@@ -202,6 +202,62 @@ TEST_F(SaveFixture, ARefusedSaveStopsTheFlowAndSaysWhy)
     EXPECT_TRUE(w.controller.callsOf("setCurrentJob").isEmpty());
 }
 
+// Another window saved the job since this one read it: the save asks KEEP MINE, RELOAD or CANCEL
+// instead of the question of an existing name, and each answer does what it says.
+TEST_F(SaveFixture, AJobChangedInAnotherWindowAsksWhatToKeep)
+{
+    struct Answer { const char* button; QStringList saves; QStringList reloads; bool profiling; };
+    const QStringList saved{"saveCurrentJob(0) as Museum Job"};
+    for (const Answer& a : {Answer{"keepMine", saved, {}, true},
+                            Answer{"reload", {}, {"reloadJob(Museum Job)"}, false},
+                            Answer{"cancel", {}, {}, false}}) {
+        SCOPED_TRACE(a.button);
+        w.eval("Script.goProfiling(false)");
+        chart.action.clear();
+        w.controller.calls.clear();
+        w.controller.existingJobs = {"Museum Job"};
+        w.controller.changedJobs = {"Museum Job"};
+        w.controller.modified = true;
+        startProfiling();
+        ASSERT_TRUE(showing(w, "alertJobChanged"));
+        EXPECT_FALSE(showing(w, "alertJobExists"));
+        EXPECT_EQ(dialogText(w, "alertJobChanged", "title"), "SAVE JOB");
+        EXPECT_EQ(dialogText(w, "alertJobChanged", "message"),
+                  "Another window changed or removed the job \"Museum Job\" since it was opened here.");
+        EXPECT_TRUE(saves().isEmpty());
+
+        w.click(section(w, "alertJobChanged", a.button));
+        EXPECT_FALSE(showing(w, "alertJobChanged"));
+        EXPECT_EQ(saves(), a.saves);
+        EXPECT_EQ(w.controller.callsOf("reloadJob"), a.reloads);
+        if (a.profiling) {
+            expectProfilingStarted();
+        } else {
+            EXPECT_TRUE(chart.action.isEmpty());
+            EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
+        }
+    }
+}
+
+// The file changed while the question of an existing name was open: the save it led to is refused
+// and the question of the other window follows.
+TEST_F(SaveFixture, AChangeDuringTheExistingNameQuestionIsAskedAfter)
+{
+    w.controller.existingJobs = {"Museum Job"};
+    w.controller.modified = true;
+    startProfiling();
+    ASSERT_TRUE(showing(w, "alertJobExists"));
+    w.controller.changedJobs = {"Museum Job"};
+    w.click(section(w, "alertJobExists", "ok")); // OVERWRITE
+    EXPECT_TRUE(showing(w, "alertJobChanged"));
+    EXPECT_TRUE(chart.action.isEmpty());
+    EXPECT_FALSE(showing(w, "alertGeneric"));
+    w.click(section(w, "alertJobChanged", "keepMine"));
+    EXPECT_EQ(w.controller.callsOf("consentToSaveJobOver"), QStringList{"consentToSaveJobOver(Museum Job)"});
+    EXPECT_EQ(saves(), (QStringList{"saveCurrentJob(0) as Museum Job", "saveCurrentJob(0) as Museum Job"}));
+    expectProfilingStarted();
+}
+
 // The alert keys of "currentJob" on the two host pages.
 struct AlertFixture : ::testing::Test
 {

@@ -2,6 +2,9 @@
 // every stop of the reader with its debug line, names from file names and the read status.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
+
 #include "JobsTestSupport.h"
 #include "vx_Job.h"
 
@@ -315,4 +318,38 @@ TEST_F(JobFile, AMegabyteOfTargetsIsReadInOnePass)
         originals += t->mIsClone ? 0 : 1;
     EXPECT_EQ(originals, n);
     EXPECT_EQ(job.mTargets.mTargetInfos.size(), n);
+}
+
+// A job knows whether its file still holds what it read: by the bytes, so that a change of the
+// same size within the same second counts and a copy back of the same bytes does not.
+TEST_F(JobFile, AFileWrittenElsewhereSinceTheReadIsSeen)
+{
+    const QByteArray mine = "<Job><Job_ID>a</Job_ID><Job_HumanReadable>a</Job_HumanReadable></Job>\n";
+    const QString path = write("a.xml", mine);
+    const QString other = dir.path() + "/b.xml";
+    vx_Job job("", "");
+    EXPECT_FALSE(job.isFileChangedSinceRead(path)) << "no file read yet";
+    job.readFromXML(path);
+    EXPECT_FALSE(job.isFileChangedSinceRead(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime time = file.fileTime(QFileDevice::FileModificationTime);
+    QByteArray theirs = mine;
+    theirs.replace("<Job_ID>a<", "<Job_ID>b<");
+    struct Case { const char* what; QByteArray bytes; bool changed; };
+    for (const Case& c : {Case{"same size, same time", theirs, true}, Case{"the same bytes again", mine, false},
+                          Case{"one byte more", mine + "\n", true}}) {
+        ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(c.bytes) == c.bytes.size() && file.flush());
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        EXPECT_EQ(job.isFileChangedSinceRead(path), c.changed) << c.what;
+    }
+    file.close();
+    EXPECT_TRUE(job.isFileChangedSinceRead(other)) << "another file";
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(job.isFileChangedSinceRead(path)) << "removed";
+
+    // A read of a file that cannot be opened holds no bytes to compare with.
+    job.readFromXML(path);
+    EXPECT_FALSE(job.isFileChangedSinceRead(path));
 }

@@ -174,6 +174,12 @@
     <message><source>CONTINUE</source><translation>WEITER</translation></message>
 </context>
 <context>
+    <name>AlertChangedElsewhere</name>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>RELOAD</source><translation>NEU LADEN</translation></message>
+    <message><source>KEEP MINE</source><translation>MEINE BEHALTEN</translation></message>
+</context>
+<context>
     <name>AlertOKCancel</name>
     <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
     <message><source>OK</source><translation>OK</translation></message>
@@ -251,6 +257,7 @@
     <message><source>D65 + Std. Illuminant A</source><translation>D65 + Std. Illuminant A</translation></message>
     <message><source>&apos; </source><translation>&apos; </translation></message>
     <message><source>requires spectral reference</source><translation>erfordert spektrale Referenzdaten</translation></message>
+    <message><source>Another window changed or removed the job &quot;%1&quot; since it was opened here.</source><translation>Ein anderes Fenster hat den Job „%1“ geändert oder gelöscht, seit er hier geöffnet wurde.</translation></message>
     <message><source>TEMPERATURE</source><translation>TEMPERATUR</translation></message>
     <message><source>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</source><translation>Erstellen Sie ein Profil aus einem Bild oder aus Tageslicht- und Kunstlichtaufnahmen. Letzteres erlaubt den Temperaturregler in Adobe Camera Raw.</translation></message>
     <message><source>As Shot</source><translation>Wie Aufnahme</translation></message>
@@ -554,6 +561,7 @@
     <message><source>RENAME</source><translation>UMBENENNEN</translation></message>
     <message><source>OVERWRITE</source><translation>ÜBERSCHREIBEN</translation></message>
     <message><source>DELETE CURRENT SET</source><translation>AKTUELLES SET LÖSCHEN</translation></message>
+    <message><source>Another window changed or removed the set &quot;%1&quot; since it was opened here.</source><translation>Ein anderes Fenster hat das Set „%1“ geändert oder gelöscht, seit es hier geöffnet wurde.</translation></message>
 </context>
 <context>
     <name>ExpertModeToggle</name>

@@ -174,6 +174,12 @@
     <message><source>CONTINUE</source><translation>CONTINUE</translation></message>
 </context>
 <context>
+    <name>AlertChangedElsewhere</name>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>RELOAD</source><translation>RELOAD</translation></message>
+    <message><source>KEEP MINE</source><translation>KEEP MINE</translation></message>
+</context>
+<context>
     <name>AlertOKCancel</name>
     <message><source>CANCEL</source><translation>CANCEL</translation></message>
     <message><source>OK</source><translation>OK</translation></message>
@@ -251,6 +257,7 @@
     <message><source>D65 + Std. Illuminant A</source><translation>D65 + Std. Illuminant A</translation></message>
     <message><source>&apos; </source><translation>&apos; </translation></message>
     <message><source>requires spectral reference</source><translation>requires spectral reference</translation></message>
+    <message><source>Another window changed or removed the job &quot;%1&quot; since it was opened here.</source><translation>Another window changed or removed the job &quot;%1&quot; since it was opened here.</translation></message>
     <message><source>TEMPERATURE</source><translation>TEMPERATURE</translation></message>
     <message><source>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</source><translation>Make a profile from one image or from daylight and Tungsten shots. The latter will let you use the temperature slider in Adobe Camera Raw.</translation></message>
     <message><source>As Shot</source><translation>As Shot</translation></message>
@@ -554,6 +561,7 @@
     <message><source>RENAME</source><translation>RENAME</translation></message>
     <message><source>OVERWRITE</source><translation>OVERWRITE</translation></message>
     <message><source>DELETE CURRENT SET</source><translation>DELETE CURRENT SET</translation></message>
+    <message><source>Another window changed or removed the set &quot;%1&quot; since it was opened here.</source><translation>Another window changed or removed the set &quot;%1&quot; since it was opened here.</translation></message>
 </context>
 <context>
     <name>ExpertModeToggle</name>

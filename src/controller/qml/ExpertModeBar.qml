@@ -66,6 +66,10 @@ Rectangle {
 
     // the dialogs' calls
     function saveSet(name) {
+        if (vexaQt.isSetChangedOnDisk(name)) {
+            askSetChanged(name)
+            return
+        }
         if (vexaQt.doesSetExist(name)) {
             setExistsDialog.pendingName = name
             setExistsDialog.visible = true
@@ -75,10 +79,21 @@ Rectangle {
     }
     function writeSet(name) {
         var saved = vexaQt.saveSet(name)
-        if (Script.showCriticalAlert() || !saved) return
+        if (Script.showCriticalAlert()) return
+        if (!saved) {
+            // another window changed the set's file since the question before
+            if (vexaQt.isSetChangedOnDisk(name)) askSetChanged(name)
+            return
+        }
         name = withoutMarker(name)
         setSelectedName(name)
         init(name)
+    }
+    function askSetChanged(name) {
+        setChangedDialog.pendingName = name
+        setChangedDialog.messageText =
+            qsTr("Another window changed or removed the set \"%1\" since it was opened here.").arg(withoutMarker(name))
+        setChangedDialog.visible = true
     }
     function duplicateSet(newName) {
         var written = vexaQt.duplicateSet(selectedSetName, newName)
@@ -213,6 +228,21 @@ Rectangle {
         okText: qsTr("OVERWRITE")
         function onOK() { bar.writeSet(pendingName) }
         function onCancel() { bar.openNameDialog(saveDialog, pendingName) }
+    }
+    AlertChangedElsewhere {
+        id: setChangedDialog
+        objectName: bar.dialogPrefix + "setChangedDialog"
+        parent: mainRect.contentItem
+        z: 200
+        superItem: setChangedDialog
+        property string pendingName: ""
+        titleText: qsTr("SAVE SET")
+        function onKeepMine() {
+            vexaQt.consentToSaveSetOver(pendingName)
+            bar.writeSet(pendingName)
+        }
+        // the set as its file now holds it, chosen as in the combo
+        function onReload() { bar.valueChanged(bar.withoutMarker(pendingName)) }
     }
     AlertDuplicateSet {
         id: duplicateDialog

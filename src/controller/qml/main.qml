@@ -179,6 +179,25 @@ ApplicationWindow {
             Script.saveCurrentJob(true, true, nextUI, targetObj)
         }
     }
+    AlertChangedElsewhere {
+        id: alertJobChanged
+        objectName: "alertJobChanged"
+        z: 200
+        superItem: alertJobChanged
+        property string nextUI: ""
+        property var targetObj: null
+        titleText: qsTr("SAVE JOB")
+
+        function onKeepMine() {
+            vexaQt.consentToSaveJobOver(Script.currentJobName())
+            Script.saveCurrentJob(false, false, nextUI, targetObj)
+        }
+        // the page stays; it shows the job as the file now holds it
+        function onReload() {
+            vexaQt.reloadJob(Script.currentJobName())
+            vexaQt.refreshCurrentJob4UI()
+        }
+    }
     AlertGeneric {
         id: alertGeneric
         objectName: "alertGeneric"

@@ -137,11 +137,22 @@ function alertInFilmCurveExtraction(errorText) {
 
 // Lets the controller save the current job; false when it did not (a name that cannot be a file
 // name, a file that cannot be written). Its critical alert says why and is shown here, since the
-// dialogs of the alert keys live on the chart and progress pages only.
-function saveJobNow() {
+// dialogs of the alert keys live on the chart and progress pages only. A save refused because
+// another window changed the job's file meanwhile asks what to do, then goes on with nextUI.
+function saveJobNow(nextUI, targetObj) {
     if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
-    showCriticalAlert()
+    if (!showCriticalAlert() && vexaQt.isJobChangedOnDisk(currentJobName())) askJobChanged(nextUI, targetObj)
     return false
+}
+
+// Asks whether this window's edits of the current job go over the file another window changed
+// (KEEP MINE) or give way to it (RELOAD); see alertJobChanged.
+function askJobChanged(nextUI, targetObj) {
+    alertJobChanged.nextUI = nextUI
+    alertJobChanged.targetObj = targetObj
+    alertJobChanged.messageText =
+        qsTr("Another window changed or removed the job \"%1\" since it was opened here.").arg(currentJobName())
+    alertJobChanged.visible = true
 }
 
 // Shows the controller's pending critical alert (a refused name, a file not written) in the
@@ -159,7 +170,8 @@ function showCriticalAlert() {
 
 // Saves the current job under the name in "currentJob" "name" and goes on with nextUI ("front",
 // "manage", "new" or "profile", the latter with the chart item targetObj). An existing job of
-// that name is overwritten only after the user has said so, unless checkExist is false.
+// that name is overwritten only after the user has said so, unless checkExist is false; the file
+// of the job in use that another window changed, only after the user chose KEEP MINE.
 function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
     var name = currentJobName()
     if (vexaQt.isJobD65StdAWithoutSpectral(name)) {
@@ -170,7 +182,10 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
         return
     }
     if (!checkExist) {
-        if (!saveJobNow()) return
+        if (!saveJobNow(nextUI, targetObj)) return
+    } else if (vexaQt.isJobChangedOnDisk(name)) {
+        askJobChanged(nextUI, targetObj)
+        return
     } else if (vexaQt.doesJobExist(name)) {
         if (vexaQt.isJobModified(name) || assumeModified) {
             alertJobExists.nextUI = nextUI
@@ -178,7 +193,7 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
             alertJobExists.visible = true
             return
         }
-    } else if (!saveJobNow()) {
+    } else if (!saveJobNow(nextUI, targetObj)) {
         return
     }
 
