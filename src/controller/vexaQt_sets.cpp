@@ -171,10 +171,7 @@ bool vexaQt::duplicateSet(QString, QString newName)
     const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
-    if (!QDir().mkpath(folder)) {
-        alertCritical(kCannotSaveSet, QStringLiteral("The sets folder \"%1\" cannot be made.").arg(folder));
-        return false;
-    }
+    if (!makeDataFolder(folder, kCannotSaveSet)) return false;
     const bool written = writeWholeFile(setFilePath(newName), text, kCannotSaveSet);
     m_allSets.insert(QStringLiteral("list"), parseSets());
     return written;
