@@ -381,6 +381,8 @@ bool Image::loadOtherImage(QFile& file)
     }
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
+    // Asked before reading: afterwards the content is behind the device's position.
+    const QByteArray format = reader.format();
     // A file names its size before it is decoded; an unknown or oversized one is refused before
     // any pixel memory is taken.
     const QSize size = reader.size();
@@ -398,7 +400,6 @@ bool Image::loadOtherImage(QFile& file)
         return false;
     }
     // Qt's JPEG and BMP readers fill what a file cut short lacks with grey and say nothing.
-    const QByteArray format = reader.format();
     if ((format == "jpeg" && !vx_jpegReachesEnd(file)) || (format == "bmp" && !vx_bmpPixelsFit(file))) {
         qCDebug(vxImageload, "Image::loadImage(): the %s file ends before its data", format.constData());
         _loadError = QLatin1String(ImageLoadError::kTruncated);

@@ -129,10 +129,9 @@ bool vx_bmpPixelsFit(QIODevice& device)
         return true;
     if (width == 0 || height == 0 || bits == 0)
         return true;
-    // Rows are padded to 4 bytes; the last row's padding may be missing.
+    // Rows are padded to 4 bytes; Qt's reader reads each row with its padding.
     const quint64 stride = (width * bits + 31) / 32 * 4;
-    const quint64 lastRow = (width * bits + 7) / 8;
-    return lastRow <= room && (room - lastRow) / stride >= height - 1;
+    return room / stride >= height;
 }
 
 bool vx_isImageFormatNotRead(const QByteArray& head)

@@ -14,8 +14,8 @@ class QIODevice;
 bool vx_jpegReachesEnd(QIODevice& device);
 
 // Whether the pixel rows a BMP's header announces lie within the file (device read from its
-// start): false when the file ends before the last row's pixels. A header this does not know (a
-// compression other than none, bit fields or run lengths) passes.
+// start): false when the file ends before the last row, padding included. A header this does
+// not know (a compression other than none, bit fields or run lengths) passes.
 bool vx_bmpPixelsFit(QIODevice& device);
 
 // Whether head (a file's first bytes, 16 are enough) marks an image format that no camera raw
