@@ -166,6 +166,41 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     EXPECT_TRUE(vx_Application::jobsDirPath().startsWith(QString::fromStdString(vxTestSandbox()) + "/fresh-home/"));
 }
 
+// A home whose data folder cannot hold the jobs folder (a file stands where a folder belongs): the
+// start says so once, in the log and on the first page, naming the folder and the reason.
+TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
+{
+    FreshHome home("unmakeable-home");
+    ASSERT_FALSE(vxWriteFile(vx_Application::companySharedDirPath(), "a file, not a folder").isEmpty());
+    Arguments args;
+    StderrCapture capture;
+    QString title, message;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        QQuickWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        ASSERT_NE(window, nullptr);
+        QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
+        ASSERT_NE(alert, nullptr);
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&, window, alert, poll] {
+            if (!window->isExposed() || !onScreen(alert)) return;
+            title = alert->property("titleText").toString();
+            message = alert->property("messageText").toString();
+            poll->stop();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+        poll->start(20);
+        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+    });
+    const QString err = capture.stop();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(title, "Data Folder Missing");
+    EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("Not a directory"))
+        << message.toStdString();
+    EXPECT_EQ(err.count("cannot create the jobs folder"), 1) << err.toStdString();
+}
+
 // Files a user may leave in the data folders, made to stall or crash the readers: nested
 // 140,000 levels deep, targets inside targets, template paths out of the templates folder, a "|"
 // in a set's name, FIFOs named like job, template, set and film-curve files. The program starts
