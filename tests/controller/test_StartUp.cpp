@@ -105,6 +105,14 @@ private:
 };
 
 // Shown on screen: visible itself and up the tree, not empty, and inside the window.
+// The program's main window, or null.
+QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") return q;
+    return nullptr;
+}
+
 bool onScreen(QQuickItem* item)
 {
     if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
@@ -128,9 +136,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     QStringList introShown, overview;
     QString cardName, stripName;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
         auto* poll = new QTimer(qApp);
@@ -176,9 +182,7 @@ TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
     StderrCapture capture;
     QString title, message;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
         ASSERT_NE(alert, nullptr);
@@ -246,9 +250,7 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
         int index = -1, enabledIndex = -1;
         if (auto* job = qobject_cast<vx_Job*>(vexaSingleton.findJob("Studio", index, enabledIndex)))
             filmCurve = job->hasFilmCurve("Camera");
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
         auto* poll = new QTimer(qApp);

@@ -13,6 +13,29 @@
 #include "RegularFile.h"
 #include "vx_test_env.h"
 
+namespace {
+
+// A socket bound to path; -1 when none could be.
+int bindSocket(const QString& path)
+{
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (sock < 0 || size_t(name.size()) >= sizeof address.sun_path) {
+        if (sock >= 0)
+            close(sock);
+        return -1;
+    }
+    std::copy(name.begin(), name.end(), address.sun_path);
+    if (bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return sock;
+    close(sock);
+    return -1;
+}
+
+} // namespace
+
 TEST(RegularFile, OnlyRegularFilesPass)
 {
     const QString dir = QString::fromStdString(vxTestSandbox()) + "/regular";
@@ -23,14 +46,8 @@ TEST(RegularFile, OnlyRegularFilesPass)
     ASSERT_TRUE(QFile::link(dir + "/fifo.tif", dir + "/fifo-link.tif"));
     QDir().mkpath(dir + "/folder.tif");
     // A socket bound to a name in the folder.
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = bindSocket(dir + "/socket.tif");
     ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray socketPath = QFile::encodeName(dir + "/socket.tif");
-    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     const struct
     {
@@ -64,14 +81,8 @@ TEST(RegularFile, OpenedFirstAndReadThroughTheOpenedFile)
     ASSERT_TRUE(QFile::link(dir + "/fifo.xml", dir + "/fifo-link.xml"));
     ASSERT_TRUE(QFile::link("/dev/null", dir + "/device-link.xml"));
     QDir().mkpath(dir + "/folder.xml");
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = bindSocket(dir + "/socket.xml");
     ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray socketPath = QFile::encodeName(dir + "/socket.xml");
-    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     const struct
     {
