@@ -35,6 +35,8 @@ vx_Application::vx_Application(int& argc, char** argv) : QApplication(argc, argv
     setApplicationName(QStringLiteral("vexa5"));
     setApplicationDisplayName(QStringLiteral("vexa 5"));
     setApplicationVersion(QStringLiteral("5.3.1"));
+    // Before the settings store and the data folders are first looked up.
+    vx_platform::ignoreRelativeXdgFolders();
     setupTranslators(); // opens the settings store under the identity just set
     createMenuBar();
 }
@@ -169,6 +171,8 @@ QString vx_Application::productSharedDirPath()
 }
 
 QString vx_Application::jobsDirPath() { return productSharedDirPath() + "/Jobs"; }
+
+bool vx_Application::makeDataFolder(const QString& folder, QString* why) { return vx_platform::makeFolder(folder, why); }
 
 QString vx_Application::templatesDirPath() { return productSharedDirPath() + "/Templates"; }
 

@@ -44,6 +44,9 @@ public:
     static QString companySharedDirPath();
     static QString productSharedDirPath();
     static QString jobsDirPath();
+    // Makes a data folder and those above it that are missing; false with the system's reason
+    // ("Permission denied") in *why.
+    static bool makeDataFolder(const QString& folder, QString* why);
     static QString templatesDirPath();
     static QString filmCurvesDirPath();
     static QString illuminantsDirPath();

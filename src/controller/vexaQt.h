@@ -366,6 +366,9 @@ private:
     bool writeWholeFile(const QString& path, const QString& text, const QString& title);
     // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
     void publishTargetSelection();
+    // Makes a data folder (and those above it) when missing; false with a critical alert under
+    // title that names the folder and why it cannot be made.
+    bool makeDataFolder(const QString& folder, const QString& title);
     // ---- end of job management ----
 
 private:

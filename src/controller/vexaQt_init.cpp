@@ -27,8 +27,15 @@ void vexaQt::init(const QString& programPath)
     initPatchInfo();
     initColorPicker();
 
+    // Said once here, in the log and on the first page: every save would fail for the same reason.
     const QString jobs = vx_Application::jobsDirPath();
-    if (!QDir().mkpath(jobs)) qCDebug(vxController, "cannot create the jobs folder <%s>", qPrintable(jobs));
+    QString why;
+    if (!vx_Application::makeDataFolder(jobs, &why)) {
+        qCWarning(vxController, "cannot create the jobs folder <%s>: %s", qPrintable(jobs), qPrintable(why));
+        alertCritical(tr("Data Folder Missing"),
+                      tr("The jobs folder \"%1\" cannot be made: %2. Jobs and sets cannot be saved until it can.")
+                          .arg(jobs, why));
+    }
 
     OldGui_initJobs(programPath);
     loadAndApplyDisabledJobsList();

@@ -65,6 +65,14 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
     return false;
 }
 
+bool vexaQt::makeDataFolder(const QString& folder, const QString& title)
+{
+    QString why;
+    if (vx_Application::makeDataFolder(folder, &why)) return true;
+    alertCritical(title, tr("The folder \"%1\" cannot be made: %2.").arg(folder, why));
+    return false;
+}
+
 // ---- the job list ----
 
 vx_JobListIF* vexaQt::detachJobList()
@@ -96,6 +104,7 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
     const QString name = m_currentJob.value(QStringLiteral("name")).toString();
     qCDebug(vxController) << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
     if (!checkFileName(name, tr(kCannotSaveJob))) return false;
+    if (!makeDataFolder(vx_Application::jobsDirPath(), tr(kCannotSaveJob))) return false;
 
     auto* current = qobject_cast<vx_Job*>(m_job);
     const bool isNew = !current || current->humanReadableJobName() != name;
@@ -208,6 +217,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
         return false;
     }
     if (!checkFileName(newName, tr(kCannotSaveJob))) return false;
+    if (!makeDataFolder(vx_Application::jobsDirPath(), tr(kCannotSaveJob))) return false;
     // Writing over another job's file would lose that job.
     if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
         alertCritical(tr(kCannotSaveJob), tr("A job with the same name already exists!"));

@@ -178,10 +178,7 @@ bool vexaQt::duplicateSet(QString, QString newName)
     const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
-    if (!QDir().mkpath(folder)) {
-        alertCritical(tr(kCannotSaveSet), tr("The sets folder \"%1\" cannot be made.").arg(folder));
-        return false;
-    }
+    if (!makeDataFolder(folder, tr(kCannotSaveSet))) return false;
     const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet));
     m_allSets.insert(QStringLiteral("list"), parseSets());
     // What the next save of the set compares the file with: read back at once, so that only a

@@ -1,6 +1,7 @@
 #include "Image.h"
 #include "vx_ImageloadLog.h"
 
+#include "ImageFileShape.h"
 #include "RegularFile.h"
 
 #include <QFile>
@@ -280,12 +281,12 @@ int Image::loadImage(const QString& path, bool autoExposure)
 {
     reset();
     // A FIFO named like a chart image would block the first read for ever.
-    if (!vx_platform::checkRegularFile(path)) {
-        _loadError = QLatin1String(ImageLoadError::kNotRegularFile);
-        return eCannotRead;
-    }
-    if (!QFileInfo::exists(path)) {
-        _loadError = QLatin1String(ImageLoadError::kMissing);
+    QFile file;
+    QString why;
+    if (!vx_platform::openRegularFile(path, file, &why)) {
+        _loadError = QLatin1String(why == QLatin1String(vx_platform::cNotARegularFile) ? ImageLoadError::kNotRegularFile
+                                   : !QFileInfo::exists(path)                      ? ImageLoadError::kMissing
+                                                                                   : ImageLoadError::kCannotOpen);
         return eCannotRead;
     }
     const int dot = path.lastIndexOf(QLatin1Char('.'));
@@ -295,13 +296,7 @@ int Image::loadImage(const QString& path, bool autoExposure)
 
     int result = eLoadFailed;
     if (listed.contains(extension)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            _loadError = QLatin1String(ImageLoadError::kCannotOpen);
-            return eCannotRead;
-        }
         const QByteArray head = file.read(10);
-        file.close();
         if (head.size() < 10) {
             _loadError = QLatin1String(head.isEmpty() ? ImageLoadError::kEmpty : ImageLoadError::kTruncated);
             return eCannotRead;
@@ -325,7 +320,7 @@ int Image::loadImage(const QString& path, bool autoExposure)
                     _loadError = QLatin1String(ImageLoadError::kDamaged);
             }
         } else if (head.mid(6, 4) == "JFIF" || head.mid(6, 4) == "Exif") {
-            if (loadOtherImage(path)) {
+            if (loadOtherImage(file)) {
                 char* profile = nullptr;
                 unsigned int size = 0;
                 if (loadICCProfileFromJPEG(path, &size, &profile, &_exifInfo, &_make, &_model)) {
@@ -335,13 +330,19 @@ int Image::loadImage(const QString& path, bool autoExposure)
                 }
                 result = eLoaded;
             }
-        } else if (loadOtherImage(path)) {
+        } else if (loadOtherImage(file)) {
             result = eLoaded;
-        } else if (tiffName && !isCancelRequested()) {
+        } else if (tiffName && !isCancelRequested() && _loadError != QLatin1String(ImageLoadError::kTruncated)) {
             // Bytes Qt cannot read either, under a TIFF's name.
             _loadError = QLatin1String(ImageLoadError::kNotTiff);
         }
+    } else if (vx_isImageFormatNotRead(file.read(16))) {
+        // An image of another kind under a raw file's name: the raw decoder would only say that
+        // it cannot read it.
+        _loadError = QLatin1String(ImageLoadError::kFormatNotRead);
+        return eCannotRead;
     } else {
+        file.close();
         qCDebug(vxImageload, "QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
         result = loadRawImage(path);
     }
@@ -372,10 +373,16 @@ void Image::trimNames()
     }
 }
 
-bool Image::loadOtherImage(const QString& path)
+bool Image::loadOtherImage(QFile& file)
 {
-    QImageReader reader(path);
+    if (!file.seek(0)) {
+        _loadError = QLatin1String(ImageLoadError::kCannotOpen);
+        return false;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
+    // Asked before reading: afterwards the content is behind the device's position.
+    const QByteArray format = reader.format();
     // A file names its size before it is decoded; an unknown or oversized one is refused before
     // any pixel memory is taken.
     const QSize size = reader.size();
@@ -390,6 +397,12 @@ bool Image::loadOtherImage(const QString& path)
         qCDebug(vxImageload, "Image::loadImage(): image not loaded!");
         // A file whose header Qt read is damaged or cut short; anything else it did not know.
         _loadError = QLatin1String(ImageLoadError::kDamaged);
+        return false;
+    }
+    // Qt's JPEG and BMP readers fill what a file cut short lacks with grey and say nothing.
+    if ((format == "jpeg" && !vx_jpegReachesEnd(file)) || (format == "bmp" && !vx_bmpPixelsFit(file))) {
+        qCDebug(vxImageload, "Image::loadImage(): the %s file ends before its data", format.constData());
+        _loadError = QLatin1String(ImageLoadError::kTruncated);
         return false;
     }
 

@@ -38,6 +38,7 @@ constexpr const char* kLayout = QT_TRANSLATE_NOOP("Image", "a layout not support
 constexpr const char* kTooLarge = QT_TRANSLATE_NOOP("Image", "too large");
 constexpr const char* kNoMemory = QT_TRANSLATE_NOOP("Image", "not enough memory");
 constexpr const char* kNotImage = QT_TRANSLATE_NOOP("Image", "not an image this program reads");
+constexpr const char* kFormatNotRead = QT_TRANSLATE_NOOP("Image", "this file format is not read");
 constexpr const char* kNoChartData = QT_TRANSLATE_NOOP("Image", "no chart data that can be drawn");
 constexpr const char* kWorkingFolder = QT_TRANSLATE_NOOP("Image", "the working folder cannot be written");
 } // namespace ImageLoadError
@@ -78,10 +79,12 @@ public:
 
     // --- loading ---
     // Chooses the reader by extension and content ("aix ase bmp jpg jpeg png tif tiff"; any other
-    // extension is a camera raw file). eCannotRead, at once, when path names something other than
-    // a regular file (a FIFO, a device), and when a listed extension names a file that cannot be
-    // opened or holds fewer than 10 bytes. autoExposure scales a loaded TIFF so that
-    // its brightest sample reaches full scale.
+    // extension is a camera raw file, unless its content is an image of a kind no raw file is,
+    // such as GIF). eCannotRead, at once, when path names something other than a regular file (a
+    // FIFO, a device) or a file that cannot be opened, when a listed extension names a file of
+    // fewer than 10 bytes, and for such an image under another name. A JPEG or BMP that ends
+    // before its data fails as "truncated". autoExposure scales a loaded TIFF so that its
+    // brightest sample reaches full scale.
     int loadImage(const QString& path, bool autoExposure);
     // Why the last loadImage failed, for the user: a short English phrase ("truncated", "not a
     // TIFF", "a layout not supported", "not a regular file", the raw decoder's words); those this
@@ -92,7 +95,8 @@ public:
     // path (optional) is where its EXIF directory is read from.
     bool loadTiffImage(TIFF* tif, int extentGoal, const QString* path);
     // Reads a file through Qt's image reader into 8-bit grey or RGB, never reduced.
-    bool loadOtherImage(const QString& path);
+    // file is open; it is read from its start.
+    bool loadOtherImage(QFile& file);
     // Make and model from a TIFF's tags, trimmed as loadImage does; both empty for other files.
     void getUniqueModel(const QString& path);
     // For a TIFF with BitsPerSample 8 or 16 and a TransferFunction tag: a new transfer function

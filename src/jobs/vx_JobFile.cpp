@@ -62,11 +62,11 @@ void vx_Job::readFromXML(const QString& path)
     mJobFilePath = path;
     {
         QString why;
-        QFile file(path);
-        if (!vx_platform::checkRegularFile(path, &why) || !file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (!vx_platform::openRegularFile(path, file, &why)) {
             mReadStatus = eCannotOpen;
             mFileStamp.clear();
-            mReadErrorText = why.isEmpty() ? file.errorString() : why;
+            mReadErrorText = why;
             qCDebug(vxJobs).noquote() << QStringLiteral("vx_Job::readFromXML cannot open %1: %2").arg(path, mReadErrorText);
             return;
         }

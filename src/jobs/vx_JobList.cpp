@@ -28,8 +28,13 @@ vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirP
         auto* job = new vx_Job(mFilmCurvesDirPath, mTempDirPath);
         job->readFromXML(file.absoluteFilePath());
         // A file nested deeper than any job file is no job of this program: it is left out (the
-        // reader's line said why), and the other jobs are listed as ever.
-        if (job->readStatus() == vx_Job::eTooDeep)
+        // reader's line said why), and the other jobs are listed as ever. So is a name that
+        // cannot be opened as a file (a link to a device or a FIFO, a file gone meanwhile): it
+        // would be a job without a name.
+        if (job->readStatus() == vx_Job::eCannotOpen)
+            qCWarning(vxJobs).noquote() << QStringLiteral("job file %1 left out: %2")
+                                               .arg(file.absoluteFilePath(), job->readErrorText());
+        if (job->readStatus() == vx_Job::eTooDeep || job->readStatus() == vx_Job::eCannotOpen)
             delete job;
         else
             mJobs.append(job);

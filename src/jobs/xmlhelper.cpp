@@ -107,12 +107,12 @@ bool vx_parseXmlDocument(const QByteArray& bytes, QDomDocument& document, QStrin
 
 bool vx_readJobModelFile(const QString& path, QByteArray& bytes, QString* message)
 {
-    QFile file(path);
+    QFile file;
     QString why;
-    if (!vx_platform::checkRegularFile(path, &why)) {
-        // A FIFO would block the open until something writes to it.
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("cannot open: ") + file.errorString();
+    if (!vx_platform::openRegularFile(path, file, &why)) {
+        // A FIFO, a device or a folder is no job model file.
+        if (why != QLatin1String(vx_platform::cNotARegularFile))
+            why = QStringLiteral("cannot open: ") + why;
     } else if (file.size() <= cMaxJobModelFileSize) {
         // Read in pieces up to one byte more than allowed, so that a file growing meanwhile is
         // caught too, without setting aside the largest size for every small file.

@@ -2,11 +2,53 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx_platform {
 
 const char* const cNotARegularFile = "not a regular file";
+
+bool openRegularFile(const QString& path, QFile& file, QString* message)
+{
+    if (file.isOpen())
+        file.close();
+    auto refuse = [message](const QString& why) {
+        if (message)
+            *message = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(QString::fromLocal8Bit(strerror(ENOENT)));
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; O_NOCTTY: a terminal
+    // named so does not become the program's.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A socket cannot be opened at all (ENXIO): it is no regular file either.
+    if (fd < 0)
+        return refuse(errno == ENXIO ? QString::fromLatin1(cNotARegularFile) : QString::fromLocal8Bit(strerror(errno)));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(QLatin1String(cNotARegularFile));
+    }
+    // Reads of a regular file never wait anyway; the flag goes so that the descriptor is the
+    // ordinary one every reader downstream expects.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(QString::fromLocal8Bit(strerror(error)));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString why = file.errorString();
+        ::close(fd);
+        return refuse(why);
+    }
+    return true;
+}
 
 bool checkRegularFile(const QString& path, QString* message)
 {

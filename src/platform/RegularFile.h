@@ -1,20 +1,30 @@
 // Stands in for opening a dropped or stored file by its name, which the macOS program did
 // directly. On Linux the name may stand for a FIFO, whose opening for reading blocks until some
 // other process opens it for writing (for ever, when none does), for a device or a socket: the
-// readers of outside files ask first and take only regular files.
+// readers of outside files take only regular files.
 #pragma once
 
 #include <QString>
+
+class QFile;
 
 namespace vx_platform {
 
 // The message of a refusal.
 extern const char* const cNotARegularFile;  // "not a regular file"
 
+// Opens path for reading when it names a regular file (a link counts as what it points to). The
+// name is opened first, without waiting for a writer, and the opened file is then looked at, so
+// that a name swapped for a FIFO or a device between a look and the open is refused as well. True
+// with file open read-only on that descriptor (file takes it over); else false with file closed
+// and in *message (when given) cNotARegularFile or the system's words for why it cannot be opened.
+bool openRegularFile(const QString& path, QFile& file, QString* message = nullptr);
+
 // False, with cNotARegularFile in *message (when given), when path names something that exists
 // but is not a regular file: a FIFO, a device, a socket or a folder. A link counts as what it
 // points to. A path that names nothing passes: opening it then says why it cannot be read.
-// Neither opens nor reads anything, so it never blocks.
+// Neither opens nor reads anything, so it never blocks: for names handed on to a library that
+// opens them itself. A reader that opens the file takes openRegularFile instead.
 bool checkRegularFile(const QString& path, QString* message = nullptr);
 
 } // namespace vx_platform

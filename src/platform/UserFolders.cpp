@@ -1,7 +1,14 @@
 #include "UserFolders.h"
 
+#include "vx_PlatformLog.h"
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace vx_platform {
 
@@ -15,9 +22,49 @@ QString firstLocation(QStandardPaths::StandardLocation loc)
 
 QString userDataFolder()
 {
-    // GenericDataLocation is $XDG_DATA_HOME (or ~/.local/share) followed by the system folders;
-    // the first entry is the user's own.
-    return firstLocation(QStandardPaths::GenericDataLocation);
+    // What Qt's GenericDataLocation begins with, less a relative $XDG_DATA_HOME.
+    const QString value = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (QDir::isAbsolutePath(value))
+        return value;
+    const QString home = homeFolder();
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
+}
+
+void ignoreRelativeXdgFolders()
+{
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty() || QDir::isAbsolutePath(QFile::decodeName(value)))
+            continue;
+        qCWarning(vxPlatform, "%s=\"%s\" is not an absolute path; it is ignored", name, value.constData());
+        qunsetenv(name);
+    }
+}
+
+bool makeFolder(const QString& folder, QString* why)
+{
+    // QDir::mkpath does the same without saying why it failed.
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    QString made;
+    for (const QString& part : clean.split(QLatin1Char('/'))) {
+        made += part.isEmpty() && made.isEmpty() ? QString() : QLatin1Char('/') + part;
+        if (made.isEmpty())
+            continue;
+        const QByteArray name = QFile::encodeName(made);
+        if (mkdir(name.constData(), 0777) == 0)
+            continue;
+        int error = errno;
+        struct stat st;
+        if (error == EEXIST && stat(name.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            error = ENOTDIR;
+        }
+        if (why)
+            *why = QString::fromLocal8Bit(strerror(error));
+        return false;
+    }
+    return true;
 }
 
 QString desktopFolder() { return firstLocation(QStandardPaths::DesktopLocation); }

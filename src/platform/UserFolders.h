@@ -10,8 +10,21 @@
 
 namespace vx_platform {
 
-// $XDG_DATA_HOME, default ~/.local/share. Not created.
+// $XDG_DATA_HOME, default ~/.local/share. Not created. A relative value is ignored, as the XDG
+// rule says (Qt 5 takes it as given, and it would name another folder whenever the working
+// folder changes).
 QString userDataFolder();
+
+// Clears those of $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME that are not absolute
+// paths, so that Qt's own lookups (the settings store among them) and child processes take the
+// defaults under the home folder, as the XDG rule asks. Called once at start, before the first
+// folder is looked up; logs a line for each value it drops.
+void ignoreRelativeXdgFolders();
+
+// Makes folder and the folders above it that are missing. False with the system's words for the
+// first folder that could not be made in *why (when given): "Permission denied", "Not a
+// directory", ...
+bool makeFolder(const QString& folder, QString* why = nullptr);
 
 // The user's desktop folder (QStandardPaths::DesktopLocation), or empty.
 QString desktopFolder();

@@ -97,6 +97,20 @@ TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
     EXPECT_TRUE(log.has("cannot create the jobs folder"));
     EXPECT_EQ(c.jobList()->size(), 0);
     EXPECT_EQ(c.m_allJobs.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n</jobs>\n");
+    // Said once, with the folder and the reason, in the log and to the first page.
+    EXPECT_EQ(log.lines().filter("cannot create the jobs folder").size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(log.has("Not a directory")) << log.text().toStdString();
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Data Folder Missing");
+    const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
+    EXPECT_TRUE(message.contains(jobsDir()) && message.contains("Not a directory")) << message.toStdString();
+
+    // A save names the same cause, not the missing file's.
+    c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.m_currentJob.insert("name", "Studio");
+    EXPECT_FALSE(c.saveCurrentJob(false));
+    const QString saveMessage = c.m_currentJob.value("alertCriticalMessage").toString();
+    EXPECT_TRUE(saveMessage.contains("cannot be made: Not a directory")) << saveMessage.toStdString();
+    EXPECT_FALSE(saveMessage.contains("No such file")) << saveMessage.toStdString();
 }
 
 TEST_F(ControllerTest, BundlePathsOnlyNameTheProgramInTheLog)

@@ -105,6 +105,14 @@ private:
 };
 
 // Shown on screen: visible itself and up the tree, not empty, and inside the window.
+// The program's main window, or null.
+QQuickWindow* mainWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") return q;
+    return nullptr;
+}
+
 bool onScreen(QQuickItem* item)
 {
     if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
@@ -128,9 +136,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     QStringList introShown, overview;
     QString cardName, stripName;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
         auto* poll = new QTimer(qApp);
@@ -164,6 +170,39 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     // the job was written into the fresh home's jobs folder
     EXPECT_TRUE(QFile::exists(vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"));
     EXPECT_TRUE(vx_Application::jobsDirPath().startsWith(QString::fromStdString(vxTestSandbox()) + "/fresh-home/"));
+}
+
+// A home whose data folder cannot hold the jobs folder (a file stands where a folder belongs): the
+// start says so once, in the log and on the first page, naming the folder and the reason.
+TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
+{
+    FreshHome home("unmakeable-home");
+    ASSERT_FALSE(vxWriteFile(vx_Application::companySharedDirPath(), "a file, not a folder").isEmpty());
+    Arguments args;
+    StderrCapture capture;
+    QString title, message;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
+        ASSERT_NE(alert, nullptr);
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&, window, alert, poll] {
+            if (!window->isExposed() || !onScreen(alert)) return;
+            title = alert->property("titleText").toString();
+            message = alert->property("messageText").toString();
+            poll->stop();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+        poll->start(20);
+        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+    });
+    const QString err = capture.stop();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(title, "Data Folder Missing");
+    EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("Not a directory"))
+        << message.toStdString();
+    EXPECT_EQ(err.count("cannot create the jobs folder"), 1) << err.toStdString();
 }
 
 // Files a user may leave in the data folders, made to stall or crash the readers: nested
@@ -211,9 +250,7 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
         int index = -1, enabledIndex = -1;
         if (auto* job = qobject_cast<vx_Job*>(vexaSingleton.findJob("Studio", index, enabledIndex)))
             filmCurve = job->hasFilmCurve("Camera");
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
         auto* poll = new QTimer(qApp);

@@ -288,3 +288,58 @@ TEST(ImageLoad, FailedLoadsSayWhy)
     ASSERT_EQ(image.loadImage(whole.fileName(), false), Image::eLoaded);
     EXPECT_TRUE(image.loadError().isEmpty());
 }
+
+// Qt's JPEG and BMP readers fill a file cut short with grey and report success: such a file
+// fails as truncated, while the whole file (and a JPEG with bytes after its end marker) loads.
+// Images of a kind no raw file is, under a name that sends them to the raw decoder, are told as
+// a format not read.
+TEST(ImageLoad, CutJpegAndBmpAndFormatsNotReadSayWhy)
+{
+    QImage picture(41, 30, QImage::Format_RGB32);
+    std::mt19937 noise(7);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(int(noise() & 0xff), x * 6, y * 8));
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray jpeg = bytesOf(saveImage(picture, "whole.jpg", "JPEG"));
+    const QByteArray bmp = bytesOf(saveImage(picture, "whole.bmp", "BMP"));
+    ASSERT_GT(jpeg.size(), 400);
+    ASSERT_GT(bmp.size(), 41 * 30 * 3);
+    const int scan = jpeg.indexOf("\xff\xda");
+    ASSERT_GT(scan, 0);
+    // A 1 x 1 GIF, as GIF89a files are written.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;", 43);
+
+    struct Case { const char* name; QByteArray bytes; const char* reason; };  // reason null: loads
+    const Case cases[] = {
+        {"whole.jpg", jpeg, nullptr},
+        {"trailer.jpg", jpeg + QByteArray("a maker's trailer after the end marker"), nullptr},
+        {"whole.bmp", bmp, nullptr},
+        {"no-end.jpg", jpeg.left(jpeg.size() - 2), ImageLoadError::kTruncated},
+        {"half-scan.jpg", jpeg.left(scan + (jpeg.size() - scan) / 2), ImageLoadError::kTruncated},
+        {"scan-start.jpg", jpeg.left(scan + 20), ImageLoadError::kTruncated},
+        {"last-byte.bmp", bmp.left(bmp.size() - 1), ImageLoadError::kTruncated},
+        {"half.bmp", bmp.left(bmp.size() / 2), ImageLoadError::kTruncated},
+        {"shot.gif", gif, ImageLoadError::kFormatNotRead},
+        {"shot.GIF", gif, ImageLoadError::kFormatNotRead},
+        {"png.nef", bytesOf(saveImage(picture, "named.png", "PNG")), ImageLoadError::kFormatNotRead},
+        {"shot.webp", QByteArray("RIFF\x30\0\0\0WEBPVP8 ", 16) + QByteArray(40, '\0'), ImageLoadError::kFormatNotRead},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        const QString path = vxWriteFile(sandboxPath(c.name), c.bytes);
+        ASSERT_FALSE(path.isEmpty()) << c.name;
+        const int result = image.loadImage(path, false);
+        if (!c.reason) {
+            EXPECT_EQ(result, Image::eLoaded) << c.name << ": " << image.loadError().toStdString();
+            EXPECT_EQ(image.imageOrgSize(), QSize(41, 30)) << c.name;
+        } else {
+            EXPECT_NE(result, Image::eLoaded) << c.name;
+            EXPECT_EQ(image.loadError().toStdString(), c.reason) << c.name;
+        }
+    }
+}

@@ -171,3 +171,24 @@ TEST(JobList, HostileFilesAreLeftOutAndTheOthersListed)
     EXPECT_EQ(capture.lines().filter("deep.xml").size(), 1) << capture.lines().join('\n').toStdString();
     EXPECT_TRUE(capture.lines().filter("fifo.xml").isEmpty());
 }
+
+// A name that lists like a job file but cannot be opened as one (a link to a device or to a
+// FIFO) is left out with one warning naming it: no job without a name joins the list.
+TEST(JobList, NamesThatCannotBeOpenedAreLeftOutWithOneLine)
+{
+    QTemporaryDir dir;
+    vxWriteFile(dir.path() + "/a.xml", jobText("id-a"));
+    ASSERT_TRUE(QFile::link("/dev/null", dir.path() + "/device.xml"));
+    ASSERT_FALSE(vxMakeFifo(dir.path() + "/fifo.pipe").isEmpty());
+    ASSERT_TRUE(QFile::link(dir.path() + "/fifo.pipe", dir.path() + "/fifo-link.xml"));
+    vxWriteFile(dir.path() + "/z.xml", jobText("id-z"));
+    vx_LogCapture warnings(QStringLiteral("vx.*.debug=false"));
+    std::unique_ptr<vx_JobListIF> list(vx_JobListIF::create(dir.path(), "", ""));
+    EXPECT_EQ(names(*list), "a z");
+    for (const char* name : {"device.xml", "fifo-link.xml"}) {
+        const QStringList lines = warnings.lines().filter(name);
+        ASSERT_EQ(lines.size(), 1) << name << ": " << warnings.text().toStdString();
+        EXPECT_TRUE(lines.first().contains("not a regular file")) << lines.first().toStdString();
+    }
+    EXPECT_EQ(warnings.lines().size(), 2) << warnings.text().toStdString();
+}

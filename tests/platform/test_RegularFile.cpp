@@ -13,6 +13,29 @@
 #include "RegularFile.h"
 #include "vx_test_env.h"
 
+namespace {
+
+// A socket bound to path; -1 when none could be.
+int bindSocket(const QString& path)
+{
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (sock < 0 || size_t(name.size()) >= sizeof address.sun_path) {
+        if (sock >= 0)
+            close(sock);
+        return -1;
+    }
+    std::copy(name.begin(), name.end(), address.sun_path);
+    if (bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return sock;
+    close(sock);
+    return -1;
+}
+
+} // namespace
+
 TEST(RegularFile, OnlyRegularFilesPass)
 {
     const QString dir = QString::fromStdString(vxTestSandbox()) + "/regular";
@@ -23,14 +46,8 @@ TEST(RegularFile, OnlyRegularFilesPass)
     ASSERT_TRUE(QFile::link(dir + "/fifo.tif", dir + "/fifo-link.tif"));
     QDir().mkpath(dir + "/folder.tif");
     // A socket bound to a name in the folder.
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = bindSocket(dir + "/socket.tif");
     ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray socketPath = QFile::encodeName(dir + "/socket.tif");
-    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     const struct
     {
@@ -48,5 +65,60 @@ TEST(RegularFile, OnlyRegularFilesPass)
     }
     EXPECT_FALSE(vx_platform::checkRegularFile("/dev/null"));
     EXPECT_TRUE(vx_platform::checkRegularFile(QString()));
+    close(sock);
+}
+
+// The readers open first and look at the opened file: what passes is read through that very
+// descriptor, a FIFO is refused at once (an open that waited for a writer would hang here), and
+// whatever the name points to later is not what is read.
+TEST(RegularFile, OpenedFirstAndReadThroughTheOpenedFile)
+{
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/open-regular";
+    QDir().mkpath(dir);
+    ASSERT_FALSE(vxWriteFile(dir + "/file.xml", "<Job/>").isEmpty());
+    ASSERT_TRUE(QFile::link(dir + "/file.xml", dir + "/link.xml"));
+    ASSERT_FALSE(vxMakeFifo(dir + "/fifo.xml").isEmpty());
+    ASSERT_TRUE(QFile::link(dir + "/fifo.xml", dir + "/fifo-link.xml"));
+    ASSERT_TRUE(QFile::link("/dev/null", dir + "/device-link.xml"));
+    QDir().mkpath(dir + "/folder.xml");
+    const int sock = bindSocket(dir + "/socket.xml");
+    ASSERT_GE(sock, 0);
+
+    const struct
+    {
+        const char* name;
+        const char* message;  // empty: opened
+    } cases[] = {
+        {"file.xml", ""},
+        {"link.xml", ""},
+        {"missing.xml", "No such file or directory"},
+        {"fifo.xml", "not a regular file"},
+        {"fifo-link.xml", "not a regular file"},
+        {"device-link.xml", "not a regular file"},
+        {"folder.xml", "not a regular file"},
+        {"socket.xml", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        QFile file;
+        QString message = "untouched";
+        const bool opened = vx_platform::openRegularFile(dir + "/" + c.name, file, &message);
+        EXPECT_EQ(opened, *c.message == 0) << c.name;
+        EXPECT_EQ(file.isOpen(), opened) << c.name;
+        if (opened) {
+            EXPECT_EQ(message, "untouched") << c.name;
+            EXPECT_EQ(file.readAll(), "<Job/>") << c.name;
+        } else {
+            EXPECT_EQ(message, c.message) << c.name;
+        }
+    }
+    QFile none;
+    EXPECT_FALSE(vx_platform::openRegularFile(QString(), none));
+
+    // The name now points to a FIFO: the file opened before is still the one read.
+    QFile file;
+    ASSERT_TRUE(vx_platform::openRegularFile(dir + "/link.xml", file));
+    ASSERT_TRUE(QFile::remove(dir + "/link.xml"));
+    ASSERT_TRUE(QFile::link(dir + "/fifo.xml", dir + "/link.xml"));
+    EXPECT_EQ(file.readAll(), "<Job/>");
     close(sock);
 }

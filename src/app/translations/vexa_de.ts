@@ -538,6 +538,7 @@
     <message><source>too large</source><translation>zu groß</translation></message>
     <message><source>not enough memory</source><translation>nicht genug Speicher</translation></message>
     <message><source>not an image this program reads</source><translation>kein Bild, das dieses Programm liest</translation></message>
+    <message><source>this file format is not read</source><translation>dieses Dateiformat wird nicht gelesen</translation></message>
     <message><source>no chart data that can be drawn</source><translation>keine Targetdaten, die sich zeichnen lassen</translation></message>
     <message><source>the working folder cannot be written</source><translation>der Arbeitsordner ist nicht beschreibbar</translation></message>
     <message><source>the raw decoder failed on this file</source><translation>der Raw-Decoder ist an dieser Datei gescheitert</translation></message>
@@ -585,5 +586,11 @@
     <name>JobSettings</name>
     <message><source>BACK</source><translation>ZURÜCK</translation></message>
     <message><source>SAVE JOB</source><translation>JOB SICHERN</translation></message>
+</context>
+<context>
+    <name>vexaQt</name>
+    <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
+    <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
+    <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
 </context>
 </TS>

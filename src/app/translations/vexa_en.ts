@@ -538,6 +538,7 @@
     <message><source>too large</source><translation>too large</translation></message>
     <message><source>not enough memory</source><translation>not enough memory</translation></message>
     <message><source>not an image this program reads</source><translation>not an image this program reads</translation></message>
+    <message><source>this file format is not read</source><translation>this file format is not read</translation></message>
     <message><source>no chart data that can be drawn</source><translation>no chart data that can be drawn</translation></message>
     <message><source>the working folder cannot be written</source><translation>the working folder cannot be written</translation></message>
     <message><source>the raw decoder failed on this file</source><translation>the raw decoder failed on this file</translation></message>
@@ -585,5 +586,11 @@
     <name>JobSettings</name>
     <message><source>BACK</source><translation>BACK</translation></message>
     <message><source>SAVE JOB</source><translation>SAVE JOB</translation></message>
+</context>
+<context>
+    <name>vexaQt</name>
+    <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
+    <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
+    <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
 </context>
 </TS>

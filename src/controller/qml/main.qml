@@ -205,6 +205,8 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        // what the start could not do (a data folder that cannot be made), said once
+        Script.showCriticalAlert()
         if (showIntro) {
             intro.visible = true
             mainBar.reset()
