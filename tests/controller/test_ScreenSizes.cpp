@@ -158,6 +158,39 @@ void expectSideBySide(Road& road, const QStringList& names)
             EXPECT_FALSE(rects[a].intersects(rects[b])) << names[a].toStdString() << " overlaps " << names[b].toStdString();
 }
 
+// Every shown item below root whose name starts with prefix.
+void collectShown(QQuickItem* root, const QString& prefix, QList<QQuickItem*>& found)
+{
+    if (!root || !root->isVisible()) return;
+    if (root->objectName().startsWith(prefix)) found << root;
+    for (QQuickItem* child : root->childItems()) collectShown(child, prefix, found);
+}
+
+// The help bubble of every parameter of the expert step: opened by its info mark, shown wholly
+// inside the window (the first one kept as a picture), closed again.
+void expectHelpBubblesInside(Road& road)
+{
+    QList<QQuickItem*> cells;
+    collectShown(road.item("", "profilingExpertView"), "expertCell_", cells);
+    EXPECT_GE(cells.size(), 2);
+    const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
+    for (QQuickItem* cell : cells) {
+        QQuickItem* info = findShown(cell, "infoPicture");
+        QQuickItem* bubble = findItem(cell, "infoTooltip");
+        if (!info || !bubble) continue;
+        road.press(info);
+        EXPECT_TRUE(waitUntil([&] { return bubble->opacity() == 1.0; }, 5000)) << cell->objectName().toStdString();
+        waitForFrame(road.mWindow);
+        const QRectF r = sceneRect(bubble);
+        EXPECT_TRUE(window.contains(r)) << cell->objectName().toStdString() << ": help bubble at " << r.x() << ","
+                                        << r.y() << " " << r.width() << "x" << r.height() << " outside the window "
+                                        << window.width() << "x" << window.height();
+        if (cell == cells.first()) road.picture("grid-expert-help");
+        road.press(info);
+        EXPECT_TRUE(waitUntil([&] { return !bubble->isVisible(); }, 5000));
+    }
+}
+
 // One run from START PROFILING on the grid page to the quality view.
 void profile(Road& road, bool overwrite)
 {
@@ -315,6 +348,7 @@ void drive(Road& road)
     road.expectInside("chartPage", gridBar);
     road.expectInside("profilingExpertView", {"expertModeToggle", "saveSetButton"});
     road.picture("grid-expert");
+    expectHelpBubblesInside(road);
 
     // ---- the computation, the result and the quality view
     profile(road, false);
@@ -326,6 +360,22 @@ void drive(Road& road)
     road.expectInside("qaTopBar", {"qaTargetSelector", "qaSlider", "reportButton"});
     expectSideBySide(road, {"compareProfileCombo", "showInFinderButton", "qaProfileName", "qaQuitButton"});
     road.picture("quality");
+    // the slider's knob at either end keeps clear of the figure beside it
+    if (QQuickItem* slider = road.item("qaTopBar", "qaSlider")) {
+        const double kept = slider->property("percentage").toDouble();
+        QQuickItem* knob = findItem(slider, "knob");
+        QQuickItem* value = findItem(slider, "value");
+        ASSERT_TRUE(knob && value);
+        for (double end : {0.0, 1.0}) {
+            QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, end));
+            waitForFrame(road.mWindow);
+            const QRectF k = sceneRect(knob), v = sceneRect(value);
+            EXPECT_LT(k.right(), v.left()) << "knob at " << end << ": " << k.right() << " against " << v.left();
+            EXPECT_GE(k.left(), sceneRect(slider).left()) << "knob at " << end;
+        }
+        road.picture("quality-slider-full");
+        QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, kept));
+    }
     // the patch read-out under the mouse
     road.hover(road.item("chartPage", "chartItem"));
     road.picture("quality-readout");
@@ -334,6 +384,13 @@ void drive(Road& road)
     road.press("compareProfileCombo", "selectorArea");
     if (road.waitFor("compareProfileCombo", "popup")) {
         road.expectInside("compareProfileCombo", {"popup"});
+        // the list leaves the new profile's label and its folder button in view
+        const QRectF list = sceneRect(road.item("compareProfileCombo", "popup"));
+        for (const char* name : {"qaProfileNameLabel", "showInFinderButton"}) {
+            QQuickItem* other = road.item("qaBottomBar", name);
+            ASSERT_NE(other, nullptr) << name;
+            EXPECT_FALSE(list.intersects(sceneRect(other))) << "the compare list covers " << name;
+        }
         road.picture("quality-compare");
         road.press("compareProfileCombo", "selectorArea");
     }
