@@ -1,12 +1,13 @@
 // The whole program on the screen it is run on (the test is registered once per screen size: a
-// laptop's 1280 x 720 and 1366 x 768, and a large 1600 x 1200): a first start with the sample job,
-// driven page by page as a user would, through the introduction, the job overview and its list,
-// the job editor with its target choice, overview and expert settings, the film curve and white
-// image pages, grid placement, the run's expert step, the progress page, the result, the quality
-// view and its comparison, BACK and a second run over the existing profile, and QUIT. On every
-// page the main buttons are found by object name inside the window, which itself lies inside the
-// screen, and are pressed where the user would press them; each page is kept as a picture in a
-// folder of the build tree named after the screen size.
+// laptop's 1280 x 720 and 1366 x 768, the latter also in German, and a large 1600 x 1200): a
+// first start with the sample job, driven page by page as a user would, through the
+// introduction, the job overview and its list, the job editor with its target choice, overview
+// and expert settings, the film curve and white image pages, grid placement, the run's expert
+// step with its help bubbles, the progress page, the result, the quality view with its slider
+// and comparison, BACK and a second run over the existing profile, and QUIT. On every page the
+// main buttons are found by object name inside the window, which itself lies inside the screen,
+// and are pressed where the user would press them; each page is kept as a picture in a folder of
+// the build tree named after the screen size (and language).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +55,8 @@ public:
     {
         const QSize screen = window->screen()->size();
         mFolder = QStringLiteral(VX_SCREENSHOT_DIR "/screen-%1x%2").arg(screen.width()).arg(screen.height());
+        if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+            mFolder += QLatin1Char('-') + language;
         QDir(mFolder).removeRecursively();
         QDir().mkpath(mFolder);
     }
@@ -185,6 +189,11 @@ void expectHelpBubblesInside(Road& road)
         EXPECT_TRUE(window.contains(r)) << cell->objectName().toStdString() << ": help bubble at " << r.x() << ","
                                         << r.y() << " " << r.width() << "x" << r.height() << " outside the window "
                                         << window.width() << "x" << window.height();
+        // and above the other cells, which it may reach over
+        for (QQuickItem* other : cells) {
+            if (other == cell) continue;
+            EXPECT_GT(cell->z(), other->z()) << cell->objectName().toStdString();
+        }
         if (cell == cells.first()) road.picture("grid-expert-help");
         road.press(info);
         EXPECT_TRUE(waitUntil([&] { return !bubble->isVisible(); }, 5000));
@@ -415,7 +424,10 @@ void drive(Road& road)
 
 TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
 {
-    // a first start: the sample job is installed and the introduction shown
+    // a first start: the sample job is installed and the introduction shown, in the interface
+    // language asked for (the user's setting)
+    if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
     Arguments args;
     bool drove = false;
     QString lastStep;

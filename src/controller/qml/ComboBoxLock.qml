@@ -41,6 +41,7 @@ Item {
     readonly property alias popup: popup
     readonly property alias subPopup: subPopup
     readonly property bool labelShown: title !== "" || infoEnabled
+    readonly property bool infoShown: infoTooltip.visible
 
     function selectionChanged(value, label) {
         if (!keepSelectionClear) currentSelection = label
