@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 const QColor vx_ImageWidget::contentBgrColor(100, 100, 100, 255);
 
@@ -260,7 +261,10 @@ double vx_ImageWidget::autoScaleFactor() const
     const double w = width(), h = height();
     if (w == 0.0 || h == 0.0 || !m_pixmap || m_pixmap->width() == 0 || m_pixmap->height() == 0)
         return 1.0;
-    const double pw = m_pixmap->width(), ph = m_pixmap->height();
+    // The shown image is the pixmap turned: a quarter turn swaps its width and height.
+    double pw = m_pixmap->width(), ph = m_pixmap->height();
+    if (m_rotationAngle % 180 != 0)
+        std::swap(pw, ph);
     double f = 1.0;
     while (w > pw * f && h > ph * f)
         f *= scaleFactorStep;

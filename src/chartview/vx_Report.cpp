@@ -210,9 +210,13 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
     for (const Block& b : blocks) {
         if (!name.endsWith(QLatin1String(b.suffix))) continue;
         const QStringRef kind = name.leftRef(name.size() - int(qstrlen(b.suffix)));
-        if (kind == QLatin1String("AVERAGE")) return fixed2(b.stats.average);
+        const bool average = kind == QLatin1String("AVERAGE");
+        if (!average && kind != QLatin1String("PEAK") && kind != QLatin1String("STDDEV")) continue;
+        // A chart without patches of the group: zeros would read as a perfect result.
+        if (b.stats.count == 0) return average ? tr("not measured") : QStringLiteral("\u2013");
+        if (average) return fixed2(b.stats.average);
         if (kind == QLatin1String("PEAK")) return fixed2(b.stats.peak);
-        if (kind == QLatin1String("STDDEV")) return fixed2(b.stats.stdDev);
+        return fixed2(b.stats.stdDev);
     }
 
     if (name == QLatin1String("DEVICECOLORNAME_1")) return tr("R %");

@@ -221,7 +221,7 @@ void scaleDevice(CollectData* device, CollectData* reference, const float* g)
 
 void printDeviceWhite(const float* d)
 {
-    qCDebug(vxPatchdata, "map RGB, whiteRGB = %f5.2,%f5.2,%f5.2", double(d[0]), double(d[1]), double(d[2]));
+    qCDebug(vxPatchdata, "map RGB, whiteRGB = %5.2f,%5.2f,%5.2f", double(d[0]), double(d[1]), double(d[2]));
 }
 
 // Appends one record to each set: the device record with the given device values (those of the

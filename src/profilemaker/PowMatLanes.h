@@ -1,13 +1,14 @@
 // The per-patch terms of the camera model's objective over packs of lanes: the input stages of
 // the channels whose parameters moved, the matrix and output stage of the outputs that moved, the
 // CIELAB f values and the colour difference to the reference, patch data in columns (one array
-// per quantity, patch j at index j). Two and four lanes give the same bits (Lanes.h).
+// per quantity, patch j at index j). Both pack widths give the same bits (Lanes.h).
 #pragma once
 
 #include "ColorScience/ColorRecords.h"
 #include "OptimParams.h"
 
-// The patches the lanes take at a time (two packs of the widest).
+// The patches the lanes take at a time: three AVX2 packs side by side (3 x 4 lanes), which is
+// also a whole number of the two SSE2 packs side by side (2 x 2 lanes).
 constexpr int kPowMatLaneBlock = 12;
 
 struct PowMatLaneJob

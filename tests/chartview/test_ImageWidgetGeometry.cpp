@@ -108,6 +108,26 @@ TEST(ImageWidgetGeometry, FitFactorIsThePowerOf125ThatFits)
     EXPECT_EQ(empty.pixmapSize(), QSize(-1, -1));
 }
 
+// A shot found turned by a quarter is shown with its width and height swapped: it is fitted by
+// that turned size and lies wholly inside the view, with room around it.
+TEST(ImageWidgetGeometry, TurnedShotIsFittedByItsTurnedSize)
+{
+    struct Case { int angle; double factor; QSize shown; };
+    // 300 x 200 turned is 200 x 300: 1.25 would make it 375 high in a view 300 high.
+    const Case cases[] = {{0, 1.25, {375, 250}}, {90, 1.0, {200, 300}}, {180, 1.25, {375, 250}}, {270, 1.0, {200, 300}}};
+    const QPixmap pixmap = solidPixmap(300, 200, Qt::gray);
+    for (const Case& c : cases) {
+        TestView view;
+        view.setPixmap(&pixmap);
+        view.setRotationAngle(c.angle);
+        view.setSize(QSizeF(400, 300));
+        EXPECT_DOUBLE_EQ(view.autoScaleFactor(), c.factor) << c.angle;
+        view.paintedAt(400, 300);
+        EXPECT_EQ(view.m_scaledImage.size(), c.shown) << c.angle;
+        EXPECT_TRUE(QRect(0, 0, 400, 300).contains(QRect(view.m_offset, view.m_scaledImage.size()))) << c.angle;
+    }
+}
+
 TEST(ImageWidgetGeometry, NewPixmapAfterZoomingFitsAndCentres)
 {
     TestView view;

@@ -144,6 +144,8 @@ TEST(ReportDocument, WithoutPatchesOnlyTheHeadingRowsAndTheSpacer)
     EXPECT_TRUE(rows[0].contains("colspan=\"7\""));
     EXPECT_EQ(cellClasses(rows[1]), QVector<QString>(20, "underlined").toList());
     EXPECT_TRUE(rows[2].contains("<td colspan=\"20\" style=\"height: 6px;empty-cells:show;\"></td>"));
-    // Zero statistics of an empty record.
-    EXPECT_EQ(html.count("<b>0.00</b>"), 9);
+    // An empty record measured nothing: no figures that would read as a perfect result.
+    EXPECT_EQ(html.count("<b>0.00</b>"), 0);
+    EXPECT_EQ(html.count("<b>not measured</b>"), 3);
+    EXPECT_EQ(html.count(QString::fromUtf8("<b>–</b>")), 6);
 }

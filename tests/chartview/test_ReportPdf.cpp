@@ -137,6 +137,22 @@ TEST_F(ReportPdf, CreatorPagesAndTexts)
     EXPECT_EQ(entries(m_dir), QStringList{"report.pdf"});
 }
 
+// A chart without uniformity and reflection patches: their rows say so instead of showing zeros.
+TEST_F(ReportPdf, GroupsWithoutPatchesReadNotMeasured)
+{
+    const vx_ReportRecord r = reportRecord(3);
+    ASSERT_EQ(r.deltaEWhite.count, 0);
+    ASSERT_EQ(r.deltaEBlack.count, 0);
+    const QString pdf = m_dir + "/plain.pdf";
+    ASSERT_TRUE(save(r, pdf));
+    const QString text = pdfText(pdf);
+    for (const char* label : {"Uniformity", "Reflection"}) {
+        const QRegularExpression row(QString("%1\\s+not measured\\s+–\\s+–").arg(label));
+        EXPECT_TRUE(row.match(text).hasMatch()) << label << "\n" << text.toStdString();
+        EXPECT_FALSE(QRegularExpression(QString("%1\\s+0\\.00").arg(label)).match(text).hasMatch()) << label;
+    }
+}
+
 TEST_F(ReportPdf, LongTablesRunOverFurtherA4Pages)
 {
     const QString pdf = m_dir + "/long.pdf";

@@ -254,6 +254,11 @@ TEST(ReportSymbols, StatisticsBlocks)
               "0.13/0.25/0.00");
     EXPECT_EQ(report.replaceVariableFields("$AVERAGE_DELTAE_BLACK/$PEAK_DELTAE_BLACK/$STDDEV_DELTAE_BLACK", 0, nullptr),
               "-0.50/1234567.89/2.00");
+    // A group without patches (a chart without such patches) was not measured.
+    r.deltaEBlack = {};
+    report.setRecord(r);
+    EXPECT_EQ(report.replaceVariableFields("$AVERAGE_DELTAE_BLACK/$PEAK_DELTAE_BLACK/$STDDEV_DELTAE_BLACK", 0, nullptr),
+              QString::fromUtf8("not measured/–/–"));
     EXPECT_EQ(report.lookupSymbol("MEDIAN_DELTAE_ALL", 0, nullptr), "");
     EXPECT_EQ(report.lookupSymbol("_DELTAE_ALL", 0, nullptr), "");
 }
@@ -311,6 +316,7 @@ TEST(ReportSymbols, GermanTranslation)
         vx_Report report;
         EXPECT_EQ(report.lookupSymbol("CAMERA_HEADER_LABEL", 0, nullptr), "Kameramodell:");
         EXPECT_EQ(report.lookupSymbol("DELTAE_WHITE_LABEL", 0, nullptr), QString::fromUtf8("Gleichmäßigkeit"));
+        EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_WHITE", 0, nullptr), "nicht gemessen");
         EXPECT_EQ(report.lookupSymbol("METAMORFOZE_FAILED_MESSAGE", 0, nullptr), "Metamorfoze nicht bestanden");
         EXPECT_TRUE(report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr).startsWith("Quellmarke vexa Profilbericht - "));
         QString error;

@@ -1,12 +1,13 @@
 // The whole program on the screen it is run on (the test is registered once per screen size: a
-// laptop's 1280 x 720 and 1366 x 768, and a large 1600 x 1200): a first start with the sample job,
-// driven page by page as a user would, through the introduction, the job overview and its list,
-// the job editor with its target choice, overview and expert settings, the film curve and white
-// image pages, grid placement, the run's expert step, the progress page, the result, the quality
-// view and its comparison, BACK and a second run over the existing profile, and QUIT. On every
-// page the main buttons are found by object name inside the window, which itself lies inside the
-// screen, and are pressed where the user would press them; each page is kept as a picture in a
-// folder of the build tree named after the screen size.
+// laptop's 1280 x 720 and 1366 x 768, the latter also in German, and a large 1600 x 1200): a
+// first start with the sample job, driven page by page as a user would, through the
+// introduction, the job overview and its list, the job editor with its target choice, overview
+// and expert settings, the film curve and white image pages, grid placement, the run's expert
+// step with its help bubbles, the progress page, the result, the quality view with its slider
+// and comparison, BACK and a second run over the existing profile, and QUIT. On every page the
+// main buttons are found by object name inside the window, which itself lies inside the screen,
+// and are pressed where the user would press them; each page is kept as a picture in a folder of
+// the build tree named after the screen size (and language).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +55,8 @@ public:
     {
         const QSize screen = window->screen()->size();
         mFolder = QStringLiteral(VX_SCREENSHOT_DIR "/screen-%1x%2").arg(screen.width()).arg(screen.height());
+        if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+            mFolder += QLatin1Char('-') + language;
         QDir(mFolder).removeRecursively();
         QDir().mkpath(mFolder);
     }
@@ -156,6 +160,44 @@ void expectSideBySide(Road& road, const QStringList& names)
     for (int a = 0; a < rects.size(); ++a)
         for (int b = a + 1; b < rects.size(); ++b)
             EXPECT_FALSE(rects[a].intersects(rects[b])) << names[a].toStdString() << " overlaps " << names[b].toStdString();
+}
+
+// Every shown item below root whose name starts with prefix.
+void collectShown(QQuickItem* root, const QString& prefix, QList<QQuickItem*>& found)
+{
+    if (!root || !root->isVisible()) return;
+    if (root->objectName().startsWith(prefix)) found << root;
+    for (QQuickItem* child : root->childItems()) collectShown(child, prefix, found);
+}
+
+// The help bubble of every parameter of the expert step: opened by its info mark, shown wholly
+// inside the window (the first one kept as a picture), closed again.
+void expectHelpBubblesInside(Road& road)
+{
+    QList<QQuickItem*> cells;
+    collectShown(road.item("", "profilingExpertView"), "expertCell_", cells);
+    EXPECT_GE(cells.size(), 2);
+    const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
+    for (QQuickItem* cell : cells) {
+        QQuickItem* info = findShown(cell, "infoPicture");
+        QQuickItem* bubble = findItem(cell, "infoTooltip");
+        if (!info || !bubble) continue;
+        road.press(info);
+        EXPECT_TRUE(waitUntil([&] { return bubble->opacity() == 1.0; }, 5000)) << cell->objectName().toStdString();
+        waitForFrame(road.mWindow);
+        const QRectF r = sceneRect(bubble);
+        EXPECT_TRUE(window.contains(r)) << cell->objectName().toStdString() << ": help bubble at " << r.x() << ","
+                                        << r.y() << " " << r.width() << "x" << r.height() << " outside the window "
+                                        << window.width() << "x" << window.height();
+        // and above the other cells, which it may reach over
+        for (QQuickItem* other : cells) {
+            if (other == cell) continue;
+            EXPECT_GT(cell->z(), other->z()) << cell->objectName().toStdString();
+        }
+        if (cell == cells.first()) road.picture("grid-expert-help");
+        road.press(info);
+        EXPECT_TRUE(waitUntil([&] { return !bubble->isVisible(); }, 5000));
+    }
 }
 
 // One run from START PROFILING on the grid page to the quality view.
@@ -315,6 +357,7 @@ void drive(Road& road)
     road.expectInside("chartPage", gridBar);
     road.expectInside("profilingExpertView", {"expertModeToggle", "saveSetButton"});
     road.picture("grid-expert");
+    expectHelpBubblesInside(road);
 
     // ---- the computation, the result and the quality view
     profile(road, false);
@@ -326,6 +369,22 @@ void drive(Road& road)
     road.expectInside("qaTopBar", {"qaTargetSelector", "qaSlider", "reportButton"});
     expectSideBySide(road, {"compareProfileCombo", "showInFinderButton", "qaProfileName", "qaQuitButton"});
     road.picture("quality");
+    // the slider's knob at either end keeps clear of the figure beside it
+    if (QQuickItem* slider = road.item("qaTopBar", "qaSlider")) {
+        const double kept = slider->property("percentage").toDouble();
+        QQuickItem* knob = findItem(slider, "knob");
+        QQuickItem* value = findItem(slider, "value");
+        ASSERT_TRUE(knob && value);
+        for (double end : {0.0, 1.0}) {
+            QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, end));
+            waitForFrame(road.mWindow);
+            const QRectF k = sceneRect(knob), v = sceneRect(value);
+            EXPECT_LT(k.right(), v.left()) << "knob at " << end << ": " << k.right() << " against " << v.left();
+            EXPECT_GE(k.left(), sceneRect(slider).left()) << "knob at " << end;
+        }
+        road.picture("quality-slider-full");
+        QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, kept));
+    }
     // the patch read-out under the mouse
     road.hover(road.item("chartPage", "chartItem"));
     road.picture("quality-readout");
@@ -334,6 +393,13 @@ void drive(Road& road)
     road.press("compareProfileCombo", "selectorArea");
     if (road.waitFor("compareProfileCombo", "popup")) {
         road.expectInside("compareProfileCombo", {"popup"});
+        // the list leaves the new profile's label and its folder button in view
+        const QRectF list = sceneRect(road.item("compareProfileCombo", "popup"));
+        for (const char* name : {"qaProfileNameLabel", "showInFinderButton"}) {
+            QQuickItem* other = road.item("qaBottomBar", name);
+            ASSERT_NE(other, nullptr) << name;
+            EXPECT_FALSE(list.intersects(sceneRect(other))) << "the compare list covers " << name;
+        }
         road.picture("quality-compare");
         road.press("compareProfileCombo", "selectorArea");
     }
@@ -358,7 +424,10 @@ void drive(Road& road)
 
 TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
 {
-    // a first start: the sample job is installed and the introduction shown
+    // a first start: the sample job is installed and the introduction shown, in the interface
+    // language asked for (the user's setting)
+    if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
     Arguments args;
     bool drove = false;
     QString lastStep;

@@ -199,7 +199,7 @@ TEST(WhiteNormalisation, NeutralFormMapsTheDeviceWhite)
     DATA_FLAGS f = defaultFlags();
     vxCaptureLog();
     ASSERT_EQ(LinData_neutral(&d, &r, &f), 0);
-    EXPECT_NE(vxCapturedLog().find("map RGB, whiteRGB = 250.0000005.2"), std::string::npos);
+    EXPECT_NE(vxCapturedLog().find("map RGB, whiteRGB = 250.00,240.00,230.00"), std::string::npos);
     for (int c = 0; c < 3; ++c) {
         EXPECT_FLOAT_EQ(d->colors[0].device[c], 255.0f);
         EXPECT_FLOAT_EQ(r->colors[0].device[c], 255.0f);

@@ -104,6 +104,7 @@
     <message><source>All</source><translation>Alle</translation></message>
     <message><source>Uniformity</source><translation>Gleichmäßigkeit</translation></message>
     <message><source>Reflection</source><translation>Reflexion</translation></message>
+    <message><source>not measured</source><translation>nicht gemessen</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Kamera</translation></message>
     <message><source>Profile</source><translation>Profil</translation></message>

@@ -104,6 +104,7 @@
     <message><source>All</source><translation>All</translation></message>
     <message><source>Uniformity</source><translation>Uniformity</translation></message>
     <message><source>Reflection</source><translation>Reflection</translation></message>
+    <message><source>not measured</source><translation>not measured</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Camera</translation></message>
     <message><source>Profile</source><translation>Profile</translation></message>

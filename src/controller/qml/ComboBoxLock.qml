@@ -15,6 +15,8 @@ Item {
     property real comboSelectorWidth: props.u55
     property real comboEdgeWidth: props.u10
     property real maximumHeight: props.u300
+    // the popup's width at most (a neighbour it must not cover)
+    property real maximumPopupWidth: Infinity
     property color comboSelectionColor: "white"
     property color comboSelectorColor: "white"
     property color comboOverColor: "#E3E7EC"
@@ -39,6 +41,7 @@ Item {
     readonly property alias popup: popup
     readonly property alias subPopup: subPopup
     readonly property bool labelShown: title !== "" || infoEnabled
+    readonly property bool infoShown: infoTooltip.visible
 
     function selectionChanged(value, label) {
         if (!keepSelectionClear) currentSelection = label
@@ -189,11 +192,13 @@ Item {
         objectName: "popup"
         z: 50
         x: box.x - combo.popupShift
-        // as wide as its longest entry, at least as the box, at most as the window less margins;
+        // as wide as its longest entry, at least as the box, at most as the window less margins
+        // and as maximumPopupWidth (never narrower than the box);
         // the current area of the list (or its top or bottom) lines up with the box
         width: Math.min(Math.max(longest * props.FT_18 + props.u50,
                                  combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60),
-                        combo.Window.width > 0 ? combo.Window.width - props.u20 : Infinity)
+                        combo.Window.width > 0 ? combo.Window.width - props.u20 : Infinity,
+                        Math.max(combo.maximumPopupWidth, box.width))
         y: box.y + (combo.upPopup ? -Math.min(combo.comboHeight * list.count, maximumHeight)
                     : combo.belowLabel ? combo.comboHeight : -combo.comboHeight * listOffset)
         parentCombo: combo

@@ -68,8 +68,9 @@ Item {
                 id: cell
                 objectName: "expertCell_" + _name
                 // An open popup covers the rows below; opened upwards it covers the rows above too.
+                // A help bubble reaches over the cells beside and below.
                 readonly property bool popupOpen: combo.popup.visible || combo.subPopup.visible
-                z: popupOpen ? 21 : 20 - Math.floor(index / grid.columns)
+                z: popupOpen || combo.infoShown ? 21 : 20 - Math.floor(index / grid.columns)
                 width: grid.cellWidth
                 height: grid.cellHeight
                 onPopupOpenChanged: root.openPopups += popupOpen ? 1 : -1

@@ -110,6 +110,9 @@ Rectangle {
                 comboSelectorWidth: props.u25
                 comboSelectionColor: "#E3E7EC"
                 comboSelectorColor: "#E3E7EC"
+                // the list opens upwards beside the new profile's label: it ends short of its
+                // folder button
+                maximumPopupWidth: finderButton.x - props.u15 - (compareBlock.x + compareColumn.x + x)
                 dynamicDataProvider: allProfiles.list !== undefined ? allProfiles.list : ""
                 currentSelection: Script.currentJobText("compareProfileName")
 
@@ -181,6 +184,7 @@ Rectangle {
         spacing: props.u5
         Text {
             id: nameLabel
+            objectName: "qaProfileNameLabel"
             text: qsTr("PROFILE NAME")
             color: "black"
             font.family: robotoBold.name

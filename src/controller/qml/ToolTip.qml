@@ -1,7 +1,9 @@
 import QtQuick 2.5
+import QtQuick.Window 2.2
 
-// A dark tip box centred on xcenter, above ytip (tip pointing down) or below it. ACTIVATED fades it
-// in, holds it for timeout ms and lets it fade out again.
+// A dark tip box centred on xcenter, above ytip (tip pointing down) or below it, moved sideways as
+// far as it takes to stay inside the window (the tip still points at xcenter) and never wider than
+// the window. ACTIVATED fades it in, holds it for timeout ms and lets it fade out again.
 Item {
     id: toolTip
 
@@ -16,9 +18,24 @@ Item {
     readonly property real boxWidth: Math.max(maxWidth, titleMetrics.advanceWidth + props.u40,
                                               messageMetrics.advanceWidth + props.u40)
 
-    width: boxWidth
+    // the room kept between the box and the window's edges
+    readonly property real windowMargin: props.u10
+    // how far the box is moved from being centred on xcenter, set when it is shown
+    property real shift: 0
+
+    function placeInWindow() {
+        shift = 0
+        var w = toolTip.Window.width
+        if (!parent || !(w > 0)) return
+        var left = parent.mapToItem(null, xcenter - width / 2, 0).x
+        if (left < windowMargin) shift = windowMargin - left
+        else if (left + width > w - windowMargin) shift = w - windowMargin - left - width
+    }
+
+    // a long text on one line would make the box wider than the window: it wraps instead
+    width: Window.width > 0 ? Math.min(boxWidth, Window.width - 2 * windowMargin) : boxWidth
     height: box.height + tip.height
-    x: xcenter - width / 2
+    x: xcenter - width / 2 + shift
     y: isAbove ? ytip - height : ytip
     opacity: 0
     visible: opacity > 0
@@ -32,7 +49,11 @@ Item {
         Transition { to: "ACTIVATED"; NumberAnimation { property: "opacity"; duration: 100 } },
         Transition { to: "HIDDEN"; NumberAnimation { property: "opacity"; duration: 500 } }
     ]
-    onStateChanged: if (state === "ACTIVATED") holdTimer.restart()
+    onStateChanged: {
+        if (state !== "ACTIVATED") return
+        placeInWindow()
+        holdTimer.restart()
+    }
 
     Timer {
         id: holdTimer
@@ -47,7 +68,8 @@ Item {
     Image {
         id: tip
         source: toolTip.isAbove ? "qrc:/assets/tooltip_tip.png" : "qrc:/assets/tooltip_tip_up.png"
-        anchors.horizontalCenter: parent.horizontalCenter
+        // under xcenter, within the straight part of the box's edge
+        x: Math.max(box.radius, Math.min(toolTip.width - box.radius - width, (toolTip.width - width) / 2 - toolTip.shift))
         y: toolTip.isAbove ? box.height : 0
     }
 

@@ -12,8 +12,11 @@ Item {
     property bool disabled: false
     property bool showMarkers: false
 
-    readonly property real trackStart: showReset ? resetButton.width + props.u10 : 0
-    readonly property real trackWidth: Math.max(1, width - trackStart - props.u20
+    // The knob's centre runs along the track, so half of it stands out at either end: the track
+    // keeps that much away from the reset button and the figure.
+    readonly property real knobHalf: knob.width / 2
+    readonly property real trackStart: (showReset ? resetButton.width + props.u10 : 0) + knobHalf
+    readonly property real trackWidth: Math.max(1, width - trackStart - props.u20 - knobHalf
                                                 - (showValue ? valueText.width + props.u10 : 0))
 
     function setPercent(p) {
@@ -81,6 +84,7 @@ Item {
             }
         }
         Image {
+            id: knob
             objectName: "knob"
             source: "qrc:/assets/icon-zoomslider.png"
             x: track.width * slider.percentage - width / 2
@@ -99,7 +103,7 @@ Item {
         objectName: "value"
         visible: slider.showValue
         anchors.left: track.right
-        anchors.leftMargin: props.u10
+        anchors.leftMargin: slider.knobHalf + props.u10
         anchors.verticalCenter: parent.verticalCenter
         text: Math.floor(slider.percentage * slider.maxpercent * 100 + 1e-9) + "%"
         color: "#202020"
