@@ -185,10 +185,9 @@ namespace {
 // the first directory and its offset and count arrays, never more than the file holds.
 enum class TiffShape { NotTiff, CutShort, Whole };
 
-TiffShape tiffShape(const QString& path)
+TiffShape tiffShape(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return TiffShape::Whole;
     const quint64 size = quint64(file.size());
     const QByteArray head = file.read(16);
@@ -303,16 +302,14 @@ int Image::loadImage(const QString& path, bool autoExposure)
         }
         const bool tiffName = extension.startsWith(QLatin1String("tif"));
         if (head.startsWith("II") || head.startsWith("MM")) {
-            // Read, not mapped ("m"): mapping costs a page fault per 4 KB read and counts the
-            // whole file's pages as the process's memory.
-            TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
+            TIFF* tif = openTiff(file, path);
             if (tif && loadTiffImage(tif, kExtentGoal, &path)) {
                 if (autoExposure)
                     _rawImage.autoExposure(false);
                 result = eLoaded;
             } else if (!isCancelRequested()) {
                 // A file cut short is that, whatever part of it libtiff or the reader missed.
-                const TiffShape shape = tiffShape(path);
+                const TiffShape shape = tiffShape(file);
                 if (shape != TiffShape::Whole)
                     _loadError = QLatin1String(shape == TiffShape::NotTiff ? ImageLoadError::kNotTiff
                                                                           : ImageLoadError::kTruncated);

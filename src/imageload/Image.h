@@ -91,6 +91,11 @@ public:
     // program words are translated under the context "Image" where they are shown. Empty after a
     // load that succeeded or was cancelled.
     const QString& loadError() const { return _loadError; }
+    // libtiff's handle on a file already opened (openRegularFile), read from its start, so that
+    // libtiff reads the file that was checked rather than whatever the name stands for by then.
+    // The handle has a descriptor of its own, which TIFFClose closes; null when libtiff refuses
+    // the file. name is what libtiff's messages call it.
+    static TIFF* openTiff(const QFile& file, const QString& name);
     // Reads an open TIFF, reduced by floor(longer side / extentGoal) (at least 1), and closes it;
     // path (optional) is where its EXIF directory is read from.
     bool loadTiffImage(TIFF* tif, int extentGoal, const QString* path);

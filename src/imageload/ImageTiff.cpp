@@ -11,7 +11,9 @@
 
 #include <tiffio.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -196,6 +198,25 @@ bool readTransferFunction(TIFF* tif, uint16_t bps, uint16_t spp, TransferFunctio
 }
 
 } // namespace
+
+TIFF* Image::openTiff(const QFile& file, const QString& name)
+{
+    // A descriptor of its own: the QFile closes its one, TIFFClose this one. Both share the
+    // offset, which libtiff moves as it reads, so it starts from the file's first byte.
+    const int fd = fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    // Read, not mapped ("m"): mapping costs a page fault per 4 KB read and counts the whole
+    // file's pages as the process's memory.
+    TIFF* tif = TIFFFdOpen(fd, QFile::encodeName(name).constData(), "rm");
+    if (!tif)
+        close(fd);
+    return tif;
+}
 
 bool Image::loadTiffImage(TIFF* handle, int extentGoal, const QString* path)
 {
@@ -398,13 +419,13 @@ namespace {
 // libtiff handle of a file whose first two bytes are a TIFF byte-order mark; null otherwise.
 std::unique_ptr<TIFF, TiffCloser> openIfTiff(const QString& path)
 {
-    QFile file(path);
-    if (!vx_platform::checkRegularFile(path) || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!vx_platform::openRegularFile(path, file))
         return nullptr;
     const QByteArray head = file.read(10);
     if (head.size() < 2 || !(head.startsWith("II") || head.startsWith("MM")))
         return nullptr;
-    return std::unique_ptr<TIFF, TiffCloser>(TIFFOpen(QFile::encodeName(path).constData(), "rm"));
+    return std::unique_ptr<TIFF, TiffCloser>(Image::openTiff(file, path));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "vx_test_log.h"
 #include "ImageTestFiles.h"
+#include "RegularFile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -387,6 +389,35 @@ TEST(TiffLoad, AFifoIsRefusedAtOnce)
         EXPECT_TRUE(image.cameraMake().isEmpty());
         EXPECT_EQ(Image::createTransferFunction(fifo, nullptr, nullptr, nullptr), nullptr);
     }
+}
+
+// libtiff reads the file that was opened and checked, whatever the name stands for by then: a
+// FIFO put in its place after the check neither blocks nor is read.
+TEST(TiffLoad, LibtiffReadsTheFileThatWasChecked)
+{
+    TiffSpec s;
+    s.width = 37;
+    s.height = 11;
+    const QString path = writeTiff("swapped.tif", s);
+    ASSERT_FALSE(path.isEmpty());
+    QFile opened;
+    ASSERT_TRUE(vx_platform::openRegularFile(path, opened));
+    ASSERT_EQ(opened.read(2), QByteArray("II"));
+    const QString fifo = vxMakeFifo(sandboxPath("swapped fifo"));
+    ASSERT_FALSE(fifo.isEmpty());
+    ASSERT_EQ(std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(path).constData()), 0);
+
+    TIFF* tif = Image::openTiff(opened, path);
+    ASSERT_NE(tif, nullptr);
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width), 1);
+    EXPECT_EQ(TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height), 1);
+    EXPECT_EQ(width, 37u);
+    EXPECT_EQ(height, 11u);
+    TIFFClose(tif);
+    // the handle had a descriptor of its own: the file stays readable here
+    EXPECT_TRUE(opened.seek(0));
+    EXPECT_EQ(opened.read(2), QByteArray("II"));
 }
 
 namespace {
