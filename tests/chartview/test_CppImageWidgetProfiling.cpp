@@ -367,6 +367,19 @@ TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)
     EXPECT_TRUE(host.createdProfiles.isEmpty());
 }
 
+// The writers' "not written" (code 1) names the profile, and the save's reason when there is one,
+// never a bare code.
+TEST_F(Profiling, AProfileNotWrittenSaysWhyInWords)
+{
+    item.addShot("/shots/a.tif");
+    emit manager.signalProfileCreationError(1);
+    emit manager.signalProfileCreationError(1, "the disk is full");
+    emit manager.signalProfileCreationError(1001, "the folder is not writable");
+    EXPECT_EQ(host.alerts, QStringList({"An error occured|Could not write profile '/Volumes/Profiles/Cam.icc'",
+                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the disk is full.",
+                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the folder is not writable."}));
+}
+
 TEST_F(Profiling, AbortWarnsAndCancelAsksTheManager)
 {
     item.addShot("/shots/a.tif");

@@ -1,8 +1,10 @@
 // The QA report printed to PDF (offscreen), read back with poppler's tools: creator, A4 portrait
 // pages, texts, pixels of the row and swatch colours, and the files left in both folders.
+#include "FileBeside.h"
 #include "PrivateTempFolder.h"
 #include "ReportTestSupport.h"
 #include "vx_Report.h"
+#include "vx_full_disk.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -262,6 +265,54 @@ TEST_F(ReportPdf, FailuresWriteNothing)
     EXPECT_EQ(vxReadFile(m_dir + "/old.pdf"), older);
     EXPECT_EQ(entries(m_dir), (QStringList{"folder.pdf", "old.pdf"}));
     EXPECT_TRUE(entries(m_dir + "/folder.pdf").isEmpty());
+}
+
+// On a disk that cannot hold the new report the older one stays whole (pdfinfo still reads it)
+// and the reason is said; nothing of the print is left beside it.
+TEST_F(ReportPdf, AFullDiskKeepsTheOlderReportAndSaysWhy)
+{
+    // The sizes of the new report's page and PDF: the size limit must let the page through.
+    ASSERT_TRUE(save(reportRecord(30), m_work + "/measure.pdf"));
+    const qint64 pdfSize = QFileInfo(m_work + "/measure.pdf").size();
+    vx_Report measure;
+    measure.setRecord(reportRecord(30));
+    const qint64 pageSize = measure.document().toUtf8().size();
+    for (const VxFullDiskKind kind : VxFullDisk::kinds(m_work + "/probe")) {
+        SCOPED_TRACE(vxFullDiskName(kind));
+        if (kind == VxFullDiskKind::SizeLimit && pageSize >= pdfSize) continue;
+        const QString dir = m_dir + "/full";
+        VxFullDisk disk(kind, dir, 1024 * 1024);
+        ASSERT_TRUE(disk.ready());
+        const QString path = dir + "/Report.pdf";
+        ASSERT_TRUE(save(reportRecord(1), path));
+        const QByteArray older = vxReadFile(path);
+        ASSERT_TRUE(disk.fill(kind == VxFullDiskKind::Mount ? pdfSize / 2 : (pageSize + pdfSize) / 2));
+        QString error;
+        EXPECT_FALSE(save(reportRecord(30), path, &error));
+        EXPECT_TRUE(error.endsWith(": " + vx_platform::saveFailureText(disk.error()) + ".")) << error.toStdString();
+        EXPECT_EQ(vxReadFile(path), older);
+        EXPECT_EQ(runTool("pdfinfo", {path}).exitCode, 0);
+        QStringList left = entries(dir);
+        left.removeAll(".filler");
+        EXPECT_EQ(left, QStringList{"Report.pdf"});
+    }
+}
+
+// A read-only report is not replaced, as a read-only job or profile is not; the reason is said.
+TEST_F(ReportPdf, AReadOnlyReportIsRefused)
+{
+    const QString path = m_dir + "/Locked.pdf";
+    ASSERT_TRUE(save(reportRecord(1), path));
+    const QByteArray older = vxReadFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString error;
+    EXPECT_FALSE(save(reportRecord(2), path, &error));
+    EXPECT_TRUE(error.endsWith(": the file is read-only.")) << error.toStdString();
+    EXPECT_EQ(vxReadFile(path), older);
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entries(m_dir), QStringList{"Locked.pdf"});
 }
 
 TEST_F(ReportPdf, ThePageRunsNoScriptAndLoadsNothingElse)

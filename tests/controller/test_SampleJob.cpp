@@ -18,7 +18,9 @@
 #include "DeltaE.h"
 #include "Patch.h"
 #include "Target.h"
+#include "platform/FileBeside.h"
 #include "vx_SampleJob.h"
+#include "vx_full_disk.h"
 #include "vx_wait.h"
 
 namespace {
@@ -242,6 +244,27 @@ TEST_F(ControllerTest, SampleComesOnlyWithAFirstStart)
     ASSERT_TRUE(QFile::remove(jobsDir() + "/Mine.xml"));
     start();
     EXPECT_TRUE(jobNames().isEmpty());
+}
+
+// On a full disk the sample job is not installed: no empty file in its place, nothing left beside
+// it, and the reason in words in the log.
+TEST_F(ControllerTest, SampleOnAFullDiskLeavesNoFile)
+{
+    ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/sample-full";
+    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
+        SCOPED_TRACE(vxFullDiskName(kind));
+        const QString jobs = base + "/" + vxFullDiskName(kind);
+        VxFullDisk disk(kind, jobs);
+        ASSERT_TRUE(disk.ready());
+        ASSERT_TRUE(disk.fill(0));
+        DebugCapture log;
+        EXPECT_FALSE(vx_installSampleJob(templatesDir(), jobs, vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
+        QStringList left = QDir(jobs).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        EXPECT_TRUE(log.has(vx_platform::saveFailureText(disk.error())));
+    }
 }
 
 TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)
