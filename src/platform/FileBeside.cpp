@@ -130,41 +130,35 @@ int removeStaleFilesBeside(const QString& folder)
 
 QString saveFailureText(int failure)
 {
-    const auto text = [](const char* words) { return QCoreApplication::translate("FileBeside", words); };
-    switch (failure) {
-    case 0:
+    struct Reason
+    {
+        int failure;
+        const char* words;
+    };
+    static const Reason reasons[] = {
+        {kSaveFileReadOnly, QT_TRANSLATE_NOOP("FileBeside", "the file is read-only")},
+        {kSaveFileIncomplete, QT_TRANSLATE_NOOP("FileBeside", "the file came out incomplete")},
+        {kSaveNoFileName, QT_TRANSLATE_NOOP("FileBeside", "no file name was given")},
+        {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
+        {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
+        {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
+        {EACCES, QT_TRANSLATE_NOOP("FileBeside", "the folder is not writable")},
+        {EPERM, QT_TRANSLATE_NOOP("FileBeside", "the folder is not writable")},
+        {EROFS, QT_TRANSLATE_NOOP("FileBeside", "the disk is read-only")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("FileBeside", "the name is too long")},
+        {ENOENT, QT_TRANSLATE_NOOP("FileBeside", "the folder does not exist")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("FileBeside", "the folder does not exist")},
+        {EISDIR, QT_TRANSLATE_NOOP("FileBeside", "a folder of that name is in the way")},
+        {EIO, QT_TRANSLATE_NOOP("FileBeside", "the disk reported an error")},
+        {ENOMEM, QT_TRANSLATE_NOOP("FileBeside", "the memory is used up")},
+    };
+    if (failure == 0)
         return QString();
-    case kSaveFileReadOnly:
-        return text("the file is read-only");
-    case kSaveFileIncomplete:
-        return text("the file came out incomplete");
-    case kSaveNoFileName:
-        return text("no file name was given");
-    case ENOSPC:
-        return text("the disk is full");
-    case EDQUOT:
-        return text("the disk space allowed to this user is used up");
-    case EFBIG:
-        return text("the file is larger than the system allows");
-    case EACCES:
-    case EPERM:
-        return text("the folder is not writable");
-    case EROFS:
-        return text("the disk is read-only");
-    case ENAMETOOLONG:
-        return text("the name is too long");
-    case ENOENT:
-    case ENOTDIR:
-        return text("the folder does not exist");
-    case EISDIR:
-        return text("a folder of that name is in the way");
-    case EIO:
-        return text("the disk reported an error");
-    case ENOMEM:
-        return text("the memory is used up");
-    default:
-        return text("the system reported: %1").arg(QString::fromLocal8Bit(std::strerror(failure)));
-    }
+    for (const Reason& reason : reasons)
+        if (reason.failure == failure)
+            return QCoreApplication::translate("FileBeside", reason.words);
+    return QCoreApplication::translate("FileBeside", "the system reported: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(failure)));
 }
 
 int lastSaveFailure() { return tLastSaveFailure; }

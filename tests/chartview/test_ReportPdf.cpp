@@ -292,9 +292,7 @@ TEST_F(ReportPdf, AFullDiskKeepsTheOlderReportAndSaysWhy)
         EXPECT_TRUE(error.endsWith(": " + vx_platform::saveFailureText(disk.error()) + ".")) << error.toStdString();
         EXPECT_EQ(vxReadFile(path), older);
         EXPECT_EQ(runTool("pdfinfo", {path}).exitCode, 0);
-        QStringList left = entries(dir);
-        left.removeAll(".filler");
-        EXPECT_EQ(left, QStringList{"Report.pdf"});
+        EXPECT_EQ(disk.files(), QStringList{"Report.pdf"});
     }
 }
 

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -74,6 +78,14 @@ public:
         return full;
     }
 
+    // The files in the disk's folder (hidden ones too), without the filler of a mount.
+    QStringList files() const
+    {
+        QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
+    }
+
     // The error a save meets on this disk.
     int error() const { return m_kind == VxFullDiskKind::Mount ? ENOSPC : EFBIG; }
 
@@ -99,3 +111,15 @@ private:
     rlimit m_previousLimit{};
     void (*m_previousHandler)(int) = SIG_DFL;
 };
+
+// Runs test once on each full disk this machine offers, each over a fresh folder of base.
+inline void vxOnEachFullDisk(const QString& base, const std::function<void(VxFullDisk& disk, const QString& folder)>& test)
+{
+    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
+        SCOPED_TRACE(vxFullDiskName(kind));
+        const QString folder = base + "/" + vxFullDiskName(kind);
+        VxFullDisk disk(kind, folder);
+        ASSERT_TRUE(disk.ready());
+        test(disk, folder);
+    }
+}

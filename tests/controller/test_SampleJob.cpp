@@ -252,19 +252,13 @@ TEST_F(ControllerTest, SampleOnAFullDiskLeavesNoFile)
 {
     ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
     const QString base = QString::fromStdString(vxTestSandbox()) + "/sample-full";
-    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
-        SCOPED_TRACE(vxFullDiskName(kind));
-        const QString jobs = base + "/" + vxFullDiskName(kind);
-        VxFullDisk disk(kind, jobs);
-        ASSERT_TRUE(disk.ready());
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& jobs) {
         ASSERT_TRUE(disk.fill(0));
         DebugCapture log;
         EXPECT_FALSE(vx_installSampleJob(templatesDir(), jobs, vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
-        QStringList left = QDir(jobs).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(".filler");
-        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        EXPECT_TRUE(disk.files().isEmpty()) << disk.files().join(' ').toStdString();
         EXPECT_TRUE(log.has(vx_platform::saveFailureText(disk.error())));
-    }
+    });
 }
 
 TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)

@@ -139,9 +139,7 @@ TEST(FileBeside, AFullDiskKeepsTheOldFileAndSaysWhy)
             EXPECT_EQ(vx_platform::saveFileBeside(target, fresh), disk.error());
             EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
             EXPECT_EQ(vxReadFile(target), old);
-            QStringList left = filesIn(dir);
-            left.removeAll(".filler");
-            EXPECT_EQ(left, QStringList{c.kind});
+            EXPECT_EQ(disk.files(), QStringList{c.kind});
             // A producer whose own writes fail unseen: the cut file fails the check, the reason
             // is what a write meets now.
             const QByteArray pdf = "%PDF-1.4\n" + QByteArray(c.size, 'p') + "\n%%EOF\n";

@@ -397,11 +397,7 @@ TEST(DcpWriter, AFullDiskOrAKillKeepsTheOlderProfile)
     ASSERT_EQ(cam.status, 0);
     DCP_Options o = runOptions();
     const QString base = QString::fromStdString(vxTestSandbox()) + "/dcp-full";
-    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
-        SCOPED_TRACE(vxFullDiskName(kind));
-        const QString dir = base + "/" + vxFullDiskName(kind);
-        VxFullDisk disk(kind, dir);
-        ASSERT_TRUE(disk.ready());
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& dir) {
         const std::string path = (dir + "/Studio.dcp").toStdString();
         Writer w;
         ASSERT_EQ(w.data.mWriteDNGProfile(path.c_str(), "Q1", 0, nullptr, nullptr, nullptr, cam.model.get(), nullptr, &o), 0);
@@ -411,10 +407,8 @@ TEST(DcpWriter, AFullDiskOrAKillKeepsTheOlderProfile)
                   1001);
         EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
         EXPECT_EQ(fileBytes(path), older);
-        QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(".filler");
-        EXPECT_EQ(left, QStringList{"Studio.dcp"});
-    }
+        EXPECT_EQ(disk.files(), QStringList{"Studio.dcp"});
+    });
 
     const QString dir = base + "/kill";
     QDir().mkpath(dir);

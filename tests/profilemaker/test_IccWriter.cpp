@@ -331,11 +331,7 @@ TEST(IccWriter, AFullDiskKeepsTheOlderProfileAndTellsWhy)
     Record r("Lab ", false);
     char copyright[] = "c";
     const QString base = QString::fromStdString(vxTestSandbox()) + "/icc-full";
-    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
-        SCOPED_TRACE(vxFullDiskName(kind));
-        const QString dir = base + "/" + vxFullDiskName(kind);
-        VxFullDisk disk(kind, dir);
-        ASSERT_TRUE(disk.ready());
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& dir) {
         const std::string path = (dir + "/Camera.icc").toStdString();
         ASSERT_EQ(r.data->mWriteProfile(path.c_str(), iccSignature("qmrk"), copyright, nullptr, nullptr, true, false, false,
                                         nullptr, nullptr),
@@ -347,10 +343,8 @@ TEST(IccWriter, AFullDiskKeepsTheOlderProfileAndTellsWhy)
                   kIccWriteErr);
         EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
         EXPECT_EQ(readBytes(path), older);
-        QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(".filler");
-        EXPECT_EQ(left, QStringList{"Camera.icc"});
-    }
+        EXPECT_EQ(disk.files(), QStringList{"Camera.icc"});
+    });
 }
 
 TEST(IccWriter, BufferFormAndFailedTargets)
