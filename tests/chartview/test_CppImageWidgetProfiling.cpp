@@ -3,6 +3,7 @@
 // illuminant, XYZ flag, rotation), the alerts of every preparation result, and what progress,
 // done, error and abort do; the film-curve errors of a Capture One TIFF load.
 #include "ChartItemTestSupport.h"
+#include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
 
@@ -13,6 +14,7 @@
 #include <QTranslator>
 
 #include <lcms2.h>
+#include <cerrno>
 
 #include <memory>
 #include <vector>
@@ -267,6 +269,26 @@ TEST_F(Profiling, RefusedStartsAlertInGerman)
               QStringList({"Profilierung läuft bereits|Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, "
                            "oder brechen Sie es ab, und starten Sie dann erneut.",
                            "Ungültiger Profilname|Der Profilname „Cam“ kann nicht als Dateiname verwendet werden."}));
+}
+
+// A profile name too long for a file name says so, with the limit; the reasons of a failed save
+// come in the language of the interface.
+TEST_F(Profiling, ATooLongProfileNameAndSaveReasonsInWords)
+{
+    const QString name(252, QLatin1Char('n'));
+    job->setProfileName(name);
+    job->result = 6;
+    run();
+    EXPECT_EQ(host.alerts, QStringList{"Invalid profile name|The profile name '" + name
+                                       + "' is too long: a file name can hold at most 255 bytes, with its extension."});
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QString full = vx_platform::saveFailureText(ENOSPC);
+    const QString readOnly = vx_platform::saveFailureText(vx_platform::kSaveFileReadOnly);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(full, QString::fromUtf8("der Datenträger ist voll"));
+    EXPECT_EQ(readOnly, QString::fromUtf8("die Datei ist schreibgeschützt"));
 }
 
 TEST_F(Profiling, OnlyAStartedRunClearsTheStatistics)
