@@ -15,9 +15,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QTest>
+#include <QThread>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -311,6 +320,74 @@ TEST_F(ReportPdf, AReadOnlyReportIsRefused)
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(entries(m_dir), QStringList{"Locked.pdf"});
+}
+
+// The child of the kill test below: saves the report at the path it is given over and over, a
+// short and a long one in turn, and says so after each save.
+TEST(ReportKillChild, DISABLED_SavesForEver)
+{
+    const QString path = qEnvironmentVariable("VX_REPORT_KILL_PATH");
+    ASSERT_FALSE(path.isEmpty());
+    QCoreApplication::setApplicationName("vexa5");
+    for (int i = 0;; ++i) {
+        vx_Report report;
+        report.setRecord(reportRecord(i % 2 ? 30 : 1));
+        QString error;
+        if (!report.save(path, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::_Exit(3);
+        }
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+// Killed at a random moment among its saves, 30 times: the report is a whole PDF, and after the
+// next start's clean-up of its folder nothing else is left there. The children run six at a time,
+// each on a report of its own, as most of a round is the start of the page engine.
+TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
+{
+    constexpr int kRounds = 30, kAtOnce = 6;
+    QStringList faults;
+    for (int first = 0; first < kRounds; first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        QStringList folders;
+        for (int round = first; round < first + kAtOnce; ++round) {
+            const QString dir = m_dir + QStringLiteral("/kill%1").arg(round);
+            ASSERT_TRUE(QDir().mkpath(dir));
+            ASSERT_TRUE(save(reportRecord(1), dir + "/Report.pdf"));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VX_REPORT_KILL_PATH", dir + "/Report.pdf");
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {"--gtest_also_run_disabled_tests", "--gtest_filter=ReportKillChild.DISABLED_SavesForEver"});
+            children.push_back(std::move(child));
+            folders << dir;
+        }
+        for (size_t i = 0; i < children.size(); ++i) {
+            QProcess& child = *children[i];
+            // Once a first save ended (the page engine is up), the kill falls among the saves.
+            QByteArray out;
+            const auto savedOrEnded = [&] {
+                out += child.readAllStandardOutput();
+                return out.contains("saved") || child.state() == QProcess::NotRunning;
+            };
+            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded, 60000));
+            ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+            QThread::msleep(QRandomGenerator::global()->bounded(120));
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+
+            const QString& dir = folders.at(int(i));
+            vx_platform::removeStaleFilesBeside(dir);
+            if (entries(dir) != QStringList{"Report.pdf"})
+                faults << QStringLiteral("%1 left %2").arg(dir, entries(dir).join(' '));
+            if (runTool("pdfinfo", {dir + "/Report.pdf"}).exitCode != 0)
+                faults << QStringLiteral("%1: a report pdfinfo does not read").arg(dir);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(ReportPdf, ThePageRunsNoScriptAndLoadsNothingElse)
