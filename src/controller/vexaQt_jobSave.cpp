@@ -62,7 +62,7 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
 {
     const int failure = vx_platform::saveFileBeside(path, (text + QLatin1Char('\n')).toUtf8());
     if (failure == 0) return true;
-    alertCritical(title, tr("The file \"%1\" cannot be written: %2.").arg(path, vx_platform::saveFailureText(failure)));
+    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));
     return false;
 }
 

@@ -535,6 +535,6 @@
 <context>
     <name>vexaQt</name>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>
-    <message><source>The file "%1" cannot be written: %2.</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2.</translation></message>
+    <message><source>The file "%1" cannot be written: %2</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation></message>
 </context>
 </TS>

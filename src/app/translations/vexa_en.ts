@@ -535,6 +535,6 @@
 <context>
     <name>vexaQt</name>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
-    <message><source>The file "%1" cannot be written: %2.</source><translation>The file "%1" cannot be written: %2.</translation></message>
+    <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
 </context>
 </TS>
