@@ -38,6 +38,8 @@ bool vx_isSafeFileName(const QString& fileName)
     return encodedSize(fileName) <= cMaxFileNameBytes;
 }
 
+bool vx_isFileNameTooLong(const QString& fileName) { return encodedSize(fileName) > cMaxFileNameBytes; }
+
 QString vx_safeFileName(const QString& base, const QString& suffix)
 {
     QString safe;

@@ -14,6 +14,10 @@ constexpr int cMaxFileNameBytes = 255;
 // A name it refuses is an error for the caller, never a reason to use another name silently.
 bool vx_isSafeFileName(const QString& fileName);
 
+// Whether fileName is longer than cMaxFileNameBytes bytes: the one refusal of vx_isSafeFileName
+// whose message must say so, as nothing in the name looks wrong.
+bool vx_isFileNameTooLong(const QString& fileName);
+
 // For names the program builds itself: base with every character vx_isSafeFileName refuses
 // replaced by "_", a leading dot too, cut so that base + suffix fits cMaxFileNameBytes bytes.
 // Returns the safe base (without the suffix); "_" for an empty base.

@@ -161,7 +161,7 @@ public slots:
     void catchPickerValuesChanged();
     void catchProfileCreationAborted();
     void catchProfileCreationDone(const QString& profilePath);
-    void catchProfileCreationError(int code);
+    void catchProfileCreationError(int code, const QString& reason = QString());
     void catchProfileCreationProgress(double fraction);
 
 private slots:

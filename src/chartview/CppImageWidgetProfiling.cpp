@@ -10,6 +10,7 @@
 #include "vx_Application.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_DialogFolders.h"
+#include "vx_FileName.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
@@ -141,8 +142,14 @@ void CppImageWidget::startProfiling()
                       tr("A profile is being made already. Wait until it is done, or cancel it, and start again."));
         break;
     case 6:
-        alertCritical(tr("Invalid profile name"),
-                      tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
+        if (vx_isFileNameTooLong(job.profileName() + QLatin1Char('.') + job.profileExtension()))
+            alertCritical(tr("Invalid profile name"),
+                          tr("The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.")
+                              .arg(job.profileName())
+                              .arg(cMaxFileNameBytes));
+        else
+            alertCritical(tr("Invalid profile name"),
+                          tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
         break;
     default:
         break;
@@ -182,13 +189,16 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
         host->alertInformation(tr("Successfully completed"), tr("Profile creation successfully completed"));
 }
 
-void CppImageWidget::catchProfileCreationError(int code)
+void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
 {
     const QString path = m_job ? m_job->profileBasePath() + m_job->profileName() + QLatin1Char('.')
                                      + m_job->profileExtension()
                                : QString();
     QString message;
-    if (code == 1001)
+    // Code 1 is the writers' "file not written"; the save tells why when it was the save.
+    if (!reason.isEmpty())
+        message = tr("Could not write profile '%1': %2.").arg(path, reason);
+    else if (code == 1001 || code == 1)
         message = tr("Could not write profile '%1'").arg(path);
     else if (code == 1002)
         message = tr("Could not write buffer '%1'").arg(path);

@@ -116,10 +116,22 @@ private:
     QUrl m_page;
 };
 
-bool isPdfFile(const QString& path)
+// Whether the file is a PDF to its end: its header, and at its end the offset of a cross-reference
+// table that is where it says. A print cut off by a full disk or a size limit has neither end.
+bool isWholePdfFile(const QString& path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.size() > 0 && f.read(4) == "%PDF";
+    if (!f.open(QIODevice::ReadOnly) || f.read(5) != "%PDF-") return false;
+    const qint64 size = f.size();
+    const qint64 tailStart = qMax<qint64>(0, size - 1024);
+    if (!f.seek(tailStart)) return false;
+    const QByteArray tail = f.read(size - tailStart);
+    const int start = tail.lastIndexOf("startxref");
+    if (start < 0 || tail.indexOf("%%EOF", start) < 0) return false;
+    bool ok = false;
+    const qint64 xref = tail.mid(start + 9, tail.indexOf("%%EOF", start) - start - 9).trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= tailStart + start || !f.seek(xref)) return false;
+    return f.read(4) == "xref";
 }
 
 } // namespace
@@ -223,29 +235,23 @@ bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, Q
     if (!finished) return fail(tr("The report page did not load in time."));
     if (!loaded) return fail(tr("The report page could not be loaded."));
 
-    // The PDF is printed beside its place and moved there only when complete, so a failed print
-    // leaves a file already at the path as it was.
-    const QFileInfo target(pdfPath);
-    const QString cannotWrite = tr("The PDF file \"%1\" could not be written.").arg(QDir::toNativeSeparators(pdfPath));
-    // Made as any new file of the user (mode 0666 less the umask), like the profiles.
-    QString pdf;
-    const int fd = vx_platform::createFileBeside(target.absoluteFilePath(), &pdf);
-    if (fd < 0) return fail(cannotWrite);
-    ::close(fd);
-    // Removed unless it has become the report.
-    auto leftOver = qScopeGuard([&pdf] { QFile::remove(pdf); });
-    {
+    // The PDF is printed beside its place and moved there only when whole, so a failed print
+    // leaves a file already at the path as it was (made as any new file of the user, mode 0666
+    // less the umask, like the profiles; a read-only report is not replaced).
+    const QString target = QFileInfo(pdfPath).absoluteFilePath();
+    const auto print = [&](int, const QString& besidePath) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        printer.setOutputFileName(besidePath);
         printer.setCreator(vx_Application::companyName() + QLatin1Char(' ') + QCoreApplication::applicationName());
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setPageSize(QPageSize(QPageSize::A4));
         view.print(&printer);
-    }
-    if (!isPdfFile(pdf)) return fail(cannotWrite);
-    if (std::rename(QFile::encodeName(pdf).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(cannotWrite);
-    leftOver.dismiss();
+        return 0;
+    };
+    // The printer does not tell its write errors: a cut file is found by its missing end.
+    if (const int failure = vx_platform::saveFileBeside(target, print, isWholePdfFile))
+        return fail(tr("The PDF file \"%1\" could not be written: %2.")
+                        .arg(QDir::toNativeSeparators(pdfPath), vx_platform::saveFailureText(failure)));
     return true;
 }

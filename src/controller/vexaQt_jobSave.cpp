@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <memory>
 
 #include "CppImageWidget.h"
+#include "platform/FileBeside.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
 #include "vx_Job.h"
@@ -47,7 +47,11 @@ vx_Job* jobNamed(vexaQt& controller, const QString& name)
 bool vexaQt::checkFileName(const QString& name, const QString& title)
 {
     if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|'))) return true;
-    if (!title.isEmpty())
+    if (!title.isEmpty() && vx_isFileNameTooLong(name + QStringLiteral(".xml")))
+        alertCritical(title, tr("The name \"%1\" is too long: a file name can hold at most %2 bytes, with \".xml\" at its end.")
+                                 .arg(name)
+                                 .arg(cMaxFileNameBytes));
+    else if (!title.isEmpty())
         alertCritical(title, tr("The name \"%1\" cannot be used: it must not be empty, begin with "
                                                  "a dot or hold \"/\", \"\\\", \"|\" or control characters.")
                                       .arg(name));
@@ -56,12 +60,9 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
 
 bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-        if (file.write(bytes) == bytes.size() && file.commit()) return true;
-    }
-    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    const int failure = vx_platform::saveFileBeside(path, (text + QLatin1Char('\n')).toUtf8());
+    if (failure == 0) return true;
+    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));
     return false;
 }
 

@@ -5,9 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
+#include "platform/FileBeside.h"
 #include "vx_Job.h"
 #include "vx_targetInfo.h"
 
@@ -87,10 +87,8 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
         failed(path + QStringLiteral(" exists"));
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = job.makeExportXMLString().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    if (const int failure = vx_platform::saveFileBeside(path, job.makeExportXMLString().toUtf8())) {
+        failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));
         return false;
     }
     return true;

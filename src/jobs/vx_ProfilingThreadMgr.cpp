@@ -4,6 +4,7 @@
 #include "vx_JobsLog.h"
 
 #include "Config.h"
+#include "platform/FileBeside.h"
 #include "TransferFunction.h"
 #include "csSpectrum.h"
 
@@ -147,6 +148,7 @@ void MyThread::run()
 {
     sActiveThread.store(this);
     mStarted.clear();
+    mLastSaveFailure = 0;
     for (const std::unique_ptr<Run>& entry : mRuns) {
         if (!entry->hasPaths())
             continue;
@@ -165,6 +167,7 @@ void MyThread::run()
             tf = transferFunction{int32_t(tables.size()), int64_t(r.transfer->size()), tables.data()};
         }
         DeltaE_Report report{};
+        vx_platform::clearLastSaveFailure();
         mLastResult = sComputation.load()(
             r.referencePath.constData(), r.devicePath.constData(), r.profilePath.constData(), r.flags[0],
             r.flags[1], r.flags[2], r.flags[3], r.flags[4], r.flags[5], r.flags[6], r.optimization,
@@ -172,6 +175,7 @@ void MyThread::run()
             &myThreadMustAbortCallback, r.targets.get(), r.expert.get(), textOf(r.temporaryFolder),
             textOf(r.copyright), textOf(r.imageInfo), textOf(r.jobText), &report);
         mLastReport = report;
+        mLastSaveFailure = mLastResult != 0 ? vx_platform::lastSaveFailure() : 0;
         if (mLastResult != 0) {
             mStarted.last().failed = true;
             break;
@@ -190,7 +194,7 @@ void MyThread::done()
     QString path;
     if (mLastResult == 0 && !mRuns.empty() && !mRuns.front()->profilePath.isNull())
         path = QDir::fromNativeSeparators(QFile::decodeName(mRuns.front()->profilePath));
-    QCoreApplication::postEvent(mReceiver, new MyDoneEvent(mLastResult, path, mStarted, mStarts));
+    QCoreApplication::postEvent(mReceiver, new MyDoneEvent(mLastResult, path, mStarted, mStarts, mLastSaveFailure));
 }
 
 void myThreadProgressCallback(int done, int total)
@@ -345,7 +349,7 @@ void vx_ProfilingThreadMgr::customEvent(QEvent* event)
         for (const ProfilingRunFiles& run : done->runs())
             cleanup(run, run.failed);
         if (done->code() != 0)
-            emit signalProfileCreationError(done->code());
+            emit signalProfileCreationError(done->code(), vx_platform::saveFailureText(done->saveFailure()));
         else
             emit signalProfileCreationDone(done->path());
         break;

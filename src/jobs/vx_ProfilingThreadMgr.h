@@ -54,11 +54,14 @@ private:
 class MyDoneEvent : public QEvent
 {
 public:
-    MyDoneEvent(int code, const QString& path, const QVector<ProfilingRunFiles>& runs, int start)
-        : QEvent(QEvent::Type(cDoneEventType)), mCode(code), mPath(path), mRuns(runs), mStart(start)
+    MyDoneEvent(int code, const QString& path, const QVector<ProfilingRunFiles>& runs, int start, int saveFailure = 0)
+        : QEvent(QEvent::Type(cDoneEventType)), mCode(code), mPath(path), mRuns(runs), mStart(start),
+          mSaveFailure(saveFailure)
     {
     }
     int code() const { return mCode; }
+    // Why the profile's save failed (vx_platform::lastSaveFailure), 0 when it did not.
+    int saveFailure() const { return mSaveFailure; }
     const QString& path() const { return mPath; }
     const QVector<ProfilingRunFiles>& runs() const { return mRuns; }
     // The start of the thread that posted it.
@@ -69,6 +72,7 @@ private:
     QString mPath;
     QVector<ProfilingRunFiles> mRuns;
     int mStart;
+    int mSaveFailure;
 };
 
 // The run list ended after an abort request; the files of the runs that were reached.
@@ -155,6 +159,7 @@ private:
     mutable QMutex mAbortMutex;
     bool mAbort = false;
     int mLastResult = 0;
+    int mLastSaveFailure = 0;
     int mStarts = 0;
     DeltaE_Report mLastReport{};
     std::vector<std::unique_ptr<Run>> mRuns;

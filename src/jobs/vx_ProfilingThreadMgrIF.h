@@ -21,7 +21,8 @@ public:
 signals:
     void signalProfileCreationAborted();
     void signalProfileCreationDone(const QString& profilePath);
-    void signalProfileCreationError(int code);
+    // reason: why the profile could not be saved, in words, when that was the error.
+    void signalProfileCreationError(int code, const QString& reason = QString());
     void signalProfileCreationProgress(double fraction);
 
 protected:

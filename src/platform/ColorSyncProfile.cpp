@@ -1,8 +1,8 @@
 #include "ColorSyncProfile.h"
+#include "FileBeside.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 
 #include <lcms2.h>
 
@@ -333,10 +333,7 @@ int ColorSyncProfile::update()
 {
     if (m_locationType != ProfileLocationType::Path)
         return m_handle ? csNoErr : csInvalidProfile;
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_bytes) != m_bytes.size() || !f.commit())
-        return csFileError;
-    return csNoErr;
+    return saveFileBeside(m_path, m_bytes) == 0 ? csNoErr : csFileError;
 }
 
 } // namespace vx_platform

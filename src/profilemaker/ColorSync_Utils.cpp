@@ -5,19 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
-#include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_Templates.h"
 #include "platform/ColorSyncFolders.h"
+#include "platform/FileBeside.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/SystemProfile.h"
 #include "qmrk_Color/qmrk_ColorProfile_OSX.h"
@@ -125,24 +125,19 @@ short makeNull(bool lab, const char* copyright)
     const char* name = lab ? kNullProfileName : kNullXYZProfileName;
     std::string path;
     if (const short rc = nullPath(name, &path)) return rc;
-    // Written under a temporary name and renamed: a reader never sees half a profile.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return kCSNoProfile;
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(temp.c_str());
-        return kCSNoProfile;
-    }
+    // Written in memory and saved whole beside its place: a reader never sees half a profile.
+    // The writers close the stream they are given.
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&data, &size);
+    if (!f) return kCSNoProfile;
+    const auto release = qScopeGuard([&data] { std::free(data); });
     const XYZCol white = {96.42f, 100.0f, 82.49f};
     const char* text = copyright ? copyright : "";
     const short rc = lab ? ICC_Write_NullProfile(f, name, white, text) : ICC_Write_NullXYZProfile(f, name, white, text);
-    if (rc != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return rc != 0 ? rc : short(kCSNoProfile);
-    }
-    return 0;
+    if (rc != 0) return rc;
+    const QByteArray bytes = QByteArray::fromRawData(data, int(size));
+    return vx_platform::saveFileBeside(QString::fromStdString(path), bytes) == 0 ? short(0) : short(kCSNoProfile);
 }
 
 // Opens the generic profile, writing it first when it is missing.
@@ -670,12 +665,8 @@ short CS_ReadProfileIntoHandle(const char* path, std::vector<uint8_t>* bytes)
 short CS_SaveProfileToDisk(const char* path, const std::vector<uint8_t>& bytes)
 {
     if (!path || !*path) return kCSNoProfile;
-    QSaveFile f(QString::fromUtf8(path));
-    if (!f.open(QIODevice::WriteOnly)) return kCSNoProfile;
-    if (f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
-        || !f.commit())
-        return kCSNoProfile;
-    return 0;
+    const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    return vx_platform::saveFileBeside(QString::fromUtf8(path), whole) == 0 ? short(0) : short(kCSNoProfile);
 }
 
 short CS_SaveTargTagToTextFile(const char* profilePath, const char* textPath)
@@ -684,10 +675,7 @@ short CS_SaveTargTagToTextFile(const char* profilePath, const char* textPath)
     if (openPath(profilePath, &p) != 0 || !textPath) return kCSFileErr;
     QByteArray tag;
     if (p->element(iccSignature("targ"), &tag) != 0 || tag.size() < 8) return kCSFileErr;
-    QSaveFile f(QString::fromUtf8(textPath));
-    const QByteArray text = tag.mid(8);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) return kCSFileErr;
-    return 0;
+    return vx_platform::saveFileBeside(QString::fromUtf8(textPath), tag.mid(8)) == 0 ? short(0) : short(kCSFileErr);
 }
 
 short CS_ProfWriteTagPtr(CSProfile* profile, uint32_t tag, const void* data, uint32_t size)

@@ -3,7 +3,6 @@
 #include "DcpProfileWriter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ColorScience/DeviceRGB.h"
 #include "ICC_CamProf_DATA.h"
 #include "PowMat.h"
+#include "platform/FileBeside.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -303,13 +303,8 @@ short ICC_CamProf_DATA::mWriteDNGProfile(char const* path, char const* model, un
         const std::vector<uint8_t> bytes = d.encode();
         // Written beside the target and renamed over it once complete: a failure leaves no file
         // and an older profile as it was.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) return kDcpCreateErr;
-        if (out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
-            out.cancelWriting();
-            return kDcpWriteErr;
-        }
-        return out.commit() ? 0 : kDcpWriteErr;
+        const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        return vx_platform::saveFileBeside(file, whole) == 0 ? 0 : kDcpCreateErr;
     } catch (const std::bad_alloc&) {
         return kDcpMemFullErr;
     }

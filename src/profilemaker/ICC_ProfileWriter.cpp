@@ -4,7 +4,6 @@
 #include "ICC_ProfileWriter.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ICC_CamProf_DATA.h"
 #include "ICC_Templates.h"
 #include "IccEncoding.h"
+#include "platform/FileBeside.h"
 
 namespace {
 
@@ -292,12 +292,10 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
 {
     // The file is written beside the target and renamed over it once complete: a failed write
     // leaves the previous profile.
-    QSaveFile file;
+    std::string target;
     if (!buffer) {
-        const std::string target = profileFilePath(path, true, 3);
+        target = profileFilePath(path, true, 3);
         if (target.empty()) return kIccWriteErr;
-        file.setFileName(QString::fromLocal8Bit(target.c_str()));
-        if (!file.open(QIODevice::WriteOnly)) return kIccWriteErr;
     }
 
     const PROF_STRUCTURE& p = *profile;
@@ -415,10 +413,8 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
             *capacity = bytes.size();
             return kNoErr;
         }
-        if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-            !file.commit())
-            return kIccWriteErr;
-        return kNoErr;
+        const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        return vx_platform::saveFileBeside(QString::fromLocal8Bit(target.c_str()), whole) == 0 ? kNoErr : kIccWriteErr;
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QString>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
 
 #include "ColorScience/IccSignature.h"
 #include "IccEncoding.h"
@@ -169,21 +169,18 @@ short Create_ICC_File(std::FILE** out, const char* name, uint32_t, bool useFolde
 short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr)
 {
     if (!path || !*path) return openErr;
-    QString besidePath;
-    const int fd = vx_platform::createFileBeside(QFile::decodeName(path), &besidePath);
-    if (fd < 0) return openErr;
-    const QByteArray temp = QFile::encodeName(besidePath);
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(temp.constData());
-        return openErr;
-    }
+    // The writers write to a stream; it collects the profile in memory, so that the file is
+    // written in one piece whose every write is checked (a stream's buffered writes fail unseen).
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&data, &size);
+    if (!f) return openErr;
+    const auto release = qScopeGuard([&data] { std::free(data); });
     short status = write(f);
     if (std::fclose(f) != 0 && status == 0) status = openErr;
-    if (status == 0 && std::rename(temp.constData(), path) != 0) status = openErr;
-    if (status != 0) unlink(temp.constData());
-    return status;
+    if (status != 0) return status;
+    const QByteArray bytes = QByteArray::fromRawData(data, int(size));
+    return vx_platform::saveFileBeside(QFile::decodeName(path), bytes) == 0 ? 0 : openErr;
 }
 
 int newUTF16FromMultiByte(uint16_t** out, const char* text)

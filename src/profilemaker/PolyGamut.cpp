@@ -1,6 +1,5 @@
 #include "PolyGamut.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "PolyTableSupport.h"
 #include "ProfileDataRecords.h"
 #include "patchdata/CollectData.h"
+#include "platform/FileBeside.h"
 #include "platform/PrivateTempFolder.h"
 
 using namespace polytable;
@@ -228,11 +228,8 @@ short WriteGamutMap(const char* path, GamutMAP* map)
             text += '\t';
         }
     }
-    QSaveFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size())
-        || !f.commit())
-        return kPolyFileErr;
-    return kPolyNoErr;
+    const QByteArray bytes = QByteArray::fromRawData(text.data(), int(text.size()));
+    return vx_platform::saveFileBeside(QString::fromStdString(file), bytes) == 0 ? kPolyNoErr : kPolyFileErr;
 }
 
 void PolyData::LCH2RGB(float L, float C, float h, LABCol* lab, RGBCol* out, float* outOfRange)

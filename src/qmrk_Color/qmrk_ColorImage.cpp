@@ -7,9 +7,9 @@
 
 #include "ColorScience/qmrk_BezierLut.h"
 #include "ColorScience/qmrk_Spline1.h"
+#include "platform/FileBeside.h"
 
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -552,9 +552,6 @@ bool qmrk_ColorImage::saveAsPSD(const QString& path) const
     if (m_channels < 1 || m_channels > 56 || m_width < 1 || m_height < 1 || m_width > 30000
         || m_height > 30000)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const bool deep = m_bits > 8;
     QByteArray header;
     header.append("8BPS", 4);
@@ -572,28 +569,31 @@ bool qmrk_ColorImage::saveAsPSD(const QString& path) const
     putU32(header, 0); // image resources
     putU32(header, 0); // layer and mask information
     putU16(header, 0); // raw
-    if (file.write(header) != header.size())
-        return false;
-
     const int shift = deep ? 16 - m_bits : 0;
     QByteArray row(m_width * (deep ? 2 : 1), '\0');
-    for (int k = 0; k < m_channels; ++k)
-        for (int r = 0; r < m_height; ++r) {
-            char* out = row.data();
-            for (int c = 0; c < m_width; ++c) {
-                const uchar* p = data(r, c, k);
-                if (deep) {
-                    const quint32 v = (loadWord(p) << shift) & 0xFFFF;
-                    *out++ = char(v >> 8);
-                    *out++ = char(v);
-                } else {
-                    *out++ = char(*p);
+    // Row by row into the file beside, every write checked.
+    const auto write = [&](int fd, const QString&) {
+        if (const int failure = vx_platform::writeAllTo(fd, header.constData(), header.size()))
+            return failure;
+        for (int k = 0; k < m_channels; ++k)
+            for (int r = 0; r < m_height; ++r) {
+                char* out = row.data();
+                for (int c = 0; c < m_width; ++c) {
+                    const uchar* p = data(r, c, k);
+                    if (deep) {
+                        const quint32 v = (loadWord(p) << shift) & 0xFFFF;
+                        *out++ = char(v >> 8);
+                        *out++ = char(v);
+                    } else {
+                        *out++ = char(*p);
+                    }
                 }
+                if (const int failure = vx_platform::writeAllTo(fd, row.constData(), row.size()))
+                    return failure;
             }
-            if (file.write(row) != row.size())
-                return false;
-        }
-    return file.commit();
+        return 0;
+    };
+    return vx_platform::saveFileBeside(path, write) == 0;
 }
 
 // --- matching ---

@@ -3,10 +3,10 @@
 #include "LstarCurve.h"
 
 #include "qmrk_ColorProfile_OSX.h"
+#include "platform/FileBeside.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -54,14 +54,7 @@ bool qmrk_ColorProfile::save(const QString& destination) const
     }
     if (bytes.isEmpty())
         return false;
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return vx_platform::saveFileBeside(destination, bytes) == 0;
 }
 
 bool qmrk_ColorProfile::getColorants(xyzColor* r, xyzColor* g, xyzColor* b) const

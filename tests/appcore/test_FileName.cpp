@@ -43,6 +43,12 @@ TEST(FileName, Check)
     };
     for (const auto& c : cases)
         EXPECT_EQ(vx_isSafeFileName(c.name), c.safe) << c.name.toStdString();
+    // Only the length, counted in bytes, makes a name too long.
+    EXPECT_FALSE(vx_isFileNameTooLong(QString(255, 'a')));
+    EXPECT_FALSE(vx_isFileNameTooLong(QString(127, QChar(0xE4))));
+    EXPECT_FALSE(vx_isFileNameTooLong("a/b"));
+    EXPECT_TRUE(vx_isFileNameTooLong(QString(256, 'a')));
+    EXPECT_TRUE(vx_isFileNameTooLong(QString(128, QChar(0xE4))));
 }
 
 TEST(FileName, ReplacingForm)

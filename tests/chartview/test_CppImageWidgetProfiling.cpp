@@ -3,6 +3,7 @@
 // illuminant, XYZ flag, rotation), the alerts of every preparation result, and what progress,
 // done, error and abort do; the film-curve errors of a Capture One TIFF load.
 #include "ChartItemTestSupport.h"
+#include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
 
@@ -13,6 +14,7 @@
 #include <QTranslator>
 
 #include <lcms2.h>
+#include <cerrno>
 
 #include <memory>
 #include <vector>
@@ -269,6 +271,26 @@ TEST_F(Profiling, RefusedStartsAlertInGerman)
                            "Ungültiger Profilname|Der Profilname „Cam“ kann nicht als Dateiname verwendet werden."}));
 }
 
+// A profile name too long for a file name says so, with the limit; the reasons of a failed save
+// come in the language of the interface.
+TEST_F(Profiling, ATooLongProfileNameAndSaveReasonsInWords)
+{
+    const QString name(252, QLatin1Char('n'));
+    job->setProfileName(name);
+    job->result = 6;
+    run();
+    EXPECT_EQ(host.alerts, QStringList{"Invalid profile name|The profile name '" + name
+                                       + "' is too long: a file name can hold at most 255 bytes, with its extension."});
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QString full = vx_platform::saveFailureText(ENOSPC);
+    const QString readOnly = vx_platform::saveFailureText(vx_platform::kSaveFileReadOnly);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(full, QString::fromUtf8("der Datenträger ist voll"));
+    EXPECT_EQ(readOnly, QString::fromUtf8("die Datei ist schreibgeschützt"));
+}
+
 TEST_F(Profiling, OnlyAStartedRunClearsTheStatistics)
 {
     vx_Statistics stats;
@@ -365,6 +387,19 @@ TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)
                                         "An error occured|Profile creation returned an error code 5"}));
     EXPECT_EQ(item.shots(), QStringList{"/shots/a.tif"});
     EXPECT_TRUE(host.createdProfiles.isEmpty());
+}
+
+// The writers' "not written" (code 1) names the profile, and the save's reason when there is one,
+// never a bare code.
+TEST_F(Profiling, AProfileNotWrittenSaysWhyInWords)
+{
+    item.addShot("/shots/a.tif");
+    emit manager.signalProfileCreationError(1);
+    emit manager.signalProfileCreationError(1, "the disk is full");
+    emit manager.signalProfileCreationError(1001, "the folder is not writable");
+    EXPECT_EQ(host.alerts, QStringList({"An error occured|Could not write profile '/Volumes/Profiles/Cam.icc'",
+                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the disk is full.",
+                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the folder is not writable."}));
 }
 
 TEST_F(Profiling, AbortWarnsAndCancelAsksTheManager)

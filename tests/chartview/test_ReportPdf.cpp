@@ -1,8 +1,10 @@
 // The QA report printed to PDF (offscreen), read back with poppler's tools: creator, A4 portrait
 // pages, texts, pixels of the row and swatch colours, and the files left in both folders.
+#include "FileBeside.h"
 #include "PrivateTempFolder.h"
 #include "ReportTestSupport.h"
 #include "vx_Report.h"
+#include "vx_full_disk.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +12,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QTest>
+#include <QThread>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -278,6 +290,120 @@ TEST_F(ReportPdf, FailuresWriteNothing)
     EXPECT_EQ(vxReadFile(m_dir + "/old.pdf"), older);
     EXPECT_EQ(entries(m_dir), (QStringList{"folder.pdf", "old.pdf"}));
     EXPECT_TRUE(entries(m_dir + "/folder.pdf").isEmpty());
+}
+
+// On a disk that cannot hold the new report the older one stays whole (pdfinfo still reads it)
+// and the reason is said; nothing of the print is left beside it.
+TEST_F(ReportPdf, AFullDiskKeepsTheOlderReportAndSaysWhy)
+{
+    // The sizes of the new report's page and PDF: the size limit must let the page through.
+    ASSERT_TRUE(save(reportRecord(30), m_work + "/measure.pdf"));
+    const qint64 pdfSize = QFileInfo(m_work + "/measure.pdf").size();
+    vx_Report measure;
+    measure.setRecord(reportRecord(30));
+    const qint64 pageSize = measure.document().toUtf8().size();
+    for (const VxFullDiskKind kind : VxFullDisk::kinds(m_work + "/probe")) {
+        SCOPED_TRACE(vxFullDiskName(kind));
+        if (kind == VxFullDiskKind::SizeLimit && pageSize >= pdfSize) continue;
+        const QString dir = m_dir + "/full";
+        VxFullDisk disk(kind, dir, 1024 * 1024);
+        ASSERT_TRUE(disk.ready());
+        const QString path = dir + "/Report.pdf";
+        ASSERT_TRUE(save(reportRecord(1), path));
+        const QByteArray older = vxReadFile(path);
+        ASSERT_TRUE(disk.fill(kind == VxFullDiskKind::Mount ? pdfSize / 2 : (pageSize + pdfSize) / 2));
+        QString error;
+        EXPECT_FALSE(save(reportRecord(30), path, &error));
+        EXPECT_TRUE(error.endsWith(": " + vx_platform::saveFailureText(disk.error()) + ".")) << error.toStdString();
+        EXPECT_EQ(vxReadFile(path), older);
+        EXPECT_EQ(runTool("pdfinfo", {path}).exitCode, 0);
+        EXPECT_EQ(disk.files(), QStringList{"Report.pdf"});
+    }
+}
+
+// A read-only report is not replaced, as a read-only job or profile is not; the reason is said.
+TEST_F(ReportPdf, AReadOnlyReportIsRefused)
+{
+    const QString path = m_dir + "/Locked.pdf";
+    ASSERT_TRUE(save(reportRecord(1), path));
+    const QByteArray older = vxReadFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString error;
+    EXPECT_FALSE(save(reportRecord(2), path, &error));
+    EXPECT_TRUE(error.endsWith(": the file is read-only.")) << error.toStdString();
+    EXPECT_EQ(vxReadFile(path), older);
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entries(m_dir), QStringList{"Locked.pdf"});
+}
+
+// The child of the kill test below: saves the report at the path it is given over and over, a
+// short and a long one in turn, and says so after each save.
+TEST(ReportKillChild, DISABLED_SavesForEver)
+{
+    const QString path = qEnvironmentVariable("VX_REPORT_KILL_PATH");
+    ASSERT_FALSE(path.isEmpty());
+    QCoreApplication::setApplicationName("vexa5");
+    for (int i = 0;; ++i) {
+        vx_Report report;
+        report.setRecord(reportRecord(i % 2 ? 30 : 1));
+        QString error;
+        if (!report.save(path, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::_Exit(3);
+        }
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+// Killed at a random moment among its saves, 30 times: the report is a whole PDF, and after the
+// next start's clean-up of its folder nothing else is left there. The children run six at a time,
+// each on a report of its own, as most of a round is the start of the page engine.
+TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
+{
+    constexpr int kRounds = 30, kAtOnce = 6;
+    QStringList faults;
+    for (int first = 0; first < kRounds; first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        QStringList folders;
+        for (int round = first; round < first + kAtOnce; ++round) {
+            const QString dir = m_dir + QStringLiteral("/kill%1").arg(round);
+            ASSERT_TRUE(QDir().mkpath(dir));
+            ASSERT_TRUE(save(reportRecord(1), dir + "/Report.pdf"));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VX_REPORT_KILL_PATH", dir + "/Report.pdf");
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {"--gtest_also_run_disabled_tests", "--gtest_filter=ReportKillChild.DISABLED_SavesForEver"});
+            children.push_back(std::move(child));
+            folders << dir;
+        }
+        for (size_t i = 0; i < children.size(); ++i) {
+            QProcess& child = *children[i];
+            // Once a first save ended (the page engine is up), the kill falls among the saves.
+            QByteArray out;
+            const auto savedOrEnded = [&] {
+                out += child.readAllStandardOutput();
+                return out.contains("saved") || child.state() == QProcess::NotRunning;
+            };
+            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded, 60000));
+            ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+            QThread::msleep(QRandomGenerator::global()->bounded(120));
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+
+            const QString& dir = folders.at(int(i));
+            vx_platform::removeStaleFilesBeside(dir);
+            if (entries(dir) != QStringList{"Report.pdf"})
+                faults << QStringLiteral("%1 left %2").arg(dir, entries(dir).join(' '));
+            if (runTool("pdfinfo", {dir + "/Report.pdf"}).exitCode != 0)
+                faults << QStringLiteral("%1: a report pdfinfo does not read").arg(dir);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(ReportPdf, ThePageRunsNoScriptAndLoadsNothingElse)

@@ -8,6 +8,9 @@
 #include <QSettings>
 
 #include "Config.h"
+#include "platform/ColorSyncFolders.h"
+#include "platform/UserFolders.h"
+#include "vx_DialogFolders.h"
 
 namespace {
 
@@ -85,6 +88,30 @@ TEST_F(ControllerTest, JobsFolderIsMadeAndTheWorkingFolderIsPrivate)
     EXPECT_EQ(ConfigIF::instance()->mornelPath(), vx_Application::tempDirPath() + "/tmpvexa");
     EXPECT_TRUE(log.has("DATA FOLDER="));
     EXPECT_TRUE(log.has("changed applicationPath to: <>")); // no bundle in the program's path
+}
+
+// What saves killed halfway left in the folders saves write to goes at the next start; files of
+// any other name stay.
+TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeft)
+{
+    notFirstStart();
+    writeJob("A");
+    const QStringList folders = {jobsDir(), vx_Application::setsDirPath(), vx_platform::cameraProfileFolder(),
+                                 vx_DialogFolders::startFolder(vx_DialogFolders::eReports),
+                                 vx_platform::colorSyncFolder(vx_platform::ColorSyncDomain::User) + "/"
+                                     + vx_platform::qmrkProfileSubFolder(vx_platform::QmrkProfileFolder::Camera)};
+    for (const QString& folder : folders) {
+        ASSERT_FALSE(folder.isEmpty());
+        QDir().mkpath(folder);
+        ASSERT_FALSE(vxWriteFile(folder + "/.vx-0badf00d.tmp", "cut").isEmpty());
+        ASSERT_FALSE(vxWriteFile(folder + "/Studio.xml.0badf00d", "not ours").isEmpty());
+    }
+    start();
+    for (const QString& folder : folders) {
+        EXPECT_FALSE(QFileInfo::exists(folder + "/.vx-0badf00d.tmp")) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Studio.xml.0badf00d")) << folder.toStdString();
+    }
+    EXPECT_EQ(jobNames(), QStringList{"A"});
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

@@ -10,6 +10,8 @@
 #include <tiffio.h>
 
 #include <vector>
+#include "platform/FileBeside.h"
+#include "vx_full_disk.h"
 #include "vx_test_tiff.h"
 #include "vx_wait.h"
 
@@ -152,6 +154,60 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
     // Nor is a duplicate onto it.
     EXPECT_FALSE(c.duplicateJob("A", "B"));
     EXPECT_EQ(c.jobList(), list);
+}
+
+// On a full disk a job or set save keeps the file as it was and says why in words; nothing of the
+// save is left in the folders.
+TEST_F(JobSaveTest, AFullDiskKeepsJobsAndSetsAndSaysWhy)
+{
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/fulldisk-jobs";
+    for (const VxFullDiskKind kind : VxFullDisk::kinds(base + "/probe")) {
+        SCOPED_TRACE(vxFullDiskName(kind));
+        if (mController) mController->releaseJobs();
+        const QString data = base + "/" + vxFullDiskName(kind);
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        VxFullDisk disk(kind, data, 1024 * 1024);
+        ASSERT_TRUE(disk.ready());
+        notFirstStart();
+        writeJob("A");
+        vexaQt& c = start();
+        ASSERT_TRUE(c.duplicateSet(QString(), "Studio"));
+        makeCurrent("A");
+        const QString setFile = vx_Application::setsDirPath() + "/Studio.xml";
+        const QByteArray job = read(jobFile("A")), set = read(setFile);
+        ASSERT_TRUE(disk.fill(0));
+        const QString reason = ": " + vx_platform::saveFailureText(disk.error());
+
+        EXPECT_FALSE(save("A"));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+        EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();
+        EXPECT_EQ(read(jobFile("A")), job);
+        c.m_currentJob.insert("alertCriticalMessage", QString());
+        EXPECT_FALSE(c.duplicateSet(QString(), "Studio"));
+        EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();
+        EXPECT_EQ(read(setFile), set);
+        EXPECT_EQ(QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"A.xml"});
+        EXPECT_EQ(QDir(vx_Application::setsDirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"Studio.xml"});
+        mController->releaseJobs();
+        mController.reset();
+    }
+}
+
+// A name of the longest length saves again and again; one past it is refused with the limit.
+TEST_F(JobSaveTest, NamesOfTheLongestLengthSaveEveryTime)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    const QString longest(255 - 4, QLatin1Char('n'));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(save(longest)) << round << " " << key("alertCriticalMessage").toString().toStdString();
+        EXPECT_TRUE(c.duplicateSet(QString(), longest)) << round;
+    }
+    c.m_currentJob.insert("alertCriticalMessage", QString());
+    EXPECT_FALSE(save(longest + "n"));
+    EXPECT_TRUE(key("alertCriticalMessage").toString().contains("is too long: a file name can hold at most 255 bytes"))
+        << key("alertCriticalMessage").toString().toStdString();
 }
 
 TEST_F(JobSaveTest, ARenamedJobKeepsItsLoadedShot)

@@ -18,7 +18,9 @@
 #include "DeltaE.h"
 #include "Patch.h"
 #include "Target.h"
+#include "platform/FileBeside.h"
 #include "vx_SampleJob.h"
+#include "vx_full_disk.h"
 #include "vx_wait.h"
 
 namespace {
@@ -242,6 +244,21 @@ TEST_F(ControllerTest, SampleComesOnlyWithAFirstStart)
     ASSERT_TRUE(QFile::remove(jobsDir() + "/Mine.xml"));
     start();
     EXPECT_TRUE(jobNames().isEmpty());
+}
+
+// On a full disk the sample job is not installed: no empty file in its place, nothing left beside
+// it, and the reason in words in the log.
+TEST_F(ControllerTest, SampleOnAFullDiskLeavesNoFile)
+{
+    ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/sample-full";
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& jobs) {
+        ASSERT_TRUE(disk.fill(0));
+        DebugCapture log;
+        EXPECT_FALSE(vx_installSampleJob(templatesDir(), jobs, vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
+        EXPECT_TRUE(disk.files().isEmpty()) << disk.files().join(' ').toStdString();
+        EXPECT_TRUE(log.has(vx_platform::saveFailureText(disk.error())));
+    });
 }
 
 TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/FileBeside.h"
+
 namespace {
 
 // What the stand-in computation does, set by each test.
@@ -102,6 +104,39 @@ protected:
 };
 
 } // namespace
+
+// A profile that could not be saved: the error carries the save's reason in words, from the
+// thread that saved; a later failure of another kind carries none.
+TEST_F(ProfilingThread, AFailedSaveTellsItsReason)
+{
+    MyThread::setComputation([](const char*, const char*, const char* profilePath, bool, bool, bool, bool, bool, bool,
+                                bool, int, const char*, const csSpectrum*, MAKE_PROFILE_PREFS*, const transferFunction*,
+                                MakeProfileProgressProc, MakeProfileAbortProc, TARGET_DEFINITIONS*, EXPERT_SETTINGS*,
+                                const char*, const char*, const char*, const char*, DeltaE_Report*) {
+        const QString missing = QFile::decodeName(profilePath) + "/no folder/Cam.icc";
+        return vx_platform::saveFileBeside(missing, "profile") != 0 ? 1 : 0;
+    });
+    QSignalSpy done(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationDone);
+    QSignalSpy error(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationError);
+    QSignalSpy aborted(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationAborted);
+    ASSERT_TRUE(setRun("Cam.icc"));
+    mManager->threadStart();
+    runToEnd(done, error, aborted);
+    ASSERT_EQ(error.size(), 1);
+    EXPECT_EQ(error[0][0].toInt(), 1);
+    EXPECT_EQ(error[0][1].toString(), "the folder does not exist");
+    mManager->threadWait(10000);
+    QCoreApplication::processEvents();
+
+    MyThread::setComputation(&standIn);
+    gResult = 2;
+    error.clear();
+    ASSERT_TRUE(setRun("Cam.icc"));
+    mManager->threadStart();
+    runToEnd(done, error, aborted);
+    ASSERT_EQ(error.size(), 1);
+    EXPECT_EQ(error[0][1].toString(), "");
+}
 
 TEST_F(ProfilingThread, ProgressInThousandthsAndDoneWithThePath)
 {

@@ -8,10 +8,14 @@
 #include "DcpProfileWriter.h"
 #include "ICC_CamProf_DATA.h"
 #include "PowMat.h"
+#include "platform/FileBeside.h"
 #include "platform/UserFolders.h"
 #include "qmrk_Color/DcpProfile.h"
+#include "vx_full_disk.h"
+#include "vx_kill_during_save.h"
 #include "vx_test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 
@@ -381,6 +385,50 @@ TEST(DcpWriter, FileRulesAndFailures)
                                           nullptr, &o),
                   1001);
     }
+}
+
+// A camera profile saved on a disk that cannot hold it: the older one stays whole, the save's
+// reason is there for the message; a kill at any moment of the save leaves the older or the new
+// profile, whole.
+TEST(DcpWriter, AFullDiskOrAKillKeepsTheOlderProfile)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    Camera cam(kCameraMatrix);
+    ASSERT_EQ(cam.status, 0);
+    DCP_Options o = runOptions();
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/dcp-full";
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& dir) {
+        const std::string path = (dir + "/Studio.dcp").toStdString();
+        Writer w;
+        ASSERT_EQ(w.data.mWriteDNGProfile(path.c_str(), "Q1", 0, nullptr, nullptr, nullptr, cam.model.get(), nullptr, &o), 0);
+        const std::vector<uint8_t> older = fileBytes(path);
+        ASSERT_TRUE(disk.fill(0));
+        EXPECT_EQ(w.data.mWriteDNGProfile(path.c_str(), "Q2", 0, nullptr, nullptr, nullptr, cam.model.get(), nullptr, &o),
+                  1001);
+        EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
+        EXPECT_EQ(fileBytes(path), older);
+        EXPECT_EQ(disk.files(), QStringList{"Studio.dcp"});
+    });
+
+    const QString dir = base + "/kill";
+    QDir().mkpath(dir);
+    const QString target = dir + "/Studio.dcp";
+    QVector<QByteArray> versions;
+    for (const char* model : {"Q1", "Q2"}) {
+        Writer w;
+        ASSERT_EQ(w.data.mWriteDNGProfile(target.toLocal8Bit().constData(), model, 0, nullptr, nullptr, nullptr,
+                                          cam.model.get(), nullptr, &o),
+                  0);
+        versions << vxReadFile(target);
+    }
+    const QStringList faults = vxKillDuringSaves(target, versions, [&](int version) {
+        Writer w;
+        if (w.data.mWriteDNGProfile(target.toLocal8Bit().constData(), version ? "Q2" : "Q1", 0, nullptr, nullptr,
+                                    nullptr, cam.model.get(), nullptr, &o)
+            != 0)
+            _exit(3);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 TEST(DcpWriter, GreyProfile)

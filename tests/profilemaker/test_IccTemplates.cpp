@@ -8,6 +8,7 @@
 #include "PolyData.h"
 #include "PolyTestSupport.h"
 #include "platform/PrivateTempFolder.h"
+#include "vx_kill_during_save.h"
 #include "vx_test_env.h"
 
 #include <QDir>
@@ -375,6 +376,26 @@ TEST(GrayTemplate, SizesTagsAndLittleCMS)
         std::fclose(f);
         EXPECT_FALSE(iccdump(path).isEmpty());
     }
+}
+
+// The scanner and grey profiles' way of saving, killed at any moment: the older or the new
+// profile, whole, and nothing left after the next start's clean-up.
+TEST(WriteFileReplacing, AKillAtAnyMomentLeavesAWholeProfile)
+{
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/replacing-kill";
+    QDir().mkpath(dir);
+    const QString target = dir + "/Scanner.icc";
+    const QVector<QByteArray> versions = {QByteArray(60 * 1024, 'o'), QByteArray(90 * 1024, 'n')};
+    const QStringList faults = vxKillDuringSaves(target, versions, [&](int version) {
+        const QByteArray& bytes = versions[version];
+        const short status = WriteFileReplacing(
+            target.toLocal8Bit().constData(),
+            [&](std::FILE* f) { return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size()) ? short(0) : short(7); },
+            short(9));
+        if (status != 0)
+            _exit(3);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 // The grey ICC and DCP and the lut16 scanner profile are written whole or not at all through a

@@ -9,6 +9,8 @@
 #include "IccTestSupport.h"
 #include "PolyData.h"
 #include "PolyTestSupport.h"
+#include "platform/FileBeside.h"
+#include "vx_full_disk.h"
 #include "vx_test_env.h"
 
 #include <QDir>
@@ -320,6 +322,29 @@ TEST(IccWriter, DescriptionsAndTexts)
         EXPECT_EQ(be32(b, tagTable(b)[0].offset + (v4 ? 20 : 8)), v4 ? 512u : 257u);
         expectLittleCMSReads(b, {"desc", "cprt"});
     }
+}
+
+// A profile saved on a disk that cannot hold it: the older profile stays whole and the save's
+// reason is there for the message (the writer's own code is only "not written").
+TEST(IccWriter, AFullDiskKeepsTheOlderProfileAndTellsWhy)
+{
+    Record r("Lab ", false);
+    char copyright[] = "c";
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/icc-full";
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& dir) {
+        const std::string path = (dir + "/Camera.icc").toStdString();
+        ASSERT_EQ(r.data->mWriteProfile(path.c_str(), iccSignature("qmrk"), copyright, nullptr, nullptr, true, false, false,
+                                        nullptr, nullptr),
+                  0);
+        const std::vector<uint8_t> older = readBytes(path);
+        ASSERT_TRUE(disk.fill(0));
+        EXPECT_EQ(r.data->mWriteProfile(path.c_str(), iccSignature("qmrk"), copyright, nullptr, nullptr, true, false,
+                                        true, nullptr, nullptr),
+                  kIccWriteErr);
+        EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
+        EXPECT_EQ(readBytes(path), older);
+        EXPECT_EQ(disk.files(), QStringList{"Camera.icc"});
+    });
 }
 
 TEST(IccWriter, BufferFormAndFailedTargets)

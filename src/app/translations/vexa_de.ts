@@ -126,7 +126,7 @@
     <message><source>The report page could not be written to the temporary folder.</source><translation>Die Berichtsseite konnte nicht in den temporären Ordner geschrieben werden.</translation></message>
     <message><source>The report page did not load in time.</source><translation>Die Berichtsseite wurde nicht rechtzeitig geladen.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>Die Berichtsseite konnte nicht geladen werden.</translation></message>
-    <message><source>The PDF file "%1" could not be written.</source><translation>Die PDF-Datei „%1“ konnte nicht geschrieben werden.</translation></message>
+    <message><source>The PDF file "%1" could not be written: %2.</source><translation>Die PDF-Datei „%1“ konnte nicht geschrieben werden: %2.</translation></message>
 </context>
 <context>
     <name>AlertBase</name>
@@ -471,10 +471,12 @@
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, oder brechen Sie es ab, und starten Sie dann erneut.</translation></message>
     <message><source>Invalid profile name</source><translation>Ungültiger Profilname</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>Der Profilname „%1“ kann nicht als Dateiname verwendet werden.</translation></message>
+    <message><source>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</source><translation>Der Profilname „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit seiner Endung.</translation></message>
     <message><source>Successfully completed</source><translation>Erfolgreich abgeschlossen</translation></message>
     <message><source>Profile creation successfully completed</source><translation>Die Profilerstellung wurde erfolgreich abgeschlossen</translation></message>
     <message><source>An error occured</source><translation>Ein Fehler ist aufgetreten</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Das Profil „%1“ konnte nicht geschrieben werden</translation></message>
+    <message><source>Could not write profile '%1': %2.</source><translation>Das Profil „%1“ konnte nicht geschrieben werden: %2.</translation></message>
     <message><source>Could not write buffer '%1'</source><translation>Der Puffer „%1“ konnte nicht geschrieben werden</translation></message>
     <message><source>Profile creation returned an error code %1</source><translation>Die Profilerstellung meldete den Fehlercode %1</translation></message>
     <message><source>Aborted by user</source><translation>Vom Benutzer abgebrochen</translation></message>
@@ -589,9 +591,27 @@
     <message><source>SAVE JOB</source><translation>JOB SICHERN</translation></message>
 </context>
 <context>
+    <name>FileBeside</name>
+    <message><source>the file is read-only</source><translation>die Datei ist schreibgeschützt</translation></message>
+    <message><source>the file came out incomplete</source><translation>die Datei wurde unvollständig geschrieben</translation></message>
+    <message><source>no file name was given</source><translation>es wurde kein Dateiname angegeben</translation></message>
+    <message><source>the disk is full</source><translation>der Datenträger ist voll</translation></message>
+    <message><source>the disk space allowed to this user is used up</source><translation>der diesem Benutzer zugeteilte Speicherplatz ist aufgebraucht</translation></message>
+    <message><source>the file is larger than the system allows</source><translation>die Datei ist größer, als das System erlaubt</translation></message>
+    <message><source>the folder is not writable</source><translation>der Ordner ist nicht beschreibbar</translation></message>
+    <message><source>the disk is read-only</source><translation>der Datenträger ist schreibgeschützt</translation></message>
+    <message><source>the name is too long</source><translation>der Name ist zu lang</translation></message>
+    <message><source>the folder does not exist</source><translation>der Ordner existiert nicht</translation></message>
+    <message><source>a folder of that name is in the way</source><translation>ein Ordner dieses Namens ist im Weg</translation></message>
+    <message><source>the disk reported an error</source><translation>der Datenträger hat einen Fehler gemeldet</translation></message>
+    <message><source>the memory is used up</source><translation>der Arbeitsspeicher ist aufgebraucht</translation></message>
+    <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
+</context>
+<context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
+    <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>
 </context>
 </TS>

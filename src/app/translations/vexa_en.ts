@@ -126,7 +126,7 @@
     <message><source>The report page could not be written to the temporary folder.</source><translation>The report page could not be written to the temporary folder.</translation></message>
     <message><source>The report page did not load in time.</source><translation>The report page did not load in time.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>The report page could not be loaded.</translation></message>
-    <message><source>The PDF file "%1" could not be written.</source><translation>The PDF file "%1" could not be written.</translation></message>
+    <message><source>The PDF file "%1" could not be written: %2.</source><translation>The PDF file "%1" could not be written: %2.</translation></message>
 </context>
 <context>
     <name>AlertBase</name>
@@ -471,10 +471,12 @@
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>A profile is being made already. Wait until it is done, or cancel it, and start again.</translation></message>
     <message><source>Invalid profile name</source><translation>Invalid profile name</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
+    <message><source>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</source><translation>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</translation></message>
     <message><source>Successfully completed</source><translation>Successfully completed</translation></message>
     <message><source>Profile creation successfully completed</source><translation>Profile creation successfully completed</translation></message>
     <message><source>An error occured</source><translation>An error occured</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Could not write profile '%1'</translation></message>
+    <message><source>Could not write profile '%1': %2.</source><translation>Could not write profile '%1': %2.</translation></message>
     <message><source>Could not write buffer '%1'</source><translation>Could not write buffer '%1'</translation></message>
     <message><source>Profile creation returned an error code %1</source><translation>Profile creation returned an error code %1</translation></message>
     <message><source>Aborted by user</source><translation>Aborted by user</translation></message>
@@ -589,9 +591,27 @@
     <message><source>SAVE JOB</source><translation>SAVE JOB</translation></message>
 </context>
 <context>
+    <name>FileBeside</name>
+    <message><source>the file is read-only</source><translation>the file is read-only</translation></message>
+    <message><source>the file came out incomplete</source><translation>the file came out incomplete</translation></message>
+    <message><source>no file name was given</source><translation>no file name was given</translation></message>
+    <message><source>the disk is full</source><translation>the disk is full</translation></message>
+    <message><source>the disk space allowed to this user is used up</source><translation>the disk space allowed to this user is used up</translation></message>
+    <message><source>the file is larger than the system allows</source><translation>the file is larger than the system allows</translation></message>
+    <message><source>the folder is not writable</source><translation>the folder is not writable</translation></message>
+    <message><source>the disk is read-only</source><translation>the disk is read-only</translation></message>
+    <message><source>the name is too long</source><translation>the name is too long</translation></message>
+    <message><source>the folder does not exist</source><translation>the folder does not exist</translation></message>
+    <message><source>a folder of that name is in the way</source><translation>a folder of that name is in the way</translation></message>
+    <message><source>the disk reported an error</source><translation>the disk reported an error</translation></message>
+    <message><source>the memory is used up</source><translation>the memory is used up</translation></message>
+    <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
+</context>
+<context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
+    <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
 </context>
 </TS>
