@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -164,6 +165,146 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
     EXPECT_FALSE(laterReadOnly);
     EXPECT_NE(laterName, "Kept");
     EXPECT_FALSE(laterName.isEmpty());
+}
+
+// The state of the grid page's bottom bar and title as a user sees it.
+struct GridState
+{
+    bool readOnly = true;
+    QString title;
+    QString button;
+    bool expertView = false;
+
+    static GridState of(const Window& w)
+    {
+        GridState s;
+        QQuickItem* field = w.item("profileNameField");
+        QQuickItem* start = w.item("startProfilingButton");
+        if (!field || !start || !mainWindow()) return s;
+        s.readOnly = field->property("readOnly").toBool();
+        s.title = mainWindow()->property("mainTitle").toString().trimmed();
+        s.button = w.item(start, "label")->property("text").toString();
+        s.expertView = w.shown("profilingExpertView");
+        return s;
+    }
+    std::string text() const
+    {
+        return QString("readOnly %1, title '%2', button '%3', expert view %4")
+            .arg(readOnly).arg(title, button).arg(expertView).toStdString();
+    }
+};
+
+// A grab of the window into the folder the test was started in, for a look.
+void screenshot(const QString& name)
+{
+    QQuickWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    const QString dir = vexaSingleton.startFolder() + "/output-name-screens";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grabWindow().save(dir + "/" + name + ".png"));
+}
+
+// RENAME, chosen in the question whether to replace the profile that -outputName names, leads
+// back to the grid of the last target under its own title, with NEXT, and makes the name
+// editable; the run then writes the new name and leaves the old profile alone.
+TEST(OutputNameLock, RenameMakesTheNameEditable)
+{
+    const QString data = QString::fromStdString(vxTestSandbox()) + "/output-name-rename";
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString shot = [] {
+        char name[6] = "vexa5";
+        char* argv[2] = {name, nullptr};
+        int argc = 1;
+        vx_Application paths(argc, argv);
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+        return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
+    }();
+    const QByteArray earlier = "an earlier profile";
+    GridState before, asked, afterRename;
+    QString kept, renamed, answer;
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
+        Window w;
+        toGridPage(w);
+        if (::testing::Test::HasFatalFailure()) return;
+        vx_JobIF* job = vexaSingleton.currentJobObject();
+        ASSERT_NE(job, nullptr);
+        QDir().mkpath(job->profileBasePath());
+        kept = job->profileBasePath() + "Kept.icc";
+        renamed = job->profileBasePath() + "Kept 2.icc";
+        ASSERT_FALSE(vxWriteFile(kept, earlier).isEmpty());
+        before = GridState::of(w);
+        ASSERT_EQ(pressStart(w), "exists");
+        asked = GridState::of(w);
+        screenshot("profile-exists");
+        Window::click(w.item(w.shownItem("alertProfileExists"), "button_cancel"));
+        ASSERT_TRUE(Window::waitFor([&] { return !w.shown("alertProfileExists"); }));
+        afterRename = GridState::of(w);
+
+        // the field has the keyboard with the name selected: typing goes on from its end
+        QQuickItem* field = w.item("profileNameField");
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->hasActiveFocus());
+        QTest::keyClick(field->window(), Qt::Key_End);
+        for (const char c : {' ', '2'}) QTest::keyClick(field->window(), c);
+        screenshot("renamed");
+        answer = pressStart(w);
+        if (answer != "progress") return;
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation") || w.shown("alertJobExists"); }));
+        if (w.shown("alertJobExists")) {
+            Window::click(w.item(w.shownItem("alertJobExists"), "button_ok"));
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
+        }
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(before.readOnly) << before.text();
+    EXPECT_TRUE(asked.expertView) << asked.text();
+    EXPECT_FALSE(afterRename.readOnly) << afterRename.text();
+    EXPECT_FALSE(afterRename.expertView) << afterRename.text();
+    EXPECT_EQ(afterRename.title, before.title) << afterRename.text();
+    EXPECT_EQ(afterRename.button, before.button) << afterRename.text();
+    EXPECT_EQ(answer, "progress");
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), earlier);
+    EXPECT_TRUE(QFileInfo(renamed).size() > 1000) << renamed.toStdString();
+}
+
+// A name -outputName gives that cannot be a file name, or none, is told in the window.
+TEST(OutputNameLock, ANameThatCannotBeUsedIsToldInTheWindow)
+{
+    struct Case
+    {
+        std::string value;
+        QString message;
+    } cases[] = {
+        {"a/b", "The profile name 'a/b' given with -outputName cannot be a file name."},
+        {"", "The profile name given with -outputName is empty."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        const QString data = QString::fromStdString(vxTestSandbox()) + "/output-name-refused";
+        QDir().mkpath(data);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        QString title, message;
+        const int rc = runQuickProgram({"-jobName", cSampleJobName, "-outputName", k.value}, [&] {
+            Window w;
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+            if (w.shown("intro")) Window::click(w.item("skipIntro"));
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage") && w.shown("alertWarning"); }));
+            QQuickItem* alert = w.shownItem("alertWarning");
+            title = w.item(alert, "title")->property("text").toString();
+            message = w.item(alert, "message")->property("text").toString();
+            if (k.value.empty()) screenshot("output-name-empty");
+            Window::click(w.item(alert, "button_ok"));
+            ASSERT_TRUE(Window::waitFor([&] { return !w.shown("alertWarning"); }));
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(title.toStdString(), "Profile name not taken");
+        EXPECT_EQ(message.toStdString(),
+                  (k.message + " The profile is named as usual; the name can be changed on the grid page.").toStdString());
+    }
 }
 
 } // namespace
