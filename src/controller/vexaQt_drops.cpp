@@ -209,6 +209,6 @@ void vexaQt::openPDFManual()
     }
     const QPointer<vexaQt> self(this);
     vx_platform::openWithDesktop(manual, [self, manual, tell] {
-        if (self) tell(self->tr("Manual not opened"), self->notOpenedText(manual));
+        if (self) tell(tr("Manual not opened"), self->notOpenedText(manual));
     });
 }
