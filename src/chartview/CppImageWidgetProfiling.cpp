@@ -196,9 +196,8 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
         title = tr("Profile unusable");
         success = false;
         const QLocale locale;
-        message << tr("Its colours are far from the chart's reference: a mean %1 of %2, where a usable profile stays "
-                      "below %3. The grid may not lie on the chart, or the reference data may not belong to this "
-                      "chart.")
+        message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "
+                      "may not lie on the chart, or the reference data may not belong to it.")
                        .arg(deltaEFormulaName(), locale.toString(double(report.mean), 'f', 1),
                             locale.toString(double(kUnusableProfileMeanDeltaE), 'f', 0));
     }

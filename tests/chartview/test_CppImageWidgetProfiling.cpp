@@ -369,9 +369,8 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
     ASSERT_FALSE(grey.isEmpty());
     const QString colour = "/x/Cam.icc";
     const QString written = "The profile 'Cam.icc' was written to the folder '/x'.";
-    const QString far = "Its colours are far from the chart's reference: a mean \u0394E 2000 of %1, where a usable "
-                        "profile stays below 10. The grid may not lie on the chart, or the reference data may not belong "
-                        "to this chart. ";
+    const QString far = "A mean \u0394E 2000 of %1 from the chart's reference, where a usable profile stays below "
+                        "10: the grid may not lie on the chart, or the reference data may not belong to it. ";
     const QString greyNote = "The shot holds grey values only, so a grey profile was written, not a colour profile. ";
     struct Case
     {

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,6 +178,67 @@ TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
     EXPECT_EQ(cutAlert, "Shot not loaded|The shot 'cut short.tif' could not be loaded: truncated.");
     EXPECT_EQ(randomAlert, "Shot not loaded|The shot 'random.tif' could not be loaded: not a TIFF.");
     EXPECT_EQ(shotsAfterFailures, 0);
+}
+
+// A grid the user placed on a shot without a chart makes a profile far from the chart's reference:
+// it is written, and the result says that it is of no use and why, without the success mark.
+TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox());
+    // a sky: smooth blues and whites, nothing of a chart
+    const QString sky = vx_writeRgb16Tiff(folder + "/clouds.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
+        const double cloud = 0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 23.0);
+        const double blue[3] = {0.35, 0.55, 0.9};
+        return uint16_t(65535 * (cloud * 0.9 + (1 - cloud) * blue[c]) * 0.8);
+    });
+    ASSERT_FALSE(sky.isEmpty());
+    QString title, message, profile;
+    bool successMark = true;
+    const int rc = runFirstStart({"-jobName", cSampleJobName, "-chartImage", sky.toStdString()}, [&] {
+        ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
+        if (shown("intro")) click(shown("skipIntro"));
+        ASSERT_TRUE(waitFor([] { return shown("startProfilingButton") && shown("alertWarning"); }));
+        click(findItem(shown("alertWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([] { return !shown("alertWarning"); }));
+
+        // the user drags one corner of the grid a little: it counts as placed
+        auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
+        ASSERT_NE(chart, nullptr);
+        PatchGrid* grid = chart->boundJob()->patchGrid();
+        const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
+        QWindow* window = chart->window();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
+        QTest::mouseMove(window, corner + QPoint(30, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(30, 0));
+        ASSERT_TRUE(waitFor([] { return !shown("gridNotPlacedHint"); }));
+
+        // START PROFILING (after the run's settings) until the result comes
+        for (int press = 0; press < 3 && !shown("profilingProgress"); ++press) {
+            click(shown("startProfilingButton"));
+            waitFor([] { return shown("profilingProgress") || shown("profilingExpertView") || shown("alertJobExists"); });
+            if (shown("alertJobExists")) click(findItem(shown("alertJobExists"), "button_ok"));
+        }
+        ASSERT_TRUE(waitFor([] { return shown("alertInformation") != nullptr; }));
+        QQuickItem* result = shown("alertInformation");
+        title = findItem(result, "title")->property("text").toString();
+        message = findItem(result, "message")->property("text").toString();
+        successMark = findItem(result, "mark")->property("source").toString().contains("selected2x");
+        profile = vexaSingleton.m_currentJob.value("alertInformationMessage").toString();
+        screenshot("unusable-profile");
+        click(findItem(result, "button_ok"));
+        ASSERT_TRUE(waitFor([] { return shown("qaStartButton") != nullptr; }));
+        screenshot("unusable-profile-quality-view");
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(title, "Profile unusable");
+    EXPECT_TRUE(message.startsWith("A mean \u0394E 2000 of ")) << message.toStdString();
+    EXPECT_TRUE(message.contains(" from the chart's reference, where a usable profile stays below 10: the grid may not "
+                                 "lie on the chart, or the reference data may not belong to it. The profile 'Sample"))
+        << message.toStdString();
+    EXPECT_FALSE(successMark);
+    // the figure said is far beyond the limit
+    const QString figure = message.section(" of ", 1, 1).section(' ', 0, 0);
+    EXPECT_GT(figure.toDouble(), 10.0) << message.toStdString();
 }
 
 } // namespace

@@ -400,7 +400,7 @@
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
     <message><source>Successfully completed</source><translation>Successfully completed</translation></message>
     <message><source>Profile unusable</source><translation>Profile unusable</translation></message>
-    <message><source>Its colours are far from the chart's reference: a mean %1 of %2, where a usable profile stays below %3. The grid may not lie on the chart, or the reference data may not belong to this chart.</source><translation>Its colours are far from the chart's reference: a mean %1 of %2, where a usable profile stays below %3. The grid may not lie on the chart, or the reference data may not belong to this chart.</translation></message>
+    <message><source>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</source><translation>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</translation></message>
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>
