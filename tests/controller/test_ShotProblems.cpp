@@ -95,6 +95,19 @@ int runFirstStart(std::vector<std::string> arguments, const std::function<void()
     return runQuickProgram(std::move(arguments), script);
 }
 
+// A folder whose "xdg-open" fails as it does when no program takes the file; PATH leads with it.
+void failingOpenerFirstOnPath()
+{
+    const QString bin = QString::fromStdString(vxTestSandbox()) + "/failing opener";
+    QDir().mkpath(bin);
+    QFile script(bin + "/xdg-open");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+}
+
 TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
 {
     const QString folder = QString::fromStdString(vxTestSandbox());
@@ -192,7 +205,7 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
         return uint16_t(65535 * (cloud * 0.9 + (1 - cloud) * blue[c]) * 0.8);
     });
     ASSERT_FALSE(sky.isEmpty());
-    QString title, message, profile;
+    QString title, message, folderAlert;
     bool successMark = true;
     const int rc = runFirstStart({"-jobName", cSampleJobName, "-chartImage", sky.toStdString()}, [&] {
         ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
@@ -223,11 +236,20 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
         title = findItem(result, "title")->property("text").toString();
         message = findItem(result, "message")->property("text").toString();
         successMark = findItem(result, "mark")->property("source").toString().contains("selected2x");
-        profile = vexaSingleton.m_currentJob.value("alertInformationMessage").toString();
         screenshot("unusable-profile");
         click(findItem(result, "button_ok"));
         ASSERT_TRUE(waitFor([] { return shown("qaStartButton") != nullptr; }));
         screenshot("unusable-profile-quality-view");
+
+        // the folder button beside the profile's name, on a desktop that cannot show the folder
+        const QByteArray path = qgetenv("PATH");
+        failingOpenerFirstOnPath();
+        click(shown("showInFinderButton"));
+        const bool told = waitFor([] { return shown("alertWarning") != nullptr; });
+        qputenv("PATH", path);
+        ASSERT_TRUE(told);
+        folderAlert = alertText("Warning");
+        screenshot("folder-not-shown");
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(title, "Profile unusable");
@@ -236,6 +258,9 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
                                  "lie on the chart, or the reference data may not belong to it. The profile 'Sample"))
         << message.toStdString();
     EXPECT_FALSE(successMark);
+    const QString written = message.section("was written to the folder '", 1).chopped(2);
+    EXPECT_EQ(folderAlert, "Folder not shown|The desktop could not show the folder that holds '" + written +
+                               "/Sample.icc': no file manager answered.");
     // the figure said is far beyond the limit
     const QString figure = message.section(" of ", 1, 1).section(' ', 0, 0);
     EXPECT_GT(figure.toDouble(), 10.0) << message.toStdString();
