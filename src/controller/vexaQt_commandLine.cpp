@@ -83,7 +83,13 @@ bool vexaQt::isReadOnlyProfileName()
 
 void vexaQt::allowProfileRename()
 {
-    // The name stays the job's until the user types another; only its lock goes.
+    // The name stays the job's until the user types another; its lock goes, and so does the part
+    // of it shown as a fixed prefix, so that the whole name can be changed.
+    const QString name = commandLineOutputName(false);
+    if (!m_outputNameJob.isEmpty() && m_job && !name.isEmpty() && m_job->profilePrefix() == name) {
+        m_job->setProfilePrefix(QString());
+        setProfileName(m_job->profileName(), 0);
+    }
     m_outputNameJob.clear();
     m_outputNameShot.clear();
 }

@@ -251,6 +251,9 @@ TEST(OutputNameLock, RenameMakesTheNameEditable)
         QQuickItem* field = w.item("profileNameField");
         ASSERT_NE(field, nullptr);
         EXPECT_TRUE(field->hasActiveFocus());
+        // the whole name, no part of it a fixed prefix
+        EXPECT_EQ(field->property("text").toString(), "Kept");
+        EXPECT_EQ(w.item("profileNamePrefix")->property("text").toString(), "");
         QTest::keyClick(field->window(), Qt::Key_End);
         for (const char c : {' ', '2'}) QTest::keyClick(field->window(), c);
         screenshot("renamed");
