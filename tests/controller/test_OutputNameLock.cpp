@@ -66,6 +66,18 @@ void toGridPage(const Window& w)
     }));
 }
 
+// To the grid page, with a profile "Kept.icc" of the given contents in the profiles folder; the
+// folder (empty on a failure).
+QString toGridPageBesideAProfile(const Window& w, const QByteArray& contents)
+{
+    toGridPage(w);
+    vx_JobIF* job = vexaSingleton.currentJobObject();
+    if (::testing::Test::HasFatalFailure() || !job) return QString();
+    const QString folder = job->profileBasePath();
+    QDir().mkpath(folder);
+    return vxWriteFile(folder + "Kept.icc", contents).isEmpty() ? QString() : folder;
+}
+
 // START PROFILING pressed until it is answered: by the question whether to replace the
 // profile ("exists"), by the computation ("progress"), or not at all ("").
 QString pressStart(const Window& w)
@@ -93,18 +105,7 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
 {
     // A data folder of its own and no stored job lists: a first start, which installs the sample
     // job.
-    const QString data = QString::fromStdString(vxTestSandbox()) + "/output-name";
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    const QString shot = [] {
-        char name[6] = "vexa5";
-        char* argv[2] = {name, nullptr};
-        int argc = 1;
-        vx_Application paths(argc, argv);
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
-            vx_Settings::instance()->remove(QLatin1String(key));
-        return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
-    }();
+    const QString shot = prepareFirstStart("output-name");
     const QByteArray earlier = "an earlier profile";
     QStringList answers;
     bool readOnly = false, laterReadOnly = true;
@@ -112,13 +113,9 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
     QByteArray afterRename, afterOverwrite;
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
         Window w;
-        toGridPage(w);
-        if (::testing::Test::HasFatalFailure()) return;
-        vx_JobIF* job = vexaSingleton.currentJobObject();
-        ASSERT_NE(job, nullptr);
-        QDir().mkpath(job->profileBasePath());
-        const QString profile = job->profileBasePath() + "Kept.icc";
-        ASSERT_FALSE(vxWriteFile(profile, earlier).isEmpty());
+        const QString folder = toGridPageBesideAProfile(w, earlier);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString profile = folder + "Kept.icc";
         auto contents = [&] {
             QFile f(profile);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -194,22 +191,6 @@ struct GridState
     }
 };
 
-// A data folder of its own and no stored job lists: the next start is a first one, which installs
-// the sample job. The sample's shot.
-QString firstStart(const QString& folder)
-{
-    const QString data = QString::fromStdString(vxTestSandbox()) + "/" + folder;
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    char name[6] = "vexa5";
-    char* argv[2] = {name, nullptr};
-    int argc = 1;
-    vx_Application paths(argc, argv);
-    for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
-        vx_Settings::instance()->remove(QLatin1String(key));
-    return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
-}
-
 // A grab of the window into the folder the test was started in, for a look.
 void screenshot(const QString& name)
 {
@@ -225,20 +206,16 @@ void screenshot(const QString& name)
 // editable; the run then writes the new name and leaves the old profile alone.
 TEST(OutputNameLock, RenameMakesTheNameEditable)
 {
-    const QString shot = firstStart("output-name-rename");
+    const QString shot = prepareFirstStart("output-name-rename");
     const QByteArray earlier = "an earlier profile";
     GridState before, asked, afterRename;
     QString kept, renamed, answer;
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
         Window w;
-        toGridPage(w);
-        if (::testing::Test::HasFatalFailure()) return;
-        vx_JobIF* job = vexaSingleton.currentJobObject();
-        ASSERT_NE(job, nullptr);
-        QDir().mkpath(job->profileBasePath());
-        kept = job->profileBasePath() + "Kept.icc";
-        renamed = job->profileBasePath() + "Kept 2.icc";
-        ASSERT_FALSE(vxWriteFile(kept, earlier).isEmpty());
+        const QString folder = toGridPageBesideAProfile(w, earlier);
+        ASSERT_FALSE(folder.isEmpty());
+        kept = folder + "Kept.icc";
+        renamed = folder + "Kept 2.icc";
         before = GridState::of(w);
         ASSERT_EQ(pressStart(w), "exists");
         asked = GridState::of(w);
@@ -292,7 +269,7 @@ TEST(OutputNameLock, ANameThatCannotBeUsedIsToldInTheWindow)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        firstStart(QString("output-name-refused-%1").arg(k.value.size()));
+        prepareFirstStart(QString("output-name-refused-%1").arg(k.value.size()));
         QString title, message;
         const int rc = runQuickProgram({"-jobName", cSampleJobName, "-outputName", k.value}, [&] {
             Window w;

@@ -81,18 +81,21 @@ void screenshot(const QString& name)
 // installed); script runs once the event loop runs and the program quits when it returns.
 int runFirstStart(std::vector<std::string> arguments, const std::function<void()>& script)
 {
-    const QString data = QString::fromStdString(vxTestSandbox()) + "/shot-problems";
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    {
-        char name[6] = "vexa5";
-        char* argv[2] = {name, nullptr};
-        int argc = 1;
-        vx_Application paths(argc, argv);
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
-            vx_Settings::instance()->remove(QLatin1String(key));
-    }
+    prepareFirstStart("shot-problems");
     return runQuickProgram(std::move(arguments), script);
+}
+
+// The user drags the top left corner of the chart item's grid by offset.
+void dragFirstCorner(const QPoint& offset)
+{
+    auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
+    ASSERT_NE(chart, nullptr);
+    PatchGrid* grid = chart->boundJob()->patchGrid();
+    const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
+    QWindow* window = chart->window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(window, corner + offset);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + offset);
 }
 
 // A folder whose "xdg-open" fails as it does when no program takes the file; PATH leads with it.
@@ -152,14 +155,8 @@ TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
         ASSERT_TRUE(waitFor([] { return shown("chartItem") != nullptr; }));
 
         // the user drags the top left corner of the grid
-        auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
-        ASSERT_NE(chart, nullptr);
-        PatchGrid* grid = chart->boundJob()->patchGrid();
-        const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
-        QWindow* window = chart->window();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
-        QTest::mouseMove(window, corner + QPoint(20, 15));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(20, 15));
+        dragFirstCorner(QPoint(20, 15));
+        if (::testing::Test::HasFatalFailure()) return;
         waitFor([] { return !shown("gridNotPlacedHint"); });
         hintAfterDrag = shown("gridNotPlacedHint") != nullptr;
         screenshot("grid-placed-by-the-user");
@@ -215,14 +212,8 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
         ASSERT_TRUE(waitFor([] { return !shown("alertWarning"); }));
 
         // the user drags one corner of the grid a little: it counts as placed
-        auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
-        ASSERT_NE(chart, nullptr);
-        PatchGrid* grid = chart->boundJob()->patchGrid();
-        const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
-        QWindow* window = chart->window();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
-        QTest::mouseMove(window, corner + QPoint(30, 0));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(30, 0));
+        dragFirstCorner(QPoint(30, 0));
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(waitFor([] { return !shown("gridNotPlacedHint"); }));
 
         // START PROFILING (after the run's settings) until the result comes
