@@ -1,11 +1,14 @@
 // The chart item's profiling run and QA report: the run's inputs gathered from the bound job and
 // handed to the job's preparation, the four outcomes of the profiling manager told to the user
-// and the controller, the film-curve errors of a Capture One TIFF load, and the report written to
-// a PDF the user names, then revealed and opened.
+// and the controller (a profile far from its chart, or grey where colour was asked for, is told
+// as such), the film-curve errors of a Capture One TIFF load, and the report written to a PDF the
+// user names, then revealed and opened.
 
 #include "CppImageWidget.h"
 
+#include "OpenWithDesktop.h"
 #include "RevealFile.h"
+#include "profilemaker/MakeProfile.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_Application.h"
 #include "vx_ChartItemHostIF.h"
@@ -16,10 +19,10 @@
 #include "vx_RunRecords.h"
 #include "vx_jobExpertSettings.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <memory>
@@ -34,6 +37,8 @@ void alertCritical(const QString& title, const QString& message)
 
 // The ICC profile type "Scanner", whose connection space is never XYZ for shots that are not raw.
 constexpr int kProfileTypeScanner = 3;
+// The profile type "Grayscale" of every kind of profile.
+constexpr int kProfileTypeGrayscale = 10;
 
 } // namespace
 
@@ -185,8 +190,34 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
         host->makeCompareProfilesList(grey);
     }
     m_shots.clear();
-    if (host)
-        host->alertInformation(tr("Successfully completed"), tr("Profile creation successfully completed"));
+    if (!host)
+        return;
+
+    // The profile is written whatever its fit; the result says where, and whether it is of use.
+    const QFileInfo file(path);
+    QStringList message;
+    QString title = tr("Successfully completed");
+    bool success = true;
+    const DeltaE_Report report = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
+    if (isUnusableProfileFit(report)) {
+        title = tr("Profile unusable");
+        success = false;
+        const QLocale locale;
+        message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "
+                      "may not lie on the chart, or the reference data may not belong to it.")
+                       .arg(deltaEFormulaName(), locale.toString(double(report.mean), 'f', 1),
+                            locale.toString(double(kUnusableProfileMeanDeltaE), 'f', 0));
+    }
+    // A shot of grey values only makes a grey profile of any profile type.
+    if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
+        if (success)
+            title = tr("Grey profile written");
+        success = false;
+        message << tr("The shot holds grey values only, so a grey profile was written, not a colour profile.");
+    }
+    message << tr("The profile '%1' was written to the folder '%2'.")
+                   .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
 }
 
 void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
@@ -276,6 +307,12 @@ void CppImageWidget::showReport(const QString& path) const
     const QFileInfo file(path);
     if (!file.isFile() || file.size() <= 0)
         return;
-    vx_platform::revealFile(file.absoluteFilePath());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    // The folder's reveal may fail quietly when the report itself opens; a report that does not
+    // open is told with its path.
+    const QString report = file.absoluteFilePath();
+    vx_platform::revealFile(report);
+    vx_platform::openWithDesktop(report, [report] {
+        if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+            host->fileNotOpened(report, false);
+    });
 }

@@ -34,6 +34,14 @@ public:
     virtual void alertCritical(const QString& title, const QString& message) = 0;
     virtual void alertWarning(const QString& title, const QString& message) = 0;
     virtual void alertInformation(const QString&, const QString&) {}
+    // The result of a run that wrote its profile, which leads on to the quality view; success
+    // false marks a profile written that is of no use or not of the kind the job asked for.
+    virtual void alertProfileWritten(const QString& title, const QString& message, bool /*success*/)
+    {
+        alertInformation(title, message);
+    }
+    // The desktop could not open the file at path (folder: could not show the folder holding it).
+    virtual void fileNotOpened(const QString&, bool) {}
     // After a shot has loaded: true when the job moved on to a next target.
     virtual bool selectNextTarget4Drop() = 0;
     // A shot handed to the item that did not load (or gave way to a newer one before it had):

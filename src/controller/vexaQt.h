@@ -93,9 +93,15 @@ public:
     void installChartItemHost(bool install);
 
     // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
+    // An information without success (the key "alertInformationSuccess") shows no success mark.
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
-    void alertInformation(const QString& title, const QString& message);
+    void alertInformation(const QString& title, const QString& message, bool success = true);
+    // A warning that the desktop could not open the file at path (folder: could not show the
+    // folder that holds it), naming its full path.
+    void fileNotOpened(const QString& path, bool folder);
+    // The words of a file the desktop could not open, with its full path.
+    QString notOpenedText(const QString& path) const;
 
     // The QA limits of the settings into "qaPatchInfo", the picker defaults into "qaColorPicker".
     void initPatchInfo();
@@ -229,6 +235,9 @@ public slots:
     // named (a valid profile file name) is current, until its run is reset (a new run, another
     // job made current). Later shots are named as usual and the field is editable again.
     bool isReadOnlyProfileName();
+    // RENAME chosen in the question whether to replace the profile: the name "-outputName" gave
+    // may be edited from now on.
+    void allowProfileRename();
 
 public:
     // The folder the program was started in (init keeps it before it moves the working folder).

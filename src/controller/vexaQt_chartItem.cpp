@@ -5,6 +5,7 @@
 #include "vexaQt.h"
 #include "vx_ControllerLog.h"
 
+#include <QDir>
 #include <QTimer>
 #include <QtDebug>
 
@@ -35,6 +36,11 @@ public:
     {
         mController.alertInformation(title, message);
     }
+    void alertProfileWritten(const QString& title, const QString& message, bool success) override
+    {
+        mController.alertInformation(title, message, success);
+    }
+    void fileNotOpened(const QString& path, bool folder) override { mController.fileNotOpened(path, folder); }
     void setProfilingProgress(double percent) override
     {
         mController.m_currentJob.insert(QStringLiteral("progressValue"), percent);
@@ -99,11 +105,29 @@ void vexaQt::alertWarning(const QString& title, const QString& message)
     m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
 }
 
-void vexaQt::alertInformation(const QString& title, const QString& message)
+void vexaQt::alertInformation(const QString& title, const QString& message, bool success)
 {
     qCDebug(vxController) << "INFORMATION:" << title << message;
+    m_currentJob.insert(QStringLiteral("alertInformationSuccess"), success);
     m_currentJob.insert(QStringLiteral("alertInformationMessage"), message);
     m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
+}
+
+QString vexaQt::notOpenedText(const QString& path) const
+{
+    return tr("The desktop could not open '%1': no program for it answered. Open the file with a program of your "
+              "choice.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void vexaQt::fileNotOpened(const QString& path, bool folder)
+{
+    if (folder)
+        alertWarning(tr("Folder not shown"), tr("The desktop could not show the folder that holds '%1': no file "
+                                                "manager answered.")
+                                                 .arg(QDir::toNativeSeparators(path)));
+    else
+        alertWarning(tr("File not opened"), notOpenedText(path));
 }
 
 // --- the drop cycle's target steps ---

@@ -55,6 +55,14 @@ void vexaQt::processCommandLineArgs()
     }
 
     const QString outputName = commandLineOutputName(true);
+    if (outputName.isEmpty() && vx_Application::findArgumentIndex(QStringLiteral("-outputName")) >= 0) {
+        // Said in the window as well: a program started from a desktop has no terminal.
+        const QString given = vx_Application::argumentOutputName();
+        alertWarning(tr("Profile name not taken"),
+                     (given.isEmpty() ? tr("The profile name given with -outputName is empty.")
+                                      : tr("The profile name '%1' given with -outputName cannot be a file name.").arg(given))
+                         + QLatin1Char(' ') + tr("The profile is named as usual; the name can be changed on the grid page."));
+    }
     if (!outputName.isEmpty() && m_job) {
         m_job->setProfileName(outputName);
         m_job->setProfilePrefix(outputName);
@@ -71,4 +79,17 @@ bool vexaQt::isReadOnlyProfileName()
     // Before the switches are acted on the name is still to come.
     if (!m_commandLineDone) return true;
     return !m_outputNameJob.isEmpty() && m_job && m_job->humanReadableJobName() == m_outputNameJob;
+}
+
+void vexaQt::allowProfileRename()
+{
+    // The name stays the job's until the user types another; its lock goes, and so does the part
+    // of it shown as a fixed prefix, so that the whole name can be changed.
+    const QString name = commandLineOutputName(false);
+    if (!m_outputNameJob.isEmpty() && m_job && !name.isEmpty() && m_job->profilePrefix() == name) {
+        m_job->setProfilePrefix(QString());
+        setProfileName(m_job->profileName(), 0);
+    }
+    m_outputNameJob.clear();
+    m_outputNameShot.clear();
 }

@@ -4,14 +4,15 @@
 #include "vexaQt.h"
 #include "vx_ControllerLog.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtDebug>
 
 #include "CppImageWidget.h"
+#include "OpenWithDesktop.h"
 #include "vx_Application.h"
 #include "vx_DialogFolders.h"
 #include "vx_Job.h"
@@ -195,6 +196,19 @@ QString vexaQt::findPDFManual(const QString& folder, const QString& language)
 
 void vexaQt::openPDFManual()
 {
-    const QString manual = findPDFManual(vx_Application::pdfManualsDirPath(), vx_Settings::instance()->language());
-    if (!manual.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    // Told on the introduction, the one page that offers the manual, under keys of its own.
+    const auto tell = [this](const QString& title, const QString& message) {
+        m_currentJob.insert(QStringLiteral("alertManualMessage"), message);
+        m_currentJob.insert(QStringLiteral("alertManualTitle"), title);
+    };
+    const QString folder = vx_Application::pdfManualsDirPath();
+    const QString manual = findPDFManual(folder, vx_Settings::instance()->language());
+    if (manual.isEmpty()) {
+        tell(tr("Manual not found"), tr("The manual was not found in the folder '%1'.").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    const QPointer<vexaQt> self(this);
+    vx_platform::openWithDesktop(manual, [self, manual, tell] {
+        if (self) tell(tr("Manual not opened"), self->notOpenedText(manual));
+    });
 }

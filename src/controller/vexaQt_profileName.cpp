@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <QtDebug>
 
@@ -146,7 +147,11 @@ void vexaQt::setCompareProfileActiveChecked(bool checked)
 void vexaQt::showProfileInFinder(QString)
 {
     if (m_createdProfilePath.isEmpty()) return;
-    vx_platform::revealFile(m_createdProfilePath);
+    const QString path = m_createdProfilePath;
+    const QPointer<vexaQt> self(this);
+    vx_platform::revealFile(path, [self, path] {
+        if (self) self->fileNotOpened(path, true);
+    });
 }
 
 QString vexaQt::filmCurveHelpAddress()

@@ -183,6 +183,7 @@ public:
 
     bool threadIsRunning() const override;
     void threadAbort() override;
+    DeltaE_Report lastRunReport() const override { return mThread.lastReport(); }
     // Starts the thread with the caller's priority, the abort request cleared; nothing while it
     // runs.
     void threadStart();

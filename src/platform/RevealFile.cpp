@@ -4,29 +4,30 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
+
+#include "OpenWithDesktop.h"
 
 namespace vx_platform {
 
 namespace {
 
-void openContainingFolder(const QString& path)
+void openContainingFolder(const QString& path, std::function<void()> failed)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    openWithDesktop(QFileInfo(path).absolutePath(), std::move(failed));
 }
 
 } // namespace
 
-void revealFile(const QString& path)
+void revealFile(const QString& path, std::function<void()> failed)
 {
     if (path.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openContainingFolder(path);
+        openContainingFolder(path, std::move(failed));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -37,9 +38,9 @@ void revealFile(const QString& path)
          << QString();
     // Not awaited: starting a file manager on demand may take a while, and the GUI goes on.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, failed](QDBusPendingCallWatcher* w) {
         if (w->isError())
-            openContainingFolder(path);
+            openContainingFolder(path, failed);
         w->deleteLater();
     });
 }

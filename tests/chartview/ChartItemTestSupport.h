@@ -42,6 +42,12 @@ public:
     {
         informations << title + "|" + message;
     }
+    void alertProfileWritten(const QString& title, const QString& message, bool success) override
+    {
+        alertInformation(title, message);
+        successes << success;
+    }
+    void fileNotOpened(const QString& path, bool folder) override { notOpened << (folder ? "folder " : "file ") + path; }
     void setProfilingProgress(double percent) override { progress << percent; }
     void setCreatedProfile(const QString& path) override { createdProfiles << path; }
     void makeCompareProfilesList(bool grey) override { compareLists << grey; }
@@ -72,7 +78,8 @@ public:
 
     vx_JobListIF* list = nullptr;
     CppImageWidget* registered = nullptr;
-    QStringList alerts, warnings, informations, createdProfiles, forgotten;
+    QStringList alerts, warnings, informations, createdProfiles, forgotten, notOpened;
+    QList<bool> successes;
     QList<double> progress;
     QList<bool> compareLists;
     int nextCalls = 0;

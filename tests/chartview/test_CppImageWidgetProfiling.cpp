@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <lcms2.h>
@@ -91,7 +93,9 @@ class FakeManager : public vx_ProfilingThreadMgrIF
 public:
     bool threadIsRunning() const override { return false; }
     void threadAbort() override { ++aborts; }
+    DeltaE_Report lastRunReport() const override { return report; }
     int aborts = 0;
+    DeltaE_Report report{};
 };
 
 class RunItem : public TestItem
@@ -362,7 +366,9 @@ TEST_F(Profiling, DoneShowsAndRecordsTheProfileAndEmptiesTheShots)
     emit manager.signalProfileCreationDone("My Camera.icc");
     EXPECT_EQ(host.createdProfiles, QStringList{"/Volumes/Profiles/My Camera.icc"});
     EXPECT_EQ(host.compareLists, QList<bool>{false}) << "a profile that does not open is not grey";
-    EXPECT_EQ(host.informations, QStringList{"Successfully completed|Profile creation successfully completed"});
+    EXPECT_EQ(host.informations,
+              QStringList{"Successfully completed|The profile 'My Camera.icc' was written to the folder '/Volumes/Profiles'."});
+    EXPECT_EQ(host.successes, QList<bool>{true});
     EXPECT_TRUE(item.shots().isEmpty());
 
     emit manager.signalProfileCreationDone("/x/y.icc");
@@ -374,6 +380,68 @@ TEST_F(Profiling, DoneShowsAndRecordsTheProfileAndEmptiesTheShots)
     EXPECT_EQ(host.createdProfiles.last(), grey);
     EXPECT_EQ(host.compareLists, QList<bool>({false, false, true}));
     EXPECT_TRUE(host.alerts.isEmpty());
+}
+
+// A profile written far from its chart's reference, or grey where the job asked for colour, is
+// still written and recorded, but the result says so instead of calling it a success. The limit
+// lies far above the mean of any real shot (1.7 to 3.1) and far below a grid beside the chart (~24).
+TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
+{
+    const QString grey = writeGreyProfile(QString::fromStdString(vxTestSandbox()) + "/grey.icc");
+    ASSERT_FALSE(grey.isEmpty());
+    const QString colour = "/x/Cam.icc";
+    const QString written = "The profile 'Cam.icc' was written to the folder '/x'.";
+    const QString far = "A mean \u0394E 2000 of %1 from the chart's reference, where a usable profile stays below "
+                        "10: the grid may not lie on the chart, or the reference data may not belong to it. ";
+    const QString greyNote = "The shot holds grey values only, so a grey profile was written, not a colour profile. ";
+    struct Case
+    {
+        const char* what;
+        float mean;
+        bool greyProfile;
+        int profileType;
+        QString result;
+        bool success;
+    };
+    const Case cases[] = {
+        {"a real shot's fit", 3.1f, false, 1, "Successfully completed|" + written, true},
+        {"just at the limit", 10.0f, false, 1, "Successfully completed|" + written, true},
+        {"a grid on clouds", 24.5f, false, 1, "Profile unusable|" + far.arg("24.5") + written, false},
+        {"grey shot, colour type", 1.0f, true, 0, "Grey profile written|" + greyNote + "The profile 'grey.icc' was "
+                                                  "written to the folder '" + QFileInfo(grey).absolutePath() + "'.", false},
+        {"grey shot, grey type", 1.0f, true, 10, "Successfully completed|The profile 'grey.icc' was written to the "
+                                                 "folder '" + QFileInfo(grey).absolutePath() + "'.", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        host.informations.clear();
+        host.successes.clear();
+        manager.report = DeltaE_Report{};
+        manager.report.mean = k.mean;
+        job->runSettings.iccType = k.profileType;
+        emit manager.signalProfileCreationDone(k.greyProfile ? grey : colour);
+        EXPECT_EQ(host.createdProfiles.last(), k.greyProfile ? grey : colour) << "the profile is recorded";
+        EXPECT_EQ(host.informations, QStringList{k.result});
+        EXPECT_EQ(host.successes, QList<bool>{k.success});
+    }
+}
+
+TEST_F(Profiling, AnUnusableProfileIsToldInGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QLocale locale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German));
+    manager.report.mean = 24.5f;
+    emit manager.signalProfileCreationDone("/x/Cam.icc");
+    QLocale::setDefault(locale);
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].startsWith("Profil unbrauchbar|")) << host.informations[0].toStdString();
+    EXPECT_TRUE(host.informations[0].contains("24,5")) << host.informations[0].toStdString();
+    EXPECT_TRUE(host.informations[0].endsWith("„Cam.icc“ wurde in den Ordner „/x“ geschrieben."))
+        << host.informations[0].toStdString();
 }
 
 TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)

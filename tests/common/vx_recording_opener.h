@@ -1,6 +1,6 @@
 // A stand-in for the desktop's opener: an "xdg-open" first on PATH that appends each argument it
 // is given as a line to a log file, so that a test sees what the program asked the desktop to
-// open (Qt starts xdg-open detached, with the URL as its one argument, no shell involved).
+// open (xdg-open is started with the URL as its one argument, no shell involved).
 //
 // Qt looks for the opener once per process: make the stand-in before the first URL is opened.
 #pragma once

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_SampleJob.h"
+#include "vx_Settings.h"
+#include "vx_test_env.h"
 
 struct Arguments
 {
@@ -37,4 +44,20 @@ inline int runQuickProgram(std::vector<std::string> arguments, const std::functi
             script();
         });
     });
+}
+
+// A data folder of its own (folder, in the test's sandbox) and no stored job lists: the next start
+// is a first one, which installs the sample job. The sample's shot.
+inline QString prepareFirstStart(const QString& folder)
+{
+    const QString data = QString::fromStdString(vxTestSandbox()) + "/" + folder;
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    char name[6] = "vexa5";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
+    vx_Application paths(argc, argv);
+    for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+        vx_Settings::instance()->remove(QLatin1String(key));
+    return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
 }

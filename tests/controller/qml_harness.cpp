@@ -238,6 +238,11 @@ void RecordingController::selectTarget4Profiling(int index) { record(QString("se
 void RecordingController::loadShot4Profiling(int index) { record(QString("loadShot4Profiling(%1)").arg(index)); }
 bool RecordingController::isExpertModeLocked() { record("isExpertModeLocked()"); return expertModeLocked; }
 bool RecordingController::isReadOnlyProfileName() { record("isReadOnlyProfileName()"); return readOnlyProfileName; }
+void RecordingController::allowProfileRename()
+{
+    record("allowProfileRename()");
+    readOnlyProfileName = false;
+}
 void RecordingController::consentToOverwrite() { record("consentToOverwrite()"); }
 QUrl RecordingController::dialogFolder(const QString& kind)
 {

@@ -138,6 +138,7 @@ public slots:
     void loadShot4Profiling(int index);
     bool isExpertModeLocked();
     bool isReadOnlyProfileName();
+    void allowProfileRename();
     bool doesProfileExist(const QString& profileName);
     void consentToOverwrite();
     QUrl dialogFolder(const QString& kind);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <cstdio>
@@ -95,7 +96,10 @@ protected:
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(r.ok()) << r.failure.toStdString() << "\nsteps: " << r.steps.join(", ").toStdString();
         EXPECT_EQ(r.resultTitle, "Successfully completed");
-        EXPECT_EQ(r.resultMessage, "Profile creation successfully completed");
+        // the message names the profile's file and its folder
+        const QFileInfo profile(r.profilePath);
+        EXPECT_EQ(r.resultMessage, QString("The profile '%1' was written to the folder '%2'.")
+                                       .arg(profile.fileName(), profile.absolutePath()));
         std::printf("%s\n", qPrintable(r.steps.join("\n")));
         return r;
     }

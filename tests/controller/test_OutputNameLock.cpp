@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -65,6 +66,18 @@ void toGridPage(const Window& w)
     }));
 }
 
+// To the grid page, with a profile "Kept.icc" of the given contents in the profiles folder; the
+// folder (empty on a failure).
+QString toGridPageBesideAProfile(const Window& w, const QByteArray& contents)
+{
+    toGridPage(w);
+    vx_JobIF* job = vexaSingleton.currentJobObject();
+    if (::testing::Test::HasFatalFailure() || !job) return QString();
+    const QString folder = job->profileBasePath();
+    QDir().mkpath(folder);
+    return vxWriteFile(folder + "Kept.icc", contents).isEmpty() ? QString() : folder;
+}
+
 // START PROFILING pressed until it is answered: by the question whether to replace the
 // profile ("exists"), by the computation ("progress"), or not at all ("").
 QString pressStart(const Window& w)
@@ -92,18 +105,7 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
 {
     // A data folder of its own and no stored job lists: a first start, which installs the sample
     // job.
-    const QString data = QString::fromStdString(vxTestSandbox()) + "/output-name";
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    const QString shot = [] {
-        char name[6] = "vexa5";
-        char* argv[2] = {name, nullptr};
-        int argc = 1;
-        vx_Application paths(argc, argv);
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
-            vx_Settings::instance()->remove(QLatin1String(key));
-        return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
-    }();
+    const QString shot = prepareFirstStart("output-name");
     const QByteArray earlier = "an earlier profile";
     QStringList answers;
     bool readOnly = false, laterReadOnly = true;
@@ -111,13 +113,9 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
     QByteArray afterRename, afterOverwrite;
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
         Window w;
-        toGridPage(w);
-        if (::testing::Test::HasFatalFailure()) return;
-        vx_JobIF* job = vexaSingleton.currentJobObject();
-        ASSERT_NE(job, nullptr);
-        QDir().mkpath(job->profileBasePath());
-        const QString profile = job->profileBasePath() + "Kept.icc";
-        ASSERT_FALSE(vxWriteFile(profile, earlier).isEmpty());
+        const QString folder = toGridPageBesideAProfile(w, earlier);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString profile = folder + "Kept.icc";
         auto contents = [&] {
             QFile f(profile);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -164,6 +162,132 @@ TEST(OutputNameLock, TheNameHoldsForTheNamedShotAndAProfileIsReplacedOnlyAfterTh
     EXPECT_FALSE(laterReadOnly);
     EXPECT_NE(laterName, "Kept");
     EXPECT_FALSE(laterName.isEmpty());
+}
+
+// The state of the grid page's bottom bar and title as a user sees it.
+struct GridState
+{
+    bool readOnly = true;
+    QString title;
+    QString button;
+    bool expertView = false;
+
+    static GridState of(const Window& w)
+    {
+        GridState s;
+        QQuickItem* field = w.item("profileNameField");
+        QQuickItem* start = w.item("startProfilingButton");
+        if (!field || !start || !mainWindow()) return s;
+        s.readOnly = field->property("readOnly").toBool();
+        s.title = mainWindow()->property("mainTitle").toString().trimmed();
+        s.button = w.item(start, "label")->property("text").toString();
+        s.expertView = w.shown("profilingExpertView");
+        return s;
+    }
+    std::string text() const
+    {
+        return QString("readOnly %1, title '%2', button '%3', expert view %4")
+            .arg(readOnly).arg(title, button).arg(expertView).toStdString();
+    }
+};
+
+// A grab of the window into the folder the test was started in, for a look.
+void screenshot(const QString& name)
+{
+    QQuickWindow* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    const QString dir = vexaSingleton.startFolder() + "/output-name-screens";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grabWindow().save(dir + "/" + name + ".png"));
+}
+
+// RENAME, chosen in the question whether to replace the profile that -outputName names, leads
+// back to the grid of the last target under its own title, with NEXT, and makes the name
+// editable; the run then writes the new name and leaves the old profile alone.
+TEST(OutputNameLock, RenameMakesTheNameEditable)
+{
+    const QString shot = prepareFirstStart("output-name-rename");
+    const QByteArray earlier = "an earlier profile";
+    GridState before, asked, afterRename;
+    QString kept, renamed, answer;
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString(), "-outputName", "Kept"}, [&] {
+        Window w;
+        const QString folder = toGridPageBesideAProfile(w, earlier);
+        ASSERT_FALSE(folder.isEmpty());
+        kept = folder + "Kept.icc";
+        renamed = folder + "Kept 2.icc";
+        before = GridState::of(w);
+        ASSERT_EQ(pressStart(w), "exists");
+        asked = GridState::of(w);
+        screenshot("profile-exists");
+        Window::click(w.item(w.shownItem("alertProfileExists"), "button_cancel"));
+        ASSERT_TRUE(Window::waitFor([&] { return !w.shown("alertProfileExists"); }));
+        afterRename = GridState::of(w);
+
+        // the field has the keyboard with the name selected: typing goes on from its end
+        QQuickItem* field = w.item("profileNameField");
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->hasActiveFocus());
+        // the whole name, no part of it a fixed prefix
+        EXPECT_EQ(field->property("text").toString(), "Kept");
+        EXPECT_EQ(w.item("profileNamePrefix")->property("text").toString(), "");
+        QTest::keyClick(field->window(), Qt::Key_End);
+        for (const char c : {' ', '2'}) QTest::keyClick(field->window(), c);
+        screenshot("renamed");
+        answer = pressStart(w);
+        if (answer != "progress") return;
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation") || w.shown("alertJobExists"); }));
+        if (w.shown("alertJobExists")) {
+            Window::click(w.item(w.shownItem("alertJobExists"), "button_ok"));
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
+        }
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(before.readOnly) << before.text();
+    EXPECT_TRUE(asked.expertView) << asked.text();
+    EXPECT_FALSE(afterRename.readOnly) << afterRename.text();
+    EXPECT_FALSE(afterRename.expertView) << afterRename.text();
+    EXPECT_EQ(afterRename.title, before.title) << afterRename.text();
+    EXPECT_EQ(afterRename.button, before.button) << afterRename.text();
+    EXPECT_EQ(answer, "progress");
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), earlier);
+    EXPECT_TRUE(QFileInfo(renamed).size() > 1000) << renamed.toStdString();
+}
+
+// A name -outputName gives that cannot be a file name, or none, is told in the window.
+TEST(OutputNameLock, ANameThatCannotBeUsedIsToldInTheWindow)
+{
+    struct Case
+    {
+        std::string value;
+        QString message;
+    } cases[] = {
+        {"a/b", "The profile name 'a/b' given with -outputName cannot be a file name."},
+        {"", "The profile name given with -outputName is empty."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        prepareFirstStart(QString("output-name-refused-%1").arg(k.value.size()));
+        QString title, message;
+        const int rc = runQuickProgram({"-jobName", cSampleJobName, "-outputName", k.value}, [&] {
+            Window w;
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+            if (w.shown("intro")) Window::click(w.item("skipIntro"));
+            ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage") && w.shown("alertWarning"); }));
+            QQuickItem* alert = w.shownItem("alertWarning");
+            title = w.item(alert, "title")->property("text").toString();
+            message = w.item(alert, "message")->property("text").toString();
+            if (k.value.empty()) screenshot("output-name-empty");
+            // the program object outlives the run: the next case starts without the alert
+            vexaSingleton.m_currentJob.insert("alertWarningTitle", QString());
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(title.toStdString(), "Profile name not taken");
+        EXPECT_EQ(message.toStdString(),
+                  (k.message + " The profile is named as usual; the name can be changed on the grid page.").toStdString());
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,18 +81,34 @@ void screenshot(const QString& name)
 // installed); script runs once the event loop runs and the program quits when it returns.
 int runFirstStart(std::vector<std::string> arguments, const std::function<void()>& script)
 {
-    const QString data = QString::fromStdString(vxTestSandbox()) + "/shot-problems";
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    {
-        char name[6] = "vexa5";
-        char* argv[2] = {name, nullptr};
-        int argc = 1;
-        vx_Application paths(argc, argv);
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
-            vx_Settings::instance()->remove(QLatin1String(key));
-    }
+    prepareFirstStart("shot-problems");
     return runQuickProgram(std::move(arguments), script);
+}
+
+// The user drags the top left corner of the chart item's grid by offset.
+void dragFirstCorner(const QPoint& offset)
+{
+    auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
+    ASSERT_NE(chart, nullptr);
+    PatchGrid* grid = chart->boundJob()->patchGrid();
+    const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
+    QWindow* window = chart->window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(window, corner + offset);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + offset);
+}
+
+// A folder whose "xdg-open" fails as it does when no program takes the file; PATH leads with it.
+void failingOpenerFirstOnPath()
+{
+    const QString bin = QString::fromStdString(vxTestSandbox()) + "/failing opener";
+    QDir().mkpath(bin);
+    QFile script(bin + "/xdg-open");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
 }
 
 TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
@@ -138,14 +155,8 @@ TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
         ASSERT_TRUE(waitFor([] { return shown("chartItem") != nullptr; }));
 
         // the user drags the top left corner of the grid
-        auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"));
-        ASSERT_NE(chart, nullptr);
-        PatchGrid* grid = chart->boundJob()->patchGrid();
-        const QPoint corner = chart->mapToScene(chart->overlay()->visiblePos(grid->pos(0))).toPoint();
-        QWindow* window = chart->window();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
-        QTest::mouseMove(window, corner + QPoint(20, 15));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(20, 15));
+        dragFirstCorner(QPoint(20, 15));
+        if (::testing::Test::HasFatalFailure()) return;
         waitFor([] { return !shown("gridNotPlacedHint"); });
         hintAfterDrag = shown("gridNotPlacedHint") != nullptr;
         screenshot("grid-placed-by-the-user");
@@ -177,6 +188,73 @@ TEST(ShotProblems, AShotWithoutAChartAndFilesThatDoNotLoad)
     EXPECT_EQ(cutAlert, "Shot not loaded|The shot 'cut short.tif' could not be loaded: truncated.");
     EXPECT_EQ(randomAlert, "Shot not loaded|The shot 'random.tif' could not be loaded: not a TIFF.");
     EXPECT_EQ(shotsAfterFailures, 0);
+}
+
+// A grid the user placed on a shot without a chart makes a profile far from the chart's reference:
+// it is written, and the result says that it is of no use and why, without the success mark.
+TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox());
+    // a sky: smooth blues and whites, nothing of a chart
+    const QString sky = vx_writeRgb16Tiff(folder + "/clouds.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
+        const double cloud = 0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 23.0);
+        const double blue[3] = {0.35, 0.55, 0.9};
+        return uint16_t(65535 * (cloud * 0.9 + (1 - cloud) * blue[c]) * 0.8);
+    });
+    ASSERT_FALSE(sky.isEmpty());
+    QString title, message, folderAlert;
+    bool successMark = true;
+    const int rc = runFirstStart({"-jobName", cSampleJobName, "-chartImage", sky.toStdString()}, [&] {
+        ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
+        if (shown("intro")) click(shown("skipIntro"));
+        ASSERT_TRUE(waitFor([] { return shown("startProfilingButton") && shown("alertWarning"); }));
+        click(findItem(shown("alertWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([] { return !shown("alertWarning"); }));
+
+        // the user drags one corner of the grid a little: it counts as placed
+        dragFirstCorner(QPoint(30, 0));
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(waitFor([] { return !shown("gridNotPlacedHint"); }));
+
+        // START PROFILING (after the run's settings) until the result comes
+        for (int press = 0; press < 3 && !shown("profilingProgress"); ++press) {
+            click(shown("startProfilingButton"));
+            waitFor([] { return shown("profilingProgress") || shown("profilingExpertView") || shown("alertJobExists"); });
+            if (shown("alertJobExists")) click(findItem(shown("alertJobExists"), "button_ok"));
+        }
+        ASSERT_TRUE(waitFor([] { return shown("alertInformation") != nullptr; }));
+        QQuickItem* result = shown("alertInformation");
+        title = findItem(result, "title")->property("text").toString();
+        message = findItem(result, "message")->property("text").toString();
+        successMark = findItem(result, "mark")->property("source").toString().contains("selected2x");
+        screenshot("unusable-profile");
+        click(findItem(result, "button_ok"));
+        ASSERT_TRUE(waitFor([] { return shown("qaStartButton") != nullptr; }));
+        screenshot("unusable-profile-quality-view");
+
+        // the folder button beside the profile's name, on a desktop that cannot show the folder
+        const QByteArray path = qgetenv("PATH");
+        failingOpenerFirstOnPath();
+        click(shown("showInFinderButton"));
+        const bool told = waitFor([] { return shown("alertWarning") != nullptr; });
+        qputenv("PATH", path);
+        ASSERT_TRUE(told);
+        folderAlert = alertText("Warning");
+        screenshot("folder-not-shown");
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(title, "Profile unusable");
+    EXPECT_TRUE(message.startsWith("A mean \u0394E 2000 of ")) << message.toStdString();
+    EXPECT_TRUE(message.contains(" from the chart's reference, where a usable profile stays below 10: the grid may not "
+                                 "lie on the chart, or the reference data may not belong to it. The profile 'Sample"))
+        << message.toStdString();
+    EXPECT_FALSE(successMark);
+    const QString written = message.section("was written to the folder '", 1).chopped(2);
+    EXPECT_EQ(folderAlert, "Folder not shown|The desktop could not show the folder that holds '" + written +
+                               "/Sample.icc': no file manager answered.");
+    // the figure said is far beyond the limit
+    const QString figure = message.section(" of ", 1, 1).section(' ', 0, 0);
+    EXPECT_GT(figure.toDouble(), 10.0) << message.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The reveal layer on a private session bus: a file manager on the bus is asked to show the file
 // by its encoded URL; without one, the desktop's opener (a recording stand-in first on PATH) gets
-// the folder that holds the file. Runs under dbus-run-session (see CMakeLists.txt).
+// the folder that holds the file. An opener that fails, or none at all, is reported to the caller. Runs under dbus-run-session (see CMakeLists.txt).
+#include "OpenWithDesktop.h"
 #include "RevealFile.h"
 #include "vx_fake_file_manager.h"
 #include "vx_recording_opener.h"
@@ -73,4 +74,81 @@ TEST_F(Reveal, AnEmptyPathRevealsNothing)
     EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
+}
+
+namespace {
+
+// PATH set to folder alone while it lives, with no browser named (Qt's own search for an opener
+// would take one); the earlier values come back after.
+class OnlyOnPath
+{
+public:
+    explicit OnlyOnPath(const QString& folder)
+        : mPath(qgetenv("PATH")), mBrowser(qgetenv("BROWSER")), mDefault(qgetenv("DEFAULT_BROWSER"))
+    {
+        QDir().mkpath(folder);
+        qputenv("PATH", QFile::encodeName(folder));
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~OnlyOnPath()
+    {
+        qputenv("PATH", mPath);
+        if (!mBrowser.isEmpty()) qputenv("BROWSER", mBrowser);
+        if (!mDefault.isEmpty()) qputenv("DEFAULT_BROWSER", mDefault);
+    }
+
+private:
+    QByteArray mPath, mBrowser, mDefault;
+};
+
+// A folder with an "xdg-open" that ends with the status xdg-open gives when no program takes the
+// file (3: a required tool could not be found).
+QString failingOpener()
+{
+    const QString bin = sandbox() + "/failing opener";
+    QDir().mkpath(bin);
+    QFile script(bin + "/xdg-open");
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return bin;
+}
+
+} // namespace
+
+TEST_F(Reveal, AFileTheOpenerTakesIsNotReportedAsFailed)
+{
+    const QString path = makeFile(sandbox() + "/Opened", "report.pdf");
+    int failures = 0;
+    vx_platform::openWithDesktop(path, [&] { ++failures; });
+    const QStringList calls = RecordingOpener::instance().waitFor(1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(QUrl(calls[0]).toLocalFile(), path);
+    EXPECT_TRUE(vxNothingHappens([&] { return failures > 0; }));
+}
+
+TEST_F(Reveal, AnOpenerThatFailsIsReported)
+{
+    const QString path = makeFile(sandbox() + "/Not opened", "manual.pdf");
+    OnlyOnPath only(failingOpener() + ":/bin:/usr/bin");
+    int fileFailures = 0, folderFailures = 0;
+    vx_platform::openWithDesktop(path, [&] { ++fileFailures; });
+    // no file manager on the bus, and the folder's opener fails as well
+    vx_platform::revealFile(path, [&] { ++folderFailures; });
+    EXPECT_TRUE(processEventsUntil([&] { return fileFailures > 0 && folderFailures > 0; }));
+    EXPECT_EQ(fileFailures, 1);
+    EXPECT_EQ(folderFailures, 1);
+}
+
+TEST_F(Reveal, WithoutAnyOpenerTheFailureIsReported)
+{
+    const QString path = makeFile(sandbox() + "/No opener", "manual.pdf");
+    OnlyOnPath only(sandbox() + "/empty bin");
+    int failures = 0;
+    vx_platform::openWithDesktop(path, [&] { ++failures; });
+    EXPECT_TRUE(processEventsUntil([&] { return failures > 0; }));
+    EXPECT_EQ(failures, 1);
 }

@@ -473,7 +473,11 @@
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>Der Profilname „%1“ kann nicht als Dateiname verwendet werden.</translation></message>
     <message><source>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</source><translation>Der Profilname „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit seiner Endung.</translation></message>
     <message><source>Successfully completed</source><translation>Erfolgreich abgeschlossen</translation></message>
-    <message><source>Profile creation successfully completed</source><translation>Die Profilerstellung wurde erfolgreich abgeschlossen</translation></message>
+    <message><source>Profile unusable</source><translation>Profil unbrauchbar</translation></message>
+    <message><source>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</source><translation>Ein mittleres %1 von %2 zu den Referenzwerten des Targets, wo ein brauchbares Profil unter %3 bleibt: Das Raster liegt vielleicht nicht auf dem Target, oder die Referenzdaten gehören nicht dazu.</translation></message>
+    <message><source>Grey profile written</source><translation>Graustufenprofil geschrieben</translation></message>
+    <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>Die Aufnahme enthält nur Grauwerte, daher wurde ein Graustufenprofil geschrieben, kein Farbprofil.</translation></message>
+    <message><source>The profile '%1' was written to the folder '%2'.</source><translation>Das Profil „%1“ wurde in den Ordner „%2“ geschrieben.</translation></message>
     <message><source>An error occured</source><translation>Ein Fehler ist aufgetreten</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Das Profil „%1“ konnte nicht geschrieben werden</translation></message>
     <message><source>Could not write profile '%1': %2.</source><translation>Das Profil „%1“ konnte nicht geschrieben werden: %2.</translation></message>
@@ -613,5 +617,16 @@
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>
+    <message><source>Folder not shown</source><translation>Ordner nicht angezeigt</translation></message>
+    <message><source>The desktop could not show the folder that holds '%1': no file manager answered.</source><translation>Die Arbeitsumgebung konnte den Ordner von „%1“ nicht anzeigen: Kein Dateimanager hat geantwortet.</translation></message>
+    <message><source>File not opened</source><translation>Datei nicht geöffnet</translation></message>
+    <message><source>The desktop could not open '%1': no program for it answered. Open the file with a program of your choice.</source><translation>Die Arbeitsumgebung konnte „%1“ nicht öffnen: Kein Programm dafür hat geantwortet. Öffnen Sie die Datei mit einem Programm Ihrer Wahl.</translation></message>
+    <message><source>Manual not found</source><translation>Handbuch nicht gefunden</translation></message>
+    <message><source>The manual was not found in the folder '%1'.</source><translation>Das Handbuch wurde im Ordner „%1“ nicht gefunden.</translation></message>
+    <message><source>Manual not opened</source><translation>Handbuch nicht geöffnet</translation></message>
+    <message><source>Profile name not taken</source><translation>Profilname nicht übernommen</translation></message>
+    <message><source>The profile name given with -outputName is empty.</source><translation>Der mit -outputName angegebene Profilname ist leer.</translation></message>
+    <message><source>The profile name '%1' given with -outputName cannot be a file name.</source><translation>Der mit -outputName angegebene Profilname „%1“ kann kein Dateiname sein.</translation></message>
+    <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>Das Profil wird wie üblich benannt; der Name lässt sich auf der Rasterseite ändern.</translation></message>
 </context>
 </TS>

@@ -473,7 +473,11 @@
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
     <message><source>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</source><translation>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</translation></message>
     <message><source>Successfully completed</source><translation>Successfully completed</translation></message>
-    <message><source>Profile creation successfully completed</source><translation>Profile creation successfully completed</translation></message>
+    <message><source>Profile unusable</source><translation>Profile unusable</translation></message>
+    <message><source>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</source><translation>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</translation></message>
+    <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
+    <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
+    <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>
     <message><source>An error occured</source><translation>An error occured</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Could not write profile '%1'</translation></message>
     <message><source>Could not write profile '%1': %2.</source><translation>Could not write profile '%1': %2.</translation></message>
@@ -613,5 +617,16 @@
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
+    <message><source>Folder not shown</source><translation>Folder not shown</translation></message>
+    <message><source>The desktop could not show the folder that holds '%1': no file manager answered.</source><translation>The desktop could not show the folder that holds '%1': no file manager answered.</translation></message>
+    <message><source>File not opened</source><translation>File not opened</translation></message>
+    <message><source>The desktop could not open '%1': no program for it answered. Open the file with a program of your choice.</source><translation>The desktop could not open '%1': no program for it answered. Open the file with a program of your choice.</translation></message>
+    <message><source>Manual not found</source><translation>Manual not found</translation></message>
+    <message><source>The manual was not found in the folder '%1'.</source><translation>The manual was not found in the folder '%1'.</translation></message>
+    <message><source>Manual not opened</source><translation>Manual not opened</translation></message>
+    <message><source>Profile name not taken</source><translation>Profile name not taken</translation></message>
+    <message><source>The profile name given with -outputName is empty.</source><translation>The profile name given with -outputName is empty.</translation></message>
+    <message><source>The profile name '%1' given with -outputName cannot be a file name.</source><translation>The profile name '%1' given with -outputName cannot be a file name.</translation></message>
+    <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>The profile is named as usual; the name can be changed on the grid page.</translation></message>
 </context>
 </TS>

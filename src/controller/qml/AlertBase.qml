@@ -122,6 +122,9 @@ Item {
                 visible: !alertBase.hasNameField
                 color: "#A8A8A8"
                 wrapMode: Text.Wrap
+                // a long message (a file's full path) is set smaller rather than cut
+                fontSizeMode: Text.Fit
+                minimumPixelSize: props.FT_14
                 elide: Text.ElideRight
                 font.family: robotoBold.name
                 font.bold: true

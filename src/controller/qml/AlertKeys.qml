@@ -3,11 +3,15 @@ import QtQuick 2.5
 // The program's messages for the user on a host page: one dialog each for the warning, critical
 // and information keys of "currentJob", shown while its title key holds a text. OK empties the
 // title key (the message stays) and tells the host: superItem.warningClosed(), criticalClosed()
-// or informationClosed().
+// or informationClosed(). An information whose key "alertInformationSuccess" is false (a profile
+// written that is of no use) shows the failure mark.
 Item {
     id: keys
 
     property var superItem: null
+    // the kinds of keys shown here, each with or without the success mark
+    property var kinds: [{ kind: "Warning", success: false }, { kind: "Critical", success: false },
+                         { kind: "Information", success: true }]
 
     function keyText(key) {
         var value = currentJob[key]
@@ -24,13 +28,12 @@ Item {
     z: 100
 
     Repeater {
-        model: [{ kind: "Warning", success: false }, { kind: "Critical", success: false },
-                { kind: "Information", success: true }]
+        model: keys.kinds
         AlertJobCompleted {
             id: dialog
             objectName: "alert" + modelData.kind
             superItem: dialog
-            showSuccess: modelData.success
+            showSuccess: modelData.success && currentJob["alertInformationSuccess"] !== false
             titleText: keys.keyText("alert" + modelData.kind + "Title")
             messageText: keys.keyText("alert" + modelData.kind + "Message")
             visible: titleText !== ""

@@ -166,8 +166,12 @@ Rectangle {
             vexaQt.consentToOverwrite()
             bar.startProfiling()
         }
-        // the name stays for editing
+        // RENAME: the name becomes editable, also one "-outputName" gave, on the grid of the
+        // last target (NEXT leads on to the run's settings again)
         function onCancel() {
+            vexaQt.allowProfileRename()
+            if (bar.superItem.expertViewShown) bar.backClicked()
+            nameField.readOnly = vexaQt.isReadOnlyProfileName()
             nameField.forceActiveFocus()
             nameField.selectAll()
         }

@@ -143,6 +143,16 @@ ApplicationWindow {
         visible: frontPage.visible || jobsSlide.visible
     }
 
+    // the introduction's own: a manual the desktop cannot open (the program's other alerts wait
+    // for the pages that show them)
+    AlertKeys {
+        id: introAlerts
+        objectName: "introAlerts"
+        superItem: introAlerts
+        kinds: [{ kind: "Manual", success: false }]
+        visible: intro.visible || introPage.visible
+    }
+
     // the dialogs of the guarded save (Script.saveCurrentJob)
     AlertOKCancel {
         id: alertJobExists
