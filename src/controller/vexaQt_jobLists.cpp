@@ -1,4 +1,5 @@
-// The job lists for QML: every job ("allJobs") and the enabled ones ("allEnabledJobs"), the stored
+// The job lists for QML: every job ("allJobs") and the enabled ones ("allEnabledJobs"), each a
+// list model under the key "model" (and as a document, parseJobs), the stored
 // disabled list, and the two orders of the job list (most recently used, and the user's own).
 // Lists are stored as names joined by "|"; saving a job refuses that character in its name.
 
@@ -27,10 +28,27 @@ QString vexaQt::parseJobs(bool onlyEnabled)
     return xml + QStringLiteral("</jobs>\n");
 }
 
+void vexaQt::publishJobLists()
+{
+    QVector<vx_JobPageRow> all, enabled;
+    const int n = m_jobList ? m_jobList->size() : 0;
+    all.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
+        if (!job) continue;
+        all.append(job->pageRow());
+        if (job->mEnabled) enabled.append(all.constLast());
+    }
+    // the maps hand the pages the models themselves; the rows change, the models stay
+    m_allJobs.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(&m_allJobsModel));
+    m_allEnabledJobs.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(&m_allEnabledJobsModel));
+    m_allJobsModel.setRows(std::move(all));
+    m_allEnabledJobsModel.setRows(std::move(enabled));
+}
+
 void vexaQt::refreshJobs4UI()
 {
-    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
-    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    publishJobLists();
     setCurrentJobToUI();
 }
 

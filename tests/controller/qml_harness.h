@@ -20,6 +20,7 @@
 #include <ostream>
 
 #include "QuickItems.h"
+#include "vx_JobListModel.h"
 #include "vx_wait.h"
 
 // The file dialog a click on a page opened (Qt's own, not the desktop's), or null.
@@ -176,6 +177,8 @@ public:
     QQmlPropertyMap props;
     QQmlPropertyMap currentJob;
     QQmlPropertyMap allJobs, allEnabledJobs, allTargets, allSets, allProfiles, qaPatchInfo, qaColorPicker;
+    // the job lists' models, the "model" keys of "allJobs" and "allEnabledJobs"
+    vx_JobListModel allJobsModel, allEnabledJobsModel;
     // one engine for all windows of the run, so that each QML file is compiled once
     QQmlEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
