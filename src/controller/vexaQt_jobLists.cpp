@@ -7,6 +7,7 @@
 #include "vx_ControllerLog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QtDebug>
 
 #include "vx_Job.h"
@@ -96,18 +97,24 @@ QStringList vexaQt::buildDefaultSortList()
 
 bool vexaQt::checkSortedListIntegrity(QStringList& list)
 {
+    // sets, not searches of the lists: a studio keeps thousands of jobs
+    const QStringList jobNames = buildDefaultSortList();
+    const QSet<QString> known(jobNames.cbegin(), jobNames.cend());
+    QSet<QString> taken;
     QStringList result;
     bool changed = false;
-    int index, enabledIndex;
     for (const QString& name : qAsConst(list)) {
-        if (findJob(name, index, enabledIndex) && !result.contains(name))
+        if (known.contains(name) && !taken.contains(name)) {
             result << name;
-        else
+            taken.insert(name);
+        } else {
             changed = true;
+        }
     }
-    for (const QString& name : buildDefaultSortList()) {
-        if (!result.contains(name)) {
+    for (const QString& name : jobNames) {
+        if (!taken.contains(name)) {
             result << name;
+            taken.insert(name);
             changed = true;
         }
     }

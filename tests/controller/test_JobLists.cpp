@@ -54,9 +54,8 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
 
 // The job-list document read as the pages once read it: Qt's XmlListModel with the pages' own
 // queries and roles, the values of each row by role name.
-QList<QVariantMap> readAsPagesDid(const QString& document)
+QList<QVariantMap> readAsPagesDid(QQmlEngine& engine, const QString& document)
 {
-    static QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"qml(import QtQuick 2.5
 import QtQuick.XmlListModel 2.0
@@ -142,8 +141,9 @@ TEST_F(JobListsTest, PagesGetTheJobsAndTextsTheDocumentGave)
     job("Empty")->mTargets.mTargetInfos.clear();
     c.jobDisabled("Off");
 
+    QQmlEngine engine;
     for (bool onlyEnabled : {false, true}) {
-        const QList<QVariantMap> before = readAsPagesDid(c.parseJobs(onlyEnabled));
+        const QList<QVariantMap> before = readAsPagesDid(engine, c.parseJobs(onlyEnabled));
         const QList<QVariantMap> now = rowsOf(onlyEnabled ? c.m_allEnabledJobs : c.m_allJobs);
         ASSERT_EQ(before.size(), onlyEnabled ? 4 : 5);
         ASSERT_EQ(now.size(), before.size());

@@ -330,11 +330,13 @@ QmlWindow& management(QmlWindow& w, int jobs, bool sortingAuto)
     return w;
 }
 
-// Moves the mouse over a tile: its tool bar shows.
+// Moves the mouse over a tile: its tool bar shows, its tools in place.
 void hover(QmlWindow& w, QQuickItem* tile)
 {
     QTest::mouseMove(w.window, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3)).toPoint());
     EXPECT_TRUE(shown([&] { return findItem(tile, "jobToolbar")->isVisible(); }));
+    // the bar lays its tools out when it is next drawn
+    EXPECT_TRUE(w.nextFrame());
 }
 
 TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
