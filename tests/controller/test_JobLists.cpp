@@ -52,6 +52,19 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
     EXPECT_TRUE(b->makeUIXMLString().startsWith("<job enabled='true'>\n"));
 }
 
+// The rows of a list model, each the values of its roles by role name.
+QList<QVariantMap> rowsByRole(const QAbstractItemModel* list)
+{
+    QList<QVariantMap> rows;
+    const QHash<int, QByteArray> roles = list->roleNames();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        QVariantMap row;
+        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
+        rows << row;
+    }
+    return rows;
+}
+
 // The job-list document read as the pages once read it: Qt's XmlListModel with the pages' own
 // queries and roles, the values of each row by role name.
 QList<QVariantMap> readAsPagesDid(QQmlEngine& engine, const QString& document)
@@ -84,14 +97,7 @@ XmlListModel {
     model->setProperty("xml", document);
     // the model reads the document on a thread of its own; status 1 is "Ready"
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->property("status").toInt() == 1; }, 30000));
-    QList<QVariantMap> rows;
-    for (int i = 0; i < list->rowCount(); ++i) {
-        QVariantMap row;
-        const QHash<int, QByteArray> roles = list->roleNames();
-        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
-        rows << row;
-    }
-    return rows;
+    return rowsByRole(list);
 }
 
 // The rows of a job-list model by role name.
@@ -99,14 +105,7 @@ QList<QVariantMap> rowsOf(const QQmlPropertyMap& map)
 {
     auto* list = qobject_cast<QAbstractItemModel*>(map.value("model").value<QObject*>());
     if (!list) return {};
-    QList<QVariantMap> rows;
-    for (int i = 0; i < list->rowCount(); ++i) {
-        QVariantMap row;
-        const QHash<int, QByteArray> roles = list->roleNames();
-        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
-        rows << row;
-    }
-    return rows;
+    return rowsByRole(list);
 }
 
 // Reaches the parts of a job the pages' lists show that only the job itself and the controller set.

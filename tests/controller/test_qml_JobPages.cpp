@@ -23,27 +23,6 @@
 
 namespace {
 
-// The rows of a job list as the controller publishes them; names of disabled jobs start with "-".
-QVector<vx_JobPageRow> jobRows(const QStringList& names, int targets = 3)
-{
-    QVector<vx_JobPageRow> rows;
-    for (QString name : names) {
-        vx_JobPageRow r;
-        r.enabled = !name.startsWith('-');
-        if (!r.enabled) name.remove(0, 1);
-        r.jobName = name;
-        r.targetsCount = QString::number(targets);
-        r.calculationSet = "Standard";
-        r.currentTargetIndex = "0";
-        r.cameraModel = "Camera " + name;
-        r.reference = "Ref";
-        r.targetIcon = "image://targets/" + QUrl::toPercentEncoding(name) + ".0";
-        r.isC1InsteadOfDCP = "false";
-        rows << r;
-    }
-    return rows;
-}
-
 QStringList names(int n)
 {
     QStringList out;

@@ -10,28 +10,10 @@
 
 namespace {
 
-QVector<vx_JobPageRow> twoJobs()
-{
-    QVector<vx_JobPageRow> rows;
-    for (const char* name : {"Job 1", "Job 2"}) {
-        vx_JobPageRow r;
-        r.enabled = true;
-        r.jobName = name;
-        r.targetsCount = "1";
-        r.calculationSet = "Standard";
-        r.currentTargetIndex = "0";
-        r.cameraModel = "Camera";
-        r.reference = "Ref";
-        r.isC1InsteadOfDCP = "false";
-        rows << r;
-    }
-    return rows;
-}
-
 TEST(QmlOverviewAfterIntro, FirstJobBecomesCurrentOnlyWhenNoneIs)
 {
     QmlWindow w(true);
-    w.allEnabledJobsModel.setRows(twoJobs());
+    w.allEnabledJobsModel.setRows(jobRows({"Job 1", "Job 2"}, 1));
     // the cards arrive while the introduction is shown
     QQuickItem* carousel = w.item("jobCarousel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->property("count").toInt() == 2; }, kVxWaitMs));
