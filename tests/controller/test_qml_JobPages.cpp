@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -261,6 +262,40 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     }));
     EXPECT_EQ(badge->property("text").toString(), "3");
     EXPECT_EQ(render->property("ticon").toString(), "image://targets/Job%201.0");
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
+TEST(QmlJobPages, StripKeepsItsPlaceWhenTheListIsMadeAnew)
+{
+    QmlWindow w(false);
+    overview(w, 8);
+    QQuickItem* strip = w.item("jobsNavigation");
+    ASSERT_NE(strip, nullptr);
+    // the sixth job current: the last four are shown
+    w.allEnabledJobs.insert("currentIndex", 5);
+    emit w.controller.currentJobIndexChanged();
+    EXPECT_TRUE(shown([&] { return strip->property("startIndex").toInt() == 4; }));
+    auto dotX = [&](int i) {
+        QQuickItem* dot = w.item(QString("navDot%1").arg(i));
+        return dot && dot->parentItem()->isVisible() ? dot->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    // the slide has ended when the dots stand where they stood a frame before
+    double at = -2;
+    EXPECT_TRUE(shown([&] {
+        const double x = dotX(4);
+        w.nextFrame();
+        return std::exchange(at, x) == x && x >= 0;
+    }));
+    const double first = dotX(4);
+    // another job in the place of the last: the list is made anew, the strip stays where it was
+    QStringList renamed = names(8);
+    renamed.last() = "Job 9";
+    w.allEnabledJobsModel.setRows(jobRows(renamed));
+    EXPECT_TRUE(w.nextFrame());
+    EXPECT_TRUE(shown([&] { return dotX(4) == first; }));
+    EXPECT_EQ(dotX(4), first);
+    for (int i = 5; i <= 7; ++i) EXPECT_GT(dotX(i), dotX(i - 1)) << i;
+    EXPECT_EQ(dotX(3), -1.0);
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 

@@ -36,13 +36,17 @@ Item {
     // Not clipped: the hover preview stands above the strip, over the job card's picture. The
     // items outside the four shown are hidden. Only the jobs near the shown ones have items (a
     // studio keeps thousands of jobs); the view slides to the first shown one.
-    function place() { strip.contentX = root.startIndex * root.itemWidth }
-    onStartIndexChanged: place()
-    onItemWidthChanged: place()
+    function place(animated) {
+        slide.enabled = animated
+        strip.contentX = root.startIndex * root.itemWidth
+        slide.enabled = true
+    }
+    onStartIndexChanged: place(true)
+    onItemWidthChanged: place(false)
     Connections {
         target: root.jobsModel
-        // a list made anew puts the view back at its start
-        function onModelReset() { root.place() }
+        // a list made anew puts the view back at its start, after this call
+        function onModelReset() { Qt.callLater(root.place, false) }
     }
 
     ListView {
@@ -57,7 +61,7 @@ Item {
         highlightFollowsCurrentItem: false
         // the four before and after the shown ones stay made, for the slide to them
         cacheBuffer: Math.max(0, root.maxshow * root.itemWidth)
-        Behavior on contentX { NumberAnimation { duration: 300 } }
+        Behavior on contentX { id: slide; NumberAnimation { duration: 300 } }
         model: root.jobsModel
         delegate: JobsNavigationItem {
             superItem: root
