@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include "vx_JobListModel.h"
+
 class CppImageWidget;
 class CppZoomedArea;
 class QQmlApplicationEngine;
@@ -69,8 +71,12 @@ public:
     // "afterSave") is ignored until control returns to the event loop.
     void armAfterSaveGuard();
 
-    // The QML job-list document of every job, or of the enabled ones only.
+    // The job-list document of every job, or of the enabled ones only: one element per job with
+    // the texts of the pages' rows (vx_Job::makeUIXMLString).
     QString parseJobs(bool onlyEnabled);
+    // The rows of the pages' job lists made anew from the job list (the "model" keys of
+    // "allJobs" and "allEnabledJobs").
+    void publishJobLists();
     // Stores the names of the disabled jobs: from the job files' initially-disabled marks
     // (takeFileFlags), else from the jobs' enabled flags.
     void saveDisabledJobsList(bool takeFileFlags);
@@ -116,6 +122,9 @@ public:
     QQmlPropertyMap m_allProfiles;
     QQmlPropertyMap m_qaPatchInfo;
     QQmlPropertyMap m_qaColorPicker;
+    // The list models of "allJobs" and "allEnabledJobs".
+    vx_JobListModel m_allJobsModel;
+    vx_JobListModel m_allEnabledJobsModel;
 
 signals:
     void sortingJobsChanged();

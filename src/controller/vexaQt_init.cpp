@@ -78,8 +78,7 @@ void vexaQt::init(const QString& programPath)
     // makes its job current once it sees none.
     m_allJobs.clear(QStringLiteral("currentIndex"));
     m_allEnabledJobs.clear(QStringLiteral("currentIndex"));
-    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
-    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    publishJobLists();
     m_allSets.insert(QStringLiteral("list"), parseSets());
     parseAvailableTargets();
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());

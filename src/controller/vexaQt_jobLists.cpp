@@ -1,4 +1,5 @@
-// The job lists for QML: every job ("allJobs") and the enabled ones ("allEnabledJobs"), the stored
+// The job lists for QML: every job ("allJobs") and the enabled ones ("allEnabledJobs"), each a
+// list model under the key "model" (and as a document, parseJobs), the stored
 // disabled list, and the two orders of the job list (most recently used, and the user's own).
 // Lists are stored as names joined by "|"; saving a job refuses that character in its name.
 
@@ -6,6 +7,7 @@
 #include "vx_ControllerLog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QtDebug>
 
 #include "vx_Job.h"
@@ -27,10 +29,27 @@ QString vexaQt::parseJobs(bool onlyEnabled)
     return xml + QStringLiteral("</jobs>\n");
 }
 
+void vexaQt::publishJobLists()
+{
+    QVector<vx_JobPageRow> all, enabled;
+    const int n = m_jobList ? m_jobList->size() : 0;
+    all.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
+        if (!job) continue;
+        all.append(job->pageRow());
+        if (job->mEnabled) enabled.append(all.constLast());
+    }
+    // the maps hand the pages the models themselves; the rows change, the models stay
+    m_allJobs.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(&m_allJobsModel));
+    m_allEnabledJobs.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(&m_allEnabledJobsModel));
+    m_allJobsModel.setRows(std::move(all));
+    m_allEnabledJobsModel.setRows(std::move(enabled));
+}
+
 void vexaQt::refreshJobs4UI()
 {
-    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
-    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    publishJobLists();
     setCurrentJobToUI();
 }
 
@@ -78,18 +97,24 @@ QStringList vexaQt::buildDefaultSortList()
 
 bool vexaQt::checkSortedListIntegrity(QStringList& list)
 {
+    // sets, not searches of the lists: a studio keeps thousands of jobs
+    const QStringList jobNames = buildDefaultSortList();
+    const QSet<QString> known(jobNames.cbegin(), jobNames.cend());
+    QSet<QString> taken;
     QStringList result;
     bool changed = false;
-    int index, enabledIndex;
     for (const QString& name : qAsConst(list)) {
-        if (findJob(name, index, enabledIndex) && !result.contains(name))
+        if (known.contains(name) && !taken.contains(name)) {
             result << name;
-        else
+            taken.insert(name);
+        } else {
             changed = true;
+        }
     }
-    for (const QString& name : buildDefaultSortList()) {
-        if (!result.contains(name)) {
+    for (const QString& name : jobNames) {
+        if (!taken.contains(name)) {
             result << name;
+            taken.insert(name);
             changed = true;
         }
     }

@@ -132,8 +132,7 @@ void vexaQt::publishTargetSelection()
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(0));
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
-    m_allJobs.insert(QStringLiteral("xml"), parseJobs(false));
-    m_allEnabledJobs.insert(QStringLiteral("xml"), parseJobs(true));
+    publishJobLists();
     emit targetSelectionCompleted();
 }
 

@@ -13,6 +13,7 @@
 #include "qmrk_BezierLut.h"
 #include "qmrk_Spline1.h"
 #include "vx_JobIF.h"
+#include "vx_JobPageRow.h"
 #include "vx_jobExpertSettings.h"
 #include "vx_jobInfo.h"
 #include "vx_jobTargets.h"
@@ -65,6 +66,8 @@ public:
     QPixmap targetImage(int index) const override;
     void readFromXML(const QString& path) override;
     QString makeUIXMLString() override;
+    // The job's entry in the job lists of the pages: the fields of its element in the document above.
+    vx_JobPageRow pageRow() const;
     QString makeExportXMLString() override;
     void setIlluminantSpectrum(const csSpectrum* spectrum) override;
     const csSpectrum* illuminantSpectrum() const override { return mIlluminantSpectrum; }

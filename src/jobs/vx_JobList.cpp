@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QVector>
 
 vx_JobListIF* vx_JobListIF::create(const QString& jobsDirPath, const QString& filmCurvesDirPath,
                                    const QString& tempDirPath)
@@ -109,24 +111,31 @@ void vx_JobList::addJob(const QString& profileName, const QString& chartImageFil
 
 void vx_JobList::sortJobList(const QStringList& names)
 {
-    QList<vx_JobIF*> unplaced = mJobs;
+    // The positions of the jobs not placed yet, by name, in list order: a name takes the first of
+    // them, so a repeated name cannot place a job twice (the list would then delete it twice).
+    // One look-up per name, as a studio keeps thousands of jobs.
+    QHash<QString, QList<int>> unplaced;
+    for (int i = 0; i < mJobs.size(); ++i)
+        unplaced[mJobs[i]->humanReadableJobName()].append(i);
+    QVector<bool> placed(mJobs.size(), false);
     QList<vx_JobIF*> sorted;
+    sorted.reserve(mJobs.size());
     for (const QString& name : names) {
-        // Only jobs not placed yet are looked at, so a repeated name cannot place a job twice
-        // (the list would then delete it twice).
-        auto found = std::find_if(unplaced.begin(), unplaced.end(),
-                                  [&](const vx_JobIF* job) { return job->humanReadableJobName() == name; });
-        if (found == unplaced.end()) {
+        auto found = unplaced.find(name);
+        if (found == unplaced.end() || found->isEmpty()) {
             qCDebug(vxJobs).noquote() << "sortJobList: did not find job named:" << name;
             continue;
         }
-        sorted.append(*found);
-        unplaced.erase(found);
+        const int i = found->takeFirst();
+        placed[i] = true;
+        sorted.append(mJobs[i]);
     }
-    for (vx_JobIF* job : unplaced) {
+    for (int i = 0; i < mJobs.size(); ++i) {
+        if (placed[i])
+            continue;
         qCDebug(vxJobs).noquote() << "sortJobList: job not sorted, added at the end of the list:"
-                           << job->humanReadableJobName();
-        sorted.append(job);
+                           << mJobs[i]->humanReadableJobName();
+        sorted.append(mJobs[i]);
     }
     mJobs = sorted;
 }

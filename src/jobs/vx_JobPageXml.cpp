@@ -6,11 +6,16 @@
 #include "vx_targetInfo.h"
 #include "xmlhelper.h"
 
+namespace {
+// The name of the job's expert set as the pages show it.
+QString shownSetName(const QString& name) { return name.isEmpty() ? vx_Job::tr("Unnamed") : name; }
+} // namespace
+
 QString vx_Job::makeUIXMLString()
 {
     QString xml = mEnabled ? QStringLiteral("<job enabled='true'>\n") : QStringLiteral("<job>\n");
     if (!mTargets.mTargetInfos.isEmpty()) {
-        const QString set = mExpertSetName.isEmpty() ? tr("Unnamed") : mExpertSetName;
+        const QString set = shownSetName(mExpertSetName);
         xml += QStringLiteral("<jobName>") + vx_xmlText(mHumanReadableJobName) + QStringLiteral("</jobName>\n");
         xml += QStringLiteral("<targetsCount>") + QString::number(mTargets.mTargetInfos.size())
             + QStringLiteral("</targetsCount>\n");
@@ -30,6 +35,28 @@ QString vx_Job::makeUIXMLString()
     }
     xml += QStringLiteral("</job>\n");
     return xml;
+}
+
+vx_JobPageRow vx_Job::pageRow() const
+{
+    vx_JobPageRow row;
+    row.enabled = mEnabled;
+    if (mTargets.mTargetInfos.isEmpty())
+        return row;
+    row.jobName = mHumanReadableJobName;
+    row.targetsCount = QString::number(mTargets.mTargetInfos.size());
+    row.calculationSet = shownSetName(mExpertSetName);
+    row.currentTargetIndex = QString::number(mCurrentTarget);
+    row.isC1InsteadOfDCP = mIsC1InsteadOfDCP ? QStringLiteral("true") : QStringLiteral("false");
+    if (const vx_targetInfo* t = currentTargetInfo()) {
+        row.cameraModel = t->mModel;
+        row.profileType = QStringLiteral("ICC");
+        row.reference = t->mReferenceName;
+        row.qcSet = QStringLiteral("Unknown");
+        row.targetIcon = t->uiIcon();
+        row.targetTint = t->uiTint(mExpertSettings.illuminantCameraVal() == 1);
+    }
+    return row;
 }
 
 QString vx_Job::makeUIXMLString4CurrentTargetShots(int currentShot) const

@@ -292,7 +292,7 @@ QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index
     const QString referenceFolder = !fileUrls || mReferenceFilePath.isEmpty()
         ? getReferenceFileUrl(true)
         : fileUrl(QFileInfo(mReferenceFilePath).absolutePath());
-    const QString icon = fileUrls ? fileUrl(targetImageFilePath(true)) : applicationDirPath4QML() + mTargetFullResFilePath;
+    const QString icon = fileUrls ? fileUrl(targetImageFilePath(true)) : uiIcon();
     QString xml;
     if (withElement) {
         if (current)
@@ -302,7 +302,7 @@ QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index
         else
             xml += QStringLiteral("<target>\n");
     }
-    const QString tintText = !tint ? QString() : mIsClone ? QStringLiteral("yellow") : QStringLiteral("blue");
+    const QString tintText = uiTint(tint);
     xml += QStringLiteral("    <name>") + vx_xmlText(mName) + QStringLiteral("</name>\n");
     xml += QStringLiteral("    <index>") + QString::number(index) + QStringLiteral("</index>\n");
     xml += QStringLiteral("    <isClone>") + boolText(mIsClone) + QStringLiteral("</isClone>\n");
@@ -323,9 +323,16 @@ QString vx_targetInfo::makeUIXMLString(bool withElement, bool current, int index
     return xml;
 }
 
+QString vx_targetInfo::uiIcon() const { return applicationDirPath4QML() + mTargetFullResFilePath; }
+
+QString vx_targetInfo::uiTint(bool tint) const
+{
+    return !tint ? QString() : mIsClone ? QStringLiteral("yellow") : QStringLiteral("blue");
+}
+
 QString vx_targetInfo::makeUIXMLString4Shots(int currentShot) const
 {
-    const QString icon = vx_xmlText(applicationDirPath4QML() + mTargetFullResFilePath);
+    const QString icon = vx_xmlText(uiIcon());
     QString xml = QStringLiteral("<shots>\n");
     for (int i = 0; i < mShots.size(); ++i) {
         xml += i == currentShot ? QStringLiteral("<shot current='true'>\n") : QStringLiteral("<shot>\n");

@@ -33,6 +33,9 @@ public:
     // folder and the picture as encoded file URLs, so that a path holding "#", "?" or "%" still
     // names its file.
     QString makeUIXMLString(bool withElement, bool current, int index, bool tint, bool fileUrls = false) const;
+    // The picture and the tint of those texts (without file URLs).
+    QString uiIcon() const;
+    QString uiTint(bool tint) const;
     // The "shots" text of the pages; currentShot counts from 0, the shown indexes from 1.
     QString makeUIXMLString4Shots(int currentShot) const;
 

@@ -42,6 +42,16 @@ inline QStringList checksums(const QString& folder)
     return list;
 }
 
+// The names of the jobs a job list of the pages ("allJobs" or "allEnabledJobs") shows, in order.
+inline QStringList listedJobs(const QQmlPropertyMap& map)
+{
+    const auto* model = qobject_cast<const vx_JobListModel*>(map.value(QStringLiteral("model")).value<QObject*>());
+    if (!model) return {QStringLiteral("<no model>")};
+    QStringList names;
+    for (const vx_JobPageRow& row : model->rows()) names << row.jobName;
+    return names;
+}
+
 class ControllerTest : public ::testing::Test
 {
 protected:

@@ -368,6 +368,8 @@ QmlWindow::QmlWindow(bool introEnabled)
     ctx->setContextProperty("vexaQt", &controller);
     ctx->setContextProperty("props", &props);
     ctx->setContextProperty("currentJob", &currentJob);
+    allJobs.insert("model", QVariant::fromValue<QObject*>(&allJobsModel));
+    allEnabledJobs.insert("model", QVariant::fromValue<QObject*>(&allEnabledJobsModel));
     ctx->setContextProperty("allJobs", &allJobs);
     ctx->setContextProperty("allEnabledJobs", &allEnabledJobs);
     ctx->setContextProperty("allTargets", &allTargets);

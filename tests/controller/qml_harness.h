@@ -20,6 +20,7 @@
 #include <ostream>
 
 #include "QuickItems.h"
+#include "vx_JobListModel.h"
 #include "vx_wait.h"
 
 // The file dialog a click on a page opened (Qt's own, not the desktop's), or null.
@@ -175,6 +176,27 @@ public slots:
     void startProfiling() { action = QStringLiteral("startProfiling"); }
 };
 
+// The rows of a job list as the controller publishes them; names of disabled jobs start with "-".
+inline QVector<vx_JobPageRow> jobRows(const QStringList& names, int targets = 3)
+{
+    QVector<vx_JobPageRow> rows;
+    for (QString name : names) {
+        vx_JobPageRow r;
+        r.enabled = !name.startsWith('-');
+        if (!r.enabled) name.remove(0, 1);
+        r.jobName = name;
+        r.targetsCount = QString::number(targets);
+        r.calculationSet = "Standard";
+        r.currentTargetIndex = "0";
+        r.cameraModel = "Camera " + name;
+        r.reference = "Ref";
+        r.targetIcon = "image://targets/" + QUrl::toPercentEncoding(name) + ".0";
+        r.isC1InsteadOfDCP = "false";
+        rows << r;
+    }
+    return rows;
+}
+
 // The loaded main window with the stand-in and the maps.
 class QmlWindow
 {
@@ -186,6 +208,8 @@ public:
     QQmlPropertyMap props;
     QQmlPropertyMap currentJob;
     QQmlPropertyMap allJobs, allEnabledJobs, allTargets, allSets, allProfiles, qaPatchInfo, qaColorPicker;
+    // the job lists' models, the "model" keys of "allJobs" and "allEnabledJobs"
+    vx_JobListModel allJobsModel, allEnabledJobsModel;
     // one engine for all windows of the run, so that each QML file is compiled once
     QQmlEngine* engine = nullptr;
     QQuickWindow* window = nullptr;

@@ -123,7 +123,7 @@ TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
     vexaQt& c = start();
     EXPECT_TRUE(log.has("cannot create the jobs folder"));
     EXPECT_EQ(c.jobList()->size(), 0);
-    EXPECT_EQ(c.m_allJobs.value("xml").toString(), "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n</jobs>\n");
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList());
     // Said once, with the folder and the reason, in the log and to the first page.
     EXPECT_EQ(log.lines().filter("cannot create the jobs folder").size(), 1) << log.text().toStdString();
     EXPECT_TRUE(log.has("Not a directory")) << log.text().toStdString();
@@ -184,17 +184,17 @@ TEST_F(ControllerTest, FirstStartStoresTheInitiallyDisabledJobs)
     QFile file(conf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << conf.toStdString();
     EXPECT_TRUE(file.readAll().contains("disabledJobsList=A|C\n")) << conf.toStdString();
-    EXPECT_TRUE(c.m_allJobs.value("xml").toString().contains("<jobName>A</jobName>"));
-    EXPECT_FALSE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
-    EXPECT_TRUE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
+    EXPECT_TRUE(listedJobs(c.m_allJobs).contains("A"));
+    EXPECT_FALSE(listedJobs(c.m_allEnabledJobs).contains("A"));
+    EXPECT_TRUE(listedJobs(c.m_allEnabledJobs).contains("B"));
     c.releaseJobs();
 
     // A later start keeps the stored list, whatever the files say.
     vx_Settings::instance()->setDisabledJobsList("B");
     vexaQt& again = start();
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
-    EXPECT_FALSE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>B</jobName>"));
-    EXPECT_TRUE(again.m_allEnabledJobs.value("xml").toString().contains("<jobName>A</jobName>"));
+    EXPECT_FALSE(listedJobs(again.m_allEnabledJobs).contains("B"));
+    EXPECT_TRUE(listedJobs(again.m_allEnabledJobs).contains("A"));
 }
 
 TEST_F(ControllerTest, PublishedAnswersOfTheController)

@@ -3,7 +3,10 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -32,8 +35,8 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
     const QString empty = "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n</jobs>\n";
     EXPECT_EQ(c.parseJobs(false), empty);
     EXPECT_EQ(c.parseJobs(true), empty);
-    EXPECT_EQ(c.m_allJobs.value("xml").toString(), empty);
-    EXPECT_EQ(c.m_allEnabledJobs.value("xml").toString(), empty);
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList());
+    EXPECT_EQ(listedJobs(c.m_allEnabledJobs), QStringList());
     c.releaseJobs();
 
     vexaQt& d = startWithJobs({"A", "B"});
@@ -49,13 +52,130 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
     EXPECT_TRUE(b->makeUIXMLString().startsWith("<job enabled='true'>\n"));
 }
 
+// The rows of a list model, each the values of its roles by role name.
+QList<QVariantMap> rowsByRole(const QAbstractItemModel* list)
+{
+    QList<QVariantMap> rows;
+    const QHash<int, QByteArray> roles = list->roleNames();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        QVariantMap row;
+        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
+        rows << row;
+    }
+    return rows;
+}
+
+// The job-list document read as the pages once read it: Qt's XmlListModel with the pages' own
+// queries and roles, the values of each row by role name.
+QList<QVariantMap> readAsPagesDid(QQmlEngine& engine, const QString& document)
+{
+    QQmlComponent component(&engine);
+    component.setData(R"qml(import QtQuick 2.5
+import QtQuick.XmlListModel 2.0
+XmlListModel {
+    query: "/jobs/job"
+    XmlRole { name: "jobname"; query: "jobName/string()" }
+    XmlRole { name: "_isC1InsteadOfDCP"; query: "isC1InsteadOfDCP/string()" }
+    XmlRole { name: "_isEnabled"; query: "boolean(@enabled)" }
+    XmlRole { name: "cameraModel"; query: "model/string()" }
+    XmlRole { name: "reference"; query: "referenceName/string()" }
+    XmlRole { name: "profileType"; query: "profileType/string()" }
+    XmlRole { name: "calculationSet"; query: "calculationSet/string()" }
+    XmlRole { name: "qcSet"; query: "qcSet/string()" }
+    XmlRole { name: "targetIcon"; query: "targetIcon/string()" }
+    XmlRole { name: "targetTint"; query: "targetTint/string()" }
+    XmlRole { name: "_targetsCount"; query: "targetsCount/string()" }
+    XmlRole { name: "_currentTargetIndex"; query: "currentTargetIndex/string()" }
+})qml",
+                      QUrl());
+    std::unique_ptr<QObject> model(component.create());
+    auto* list = qobject_cast<QAbstractItemModel*>(model.get());
+    if (!list) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return {};
+    }
+    model->setProperty("xml", document);
+    // the model reads the document on a thread of its own; status 1 is "Ready"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->property("status").toInt() == 1; }, 30000));
+    return rowsByRole(list);
+}
+
+// The rows of a job-list model by role name.
+QList<QVariantMap> rowsOf(const QQmlPropertyMap& map)
+{
+    auto* list = qobject_cast<QAbstractItemModel*>(map.value("model").value<QObject*>());
+    if (!list) return {};
+    return rowsByRole(list);
+}
+
+// Reaches the parts of a job the pages' lists show that only the job itself and the controller set.
+struct JobParts : vx_Job
+{
+    static int& currentTarget(vx_Job* job) { return job->*(&JobParts::mCurrentTarget); }
+    static bool& isC1(vx_Job* job) { return job->*(&JobParts::mIsC1InsteadOfDCP); }
+    static vx_jobExpertSettings& expert(vx_Job* job) { return job->*(&JobParts::mExpertSettings); }
+};
+
+TEST_F(JobListsTest, PagesGetTheJobsAndTextsTheDocumentGave)
+{
+    // five jobs: plain, disabled, a Capture One job of a named set, one whose current target is a
+    // clone under the camera's illuminant (tinted), and one without targets (an empty entry)
+    vexaQt& c = startWithJobs({"Plain", "Off", "C1 & Co", "Clone <2>", "Empty"});
+    int index, enabled;
+    auto job = [&](const char* name) { return qobject_cast<vx_Job*>(c.findJob(name, index, enabled)); };
+    ASSERT_TRUE(job("Plain") && job("Off") && job("C1 & Co") && job("Clone <2>") && job("Empty"));
+    JobParts::isC1(job("C1 & Co")) = true;
+    job("C1 & Co")->mExpertSetName = "Studio";
+    vx_Job* clone = job("Clone <2>");
+    auto* second = new vx_targetInfo();
+    second->mName = "T";
+    second->mModel = "Second";
+    second->mReferenceName = "Ref \"B\"";
+    second->mIsClone = true;
+    clone->mTargets.mTargetInfos.append(second);
+    JobParts::currentTarget(clone) = 1;
+    JobParts::expert(clone).valueChanged("cameraIlluminant", "D65 + Std. Illuminant A", false);
+    ASSERT_EQ(JobParts::expert(clone).illuminantCameraVal(), 1);
+    qDeleteAll(job("Empty")->mTargets.mTargetInfos);
+    job("Empty")->mTargets.mTargetInfos.clear();
+    c.jobDisabled("Off");
+
+    QQmlEngine engine;
+    for (bool onlyEnabled : {false, true}) {
+        const QList<QVariantMap> before = readAsPagesDid(engine, c.parseJobs(onlyEnabled));
+        const QList<QVariantMap> now = rowsOf(onlyEnabled ? c.m_allEnabledJobs : c.m_allJobs);
+        ASSERT_EQ(before.size(), onlyEnabled ? 4 : 5);
+        ASSERT_EQ(now.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(now[i].keys(), before[i].keys());
+            for (const QString& role : before[i].keys()) {
+                // the document's empty entries and the model's both read as "" on the pages
+                const QVariant want = before[i].value(role), got = now[i].value(role);
+                EXPECT_EQ(got.toString(), want.toString()) << onlyEnabled << " row " << i << " " << role.toStdString();
+                EXPECT_EQ(got.userType() == QMetaType::Bool, want.userType() == QMetaType::Bool) << role.toStdString();
+            }
+        }
+    }
+    // the fixture shows what it was made for
+    QVariantMap tinted;
+    for (const QVariantMap& row : rowsOf(c.m_allJobs))
+        if (row.value("jobname") == "Clone <2>") tinted = row;
+    EXPECT_EQ(tinted.value("targetTint").toString(), "yellow");
+    EXPECT_EQ(tinted.value("cameraModel").toString(), "Second");
+}
+
 TEST_F(JobListsTest, NamesWithMarkupStayOneJobEach)
 {
     vexaQt& c = startWithJobs({"R&D", "a<b", "\"q\" 'x'>"});
-    EXPECT_EQ(xmllintCount(c.m_allJobs.value("xml").toString()), "3");
-    EXPECT_EQ(xmllintCount(c.m_allEnabledJobs.value("xml").toString()), "3");
+    const QStringList all = {"\"q\" 'x'>", "R&D", "a<b"};
+    EXPECT_EQ(xmllintCount(c.parseJobs(false)), "3");
+    EXPECT_EQ(xmllintCount(c.parseJobs(true)), "3");
+    EXPECT_EQ(listedJobs(c.m_allJobs), all);
+    EXPECT_EQ(listedJobs(c.m_allEnabledJobs), all);
     c.jobDisabled("a<b");
-    EXPECT_EQ(xmllintCount(c.m_allEnabledJobs.value("xml").toString()), "2");
+    EXPECT_EQ(xmllintCount(c.parseJobs(true)), "2");
+    EXPECT_EQ(listedJobs(c.m_allJobs), all);
+    EXPECT_EQ(listedJobs(c.m_allEnabledJobs), QStringList({"\"q\" 'x'>", "R&D"}));
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "a<b");
 }
 
@@ -179,9 +299,7 @@ TEST_F(JobListsTest, ListsAreReappliedFromTheStoreAtStart)
     vexaQt& c = startWithJobs({"A", "B", "C"});
     EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
     EXPECT_FALSE(c.isSortingJobsAuto());
-    const QString enabled = c.m_allEnabledJobs.value("xml").toString();
-    EXPECT_TRUE(enabled.contains("<jobName>A</jobName>"));
-    EXPECT_FALSE(enabled.contains("<jobName>B</jobName>"));
+    EXPECT_EQ(listedJobs(c.m_allEnabledJobs), QStringList({"C", "A"}));
     c.loadAndApplySortedJobsList(true);
     EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
 }

@@ -83,7 +83,7 @@ TEST_F(ControllerTest, FirstStartInstallsTheSampleJob)
     EXPECT_FALSE(log.has("Sample job not installed"));
     EXPECT_TRUE(vx_Settings::instance()->containsDisabledJobsList());
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "");
-    EXPECT_TRUE(c.m_allEnabledJobs.value("xml").toString().contains("<jobName>Sample</jobName>"));
+    EXPECT_TRUE(listedJobs(c.m_allEnabledJobs).contains("Sample"));
     for (const char* file : {"Targets/Sample 4x6.xml", "Targets/Sample 4x6 D50.txt", "Targets/Sample 4x6.png",
                              "Samples/Sample 4x6 shot.tif", "Samples/Sample 4x6 shot.txt"})
         EXPECT_TRUE(QFileInfo(templatesDir() + "/" + file).isFile()) << file;

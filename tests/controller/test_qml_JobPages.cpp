@@ -20,25 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
-
-// A job-list document as the controller publishes it; names of disabled jobs start with "-".
-QString jobsXml(const QStringList& names, int targets = 3)
-{
-    QString xml = "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n";
-    for (QString name : names) {
-        const bool enabled = !name.startsWith('-');
-        if (!enabled) name.remove(0, 1);
-        xml += enabled ? "<job enabled='true'>" : "<job>";
-        xml += "<jobName>" + name + "</jobName><targetsCount>" + QString::number(targets) +
-               "</targetsCount><calculationSet>Standard</calculationSet><currentTargetIndex>0</currentTargetIndex>"
-               "<model>Camera " + name + "</model><referenceName>Ref</referenceName>"
-               "<targetIcon>image://targets/" + QUrl::toPercentEncoding(name) + ".0</targetIcon><targetTint></targetTint>"
-               "<isC1InsteadOfDCP>false</isC1InsteadOfDCP></job>\n";
-    }
-    return xml + "</jobs>\n";
-}
 
 QStringList names(int n)
 {
@@ -47,9 +31,8 @@ QStringList names(int n)
     return out;
 }
 
-// Waits until the page shows what the expectations after it check: bindings, animations (the
-// carousel's 500 ms, a card's fly-in) and the list models' threads take their time, the more so
-// on a loaded machine.
+// Waits until the page shows what the expectations after it check: bindings and animations (the
+// carousel's 500 ms, a card's fly-in) take their time, the more so on a loaded machine.
 bool shown(const std::function<bool()>& done) { return QTest::qWaitFor(done, kVxWaitMs); }
 
 // Whether an item lies wholly inside a view's visible part (a card of the carousel in view).
@@ -60,8 +43,7 @@ bool inView(QQuickItem* view, QQuickItem* item)
     return v.adjusted(-1, -1, 1, 1).contains(i);
 }
 
-// Waits until a list shows that many entries: the list models read a new job document on a
-// thread of their own, which a loaded machine can hold up for seconds.
+// Waits until a list shows that many entries.
 void reread(QmlWindow& w, const char* list, int count)
 {
     QQuickItem* view = w.item(list);
@@ -73,7 +55,7 @@ void reread(QmlWindow& w, const char* list, int count)
 
 QmlWindow& overview(QmlWindow& w, int jobs, int current = 0, int targets = 3)
 {
-    w.allEnabledJobs.insert("xml", jobsXml(names(jobs), targets));
+    w.allEnabledJobsModel.setRows(jobRows(names(jobs), targets));
     w.allEnabledJobs.insert("currentIndex", current);
     w.currentJob.insert("name", QString("Job %1").arg(current + 1));
     w.eval("Script.goFrontPage(false)");
@@ -283,19 +265,53 @@ TEST(QmlJobPages, BadgeCountsDownAsTheNextTargetFliesIn)
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
+TEST(QmlJobPages, StripKeepsItsPlaceWhenTheListIsMadeAnew)
+{
+    QmlWindow w(false);
+    overview(w, 8);
+    QQuickItem* strip = w.item("jobsNavigation");
+    ASSERT_NE(strip, nullptr);
+    // the sixth job current: the last four are shown
+    w.allEnabledJobs.insert("currentIndex", 5);
+    emit w.controller.currentJobIndexChanged();
+    EXPECT_TRUE(shown([&] { return strip->property("startIndex").toInt() == 4; }));
+    auto dotX = [&](int i) {
+        QQuickItem* dot = w.item(QString("navDot%1").arg(i));
+        return dot && dot->parentItem()->isVisible() ? dot->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    // the slide has ended when the dots stand where they stood a frame before
+    double at = -2;
+    EXPECT_TRUE(shown([&] {
+        const double x = dotX(4);
+        w.nextFrame();
+        return std::exchange(at, x) == x && x >= 0;
+    }));
+    const double first = dotX(4);
+    // another job in the place of the last: the list is made anew, the strip stays where it was
+    QStringList renamed = names(8);
+    renamed.last() = "Job 9";
+    w.allEnabledJobsModel.setRows(jobRows(renamed));
+    EXPECT_TRUE(w.nextFrame());
+    EXPECT_TRUE(shown([&] { return dotX(4) == first; }));
+    EXPECT_EQ(dotX(4), first);
+    for (int i = 5; i <= 7; ++i) EXPECT_GT(dotX(i), dotX(i - 1)) << i;
+    EXPECT_EQ(dotX(3), -1.0);
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
 TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
 {
     QmlWindow w(false);
     overview(w, 3);
     EXPECT_NE(w.item("jobCard_Job 2"), nullptr);
     // the controller republishes the enabled jobs without it
-    w.allEnabledJobs.insert("xml", jobsXml({"Job 1", "Job 3"}));
+    w.allEnabledJobsModel.setRows(jobRows({"Job 1", "Job 3"}));
     reread(w, "jobCarousel", 2);
     EXPECT_EQ(w.item("jobCard_Job 2"), nullptr);
     EXPECT_EQ(w.item("jobCarousel")->property("count").toInt(), 2);
 
     // an element without the enabled mark takes no room
-    w.allEnabledJobs.insert("xml", jobsXml({"Job 1", "-Job 2", "Job 3"}));
+    w.allEnabledJobsModel.setRows(jobRows({"Job 1", "-Job 2", "Job 3"}));
     reread(w, "jobCarousel", 3);
     QQuickItem* hidden = w.item("jobCard_Job 2");
     ASSERT_NE(hidden, nullptr);
@@ -303,7 +319,6 @@ TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
     EXPECT_EQ(hidden->width(), 0);
 
     w.eval("Script.goJobsSlide()");
-    // the slide's list reads the jobs document on a thread of its own
     QQuickItem* row = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (row = w.item("jobRow_Job 2")) && w.item("jobRow_Job 3"); }, kVxWaitMs));
     ASSERT_NE(row, nullptr);
@@ -320,7 +335,7 @@ TEST(QmlJobPages, DisabledJobLeavesTheOverviewAndTheList)
 QmlWindow& management(QmlWindow& w, int jobs, bool sortingAuto)
 {
     w.controller.sortingAuto = sortingAuto;
-    w.allJobs.insert("xml", jobsXml(names(jobs)));
+    w.allJobsModel.setRows(jobRows(names(jobs)));
     w.allJobs.insert("currentIndex", 0);
     w.eval("Script.goManageJobs()");
     emit w.controller.sortingJobsChanged();
@@ -329,11 +344,13 @@ QmlWindow& management(QmlWindow& w, int jobs, bool sortingAuto)
     return w;
 }
 
-// Moves the mouse over a tile: its tool bar shows.
+// Moves the mouse over a tile: its tool bar shows, its tools in place.
 void hover(QmlWindow& w, QQuickItem* tile)
 {
     QTest::mouseMove(w.window, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 3)).toPoint());
     EXPECT_TRUE(shown([&] { return findItem(tile, "jobToolbar")->isVisible(); }));
+    // the bar lays its tools out when it is next drawn
+    EXPECT_TRUE(w.nextFrame());
 }
 
 TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)

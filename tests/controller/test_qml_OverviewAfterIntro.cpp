@@ -10,22 +10,10 @@
 
 namespace {
 
-QString twoJobs()
-{
-    QString xml = "<?xml version='1.0' encoding='UTF-8'?>\n<jobs>\n";
-    for (const char* name : {"Job 1", "Job 2"})
-        xml += QString("<job enabled='true'><jobName>%1</jobName><targetsCount>1</targetsCount>"
-                       "<calculationSet>Standard</calculationSet><currentTargetIndex>0</currentTargetIndex>"
-                       "<model>Camera</model><referenceName>Ref</referenceName><targetIcon></targetIcon>"
-                       "<targetTint></targetTint><isC1InsteadOfDCP>false</isC1InsteadOfDCP></job>\n")
-                   .arg(name);
-    return xml + "</jobs>\n";
-}
-
 TEST(QmlOverviewAfterIntro, FirstJobBecomesCurrentOnlyWhenNoneIs)
 {
     QmlWindow w(true);
-    w.allEnabledJobs.insert("xml", twoJobs());
+    w.allEnabledJobsModel.setRows(jobRows({"Job 1", "Job 2"}, 1));
     // the cards arrive while the introduction is shown
     QQuickItem* carousel = w.item("jobCarousel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->property("count").toInt() == 2; }, kVxWaitMs));

@@ -16,7 +16,7 @@ PageBase {
             console.log("undefined job index, setting to zero")
             // No job is current yet (the introduction came first): the first card's job becomes
             // current, as it does when the cards arrive while the page is shown.
-            if (jobsModel.count > 0) vexaQt.setCurrentEnabledJobByIndex(0, "FrontPage", false)
+            if (jobsModel && jobsModel.count > 0) vexaQt.setCurrentEnabledJobByIndex(0, "FrontPage", false)
             return
         }
         carousel.currentIndex = allEnabledJobs.currentIndex
@@ -26,10 +26,8 @@ PageBase {
     // a click in the strip
     function selectJob(index) { carousel.currentIndex = index }
 
-    JobsModel {
-        id: jobsModel
-        xml: allEnabledJobs.xml === undefined ? "" : allEnabledJobs.xml
-    }
+    // the enabled jobs (null until the controller publishes them)
+    readonly property var jobsModel: allEnabledJobs.model === undefined ? null : allEnabledJobs.model
 
     // The carousel fills the page, up to the tool bar and down under the strip (which lies over
     // it), so that the cards' pictures have room above them and their shadows fade out below them
@@ -74,7 +72,7 @@ PageBase {
     JobsNavigation {
         id: navigation
         superItem: root
-        jobsModel: jobsModel
+        jobsModel: root.jobsModel
         anchors.bottom: parent.bottom
         width: parent.width
         height: props.u150 - Math.min(props.u40, mainRect.heightShortfall)

@@ -34,24 +34,44 @@ Item {
     }
 
     // Not clipped: the hover preview stands above the strip, over the job card's picture. The
-    // items outside the four shown are hidden.
+    // items outside the four shown are hidden. Only the jobs near the shown ones have items (a
+    // studio keeps thousands of jobs); the view slides to the first shown one.
+    function place(animated) {
+        slide.enabled = animated
+        strip.contentX = root.startIndex * root.itemWidth
+        slide.enabled = true
+    }
+    onStartIndexChanged: place(true)
+    onItemWidthChanged: place(false)
+    Connections {
+        target: root.jobsModel
+        // a list made anew puts the view back at its start, after this call
+        function onModelReset() { Qt.callLater(root.place, false) }
+    }
 
-    Row {
-        x: props.u100 + root.itemWidth - root.startIndex * root.itemWidth
+    ListView {
+        id: strip
+        x: props.u100 + root.itemWidth
         y: props.u30
-        Behavior on x { NumberAnimation { duration: 300 } }
-        Repeater {
-            model: root.jobsModel
-            JobsNavigationItem {
-                superItem: root
-                index: model.index
-                width: root.itemWidth
-                jobname: model.jobname
-                targetsCount: Math.max(1, parseInt(model._targetsCount))
-                selected: model.index === root.selectedIndex
-                visible: model.index >= root.startIndex && model.index < root.startIndex + root.maxshow
-                lastShown: model.index === root.startIndex + root.maxshow - 1 || model.index === root.count - 1
-            }
+        width: root.maxshow * root.itemWidth
+        height: props.u100
+        orientation: ListView.Horizontal
+        interactive: false
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        // the four before and after the shown ones stay made, for the slide to them
+        cacheBuffer: Math.max(0, root.maxshow * root.itemWidth)
+        Behavior on contentX { id: slide; NumberAnimation { duration: 300 } }
+        model: root.jobsModel
+        delegate: JobsNavigationItem {
+            superItem: root
+            index: model.index
+            width: root.itemWidth
+            jobname: model.jobname
+            targetsCount: Math.max(1, parseInt(model._targetsCount))
+            selected: model.index === root.selectedIndex
+            visible: model.index >= root.startIndex && model.index < root.startIndex + root.maxshow
+            lastShown: model.index === root.startIndex + root.maxshow - 1 || model.index === root.count - 1
         }
     }
 

@@ -5,10 +5,8 @@ PageBase {
     id: root
     objectName: "jobsSlide"
 
-    JobsModel {
-        id: jobsModel
-        xml: allEnabledJobs.xml === undefined ? "" : allEnabledJobs.xml
-    }
+    // the enabled jobs (null until the controller publishes them)
+    readonly property var jobsModel: allEnabledJobs.model === undefined ? null : allEnabledJobs.model
 
     ListView {
         id: list

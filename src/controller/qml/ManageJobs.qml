@@ -41,10 +41,8 @@ PageBase {
         function onSortingJobsChanged() { root.sortingAuto = vexaQt.isSortingJobsAuto() }
     }
 
-    JobsModel {
-        id: jobsModel
-        xml: allJobs.xml === undefined ? "" : allJobs.xml
-    }
+    // every job (null until the controller publishes them)
+    readonly property var jobsModel: allJobs.model === undefined ? null : allJobs.model
 
     DelegateModel {
         id: visualModel
