@@ -133,12 +133,40 @@ struct Page
         QQuickItem* own = findItem(page, name);
         return own ? own : findItem(window->contentItem(), name);
     }
+    // Clicks the middle of an item as a user would, with the item scrolled into its view first; a
+    // middle that lies outside the window or clipped away is a fault of the page. The test looks
+    // on once the window has drawn the answer.
     void click(QQuickItem* target) const
     {
         ASSERT_NE(target, nullptr);
+        scrollIntoView(target);
         const QPoint p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        ASSERT_TRUE(QRect(QPoint(0, 0), window->size()).contains(p))
+            << target->objectName().toStdString() << " lies outside the window";
+        for (QQuickItem* i = target; i; i = i->parentItem())
+            ASSERT_TRUE(!i->clip() || i->contains(i->mapFromScene(p)))
+                << target->objectName().toStdString() << " is clipped away by "
+                << (i->objectName().isEmpty() ? i->metaObject()->className() : qPrintable(i->objectName()));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
         QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame(window));
+    }
+    // Scrolls each list or grid around the item, innermost first, until the item lies in its view
+    // (a low window shows the parameter grid's rows in part).
+    void scrollIntoView(QQuickItem* target) const
+    {
+        for (QQuickItem* view = target->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable")) continue;
+            const double top = target->mapToItem(view, QPointF(0, 0)).y();
+            const double below = top + target->height() - view->height();
+            double move = below > 0 ? below : 0;
+            if (top - move < 0) move = top;
+            if (move == 0) continue;
+            const double originY = view->property("originY").toDouble();
+            const double last = originY + view->property("contentHeight").toDouble() - view->height();
+            const double contentY = view->property("contentY").toDouble();
+            view->setProperty("contentY", qBound(originY, contentY + move, qMax(originY, last)));
+        }
     }
     void type(const QString& text) const
     {
@@ -161,13 +189,23 @@ struct Page
         ASSERT_TRUE(waitUntil([&] { return combo("qualityControl") != nullptr; }));
     }
     QQuickItem* combo(const QString& name) const { return findItem(page, "expertCombo_" + name); }
+    // Opens a combo box's list and picks an entry. The list shows the entries the combo holds
+    // now: the entries of an older list (the set names before a set was deleted) go first.
+    void pick(QQuickItem* box, const QString& value) const
+    {
+        ASSERT_NE(box, nullptr);
+        click(findItem(box, "selectorArea"));
+        QQuickItem* popup = findItem(box, "popup");
+        ASSERT_TRUE(popup->isVisible()) << box->objectName().toStdString();
+        QMetaObject::invokeMethod(popup->property("view").value<QObject*>(), "forceLayout");
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        click(findItem(popup, "popupItem_" + value));
+    }
     // Chooses a value in a parameter's combo box; the grid is read anew from the controller's answer.
     void choose(const QString& name, const QString& value) const
     {
-        QQuickItem* box = combo(name);
-        ASSERT_NE(box, nullptr);
-        click(findItem(box, "comboBox"));
-        click(findItem(findItem(box, "popup"), "popupItem_" + value));
+        pick(combo(name), value);
         waitForGrid();
     }
     void answer(const QString& dialog, const QString& button) const
@@ -237,8 +275,7 @@ void checkSets(const Page& p)
     p.answer("alertGeneric", "ok");
 
     // choose the set, duplicate it, delete the copy
-    p.click(findItem(p.item("setCombo"), "selectorArea"));
-    p.click(findItem(findItem(p.item("setCombo"), "popup"), "popupItem_Studio"));
+    p.pick(p.item("setCombo"), "Studio");
     EXPECT_EQ(p.selectedSetName(), "Studio");
     p.waitForGrid();
     EXPECT_EQ(itemText(findItem(p.combo("profileTypeCamera"), "selectionText")), "Photography");
@@ -287,8 +324,7 @@ void checkSetChangedElsewhere(const Page& p)
     const QString studio = vx_Application::setsDirPath() + "/Studio.xml";
     for (const QString answer : {"cancel", "reload", "keepMine"}) {
         SCOPED_TRACE(answer.toStdString());
-        p.click(findItem(p.item("setCombo"), "selectorArea"));
-        p.click(findItem(findItem(p.item("setCombo"), "popup"), "popupItem_Studio"));
+        p.pick(p.item("setCombo"), "Studio");
         p.waitForGrid();
         p.choose("profileTypeCamera", "Grayscale");
         ASSERT_EQ(itemText(p.item("setField")), "Studio (*)");

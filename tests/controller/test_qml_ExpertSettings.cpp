@@ -516,6 +516,26 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     EXPECT_TRUE(QMetaObject::invokeMethod(findItem(empty, "popup"), "isEmpty"));
 }
 
+// A list picked from and opened again at once stays open: the pointer leaves the picked entry as
+// the list closes, and that leave must not close the list opened since.
+TEST_F(ExpertFixture, AListOpenedAgainStaysOpen)
+{
+    QQuickItem* comboItem = w.create("import QtQuick 2.5\nComboBoxLock { y: 200; belowLabel: true; dynamicDataProvider: 'A|B|C' }");
+    ASSERT_NE(comboItem, nullptr);
+    QQuickItem* popup = findItem(comboItem, "popup");
+    w.click(findItem(comboItem, "selectorArea"));
+    ASSERT_TRUE(popup->isVisible());
+    w.click(findItem(popup, "popupItem_B"));
+    EXPECT_FALSE(popup->isVisible());
+    w.click(findItem(comboItem, "selectorArea"));
+    ASSERT_TRUE(popup->isVisible());
+    QObject* closeTimer = popup->findChild<QObject*>("closeTimer");
+    ASSERT_NE(closeTimer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !closeTimer->property("running").toBool(); }));
+    EXPECT_TRUE(popup->isVisible());
+    delete comboItem;
+}
+
 // The custom information view: in the job editor only, its fields reach the controller and keep
 // what is typed; switched off it shows its marker.
 TEST_F(ExpertFixture, CustomInformationView)

@@ -57,7 +57,9 @@ Rectangle {
         closeTimer.stop()
         if (parentPopup) parentPopup.keepOpen()
     }
-    function leave() { if (!childOpen) closeTimer.restart() }
+    // The mouse has left the entries. A closed list is left alone: its entries are left as it
+    // closes, and the close would come after it had been opened again.
+    function leave() { if (visible && !childOpen) closeTimer.restart() }
 
     function itemClicked(index) {
         var wasSelected = list.get(index)._selected
@@ -91,6 +93,7 @@ Rectangle {
 
     Timer {
         id: closeTimer
+        objectName: "closeTimer"
         interval: 600
         onTriggered: popup.close()
     }
