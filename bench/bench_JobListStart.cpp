@@ -13,6 +13,7 @@
 // private folder of each job count, removed at the end. The argument 0 is a first start on an
 // empty home (the sample job alone).
 
+#include "BenchHome.h"
 #include "vexaQt.h"
 
 #include <QDir>
@@ -115,34 +116,27 @@ int runChild()
 
 // ---- the parent ----
 
-struct Sandbox
+struct Sandbox : BenchHome
 {
-    std::string root;
-    Sandbox()
+    Sandbox() : BenchHome("vexa5-joblist")
     {
-        std::string base = "/tmp";
-        if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-        std::string name = base + "/vexa5-joblist-XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        root = name;
-        for (const char* d : {"/home/.local/share", "/home/.config/Quellmarke", "/tmp"})
-            QDir().mkpath(QString::fromStdString(root + d));
+        QDir().mkpath(QString::fromStdString(root + "/home/.config/Quellmarke"));
         // the overview comes first, not the introduction
         std::ofstream(root + "/home/.config/Quellmarke/vexa5.conf") << "[General]\nshowIntro=false\n";
     }
-    ~Sandbox() { QDir(QString::fromStdString(root)).removeRecursively(); }
+    // this process's environment with the home's variables in place of its own
     std::vector<std::string> environment() const
     {
+        const auto home = variables();
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string s = *e;
             const std::string key = s.substr(0, s.find('='));
-            if (key != "HOME" && key != "XDG_DATA_HOME" && key != "XDG_CONFIG_HOME" && key != "TMPDIR") env.push_back(s);
+            bool ours = false;
+            for (const auto& v : home) ours = ours || key == v.first;
+            if (!ours) env.push_back(s);
         }
-        env.push_back("HOME=" + root + "/home");
-        env.push_back("XDG_DATA_HOME=" + root + "/home/.local/share");
-        env.push_back("XDG_CONFIG_HOME=" + root + "/home/.config");
-        env.push_back("TMPDIR=" + root + "/tmp");
+        for (const auto& v : home) env.push_back(v.first + "=" + v.second);
         return env;
     }
     // the folder of the sample job's file under the data home

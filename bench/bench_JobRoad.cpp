@@ -14,6 +14,7 @@
 // HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point at a private folder of this run, removed
 // at the end; the chart's files are made there once.
 
+#include "BenchHome.h"
 #include "Config.h"
 #include "CppImageWidget.h"
 #include "SampleChart.h"
@@ -68,25 +69,13 @@ public:
 };
 
 // A private folder for the homes and temporary files of the run.
-struct Sandbox
+struct Sandbox : BenchHome
 {
-    std::string root;
-    Sandbox()
+    Sandbox() : BenchHome("vexa5-bench")
     {
-        std::string base = "/tmp";
-        if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-        std::string name = base + "/vexa5-bench-XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        root = name;
-        for (const char* d : {"/home/.local/share", "/home/.config", "/tmp"})
-            QDir().mkpath(QString::fromStdString(root + d));
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+        setInProcess();
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    ~Sandbox() { QDir(QString::fromStdString(root)).removeRecursively(); }
 };
 
 struct World
