@@ -91,8 +91,42 @@ void keepLibrariesLoaded()
 } // namespace
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__)
+#include <execinfo.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// A test program that dies on a signal would leave only its last line of output behind (the
+// display wrapper's pipe loses the shell's word for it): say which signal, with the stack, then
+// die of it as before.
+void reportFatalSignal(int sig)
+{
+    char line[64];
+    const int n = snprintf(line, sizeof line, "\n*** the test program received signal %d; its stack:\n", sig);
+    if (n > 0) (void)!write(STDERR_FILENO, line, size_t(n));
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void reportFatalSignals()
+{
+    void* warm[1];
+    backtrace(warm, 1); // loads libgcc's unwinder now, not inside the handler
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, reportFatalSignal);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char** argv)
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    reportFatalSignals();
+#endif
     std::string base = "/tmp";
     if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
     std::string tmpl = base + "/vexa5-test-XXXXXX";

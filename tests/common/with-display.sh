@@ -30,6 +30,8 @@ run_once() {
   # (one stream: the program's errors stay in order with its output)
   DISPLAY=":$display" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  # the pipe hides the shell's own word for a program killed by a signal
+  if [ $rc -gt 128 ]; then echo "with-display.sh: $1 ended on signal $((rc - 128))" >&2; fi
   if [ $rc -ne 0 ] && grep -q "^Tracer caught signal" "$log" &&
      grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
      ! grep -q "ERROR: LeakSanitizer: detected memory leaks\|ERROR: AddressSanitizer\|runtime error:\|^\[  FAILED  \]" "$log"; then
