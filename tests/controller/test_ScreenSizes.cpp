@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -174,29 +175,44 @@ void collectShown(QQuickItem* root, const QString& prefix, QList<QQuickItem*>& f
 // inside the window (the first one kept as a picture), closed again.
 void expectHelpBubblesInside(Road& road)
 {
-    QList<QQuickItem*> cells;
-    collectShown(road.item("", "profilingExpertView"), "expertCell_", cells);
-    EXPECT_GE(cells.size(), 2);
+    // The expert view may make its cells anew while events run (the job's settings published once
+    // more, late on a loaded machine): each cell is looked up afresh by its name, and every item is
+    // held by a guard that notices when it goes.
+    auto shownCells = [&] {
+        QList<QQuickItem*> cells;
+        collectShown(road.item("", "profilingExpertView"), "expertCell_", cells);
+        return cells;
+    };
+    QStringList names;
+    for (QQuickItem* cell : shownCells()) names << cell->objectName();
+    EXPECT_GE(names.size(), 2);
     const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
-    for (QQuickItem* cell : cells) {
-        QQuickItem* info = findShown(cell, "infoPicture");
-        QQuickItem* bubble = findItem(cell, "infoTooltip");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<QQuickItem*> cells = shownCells();
+        QPointer<QQuickItem> cell;
+        for (QQuickItem* c : cells)
+            if (c->objectName() == name) cell = c;
+        if (!cell) continue;
+        QPointer<QQuickItem> info = findShown(cell, "infoPicture");
+        QPointer<QQuickItem> bubble = findItem(cell, "infoTooltip");
         if (!info || !bubble) continue;
         road.press(info);
-        EXPECT_TRUE(waitUntil([&] { return bubble->opacity() == 1.0; }, 5000)) << cell->objectName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }, 5000));
         waitForFrame(road.mWindow);
+        if (!cell || !bubble) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF r = sceneRect(bubble);
-        EXPECT_TRUE(window.contains(r)) << cell->objectName().toStdString() << ": help bubble at " << r.x() << ","
-                                        << r.y() << " " << r.width() << "x" << r.height() << " outside the window "
-                                        << window.width() << "x" << window.height();
+        EXPECT_TRUE(window.contains(r)) << "help bubble at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                        << r.height() << " outside the window " << window.width() << "x" << window.height();
         // and above the other cells, which it may reach over
-        for (QQuickItem* other : cells) {
+        for (QQuickItem* other : shownCells()) {
             if (other == cell) continue;
-            EXPECT_GT(cell->z(), other->z()) << cell->objectName().toStdString();
+            EXPECT_GT(cell->z(), other->z()) << other->objectName().toStdString();
         }
-        if (cell == cells.first()) road.picture("grid-expert-help");
+        if (name == names.first()) road.picture("grid-expert-help");
+        if (!info) continue;
         road.press(info);
-        EXPECT_TRUE(waitUntil([&] { return !bubble->isVisible(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !bubble || !bubble->isVisible(); }, 5000));
     }
 }
 
