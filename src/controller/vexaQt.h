@@ -381,7 +381,7 @@ private:
     bool checkFileName(const QString& name, const QString& title);
     // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
     // alert on failure.
-    bool writeWholeFile(const QString& path, const QString& text, const QString& title);
+    bool writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written = nullptr);
     // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
     void publishTargetSelection();
     // Makes a data folder (and those above it) when missing; false with a critical alert under

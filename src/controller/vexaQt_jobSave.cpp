@@ -58,10 +58,14 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
     return false;
 }
 
-bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title)
+bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written)
 {
-    const int failure = vx_platform::saveFileBeside(path, (text + QLatin1Char('\n')).toUtf8());
-    if (failure == 0) return true;
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const int failure = vx_platform::saveFileBeside(path, bytes);
+    if (failure == 0) {
+        if (written) *written = bytes;
+        return true;
+    }
     alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));
     return false;
 }

@@ -179,11 +179,12 @@ bool vexaQt::duplicateSet(QString, QString newName)
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
     if (!makeDataFolder(folder, tr(kCannotSaveSet))) return false;
-    const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet));
+    QByteArray bytes;
+    const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet), &bytes);
     m_allSets.insert(QStringLiteral("list"), parseSets());
-    // What the next save of the set compares the file with: read back at once, so that only a
-    // write elsewhere within that moment could go unseen.
-    if (written) m_setStamps.insert(setFilePath(newName), vx_fileStamp(setFilePath(newName)));
+    // What the next save of the set compares the file with: the bytes just written, not a read
+    // back, which a write elsewhere in between could slip into.
+    if (written) m_setStamps.insert(setFilePath(newName), vx_contentStamp(bytes));
     return written;
 }
 
