@@ -108,6 +108,9 @@ public:
     // in the order the file system lists them; empty for an empty name (the folder is not read)
     // or when none matches.
     static QString customIlluminantFile(const QString& name, const QString& folder);
+    // When name with the extension (no dot) is too long for a file name, the words that say so
+    // and name the limit; else empty. Also the controller's words for a name the command line gave.
+    static QString profileNameTooLongText(const QString& name, const QString& extension);
     void clearStatDeltaE();
     void qaSliderChanged(double value);
     bool deltaEIsGood() const;

@@ -146,19 +146,24 @@ void CppImageWidget::startProfiling()
         alertCritical(tr("Profiling already running"),
                       tr("A profile is being made already. Wait until it is done, or cancel it, and start again."));
         break;
-    case 6:
-        if (vx_isFileNameTooLong(job.profileName() + QLatin1Char('.') + job.profileExtension()))
-            alertCritical(tr("Invalid profile name"),
-                          tr("The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.")
-                              .arg(job.profileName())
-                              .arg(cMaxFileNameBytes));
-        else
-            alertCritical(tr("Invalid profile name"),
-                          tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
+    case 6: {
+        const QString tooLong = profileNameTooLongText(job.profileName(), job.profileExtension());
+        alertCritical(tr("Invalid profile name"),
+                      !tooLong.isEmpty() ? tooLong
+                                         : tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
         break;
+    }
     default:
         break;
     }
+}
+
+QString CppImageWidget::profileNameTooLongText(const QString& name, const QString& extension)
+{
+    if (!vx_isFileNameTooLong(name + QLatin1Char('.') + extension)) return QString();
+    return tr("The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.")
+        .arg(name)
+        .arg(cMaxFileNameBytes);
 }
 
 void CppImageWidget::cancelProfiling()
@@ -235,7 +240,7 @@ void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
         message = tr("Could not write buffer '%1'").arg(path);
     else
         message = tr("Profile creation returned an error code %1").arg(code);
-    alertCritical(tr("An error occured"), message);
+    alertCritical(tr("An error occurred"), message);
 }
 
 void CppImageWidget::catchProfileCreationAborted()

@@ -336,20 +336,28 @@ public slots:
     QString getCustomIlluminants();
 
     // Saving answers false, with a critical alert, when the name cannot be a file name or the
-    // file cannot be written; nothing is then changed. It answers false without an alert when the
-    // job is saved over its own file and isJobChangedOnDisk, unless the user consented since.
+    // file cannot be written; nothing is then changed. It answers false without an alert, unless
+    // the user consented since (consentToSaveJobOver), when the job is saved over its own file and
+    // isJobChangedOnDisk, or under another name (a new job, save as) whose file is there already.
     bool saveCurrentJob(bool isC1InsteadOfDCP);
     // Whether saving the current job under name would write over its file while that no longer
     // holds what was read or saved here: another instance on the same folders wrote or removed it.
     // A name other than the current job's is the question of an existing name, not this one.
     bool isJobChangedOnDisk(QString name);
-    // The user keeps this window's edits of the job or set of that name: its next save writes
-    // over the file changed elsewhere, once.
+    // The user answered OVERWRITE, or KEEP MINE for this window's edits: the next save of the job
+    // or set of that name (a save, a duplicate) may replace its file, once.
     void consentToSaveJobOver(QString name);
     void consentToSaveSetOver(QString name);
+    // Whether a job of that name is there: in the list, or a file of its name in the jobs folder
+    // (another window may have made it after the list was read).
     bool doesJobExist(QString jobName);
+    // Whether the listed job of that name differs from its file; a file of the name that no listed
+    // job came from differs from anything a save here would write.
     bool isJobModified(QString jobName);
     bool isJobD65StdAWithoutSpectral(QString jobName);
+    // Writes the job jobName under newName. Answers false, with a critical alert, for a name that
+    // cannot be a file name or a file not written; without an alert when a file of newName is
+    // there and the user has not consented since (consentToSaveJobOver).
     bool duplicateJob(QString jobName, QString newName);
     void deleteJob(QString name);
     void reloadJob(QString name);
@@ -360,12 +368,16 @@ public slots:
     bool isExpertModeLocked();
     void clearTemporaries();
     void applySet(QString name);
-    // Saving a set answers false without an alert when isSetChangedOnDisk and the user has not
-    // consented since.
+    // Saving a set answers false without an alert, unless the user consented since
+    // (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's file is there and this
+    // window never read nor wrote it.
     bool saveSet(QString name);
     // Whether the file of the set of that name (" (*)" mark ignored) no longer holds what this
     // window last read from it or wrote there; false for a set this window never read or wrote.
     bool isSetChangedOnDisk(QString name);
+    // Writes the job in use's settings as the set newName (" (*)" mark ignored; name is not
+    // used). Answers false
+    // without an alert when a file of newName is there and the user has not consented since.
     bool duplicateSet(QString name, QString newName);
     bool doesSetExist(QString name);
     void deleteSet(QString name);
@@ -379,6 +391,12 @@ private:
     // Whether name may become a file name of the jobs or sets folder (and a "|"-joined list
     // entry); when not, raises a critical alert with title naming it (none for an empty title).
     bool checkFileName(const QString& name, const QString& title);
+    // Whether something bears the name path: a file, a folder, or a link, also one to nothing
+    // (writing through it would make a file elsewhere).
+    static bool isNameTaken(const QString& path);
+    // Writes the job in use's settings as the set name (a name checkFileName took); false with a
+    // critical alert when the folder or the file cannot be written.
+    bool writeSetFile(const QString& name);
     // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
     // alert on failure.
     bool writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written = nullptr);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "CppImageWidget.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
 #include "vx_JobIF.h"
@@ -22,8 +23,9 @@ QString vexaQt::commandLineOutputName(bool report)
     // another folder, a hidden file or no file at all is not taken.
     if (vx_isSafeFileName(name + QStringLiteral(".icc"))) return name;
     if (report)
-        qCWarning(vxController, "vexa: -outputName \"%s\" cannot be a profile file name; it is ignored",
-                     qPrintable(name));
+        qCWarning(vxController, "vexa: -outputName \"%s\" %s; it is ignored", qPrintable(name),
+                  vx_isFileNameTooLong(name + QStringLiteral(".icc")) ? "is too long for a profile file name"
+                                                                       : "cannot be a profile file name");
     return QString();
 }
 
@@ -58,9 +60,12 @@ void vexaQt::processCommandLineArgs()
     if (outputName.isEmpty() && vx_Application::findArgumentIndex(QStringLiteral("-outputName")) >= 0) {
         // Said in the window as well: a program started from a desktop has no terminal.
         const QString given = vx_Application::argumentOutputName();
+        // A name too long is told as the chart page tells it.
+        const QString tooLong = CppImageWidget::profileNameTooLongText(given, QStringLiteral("icc"));
         alertWarning(tr("Profile name not taken"),
-                     (given.isEmpty() ? tr("The profile name given with -outputName is empty.")
-                                      : tr("The profile name '%1' given with -outputName cannot be a file name.").arg(given))
+                     (given.isEmpty()        ? tr("The profile name given with -outputName is empty.")
+                      : !tooLong.isEmpty() ? tooLong
+                                           : tr("The profile name '%1' given with -outputName cannot be a file name.").arg(given))
                          + QLatin1Char(' ') + tr("The profile is named as usual; the name can be changed on the grid page."));
     }
     if (!outputName.isEmpty() && m_job) {

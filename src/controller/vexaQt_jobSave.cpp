@@ -58,6 +58,12 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
     return false;
 }
 
+bool vexaQt::isNameTaken(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
 bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written)
 {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
@@ -134,15 +140,22 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         job->initFromFirstTargetInfo();
     }
+    const QString path = jobFilePathOf(name);
+    const bool consented = takeOverwriteConsent(path);
     // Another instance's save of this job would be lost without a word; the page asks first.
-    if (!isNew && !takeOverwriteConsent(jobFilePathOf(name)) && isJobChangedOnDisk(name)) {
+    if (!isNew && !consented && isJobChangedOnDisk(name)) {
         qCDebug(vxController) << "NOT SAVING JOB: its file was changed elsewhere since it was read:" << name;
+        return false;
+    }
+    // Under another name the file there is not the one this window read, whether the list holds
+    // it or not (another window may have made it since): the page asks first.
+    if (isNew && !consented && isNameTaken(path)) {
+        qCDebug(vxController) << "NOT SAVING JOB: a file of the name is there:" << name;
         return false;
     }
     job->setC1InsteadOfDCP(isC1InsteadOfDCP);
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
-    const QString path = jobFilePathOf(name);
     if (!writeWholeFile(path, job->makeExportXMLString(), tr(kCannotSaveJob))) return false;
 
     if (isNew) {
@@ -187,11 +200,10 @@ bool vexaQt::doesJobExist(QString jobName)
 {
     qCDebug(vxController) << "Does Job Exist ? " << jobName;
     auto* job = jobNamed(*this, jobName);
-    if (!job) {
-        qCDebug(vxController) << "Does Not exist in memory ";
-        return false;
-    }
-    const bool exists = !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath());
+    if (!job) qCDebug(vxController) << "Does Not exist in memory ";
+    // The file a save of the name writes counts as well: the list may not hold it.
+    const bool exists = (job && !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath()))
+                        || (checkFileName(jobName, QString()) && isNameTaken(jobFilePathOf(jobName)));
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }
@@ -199,7 +211,7 @@ bool vexaQt::doesJobExist(QString jobName)
 bool vexaQt::isJobModified(QString jobName)
 {
     auto* job = jobNamed(*this, jobName);
-    if (!job) return false;
+    if (!job) return checkFileName(jobName, QString()) && isNameTaken(jobFilePathOf(jobName));
     vx_Job stored(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     // The file the job came from: a name read from a file is no path to follow.
     stored.readFromXML(job->jobFilePath().isEmpty() ? jobFilePathOf(jobName) : job->jobFilePath());
@@ -223,15 +235,17 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     }
     if (!checkFileName(newName, tr(kCannotSaveJob))) return false;
     if (!makeDataFolder(vx_Application::jobsDirPath(), tr(kCannotSaveJob))) return false;
-    // Writing over another job's file would lose that job.
-    if (vx_Job* other = jobNamed(*this, newName); other && other != job) {
-        alertCritical(tr(kCannotSaveJob), tr("A job with the same name already exists!"));
+    // Writing over a file of the name would lose what it holds (another job, listed here or made
+    // by another window since): only once the user said so; the page asks.
+    const QString path = jobFilePathOf(newName);
+    if (!takeOverwriteConsent(path) && isNameTaken(path)) {
+        qCDebug(vxController) << "NOT DUPLICATING JOB: a file of the name is there:" << newName;
         return false;
     }
     job->setHumandReadableJobName(newName);
     const QString text = job->makeExportXMLString();
     job->setHumandReadableJobName(jobName);
-    if (!writeWholeFile(jobFilePathOf(newName), text, tr(kCannotSaveJob))) return false;
+    if (!writeWholeFile(path, text, tr(kCannotSaveJob))) return false;
 
     delete replaceJobList(true);
     setCurrentJob(newName, QStringLiteral("duplicate"), false);

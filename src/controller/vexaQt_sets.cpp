@@ -160,12 +160,17 @@ void vexaQt::applySet(QString name)
 bool vexaQt::saveSet(QString name)
 {
     name = withoutMarker(name);
-    // Another instance's save of this set would be lost without a word; the page asks first.
-    if (!takeOverwriteConsent(setFilePath(name)) && isSetChangedOnDisk(name)) {
-        qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere since it was read:" << name;
+    if (!checkFileName(name, tr(kCannotSaveSet))) return false;
+    const QString path = setFilePath(name);
+    const bool consented = takeOverwriteConsent(path);
+    // The set this window read or wrote is saved over unless another instance changed it since;
+    // any other file of the name is not this window's to replace. The page asks first.
+    const bool mustAsk = m_setStamps.contains(path) ? isSetChangedOnDisk(name) : isNameTaken(path);
+    if (!consented && mustAsk) {
+        qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere or made elsewhere:" << name;
         return false;
     }
-    if (!duplicateSet(QString(), name)) return false;
+    if (!writeSetFile(name)) return false;
     jobInUse()->setExpertSetName(name);
     m_currentJob.insert(QStringLiteral("expertSetName"), name);
     return true;
@@ -173,18 +178,32 @@ bool vexaQt::saveSet(QString name)
 
 bool vexaQt::duplicateSet(QString, QString newName)
 {
+    // The set bar's mark is no part of a name, as for a save.
+    newName = withoutMarker(newName);
     if (!checkFileName(newName, tr(kCannotSaveSet))) return false;
+    // A copy under the name of a set that is there would lose that set: only once the user said
+    // so; the page asks.
+    const QString path = setFilePath(newName);
+    if (!takeOverwriteConsent(path) && isNameTaken(path)) {
+        qCDebug(vxController) << "NOT DUPLICATING SET: a file of the name is there:" << newName;
+        return false;
+    }
+    return writeSetFile(newName);
+}
+
+bool vexaQt::writeSetFile(const QString& name)
+{
     // The job's settings as they are now; a set holds no job info.
     const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
         + QStringLiteral("</Set>\n");
     const QString folder = vx_Application::setsDirPath();
     if (!makeDataFolder(folder, tr(kCannotSaveSet))) return false;
     QByteArray bytes;
-    const bool written = writeWholeFile(setFilePath(newName), text, tr(kCannotSaveSet), &bytes);
+    const bool written = writeWholeFile(setFilePath(name), text, tr(kCannotSaveSet), &bytes);
     m_allSets.insert(QStringLiteral("list"), parseSets());
     // What the next save of the set compares the file with: the bytes just written, not a read
     // back, which a write elsewhere in between could slip into.
-    if (written) m_setStamps.insert(setFilePath(newName), vx_contentStamp(bytes));
+    if (written) m_setStamps.insert(setFilePath(name), vx_contentStamp(bytes));
     return written;
 }
 

@@ -450,9 +450,9 @@ TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)
     emit manager.signalProfileCreationError(1001);
     emit manager.signalProfileCreationError(1002);
     emit manager.signalProfileCreationError(5);
-    EXPECT_EQ(host.alerts, QStringList({"An error occured|Could not write profile '/Volumes/Profiles/Cam.icc'",
-                                        "An error occured|Could not write buffer '/Volumes/Profiles/Cam.icc'",
-                                        "An error occured|Profile creation returned an error code 5"}));
+    EXPECT_EQ(host.alerts, QStringList({"An error occurred|Could not write profile '/Volumes/Profiles/Cam.icc'",
+                                        "An error occurred|Could not write buffer '/Volumes/Profiles/Cam.icc'",
+                                        "An error occurred|Profile creation returned an error code 5"}));
     EXPECT_EQ(item.shots(), QStringList{"/shots/a.tif"});
     EXPECT_TRUE(host.createdProfiles.isEmpty());
 }
@@ -465,9 +465,9 @@ TEST_F(Profiling, AProfileNotWrittenSaysWhyInWords)
     emit manager.signalProfileCreationError(1);
     emit manager.signalProfileCreationError(1, "the disk is full");
     emit manager.signalProfileCreationError(1001, "the folder is not writable");
-    EXPECT_EQ(host.alerts, QStringList({"An error occured|Could not write profile '/Volumes/Profiles/Cam.icc'",
-                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the disk is full.",
-                                        "An error occured|Could not write profile '/Volumes/Profiles/Cam.icc': the folder is not writable."}));
+    EXPECT_EQ(host.alerts, QStringList({"An error occurred|Could not write profile '/Volumes/Profiles/Cam.icc'",
+                                        "An error occurred|Could not write profile '/Volumes/Profiles/Cam.icc': the disk is full.",
+                                        "An error occurred|Could not write profile '/Volumes/Profiles/Cam.icc': the folder is not writable."}));
 }
 
 TEST_F(Profiling, AbortWarnsAndCancelAsksTheManager)

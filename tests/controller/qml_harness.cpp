@@ -105,9 +105,14 @@ void RecordingController::movedJobPrepare(const QString& jobName, int indexFrom,
     record(QString("movedJobPrepare(%1,%2,%3)").arg(jobName).arg(indexFrom).arg(indexTo));
 }
 void RecordingController::movedJobNow() { record("movedJobNow()"); }
-void RecordingController::duplicateJob(const QString& jobName, const QString& newName)
+bool RecordingController::duplicateJob(const QString& jobName, const QString& newName)
 {
     record("duplicateJob(" + jobName + "," + newName + ")");
+    const bool consented = saveOverConsent == "job " + newName;
+    saveOverConsent.clear();
+    if (existingJobs.contains(newName) && !consented) return false;
+    existingJobs.insert(newName);
+    return true;
 }
 void RecordingController::deleteJob(const QString& name) { record("deleteJob(" + name + ")"); }
 bool RecordingController::setCurrentJob(const QString& name, const QString& origin, bool force)
@@ -135,8 +140,10 @@ bool RecordingController::saveCurrentJob(bool isC1InsteadOfDCP)
         }
         return false;
     }
-    if (changedJobs.contains(name) && saveOverConsent != "job " + name) return false;
+    const bool consented = saveOverConsent == "job " + name;
     saveOverConsent.clear();
+    if (changedJobs.contains(name) && !consented) return false;
+    if (existingJobs.contains(name) && name != ownJob && !consented) return false;
     changedJobs.remove(name);
     existingJobs.insert(name);
     modified = false;
@@ -306,8 +313,9 @@ bool RecordingController::saveSet(const QString& name)
     record("saveSet(" + name + ")");
     if (refusedSetName(currentJob, name)) return false;
     const QString plain = name.endsWith(" (*)") ? name.chopped(4) : name;
-    if (changedSets.contains(plain) && saveOverConsent != "set " + plain) return false;
+    const bool consented = saveOverConsent == "set " + plain;
     saveOverConsent.clear();
+    if (changedSets.contains(plain) && !consented) return false;
     changedSets.remove(plain);
     existingSets.insert(plain);
     return true;
@@ -316,6 +324,9 @@ bool RecordingController::duplicateSet(const QString& name, const QString& newNa
 {
     record("duplicateSet(" + name + "," + newName + ")");
     if (refusedSetName(currentJob, newName)) return false;
+    const bool consented = saveOverConsent == "set " + newName;
+    saveOverConsent.clear();
+    if (existingSets.contains(newName) && !consented) return false;
     existingSets.insert(newName);
     return true;
 }

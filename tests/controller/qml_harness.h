@@ -43,6 +43,9 @@ public:
     QStringList calls;
     bool introEnabled = false;
     QSet<QString> existingJobs;
+    // the job this window read: its file is saved over without the question of an existing name;
+    // a save or duplicate onto any other existing job is refused until the user consents
+    QString ownJob = "Museum Job";
     bool modified = false;
     bool d65WithoutSpectral = false;
     bool setCurrentJobAnswer = true;
@@ -50,7 +53,8 @@ public:
     // what saveCurrentJob answers; a refusal also writes the critical alert keys
     bool saveAnswer = true;
     QString customIlluminants = "My Lamp|North Light";
-    // expert settings and sets: the set files there are, by name
+    // expert settings and sets: the set files there are, by name; a duplicate onto one is refused
+    // until the user consents
     QSet<QString> existingSets;
     // the jobs and sets whose files another window changed since they were read: a save of one
     // is refused until the user consents; a reload (or a choice of the set) reads it again
@@ -119,7 +123,7 @@ public slots:
     void movedJobReset();
     void movedJobPrepare(const QString& jobName, int indexFrom, int indexTo);
     void movedJobNow();
-    void duplicateJob(const QString& jobName, const QString& newName);
+    bool duplicateJob(const QString& jobName, const QString& newName);
     void deleteJob(const QString& name);
     void menuAction_CheckForUpdates();
     void menuAction_Support();

@@ -361,6 +361,47 @@ void checkSetChangedElsewhere(const Page& p)
     }
 }
 
+// A set of the name that another window made (this one never read it): DUPLICATE onto it asks,
+// as SAVE does; RENAME keeps it and gives the name again, typed over; OVERWRITE replaces it.
+void checkDuplicateOntoASetMadeElsewhere(const Page& p)
+{
+    const QString night = vx_Application::setsDirPath() + "/Night.xml";
+    const QByteArray theirs = "<Set>\n</Set>\n";
+    QFile elsewhere(night);
+    ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write(theirs) == theirs.size());
+    elsewhere.close();
+    p.pick(p.item("setCombo"), "Studio");
+    p.waitForGrid();
+    QQuickItem* dialog = p.item("expertPage.duplicateSetDialog");
+    QQuickItem* field = findItem(dialog, "enterNameField");
+    for (const QString answer : {"cancel", "ok"}) {
+        SCOPED_TRACE(answer.toStdString());
+        p.click(p.item("duplicateSetButton"));
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(itemText(field), "Studio Copy");
+        QMetaObject::invokeMethod(field, "selectAll");
+        p.type("Night");
+        p.answer("expertPage.duplicateSetDialog", "save");
+        EXPECT_EQ(contents(night), theirs);
+        EXPECT_EQ(itemText(findItem(p.item("expertPage.setExistsDialog"), "message")),
+                  "A set with the same name already exists!");
+        p.answer("expertPage.setExistsDialog", answer);
+        if (answer == "cancel") {
+            ASSERT_TRUE(dialog->isVisible());
+            EXPECT_EQ(itemText(field), "Night");
+            EXPECT_EQ(contents(night), theirs);
+            p.answer("expertPage.duplicateSetDialog", "cancel");
+            EXPECT_EQ(p.selectedSetName(), "Studio");
+        } else {
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(contents(night), expectedSetFile());
+            EXPECT_EQ(p.selectedSetName(), "Night");
+        }
+    }
+    EXPECT_FALSE(p.item("alertGeneric")->isVisible());
+    QFile::remove(night);
+}
+
 void checkJobChangedElsewhere(const Page& p, const QString& file)
 {
     const QString name = vexaSingleton.currentJobObject()->humanReadableJobName();
@@ -460,6 +501,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         p.show();
         checkSets(p);
         checkSetChangedElsewhere(p);
+        checkDuplicateOntoASetMadeElsewhere(p);
         checkQualityControl(p);
         checkJobChangedElsewhere(p, jobFile);
         checkTemporaryChoice(p, jobFile);

@@ -9,6 +9,7 @@
 
 #include <tiffio.h>
 
+#include <functional>
 #include <vector>
 #include "platform/FileBeside.h"
 #include "vx_full_disk.h"
@@ -145,6 +146,8 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
     const QStringList before = checksums(jobsDir());
     vx_JobListIF* list = c.jobList();
     vx_Job* a = current();
+    // Something of the name is there: only the user's OVERWRITE leads to the write.
+    c.consentToSaveJobOver("B");
     EXPECT_FALSE(save("B"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
     EXPECT_EQ(c.jobList(), list);
@@ -152,7 +155,10 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
     EXPECT_EQ(jobNames(), QStringList({"A"}));
     EXPECT_EQ(checksums(jobsDir()), before);
     // Nor is a duplicate onto it.
+    c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.consentToSaveJobOver("B");
     EXPECT_FALSE(c.duplicateJob("A", "B"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
     EXPECT_EQ(c.jobList(), list);
 }
 
@@ -183,6 +189,7 @@ TEST_F(JobSaveTest, AFullDiskKeepsJobsAndSetsAndSaysWhy)
         EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();
         EXPECT_EQ(read(jobFile("A")), job);
         c.m_currentJob.insert("alertCriticalMessage", QString());
+        c.consentToSaveSetOver("Studio");
         EXPECT_FALSE(c.duplicateSet(QString(), "Studio"));
         EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();
         EXPECT_EQ(read(setFile), set);
@@ -202,6 +209,8 @@ TEST_F(JobSaveTest, NamesOfTheLongestLengthSaveEveryTime)
     const QString longest(255 - 4, QLatin1Char('n'));
     for (int round = 0; round < 3; ++round) {
         EXPECT_TRUE(save(longest)) << round << " " << key("alertCriticalMessage").toString().toStdString();
+        // the copies after the first go over the one before, as the user said
+        c.consentToSaveSetOver(longest);
         EXPECT_TRUE(c.duplicateSet(QString(), longest)) << round;
     }
     c.m_currentJob.insert("alertCriticalMessage", QString());
@@ -296,9 +305,11 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
     EXPECT_TRUE(stored.contains("autoJobsList=A|B|A Copy\n")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("fixedJobsList=A|B|A Copy\n")) << stored.toStdString();
 
-    // Onto another job's name: refused.
+    // Onto another job's name: refused without a word (the page asks), until the user said so.
+    const QByteArray b = read(jobFile("B"));
     EXPECT_FALSE(c.duplicateJob("A", "B"));
-    EXPECT_EQ(key("alertCriticalMessage").toString(), "A job with the same name already exists!");
+    EXPECT_EQ(read(jobFile("B")), b);
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
     EXPECT_FALSE(c.duplicateJob("Z", "Y"));
     EXPECT_FALSE(QFileInfo::exists(jobFile("Y")));
 
@@ -322,6 +333,81 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
     EXPECT_EQ(current(), job("A"));
     ASSERT_EQ(current()->mTargets.mTargetInfos.size(), 1);
     EXPECT_EQ(current()->mTargets.mTargetInfos[0]->mName, "T");
+}
+
+// A save under a name that is not the file this window read (save as, a new job, a duplicate)
+// replaces no file of that name unasked, whether the list holds it or another window made it after
+// the list was read, and no link to nowhere either (a write through it would make a file
+// elsewhere). Refused without a word of its own, the page asks; once the user said so, the file
+// is replaced.
+TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
+{
+    writeJob("A");
+    for (const char* way : {"save as", "new job", "duplicate"}) writeJob(QString("Listed ") + way);
+    vexaQt& c = start();
+    const QString nowhere = QString::fromStdString(vxTestSandbox()) + "/nowhere/job.xml";
+    struct Way
+    {
+        const char* name;
+        std::function<bool(const QString&)> save;
+    };
+    // each way writes the company "Mine"
+    const Way ways[] = {
+        {"save as",
+         [&](const QString& name) {
+             c.setCurrentJob("A", "tileView", true);
+             current()->mInfo.mCompany = "Mine";
+             return save(name);
+         }},
+        {"new job",
+         [&](const QString& name) {
+             c.setCurrentJob("New Job", "new job", true);
+             c.jobInUse()->mInfo.mCompany = "Mine";
+             return save(name);
+         }},
+        {"duplicate",
+         [&](const QString& name) {
+             job("A")->mInfo.mCompany = "Mine";
+             return c.duplicateJob("A", name);
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const char* there : {"Listed", "Elsewhere", "Link"}) {
+            const QString name = QString(there) + " " + way.name;
+            SCOPED_TRACE(name.toStdString());
+            const QString file = jobFile(name);
+            if (QString(there) == "Elsewhere") writeJob(name);
+            if (QString(there) == "Link") {
+                ASSERT_TRUE(QFile::link(nowhere, file));
+            }
+            EXPECT_EQ(job(name) != nullptr, QString(there) == "Listed");
+            const QByteArray theirs = read(file);
+            EXPECT_TRUE(c.doesJobExist(name));
+            if (!job(name)) {
+                EXPECT_TRUE(c.isJobModified(name));
+            }
+            c.m_currentJob.insert("alertCriticalTitle", QString());
+            vx_JobListIF* list = c.jobList();
+
+            EXPECT_FALSE(way.save(name));
+            EXPECT_EQ(read(file), theirs);
+            EXPECT_FALSE(QFileInfo::exists(nowhere));
+            EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+            EXPECT_EQ(c.jobList(), list);
+            // a consent is for the name it was given for, once
+            c.consentToSaveJobOver("Other");
+            EXPECT_FALSE(way.save(name));
+            EXPECT_EQ(read(file), theirs);
+
+            if (QString(there) == "Link") continue;
+            c.consentToSaveJobOver(name);
+            ASSERT_TRUE(way.save(name));
+            EXPECT_TRUE(wellFormed(file));
+            EXPECT_EQ(xpath(file, "/Job/JobInfo/InfoCompany"), "Mine");
+            EXPECT_EQ(xpath(file, "/Job/Job_HumanReadable"), name);
+            ASSERT_TRUE(job(name));
+        }
+    }
 }
 
 TEST_F(JobSaveTest, AFileThatCannotBeRemovedKeepsTheList)
@@ -385,9 +471,15 @@ TEST_F(TwoWindowsTest, OwnSavesAskNothing)
         EXPECT_EQ(xpath(jobFile("A"), "/Job/JobInfo/InfoCompany"), company);
         EXPECT_FALSE(c.isJobChangedOnDisk("A")) << company;
     }
-    // Another name is a new job: a file of that name is the question of an existing name.
+    // Another name is a new job: a file of that name is the question of an existing name, asked
+    // whether the list holds the file or not.
     writeJob("B");
+    const QByteArray theirs = read(jobFile("B"));
     EXPECT_FALSE(c.isJobChangedOnDisk("B"));
+    EXPECT_TRUE(c.doesJobExist("B"));
+    EXPECT_FALSE(save("B"));
+    EXPECT_EQ(read(jobFile("B")), theirs);
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
 }
 
 TEST_F(TwoWindowsTest, EachAnswerDoesWhatItSays)

@@ -266,6 +266,9 @@ TEST(OutputNameLock, ANameThatCannotBeUsedIsToldInTheWindow)
     } cases[] = {
         {"a/b", "The profile name 'a/b' given with -outputName cannot be a file name."},
         {"", "The profile name given with -outputName is empty."},
+        // as the chart page says it
+        {std::string(252, 'n'), "The profile name '" + QString(252, 'n')
+                                    + "' is too long: a file name can hold at most 255 bytes, with its extension."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);

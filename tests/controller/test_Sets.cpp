@@ -194,6 +194,46 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "Kept");
 }
 
+// A copy onto the name of a set that is there, and a save onto a set this window never read nor
+// wrote (another window made it), replace that set only once the user said so; the page asks.
+// The set this window wrote is saved over without the question.
+TEST_F(SetsTest, ASetOfTheNameIsReplacedOnlyWhenTheUserSaidSo)
+{
+    vexaQt& c = startEmpty();
+    c.expertParamChanged("observer", "10-Degree", false);
+    ASSERT_TRUE(c.duplicateSet(QString(), "Studio"));
+    const QByteArray studio = read(sets() + "/Studio.xml");
+    QByteArray theirs = studio;
+    theirs.replace(">10-Degree<", ">2-Degree<");
+    ASSERT_NE(theirs, studio);
+    writeFile(sets() + "/Night.xml", theirs);
+    writeFile(sets() + "/Day.xml", theirs);
+    c.expertParamChanged("observer", "2-Degree", false);
+    const QByteArray mine = ("<Set>\n" + expert()->makeExportXMLString() + "</Set>\n\n").toUtf8();
+
+    for (const QString& name : {QString("Studio"), QString("Night"), QString("Night (*)")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(c.duplicateSet("Studio", name));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    }
+    EXPECT_FALSE(c.saveSet("Day"));
+    c.consentToSaveSetOver("Day");
+    EXPECT_FALSE(c.duplicateSet("Studio", "Night")) << "a consent is for its name";
+    EXPECT_EQ(read(sets() + "/Studio.xml"), studio);
+    EXPECT_EQ(read(sets() + "/Night.xml"), theirs);
+    EXPECT_EQ(read(sets() + "/Day.xml"), theirs);
+    EXPECT_FALSE(QFileInfo::exists(sets() + "/Night (*).xml"));
+
+    c.consentToSaveSetOver("Night");
+    ASSERT_TRUE(c.duplicateSet("Studio", "Night"));
+    EXPECT_EQ(read(sets() + "/Night.xml"), mine);
+    c.consentToSaveSetOver("Day (*)");
+    ASSERT_TRUE(c.saveSet("Day (*)"));
+    EXPECT_EQ(read(sets() + "/Day.xml"), mine);
+    ASSERT_TRUE(c.saveSet("Studio"));
+    EXPECT_EQ(read(sets() + "/Studio.xml"), mine);
+}
+
 TEST_F(SetsTest, LocksAndInfoReachTheJobAndCurrentJob)
 {
     vexaQt& c = startEmpty();

@@ -391,6 +391,48 @@ TEST_F(ExpertFixture, SetBarFlow)
     EXPECT_EQ(page->property("selectedSetName").toString(), "Museum");
 }
 
+// DUPLICATE onto the name of a set that is there asks OVERWRITE or RENAME, as SAVE does, and
+// copies nothing until OVERWRITE; RENAME returns to the duplicate's name dialog.
+TEST_F(ExpertFixture, DuplicatingOntoAnExistingSetAsks)
+{
+    w.allSets.insert("list", "Museum|Studio");
+    w.controller.existingSets = {"Museum", "Studio"};
+    publish();
+    show(false);
+    QMetaObject::invokeMethod(findItem(page, "setBar"), "valueChanged", Q_ARG(QVariant, "Studio"));
+    QQuickItem* field = findItem(page, "setField");
+    QQuickItem* duplicateDialog = w.item("expertPage.duplicateSetDialog");
+    QQuickItem* existsDialog = w.item("expertPage.setExistsDialog");
+    QQuickItem* nameField = findItem(duplicateDialog, "enterNameField");
+    for (const char* reply : {"cancel", "ok"}) {
+        SCOPED_TRACE(reply);
+        w.controller.calls.clear();
+        w.click(findItem(page, "duplicateSetButton"));
+        ASSERT_TRUE(duplicateDialog->isVisible());
+        EXPECT_EQ(itemText(nameField), "Studio Copy");
+        nameField->setProperty("text", "Museum");
+        answer(w, duplicateDialog, "save");
+        ASSERT_TRUE(existsDialog->isVisible());
+        EXPECT_EQ(itemText(findItem(existsDialog, "message")), "A set with the same name already exists!");
+        EXPECT_TRUE(w.controller.callsOf("duplicateSet").isEmpty());
+        answer(w, existsDialog, reply);
+        EXPECT_FALSE(existsDialog->isVisible());
+        if (QString(reply) == "cancel") {
+            ASSERT_TRUE(duplicateDialog->isVisible());
+            EXPECT_EQ(itemText(nameField), "Museum");
+            EXPECT_TRUE(w.controller.callsOf("duplicateSet").isEmpty());
+            EXPECT_FALSE(w.item("expertPage.saveSetDialog")->isVisible());
+            answer(w, duplicateDialog, "cancel");
+            EXPECT_EQ(itemText(field), "Studio");
+        } else {
+            EXPECT_EQ(w.controller.callsOf("consentToSaveSetOver"), QStringList({"consentToSaveSetOver(Museum)"}));
+            EXPECT_EQ(w.controller.callsOf("duplicateSet"), QStringList({"duplicateSet(Studio,Museum)"}));
+            EXPECT_TRUE(w.controller.callsOf("saveSet").isEmpty());
+            EXPECT_EQ(itemText(field), "Museum");
+        }
+    }
+}
+
 // Another window saved the set since this one read it: saving asks KEEP MINE, RELOAD or CANCEL
 // before the question of an existing name, and each answer does what it says.
 TEST_F(ExpertFixture, ASetChangedInAnotherWindowAsksWhatToKeep)

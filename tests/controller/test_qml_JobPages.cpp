@@ -396,6 +396,77 @@ TEST(QmlJobPages, NoMoveIconWhileSortingIsAutomatic)
     EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
 }
 
+// DUPLICATE onto the name of a job that is there asks OVERWRITE or RENAME in the window and copies
+// nothing until OVERWRITE; the name dialog shows its proposal or the name to rename, selected, so
+// that what the user types replaces it.
+TEST(QmlJobPages, DuplicatingOntoAnExistingNameAsks)
+{
+    QmlWindow w(false);
+    management(w, 3, true);
+    w.controller.existingJobs = {"Job 1", "Job 2", "Job 3"};
+    QQuickItem* tile = w.item("jobTile_Job 2");
+    QQuickItem* dup = w.item("duplicateJobDialog");
+    QQuickItem* exists = w.item("duplicateJobExistsDialog");
+    ASSERT_TRUE(tile && dup && exists);
+    QQuickItem* field = findItem(dup, "enterNameField");
+    auto type = [&](const QString& text) {
+        for (QChar c : text) QTest::keyClick(w.window, c.toLatin1());
+    };
+    auto openDuplicate = [&] {
+        hover(w, tile);
+        w.click(findItem(tile, "toolDuplicate"));
+        ASSERT_TRUE(dup->isVisible());
+    };
+
+    for (const char* answer : {"cancel", "ok"}) {
+        SCOPED_TRACE(answer);
+        w.controller.calls.clear();
+        openDuplicate();
+        EXPECT_EQ(itemText(field), "Job 2 Copy");
+        type("Job 1");
+        EXPECT_EQ(itemText(field), "Job 1");
+        w.click(findItem(dup, "button_save"));
+        EXPECT_FALSE(dup->isVisible());
+        ASSERT_TRUE(exists->isVisible());
+        EXPECT_EQ(exists->z(), 200);
+        EXPECT_EQ(itemText(findItem(exists, "title")), "DUPLICATE JOB");
+        EXPECT_EQ(itemText(findItem(exists, "message")), "A job with the same name already exists!");
+        EXPECT_EQ(findItem(findItem(exists, "button_cancel"), "sectionButton")->property("label").toString(), "RENAME");
+        EXPECT_EQ(findItem(findItem(exists, "button_ok"), "sectionButton")->property("label").toString(), "OVERWRITE");
+        EXPECT_TRUE(w.controller.callsOf("duplicateJob").isEmpty());
+        w.click(findItem(exists, "button_" + QString(answer)));
+        EXPECT_FALSE(exists->isVisible());
+        if (QString(answer) == "cancel") {
+            // RENAME: the name again, to be typed over
+            ASSERT_TRUE(dup->isVisible());
+            EXPECT_EQ(itemText(field), "Job 1");
+            type("Job 4");
+            EXPECT_EQ(itemText(field), "Job 4");
+            w.click(findItem(dup, "button_save"));
+            EXPECT_FALSE(exists->isVisible());
+            EXPECT_EQ(w.controller.callsOf("duplicateJob"), QStringList({"duplicateJob(Job 2,Job 4)"}));
+            EXPECT_TRUE(w.controller.callsOf("consentToSaveJobOver").isEmpty());
+        } else {
+            EXPECT_EQ(w.controller.callsOf("consentToSaveJobOver"), QStringList({"consentToSaveJobOver(Job 1)"}));
+            EXPECT_EQ(w.controller.callsOf("duplicateJob"), QStringList({"duplicateJob(Job 2,Job 1)"}));
+        }
+        EXPECT_FALSE(dup->isVisible());
+    }
+
+    // a copy refused for a job another window made meanwhile is asked about too
+    w.controller.calls.clear();
+    openDuplicate();
+    type("Job 5");
+    w.controller.existingJobs.insert("Job 5");
+    QMetaObject::invokeMethod(w.item("manageJobs"), "writeDuplicate", Q_ARG(QVariant, "Job 5"));
+    EXPECT_TRUE(exists->isVisible());
+    w.click(findItem(exists, "button_cancel"));
+    EXPECT_EQ(itemText(field), "Job 5");
+    w.click(findItem(dup, "button_cancel"));
+    EXPECT_FALSE(dup->isVisible());
+    EXPECT_TRUE(w.problems().isEmpty()) << w.problems().join("\n").toStdString();
+}
+
 // Whether the grid's cells stand at their places: those the dragged tile displaced have ended
 // their move.
 bool cellsStand(QQuickItem* grid)

@@ -258,6 +258,25 @@ TEST_F(SaveFixture, AChangeDuringTheExistingNameQuestionIsAskedAfter)
     expectProfilingStarted();
 }
 
+// A save the controller refused without a word because a file of the name is there (another
+// window made it after the question, or none was asked) asks OVERWRITE or RENAME; OVERWRITE is the
+// user's consent, and the save goes on.
+TEST_F(SaveFixture, ASaveRefusedForAFileOfTheNameAsks)
+{
+    w.currentJob.insert("name", "Archive Job");
+    w.controller.existingJobs = {"Archive Job"};
+    w.eval("Script.saveCurrentJob(false, false, 'profile', testChart)");
+    EXPECT_EQ(saves(), QStringList{"saveCurrentJob(0) as Archive Job"});
+    ASSERT_TRUE(showing(w, "alertJobExists"));
+    EXPECT_FALSE(showing(w, "alertGeneric"));
+    EXPECT_FALSE(showing(w, "alertJobChanged"));
+    EXPECT_TRUE(chart.action.isEmpty());
+    w.click(section(w, "alertJobExists", "ok")); // OVERWRITE
+    EXPECT_EQ(w.controller.callsOf("consentToSaveJobOver"), QStringList{"consentToSaveJobOver(Archive Job)"});
+    EXPECT_EQ(saves(), (QStringList{"saveCurrentJob(0) as Archive Job", "saveCurrentJob(0) as Archive Job"}));
+    expectProfilingStarted();
+}
+
 // The alert keys of "currentJob" on the two host pages.
 struct AlertFixture : ::testing::Test
 {

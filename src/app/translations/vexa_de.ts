@@ -406,6 +406,10 @@
     <name>ManageJobs</name>
     <message><source>Copy</source><translation>Kopie</translation></message>
     <message><source>DELETE JOB</source><translation>JOB LÖSCHEN</translation></message>
+    <message><source>DUPLICATE JOB</source><translation>JOB DUPLIZIEREN</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
+    <message><source>RENAME</source><translation>UMBENENNEN</translation></message>
+    <message><source>OVERWRITE</source><translation>ÜBERSCHREIBEN</translation></message>
 </context>
 <!-- progress, film curve and white image pages -->
 <context>
@@ -478,7 +482,7 @@
     <message><source>Grey profile written</source><translation>Graustufenprofil geschrieben</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>Die Aufnahme enthält nur Grauwerte, daher wurde ein Graustufenprofil geschrieben, kein Farbprofil.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>Das Profil „%1“ wurde in den Ordner „%2“ geschrieben.</translation></message>
-    <message><source>An error occured</source><translation>Ein Fehler ist aufgetreten</translation></message>
+    <message><source>An error occurred</source><translation>Ein Fehler ist aufgetreten</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Das Profil „%1“ konnte nicht geschrieben werden</translation></message>
     <message><source>Could not write profile '%1': %2.</source><translation>Das Profil „%1“ konnte nicht geschrieben werden: %2.</translation></message>
     <message><source>Could not write buffer '%1'</source><translation>Der Puffer „%1“ konnte nicht geschrieben werden</translation></message>

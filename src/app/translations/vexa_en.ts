@@ -406,6 +406,10 @@
     <name>ManageJobs</name>
     <message><source>Copy</source><translation>Copy</translation></message>
     <message><source>DELETE JOB</source><translation>DELETE JOB</translation></message>
+    <message><source>DUPLICATE JOB</source><translation>DUPLICATE JOB</translation></message>
+    <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
+    <message><source>RENAME</source><translation>RENAME</translation></message>
+    <message><source>OVERWRITE</source><translation>OVERWRITE</translation></message>
 </context>
 <!-- progress, film curve and white image pages -->
 <context>
@@ -478,7 +482,7 @@
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>
-    <message><source>An error occured</source><translation>An error occured</translation></message>
+    <message><source>An error occurred</source><translation>An error occurred</translation></message>
     <message><source>Could not write profile '%1'</source><translation>Could not write profile '%1'</translation></message>
     <message><source>Could not write profile '%1': %2.</source><translation>Could not write profile '%1': %2.</translation></message>
     <message><source>Could not write buffer '%1'</source><translation>Could not write buffer '%1'</translation></message>

@@ -71,8 +71,7 @@ Rectangle {
             return
         }
         if (vexaQt.doesSetExist(name)) {
-            setExistsDialog.pendingName = name
-            setExistsDialog.visible = true
+            askSetExists(name, false)
             return
         }
         writeSet(name)
@@ -81,8 +80,10 @@ Rectangle {
         var saved = vexaQt.saveSet(name)
         if (Script.showCriticalAlert()) return
         if (!saved) {
-            // another window changed the set's file since the question before
+            // another window changed the set's file, or made one of the name, since the question
+            // before
             if (vexaQt.isSetChangedOnDisk(name)) askSetChanged(name)
+            else if (vexaQt.doesSetExist(name)) askSetExists(name, false)
             return
         }
         name = withoutMarker(name)
@@ -95,9 +96,29 @@ Rectangle {
             qsTr("Another window changed or removed the set \"%1\" since it was opened here.").arg(withoutMarker(name))
         setChangedDialog.visible = true
     }
+    // The question of an existing name, for a save or a duplicate: OVERWRITE writes, RENAME
+    // returns to the name dialog.
+    function askSetExists(name, duplicating) {
+        setExistsDialog.pendingName = name
+        setExistsDialog.duplicating = duplicating
+        setExistsDialog.visible = true
+    }
     function duplicateSet(newName) {
+        if (vexaQt.doesSetExist(newName)) {
+            askSetExists(newName, true)
+            return
+        }
+        writeDuplicate(newName)
+    }
+    function writeDuplicate(newName) {
         var written = vexaQt.duplicateSet(selectedSetName, newName)
-        if (Script.showCriticalAlert() || !written) return
+        if (Script.showCriticalAlert()) return
+        if (!written) {
+            // another window made a set of the name since the question before
+            if (vexaQt.doesSetExist(newName)) askSetExists(newName, true)
+            return
+        }
+        newName = withoutMarker(newName)
         setSelectedName(newName)
         init(newName)
     }
@@ -222,12 +243,24 @@ Rectangle {
         z: 200
         superItem: setExistsDialog
         property string pendingName: ""
+        // asked for a duplicate, not a save
+        property bool duplicating: false
         titleText: qsTr("SAVE SET")
         messageText: qsTr("A set with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
-        function onOK() { bar.writeSet(pendingName) }
-        function onCancel() { bar.openNameDialog(saveDialog, pendingName) }
+        function onOK() {
+            if (duplicating) {
+                vexaQt.consentToSaveSetOver(pendingName)
+                bar.writeDuplicate(pendingName)
+                return
+            }
+            // the answer to this question only: a change another window made meanwhile is asked
+            // about on its own
+            if (!vexaQt.isSetChangedOnDisk(pendingName)) vexaQt.consentToSaveSetOver(pendingName)
+            bar.writeSet(pendingName)
+        }
+        function onCancel() { bar.openNameDialog(duplicating ? duplicateDialog : saveDialog, pendingName) }
     }
     AlertChangedElsewhere {
         id: setChangedDialog

@@ -24,16 +24,39 @@ PageBase {
             Script.goSelectTargets()
         } else if (name === "duplicate") {
             dialogJob = jobName
-            duplicateDialog.nameText = jobName + " " + qsTr("Copy")
-            duplicateDialog.visible = true
+            openDuplicateDialog(jobName + " " + qsTr("Copy"))
         } else if (name === "trash") {
             dialogJob = jobName
             deleteDialog.titleText = qsTr("DELETE JOB") + " \"" + jobName + "\""
             deleteDialog.visible = true
         }
     }
-    // the dialogs' calls
-    function duplicateJob(newName) { vexaQt.duplicateJob(dialogJob, newName) }
+    // The name dialog shows the name given, also when the user typed another one the last time,
+    // selected, so that typing replaces it.
+    function openDuplicateDialog(name) {
+        duplicateDialog.nameText = ""
+        duplicateDialog.nameText = name
+        duplicateDialog.visible = true
+        duplicateDialog.selectName()
+    }
+    // the dialogs' calls; a job of the name that is there is replaced only after OVERWRITE
+    function duplicateJob(newName) {
+        if (vexaQt.doesJobExist(newName)) {
+            askJobExists(newName)
+            return
+        }
+        writeDuplicate(newName)
+    }
+    function writeDuplicate(newName) {
+        if (vexaQt.duplicateJob(dialogJob, newName)) return
+        if (Script.showCriticalAlert()) return
+        // another window made a job of the name since the question before
+        if (vexaQt.doesJobExist(newName)) askJobExists(newName)
+    }
+    function askJobExists(newName) {
+        jobExistsDialog.pendingName = newName
+        jobExistsDialog.visible = true
+    }
     function deleteJob() { vexaQt.deleteJob(dialogJob) }
 
     Connections {
@@ -163,6 +186,22 @@ PageBase {
         objectName: "duplicateJobDialog"
         superItem: root
         z: 100
+    }
+    AlertOKCancel {
+        id: jobExistsDialog
+        objectName: "duplicateJobExistsDialog"
+        superItem: jobExistsDialog
+        z: 200
+        property string pendingName: ""
+        titleText: qsTr("DUPLICATE JOB")
+        messageText: qsTr("A job with the same name already exists!")
+        cancelText: qsTr("RENAME")
+        okText: qsTr("OVERWRITE")
+        function onOK() {
+            vexaQt.consentToSaveJobOver(pendingName)
+            root.writeDuplicate(pendingName)
+        }
+        function onCancel() { root.openDuplicateDialog(pendingName) }
     }
     AlertDeleteJob {
         id: deleteDialog

@@ -166,7 +166,13 @@ ApplicationWindow {
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
 
-        function onOK() { Script.saveCurrentJob(false, false, nextUI, targetObj) }
+        function onOK() {
+            // the answer to this question only: a change another window made meanwhile is asked
+            // about on its own
+            var name = Script.currentJobName()
+            if (!vexaQt.isJobChangedOnDisk(name)) vexaQt.consentToSaveJobOver(name)
+            Script.saveCurrentJob(false, false, nextUI, targetObj)
+        }
         function onCancel() {
             alertRenameSaveJob.nextUI = nextUI
             alertRenameSaveJob.targetObj = targetObj

@@ -138,11 +138,23 @@ function alertInFilmCurveExtraction(errorText) {
 // Lets the controller save the current job; false when it did not (a name that cannot be a file
 // name, a file that cannot be written). Its critical alert says why and is shown here, since the
 // dialogs of the alert keys live on the chart and progress pages only. A save refused because
-// another window changed the job's file meanwhile asks what to do, then goes on with nextUI.
+// another window changed the job's file meanwhile, or because a file of the name is there that
+// the user was not asked about, asks what to do, then goes on with nextUI.
 function saveJobNow(nextUI, targetObj) {
     if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
-    if (!showCriticalAlert() && vexaQt.isJobChangedOnDisk(currentJobName())) askJobChanged(nextUI, targetObj)
+    if (showCriticalAlert()) return false
+    var name = currentJobName()
+    if (vexaQt.isJobChangedOnDisk(name)) askJobChanged(nextUI, targetObj)
+    else if (vexaQt.doesJobExist(name)) askJobExists(nextUI, targetObj)
     return false
+}
+
+// Asks whether the job goes over the job of the same name (OVERWRITE) or is given another name
+// (RENAME); see alertJobExists.
+function askJobExists(nextUI, targetObj) {
+    alertJobExists.nextUI = nextUI
+    alertJobExists.targetObj = targetObj
+    alertJobExists.visible = true
 }
 
 // Asks whether this window's edits of the current job go over the file another window changed
@@ -188,9 +200,7 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
         return
     } else if (vexaQt.doesJobExist(name)) {
         if (vexaQt.isJobModified(name) || assumeModified) {
-            alertJobExists.nextUI = nextUI
-            alertJobExists.targetObj = targetObj
-            alertJobExists.visible = true
+            askJobExists(nextUI, targetObj)
             return
         }
     } else if (!saveJobNow(nextUI, targetObj)) {
