@@ -1,6 +1,7 @@
 // The script library of the QML pages: page navigation and the title line, the guarded save of
 // the current job, and the value lists of the expert settings with the functions that fill combo
 // lists from them. Every QML file imports it as Script; it reaches the window's pages by their ids.
+.import VxNumbers 1.0 as VxNumbers
 
 // ---- title line
 
@@ -372,7 +373,7 @@ function getLabelFromValue(listName, value) {
 // ---- introduction
 
 // A figure with one decimal as the interface language writes it ("1,6" in German).
-function localeFigure(value) { return Number(value).toLocaleString(Qt.locale(), 'f', 1) }
+function localeFigure(value) { return VxNumbers.Numbers.text(value, 1) }
 
 var introSections = [
     { title: qsTr("Select"), sections: [
