@@ -220,6 +220,11 @@ function valueList(comboLabel, infoTitle, info, data) {
     return { _comboLabel: comboLabel, _infoTitle: infoTitle, _info: info, _data: data }
 }
 
+// An entry of a stored C-locale figure ("0.5"), shown as the interface language writes it ("0,5").
+function figureEntry(value) {
+    return entry(VxNumbers.Numbers.text(Number(value), value.indexOf(".") < 0 ? 0 : 1), value)
+}
+
 // A list whose entries show their values untranslated.
 function plainList(values) {
     var data = []
@@ -266,8 +271,8 @@ var cbprofileTypeICC = profileTypeList(
 
 var cbexposureOffset = valueList(qsTr("EXPOSURE OFFSET"), qsTr("Exposure Offset"),
     qsTr("Increase the exposure by a multiple of half stops."),
-    [entry(qsTr("None "), "None"), entry("0.5"), entry("1"), entry("1.5"), entry("2"), entry("2.5"),
-     entry("3"), entry("3.5"), entry("4"), entry("4.5"), entry("5")])
+    [entry(qsTr("None "), "None"), figureEntry("0.5"), figureEntry("1"), figureEntry("1.5"), figureEntry("2"),
+     figureEntry("2.5"), figureEntry("3"), figureEntry("3.5"), figureEntry("4"), figureEntry("4.5"), figureEntry("5")])
 
 var cbshading = valueList(qsTr("SHADING"), qsTr("Shading"),
     qsTr("Corrects uneven lighting of the shot with a white image taken under the same light. You will be asked for the white image when you drop the target shot."),
