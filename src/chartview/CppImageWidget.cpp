@@ -8,6 +8,7 @@
 #include "qmrk_ColorResourceIF.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
@@ -225,9 +226,9 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     const double q = applyDisplayLimit();
     const QString formula = deltaEFormulaName();
     m_deltaLabel = formula + QLatin1Char(':');
-    m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
+    m_deltaEValue = m_currentStatistics ? vx_numberText(q, 1) : QString();
     m_storedMean = mean;
-    const auto figure = [](double v) { return QString::number(v, 'f', 1); };
+    const auto figure = [](double v) { return vx_numberText(v, 1); };
     m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
                          figure(mean) + QStringLiteral(" / ") + figure(quantile90) + QLatin1Char('\n');
     if (active)
@@ -242,7 +243,7 @@ void CppImageWidget::qaSliderChanged(double value)
     qCDebug(vxChartview) << "qaSliderChanged=" << value;
     m_qaSliderValue = value;
     const double q = applyDisplayLimit();
-    m_deltaEValue = m_currentStatistics ? QString::number(q, 'f', 1) : QString();
+    m_deltaEValue = m_currentStatistics ? vx_numberText(q, 1) : QString();
     emit signalDeltaEChanged();
 }
 

@@ -15,14 +15,15 @@
 #include "vx_DialogFolders.h"
 #include "vx_FileName.h"
 #include "vx_ImagePatchGridWidget.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
+#include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QUrl>
 
 #include <memory>
@@ -203,15 +204,21 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     QStringList message;
     QString title = tr("Successfully completed");
     bool success = true;
-    const DeltaE_Report report = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
-    if (isUnusableProfileFit(report)) {
+    // The mean the quality view and the report show: the profile as written, measured on the shot
+    // through colour management (setImageProfile above made those figures). The computation's own
+    // mean is that of the model it fitted to its patch data, before the model became the profile's
+    // tables; for a real chart the two agree, for a grid off the chart they lie far apart (a mean of
+    // 25 against 40), so the computation's is said only where the shot gave no figures.
+    const double mean = m_currentStatistics && !m_currentStatistics->isEmpty()
+                            ? m_currentStatistics->average()
+                            : double(m_profilingManager ? m_profilingManager->lastRunReport().mean : 0.0f);
+    if (isUnusableProfileMean(mean)) {
         title = tr("Profile unusable");
         success = false;
-        const QLocale locale;
         message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "
                       "may not lie on the chart, or the reference data may not belong to it.")
-                       .arg(deltaEFormulaName(), locale.toString(double(report.mean), 'f', 1),
-                            locale.toString(double(kUnusableProfileMeanDeltaE), 'f', 0));
+                       .arg(deltaEFormulaName(), vx_numberText(mean, 1),
+                            vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
     }
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {

@@ -3,6 +3,7 @@
 #include "CppZoomedArea.h"
 
 #include "vx_ChartItemHostIF.h"
+#include "vx_LocaleNumbers.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -50,7 +51,7 @@ void CppZoomedArea::updateImage()
         if (i < m_colourValues.size())
             channel[i] = std::clamp(int(qRound(m_colourValues[i] * 255.0)), 0, 255);
         *texts[i] = i < m_textValues.size()
-                        ? QStringLiteral("%1%").arg(m_textValues[i] * 100.0, 5, 'f', 1, QLatin1Char(' '))
+                        ? QStringLiteral("%1%").arg(vx_numberText(m_textValues[i] * 100.0, 1), 5, QLatin1Char(' '))
                         : QString();
     }
     m_colorText = QLatin1Char('#') + QString::number(qRgb(channel[0], channel[1], channel[2]), 16);

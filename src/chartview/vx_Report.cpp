@@ -2,6 +2,7 @@
 
 #include "vx_Report.h"
 #include "vx_ChartviewLog.h"
+#include "vx_LocaleNumbers.h"
 
 #include <QDate>
 #include <QDebug>
@@ -13,20 +14,15 @@
 
 namespace {
 
-// Numbers of the report are written with plain digits and "." whatever the user's locale:
-// QString::number always formats in the C locale.
-QString fixed2(double v) { return QString::number(v, 'f', 2); }
+// The report's figures are read by people: written as the interface language writes numbers
+// ("28,12" in German), without group separators.
+QString fixed2(double v) { return vx_numberText(v, 2); }
 
 // printf's %g with 6 significant digits.
-QString general(double v) { return QString::number(v, 'g', 6); }
+QString general(double v) { return vx_generalNumberText(v, 6); }
 
 // At most one decimal: 4 for 4.0, 5.7 for 5.657.
-QString oneDecimal(double v)
-{
-    QString s = QString::number(v, 'f', 1);
-    if (s.endsWith(QLatin1String(".0"))) s.chop(2);
-    return s;
-}
+QString oneDecimal(double v) { return vx_shortNumberText(v, 1); }
 
 // A valid rational: the numerator alone for a denominator of 1, else the quotient.
 QString quotientText(const ExifInfo::Rational& r)

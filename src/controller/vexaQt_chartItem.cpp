@@ -14,6 +14,7 @@
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
 
@@ -195,10 +196,10 @@ void vexaQt::catchPatchInfo(bool show, int x, int y, bool isGrey, const QColor& 
         {"refL", refL}, {"refA", refA}, {"refB", refB}, {"refC", refC}, {"refH", refH}, {"profL", profL},
         {"profA", profA}, {"profB", profB}, {"profC", profC}, {"profH", profH}, {"delL", delL}, {"delA", delA},
         {"delB", delB}, {"delC", delC}, {"delH", delH}, {"delE", delE}};
-    for (const auto& [key, value] : values) m_qaPatchInfo.insert(QLatin1String(key), QString::number(value, 'f', 1));
+    for (const auto& [key, value] : values) m_qaPatchInfo.insert(QLatin1String(key), vx_numberText(value, 1));
     // Not greater than 0 (also not a number): no figure.
-    m_qaPatchInfo.insert(QStringLiteral("avgDE"), avgDE > 0 ? QString::number(avgDE, 'f', 1) : QString());
-    m_qaPatchInfo.insert(QStringLiteral("maxDE"), maxDE > 0 ? QString::number(maxDE, 'f', 1) : QString());
+    m_qaPatchInfo.insert(QStringLiteral("avgDE"), avgDE > 0 ? vx_numberText(avgDE, 1) : QString());
+    m_qaPatchInfo.insert(QStringLiteral("maxDE"), maxDE > 0 ? vx_numberText(maxDE, 1) : QString());
 }
 
 void vexaQt::catchColorPicker(int x, int y)

@@ -7,9 +7,13 @@
 
 #include "CppImageWidget.h"
 #include "CppZoomedArea.h"
+#include "vx_QmlNumbers.h"
 
 void registerQmlTypes()
 {
     qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
     qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+    qmlRegisterSingletonType<vx_QmlNumbers>("VxNumbers", 1, 0, "Numbers", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return new vx_QmlNumbers;
+    });
 }

@@ -55,14 +55,15 @@ int makeProfile(const char* referencePath, const char* devicePath, const char* p
                 TARGET_DEFINITIONS* targets, EXPERT_SETTINGS* expert, const char* temporaryFolder,
                 const char* copyright, const char* imageInfo, const char* jobText, DeltaE_Report* report = nullptr);
 
-// The mean colour difference of a run's report above which its profile is of no use: the patches
-// it was fitted to do not come from the chart the reference describes. Real shots of a
+// The mean colour difference of a profile's patches from the chart's reference above which the
+// profile is of no use: the patches it was fitted to do not come from the chart the reference
+// describes. Real shots of a
 // ColorChecker (held by hand, in perspective, shadowed, in cluttered scenes) fit with a mean
 // CIEDE2000 of 1.7 to 3.1, a grid left on a photo of clouds with about 24; the quality view's own
 // red class starts at 3, which real shots reach, so the limit lies far above any usable fit.
 constexpr float kUnusableProfileMeanDeltaE = 10.0f;
-// Whether the report's mean is beyond what any usable profile reaches (a NaN counts as beyond).
-inline bool isUnusableProfileFit(const DeltaE_Report& report) { return !(report.mean <= kUnusableProfileMeanDeltaE); }
+// Whether a mean colour difference is beyond what any usable profile reaches (a NaN counts as beyond).
+inline bool isUnusableProfileMean(double mean) { return !(mean <= double(kUnusableProfileMeanDeltaE)); }
 
 // The colour differences of two L*a*b* triples given as float arrays. When parts is not null it
 // receives the lightness, chroma and hue parts the formula reports.

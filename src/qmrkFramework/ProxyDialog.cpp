@@ -2,6 +2,7 @@
 #include "ui_ProxyDialog.h"
 
 #include <QIntValidator>
+#include <QLocale>
 #include <QSettings>
 
 #include "qmrkProxyPassword.h"
@@ -10,13 +11,18 @@
 namespace {
 
 // QIntValidator lets a number above its top through as "intermediate" while it has no more
-// digits than the top; a port field must refuse the keystroke at once.
+// digits than the top; a port field must refuse the keystroke at once. A port is digits only:
+// the validator's locale would take a group separator ("8.080" in German, "8,080" in English),
+// which would be stored as typed.
 class PortValidator : public QIntValidator
 {
 public:
     explicit PortValidator(QObject* parent)
         : QIntValidator(1, 65535, parent)
     {
+        QLocale digitsOnly = QLocale::c();
+        digitsOnly.setNumberOptions(QLocale::RejectGroupSeparator);
+        setLocale(digitsOnly);
     }
     State validate(QString& input, int& pos) const override
     {

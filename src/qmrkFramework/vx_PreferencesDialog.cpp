@@ -4,24 +4,23 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "ui_vx_PreferencesDialog.h"
 #include "vx_Application.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Settings.h"
 
 namespace {
 
-void showThreshold(QLineEdit* edit, double value) { edit->setText(QString::number(value, 'f', 1)); }
+void showThreshold(QLineEdit* edit, double value) { edit->setText(vx_numberText(value, 1)); }
 
-// Stores a threshold typed by the user when it is a positive C-locale number; returns whether it
-// was stored. Any other text stays in the field as typed, so that "0" can grow into "0.5"; when
-// editing finishes the field shows the stored value again.
-bool storeThreshold(const QString& text, void (vx_Settings::*setter)(double))
+// The threshold a typed text gives: a positive number in the interface language's form ("4,5" in
+// German) or with a point; none for any other text, of which no part is taken.
+std::optional<double> typedThreshold(const QString& text)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !(v > 0.0)) return false;
-    (vx_Settings::instance()->*setter)(v);
-    return true;
+    const std::optional<double> v = vx_numberFromText(text);
+    return v && *v > 0.0 ? v : std::nullopt;
 }
 
 // Selects the entry whose item data equals value, else the one of fallback; else leaves it.
@@ -54,6 +53,7 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
     : QDialog(parent, flags), ui(new Ui_vx_PreferencesDialog), m_languageAtOpening(vx_Settings::instance()->language())
 {
     ui->setupUi(this);
+    ui->lblNumberMessage->hide();
 
     connect(ui->ledColorDeltaEThreshLower, &QLineEdit::textEdited, this,
             &vx_PreferencesDialog::catchEditedColorDeltaEThresholdLower);
@@ -103,11 +103,49 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
 
 vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }
 
-#define VX_THRESHOLD(Name, edit, getter, setter)                                          \
-    void vx_PreferencesDialog::update##Name() { showThreshold(ui->edit, vx_Settings::instance()->getter()); } \
-    void vx_PreferencesDialog::catchEdited##Name(const QString& text)                     \
-    {                                                                                     \
-        if (storeThreshold(text, &vx_Settings::setter)) emit getter##Edited();            \
+// Each keystroke that leaves a positive number stores it at once, so that the quality view follows;
+// one that leaves any other text ("4,5x", "abc", an emptied field) brings back the value the field
+// had when the editing began, so that no part of such a text is kept. When the editing finishes
+// the field shows the stored value, and a text that was no number is told below the fields.
+void vx_PreferencesDialog::editThreshold(QLineEdit* edit, const QString& text, double (vx_Settings::*getter)(),
+                                         void (vx_Settings::*setter)(double), void (vx_PreferencesDialog::*edited)())
+{
+    vx_Settings* settings = vx_Settings::instance();
+    if (!m_valuesBeforeEditing.contains(edit)) m_valuesBeforeEditing.insert(edit, (settings->*getter)());
+    const std::optional<double> typed = typedThreshold(text);
+    const double value = typed ? *typed : m_valuesBeforeEditing.value(edit);
+    if (typed) hideNumberMessage();
+    if (value == (settings->*getter)()) return;
+    (settings->*setter)(value);
+    emit(this->*edited)();
+}
+
+void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)())
+{
+    const double stored = (vx_Settings::instance()->*getter)();
+    const bool edited = m_valuesBeforeEditing.remove(edit) > 0;
+    if (edited && !typedThreshold(edit->text())) {
+        ui->lblNumberMessage->setText(
+            tr("\"%1\" is not a number above 0: the value stays %2.").arg(edit->text(), vx_numberText(stored, 1)));
+        ui->lblNumberMessage->show();
+        m_numberRefused = true;
+    }
+    showThreshold(edit, stored);
+}
+
+void vx_PreferencesDialog::hideNumberMessage()
+{
+    ui->lblNumberMessage->clear();
+    ui->lblNumberMessage->hide();
+    m_numberRefused = false;
+}
+
+#define VX_THRESHOLD(Name, edit, getter, setter)                                                           \
+    void vx_PreferencesDialog::update##Name() { finishThreshold(ui->edit, &vx_Settings::getter); }           \
+    void vx_PreferencesDialog::catchEdited##Name(const QString& text)                                      \
+    {                                                                                                      \
+        editThreshold(ui->edit, text, &vx_Settings::getter, &vx_Settings::setter,                          \
+                      &vx_PreferencesDialog::getter##Edited);                                              \
     }
 
 VX_THRESHOLD(ColorDeltaEThresholdLower, ledColorDeltaEThreshLower, colorDeltaEThresholdLower,
@@ -195,6 +233,11 @@ void vx_PreferencesDialog::catchActivatedPickerValues(int index)
 
 void vx_PreferencesDialog::accept()
 {
+    // A text just refused (Return or a click on OK ended its editing) is told before the window goes.
+    if (m_numberRefused) {
+        m_numberRefused = false;
+        return;
+    }
     checkIfLanguageChanged();
     QDialog::accept();
 }

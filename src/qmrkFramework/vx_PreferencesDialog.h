@@ -1,14 +1,17 @@
 // The preferences window: the six limits of the quality view, the colour picker's area and kind of
-// values, and the interface language. Every accepted edit is stored at once and announced by the
+// values, and the interface language. Numbers are shown and typed as the interface language writes
+// them ("4,5" in German; a point is taken too). Every accepted edit is stored at once and announced by the
 // signals below for changed thresholds and picker values; whoever opens the dialog (the
 // controller) connects them, so the quality view follows while the dialog is open. A changed
 // language takes effect at the next start.
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class Ui_vx_PreferencesDialog;
+class vx_Settings;
 class QComboBox;
 class QLineEdit;
 
@@ -57,7 +60,15 @@ private:
     void fillPickerValues();
     void updatePickerValues();
     void checkIfLanguageChanged();
+    void editThreshold(QLineEdit* edit, const QString& text, double (vx_Settings::*getter)(),
+                       void (vx_Settings::*setter)(double), void (vx_PreferencesDialog::*edited)());
+    void finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)());
+    void hideNumberMessage();
 
     Ui_vx_PreferencesDialog* ui;
     QString m_languageAtOpening;
+    // The stored value of each field whose editing is under way, as it was when the editing began.
+    QHash<QLineEdit*, double> m_valuesBeforeEditing;
+    // Set when a finished edit was refused and told, until the next number typed or OK.
+    bool m_numberRefused = false;
 };

@@ -6,6 +6,7 @@
 #include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
+#include "vx_Statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,38 @@ TEST_F(Profiling, AnUnusableProfileIsToldInGerman)
     EXPECT_TRUE(host.informations[0].contains("24,5")) << host.informations[0].toStdString();
     EXPECT_TRUE(host.informations[0].endsWith("„Cam.icc“ wurde in den Ordner „/x“ geschrieben."))
         << host.informations[0].toStdString();
+}
+
+// The result's figure is the one the quality view and the report show, the mean of the patches
+// measured through the profile as written; the computation's own mean is of the model it fitted
+// and lies far from it for a grid off the chart. Whether the profile is of use follows the same
+// figure, so that the message and the quality view never disagree.
+TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
+{
+    const struct
+    {
+        double shotMean;
+        float fitMean;
+        const char* title;
+    } cases[] = {{39.8, 24.5f, "Profile unusable"}, {12.0, 3.0f, "Profile unusable"}, {2.0, 24.5f, "Successfully completed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shotMean);
+        vx_Statistics shot;
+        for (double d : {c.shotMean - 1.0, c.shotMean, c.shotMean + 1.0}) shot.add(d, 1);
+        item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+        manager.report = DeltaE_Report{};
+        manager.report.mean = c.fitMean;
+        host.informations.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.icc");
+        ASSERT_EQ(host.informations.size(), 1);
+        EXPECT_TRUE(host.informations[0].startsWith(QString(c.title) + "|")) << host.informations[0].toStdString();
+        const QString shown = QString::number(c.shotMean, 'f', 1);
+        EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(" / " + shown + " / "));
+        if (c.shotMean > 10.0) {
+            EXPECT_TRUE(host.informations[0].contains(" of " + shown + " from the chart's reference"))
+                << host.informations[0].toStdString();
+        }
+    }
 }
 
 TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -134,6 +135,18 @@ TEST_F(ChartItemStatistics, TextsOfTheQualityBar)
     EXPECT_EQ(item.property("deltaLabel").toString(), QString::fromUtf8("ΔE 2000:"));
     EXPECT_EQ(item.property("deltaEStatistics").toString(),
               QString::fromUtf8("10%/mean/90% ΔE: 0.8 / 1.7 / 3.3\n(ΔE 2000)"));
+
+    // In German the figures have the decimal comma, the slider's figure too.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    StatsItem german(host);
+    german.perTarget[0].stats = item.perTarget[0].stats;
+    merge(german);
+    german.setProperty("qaSliderValue", 0.5);
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(german.property("deltaEStatistics").toString().startsWith(QString::fromUtf8("10%/mean/90% ΔE: 0,8 / 1,7 / 3,3\n")))
+        << german.property("deltaEStatistics").toString().toStdString();
+    EXPECT_EQ(german.property("deltaEValue").toString(), "1,4");
 }
 
 TEST_F(ChartItemStatistics, TheLightComparesTheMeanWithTheOverallThreshold)

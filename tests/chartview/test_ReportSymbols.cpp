@@ -263,23 +263,42 @@ TEST(ReportSymbols, StatisticsBlocks)
     EXPECT_EQ(report.lookupSymbol("_DELTAE_ALL", 0, nullptr), "");
 }
 
-TEST(ReportSymbols, NumbersIgnoreTheUsersLocale)
+// The report's figures are read by people: in German with the decimal comma, never with group
+// separators; integers (ISO, patch numbers) and exposure fractions stay as they are.
+TEST(ReportSymbols, NumbersAreWrittenInTheInterfaceLanguage)
 {
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     vx_ReportRecord r;
-    r.deltaEAll = {1234.5, 0.5, 0.25, 2};
-    r.exifInfos << exif(ExifInfo::Rational(1, 100000), ExifInfo::Rational(56, 10));
-    vx_ReportPatch p = reportPatch(1, "a", 0.5);
-    vx_Report report;
-    report.setRecord(r);
-    EXPECT_EQ(report.lookupSymbol("PATCH_DEVICECOLOR_1", 1, &p), "50.00");
-    EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), "1234.50");
-    EXPECT_EQ(report.lookupSymbol("EXPOSURETIME", 0, nullptr), "1e-05");
-    EXPECT_EQ(report.lookupSymbol("FSTOPS", 0, nullptr), "5.6");
-    // The heading's date is in the default locale's long format.
-    EXPECT_TRUE(report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr)
-                    .endsWith(" - " + QLocale().toString(QDate::currentDate(), QLocale::LongFormat)));
+    r.deltaEAll = {28.123, 0.5, 0.25, 2};
+    r.exifInfos << exif(ExifInfo::Rational(1, 100000), ExifInfo::Rational(63, 10), 12800, ExifInfo::Rational(355, 10))
+                << exif(ExifInfo::Rational(1, 250), {}, 0, {}, {}, ExifInfo::Rational(53, 10));
+    vx_ReportPatch p = reportPatch(1, "a", 1234.5);
+    p.deviceColor[0] = 12.345;
+    const struct
+    {
+        QLocale::Language language;
+        const char *device, *average, *exposure, *fStops, *iso, *focal, *deltaE;
+    } cases[] = {
+        {QLocale::German, "1234,50", "28,12", "1e-05, 1/250", "6,3, 6,3", "12800, ?", "35,5, ?", "1234,50"},
+        {QLocale::English, "1234.50", "28.12", "1e-05, 1/250", "6.3, 6.3", "12800, ?", "35.5, ?", "1234.50"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(c.language, c.language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
+        vx_Report report;
+        report.setRecord(r);
+        SCOPED_TRACE(QLocale().name().toStdString());
+        EXPECT_EQ(report.lookupSymbol("PATCH_DEVICECOLOR_1", 1, &p), c.device);
+        EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), c.average);
+        EXPECT_EQ(report.lookupSymbol("EXPOSURETIME", 0, nullptr), c.exposure);
+        EXPECT_EQ(report.lookupSymbol("FSTOPS", 0, nullptr), c.fStops);
+        EXPECT_EQ(report.lookupSymbol("ISOSPEED", 0, nullptr), c.iso);
+        EXPECT_EQ(report.lookupSymbol("FOCALLENGTH", 0, nullptr), c.focal);
+        EXPECT_EQ(report.lookupSymbol("PATCH_DELTA_E", 1, &p), c.deltaE);
+        EXPECT_EQ(report.lookupSymbol("PATCH_INDEX", 1, &p), "1");
+        // The heading's date is in the default locale's long format.
+        EXPECT_TRUE(report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr)
+                        .endsWith(" - " + QLocale().toString(QDate::currentDate(), QLocale::LongFormat)));
+    }
     QLocale::setDefault(previous);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QSignalSpy>
 
 namespace {
@@ -73,6 +74,15 @@ TEST(Loupe, AWrongSizeChangesNothing)
     CppZoomedArea loupe;
     loupe.setPixels(piece(32, 32), {1.0, 0.456, 0.0}, {0.5, 1.0, 0.0});
     EXPECT_EQ(texts(loupe), QStringList({"#ff80ff00", "100.0%", " 45.6%", "  0.0%"}));
+    {
+        // in German with the decimal comma
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German));
+        CppZoomedArea german;
+        german.setPixels(piece(32, 32), {1.0, 0.456, 0.0}, {0.5, 1.0, 0.0});
+        QLocale::setDefault(previous);
+        EXPECT_EQ(texts(german), QStringList({"#ff80ff00", "100,0%", " 45,6%", "  0,0%"}));
+    }
     const QImage before = loupe.magnifiedImage();
     QSignalSpy changed(&loupe, &CppZoomedArea::signalPixelChanged);
     loupe.setPixels(piece(31, 32), {0.1}, {0.1});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -49,6 +51,18 @@ TEST_F(ControllerTest, PatchReadOutTexts)
     EXPECT_FALSE(m.value("visible").toBool());
     EXPECT_EQ(m.value("x").toInt(), 30);
     EXPECT_EQ(m.value("refL").toString(), "0.0");
+
+    // In German with the decimal comma.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    c.catchPatchInfo(true, 11, 12, true, QColor(10, 171, 255), QColor(0, 0, 0), 52.449, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                     -0.05, 0, 0, 0, 0, 3, 27.46, 1234.5);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(m.value("refL").toString(), "52,4");
+    EXPECT_EQ(m.value("delL").toString(), "-0,1");
+    EXPECT_EQ(m.value("delE").toString(), "3,0");
+    EXPECT_EQ(m.value("avgDE").toString(), "27,5");
+    EXPECT_EQ(m.value("maxDE").toString(), "1234,5");
 }
 
 TEST_F(ControllerTest, PickerShownHidesTheReadOutAndKeepsItsValues)

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlContext>
@@ -32,6 +35,7 @@
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_SampleJob.h"
+#include "vx_PreferencesDialog.h"
 #include "vx_Settings.h"
 
 namespace {
@@ -404,6 +408,40 @@ void drive(Road& road)
     // the patch read-out under the mouse
     road.hover(road.item("chartPage", "chartItem"));
     road.picture("quality-readout");
+    // the preferences over the quality view: a threshold typed key by key as the interface
+    // language writes it ("4,5" in German) is stored whole and shown the same way
+    road.step("quality view: preferences");
+    {
+        vx_Settings* settings = vx_Settings::instance();
+        const double kept = settings->colorDeltaEThresholdLower();
+        const QString typed = QStringLiteral("4") + QLocale().decimalPoint() + QStringLiteral("5");
+        double stored = 0;
+        QString shownAfter;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* dialog = qobject_cast<vx_PreferencesDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no preferences";
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("ledColorDeltaEThreshLower"));
+            if (edit) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                stored = settings->colorDeltaEThresholdLower();
+                QTest::keyClick(edit, Qt::Key_Tab); // the editing finishes
+                shownAfter = edit->text();
+                QTest::qWait(100);
+            }
+            ++road.mPictures;
+            const QString name = QStringLiteral("%1/%2-preferences").arg(road.mFolder).arg(road.mPictures, 2, 10, QLatin1Char('0'));
+            dialog->grab().save(name + ".png");
+            dialog->screen()->grabWindow(0).save(name + "-screen.png");
+            dialog->accept();
+        });
+        vexaSingleton.menuAction_Preferences();
+        EXPECT_DOUBLE_EQ(stored, 4.5) << typed.toStdString();
+        EXPECT_EQ(shownAfter, typed);
+        settings->setColorDeltaEThresholdLower(kept);
+    }
     // the comparison's list
     road.step("quality view: compare list");
     road.press("compareProfileCombo", "selectorArea");

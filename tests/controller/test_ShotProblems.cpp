@@ -202,7 +202,8 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
         return uint16_t(65535 * (cloud * 0.9 + (1 - cloud) * blue[c]) * 0.8);
     });
     ASSERT_FALSE(sky.isEmpty());
-    QString title, message, folderAlert;
+    QString title, message, folderAlert, qualityView;
+    double reportAverage = -1;
     bool successMark = true;
     const int rc = runFirstStart({"-jobName", cSampleJobName, "-chartImage", sky.toStdString()}, [&] {
         ASSERT_TRUE(waitFor([] { return shown("intro") || shown("frontPage"); }));
@@ -231,6 +232,11 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
         click(findItem(result, "button_ok"));
         ASSERT_TRUE(waitFor([] { return shown("qaStartButton") != nullptr; }));
         screenshot("unusable-profile-quality-view");
+        // the figures the quality view and the report show of the profile
+        if (auto* chart = qobject_cast<CppImageWidget*>(shown("chartItem"))) {
+            qualityView = chart->property("deltaEStatistics").toString();
+            reportAverage = chart->overlay()->reportRecord().deltaEAll.average;
+        }
 
         // the folder button beside the profile's name, on a desktop that cannot show the folder
         const QByteArray path = qgetenv("PATH");
@@ -255,6 +261,10 @@ TEST(ShotProblems, AProfileOfAGridBesideTheChartIsNoSuccess)
     // the figure said is far beyond the limit
     const QString figure = message.section(" of ", 1, 1).section(' ', 0, 0);
     EXPECT_GT(figure.toDouble(), 10.0) << message.toStdString();
+    // and it is the mean the quality view shows ("10%/mean/90% ΔE: a / mean / b") and the report's
+    // average, to its one decimal
+    EXPECT_EQ(qualityView.section(" / ", 1, 1), figure) << qualityView.toStdString();
+    EXPECT_EQ(QString::number(reportAverage, 'f', 1), figure);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,22 @@
 
 namespace {
 
+
+// The exposure offsets are stored as C-locale figures and shown as the interface language writes
+// them ("0,5" in German).
+TEST(ExpertFigures, ExposureOffsetsShowTheInterfaceLanguagesFigures)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    QmlWindow w{false};
+    QQuickItem* item = w.create("import QtQuick 2.5\nimport \"script.js\" as Script\n"
+                                "Item { property var labels: Script.cbexposureOffset._data.map(function(e) { return e._label })\n"
+                                "  property var values: Script.cbexposureOffset._data.map(function(e) { return e._value }) }");
+    QLocale::setDefault(previous);
+    ASSERT_NE(item, nullptr) << w.problems().join("\n").toStdString();
+    EXPECT_EQ(item->property("labels").toStringList().mid(1, 3), QStringList({"0,5", "1", "1,5"}));
+    EXPECT_EQ(item->property("values").toStringList().mid(1, 3), QStringList({"0.5", "1", "1.5"}));
+}
 
 struct ExpertFixture : ::testing::Test
 {

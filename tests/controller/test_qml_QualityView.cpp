@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QLocale>
 #include <QTest>
 
 #include "QuickItems.h"
@@ -56,6 +57,17 @@ TEST_F(QualityFixture, ColourPatchDots)
         EXPECT_EQ(dot(info, "E"), c.colour) << c.delE;
     }
     EXPECT_FALSE(findItem(info, "dotL")->isVisible());
+
+    // The figures as the German read-out shows them, with the decimal comma: read whole, not up to it.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const struct { const char* delE; QColor colour; } german[] = {
+        {"5,0", kGreen}, {"5,1", kYellow}, {"10,1", kRed}, {"2,8", kGreen}, {"abc", kRed}};
+    for (const auto& c : german) {
+        w.qaPatchInfo.insert("delE", c.delE);
+        EXPECT_EQ(dot(info, "E"), c.colour) << c.delE;
+    }
+    QLocale::setDefault(previous);
 }
 
 TEST_F(QualityFixture, GreyPatchDotsPassAtTheirLimits)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 
 #include "vx_Application.h"
 #include "vx_PreferencesDialog.h"
@@ -48,7 +51,10 @@ protected:
 
 TEST_F(PreferencesDialogTest, ShowsStoredValuesWithOneDecimal)
 {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English));
     vx_PreferencesDialog d;
+    QLocale::setDefault(previous);
     EXPECT_EQ(d.windowTitle(), "Preferences Dialog");
     EXPECT_EQ(child<QLineEdit>(d, "ledColorDeltaEThreshLower")->text(), "5.0");
     EXPECT_EQ(child<QLineEdit>(d, "ledColorDeltaEThreshUpper")->text(), "10.0");
@@ -60,40 +66,98 @@ TEST_F(PreferencesDialogTest, ShowsStoredValuesWithOneDecimal)
     EXPECT_EQ(child<QComboBox>(d, "cbbPickerValues")->currentText(), "Raw WB");
 }
 
-TEST_F(PreferencesDialogTest, ThresholdEditsStorePositiveNumbersKeyByKey)
+TEST_F(PreferencesDialogTest, ThresholdsAreTypedAndShownInTheInterfaceLanguage)
 {
-    // Each text typed key by key into a field that showed 5.0: the value stored afterwards, the
-    // signals emitted (one per keystroke whose text is a positive number) and what the field shows
-    // once editing finishes.
+    // Each text typed key by key into a field that showed 5.0, in English and in German: the value
+    // stored afterwards, the signals emitted (one per change of the stored value), what the field
+    // shows once editing finishes and whether a text that is no positive number was told.
     struct Case
     {
+        QLocale::Language language;
         const char* typed;
         double stored;
         int emitted;
         const char* shownAfter;
+        bool told;
     } cases[] = {
-        {"3", 3.0, 1, "3.0"},    {"0", 5.0, 0, "5.0"},     {"-1", 5.0, 0, "5.0"},
-        {"abc", 5.0, 0, "5.0"},  {"2,5", 2.0, 1, "2.0"},   {"", 5.0, 0, "5.0"},
-        {"0.5", 0.5, 1, "0.5"},  {"12.5", 12.5, 4, "12.5"}, // 1, 12, "12." and 12.5 convert
+        {QLocale::English, "3", 3.0, 1, "3.0", false},
+        {QLocale::English, "0.5", 0.5, 1, "0.5", false},   // "0" and "0." are no positive number
+        {QLocale::English, "12.5", 12.5, 3, "12.5", false}, // 1, 12 and 12.5 ("12." is 12 again)
+        {QLocale::English, "0", 5.0, 0, "5.0", true},
+        {QLocale::English, "-1", 5.0, 0, "5.0", true},
+        {QLocale::English, "abc", 5.0, 0, "5.0", true},
+        {QLocale::English, "2,5", 5.0, 2, "5.0", true}, // 2 stored at "2", 5.0 back at "2,"
+        {QLocale::English, "", 5.0, 0, "5.0", true},
+        {QLocale::German, "4,5", 4.5, 2, "4,5", false}, // 4 and 4.5 ("4," is 4 again)
+        {QLocale::German, "4.5", 4.5, 2, "4,5", false},
+        {QLocale::German, "4,5x", 5.0, 3, "5,0", true}, // 4, 4.5, and 5.0 back at "4,5x"
+        {QLocale::German, "abc", 5.0, 0, "5,0", true},
     };
     for (const Case& c : cases) {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(c.language));
+        const std::string what = QLocale().name().toStdString() + " " + c.typed;
         vx_Settings::instance()->setColorDeltaEThresholdLower(5.0);
-        vx_PreferencesDialog d;
-        QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
-        QSignalSpy spy(&d, &vx_PreferencesDialog::colorDeltaEThresholdLowerEdited);
-        type(lower, c.typed);
-        if (!*c.typed) emit lower->textEdited(QString()); // clearing the field
-        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), c.stored) << c.typed;
-        EXPECT_EQ(spy.count(), c.emitted) << c.typed;
-        EXPECT_EQ(lower->text(), c.typed) << c.typed; // stays as typed while editing
-        emit lower->editingFinished();
-        EXPECT_EQ(lower->text(), c.shownAfter) << c.typed;
+        {
+            vx_PreferencesDialog d;
+            QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
+            QLabel* message = child<QLabel>(d, "lblNumberMessage");
+            EXPECT_EQ(lower->text(), c.language == QLocale::German ? "5,0" : "5.0") << what;
+            QSignalSpy spy(&d, &vx_PreferencesDialog::colorDeltaEThresholdLowerEdited);
+            type(lower, c.typed);
+            if (!*c.typed) emit lower->textEdited(QString()); // clearing the field
+            EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), c.stored) << what;
+            EXPECT_EQ(spy.count(), c.emitted) << what;
+            EXPECT_EQ(lower->text(), c.typed) << what; // stays as typed while editing
+            EXPECT_TRUE(message->isHidden()) << what;
+            emit lower->editingFinished();
+            EXPECT_EQ(lower->text(), c.shownAfter) << what;
+            EXPECT_EQ(!message->isHidden(), c.told) << what;
+            if (c.told) {
+                EXPECT_TRUE(message->text().contains(QString("\"%1\"").arg(c.typed))) << message->text().toStdString();
+                EXPECT_TRUE(message->text().endsWith(QString(c.shownAfter) + ".")) << message->text().toStdString();
+            }
+            emit lower->editingFinished(); // the focus leaving after Return: nothing more
+            EXPECT_EQ(!message->isHidden(), c.told) << what;
+        }
+        QLocale::setDefault(previous);
     }
 
     // No check between thresholds: lower above upper is stored.
     vx_PreferencesDialog d;
     type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "3");
     EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdUpper(), 3.0);
+}
+
+// A refused text is told in German, and OK (or Return) right after it leaves the window open once,
+// so that the note is seen; the next number typed takes the note away.
+TEST_F(PreferencesDialogTest, ARefusedNumberIsToldInGermanBeforeTheWindowCloses)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(vx_Application::translationsDirPath() + "/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    vx_Settings::instance()->setNeutralDeltaEThreshold(2.828);
+    {
+        vx_PreferencesDialog d;
+        QLineEdit* neutral = child<QLineEdit>(d, "ledNeutralDeltaEThresh");
+        QLabel* message = child<QLabel>(d, "lblNumberMessage");
+        EXPECT_EQ(neutral->text(), "2,8");
+        type(neutral, "3,1x");
+        emit neutral->editingFinished();
+        EXPECT_EQ(message->text(), QString::fromUtf8("„3,1x“ ist keine Zahl über 0: Der Wert bleibt 2,8."));
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->neutralDeltaEThreshold(), 2.828);
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        type(neutral, "3,1");
+        EXPECT_TRUE(message->isHidden());
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->neutralDeltaEThreshold(), 3.1);
+    }
+    QLocale::setDefault(previous);
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST_F(PreferencesDialogTest, PickerChoices)

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -167,6 +168,17 @@ TEST_F(ProxyDialogTest, FieldsAsStored)
     port->clear();
     QTest::keyClicks(port, "65536");
     EXPECT_EQ(port->text(), "6553");
+    // and only digits, in any interface language: a German "8.080" would be stored as typed
+    const QLocale previous;
+    for (const QLocale::Language language : {QLocale::German, QLocale::English}) {
+        QLocale::setDefault(QLocale(language));
+        ProxyDialog other(nullptr, store.get());
+        QLineEdit* typed = child<QLineEdit>(other, "lineEditPort");
+        typed->clear();
+        QTest::keyClicks(typed, language == QLocale::German ? "8.080" : "8,080");
+        EXPECT_EQ(typed->text(), "8080") << QLocale().name().toStdString();
+    }
+    QLocale::setDefault(previous);
 
     // OK with the login unticked keeps the user stored.
     child<QCheckBox>(d, "checkBoxNeedLogin")->setChecked(false);

@@ -39,6 +39,7 @@
     <message><source>JAPANESE: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
     <message><source>RUSSIAN: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
     <message><source>CHINESE: The changed language will take effect after the next start of the program.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
+    <message><source>&quot;%1&quot; is not a number above 0: the value stays %2.</source><translation>„%1“ ist keine Zahl über 0: Der Wert bleibt %2.</translation></message>
 </context>
 <!-- the controller's alerts about job and set files -->
 <context>

@@ -1,4 +1,5 @@
 import QtQuick 2.5
+import VxNumbers 1.0
 
 // The read-out of the patch under the cursor in the quality stage: reference and profile
 // colours, their L a b C H values with the differences, the delta E row and the signal dots.
@@ -24,7 +25,8 @@ Item {
         var v = qaPatchInfo[key]
         return v === undefined ? fallback : v
     }
-    function shown(key) { return parseFloat(value(key, "")) }
+    // the figure as shown, in the interface language ("2,8" in German)
+    function shown(key) { return Numbers.value(String(value(key, ""))) }
     function limit(key) {
         var fallbacks = { limLG: 2, limCG: 2, limEG: 2.828, limE1: 5, limE2: 10 }
         return Number(value(key, fallbacks[key]))

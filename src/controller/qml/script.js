@@ -1,6 +1,7 @@
 // The script library of the QML pages: page navigation and the title line, the guarded save of
 // the current job, and the value lists of the expert settings with the functions that fill combo
 // lists from them. Every QML file imports it as Script; it reaches the window's pages by their ids.
+.import VxNumbers 1.0 as VxNumbers
 
 // ---- title line
 
@@ -229,6 +230,11 @@ function valueList(comboLabel, infoTitle, info, data) {
     return { _comboLabel: comboLabel, _infoTitle: infoTitle, _info: info, _data: data }
 }
 
+// An entry of a stored C-locale figure ("0.5"), shown as the interface language writes it ("0,5").
+function figureEntry(value) {
+    return entry(VxNumbers.Numbers.text(Number(value), value.indexOf(".") < 0 ? 0 : 1), value)
+}
+
 // A list whose entries show their values untranslated.
 function plainList(values) {
     var data = []
@@ -275,8 +281,8 @@ var cbprofileTypeICC = profileTypeList(
 
 var cbexposureOffset = valueList(qsTr("EXPOSURE OFFSET"), qsTr("Exposure Offset"),
     qsTr("Increase the exposure by a multiple of half stops."),
-    [entry(qsTr("None "), "None"), entry("0.5"), entry("1"), entry("1.5"), entry("2"), entry("2.5"),
-     entry("3"), entry("3.5"), entry("4"), entry("4.5"), entry("5")])
+    [entry(qsTr("None "), "None"), figureEntry("0.5"), figureEntry("1"), figureEntry("1.5"), figureEntry("2"),
+     figureEntry("2.5"), figureEntry("3"), figureEntry("3.5"), figureEntry("4"), figureEntry("4.5"), figureEntry("5")])
 
 var cbshading = valueList(qsTr("SHADING"), qsTr("Shading"),
     qsTr("Corrects uneven lighting of the shot with a white image taken under the same light. You will be asked for the white image when you drop the target shot."),
@@ -382,7 +388,7 @@ function getLabelFromValue(listName, value) {
 // ---- introduction
 
 // A figure with one decimal as the interface language writes it ("1,6" in German).
-function localeFigure(value) { return Number(value).toLocaleString(Qt.locale(), 'f', 1) }
+function localeFigure(value) { return VxNumbers.Numbers.text(value, 1) }
 
 var introSections = [
     { title: qsTr("Select"), sections: [
