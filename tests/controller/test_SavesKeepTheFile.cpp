@@ -1,9 +1,35 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
+// A save whose folder the disk fails to record is a save, and the error is told.
 
 #include "ControllerTestSupport.h"
 
 #include "vx_save_keeps_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The error the folders' syncs meet, 0 for none: stands for a disk that fails to record a folder.
+std::atomic<int> gFolderSyncError{0};
+
+} // namespace
+
+// Every fsync of this test program comes here: a folder's fails while a test asks it to.
+extern "C" int fsync(int fd)
+{
+    struct stat st;
+    const int error = gFolderSyncError.load();
+    if (error != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = error;
+        return -1;
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -46,4 +72,24 @@ TEST_F(SavesKeepTheFile, JobAndSetFiles)
         return c.saveSet("Night");
     });
     EXPECT_TRUE(setFaults.isEmpty()) << setFaults.join('\n').toStdString();
+}
+
+// A new job whose folder the disk fails to record after the rename: its file is in place, so the
+// job is saved and listed, and the window says what the disk reported.
+TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    c.setCurrentJob("New Job", "new job", true);
+    c.m_currentJob.insert("name", "Studio");
+    gFolderSyncError = EIO;
+    const bool saved = c.saveCurrentJob(false);
+    gFolderSyncError = 0;
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
+    EXPECT_EQ(jobNames(), QStringList{"Studio"});
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Cannot Save Job");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
+              "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
+              "it: it may be lost if the computer stops now.");
 }
