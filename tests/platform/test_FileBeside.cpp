@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
@@ -386,10 +387,14 @@ TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
 // 10,000 saves: none of the saves fails, and what is left is the last file alone.
 TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
 {
-    const QString dir = freshFolder("cleanups-beside-saves");
-    // On a disk in memory where the test may mount one (it is never filled): an ordinary disk's
-    // syncs would make the loop last half a minute.
+    // On a disk in memory (it is never filled): an ordinary disk's syncs would make the loop last
+    // half a minute. One mounted where the test may, else the shared memory folder where there
+    // is one.
+    QString dir = freshFolder("cleanups-beside-saves");
     VxFullDisk inMemory(VxFullDiskKind::Mount, dir, 64 * 1024 * 1024);
+    QTemporaryDir shared(QStringLiteral("/dev/shm/vexa5-test-XXXXXX"));
+    if (!inMemory.ready() && shared.isValid())
+        dir = shared.path();
     std::vector<pid_t> cleanUps;
     for (int i = 0; i < 2; ++i) {
         const pid_t child = fork();
