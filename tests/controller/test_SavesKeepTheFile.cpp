@@ -4,32 +4,8 @@
 
 #include "ControllerTestSupport.h"
 
+#include "vx_folder_sync_fault.h"
 #include "vx_save_keeps_file.h"
-
-#include <atomic>
-#include <cerrno>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-namespace {
-
-// The error the folders' syncs meet, 0 for none: stands for a disk that fails to record a folder.
-std::atomic<int> gFolderSyncError{0};
-
-} // namespace
-
-// Every fsync of this test program comes here: a folder's fails while a test asks it to.
-extern "C" int fsync(int fd)
-{
-    struct stat st;
-    const int error = gFolderSyncError.load();
-    if (error != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = error;
-        return -1;
-    }
-    return int(syscall(SYS_fsync, fd));
-}
 
 namespace {
 
@@ -82,9 +58,9 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
     vexaQt& c = start();
     c.setCurrentJob("New Job", "new job", true);
     c.m_currentJob.insert("name", "Studio");
-    gFolderSyncError = EIO;
+    vxFolderSyncError = EIO;
     const bool saved = c.saveCurrentJob(false);
-    gFolderSyncError = 0;
+    vxFolderSyncError = 0;
     EXPECT_TRUE(saved);
     EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
     EXPECT_EQ(jobNames(), QStringList{"Studio"});

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "FileBeside.h"
 #include "vx_full_disk.h"
 #include "vx_kill_during_save.h"
+#include "vx_folder_sync_fault.h"
 #include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
@@ -257,25 +257,6 @@ TEST(FileBeside, LinksAreFollowedToTheFileTheyName)
             EXPECT_FALSE(name.startsWith(".vx-")) << name.toStdString();
 }
 
-namespace {
-
-// The error the folders' syncs meet, 0 for none: stands for a disk that fails to record a folder.
-std::atomic<int> gFolderSyncError{0};
-
-} // namespace
-
-// Every fsync of this test program comes here: a folder's fails while the test asks it to.
-extern "C" int fsync(int fd)
-{
-    struct stat st;
-    const int error = gFolderSyncError.load();
-    if (error != 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = error;
-        return -1;
-    }
-    return int(syscall(SYS_fsync, fd));
-}
-
 // The rename is recorded on the disk by syncing the folder: when the disk reports an error
 // there, the save says so, and that the new file is in place.
 TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
@@ -283,9 +264,9 @@ TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
     const QString dir = freshFolder("folder-sync");
     const QString target = dir + "/Job.xml";
     ASSERT_EQ(vx_platform::saveFileBeside(target, "old"), 0);
-    gFolderSyncError = EIO;
+    vxFolderSyncError = EIO;
     const int failure = vx_platform::saveFileBeside(target, "new");
-    gFolderSyncError = 0;
+    vxFolderSyncError = 0;
     EXPECT_EQ(failure, vx_platform::kSaveNotRecorded);
     EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNotRecorded);
     EXPECT_EQ(vxReadFile(target), "new");
@@ -294,9 +275,9 @@ TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
               "the new file is in place, but the disk reported an error while recording it, so it may be lost if "
               "the computer stops now");
     // A file system that cannot sync folders has nothing to report.
-    gFolderSyncError = EINVAL;
+    vxFolderSyncError = EINVAL;
     EXPECT_EQ(vx_platform::saveFileBeside(target, "newer"), 0);
-    gFolderSyncError = 0;
+    vxFolderSyncError = 0;
 }
 
 namespace {
