@@ -235,22 +235,22 @@ bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, Q
     if (!finished) return fail(tr("The report page did not load in time."));
     if (!loaded) return fail(tr("The report page could not be loaded."));
 
-    // The PDF is printed beside its place and moved there only when whole, so a failed print
-    // leaves a file already at the path as it was (made as any new file of the user, mode 0666
-    // less the umask, like the profiles; a read-only report is not replaced).
+    // The printer opens its file by name: it prints into the private working folder, where
+    // nobody else can put a link in its way, and the safe save then writes the PDF at its place
+    // through a file it made itself, replacing a file already there only once the new one is whole
+    // (keeping that file's mode; a read-only report is not replaced).
     const QString target = QFileInfo(pdfPath).absoluteFilePath();
-    const auto print = [&](int, const QString& besidePath) {
+    const auto print = [&](const QString& privatePath) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(besidePath);
+        printer.setOutputFileName(privatePath);
         printer.setCreator(vx_Application::companyName() + QLatin1Char(' ') + QCoreApplication::applicationName());
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setPageSize(QPageSize(QPageSize::A4));
         view.print(&printer);
-        return 0;
     };
     // The printer does not tell its write errors: a cut file is found by its missing end.
-    if (const int failure = vx_platform::saveFileBeside(target, print, isWholePdfFile))
+    if (const int failure = vx_platform::saveFileWrittenByName(target, print, isWholePdfFile))
         return fail(tr("The PDF file \"%1\" could not be written: %2.")
                         .arg(QDir::toNativeSeparators(pdfPath), vx_platform::saveFailureText(failure)));
     return true;

@@ -8,11 +8,8 @@
 #include <QtDebug>
 
 #include "Config.h"
-#include "platform/ColorSyncFolders.h"
 #include "platform/FileBeside.h"
-#include "platform/UserFolders.h"
 #include "vx_Application.h"
-#include "vx_DialogFolders.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
 #include "vx_SampleJob.h"
@@ -21,29 +18,13 @@
 
 namespace {
 
-// A save killed halfway leaves its temporary beside the file it was to replace. The folders
-// saves write to are cleared of them at start: the data folders, the profile folders and the
-// folder of the last report (a report saved elsewhere keeps its temporary only when the program
-// was killed while saving it). Only temporaries of the saves' own form that no running save
-// holds are removed (vx_platform::removeStaleFilesBeside).
+// A save killed halfway leaves its temporary beside the file it was to replace. The saves list
+// their temporaries while they run; at start, those whose save ended without removing them are
+// removed, and no other file (vx_platform::removeUnfinishedSaves).
 void removeStaleSaveTemporaries()
 {
-    QStringList folders = {vx_Application::jobsDirPath(),       vx_Application::setsDirPath(),
-                           vx_Application::templatesDirPath(),  vx_Application::filmCurvesDirPath(),
-                           vx_Application::tempDirPath(),       vx_platform::cameraProfileFolder(),
-                           vx_DialogFolders::startFolder(vx_DialogFolders::eReports)};
-    const QString icc = vx_platform::colorSyncFolder(vx_platform::ColorSyncDomain::User);
-    if (!icc.isEmpty()) {
-        folders << icc;
-        for (const auto kind : {vx_platform::QmrkProfileFolder::Base, vx_platform::QmrkProfileFolder::Monitor, vx_platform::QmrkProfileFolder::MonitorEmulation,
-                                vx_platform::QmrkProfileFolder::Camera, vx_platform::QmrkProfileFolder::Scanner,
-                                vx_platform::QmrkProfileFolder::Printer, vx_platform::QmrkProfileFolder::ColorSpace})
-            folders << icc + QLatin1Char('/') + vx_platform::qmrkProfileSubFolder(kind);
-    }
-    folders.removeDuplicates();
-    for (const QString& folder : folders)
-        if (const int removed = vx_platform::removeStaleFilesBeside(folder))
-            qCDebug(vxController, "removed %d unfinished save(s) in <%s>", removed, qPrintable(folder));
+    if (const int removed = vx_platform::removeUnfinishedSaves())
+        qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", removed);
 }
 
 } // namespace

@@ -68,8 +68,13 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
 {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
     const int failure = vx_platform::saveFileBeside(path, bytes);
-    if (failure == 0) {
+    if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
         if (written) *written = bytes;
+        // The new file is in place and is what the window goes on with; the disk's error is told.
+        if (failure)
+            alertCritical(title, tr("The file \"%1\" was written, but the disk reported an error while recording it: "
+                                    "it may be lost if the computer stops now.")
+                                     .arg(path));
         return true;
     }
     alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));

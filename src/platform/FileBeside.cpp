@@ -1,5 +1,9 @@
 #include "FileBeside.h"
 
+#include "PrivateTempFolder.h"
+#include "UserFolders.h"
+#include "vx_PlatformLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,12 +11,15 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vx_platform {
 
@@ -20,26 +27,60 @@ namespace {
 
 thread_local int tLastSaveFailure = 0;
 
+// As many links as the system itself follows in one path.
+constexpr int cMaxLinks = 40;
+
 // The folder part of path with its slash, kept as given (a link in it is not resolved, so that
 // the temporary lands on the file system of the target).
-QString folderOf(const QString& path)
+QByteArray folderOf(const QByteArray& path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray() : path.left(slash + 1);
 }
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
-// Whether the file at path exists and may not be replaced by its owner's choice: no write bit at
-// all (also for root, whom the system would let write), or not writable for this user.
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The name a save at path replaces: path itself, or, when it is a symbolic link of this user or
+// of root, the name its chain of links ends at (which need not exist yet). A relative link is
+// taken from the folder of the link as given, as the system does. 0, or ELOOP for a chain that
+// never ends.
+int finalName(const QByteArray& path, QByteArray* final)
+{
+    QByteArray current = path;
+    for (int hop = 0; hop <= cMaxLinks; ++hop) {
+        struct stat st;
+        if (lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)
+            || (st.st_uid != geteuid() && st.st_uid != 0)) {
+            *final = current;
+            return 0;
+        }
+        QByteArray target(int(qMax<off_t>(st.st_size, 255)) + 1, '\0');
+        ssize_t n;
+        while ((n = readlink(current.constData(), target.data(), size_t(target.size()))) == ssize_t(target.size()))
+            target.resize(target.size() * 2);
+        if (n <= 0) { // gone or changed meanwhile: the name itself is replaced
+            *final = current;
+            return 0;
+        }
+        target.truncate(int(n));
+        current = target.startsWith('/') ? target : folderOf(current) + target;
+    }
+    return ELOOP;
+}
+
+// Whether the file named (no link followed) exists and may not be replaced by its owner's choice:
+// no write bit at all (also for root, whom the system would let write), or not writable for this
+// user.
 bool isReadOnlyFile(const QByteArray& path)
 {
     struct stat st;
-    if (stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     if ((st.st_mode & 0222) == 0)
         return true;
-    return access(path.constData(), W_OK) != 0 && errno == EACCES;
+    return faccessat(AT_FDCWD, path.constData(), W_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES;
 }
 
 // The error a write at the end of fd meets now: what stopped a producer that does not tell its
@@ -67,35 +108,217 @@ int finish(int failure)
     return failure;
 }
 
-} // namespace
+QString hexName(quint32 id) { return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')); }
 
-int createFileBeside(const QString& path, QString* besidePath)
+bool isHexName(const QByteArray& name)
 {
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
-        errno = EINVAL;
+    if (name.size() != 8)
+        return false;
+    for (const char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Opens the register's folder (O_DIRECTORY, no link followed), made when missing and make is
+// set; -1 when there is none that is private to this user.
+int openRegister(bool make)
+{
+    const QString folder = unfinishedSavesFolder();
+    if (folder.isEmpty())
+        return -1;
+    const QByteArray name = encoded(folder);
+    if (make && mkdir(name.constData(), 0700) != 0 && errno == ENOENT && makeFolder(QFile::decodeName(folderOf(name))))
+        mkdir(name.constData(), 0700);
+    const int dir = open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return -1;
+    struct stat st;
+    if (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true)) {
+            qCWarning(vxPlatform, "<%s> is not a private folder of this user: unfinished saves are not listed",
+                      name.constData());
+        }
+        close(dir);
         return -1;
     }
-    const QString folder = folderOf(path);
+    return dir;
+}
+
+// One save's entry in the register: made, locked and then filled with the temporary's path
+// before the temporary is made; removed after the temporary is renamed or removed.
+class RegisterEntry
+{
+public:
+    ~RegisterEntry() { remove(); }
+
+    // Takes a fresh entry; its name is the id of the temporary. False when the register cannot
+    // be had: the save then goes on unlisted (a kill leaves its temporary for the user).
+    bool take(quint32* id)
+    {
+        m_dir = openRegister(true);
+        if (m_dir < 0)
+            return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const quint32 candidate = QRandomGenerator::global()->generate();
+            const QByteArray name = hexName(candidate).toLatin1();
+            const int fd = openat(m_dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            // A clean-up that opened the new entry first holds its lock, finds it empty and
+            // removes it: then another is taken.
+            struct stat st;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                    m_fd = fd;
+                    m_name = name;
+                    *id = candidate;
+                    return true;
+                }
+            } else if (errno != EWOULDBLOCK) {
+                // A file system without locks: no entry could tell a running save from an ended one.
+                qCWarning(vxPlatform, "cannot lock an entry of the unfinished saves: %s", std::strerror(errno));
+                unlinkat(m_dir, name.constData(), 0);
+                close(fd);
+                break;
+            }
+            close(fd);
+        }
+        close(m_dir);
+        m_dir = -1;
+        return false;
+    }
+
+    // Names the temporary before it is made. False when the entry cannot hold it.
+    bool name(const QByteArray& tempPath)
+    {
+        const QByteArray line = tempPath + '\0';
+        return m_fd >= 0 && pwrite(m_fd, line.constData(), size_t(line.size()), 0) == line.size();
+    }
+
+    // Adds the temporary's identity once it is made, so that the clean-up removes that very file.
+    void made(const struct stat& st, qint64 at)
+    {
+        const QByteArray line = QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + '\0';
+        if (m_fd >= 0 && pwrite(m_fd, line.constData(), size_t(line.size()), at) != line.size())
+            qCWarning(vxPlatform, "cannot complete the entry of an unfinished save: %s", std::strerror(errno));
+    }
+
+    // Removes the entry (its temporary is gone); the lock goes with the descriptor.
+    void remove()
+    {
+        if (m_fd >= 0) {
+            if (unlinkat(m_dir, m_name.constData(), 0) != 0)
+                qCWarning(vxPlatform, "cannot remove the entry of a finished save: %s", std::strerror(errno));
+            close(m_fd);
+            m_fd = -1;
+        }
+        if (m_dir >= 0) {
+            close(m_dir);
+            m_dir = -1;
+        }
+    }
+
+private:
+    int m_dir = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
+// The absolute form of path, without resolving links: what the clean-up of a later start, in
+// another working folder, finds again.
+QByteArray absolute(const QByteArray& path)
+{
+    if (path.startsWith('/'))
+        return path;
+    return encoded(QDir::currentPath()) + '/' + path;
+}
+
+// Makes the temporary beside the name final, listed in entry when the register is there. The
+// descriptor (read and write), its path in *tempPath; -1 with errno set.
+int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QByteArray* tempPath)
+{
+    const QByteArray folder = folderOf(final);
     // A name taken by someone else is tried again with another; a hundred taken names in a row
     // mean something else is wrong.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate =
-            folder + QStringLiteral(".vx-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const int fd = open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        quint32 id = 0;
+        const bool listed = entry->take(&id);
+        if (!listed)
+            id = QRandomGenerator::global()->generate();
+        const QByteArray candidate = folder + ".vx-" + hexName(id).toLatin1() + ".tmp";
+        if (listed && !entry->name(absolute(candidate)))
+            entry->remove();
+        const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            // Held while the file is open: the clean-up at the next start tells a temporary of a
-            // running save (of a second instance) from one a killed program left.
-            flock(fd, LOCK_EX | LOCK_NB);
-            if (besidePath)
-                *besidePath = candidate;
+            struct stat st;
+            if (fstat(fd, &st) == 0)
+                entry->made(st, absolute(candidate).size() + 1);
+            *tempPath = candidate;
             return fd;
         }
-        if (errno != EEXIST)
+        const int error = errno;
+        entry->remove();
+        if (error != EEXIST) {
+            errno = error;
             return -1;
+        }
     }
     errno = EEXIST;
     return -1;
 }
+
+// Syncs the folder of path, where the rename was made: 0, or the error the disk reported. A
+// folder that cannot be opened for it (no read right) or a file system that does not sync
+// folders has nothing to say.
+int syncFolderOf(const QByteArray& path)
+{
+    const QByteArray folder = folderOf(path);
+    const int dirFd = open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    const int synced = fsync(dirFd);
+    const int error = errno;
+    close(dirFd);
+    return synced == 0 || error == EINVAL || error == EROFS || error == EBADF ? 0 : error;
+}
+
+struct UnfinishedSave
+{
+    QByteArray tempPath;
+    bool identified = false;
+    quint64 dev = 0, ino = 0;
+};
+
+UnfinishedSave readEntry(int fd)
+{
+    char buffer[8192];
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    UnfinishedSave save;
+    if (n <= 0)
+        return save;
+    // The path and the identity, each ended by a zero byte (a path may hold any other byte).
+    const QList<QByteArray> lines = QByteArray(buffer, int(n)).split('\0');
+    if (lines.size() < 2) // the path not written whole
+        return save;
+    save.tempPath = lines.at(0);
+    if (lines.size() >= 3) {
+        const QList<QByteArray> numbers = lines.at(1).split(' ');
+        bool devOk = false, inoOk = false;
+        if (numbers.size() == 2) {
+            save.dev = numbers.at(0).toULongLong(&devOk);
+            save.ino = numbers.at(1).toULongLong(&inoOk);
+        }
+        save.identified = devOk && inoOk;
+    }
+    return save;
+}
+
+} // namespace
 
 bool isFileBesideName(const QString& fileName)
 {
@@ -103,28 +326,62 @@ bool isFileBesideName(const QString& fileName)
     return form.match(fileName).hasMatch();
 }
 
-int removeStaleFilesBeside(const QString& folder)
+QString unfinishedSavesFolder()
 {
-    if (folder.isEmpty())
+    const QString data = userDataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/vexa5/unfinished saves");
+}
+
+int removeUnfinishedSaves()
+{
+    const int dir = openRegister(false);
+    if (dir < 0)
         return 0;
-    const QDir dir(folder);
+    DIR* listing = fdopendir(dup(dir));
+    if (!listing) {
+        close(dir);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent* e = readdir(listing))
+        if (isHexName(e->d_name))
+            names << QByteArray(e->d_name);
+    closedir(listing);
+
     int removed = 0;
-    const QStringList names = dir.entryList({QStringLiteral(".vx-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!isFileBesideName(name))
-            continue;
-        const QByteArray path = encoded(dir.filePath(name));
-        const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    for (const QByteArray& name : names) {
+        const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened, named;
-        // Only our own regular file, the very one opened, and only when no save holds it.
-        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid()
-            && flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.constData(), &named) == 0
-            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino && unlink(path.constData()) == 0)
-            ++removed;
-        close(fd);
+        const auto closeEntry = qScopeGuard([fd] { close(fd); });
+        struct stat entry;
+        // Held by its save: still running. Unlinked meanwhile: the save ended.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode)
+            || entry.st_uid != geteuid() || entry.st_nlink == 0)
+            continue;
+        const UnfinishedSave save = readEntry(fd);
+        if (!save.tempPath.isEmpty()) {
+            // Only the very file this save made: of the temporaries' form with the entry's id,
+            // a regular file of this user, the same one when its identity was written down.
+            const QByteArray expected = ".vx-" + name + ".tmp";
+            struct stat temp;
+            if (save.tempPath.endsWith('/' + expected) && lstat(save.tempPath.constData(), &temp) == 0) {
+                if (S_ISREG(temp.st_mode) && temp.st_uid == geteuid()
+                    && (!save.identified || (quint64(temp.st_dev) == save.dev && quint64(temp.st_ino) == save.ino))) {
+                    if (unlink(save.tempPath.constData()) != 0 && errno != ENOENT) {
+                        // Kept listed, so that a later start tries again.
+                        qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s",
+                                  save.tempPath.constData(), std::strerror(errno));
+                        continue;
+                    }
+                    ++removed;
+                    qCDebug(vxPlatform, "removed the temporary <%s> of an unfinished save", save.tempPath.constData());
+                }
+            }
+        }
+        unlinkat(dir, name.constData(), 0);
     }
+    close(dir);
     return removed;
 }
 
@@ -139,6 +396,9 @@ QString saveFailureText(int failure)
         {kSaveFileReadOnly, QT_TRANSLATE_NOOP("FileBeside", "the file is read-only")},
         {kSaveFileIncomplete, QT_TRANSLATE_NOOP("FileBeside", "the file came out incomplete")},
         {kSaveNoFileName, QT_TRANSLATE_NOOP("FileBeside", "no file name was given")},
+        {kSaveNotRecorded, QT_TRANSLATE_NOOP("FileBeside", "the new file is in place, but the disk reported an error "
+                                                           "while recording it, so it may be lost if the computer stops now")},
+        {kSaveFileSwapped, QT_TRANSLATE_NOOP("FileBeside", "another program put a file of its own in place of the new one")},
         {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
         {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
         {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
@@ -149,6 +409,7 @@ QString saveFailureText(int failure)
         {ENOENT, QT_TRANSLATE_NOOP("FileBeside", "the folder does not exist")},
         {ENOTDIR, QT_TRANSLATE_NOOP("FileBeside", "the folder does not exist")},
         {EISDIR, QT_TRANSLATE_NOOP("FileBeside", "a folder of that name is in the way")},
+        {ELOOP, QT_TRANSLATE_NOOP("FileBeside", "the file is a link that leads round in a circle")},
         {EIO, QT_TRANSLATE_NOOP("FileBeside", "the disk reported an error")},
         {ENOMEM, QT_TRANSLATE_NOOP("FileBeside", "the memory is used up")},
     };
@@ -184,50 +445,120 @@ int writeAllTo(int fd, const char* data, qint64 size)
 
 int saveFileBeside(const QString& path, const QByteArray& bytes)
 {
-    return saveFileBeside(path, [&bytes](int fd, const QString&) { return writeAllTo(fd, bytes.constData(), bytes.size()); });
+    return saveFileBeside(path, [&bytes](int fd) { return writeAllTo(fd, bytes.constData(), bytes.size()); });
 }
 
-int saveFileBeside(const QString& path, const FileProducer& produce, const std::function<bool(const QString&)>& isWhole)
+int saveFileBeside(const QString& path, const FileProducer& produce)
 {
     if (path.isEmpty())
         return finish(kSaveNoFileName);
-    const QByteArray target = encoded(path);
+    if (path.endsWith(QLatin1Char('/')))
+        return finish(EISDIR);
+    QByteArray target;
+    if (const int failure = finalName(encoded(path), &target))
+        return finish(failure);
     if (isReadOnlyFile(target))
         return finish(kSaveFileReadOnly);
-    struct stat st;
-    if (stat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+    struct stat old;
+    const bool replacing = lstat(target.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
         return finish(EISDIR);
+    const bool keepsMode = replacing && S_ISREG(old.st_mode);
 
-    QString temp;
-    const int fd = createFileBeside(path, &temp);
+    // Made private first when it replaces a file, so that nobody can open it before it has the
+    // old file's mode.
+    RegisterEntry entry;
+    QByteArray temp;
+    const int fd = makeTemporary(target, keepsMode ? 0600 : 0666, &entry, &temp);
     if (fd < 0)
         return finish(errno);
-    bool replaced = false;
+    bool renamed = false;
     const auto cleanUp = qScopeGuard([&] {
-        if (!replaced)
-            unlink(encoded(temp).constData());
+        if (!renamed)
+            unlink(temp.constData());
         close(fd);
+        entry.remove();
     });
-    if (const int failure = produce(fd, temp))
+    if (keepsMode) {
+        struct stat made;
+        if (fstat(fd, &made) != 0)
+            return finish(errno);
+        // The group where this user may give it; the system refuses a group the user is not in.
+        if (made.st_gid != old.st_gid && fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM)
+            return finish(errno);
+        if (fchmod(fd, old.st_mode & 0777) != 0)
+            return finish(errno);
+    }
+    if (const int failure = produce(fd))
         return finish(failure);
-    if (isWhole && !isWhole(temp)) {
+    if (fsync(fd) != 0)
+        return finish(errno);
+
+    // The rename goes by name: the name must still be the file written. Someone who can write
+    // into the folder may have put something else there; that is not renamed over the old file
+    // (checked just before) and is told when it happened in between.
+    struct stat ours, named;
+    if (fstat(fd, &ours) != 0)
+        return finish(errno);
+    if (lstat(temp.constData(), &named) != 0 || !sameFile(ours, named)) {
+        renamed = true; // what has the name now is not ours to remove
+        return finish(kSaveFileSwapped);
+    }
+    if (rename(temp.constData(), target.constData()) != 0)
+        return finish(errno);
+    renamed = true;
+    if (lstat(target.constData(), &named) != 0 || !sameFile(ours, named))
+        return finish(kSaveFileSwapped);
+    // The new name on the disk too.
+    if (syncFolderOf(target) != 0)
+        return finish(kSaveNotRecorded);
+    return finish(0);
+}
+
+int saveFileWrittenByName(const QString& path, const std::function<void(const QString&)>& writeByName,
+                          const std::function<bool(const QString&)>& isWhole)
+{
+    if (path.isEmpty())
+        return finish(kSaveNoFileName);
+    // Made and listed as any temporary, so that a kill leaves nothing there after the next start.
+    const QString folder = privateWorkFolder();
+    if (folder.isEmpty())
+        return finish(EACCES);
+    RegisterEntry entry;
+    QByteArray name;
+    const int fd = makeTemporary(encoded(folder) + "/print", 0600, &entry, &name);
+    if (fd < 0)
+        return finish(errno);
+    const QString privatePath = QFile::decodeName(name);
+    const auto removePrivate = qScopeGuard([&] {
+        unlink(name.constData());
+        close(fd);
+        entry.remove();
+    });
+    // Nobody else can reach the private folder: the writer may open the name as it likes.
+    writeByName(privatePath);
+    if (!isWhole(privatePath)) {
         const int now = writeErrorNow(fd);
         return finish(now ? now : int(kSaveFileIncomplete));
     }
-    if (fsync(fd) != 0)
-        return finish(errno);
-    // Renamed while still open and locked, so that no clean-up takes it in between.
-    if (rename(encoded(temp).constData(), target.constData()) != 0)
-        return finish(errno);
-    replaced = true;
-    // The new name on the disk too; a folder that cannot be synced has it already or never will.
-    const QString folder = folderOf(path);
-    const int dirFd = open(folder.isEmpty() ? "." : encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return finish(0);
+    // Read through the temporary's own descriptor (it may read and write) from its start.
+    return saveFileBeside(path, [fd](int out) {
+        if (lseek(fd, 0, SEEK_SET) != 0)
+            return errno;
+        std::vector<char> chunk(256 * 1024);
+        for (;;) {
+            const ssize_t n = read(fd, chunk.data(), chunk.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (n == 0)
+                return 0;
+            if (const int failure = writeAllTo(out, chunk.data(), n))
+                return failure;
+        }
+    });
 }
 
 } // namespace vx_platform

@@ -1,15 +1,30 @@
-// Stands in for the safe save of the macOS program (a file written under a temporary name and
-// exchanged with the old one): the new file is made beside the old one, written whole, flushed to
-// the disk and renamed over it; on any failure it is removed and the old file stays as it was.
+// Saves that replace a file whole or not at all: the new file is written under a temporary name
+// beside the old one, flushed to the disk and renamed over it; on any failure the temporary is
+// removed and the old file stays as it was.
 //
-// The file is made as any new file of the user is, mode 0666 less the umask (the system applies
-// it): a profile or report that replaces an older one stays readable by whoever could read a new
-// one (colour services, other accounts), where mkstemp and QTemporaryFile would make it 0600.
-// Only the private temporary folder's files stay private (PrivateTempFolder.h).
+// What the user set on the file is kept. A replaced file keeps its permission bits and, where the
+// system lets this user give it, its group. A name that is a symbolic link, or a chain of them,
+// stays a link: the file it finally names is the one replaced, with the temporary beside that
+// file (as QSaveFile does); the read-only check looks at that same file. Only links of this user
+// (or of root) are followed: a link another account put into a shared folder is replaced as a
+// name, so that it cannot aim a save at another file of the user. A new file is made as any new
+// file of the user is, mode 0666 less the umask.
+//
+// Every byte goes into the user's folder through the descriptor of the temporary, made with
+// O_CREAT | O_EXCL, which never follows a link and never opens a file someone else made. A writer
+// that can only write a file by its name (a printer) writes into the private working folder,
+// where nobody else can put a link in its way, and its bytes are then saved as above.
 //
 // The temporary's name is short and of one fixed form, ".vx-" + 8 hex digits + ".tmp", whatever
 // the target's name: a target name of the longest length the system allows still leaves room
-// for it, and the form tells a temporary of ours (left by a killed program) from any other file.
+// for it.
+//
+// A save killed halfway leaves its temporary. Each save lists its temporary in the register of
+// unfinished saves, a private folder in the user's data folder, before the temporary is made: one
+// small file per save, named by the temporary's 8 hex digits and locked (flock) before it names
+// anything, removed once the temporary is renamed or removed. The clean-up at start removes only
+// the temporaries named there whose save holds no lock any more: never a file the program did not
+// make, never one of a save still running (in a second instance of the program).
 #pragma once
 
 #include <QByteArray>
@@ -19,25 +34,25 @@
 
 namespace vx_platform {
 
-// Creates a new, empty file of an unused name of the form above in the folder of path, with
-// O_CREAT | O_EXCL, so that it never follows a link and never opens a file someone else made.
-// Returns the descriptor, open for writing and locked (flock) while it is open, and its path in
-// *besidePath; -1 with errno set when none can be made.
-int createFileBeside(const QString& path, QString* besidePath);
-
-// Whether fileName (a name without folder) has the form of the temporaries made above.
+// Whether fileName (a name without folder) has the form of the temporaries above.
 bool isFileBesideName(const QString& fileName);
 
-// Removes the temporaries of the form above that are left in folder (not below it) by a save
-// that never ended: regular files of this user whose maker no longer holds them open. Any other
-// file is never touched. Returns how many were removed.
-int removeStaleFilesBeside(const QString& folder);
+// The register of unfinished saves: userDataFolder() + "/vexa5/unfinished saves", mode 0700.
+// Not created here.
+QString unfinishedSavesFolder();
+
+// Removes what saves that never ended left behind (their program was killed): the temporaries the
+// register names whose save holds no lock any more, and those saves' entries. Returns how many
+// temporaries were removed.
+int removeUnfinishedSaves();
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.
 enum SaveFailure : int {
     kSaveFileReadOnly = -1,   // the file to be replaced is read-only
     kSaveFileIncomplete = -2, // what was written fails the check of a whole file
     kSaveNoFileName = -3,
+    kSaveNotRecorded = -4,    // the new file is in place, but the disk failed to record its folder
+    kSaveFileSwapped = -5,    // another program put something else at the temporary's name
 };
 
 // The reason of a failure in words, as the end of a sentence ("the disk is full"), translated.
@@ -51,14 +66,18 @@ void clearLastSaveFailure();
 // Writes bytes as the file at path, whole or not at all. Returns 0 or the failure.
 int saveFileBeside(const QString& path, const QByteArray& bytes);
 
-// The same, with a producer writing the new file: it gets the temporary's descriptor and path
-// (a writer that opens files by name, such as a printer, may write to the path; it must not
-// close the descriptor) and returns 0 or a failure. isWhole, when given, checks the written file
-// before it replaces the old one; a failed check is reported by the error a write would meet now
-// (the disk is full) or as an incomplete file.
-using FileProducer = std::function<int(int fd, const QString& besidePath)>;
-int saveFileBeside(const QString& path, const FileProducer& produce,
-                   const std::function<bool(const QString& besidePath)>& isWhole = {});
+// The same, with a producer writing the new file through the temporary's descriptor (it must not
+// close it); it returns 0 or a failure.
+using FileProducer = std::function<int(int fd)>;
+int saveFileBeside(const QString& path, const FileProducer& produce);
+
+// The same for a writer that opens its output by name and does not tell its write errors (a
+// printer): writeByName writes the file at the path it is given, a fresh name in the private
+// working folder; isWhole checks what it wrote there. A file that fails the check is reported by
+// the error a write there meets now (the disk is full) or as incomplete; a whole one is saved at
+// path as above. Nothing of it is left in the private folder.
+int saveFileWrittenByName(const QString& path, const std::function<void(const QString& privatePath)>& writeByName,
+                          const std::function<bool(const QString& privatePath)>& isWhole);
 
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.
 int writeAllTo(int fd, const char* data, qint64 size);

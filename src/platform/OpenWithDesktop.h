@@ -1,5 +1,5 @@
-// Stands in for opening a document or folder with the application the desktop assigns to it
-// (what the macOS program asks of the Finder's "open").
+// Opens a document or folder with the application the desktop assigns to it (a report with the
+// PDF viewer, a folder with the file manager), and tells when none could.
 //
 // The desktop's opener "xdg-open" is run on the file's URL and watched: it ends with a failure
 // status when no application takes the file (no PDF viewer, no file manager). Without xdg-open on

@@ -1,6 +1,6 @@
-// Stands in for the processor count the macOS program took from the system (the cores of the
-// machine): on Linux a process may be held to fewer of them (taskset, a container's CPU set), and
-// work spread over more threads than it may run at once only waits on itself.
+// How many processors the work of this process may be spread over: not the cores of the machine,
+// as a process may be held to fewer of them (taskset, a container's CPU set), and work spread over
+// more threads than it may run at once only waits on itself.
 #pragma once
 
 namespace vx_platform {

@@ -1,7 +1,7 @@
-// Stands in for opening a dropped or stored file by its name, which the macOS program did
-// directly. On Linux the name may stand for a FIFO, whose opening for reading blocks until some
-// other process opens it for writing (for ever, when none does), for a device or a socket: the
-// readers of outside files take only regular files.
+// Opens a dropped or stored file by its name only when it is a regular file. A name may stand for
+// a FIFO, whose opening for reading blocks until some other process opens it for writing (for
+// ever, when none does), for a device or a socket: the readers of outside files take only regular
+// files.
 #pragma once
 
 #include <QString>

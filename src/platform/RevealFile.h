@@ -1,5 +1,5 @@
-// Stands in for revealing a file in the Finder (the Finder brought to the front with the file
-// selected, which the macOS program asks of "osascript").
+// Shows a file in the desktop's file manager, its folder open and the file selected (a profile
+// or report just saved), and tells when nothing could show it.
 //
 // The desktop's file manager is asked over the session bus
 // (org.freedesktop.FileManager1.ShowItems with the file's URL); when there is no session bus, or

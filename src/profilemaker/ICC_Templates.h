@@ -35,10 +35,10 @@ std::string profileFilePath(const char* name, bool useFolder, int kind);
 // 1 with *out null. The creator is not used.
 short Create_ICC_File(std::FILE** out, const char* name, uint32_t creator, bool useFolder, int kind);
 // Writes a file whole or not at all: write fills the profile into a stream, which is then saved
-// beside path and renamed over it (vx_platform::saveFileBeside: mode 0666 less the umask, never
-// following a link, a read-only file refused). write's own status when it fails; openErr when the
-// file cannot be saved, with the reason in vx_platform::lastSaveFailure(). On failure no file is
-// left and an older one stays.
+// beside path and renamed over it (vx_platform::saveFileBeside: a replaced file keeps its mode
+// and links, a new one gets 0666 less the umask, a read-only file is refused). write's own status
+// when it fails; openErr when the file cannot be saved, with the reason in
+// vx_platform::lastSaveFailure(). On failure no file is left and an older one stays.
 short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr);
 
 // The UTF-16 code units of a UTF-8 text in a new array (delete[]) through out, and their count;

@@ -572,7 +572,7 @@ bool qmrk_ColorImage::saveAsPSD(const QString& path) const
     const int shift = deep ? 16 - m_bits : 0;
     QByteArray row(m_width * (deep ? 2 : 1), '\0');
     // Row by row into the file beside, every write checked.
-    const auto write = [&](int fd, const QString&) {
+    const auto write = [&](int fd) {
         if (const int failure = vx_platform::writeAllTo(fd, header.constData(), header.size()))
             return failure;
         for (int k = 0; k < m_channels; ++k)

@@ -5,6 +5,8 @@
 #include "ReportTestSupport.h"
 #include "vx_Report.h"
 #include "vx_full_disk.h"
+#include "vx_kill_during_save.h"
+#include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +23,15 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -243,25 +249,74 @@ TEST_F(ReportPdf, FilesOfTheUserStayUntouched)
     EXPECT_EQ(entries(m_dir), (QStringList{"R.PDF", "report.html", "report.pdf"}));
 }
 
-// A report is made as any new file of the user: 0666 less the umask, also where it replaces one
-// whose mode was narrowed.
-TEST_F(ReportPdf, TheReportGetsTheModeOfANewFile)
+// A report keeps what the user set on the one it replaces (its mode, its group, a link to it), as
+// every file the program saves; a new one is made as any new file of the user.
+TEST_F(ReportPdf, TheReportKeepsTheModeAndLinksOfTheOlderOne)
 {
-    auto modeOf = [](const QString& path) {
+    const QString elsewhere = m_work + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString path = m_dir + "/Report.pdf";
+    const QStringList faults = vxSaveKeepsModeAndLinks(path, elsewhere, [&] { return save(reportRecord(1), path); });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// Someone who may write into the report's folder (a folder shared with a group) swaps each
+// temporary there for a link to another file of the user's, over and over, while reports are
+// saved, 30 times: that file is never written, and a save that says it succeeded left a whole
+// report of its own, no link.
+TEST_F(ReportPdf, ALinkSwappedInNeverRedirectsTheReport)
+{
+    const QString victim = m_work + "/Studio.icc";
+    const QByteArray profile = "the user's own profile\n";
+    ASSERT_FALSE(vxWriteFile(victim, profile).isEmpty());
+    const QString path = m_dir + "/Report.pdf";
+    ASSERT_TRUE(save(reportRecord(1), path));
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        const QByteArray folder = QFile::encodeName(m_dir);
+        const QByteArray target = QFile::encodeName(victim);
+        while (!stop) {
+            DIR* listing = opendir(folder.constData());
+            if (!listing) continue;
+            while (const dirent* e = readdir(listing)) {
+                if (!vx_platform::isFileBesideName(QString::fromLatin1(e->d_name))) continue;
+                const QByteArray name = folder + '/' + e->d_name;
+                struct stat st;
+                if (lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+                if (unlink(name.constData()) == 0 && symlink(target.constData(), name.constData()) == 0) ++swaps;
+            }
+            closedir(listing);
+        }
+    });
+    QStringList faults;
+    int saved = 0;
+    for (int round = 0; round < 30; ++round) {
+        // A swap just before the rename leaves the swapper's link at the report's name (and the
+        // save says so). Made by another account, it would be replaced as a name by the next
+        // save; made by this test's own account, the next save would follow it as the user's own
+        // link: it is taken away.
+        if (QFileInfo(path).isSymLink()) QFile::remove(path);
+        QString error;
+        const bool ok = save(reportRecord(round % 2 ? 30 : 1), path, &error);
         struct stat st;
-        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
-    };
-    const mode_t previous = umask(022);
-    ASSERT_TRUE(save(reportRecord(1), m_dir + "/new.pdf"));
-    EXPECT_EQ(modeOf(m_dir + "/new.pdf"), 0644u);
-    ASSERT_TRUE(QFile::setPermissions(m_dir + "/new.pdf", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_TRUE(save(reportRecord(1), m_dir + "/new.pdf"));
-    EXPECT_EQ(modeOf(m_dir + "/new.pdf"), 0644u);
-    umask(077);
-    ASSERT_TRUE(save(reportRecord(1), m_dir + "/private.pdf"));
-    EXPECT_EQ(modeOf(m_dir + "/private.pdf"), 0600u);
-    umask(previous);
-    EXPECT_EQ(entries(m_dir), (QStringList{"new.pdf", "private.pdf"}));
+        if (ok) {
+            ++saved;
+            if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+                || runTool("pdfinfo", {path}).exitCode != 0)
+                faults << QStringLiteral("round %1 said it saved, but left no whole report").arg(round);
+        } else if (error.isEmpty()) {
+            faults << QStringLiteral("round %1 failed without a reason").arg(round);
+        }
+        if (vxReadFile(victim) != profile) faults << QStringLiteral("round %1 wrote into another file").arg(round);
+    }
+    stop = true;
+    swapper.join();
+    std::printf("%d of 30 reports saved, %d temporaries swapped for links\n", saved, swaps.load());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(vxReadFile(victim), profile);
+    for (const QString& name : entries(m_dir))
+        if (vx_platform::isFileBesideName(name)) QFile::remove(m_dir + "/" + name); // the swapper's links
 }
 
 TEST_F(ReportPdf, FailuresWriteNothing)
@@ -339,12 +394,16 @@ TEST_F(ReportPdf, AReadOnlyReportIsRefused)
 }
 
 // The child of the kill test below: saves the report at the path it is given over and over, a
-// short and a long one in turn, and says so after each save.
+// short and a long one in turn, and says so after each save. It first says where its data and
+// private working folders are (those of its own test run), where a kill leaves what the next
+// start cleans up.
 TEST(ReportKillChild, DISABLED_SavesForEver)
 {
     const QString path = qEnvironmentVariable("VX_REPORT_KILL_PATH");
     ASSERT_FALSE(path.isEmpty());
     QCoreApplication::setApplicationName("vexa5");
+    std::printf("data: %s\nprivate: %s\n", qgetenv("XDG_DATA_HOME").constData(),
+                QFile::encodeName(vx_platform::privateWorkFolder()).constData());
     for (int i = 0;; ++i) {
         vx_Report report;
         report.setRecord(reportRecord(i % 2 ? 30 : 1));
@@ -365,6 +424,7 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
 {
     constexpr int kRounds = 30, kAtOnce = 6;
     QStringList faults;
+    int inside = 0;
     for (int first = 0; first < kRounds; first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> children;
         QStringList folders;
@@ -395,14 +455,26 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
             ::kill(pid_t(child.processId()), SIGKILL);
             child.waitForFinished();
 
+            // The next start in the child's own folders (it said which) cleans up after it.
             const QString& dir = folders.at(int(i));
-            vx_platform::removeStaleFilesBeside(dir);
-            if (entries(dir) != QStringList{"Report.pdf"})
-                faults << QStringLiteral("%1 left %2").arg(dir, entries(dir).join(' '));
+            const auto told = [&out](const QByteArray& what) {
+                const int at = out.indexOf(what + ": ");
+                return at < 0 ? QString() : QString::fromUtf8(out.mid(at + what.size() + 2, out.indexOf('\n', at) - at - what.size() - 2));
+            };
+            const QString childPrivate = told("private");
+            ASSERT_FALSE(childPrivate.isEmpty() || told("data").isEmpty()) << out.toStdString();
+            const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(told("data")));
+            if (!vxLeftForTheCleanUp(dir, dir + "/Report.pdf", childPrivate).isEmpty()) ++inside;
+            vx_platform::removeUnfinishedSaves();
+            const QStringList left = vxLeftForTheCleanUp(dir, dir + "/Report.pdf", childPrivate);
+            qputenv("XDG_DATA_HOME", ownData);
+            if (!left.isEmpty()) faults << QStringLiteral("%1 left %2").arg(dir, left.join(' '));
             if (runTool("pdfinfo", {dir + "/Report.pdf"}).exitCode != 0)
                 faults << QStringLiteral("%1: a report pdfinfo does not read").arg(dir);
         }
     }
+    vxCountKillsInsideSaves("Report.pdf", inside, kRounds, &faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 

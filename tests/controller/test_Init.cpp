@@ -7,8 +7,13 @@
 #include <QMetaType>
 #include <QSettings>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "Config.h"
 #include "platform/ColorSyncFolders.h"
+#include "platform/FileBeside.h"
 #include "platform/UserFolders.h"
 #include "vx_DialogFolders.h"
 
@@ -90,28 +95,69 @@ TEST_F(ControllerTest, JobsFolderIsMadeAndTheWorkingFolderIsPrivate)
     EXPECT_TRUE(log.has("changed applicationPath to: <>")); // no bundle in the program's path
 }
 
-// What saves killed halfway left in the folders saves write to goes at the next start; files of
-// any other name stay.
-TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeft)
+// What a save killed halfway left goes at the next start, and nothing else: files of the
+// temporaries' form the program did not make stay, in every folder saves write to, behind a
+// folder that is a link and in the home folder.
+TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeftAndNothingElse)
 {
     notFirstStart();
     writeJob("A");
-    const QStringList folders = {jobsDir(), vx_Application::setsDirPath(), vx_platform::cameraProfileFolder(),
+    const QString icc = vx_platform::colorSyncFolder(vx_platform::ColorSyncDomain::User);
+    ASSERT_FALSE(icc.isEmpty());
+    // The camera profiles' folder is a link to a folder elsewhere.
+    const QString elsewhere = QString::fromStdString(vxTestSandbox()) + "/shared profiles";
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(icc);
+    const QString linked = QDir::cleanPath(icc + "/" + vx_platform::qmrkProfileSubFolder(vx_platform::QmrkProfileFolder::Camera));
+    QDir().mkpath(QFileInfo(linked).absolutePath());
+    QDir(linked).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    const QStringList folders = {jobsDir(),
+                                 vx_Application::setsDirPath(),
+                                 vx_Application::templatesDirPath(),
+                                 vx_Application::filmCurvesDirPath(),
+                                 vx_Application::tempDirPath(),
+                                 vx_platform::cameraProfileFolder(),
                                  vx_DialogFolders::startFolder(vx_DialogFolders::eReports),
-                                 vx_platform::colorSyncFolder(vx_platform::ColorSyncDomain::User) + "/"
-                                     + vx_platform::qmrkProfileSubFolder(vx_platform::QmrkProfileFolder::Camera)};
+                                 icc,
+                                 linked,
+                                 QDir::homePath()};
     for (const QString& folder : folders) {
         ASSERT_FALSE(folder.isEmpty());
         QDir().mkpath(folder);
-        ASSERT_FALSE(vxWriteFile(folder + "/.vx-0badf00d.tmp", "cut").isEmpty());
-        ASSERT_FALSE(vxWriteFile(folder + "/Studio.xml.0badf00d", "not ours").isEmpty());
+        ASSERT_FALSE(vxWriteFile(folder + "/.vx-0badf00d.tmp", "the user's own").isEmpty()) << folder.toStdString();
     }
+    // A save of job A killed while it wrote, in a child process.
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        vx_platform::saveFileBeside(jobsDir() + "/A.xml", [&](int fd) {
+            vx_platform::writeAllTo(fd, "<Job>", 5);
+            (void)!write(told[1], "w", 1);
+            for (;;) pause();
+            return 0;
+        });
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(read(told[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(told[0]);
+    close(told[1]);
+    const auto temporaries = [&] {
+        return QDir(jobsDir()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    ASSERT_EQ(temporaries().size(), 2);
+
     start();
-    for (const QString& folder : folders) {
-        EXPECT_FALSE(QFileInfo::exists(folder + "/.vx-0badf00d.tmp")) << folder.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(folder + "/Studio.xml.0badf00d")) << folder.toStdString();
-    }
+    for (const QString& folder : folders)
+        EXPECT_EQ(vxReadFile(folder + "/.vx-0badf00d.tmp"), "the user's own") << folder.toStdString();
+    EXPECT_EQ(temporaries(), QStringList{".vx-0badf00d.tmp"});
     EXPECT_EQ(jobNames(), QStringList{"A"});
+    QFile::remove(QDir::homePath() + "/.vx-0badf00d.tmp");
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

@@ -1,23 +1,32 @@
-// New files made beside the file they will replace: an unused name, never through a link, and
-// the mode of any new file of the user (0666 less the umask), so that a profile or report written
-// over an older one stays readable by whoever could read a new one. Whole-file saves through
-// them: a full disk, a read-only file, a name of the longest length, a producer whose file comes
-// out cut, a kill at any moment and the clean-up of what a killed save left.
+// Whole-file saves through a file made beside the one they replace: an unused name, never through
+// a link, the mode of any new file of the user (0666 less the umask) for a new file and the mode,
+// group and links of a file replaced; a full disk, a read-only file, a name of the longest
+// length, a producer whose file comes out cut, a disk that fails to record the folder, a kill at
+// any moment, and the clean-up of exactly what a killed save left.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "FileBeside.h"
 #include "vx_full_disk.h"
 #include "vx_kill_during_save.h"
+#include "vx_folder_sync_fault.h"
+#include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -43,30 +52,35 @@ TEST(FileBeside, NewFilesTakeTheUmaskAndUnusedNames)
     const QString dir = QString::fromStdString(vxTestSandbox()) + "/beside";
     QDir().mkpath(dir);
     const QString target = dir + "/Camera.icc";
+    // What the producer finds beside the target while it writes: its temporary alone.
+    const auto temporaries = [&] {
+        QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll("Camera.icc");
+        return names;
+    };
+    std::set<QString> names;
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
         Umask scoped(mask);
-        QString path;
-        const int fd = vx_platform::createFileBeside(target, &path);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        close(fd);
-        EXPECT_TRUE(path.startsWith(dir + "/.vx-") && path.endsWith(".tmp")) << path.toStdString();
-        EXPECT_TRUE(vx_platform::isFileBesideName(QFileInfo(path).fileName())) << path.toStdString();
-        EXPECT_EQ(QFileInfo(path).size(), 0);
-        EXPECT_EQ(modeOf(path), 0666 & ~mask) << std::oct << mask;
-        QFile::remove(path);
+        QFile::remove(target);
+        QStringList seen;
+        mode_t made = 0;
+        ASSERT_EQ(vx_platform::saveFileBeside(target,
+                                              [&](int fd) {
+                                                  seen = temporaries();
+                                                  struct stat st;
+                                                  made = fstat(fd, &st) == 0 ? st.st_mode & 07777 : 0;
+                                                  return vx_platform::writeAllTo(fd, "x", 1);
+                                              }),
+                  0);
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(vx_platform::isFileBesideName(seen.first())) << seen.first().toStdString();
+        names.insert(seen.first());
+        EXPECT_EQ(made, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(modeOf(target), 0666 & ~mask) << std::oct << mask;
+        EXPECT_TRUE(temporaries().isEmpty());
     }
-    std::set<QString> names;
-    for (int i = 0; i < 20; ++i) {
-        QString path;
-        const int fd = vx_platform::createFileBeside(target, &path);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        names.insert(path);
-    }
-    EXPECT_EQ(names.size(), 20u);
-    QString path;
-    EXPECT_EQ(vx_platform::createFileBeside(dir + "/no/such/folder/x.icc", &path), -1);
-    EXPECT_EQ(vx_platform::createFileBeside(QString(), &path), -1);
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(vx_platform::saveFileBeside(dir + "/no/such/folder/x.icc", "x"), ENOENT);
 }
 
 namespace {
@@ -81,16 +95,15 @@ QString freshFolder(const QString& name)
 
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-// A producer writing the PDF-like text in pieces, as a printer does, to the path (not the descriptor).
-int writeByPath(const QString& path, const QByteArray& bytes)
+// A writer of the PDF-like text in pieces by the file's name, as a printer is.
+void writeByPath(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return EIO;
+        return;
     for (int at = 0; at < bytes.size(); at += 1000)
         f.write(bytes.mid(at, 1000)); // errors unseen, as the printer's
     f.close();
-    return 0;
 }
 
 bool endsWhole(const QString& path) { return vxReadFile(path).endsWith("%%EOF\n"); }
@@ -140,11 +153,11 @@ TEST(FileBeside, AFullDiskKeepsTheOldFileAndSaysWhy)
             EXPECT_EQ(vx_platform::lastSaveFailure(), disk.error());
             EXPECT_EQ(vxReadFile(target), old);
             EXPECT_EQ(disk.files(), QStringList{c.kind});
-            // A producer whose own writes fail unseen: the cut file fails the check, the reason
-            // is what a write meets now.
+            // A writer by name whose own writes fail unseen: a cut file fails the check, the
+            // reason is what a write meets now; a whole one meets the full disk when it is saved.
             const QByteArray pdf = "%PDF-1.4\n" + QByteArray(c.size, 'p') + "\n%%EOF\n";
-            EXPECT_EQ(vx_platform::saveFileBeside(
-                          target, [&](int, const QString& path) { return writeByPath(path, pdf); }, endsWhole),
+            EXPECT_EQ(vx_platform::saveFileWrittenByName(
+                          target, [&](const QString& path) { writeByPath(path, pdf); }, endsWhole),
                       disk.error());
             EXPECT_EQ(vxReadFile(target), old);
         }
@@ -166,10 +179,9 @@ TEST(FileBeside, RefusalsAndFailedProducersLeaveTheOldFile)
     EXPECT_EQ(modeOf(target), 0444u);
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
 
-    EXPECT_EQ(vx_platform::saveFileBeside(target, [](int, const QString&) { return EIO; }), EIO);
-    EXPECT_EQ(vx_platform::saveFileBeside(
-                  target, [](int fd, const QString&) { return vx_platform::writeAllTo(fd, "cut", 3); },
-                  [](const QString&) { return false; }),
+    EXPECT_EQ(vx_platform::saveFileBeside(target, [](int) { return EIO; }), EIO);
+    EXPECT_EQ(vx_platform::saveFileWrittenByName(
+                  target, [](const QString& path) { writeByPath(path, "cut"); }, [](const QString&) { return false; }),
               vx_platform::kSaveFileIncomplete);
     EXPECT_EQ(vx_platform::saveFileBeside(QString(), "x"), vx_platform::kSaveNoFileName);
     EXPECT_EQ(vx_platform::saveFileBeside(dir, "x"), EISDIR);
@@ -181,35 +193,223 @@ TEST(FileBeside, RefusalsAndFailedProducersLeaveTheOldFile)
     EXPECT_EQ(vxReadFile(target), "new");
 }
 
-// The clean-up at start removes what a killed save left, and nothing else: no file of another
-// form, no link, no folder, no temporary a running save holds.
-TEST(FileBeside, StaleTemporariesAreRemovedOthersNever)
+// What the user set on a file stays: its mode and group, and a link (a chain of links) stays a
+// link while the file it names is replaced; a new file is made as any new file.
+TEST(FileBeside, ASaveKeepsTheFilesModeGroupAndLinks)
 {
-    const QString dir = freshFolder("stale");
-    const QStringList others = {"Studio.xml.a1b2c3d4", "report.pdf.XyZ123", ".vx-1234567.tmp", ".vx-123456789.tmp",
-                                ".vx-ABCDEF12.tmp",   "x.vx-12345678.tmp", ".vx-12345678.tmp~", "job.xml"};
-    for (const QString& name : others)
-        vxWriteFile(dir + "/" + name, "keep");
-    vxWriteFile(dir + "/.vx-0badf00d.tmp", "stale");
-    vxWriteFile(dir + "/target", "t");
-    ASSERT_EQ(symlink("target", QFile::encodeName(dir + "/.vx-11111111.tmp").constData()), 0);
-    QDir().mkpath(dir + "/.vx-22222222.tmp");
-    QString held;
-    const int fd = vx_platform::createFileBeside(dir + "/target", &held);
-    ASSERT_GE(fd, 0);
-
-    EXPECT_EQ(vx_platform::removeStaleFilesBeside(dir), 1);
-    EXPECT_FALSE(QFileInfo::exists(dir + "/.vx-0badf00d.tmp"));
-    for (const QString& name : others)
-        EXPECT_EQ(vxReadFile(dir + "/" + name), "keep") << name.toStdString();
-    EXPECT_TRUE(QFileInfo(dir + "/.vx-11111111.tmp").isSymLink());
-    EXPECT_TRUE(QFileInfo(dir + "/.vx-22222222.tmp").isDir());
-    EXPECT_TRUE(QFileInfo::exists(held));
-    close(fd);
-    EXPECT_EQ(vx_platform::removeStaleFilesBeside(dir), 1);
-    EXPECT_FALSE(QFileInfo::exists(held));
+    const QString dir = freshFolder("keep");
+    const QString elsewhere = freshFolder("keep-elsewhere");
+    int save = 0;
+    const QStringList faults = vxSaveKeepsModeAndLinks(dir + "/Camera.icc", elsewhere, [&] {
+        return vx_platform::saveFileBeside(dir + "/Camera.icc", QByteArray("profile ") + QByteArray::number(++save)) == 0;
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
+// The other links a save may meet: the read-only check looks at the file the link names, as the
+// write does; a link naming no file yet makes it there; a circle of links is refused in words; a
+// folder reached through a link is written in; a link another account made is not followed.
+TEST(FileBeside, LinksAreFollowedToTheFileTheyName)
+{
+    const QString dir = freshFolder("links");
+    const QString other = freshFolder("links-other");
+    const auto link = [](const QString& target, const QString& at) {
+        return symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    // A link to a read-only file.
+    ASSERT_FALSE(vxWriteFile(other + "/locked.icc", "locked").isEmpty());
+    ASSERT_EQ(chmod(QFile::encodeName(other + "/locked.icc").constData(), 0444), 0);
+    ASSERT_TRUE(link(other + "/locked.icc", dir + "/locked.icc"));
+    EXPECT_EQ(vx_platform::saveFileBeside(dir + "/locked.icc", "new"), vx_platform::kSaveFileReadOnly);
+    EXPECT_TRUE(QFileInfo(dir + "/locked.icc").isSymLink());
+    EXPECT_EQ(vxReadFile(other + "/locked.icc"), "locked");
+    // A link to a file not there yet: made where the link points.
+    ASSERT_TRUE(link("../links-other/fresh.icc", dir + "/fresh.icc"));
+    EXPECT_EQ(vx_platform::saveFileBeside(dir + "/fresh.icc", "fresh"), 0);
+    EXPECT_TRUE(QFileInfo(dir + "/fresh.icc").isSymLink());
+    EXPECT_EQ(vxReadFile(other + "/fresh.icc"), "fresh");
+    // A circle.
+    ASSERT_TRUE(link("b.icc", dir + "/a.icc"));
+    ASSERT_TRUE(link("a.icc", dir + "/b.icc"));
+    EXPECT_EQ(vx_platform::saveFileBeside(dir + "/a.icc", "x"), ELOOP);
+    EXPECT_EQ(vx_platform::saveFailureText(ELOOP), "the file is a link that leads round in a circle");
+    EXPECT_TRUE(QFileInfo(dir + "/a.icc").isSymLink() && QFileInfo(dir + "/b.icc").isSymLink());
+    // A folder reached through a link, with a relative link in it.
+    ASSERT_TRUE(link(other, dir + "/folder"));
+    ASSERT_FALSE(vxWriteFile(other + "/real.xml", "old").isEmpty());
+    ASSERT_TRUE(link("real.xml", other + "/job.xml"));
+    EXPECT_EQ(vx_platform::saveFileBeside(dir + "/folder/job.xml", "new"), 0);
+    EXPECT_TRUE(QFileInfo(other + "/job.xml").isSymLink());
+    EXPECT_EQ(vxReadFile(other + "/real.xml"), "new");
+    // A link of another account (a shared folder) names no file of this user to write: the name
+    // itself is replaced.
+    if (geteuid() == 0) {
+        ASSERT_FALSE(vxWriteFile(other + "/mine.icc", "mine").isEmpty());
+        ASSERT_TRUE(link(other + "/mine.icc", dir + "/theirs.icc"));
+        ASSERT_EQ(lchown(QFile::encodeName(dir + "/theirs.icc").constData(), 4321, 4321), 0);
+        EXPECT_EQ(vx_platform::saveFileBeside(dir + "/theirs.icc", "saved"), 0);
+        EXPECT_FALSE(QFileInfo(dir + "/theirs.icc").isSymLink());
+        EXPECT_EQ(vxReadFile(dir + "/theirs.icc"), "saved");
+        EXPECT_EQ(vxReadFile(other + "/mine.icc"), "mine");
+    }
+    for (const QString& folder : {dir, other})
+        for (const QString& name : filesIn(folder))
+            EXPECT_FALSE(name.startsWith(".vx-")) << name.toStdString();
+}
+
+// The rename is recorded on the disk by syncing the folder: when the disk reports an error
+// there, the save says so, and that the new file is in place.
+TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
+{
+    const QString dir = freshFolder("folder-sync");
+    const QString target = dir + "/Job.xml";
+    ASSERT_EQ(vx_platform::saveFileBeside(target, "old"), 0);
+    vxFolderSyncError = EIO;
+    const int failure = vx_platform::saveFileBeside(target, "new");
+    vxFolderSyncError = 0;
+    EXPECT_EQ(failure, vx_platform::kSaveNotRecorded);
+    EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNotRecorded);
+    EXPECT_EQ(vxReadFile(target), "new");
+    EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
+    EXPECT_EQ(vx_platform::saveFailureText(failure).toStdString(),
+              "the new file is in place, but the disk reported an error while recording it, so it may be lost if "
+              "the computer stops now");
+    // A file system that cannot sync folders has nothing to report.
+    vxFolderSyncError = EINVAL;
+    EXPECT_EQ(vx_platform::saveFileBeside(target, "newer"), 0);
+    vxFolderSyncError = 0;
+}
+
+namespace {
+
+// A save in a child process, held inside its producer once it has written: the child tells the
+// pipe and waits to be killed.
+pid_t saveHeldInAChild(const QString& target)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        vx_platform::saveFileBeside(target, [&](int fd) {
+            vx_platform::writeAllTo(fd, "half", 4);
+            (void)!write(pipeFds[1], "w", 1);
+            for (;;)
+                pause();
+            return 0;
+        });
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c = 0;
+    const bool told = child > 0 && read(pipeFds[0], &c, 1) == 1;
+    close(pipeFds[0]);
+    return told ? child : -1;
+}
+
+void killChild(pid_t child)
+{
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+QStringList temporariesIn(const QString& dir)
+{
+    QStringList names;
+    for (const QString& name : filesIn(dir))
+        if (vx_platform::isFileBesideName(name))
+            names << name;
+    return names;
+}
+
+} // namespace
+
+// The clean-up at start removes the temporary a killed save left and nothing else: not a file of
+// the same form the program did not make (beside the saves, behind a linked folder, in the home
+// folder), not the temporary of a save that still runs.
+TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
+{
+    const QString dir = freshFolder("cleanup");
+    const QString behind = freshFolder("cleanup-behind");
+    ASSERT_EQ(symlink(QFile::encodeName(behind).constData(), QFile::encodeName(dir + "/linked").constData()), 0);
+    const QStringList planted = {dir + "/.vx-0badf00d.tmp", behind + "/.vx-12345678.tmp",
+                                 QDir::homePath() + "/.vx-abcdef01.tmp"};
+    for (const QString& path : planted)
+        ASSERT_FALSE(vxWriteFile(path, "the user's own").isEmpty());
+
+    const pid_t running = saveHeldInAChild(dir + "/running.xml");
+    const pid_t killed = saveHeldInAChild(dir + "/linked/killed.xml");
+    ASSERT_GT(running, 0);
+    ASSERT_GT(killed, 0);
+    const QStringList runningTemp = temporariesIn(dir).filter(QRegularExpression("^(?!\\.vx-0badf00d)"));
+    const QStringList killedTemp = temporariesIn(behind).filter(QRegularExpression("^(?!\\.vx-12345678)"));
+    ASSERT_EQ(runningTemp.size(), 1);
+    ASSERT_EQ(killedTemp.size(), 1);
+    killChild(killed);
+
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_FALSE(QFileInfo::exists(behind + "/" + killedTemp.first()));
+    EXPECT_EQ(vxReadFile(dir + "/" + runningTemp.first()), "half");
+    killChild(running);
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+    for (const QString& path : planted)
+        EXPECT_EQ(vxReadFile(path), "the user's own") << path.toStdString();
+    EXPECT_EQ(filesIn(dir), QStringList{".vx-0badf00d.tmp"});
+    EXPECT_EQ(filesIn(behind), QStringList{".vx-12345678.tmp"});
+    EXPECT_TRUE(filesIn(vx_platform::unfinishedSavesFolder()).isEmpty());
+    for (const QString& path : planted)
+        QFile::remove(path);
+}
+
+// Two start-ups' clean-ups, each in a process of its own and over and over, beside a loop of
+// 10,000 saves: none of the saves fails, and what is left is the last file alone.
+TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
+{
+    // On a disk in memory (it is never filled): an ordinary disk's syncs would make the loop last
+    // half a minute. One mounted where the test may, else the shared memory folder where there
+    // is one.
+    QString dir = freshFolder("cleanups-beside-saves");
+    VxFullDisk inMemory(VxFullDiskKind::Mount, dir, 64 * 1024 * 1024);
+    QTemporaryDir shared(QStringLiteral("/dev/shm/vexa5-test-XXXXXX"));
+    if (!inMemory.ready() && shared.isValid())
+        dir = shared.path();
+    std::vector<pid_t> cleanUps;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;)
+                vx_platform::removeUnfinishedSaves();
+        ASSERT_GT(child, 0);
+        cleanUps.push_back(child);
+    }
+    // Four threads of saves, each on a file of its own, so that the disk's syncs overlap.
+    constexpr int kThreads = 4, kSaves = 10000 / kThreads;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> savers;
+    QStringList names;
+    for (int t = 0; t < kThreads; ++t) {
+        names << QStringLiteral("Job %1.xml").arg(t);
+        savers.emplace_back([&, t] {
+            const QString target = dir + QStringLiteral("/Job %1.xml").arg(t);
+            for (int i = 0; i < kSaves; ++i)
+                if (vx_platform::saveFileBeside(target, QByteArray::number(i)) != 0)
+                    ++failed;
+        });
+    }
+    for (std::thread& saver : savers)
+        saver.join();
+    for (const pid_t child : cleanUps)
+        killChild(child);
+    vx_platform::removeUnfinishedSaves();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(filesIn(dir), names);
+    for (const QString& name : names)
+        EXPECT_EQ(vxReadFile(dir + "/" + name), QByteArray::number(kSaves - 1));
+    EXPECT_TRUE(filesIn(vx_platform::unfinishedSavesFolder()).isEmpty());
+}
 // Killed at a random moment, 30 times for each kind of save (written whole from memory, as jobs,
 // sets, the sample job and profiles are, or by a producer in pieces, as the report is): the file
 // is the old or the new one, and after the next start's clean-up nothing else is left.
@@ -230,9 +430,8 @@ TEST(FileBeside, AKillAtAnyMomentLeavesAWholeFile)
         const QVector<QByteArray> versions = {"%PDF-1.4\n" + QByteArray(c.size, 'o') + "\n%%EOF\n",
                                               "%PDF-1.4\n" + QByteArray(c.size + 333, 'n') + "\n%%EOF\n"};
         const QStringList faults = vxKillDuringSaves(target, versions, [&](int version) {
-            const int failure = c.byProducer ? vx_platform::saveFileBeside(
-                                                   target,
-                                                   [&](int, const QString& path) { return writeByPath(path, versions[version]); },
+            const int failure = c.byProducer ? vx_platform::saveFileWrittenByName(
+                                                   target, [&](const QString& path) { writeByPath(path, versions[version]); },
                                                    endsWhole)
                                              : vx_platform::saveFileBeside(target, versions[version]);
             if (failure != 0)

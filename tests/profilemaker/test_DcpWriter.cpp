@@ -13,6 +13,7 @@
 #include "qmrk_Color/DcpProfile.h"
 #include "vx_full_disk.h"
 #include "vx_kill_during_save.h"
+#include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
 #include <QDir>
@@ -385,6 +386,23 @@ TEST(DcpWriter, FileRulesAndFailures)
                                           nullptr, &o),
                   1001);
     }
+}
+
+// A camera profile keeps what the user set on the one it replaces: its mode, its group, a link.
+TEST(DcpWriter, AProfileKeepsTheModeAndLinksOfTheOlderOne)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    Camera cam(kCameraMatrix);
+    ASSERT_EQ(cam.status, 0);
+    DCP_Options o = runOptions();
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/dcp-keep";
+    ASSERT_TRUE(QDir().mkpath(dir + "/elsewhere"));
+    const std::string path = (dir + "/Studio.dcp").toStdString();
+    const QStringList faults = vxSaveKeepsModeAndLinks(QString::fromStdString(path), dir + "/elsewhere", [&] {
+        Writer w;
+        return w.data.mWriteDNGProfile(path.c_str(), "Q1", 0, nullptr, nullptr, nullptr, cam.model.get(), nullptr, &o) == 0;
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 // A camera profile saved on a disk that cannot hold it: the older one stays whole, the save's

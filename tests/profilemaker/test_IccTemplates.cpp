@@ -9,6 +9,7 @@
 #include "PolyTestSupport.h"
 #include "platform/PrivateTempFolder.h"
 #include "vx_kill_during_save.h"
+#include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
 #include <QDir>
@@ -399,12 +400,12 @@ TEST(WriteFileReplacing, AKillAtAnyMomentLeavesAWholeProfile)
 }
 
 // The grey ICC and DCP and the lut16 scanner profile are written whole or not at all through a
-// file beside the old one. It kept mkstemp's mode 0600, so a profile replacing a 0644 one was no
-// longer readable by colour services or other accounts: it gets the mode of any new file.
-TEST(WriteFileReplacing, TheProfileGetsTheModeOfANewFile)
+// file beside the old one: a new profile gets the mode of any new file (mkstemp's 0600 would hide
+// it from colour services and other accounts), a replaced one keeps the mode the user gave it.
+TEST(WriteFileReplacing, TheProfileKeepsTheModeTheUserGaveIt)
 {
     const QString dir = QString::fromStdString(vxTestSandbox()) + "/replacing";
-    QDir().mkpath(dir);
+    QDir().mkpath(dir + "/elsewhere");
     const std::string path = (dir + "/Grey.icc").toStdString();
     auto modeOf = [](const std::string& p) {
         struct stat st;
@@ -415,18 +416,25 @@ TEST(WriteFileReplacing, TheProfileGetsTheModeOfANewFile)
         return WriteFileReplacing(
             path.c_str(), [&](std::FILE* f) { return std::fputs(text, f) >= 0 ? short(0) : short(7); }, short(9));
     };
-    // New; replacing a file of the ordinary mode; replacing one an earlier version narrowed.
+    // New; replacing a file of the ordinary mode; replacing one the user made private; new under
+    // another umask.
     EXPECT_EQ(writeText("first"), 0);
     EXPECT_EQ(modeOf(path), 0644u);
     EXPECT_EQ(writeText("second"), 0);
     EXPECT_EQ(modeOf(path), 0644u);
     chmod(path.c_str(), 0600);
     EXPECT_EQ(writeText("third"), 0);
-    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(modeOf(path), 0600u);
     umask(077);
+    QFile::remove(QString::fromStdString(path));
     EXPECT_EQ(writeText("fourth"), 0);
     EXPECT_EQ(modeOf(path), 0600u) << "the umask decides, as for any new file";
     umask(previous);
+    const QStringList faults = vxSaveKeepsModeAndLinks(QString::fromStdString(path), dir + "/elsewhere",
+                                                       [&] { return writeText("fifth") == 0; });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    QDir(dir + "/elsewhere").removeRecursively();
+    EXPECT_EQ(writeText("fourth"), 0);
 
     // A failed write leaves the old file and nothing beside it.
     EXPECT_EQ(WriteFileReplacing(path.c_str(), [](std::FILE*) { return short(7); }, short(9)), 7);

@@ -11,6 +11,7 @@
 #include "PolyTestSupport.h"
 #include "platform/FileBeside.h"
 #include "vx_full_disk.h"
+#include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
 
 #include <QDir>
@@ -345,6 +346,22 @@ TEST(IccWriter, AFullDiskKeepsTheOlderProfileAndTellsWhy)
         EXPECT_EQ(readBytes(path), older);
         EXPECT_EQ(disk.files(), QStringList{"Camera.icc"});
     });
+}
+
+// A profile keeps what the user set on the one it replaces: its mode, its group, a link to it.
+TEST(IccWriter, AProfileKeepsTheModeAndLinksOfTheOlderOne)
+{
+    Record r("Lab ", false);
+    char copyright[] = "c";
+    const QString dir = QString::fromStdString(vxTestSandbox()) + "/icc-keep";
+    ASSERT_TRUE(QDir().mkpath(dir + "/elsewhere"));
+    const std::string path = (dir + "/Camera.icc").toStdString();
+    const QStringList faults = vxSaveKeepsModeAndLinks(QString::fromStdString(path), dir + "/elsewhere", [&] {
+        return r.data->mWriteProfile(path.c_str(), iccSignature("qmrk"), copyright, nullptr, nullptr, true, false, false,
+                                     nullptr, nullptr)
+               == 0;
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 TEST(IccWriter, BufferFormAndFailedTargets)

@@ -51,6 +51,7 @@
     <message><source>Cannot Delete Set</source><translation>Cannot Delete Set</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</translation></message>
     <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
+    <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</translation></message>
     <message><source>The file "%1" cannot be removed: %2</source><translation>The file "%1" cannot be removed: %2</translation></message>
     <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>The sets folder "%1" cannot be made.</translation></message>
@@ -614,6 +615,9 @@
     <message><source>a folder of that name is in the way</source><translation>a folder of that name is in the way</translation></message>
     <message><source>the disk reported an error</source><translation>the disk reported an error</translation></message>
     <message><source>the memory is used up</source><translation>the memory is used up</translation></message>
+    <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</translation></message>
+    <message><source>another program put a file of its own in place of the new one</source><translation>another program put a file of its own in place of the new one</translation></message>
+    <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
 </context>
 <context>

@@ -1,0 +1,71 @@
+// The job and set files the controller saves keep what the user set on the files they replace:
+// their mode and group, and a link (a chain of links) stays while the file it names is replaced.
+// A save whose folder the disk fails to record is a save, and the error is told.
+
+#include "ControllerTestSupport.h"
+
+#include "vx_folder_sync_fault.h"
+#include "vx_save_keeps_file.h"
+
+namespace {
+
+class SavesKeepTheFile : public ControllerTest
+{
+protected:
+    QString elsewhere(const char* name) const
+    {
+        const QString dir = QString::fromStdString(vxTestSandbox()) + "/" + name;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        return dir;
+    }
+};
+
+} // namespace
+
+TEST_F(SavesKeepTheFile, JobAndSetFiles)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    // The job: made by a save, current, and saved again as the job this window read (the file is
+    // the user's to change meanwhile: the save goes over it as the user said).
+    c.setCurrentJob("New Job", "new job", true);
+    c.m_currentJob.insert("name", "Studio");
+    ASSERT_TRUE(c.saveCurrentJob(false));
+    ASSERT_TRUE(c.setCurrentJob("Studio", "tileView", false));
+    c.refreshCurrentJob4UI();
+    const QString jobPath = jobsDir() + "/Studio.xml";
+    const QStringList jobFaults = vxSaveKeepsModeAndLinks(jobPath, elsewhere("job elsewhere"), [&] {
+        c.consentToSaveJobOver("Studio");
+        c.m_currentJob.insert("name", "Studio");
+        return c.saveCurrentJob(false);
+    });
+    EXPECT_TRUE(jobFaults.isEmpty()) << jobFaults.join('\n').toStdString();
+
+    const QString setPath = vx_Application::setsDirPath() + "/Night.xml";
+    const QStringList setFaults = vxSaveKeepsModeAndLinks(setPath, elsewhere("set elsewhere"), [&] {
+        c.consentToSaveSetOver("Night");
+        return c.saveSet("Night");
+    });
+    EXPECT_TRUE(setFaults.isEmpty()) << setFaults.join('\n').toStdString();
+}
+
+// A new job whose folder the disk fails to record after the rename: its file is in place, so the
+// job is saved and listed, and the window says what the disk reported.
+TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    c.setCurrentJob("New Job", "new job", true);
+    c.m_currentJob.insert("name", "Studio");
+    vxFolderSyncError = EIO;
+    const bool saved = c.saveCurrentJob(false);
+    vxFolderSyncError = 0;
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
+    EXPECT_EQ(jobNames(), QStringList{"Studio"});
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Cannot Save Job");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
+              "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
+              "it: it may be lost if the computer stops now.");
+}
