@@ -28,6 +28,9 @@
 
 namespace {
 
+// The round of NEW whose page the environment's VX_SELECTION_SHOT names a picture file for.
+constexpr int kScreenshotRound = 1;
+
 QStringList gSelectionProblems;
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
@@ -108,6 +111,57 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         EXPECT_EQ(vxReadFile(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
+}
+
+// NEW, BACK, NEW on a first start (the sample's chart the only template): the second NEW lists
+// the templates again, unselected, and so does the pencil of a job afterwards, selected.
+TEST(TargetSelection, NewBackNewListsTheTemplates)
+{
+    gSelectionProblems.clear();
+    qInstallMessageHandler(collect);
+    Arguments args;
+    bool ran = false;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        ran = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
+        QQuickItem* content = window->contentItem();
+        QQmlExpression go(qmlContext(window), window, "Script.goManageJobs()");
+        go.evaluate();
+        ASSERT_FALSE(go.hasError()) << go.error().toString().toStdString();
+        QQuickItem* manage = findItem(content, "manageJobs");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        const QString rowName = QString("targetRow_") + cSampleTemplateName;
+        // the rows the page shows once it has read the list
+        auto rowShown = [&](bool selected) {
+            return QTest::qWaitFor([&] {
+                QQuickItem* row = shownItem(content, rowName);
+                return row && row->property("isSelected").toBool() == selected;
+            }, kVxWaitMs);
+        };
+        for (int round = 0; round < 3; ++round) {
+            clickAt(window, findItem(findItem(content, "manageJobs"), "newButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs));
+            EXPECT_TRUE(rowShown(false)) << "round " << round;
+            if (kScreenshotRound == round && qEnvironmentVariableIsSet("VX_SELECTION_SHOT"))
+                window->grabWindow().save(qEnvironmentVariable("VX_SELECTION_SHOT"));
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs)) << "round " << round;
+        }
+        // the pencil of the sample job
+        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(rowShown(true));
     });
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(rc, 0);

@@ -29,7 +29,10 @@ PageBase {
     }
     function hide() {
         visible = false
-        templates.xml = ""
+        // An empty list rather than no document: a model given no document drops its rows but
+        // keeps their keys, and would take the same rows for present at the next show (an
+        // empty page after NEW, BACK, NEW). A document without rows drops both.
+        templates.xml = "<targets/>"
     }
     function update() {
         templates.xml = allTargets.xml !== undefined ? allTargets.xml : ""
