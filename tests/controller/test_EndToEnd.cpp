@@ -185,6 +185,7 @@ TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
         QQuickItem* root = window->contentItem();
         QQuickItem* result = shownItem(root, "alertInformation");
         ASSERT_NE(result, nullptr);
+        if (qEnvironmentVariableIsSet("VX_RESULT_SHOT")) window->grabWindow().save(qEnvironmentVariable("VX_RESULT_SHOT"));
         QQuickItem* ok = findItem(result, "button_ok");
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
