@@ -105,12 +105,94 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         }, kVxWaitMs));
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
 
-        // BACK: the job as saved, the file untouched
+        // BACK asks first; DISCARD: the job as saved, the file untouched
         clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        QQuickItem* question = findItem(content, "unsavedJobAlert");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(question, "button_discard"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(content, "manageJobs")->isVisible(); }, kVxWaitMs));
         EXPECT_EQ(vxReadFile(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
+}
+
+// Leaving the job editor with edits not saved (made on its expert page) asks: CANCEL stays with
+// the edits, DISCARD drops them and leaves the file, SAVE writes them to the job's file; without
+// edits BACK leaves at once.
+TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
+{
+    gSelectionProblems.clear();
+    qInstallMessageHandler(collect);
+    Arguments args;
+    bool ran = false;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        ran = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
+        QQuickItem* content = window->contentItem();
+        QQuickItem* manage = findItem(content, "manageJobs");
+        QQuickItem* select = findItem(content, "selectTargets");
+        QQuickItem* question = findItem(content, "unsavedJobAlert");
+        ASSERT_TRUE(manage && select && question);
+        const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
+        const QByteArray before = vxReadFile(jobFile);
+        ASSERT_TRUE(before.contains("<ExpertObserver>2-Degree</ExpertObserver>")) << before.toStdString();
+        auto observer = [] { return vexaSingleton.jobInUse()->expertSettings()->observer(); };
+
+        // the pencil, EXPERT MODE, a parameter changed as its list does, the expert page's BACK,
+        // then the editor's BACK
+        auto editAndGoBack = [&] {
+            QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "expertButton"));
+            QQuickItem* expert = findItem(content, "selectTargetsExpert");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return expert->isVisible(); }, kVxWaitMs));
+            vexaSingleton.expertParamChanged("observer", "10-Degree", false);
+            clickAt(window, findItem(findItem(expert, "expertModeBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !expert->isVisible() && findItem(select, "targetList")->isVisible(); },
+                                        kVxWaitMs));
+            EXPECT_EQ(observer(), "10-Degree");
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        };
+        QQmlExpression go(qmlContext(window), window, "Script.goManageJobs()");
+        go.evaluate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+
+        editAndGoBack();
+        clickAt(window, findItem(question, "button_cancel"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(select->isVisible());
+        EXPECT_EQ(observer(), "10-Degree");
+        clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(question, "button_discard"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_EQ(observer(), "2-Degree");
+        EXPECT_EQ(vxReadFile(jobFile), before);
+
+        editAndGoBack();
+        clickAt(window, findItem(question, "button_save"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(vxReadFile(jobFile).contains("<ExpertObserver>10-Degree</ExpertObserver>"));
+
+        // nothing to save: BACK leaves at once
+        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_FALSE(question->isVisible());
     });
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(rc, 0);

@@ -444,6 +444,11 @@
 <context>
     <name>SelectTargets</name>
     <message><source>Expert Mode - Define your Custom Information</source><translation>Expertenmodus - Legen Sie Ihre eigenen Angaben fest</translation></message>
+    <message><source>UNSAVED CHANGES</source><translation>NICHT GESICHERTE ÄNDERUNGEN</translation></message>
+    <message><source>The job "%1" has changes that are not saved. Save them before leaving the job editor?</source><translation>Der Job „%1“ hat Änderungen, die nicht gesichert sind. Vor dem Verlassen des Job-Editors sichern?</translation></message>
+    <message><source>DISCARD</source><translation>VERWERFEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
 </context>
 <context>
     <name>TargetElement</name>

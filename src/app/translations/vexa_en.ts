@@ -444,6 +444,11 @@
 <context>
     <name>SelectTargets</name>
     <message><source>Expert Mode - Define your Custom Information</source><translation>Expert Mode - Define your Custom Information</translation></message>
+    <message><source>UNSAVED CHANGES</source><translation>UNSAVED CHANGES</translation></message>
+    <message><source>The job "%1" has changes that are not saved. Save them before leaving the job editor?</source><translation>The job "%1" has changes that are not saved. Save them before leaving the job editor?</translation></message>
+    <message><source>DISCARD</source><translation>DISCARD</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
 </context>
 <context>
     <name>TargetElement</name>
