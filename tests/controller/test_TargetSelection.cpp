@@ -166,7 +166,8 @@ TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
             clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
         };
-        QQmlExpression go(qmlContext(window), window, "Script.goManageJobs()");
+        // an alert an earlier run in this process left to the controller is no part of this one
+        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
         go.evaluate();
         ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
 
@@ -218,7 +219,8 @@ TEST(TargetSelection, NewBackNewListsTheTemplates)
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
         QQuickItem* content = window->contentItem();
-        QQmlExpression go(qmlContext(window), window, "Script.goManageJobs()");
+        // an alert an earlier run in this process left to the controller is no part of this one
+        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
         go.evaluate();
         ASSERT_FALSE(go.hasError()) << go.error().toString().toStdString();
         QQuickItem* manage = findItem(content, "manageJobs");

@@ -371,6 +371,24 @@ TEST_F(AlertFixture, TheMarkShowsBelowAMessageOfAnyLength)
     }
 }
 
+// A name field takes the keys while its dialog is open, none once it is closed: typing then
+// changes no hidden name.
+TEST_F(AlertFixture, AClosedNameDialogTakesNoKeys)
+{
+    w.eval("Script.goManageJobs()");
+    QQuickItem* dialog = w.item("alertRenameSaveJob");
+    ASSERT_NE(dialog, nullptr);
+    w.eval("alertRenameSaveJob.nameText = 'Studio'; alertRenameSaveJob.show()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
+    QTest::keyClick(w.window, Qt::Key_End);
+    QTest::keyClick(w.window, 'a');
+    EXPECT_EQ(dialog->property("enteredName").toString(), "Studioa");
+    w.eval("alertRenameSaveJob.hide(true)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kVxWaitMs));
+    QTest::keyClick(w.window, 'b');
+    EXPECT_EQ(dialog->property("enteredName").toString(), "Studioa");
+}
+
 TEST_F(AlertFixture, CriticalOnTheChartPageDropsTheShotsAndReturnsToTheOverview)
 {
     w.eval("Script.goProfiling(false)");

@@ -137,6 +137,8 @@ Item {
             id: enterNameField
             objectName: "enterNameField"
             visible: alertBase.hasNameField
+            // a closed dialog's field takes no keys
+            enabled: visible
             x: props.u30
             y: props.u250
             width: card.width - props.u60
