@@ -75,6 +75,7 @@ void CppImageWidget::initializeWidget()
             &vx_ImagePatchGridWidget::setYellowDeltaColorsEnabled);
     connect(this, &CppImageWidget::signalRedDeltaChecked, m_overlay, &vx_ImagePatchGridWidget::setRedDeltaColorsEnabled);
     connect(m_overlay, &vx_ImagePatchGridWidget::gridMovedByUser, this, [this] { setGridPlaced(true); });
+    connect(m_overlay, &vx_ImagePatchGridWidget::filmCurveNotExtracted, this, &CppImageWidget::filmCurveNotExtracted);
     m_overlay->setGridPlaced(isGridPlaced());
     if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
         host->connectOverlay(m_overlay);

@@ -12,6 +12,7 @@
 #include "qmrk_ColorimetryIF.h"
 #include "vx_JobIF.h"
 #include "vx_ProfilingThreadMgrIF.h"
+#include "vx_ReportRecord.h"
 
 #include <QImage>
 #include <QList>
@@ -102,6 +103,8 @@ public:
     // Asks for a PDF file name and writes the QA report there; a request while one is being
     // written is ignored.
     void writeReport();
+    // What the report prints: the last QA measurement, naming the profile file the run wrote.
+    vx_ReportRecord reportRecord() const;
     // Reveals and opens a written report: only an existing, non-empty file.
     void showReport(const QString& path) const;
     // The first readable file of folder whose name up to its first dot is name (case-sensitive),
@@ -172,6 +175,8 @@ private slots:
     void catchWhiteLoaded(bool ok);
     void catchC1TifLoaded(int code);
     void catchErrorExtractFilmCurve(int code);
+    // The overlay's measurement found no film curve in the Capture One TIFF just given.
+    void filmCurveNotExtracted();
     void catchMouseReleased();
     void catchStatistics(double quantile10, double mean, double quantile90, bool passed, bool active);
 
@@ -263,6 +268,10 @@ private:
     bool m_isWhiteImageRequested = false;
     bool m_isFilmCurveMissing = false;
     QString m_errorExtractFilmCurve;
+    // A Capture One TIFF was accepted and its film curve not yet extracted.
+    bool m_filmCurveAwaited = false;
+    // The profile file the last run of the job wrote; empty before one.
+    QString m_writtenProfilePath;
     MaskDetector m_maskDetector;
     StatisticsReader m_statisticsReader;
     QPointer<vx_ProfilingThreadMgrIF> m_profilingManager;

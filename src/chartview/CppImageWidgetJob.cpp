@@ -184,7 +184,9 @@ void CppImageWidget::resetRuntime(bool imageOnly)
     m_isLastShot = false;
     m_isWhiteImageRequested = false;
     m_isFilmCurveMissing = false;
+    m_filmCurveAwaited = false;
     if (!imageOnly) {
+        m_writtenProfilePath.clear();
         // The job drops the load with its shots, and their grids start anew.
         m_loadingShots.clear();
         m_unplacedTargets.clear();
@@ -206,10 +208,13 @@ void CppImageWidget::catchWhiteLoaded(bool ok)
 
 void CppImageWidget::catchC1TifLoaded(int code)
 {
-    if (code != 0)
+    if (code != 0) {
         catchErrorExtractFilmCurve(code);
-    else
-        catchImageLoaded(true, QString());
+        return;
+    }
+    // The measurement of the shot through this TIFF extracts the film curve, or tells why not.
+    m_filmCurveAwaited = true;
+    catchImageLoaded(true, QString());
 }
 
 void CppImageWidget::lastShotDropped()
@@ -226,6 +231,10 @@ void CppImageWidget::lastShotDropped()
         tag = QStringLiteral("C1");
     else if ((raw && !c1Profile) || txtForDcp)
         tag = QStringLiteral("DCP");
+    // The kind of profile the run makes, which the report names.
+    m_job->setProfileType(tag == QLatin1String("DCP")  ? vx_JobIF::eDNG
+                          : tag == QLatin1String("C1") ? vx_JobIF::eICC_C1
+                                                       : vx_JobIF::eICC);
     if (host) {
         host->setProfileNameTag(tag);
         host->setProfileName(m_job->profileName(), m_job->profilePrefix().size());

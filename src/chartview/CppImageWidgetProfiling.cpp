@@ -188,6 +188,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     const QString path = profilePath.contains(QLatin1Char('/')) || !m_job ? profilePath
                                                                          : m_job->profileBasePath() + profilePath;
     setImageProfile(path);
+    m_writtenProfilePath = path;
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
@@ -272,7 +273,30 @@ void CppImageWidget::catchErrorExtractFilmCurve(int code)
     emit signalErrorExtractFilmCurveChanged();
 }
 
+void CppImageWidget::filmCurveNotExtracted()
+{
+    // Told once for the TIFF the user gave; later measurements of the same shot stay silent.
+    if (!m_filmCurveAwaited)
+        return;
+    m_filmCurveAwaited = false;
+    if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+        host->alertWarning(tr("No film curve"),
+                           tr("The chart has no grey-balance patches, so the Capture One TIFF gives no film curve "
+                              "for the camera '%1'. None was stored: the profile is made with the built-in curve, "
+                              "and the next shot of this camera asks for a TIFF again.")
+                               .arg(m_job ? m_job->cameraName() : QString()));
+}
+
 // --- the report ---
+
+vx_ReportRecord CppImageWidget::reportRecord() const
+{
+    vx_ReportRecord record = m_overlay ? m_overlay->reportRecord() : vx_ReportRecord();
+    // The profile the run wrote, by its file's name: the name field may have been edited since.
+    if (!m_writtenProfilePath.isEmpty())
+        record.profileName = QFileInfo(m_writtenProfilePath).fileName();
+    return record;
+}
 
 void CppImageWidget::writeReport()
 {
@@ -298,7 +322,7 @@ void CppImageWidget::writeReport()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     vx_Report report;
-    report.setRecord(m_overlay->reportRecord());
+    report.setRecord(reportRecord());
     QString error;
     const bool saved = report.save(path, &error);
     if (!self)

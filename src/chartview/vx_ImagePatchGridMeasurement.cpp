@@ -326,12 +326,20 @@ void vx_ImagePatchGridWidget::extractFilmCurve(int n, const bool* ignore, const 
     curve.setType(QStringLiteral("n"));
     curve.setRanges(0.0, 1.0, 0.0, 1.0, 0);
     curve.addPoint(0.0, 0.0, 0);
+    int greys = 0;
     for (int k = 0; k < n; ++k) {
         if (ignore[k] || codes[3 * k] != 'G' || codes[3 * k + 1] != 'B')
             continue;
         const double x = (c1[3 * k] + c1[3 * k + 1] + c1[3 * k + 2]) / 765.0;
         const double y = (raw[3 * k] + raw[3 * k + 1] + raw[3 * k + 2]) / 765.0;
         curve.addPoint(x, y, 0);
+        ++greys;
+    }
+    // Without a grey-balance patch the curve would be the straight line of its two ends: stored,
+    // it would pass for the camera's film curve, and the program would never ask for one again.
+    if (greys == 0) {
+        emit filmCurveNotExtracted();
+        return;
     }
     curve.addPoint(1.0, 1.0, 0);
     m_job->writeFilmCurve(curve, QString());

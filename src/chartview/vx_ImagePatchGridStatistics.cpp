@@ -10,6 +10,7 @@
 #include "vx_JobIF.h"
 #include "vx_PatchEvaluation.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -45,6 +46,10 @@ void vx_ImagePatchGridWidget::updateStatistics()
         m_reportRecord.colorToleranceModel = int(vx_deltaEFormula(m_job));
         m_reportRecord.cameraName = m_job->cameraName();
         m_reportRecord.targetFileNames = m_job->chartImageFileNames();
+        m_reportRecord.shownTarget = m_job->currentTarget();
+        m_reportRecord.targetCount = std::max(1, int(m_job->chartImageFilePathList().size()));
+        m_reportRecord.shownTargetName = m_job->humanReadableTargetName().trimmed();
+        m_reportRecord.shownShotName = m_job->chartImageFileName(-1);
         m_reportRecord.exifInfos = m_job->exifInfos();
         m_metamorfozeActive = vx_isMetamorfozeMode(m_job);
     }

@@ -110,6 +110,9 @@ signals:
     void pickerInfo(int x, int y);
     // The user has dragged a point of the grid to a new place.
     void gridMovedByUser();
+    // A Capture One TIFF was measured on a chart without usable grey-balance patches: it gives
+    // no film curve, and none was stored.
+    void filmCurveNotExtracted();
 
 public slots:
     void setGridMovable(bool input);

@@ -165,7 +165,20 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
     if (name == QLatin1String("CAMERANAME")) return record.cameraName;
     if (name == QLatin1String("TARGETFILENAME")) return record.targetFileNames.join(QStringLiteral(", "));
     if (name == QLatin1String("PROFILENAME")) return record.profileName;
-    if (name == QLatin1String("PROFILETYPE")) return record.profileType;
+    if (name == QLatin1String("PROFILETYPE")) {
+        if (record.profileType == QLatin1String("DNG")) return tr("DNG camera profile (DCP)");
+        if (record.profileType == QLatin1String("ICC for Capture One")) return tr("ICC profile for Capture One");
+        if (record.profileType == QLatin1String("ICC")) return tr("ICC profile");
+        return record.profileType;
+    }
+    // The statistics and patches are those of one target: a job of several says which.
+    if (name == QLatin1String("SHOWN_TARGET")) {
+        if (record.targetCount < 2) return QString();
+        QString text = tr("Values of target %1 of %2").arg(record.shownTarget + 1).arg(record.targetCount);
+        if (!record.shownTargetName.isEmpty()) text += QStringLiteral(": ") + record.shownTargetName;
+        if (!record.shownShotName.isEmpty()) text += QStringLiteral(" (%1)").arg(record.shownShotName);
+        return text;
+    }
 
     const bool exposure = name == QLatin1String("EXPOSURETIME");
     const bool fStops = name == QLatin1String("FSTOPS");

@@ -71,7 +71,7 @@ const char* const values = R"(<div id="values-header$FORWHAT"></div>
 <tr><td style="width:50%;text-align:right;">$PROFILE_HEADER_LABEL</td><td style="width:50%;text-align:left;"><b>$PROFILENAME</b></td></tr>
 <tr><td style="width:50%;text-align:right;">$PROFTYPE_HEADER_LABEL</td><td style="width:50%;text-align:left;"><b>$PROFILETYPE</b></td></tr>
 </table>
-<h3></h3>
+<h3 style="text-align:left;">$SHOWN_TARGET</h3>
 <table style="width: 40%; margin: 0px auto; border: 1px solid #555;">
 <tr style="text-align:right;background:#CCC;"><td>$DELTAE_DELTAE_HEADER_LABEL</td><td>$AVERAGE_DELTAE_HEADER_LABEL</td><td>$PEAK_DELTAE_HEADER_LABEL</td><td>$STDDEV_DELTAE_HEADER_LABEL</td></tr>
 <tr style="text-align:right;"><td>$DELTAE_ALL_LABEL</td><td><b>$AVERAGE_DELTAE_ALL</b></td><td><b>$PEAK_DELTAE_ALL</b></td><td><b>$STDDEV_DELTAE_ALL</b></td></tr>

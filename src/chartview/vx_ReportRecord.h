@@ -57,6 +57,12 @@ public:
     int colorToleranceModel = 2;
     QString cameraName;
     QStringList targetFileNames;
+    // A job of several targets: the one whose statistics and patches the record holds (from 0),
+    // its name and its shot's file name; targetCount 1 for a job of one.
+    int shownTarget = 0;
+    int targetCount = 1;
+    QString shownTargetName;
+    QString shownShotName;
     QVector<ExifInfo> exifInfos;
     QVector<vx_ReportPatch> patches;
     vx_ReportDeltaE deltaEAll;

@@ -7,13 +7,13 @@
 #include "vx_ControllerLog.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 #include <QtDebug>
 
 #include "CppImageWidget.h"
+#include "OpenWithDesktop.h"
 #include "RevealFile.h"
 #include "qmrk_ColorProfileDCPIF.h"
 #include "qmrk_ColorProfileIF.h"
@@ -170,5 +170,15 @@ void vexaQt::helpFilmCurveExtraction()
         qCDebug(vxController) << "film-curve help address refused:" << url.toString();
         return;
     }
-    QDesktopServices::openUrl(url);
+    // Told on the film-curve pages, which offer the help, under keys of their own.
+    const QPointer<vexaQt> self(this);
+    const QString address = url.toString();
+    vx_platform::openUrlWithDesktop(url, [self, address] {
+        if (!self) return;
+        self->m_currentJob.insert(QStringLiteral("alertHelpMessage"),
+                                  tr("The desktop could not open the help page '%1': no web browser answered. Open the "
+                                     "address in a browser of your choice.")
+                                      .arg(address));
+        self->m_currentJob.insert(QStringLiteral("alertHelpTitle"), tr("Help page not opened"));
+    });
 }

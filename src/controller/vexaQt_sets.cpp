@@ -241,4 +241,12 @@ void vexaQt::deleteSet(QString name)
     QFile::remove(setFilePath(name));
     m_setStamps.remove(setFilePath(name));
     m_allSets.insert(QStringLiteral("list"), parseSets());
+    // The job in use no longer names the set (its settings stay); the job lists show every job
+    // that named it without it.
+    vx_Job* job = jobInUse();
+    if (job && job->mExpertSetName == name) {
+        job->setExpertSetName(QString());
+        m_currentJob.insert(QStringLiteral("expertSetName"), QString());
+    }
+    publishJobLists();
 }

@@ -190,6 +190,10 @@ public:
     // The job file as read; filtered, without the lines of the target pictures and without the
     // job info (the private 'wofl' tag of a profile). Empty for a job never read from a file.
     QString jobDataXml(bool filtered) const;
+    // The job text a profile of a run carries: jobDataXml(true) with its ExpertSettings element
+    // made from the values the run takes, where they differ from the file's (a choice for this
+    // run only, a change not saved yet).
+    QString runJobDataXml() const;
 
     // --- camera names ---
     // The camera's name from the make and model a file gives, normalised so that one camera gets

@@ -3,12 +3,24 @@
 
 #include "vx_Job.h"
 
+#include "vx_Application.h"
+#include "vx_FileName.h"
 #include "vx_targetInfo.h"
 #include "xmlhelper.h"
 
+#include <QFileInfo>
+
 namespace {
-// The name of the job's expert set as the pages show it.
-QString shownSetName(const QString& name) { return name.isEmpty() ? vx_Job::tr("Unnamed") : name; }
+// The name of the job's expert set as the pages show it: a set since deleted (or a name that
+// could be no set's file) is none any more; the job keeps the settings it took from it.
+QString shownSetName(const QString& name)
+{
+    const QString file = name + QStringLiteral(".xml");
+    if (name.isEmpty() || !vx_isSafeFileName(file)
+        || !QFileInfo(vx_Application::setsDirPath() + QLatin1Char('/') + file).isFile())
+        return vx_Job::tr("Unnamed");
+    return name;
+}
 } // namespace
 
 QString vx_Job::makeUIXMLString()

@@ -190,7 +190,7 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
             connectionSpaceXYZ, mIsDcpOutput, false, optimization, camera.constData(), spectrum.get(), nullptr,
             transfer, targets.get(), expert, QFile::encodeName(config->mornelPath()).constData(),
             config->copyRightStr().toLatin1().constData(), imageInfoXml().toUtf8().constData(),
-            jobDataXml(true).toUtf8().constData()))
+            runJobDataXml().toUtf8().constData()))
         return 5;
 
     // Each target's grid as it was placed on its own shot, turned as that shot is shown: a

@@ -92,3 +92,25 @@ QString vx_Job::jobDataXml(bool filtered) const
     }
     return kept.join(QLatin1Char('\n'));
 }
+
+QString vx_Job::runJobDataXml() const
+{
+    QString text = jobDataXml(true);
+    // The element's whole lines, from the start of its opening tag's line to the end of its
+    // closing tag's; a file without one keeps its text.
+    const int open = text.indexOf(QLatin1String("<ExpertSettings>"));
+    const QLatin1String closeTag("</ExpertSettings>");
+    const int close = open < 0 ? -1 : text.indexOf(closeTag, open);
+    if (close < 0)
+        return text;
+    const int from = text.lastIndexOf(QLatin1Char('\n'), open) + 1;
+    int to = close + closeTag.size();
+    if (to < text.size() && text.at(to) == QLatin1Char('\n'))
+        ++to;
+    const QString run = mExpertSettings.makeExportXMLString(true);
+    // The file's own bytes where the run took its values: a profile of an unchanged job carries
+    // the job file as it is.
+    if (text.midRef(from, to - from) != run)
+        text.replace(from, to - from, run);
+    return text;
+}

@@ -231,11 +231,11 @@ void vx_jobExpertSettings::readFromXML(const QDomElement& element)
         setConnectionSpaceHidden(true);
 }
 
-QString vx_jobExpertSettings::makeExportXMLString() const
+QString vx_jobExpertSettings::makeExportXMLString(bool effective) const
 {
     QString xml = QStringLiteral("\t<ExpertSettings>\n");
     for (const vx_settingItem* item : items)
-        xml += item->makeExportPart();
+        xml += item->makeExportPart(effective);
     xml += QStringLiteral("\t</ExpertSettings>\n");
     return xml;
 }

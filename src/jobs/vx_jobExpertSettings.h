@@ -44,7 +44,8 @@ public:
     // The ExpertSettings element of a job or set file: values and locks of the items whose
     // element holds a text; temporary values stay.
     void readFromXML(const QDomElement& element);
-    QString makeExportXMLString() const;
+    // The element of a file (stored values), or (effective) with the values a run takes.
+    QString makeExportXMLString(bool effective = false) const;
     // The pages' XML: tabFilter "DCP", "C1" or "ICC" shows that tab only, empty shows all three.
     QString makeUIXMLString(bool skipLocked, bool withSpectralItems, const QString& tabFilter) const;
 

@@ -27,10 +27,10 @@ QString vx_settingItem::effectiveValue() const
     return temporaryValue.isEmpty() ? value : temporaryValue;
 }
 
-QString vx_settingItem::makeExportPart() const
+QString vx_settingItem::makeExportPart(bool effective) const
 {
     return QStringLiteral("\t\t<") + key + (locked ? QStringLiteral(" locked='true'") : QString())
-        + QStringLiteral(">") + vx_xmlText(value) + QStringLiteral("</") + key
+        + QStringLiteral(">") + vx_xmlText(effective ? effectiveValue() : value) + QStringLiteral("</") + key
         + QStringLiteral(">\n");
 }
 

@@ -14,8 +14,9 @@ public:
     // the file writer sees.
     QString effectiveValue() const;
 
-    // The item's line of the ExpertSettings element (stored value only).
-    QString makeExportPart() const;
+    // The item's line of the ExpertSettings element: the stored value, or (effective) the value a
+    // run takes.
+    QString makeExportPart(bool effective = false) const;
     // The item's elements of the expert pages' XML, one per tab it is shown on.
     QString makeUIPart(bool skipLocked, bool skipCamera, bool skipC1, bool skipIcc) const;
 

@@ -12,11 +12,16 @@
 
 #include <functional>
 
+class QUrl;
+
 namespace vx_platform {
 
 // Opens the local file or folder at path; returns at once. failed is called (at once, or later
 // from the event loop) when the desktop could not open it: no opener, or the opener ended with a
 // failure status. Nothing for an empty path.
 void openWithDesktop(const QString& path, std::function<void()> failed = {});
+
+// The same for an address (a web page in the desktop's browser); nothing for an invalid one.
+void openUrlWithDesktop(const QUrl& url, std::function<void()> failed = {});
 
 } // namespace vx_platform

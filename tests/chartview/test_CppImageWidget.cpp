@@ -508,6 +508,26 @@ TEST_F(ChartItem, ACapturOneTifOrWhiteLoadRunsTheHandlingAgain)
     EXPECT_EQ(item.property("errorExtractFilmCurve").toString(), "File is from wrong camera!");
 }
 
+// A Capture One TIFF that gives no film curve is told once, in words, for the TIFF the user gave.
+TEST_F(ChartItem, ACapturOneTifWithoutFilmCurveIsToldOnce)
+{
+    ItemJob* a = addJob("A");
+    a->setImages({800, 600}, {800, 600});
+    TestItem item;
+    item.setJobByName("A");
+    ASSERT_NE(item.overlay(), nullptr);
+    emit item.overlay()->filmCurveNotExtracted(); // no TIFF given: a measurement of the job's own
+    EXPECT_TRUE(host.warnings.isEmpty());
+    emit a->chartC1TifLoaded(0);
+    host.warnings.clear();
+    emit item.overlay()->filmCurveNotExtracted();
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings[0].startsWith("No film curve|The chart has no grey-balance patches"))
+        << host.warnings[0].toStdString();
+    emit item.overlay()->filmCurveNotExtracted();
+    EXPECT_EQ(host.warnings.size(), 1);
+}
+
 TEST_F(ChartItem, TheLastShotTagsTheProfile)
 {
     struct Case

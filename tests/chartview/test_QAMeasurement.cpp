@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QThread>
 
 #include <lcms2.h>
@@ -382,6 +383,32 @@ TEST(QAMeasurement, FilmCurveOncePerCamera)
     rig.view.measurePatchGrid(false);
     EXPECT_EQ(rig.view.calls.size(), 2u);
     EXPECT_EQ(rig.job.filmCurves.size(), 1u);
+}
+
+// A chart without grey-balance patches gives no film curve: none is stored (a straight line
+// would pass for the camera's curve, and the camera would never be asked for again), the job
+// keeps its own curve, and the view says so on each measurement through the TIFF.
+TEST(QAMeasurement, NoGreyBalancePatchesNoFilmCurve)
+{
+    TargetSpec spec; // plain patches only
+    Rig rig(spec);
+    ASSERT_TRUE(rig.ok);
+    rig.job.rawShots = rig.job.c1Profile = true;
+    Shot c1;
+    ASSERT_TRUE(c1.load([](int column, int row) { return colorCheckerShot(column, row); }));
+    rig.job.c1Tif = c1.image.rawChartImage();
+    const qmrk_BezierLut* lutBefore = rig.job.gammaLut();
+    QSignalSpy told(&rig.view, &vx_ImagePatchGridWidget::filmCurveNotExtracted);
+    rig.view.means = {2.0f, 2.0f};
+    rig.view.measurePatchGrid(false);
+    ASSERT_EQ(rig.view.calls.size(), 1u);
+    EXPECT_TRUE(rig.job.filmCurves.empty());
+    EXPECT_EQ(rig.job.gammaLut(), lutBefore);
+    EXPECT_EQ(told.count(), 1);
+    rig.view.m_measurementPending = true;
+    rig.view.measurePatchGrid(false);
+    EXPECT_TRUE(rig.job.filmCurves.empty());
+    EXPECT_EQ(told.count(), 2);
 }
 
 TEST(QAMeasurement, TwoReadingsKeepTheBetterOneAndAFailedPassScoresWorst)

@@ -3,6 +3,8 @@
 // open (xdg-open is started with the URL as its one argument, no shell involved).
 //
 // Qt looks for the opener once per process: make the stand-in before the first URL is opened.
+// It ends with the status the environment's VX_OPENER_EXIT gives (0 without it); xdg-open ends
+// with 3 when no program takes the file.
 #pragma once
 
 #include <QCoreApplication>
@@ -41,7 +43,8 @@ public:
         QDir().mkpath(bin);
         QFile script(bin + QStringLiteral("/xdg-open"));
         if (script.open(QIODevice::WriteOnly)) {
-            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VX_OPENER_LOG\"; done\n");
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VX_OPENER_LOG\"; done\n"
+                         "exit ${VX_OPENER_EXIT:-0}\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }

@@ -13,6 +13,7 @@
 #include "QuickItems.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
+#include "vx_Job.h"
 #include "vx_JobIF.h"
 #include "vx_ProfilingThreadMgr.h"
 #include "vx_SampleJob.h"
@@ -137,6 +138,15 @@ private:
                     return;
                 }
             }
+            // a job of several targets asks for the next target's shot on the job overview
+            if (mDropped - 1 < mRun.moreShots.size() && shown("frontPage")) {
+                const vx_Job* job = vexaSingleton.jobInUse();
+                if (job && job->currentTarget() == mDropped) {
+                    vexaSingleton.dropShot(mRun.moreShots[mDropped - 1]);
+                    note(QStringLiteral("shot of target %1 dropped").arg(++mDropped));
+                }
+                return;
+            }
             QQuickItem* start = findItem(root, QStringLiteral("startProfilingButton"));
             if (!start || !start->isVisible() || start->property("disabled").toBool()) return;
             // the first press may open the expert step; the next one starts the computation
@@ -171,6 +181,8 @@ private:
     QQuickWindow* mWindow = nullptr;
     Step mStep = Step::Intro;
     int mPresses = 0;
+    // the shots dropped so far, the command line's included
+    int mDropped = 1;
 };
 
 } // namespace

@@ -17,6 +17,9 @@ struct vx_EndToEnd
     // The program's arguments after its name, e.g. -jobName J -chartImage chart.tif -outputName T.
     QStringList arguments;
     int timeoutMs = 120000;
+    // Shots of the job's further targets (a job of several), dropped in turn as the job overview
+    // asks for the next target's; the command line's -chartImage is the first target's.
+    QStringList moreShots;
     // Called at each page the run passes, before the driver acts on it, with the main window:
     // "intro" (the welcome page), "grid" (the chart's grid placed, START PROFILING offered),
     // "runSettings" (the run's expert settings, when the job offers them), "progress" (the

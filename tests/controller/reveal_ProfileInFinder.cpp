@@ -88,3 +88,21 @@ TEST_F(ProfileInFinder, TheHelpPageOpensOnlyAsAWebAddress)
     c.helpFilmCurveExtraction();
     EXPECT_EQ(RecordingOpener::instance().waitFor(1), QStringList{"http://example.org/help"});
 }
+
+// A help page no browser opens is told, with its address; an opened one is not.
+TEST_F(ProfileInFinder, AHelpPageNoBrowserOpensIsTold)
+{
+    const auto title = [&] { return c.m_currentJob.value("alertHelpTitle").toString(); };
+    c.helpFilmCurveExtraction();
+    ASSERT_EQ(RecordingOpener::instance().waitFor(1).size(), 1);
+    EXPECT_TRUE(vxNothingHappens([&] { return !title().isEmpty(); }));
+
+    qputenv("VX_OPENER_EXIT", "3");
+    c.helpFilmCurveExtraction();
+    const bool told = processEventsUntil([&] { return !title().isEmpty(); });
+    qunsetenv("VX_OPENER_EXIT");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(title(), "Help page not opened");
+    EXPECT_TRUE(c.m_currentJob.value("alertHelpMessage").toString().contains("'https://quellmarke.com/vexa5-film-curve-help'"))
+        << c.m_currentJob.value("alertHelpMessage").toString().toStdString();
+}

@@ -8,16 +8,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <cstdio>
 
 #include "ChartText.h"
 #include "CameraChartSupport.h"
 #include "ExiftoolSupport.h"
+#include "CppImageWidget.h"
 #include "EndToEnd.h"
 #include "IccTestSupport.h"
+#include "QuickItems.h"
 #include "SampleChart.h"
+#include "vexaQt.h"
 #include "vx_Application.h"
+#include "vx_Report.h"
 #include "vx_SampleJob.h"
 #include "vx_Settings.h"
 #include "vx_test_env.h"
@@ -86,9 +94,8 @@ protected:
         ASSERT_FALSE(vxWriteFile(mFolder + "/chart-dcp.txt", QByteArray::fromStdString(text)).isEmpty());
     }
 
-    vx_EndToEnd run(const QStringList& arguments)
+    vx_EndToEnd run(const QStringList& arguments, vx_EndToEnd r = {})
     {
-        vx_EndToEnd r;
         r.arguments = arguments;
         r.timeoutMs = 60000;
         EXPECT_TRUE(QDir::setCurrent(mFolder));
@@ -133,6 +140,94 @@ TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
     EXPECT_TRUE(dcp.profilePath.endsWith("/T2.dcp")) << dcp.profilePath.toStdString();
     ASSERT_TRUE(QFile::exists(dcp.profilePath)) << dcp.profilePath.toStdString();
     expectExiftoolValidates(dcp.profilePath.toStdString());
+}
+
+// The text of a DCP's private block that follows its name ("wofl": the job) up to its zero byte.
+QByteArray dcpPrivateText(const QByteArray& dcp, const char* name)
+{
+    const QByteArray key = QByteArray(name) + '\0';
+    const int at = dcp.indexOf(QByteArray("Quellmarke") + '\0');
+    const int from = at < 0 ? -1 : dcp.indexOf(key, at);
+    if (from < 0) return QByteArray();
+    const int end = dcp.indexOf('\0', from + key.size());
+    return dcp.mid(from + key.size(), end < 0 ? -1 : end - from - key.size());
+}
+
+// A camera profile of two shots (the job's one chart twice), with the run's own profile type and
+// formula: the profile records the settings the run took, and the report names the profile file
+// as written (not the name field, typed into while hidden), its kind, both shots and the target
+// whose values it shows. VX_REPORT_PDF names a file that keeps the report.
+TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
+{
+    writeJobAndCharts();
+    if (HasFatalFailure()) return;
+    {
+        ProgramPaths paths;
+        const QString jobs = vx_Application::jobsDirPath();
+        QByteArray job = vxReadFile(jobs + "/J.xml");
+        ASSERT_TRUE(job.contains("<targetdescription>\n")) << job.left(2000).toStdString();
+        job.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
+        job.replace("<Job_HumanReadable>J</Job_HumanReadable>", "<Job_HumanReadable>J2</Job_HumanReadable>");
+        job.replace("<Job_ID>J</Job_ID>", "<Job_ID>J2</Job_ID>");
+        ASSERT_FALSE(vxWriteFile(jobs + "/J2.xml", job).isEmpty());
+    }
+    vx_EndToEnd two;
+    two.moreShots = QStringList{mFolder + "/chart-dcp.txt"};
+    // the run's own settings, as its expert page hands them over (for this run only)
+    two.onPage = [](const QString& page, QQuickWindow*) {
+        if (page != "runSettings" && page != "grid") return;
+        vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+        vexaSingleton.expertParamChanged("profileOptimization", QString::fromUtf8("\u0394E 94"), true);
+    };
+    vx_ReportRecord record;
+    QString fieldBefore, fieldAfter, reportText;
+    two.afterResult = [&](QQuickWindow* window) {
+        QQuickItem* root = window->contentItem();
+        QQuickItem* result = shownItem(root, "alertInformation");
+        ASSERT_NE(result, nullptr);
+        if (qEnvironmentVariableIsSet("VX_RESULT_SHOT")) window->grabWindow().save(qEnvironmentVariable("VX_RESULT_SHOT"));
+        QQuickItem* ok = findItem(result, "button_ok");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        CppImageWidget* item = vexaSingleton.chartItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); },
+                                    30000));
+        QQuickItem* field = findItem(root, "profileNameField");
+        ASSERT_NE(field, nullptr);
+        fieldBefore = field->property("text").toString();
+        // typed on the quality view
+        for (char c : {'X', 'Y', 'Z'}) QTest::keyClick(window, c);
+        QTest::qWait(200);
+        fieldAfter = field->property("text").toString();
+        record = item->reportRecord();
+        vx_Report report;
+        report.setRecord(record);
+        const QString pdf = qEnvironmentVariableIsSet("VX_REPORT_PDF") ? qEnvironmentVariable("VX_REPORT_PDF")
+                                                                       : mFolder + "/report.pdf";
+        QString error;
+        ASSERT_TRUE(report.save(pdf, &error)) << error.toStdString();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        if (text.waitForFinished(30000)) reportText = QString::fromUtf8(text.readAllStandardOutput());
+    };
+    const vx_EndToEnd dcp = run({"-jobName", "J2", "-chartImage", "chart-dcp.txt", "-outputName", "T3"}, two);
+    ASSERT_TRUE(dcp.profilePath.endsWith("/T3.dcp")) << dcp.profilePath.toStdString();
+    EXPECT_TRUE(dcp.steps.join(",").contains("shot of target 2 dropped")) << dcp.steps.join(", ").toStdString();
+
+    const QByteArray job = dcpPrivateText(vxReadFile(dcp.profilePath), "wofl");
+    EXPECT_TRUE(job.contains("<ExpertProfileTypeCamera>Photography</ExpertProfileTypeCamera>")) << job.toStdString();
+    EXPECT_TRUE(job.contains(QString::fromUtf8("<ExpertProfileOptimization>\u0394E 94</ExpertProfileOptimization>").toUtf8()));
+
+    EXPECT_EQ(fieldAfter, fieldBefore);
+    EXPECT_EQ(record.profileName, "T3.dcp");
+    EXPECT_EQ(record.profileType, "DNG");
+    EXPECT_EQ(record.targetFileNames, (QStringList{"chart-dcp.txt", "chart-dcp.txt"}));
+    EXPECT_EQ(record.targetCount, 2);
+    if (reportText.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(reportText.contains("T3.dcp")) << reportText.toStdString();
+    EXPECT_TRUE(reportText.contains("DNG camera profile (DCP)"));
+    EXPECT_TRUE(reportText.contains(QString("Values of target %1 of 2").arg(record.shownTarget + 1)));
 }
 
 // ./run.sh --sample on a fresh home folder: the sample job that a first start installs profiles

@@ -3,6 +3,8 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QAbstractItemModel>
+
 
 namespace {
 
@@ -155,13 +157,31 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "NoXml");
 }
 
-TEST_F(SetsTest, DeletingASetKeepsTheJobsSetName)
+// A deleted set is no job's set any more: the job in use drops its name (keeping the settings),
+// and the job lists show every job that named it as of no set.
+TEST_F(SetsTest, DeletingASetTakesItFromTheJobs)
 {
-    vexaQt& c = startEmpty();
+    writeJob("Studio");
+    notFirstStart();
+    vexaQt& c = start();
+    ASSERT_TRUE(c.setCurrentJob("Studio", "edit", false));
+    c.refreshCurrentJob4UI();
+    auto shownSet = [&] {
+        QAbstractItemModel* model = qobject_cast<QAbstractItemModel*>(c.m_allJobs.value("model").value<QObject*>());
+        if (!model || model->rowCount() != 1) return QString("<no row>");
+        const QHash<int, QByteArray> roles = model->roleNames();
+        return model->data(model->index(0, 0), roles.key("calculationSet")).toString();
+    };
+    c.expertParamChanged("observer", "10-Degree", false);
     ASSERT_TRUE(c.saveSet("Gone"));
+    c.publishJobLists();
+    EXPECT_EQ(shownSet(), "Gone");
     c.deleteSet("Gone");
     EXPECT_FALSE(QFileInfo::exists(sets() + "/Gone.xml"));
-    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Gone");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+    EXPECT_EQ(c.m_currentJob.value("expertSetName").toString(), "");
+    EXPECT_EQ(c.jobInUse()->expertSettings()->observer(), "10-Degree");
+    EXPECT_EQ(shownSet(), "Unnamed");
     EXPECT_EQ(c.m_allSets.value("list").toString(), "");
     // The marker is not taken off here.
     ASSERT_TRUE(c.saveSet("Kept"));

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The round of NEW whose page the environment's VX_SELECTION_SHOT names a picture file for.
+constexpr int kScreenshotRound = 1;
+
 QStringList gSelectionProblems;
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
@@ -102,12 +105,147 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         }, kVxWaitMs));
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, "Other Reference.txt");
 
-        // BACK: the job as saved, the file untouched
+        // BACK asks first; DISCARD: the job as saved, the file untouched
         clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        QQuickItem* question = findItem(content, "unsavedJobAlert");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(question, "button_discard"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(content, "manageJobs")->isVisible(); }, kVxWaitMs));
         EXPECT_EQ(vxReadFile(jobFile), before);
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
+}
+
+// Leaving the job editor with edits not saved (made on its expert page) asks: CANCEL stays with
+// the edits, DISCARD drops them and leaves the file, SAVE writes them to the job's file; without
+// edits BACK leaves at once.
+TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
+{
+    gSelectionProblems.clear();
+    qInstallMessageHandler(collect);
+    Arguments args;
+    bool ran = false;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        ran = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
+        QQuickItem* content = window->contentItem();
+        QQuickItem* manage = findItem(content, "manageJobs");
+        QQuickItem* select = findItem(content, "selectTargets");
+        QQuickItem* question = findItem(content, "unsavedJobAlert");
+        ASSERT_TRUE(manage && select && question);
+        const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
+        const QByteArray before = vxReadFile(jobFile);
+        ASSERT_TRUE(before.contains("<ExpertObserver>2-Degree</ExpertObserver>")) << before.toStdString();
+        auto observer = [] { return vexaSingleton.jobInUse()->expertSettings()->observer(); };
+
+        // the pencil, EXPERT MODE, a parameter changed as its list does, the expert page's BACK,
+        // then the editor's BACK
+        auto editAndGoBack = [&] {
+            QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "expertButton"));
+            QQuickItem* expert = findItem(content, "selectTargetsExpert");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return expert->isVisible(); }, kVxWaitMs));
+            vexaSingleton.expertParamChanged("observer", "10-Degree", false);
+            clickAt(window, findItem(findItem(expert, "expertModeBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !expert->isVisible() && findItem(select, "targetList")->isVisible(); },
+                                        kVxWaitMs));
+            EXPECT_EQ(observer(), "10-Degree");
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        };
+        // an alert an earlier run in this process left to the controller is no part of this one
+        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
+        go.evaluate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+
+        editAndGoBack();
+        clickAt(window, findItem(question, "button_cancel"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(select->isVisible());
+        EXPECT_EQ(observer(), "10-Degree");
+        clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(question, "button_discard"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_EQ(observer(), "2-Degree");
+        EXPECT_EQ(vxReadFile(jobFile), before);
+
+        editAndGoBack();
+        clickAt(window, findItem(question, "button_save"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(vxReadFile(jobFile).contains("<ExpertObserver>10-Degree</ExpertObserver>"));
+
+        // nothing to save: BACK leaves at once
+        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+        clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        EXPECT_FALSE(question->isVisible());
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
+}
+
+// NEW, BACK, NEW on a first start (the sample's chart the only template): the second NEW lists
+// the templates again, unselected, and so does the pencil of a job afterwards, selected.
+TEST(TargetSelection, NewBackNewListsTheTemplates)
+{
+    gSelectionProblems.clear();
+    qInstallMessageHandler(collect);
+    Arguments args;
+    bool ran = false;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        ran = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
+        QQuickItem* content = window->contentItem();
+        // an alert an earlier run in this process left to the controller is no part of this one
+        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
+        go.evaluate();
+        ASSERT_FALSE(go.hasError()) << go.error().toString().toStdString();
+        QQuickItem* manage = findItem(content, "manageJobs");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        const QString rowName = QString("targetRow_") + cSampleTemplateName;
+        // the rows the page shows once it has read the list
+        auto rowShown = [&](bool selected) {
+            return QTest::qWaitFor([&] {
+                QQuickItem* row = shownItem(content, rowName);
+                return row && row->property("isSelected").toBool() == selected;
+            }, kVxWaitMs);
+        };
+        for (int round = 0; round < 3; ++round) {
+            clickAt(window, findItem(findItem(content, "manageJobs"), "newButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs));
+            EXPECT_TRUE(rowShown(false)) << "round " << round;
+            if (kScreenshotRound == round && qEnvironmentVariableIsSet("VX_SELECTION_SHOT"))
+                window->grabWindow().save(qEnvironmentVariable("VX_SELECTION_SHOT"));
+            clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs)) << "round " << round;
+        }
+        // the pencil of the sample job
+        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs));
+        EXPECT_TRUE(rowShown(true));
     });
     qInstallMessageHandler(nullptr);
     EXPECT_EQ(rc, 0);

@@ -350,6 +350,64 @@ TEST_F(AlertFixture, TwoKindsStackAndEachOkClearsOnlyItsTitle)
     EXPECT_TRUE(w.controller.callsOf("resetRuntime").isEmpty());
 }
 
+// The success mark lies between the message and the buttons, also below a message of four lines
+// and more (the card grows for it), and the card stays inside the window.
+TEST_F(AlertFixture, TheMarkShowsBelowAMessageOfAnyLength)
+{
+    w.eval("Script.goProfiling(true)");
+    const QString folder = "/home/someone/.local/share/Adobe/CameraRaw/CameraProfiles/"
+                           "a folder whose name runs on/and on/until the message takes four lines";
+    for (const QString& message : {QString("Short."), "The profile 'Walkcam W2 Dual.dcp' was written to the folder '"
+                                                      + folder + "'.",
+                                   "The profile 'Walkcam W2 Dual.dcp' was written to the folder '" + folder + folder
+                                       + folder + "'."}) {
+        SCOPED_TRACE(message.toStdString());
+        set("Information", "Successfully completed", message);
+        QQuickItem* information = dialog("profilingPage", "Information");
+        ASSERT_TRUE(information->isVisible());
+        QQuickItem *mark = nullptr, *bar = nullptr, *text = nullptr, *card = nullptr;
+        for (QQuickItem* i : itemsBelow<QQuickItem>(information)) {
+            if (i->objectName() == "mark") mark = i;
+            if (i->objectName() == "buttonBar") bar = i;
+            if (i->objectName() == "message") text = i;
+            if (i->objectName() == "card") card = i;
+        }
+        ASSERT_TRUE(mark && bar && text && card);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mark->height() > 0; }, kVxWaitMs));
+        EXPECT_TRUE(mark->isVisible());
+        const QRectF markRect = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const double textBottom = text->mapToScene(QPointF(0, std::min(text->height(),
+                                                                        text->property("contentHeight").toReal()))).y();
+        EXPECT_LE(markRect.bottom(), barRect.top());
+        EXPECT_GE(markRect.top(), textBottom);
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        EXPECT_GE(cardRect.top(), 0.0);
+        EXPECT_NEAR(barRect.bottom(), cardRect.bottom(), 1.0);
+        if (qEnvironmentVariableIsSet("VX_ALERT_SHOT"))
+            w.window->grabWindow().save(qEnvironmentVariable("VX_ALERT_SHOT") + QString::number(message.size()) + ".png");
+        w.click(ok("profilingPage", "Information"));
+    }
+}
+
+// A name field takes the keys while its dialog is open, none once it is closed: typing then
+// changes no hidden name.
+TEST_F(AlertFixture, AClosedNameDialogTakesNoKeys)
+{
+    w.eval("Script.goManageJobs()");
+    QQuickItem* dialog = w.item("alertRenameSaveJob");
+    ASSERT_NE(dialog, nullptr);
+    w.eval("alertRenameSaveJob.nameText = 'Studio'; alertRenameSaveJob.show()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
+    QTest::keyClick(w.window, Qt::Key_End);
+    QTest::keyClick(w.window, 'a');
+    EXPECT_EQ(dialog->property("enteredName").toString(), "Studioa");
+    w.eval("alertRenameSaveJob.hide(true)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kVxWaitMs));
+    QTest::keyClick(w.window, 'b');
+    EXPECT_EQ(dialog->property("enteredName").toString(), "Studioa");
+}
+
 TEST_F(AlertFixture, CriticalOnTheChartPageDropsTheShotsAndReturnsToTheOverview)
 {
     w.eval("Script.goProfiling(false)");

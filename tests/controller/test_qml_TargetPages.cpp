@@ -264,8 +264,12 @@ TEST_F(TargetPages, SaveJobAddNewJobLeadsToTheJobEditor)
 
 TEST_F(TargetPages, BackReloadsTheJobAndShowsTheJobEditor)
 {
+    // a job saved as it is (a change not saved asks first, see TargetSelection)
+    w.controller.existingJobs << "Museum Job";
+    w.controller.modified = false;
     clickChoice("ColorChecker");
     w.click(findItem(w.item("targetBottomBar"), "backButton"));
+    EXPECT_FALSE(w.item("unsavedJobAlert")->isVisible());
     EXPECT_EQ(w.controller.calls.filter(QRegExp("^(reloadJob|clearTemporaries)")),
               (QStringList{"reloadJob(Museum Job)", "clearTemporaries()"}));
     EXPECT_EQ(w.visiblePages(), QStringList{"manageJobs"});

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "JobsTestSupport.h"
+#include "vx_Application.h"
 #include "vx_Job.h"
+
+#include <QDir>
 
 TEST(JobPageXml, JobWithoutTargets)
 {
@@ -31,8 +34,12 @@ TEST(JobPageXml, ExactText)
         + job.expertSettings()->makeUIXMLString(false, true, QString()) + job.mInfo.makeUIXMLString() + "</job>\n";
     EXPECT_EQ(job.makeUIXMLString(), expected);
 
+    // a set is the job's while its file is there: one deleted is shown as none
     job.setExpertSetName("S & T");
     job.setC1InsteadOfDCP(true);
+    EXPECT_TRUE(job.makeUIXMLString().contains("<calculationSet>Unnamed</calculationSet>\n"));
+    QDir().mkpath(vx_Application::setsDirPath());
+    ASSERT_FALSE(vxWriteFile(vx_Application::setsDirPath() + "/S & T.xml", "<Set/>\n").isEmpty());
     const QString text = job.makeUIXMLString();
     EXPECT_TRUE(text.contains("<calculationSet>S &amp; T</calculationSet>\n"));
     EXPECT_TRUE(text.contains("<expertSetName>S &amp; T</expertSetName>\n"));

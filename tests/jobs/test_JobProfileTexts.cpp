@@ -120,3 +120,34 @@ TEST(JobProfileTexts, JobTextWithoutPicturesAndJobInfo)
     EXPECT_EQ(job.jobDataXml(true), "<Job>\n<b>2</b>\n</Job>\n");
     EXPECT_EQ(job.jobDataXml(false), "<Job>\n<a>1</a><targetimage>xx</targetimage>\n<JobInfo/>\n<b>2</b>\n</Job>\n");
 }
+
+// A profile records the settings its run took: a value chosen for the run only, or changed and
+// not saved, replaces the file's in the job text; an unchanged job carries its file as it is.
+TEST(JobProfileTexts, JobTextRecordsTheSettingsOfTheRun)
+{
+    PreparedJob job;
+    vx_targetInfo* t = makeTarget("Chart");
+    t->mReferenceData = referenceData(4);
+    job.mTargets.setTargetInfo(t);
+    const QString path = QString::fromStdString(vxTestSandbox()) + "/run-job.xml";
+    ASSERT_FALSE(vxWriteFile(path, job.makeExportXMLString().toUtf8()).isEmpty());
+    job.setJobFilePath(path);
+    const QString saved = job.jobDataXml(true);
+    ASSERT_TRUE(saved.contains("<ExpertProfileTypeCamera>Art Repro / Archival</ExpertProfileTypeCamera>"));
+    ASSERT_TRUE(saved.contains(QString::fromUtf8("<ExpertProfileOptimization>\u0394E 2000</ExpertProfileOptimization>")));
+    EXPECT_EQ(job.runJobDataXml(), saved);
+
+    job.expertSettings()->valueChanged("profileTypeCamera", "Photography", true);
+    job.expertSettings()->valueChanged("profileOptimization", QString::fromUtf8("\u0394E 94"), false);
+    const QString run = job.runJobDataXml();
+    EXPECT_TRUE(run.contains("<ExpertProfileTypeCamera>Photography</ExpertProfileTypeCamera>")) << run.toStdString();
+    EXPECT_TRUE(run.contains(QString::fromUtf8("<ExpertProfileOptimization>\u0394E 94</ExpertProfileOptimization>")));
+    EXPECT_FALSE(run.contains("<ExpertProfileTypeCamera>Art Repro"));
+    EXPECT_EQ(run.count("<ExpertSettings>"), 1);
+    // the rest of the file as it is
+    const int at = saved.indexOf("</ExpertSettings>");
+    EXPECT_EQ(run.mid(run.indexOf("</ExpertSettings>")), saved.mid(at));
+    EXPECT_EQ(run.left(run.indexOf("<ExpertSettings>")), saved.left(saved.indexOf("<ExpertSettings>")));
+    // the file itself keeps its stored values
+    EXPECT_TRUE(job.makeExportXMLString().contains("Art Repro / Archival"));
+}

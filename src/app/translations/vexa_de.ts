@@ -129,6 +129,10 @@
     <message><source>The report page did not load in time.</source><translation>Die Berichtsseite wurde nicht rechtzeitig geladen.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>Die Berichtsseite konnte nicht geladen werden.</translation></message>
     <message><source>The PDF file "%1" could not be written: %2.</source><translation>Die PDF-Datei „%1“ konnte nicht geschrieben werden: %2.</translation></message>
+    <message><source>DNG camera profile (DCP)</source><translation>DNG-Kameraprofil (DCP)</translation></message>
+    <message><source>ICC profile for Capture One</source><translation>ICC-Profil für Capture One</translation></message>
+    <message><source>ICC profile</source><translation>ICC-Profil</translation></message>
+    <message><source>Values of target %1 of %2</source><translation>Werte von Target %1 von %2</translation></message>
 </context>
 <context>
     <name>AlertBase</name>
@@ -446,6 +450,11 @@
 <context>
     <name>SelectTargets</name>
     <message><source>Expert Mode - Define your Custom Information</source><translation>Expertenmodus - Legen Sie Ihre eigenen Angaben fest</translation></message>
+    <message><source>UNSAVED CHANGES</source><translation>NICHT GESICHERTE ÄNDERUNGEN</translation></message>
+    <message><source>The job "%1" has changes that are not saved. Save them before leaving the job editor?</source><translation>Der Job „%1“ hat Änderungen, die nicht gesichert sind. Vor dem Verlassen des Job-Editors sichern?</translation></message>
+    <message><source>DISCARD</source><translation>VERWERFEN</translation></message>
+    <message><source>CANCEL</source><translation>ABBRECHEN</translation></message>
+    <message><source>SAVE</source><translation>SICHERN</translation></message>
 </context>
 <context>
     <name>TargetElement</name>
@@ -505,6 +514,8 @@
     <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>Das Raster wurde nicht auf das Target gesetzt. Ziehen Sie die Ecken des Rasters auf die Eckfelder des Targets und starten Sie die Profilierung erneut.</translation></message>
     <message><source>Profile exists</source><translation>Profil existiert</translation></message>
     <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>Das Profil „%1“ existiert bereits und wurde nicht ersetzt. Starten Sie die Profilierung erneut, um gefragt zu werden, ob es ersetzt werden soll, oder geben Sie dem Profil einen anderen Namen.</translation></message>
+    <message><source>No film curve</source><translation>Keine Filmkurve</translation></message>
+    <message><source>The chart has no grey-balance patches, so the Capture One TIFF gives no film curve for the camera '%1'. None was stored: the profile is made with the built-in curve, and the next shot of this camera asks for a TIFF again.</source><translation>Das Target hat keine Graubalance-Felder, daher ergibt das Capture-One-TIFF keine Filmkurve für die Kamera „%1“. Es wurde keine gespeichert: Das Profil wird mit der eingebauten Kurve erstellt, und die nächste Aufnahme dieser Kamera fragt erneut nach einem TIFF.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
@@ -637,5 +648,7 @@
     <message><source>The profile name given with -outputName is empty.</source><translation>Der mit -outputName angegebene Profilname ist leer.</translation></message>
     <message><source>The profile name '%1' given with -outputName cannot be a file name.</source><translation>Der mit -outputName angegebene Profilname „%1“ kann kein Dateiname sein.</translation></message>
     <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>Das Profil wird wie üblich benannt; der Name lässt sich auf der Rasterseite ändern.</translation></message>
+    <message><source>Help page not opened</source><translation>Hilfeseite nicht geöffnet</translation></message>
+    <message><source>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</source><translation>Der Desktop konnte die Hilfeseite „%1“ nicht öffnen: Kein Webbrowser hat geantwortet. Öffnen Sie die Adresse in einem Browser Ihrer Wahl.</translation></message>
 </context>
 </TS>

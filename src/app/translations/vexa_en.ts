@@ -129,6 +129,10 @@
     <message><source>The report page did not load in time.</source><translation>The report page did not load in time.</translation></message>
     <message><source>The report page could not be loaded.</source><translation>The report page could not be loaded.</translation></message>
     <message><source>The PDF file "%1" could not be written: %2.</source><translation>The PDF file "%1" could not be written: %2.</translation></message>
+    <message><source>DNG camera profile (DCP)</source><translation>DNG camera profile (DCP)</translation></message>
+    <message><source>ICC profile for Capture One</source><translation>ICC profile for Capture One</translation></message>
+    <message><source>ICC profile</source><translation>ICC profile</translation></message>
+    <message><source>Values of target %1 of %2</source><translation>Values of target %1 of %2</translation></message>
 </context>
 <context>
     <name>AlertBase</name>
@@ -446,6 +450,11 @@
 <context>
     <name>SelectTargets</name>
     <message><source>Expert Mode - Define your Custom Information</source><translation>Expert Mode - Define your Custom Information</translation></message>
+    <message><source>UNSAVED CHANGES</source><translation>UNSAVED CHANGES</translation></message>
+    <message><source>The job "%1" has changes that are not saved. Save them before leaving the job editor?</source><translation>The job "%1" has changes that are not saved. Save them before leaving the job editor?</translation></message>
+    <message><source>DISCARD</source><translation>DISCARD</translation></message>
+    <message><source>CANCEL</source><translation>CANCEL</translation></message>
+    <message><source>SAVE</source><translation>SAVE</translation></message>
 </context>
 <context>
     <name>TargetElement</name>
@@ -505,6 +514,8 @@
     <message><source>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</source><translation>The grid has not been placed on the chart. Drag the grid's corners onto the chart's corner patches, then start profiling again.</translation></message>
     <message><source>Profile exists</source><translation>Profile exists</translation></message>
     <message><source>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</source><translation>The profile '%1' exists already and was not replaced. Start profiling again to be asked whether to replace it, or give the profile another name.</translation></message>
+    <message><source>No film curve</source><translation>No film curve</translation></message>
+    <message><source>The chart has no grey-balance patches, so the Capture One TIFF gives no film curve for the camera '%1'. None was stored: the profile is made with the built-in curve, and the next shot of this camera asks for a TIFF again.</source><translation>The chart has no grey-balance patches, so the Capture One TIFF gives no film curve for the camera '%1'. None was stored: the profile is made with the built-in curve, and the next shot of this camera asks for a TIFF again.</translation></message>
 </context>
 <context>
     <name>ChartPage</name>
@@ -637,5 +648,7 @@
     <message><source>The profile name given with -outputName is empty.</source><translation>The profile name given with -outputName is empty.</translation></message>
     <message><source>The profile name '%1' given with -outputName cannot be a file name.</source><translation>The profile name '%1' given with -outputName cannot be a file name.</translation></message>
     <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>The profile is named as usual; the name can be changed on the grid page.</translation></message>
+    <message><source>Help page not opened</source><translation>Help page not opened</translation></message>
+    <message><source>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</source><translation>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</translation></message>
 </context>
 </TS>

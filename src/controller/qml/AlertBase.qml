@@ -74,7 +74,8 @@ Item {
             id: messageArea
             y: props.u140
             width: parent.width
-            height: props.u215
+            // down to the buttons, however tall a dialog makes its card
+            height: buttonBar.y - y
             color: "white"
 
             TextMetrics {
@@ -136,6 +137,8 @@ Item {
             id: enterNameField
             objectName: "enterNameField"
             visible: alertBase.hasNameField
+            // a closed dialog's field takes no keys
+            enabled: visible
             x: props.u30
             y: props.u250
             width: card.width - props.u60
@@ -160,7 +163,8 @@ Item {
         Row {
             id: buttonBar
             objectName: "buttonBar"
-            y: props.u355
+            // at the card's bottom (u355 on a card of the usual height)
+            y: alertBase.dialogHeight - props.u70
             width: card.width
             height: props.u70
 

@@ -9,12 +9,15 @@ AlertBase {
     buttons: [{ name: "ok", label: qsTr("OK"), kind: "confirm" }]
     onButtonClicked: if (superItem) superItem.onClicked()
 
-    // below the message, however many lines it has; left out where the buttons would cover it
+    // below the message, however many lines it has: the card grows by what the mark needs
+    // beyond the room a short message leaves above the buttons
+    dialogHeight: props.u425 + Math.max(0, alert.messageBottom + mark.height + props.u20 - props.u355)
+
     Image {
+        id: mark
         objectName: "mark"
         source: alert.showSuccess ? "qrc:/assets/icon-selected2x.png" : "qrc:/assets/icon-deselect2x.png"
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(parent.height / 2 + props.u50, alert.messageBottom + props.u10)
-        visible: y + height <= props.u355
     }
 }

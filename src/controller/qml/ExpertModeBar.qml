@@ -167,6 +167,8 @@ Rectangle {
         font.pixelSize: props.FT_18
         selectByMouse: true
         clip: true
+        // hidden (the page closed) it takes no keys
+        enabled: visible
         onTextEdited: {
             bar.rememberedSet = ""
             bar.promptShown = false

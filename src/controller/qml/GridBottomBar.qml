@@ -122,7 +122,10 @@ Rectangle {
                 validator: RegExpValidator { regExp: /[^\\\/:*?"<>|]*/ }
 
                 onTextEdited: vexaQt.setProfileName(bar.prefix + text, bar.prefix.length)
-                // Ctrl with "+" or "-" is not typed: it reaches the chart page, which zooms
+                // Ctrl with "+" or "-" is not typed: it reaches the chart page, which zooms.
+                // Hidden (the quality stage, another page) it takes no keys: a field keeps the
+                // keyboard when it is hidden, and would rename the profile unseen.
+                enabled: visible
                 onVisibleChanged: if (visible) forceActiveFocus()
             }
         }

@@ -29,7 +29,10 @@ PageBase {
     }
     function hide() {
         visible = false
-        templates.xml = ""
+        // An empty list rather than no document: a model given no document drops its rows but
+        // keeps their keys, and would take the same rows for present at the next show (an
+        // empty page after NEW, BACK, NEW). A document without rows drops both.
+        templates.xml = "<targets/>"
     }
     function update() {
         templates.xml = allTargets.xml !== undefined ? allTargets.xml : ""
@@ -61,9 +64,22 @@ PageBase {
     }
 
     // the bottom bar's calls
+    // BACK leaves the job editor: edits not saved (of a job's file, or a new job's targets) are
+    // dropped only once the user said so
     function backClicked() {
+        var name = Script.currentJobName()
+        var unsaved = vexaQt.doesJobExist(name) ? vexaQt.isJobModified(name) : Number(currentJob.targetCount) > 0
+        if (unsaved) unsavedAlert.visible = true
+        else leave()
+    }
+    function leave() {
         vexaQt.reloadJob(Script.currentJobName())
         Script.goManageJobs()
+    }
+    // the unsaved-changes question's SAVE: a job saved over its own file, a new one named first
+    function saveAndLeave() {
+        if (vexaQt.doesJobExist(Script.currentJobName())) Script.saveCurrentJob(false, false, "manage", null)
+        else saveJobClicked()
     }
     function expertClicked() {
         Script.setMainTitle("  " + Script.jobTitle(qsTr("Expert Mode - Define your Custom Information")), false)
@@ -164,6 +180,23 @@ PageBase {
         objectName: "multiTargetAlert"
         z: 100
         superItem: page
+    }
+
+    AlertBase {
+        id: unsavedAlert
+        objectName: "unsavedJobAlert"
+        z: 100
+        titleText: qsTr("UNSAVED CHANGES")
+        messageText: qsTr("The job \"%1\" has changes that are not saved. Save them before leaving the job editor?")
+                         .arg(Script.currentJobName())
+        buttons: [{ name: "cancel", label: qsTr("CANCEL"), kind: "cancel" },
+                  { name: "discard", label: qsTr("DISCARD"), kind: "destructive" },
+                  { name: "save", label: qsTr("SAVE"), kind: "confirm" }]
+        onButtonClicked: {
+            visible = false
+            if (name === "discard") page.leave()
+            else if (name === "save") page.saveAndLeave()
+        }
     }
 
     AlertSaveJob {

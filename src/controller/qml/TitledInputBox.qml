@@ -38,6 +38,8 @@ Column {
             font.pixelSize: props.FT_18
             selectByMouse: true
             clip: true
+            // hidden (another view of the page) it takes no keys
+            enabled: visible
             onTextEdited: box.report()
             onAccepted: box.report()
         }

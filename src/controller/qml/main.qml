@@ -152,6 +152,14 @@ ApplicationWindow {
         kinds: [{ kind: "Manual", success: false }]
         visible: intro.visible || introPage.visible
     }
+    // the film-curve pages' own: a help page no browser opened
+    AlertKeys {
+        id: helpAlerts
+        objectName: "helpAlerts"
+        superItem: helpAlerts
+        kinds: [{ kind: "Help", success: false }]
+        visible: filmCurveMissing.visible || filmCurveExtraction.visible
+    }
 
     // the dialogs of the guarded save (Script.saveCurrentJob)
     AlertOKCancel {
