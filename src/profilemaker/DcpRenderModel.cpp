@@ -277,19 +277,3 @@ std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpSh
     if (meanOf(refined, bestBlack) < best) bestGain = refined;
     return straightLine(bestGain, bestBlack, n);
 }
-
-double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& shots, int formula)
-{
-    DcpRenderModel plain = model;
-    plain.tone.clear();
-    double bestExposure = 1.0, best = DcpRenderedMean(plain, shots, 1.0, formula);
-    for (int g = -30; g <= 60; ++g) {
-        const double e = std::pow(2.0, g * 3.0 / 60.0);
-        const double v = DcpRenderedMean(plain, shots, e, formula);
-        if (v < best) best = v, bestExposure = e;
-    }
-    const double step = std::pow(2.0, 3.0 / 60.0);
-    const double refined = goldenMinimum([&](double e) { return DcpRenderedMean(plain, shots, e, formula); },
-                                         bestExposure / step, bestExposure * step, 30);
-    return DcpRenderedMean(plain, shots, refined, formula) < best ? refined : bestExposure;
-}

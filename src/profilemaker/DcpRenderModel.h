@@ -61,6 +61,3 @@ double DcpRenderedMean(const DcpRenderModel& model, const std::vector<DcpShot>& 
 // renders the shots closest to their reference (the exposure and flare of the shots), or the
 // identity when nothing renders them better; n values at i / (n - 1).
 std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpShot>& shots, int formula, int n);
-// The exposure factor a converter's user would set for a profile without a tone curve of its own:
-// the one that renders the shots closest to their reference.
-double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& shots, int formula);

@@ -652,16 +652,15 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         shots.push_back(shotOf(*reference, *model));
         if (second && o.dual_illuminant) shots.push_back(shotOf(*secondReference, *second));
     }
+    // The differences as a converter renders the shots as they were exposed; a profile without a
+    // tone curve leaves exposure and tone to the converter's user.
     std::vector<float> tone;
-    double exposure = 1.0;
     if (o.tone_curve) {
         tone = DcpFitToneCurve(render, shots, formula, 256);
         o.tone_values = tone.data();
         render.tone = tone;
-    } else {
-        exposure = DcpBestExposure(render, shots, formula);
     }
-    if (outReport) *outReport = DcpRenderedReport(render, shots, exposure, formula);
+    if (outReport) *outReport = DcpRenderedReport(render, shots, 1.0, formula);
 
     camera = DcpCameraName(camera);
     *writerRan = true;

@@ -492,15 +492,15 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
     const Rendered ownD65 = render(own, d65, ownExposure), ownA = render(own, a, ownExposure);
     std::printf("camera matrices: D65 %.2f/%.2f, A %.2f/%.2f\n", ownD65.mean, ownD65.max, ownA.mean, ownA.max);
 
-    for (const int method : {0, 1}) {
-        SCOPED_TRACE(method == 0 ? "Art Repro" : "Photography");
-        const std::string type = method == 0 ? "repro" : "photo";
+    for (const int method : {0, 4, 1}) {
+        SCOPED_TRACE(method == 0 ? "Art Repro" : method == 4 ? "Repro+" : "Photography");
+        const std::string type = method == 0 ? "repro" : method == 4 ? "repro+" : "photo";
         // The dual-light profile.
         const Made dual = makeDcp(chart, {&d65, &a}, method, kIlluminantD65, "dual " + type);
         ASSERT_EQ(dual.status, 0);
         EXPECT_EQ(dual.dcp.lightSource1, 17);
         EXPECT_EQ(dual.dcp.lightSource2, 21);
-        EXPECT_EQ(dual.dcp.toneCurve.isEmpty(), method != 0);
+        EXPECT_EQ(dual.dcp.toneCurve.isEmpty(), method != 0) << "only the reproduction type has a curve of its own";
         const Converter c(dual.dcp);
         const double kelvinA = kelvinOf(mul(inverse(c.cm1), a.neutral));
         const double kelvinD65 = kelvinOf(mul(inverse(c.cm2), d65.neutral));
@@ -512,33 +512,44 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
         c.white(d65.neutral, &found);
         EXPECT_NEAR(found, 6504.0, 150.0) << "the converter finds D65 for the D65 shot";
 
-        const double exposure = method == 0 ? 1.0 : bestExposure(c, {&d65, &a});
-        const Rendered onD65 = render(c, d65, exposure), onA = render(c, a, exposure);
+        // As exposed: what the run reports. A reproduction profile brings the chart to its
+        // reference by itself; a profile that leaves the tone to the converter is compared with
+        // the camera's matrices at the exposure its user would set.
+        const Rendered onD65 = render(c, d65, 1.0), onA = render(c, a, 1.0);
         std::printf("%s dual: A matrix %.0f K, D65 matrix %.0f K; D65 shot %.2f/%.2f, A shot %.2f/%.2f, reported %.2f\n",
                     type.c_str(), kelvinA, kelvinD65, onD65.mean, onD65.max, onA.mean, onA.max, dual.report.mean);
-        EXPECT_LE(onD65.mean, ownD65.mean);
-        EXPECT_LE(onA.mean, ownA.mean);
-        EXPECT_LE(onD65.max, ownD65.max);
-        EXPECT_LE(onA.max, ownA.max);
         EXPECT_NEAR(dual.report.mean, (onD65.mean + onA.mean) / 2.0, 0.2) << "the reported figure is the rendered one";
+        const double exposure = method == 0 ? 1.0 : bestExposure(c, {&d65, &a});
+        const Rendered setD65 = render(c, d65, exposure), setA = render(c, a, exposure);
+        EXPECT_LE(setD65.mean, ownD65.mean);
+        EXPECT_LE(setA.mean, ownA.mean);
+        EXPECT_LE(setD65.max, ownD65.max);
+        EXPECT_LE(setA.max, ownA.max);
 
-        // Single-light profiles, one of each shot, tagged with their light.
-        for (const bool tungsten : {false, true}) {
-            const Shot& shot = tungsten ? a : d65;
-            const Made single = makeDcp(chart, {&shot}, method, tungsten ? kIlluminantA : kIlluminantD65,
-                                        (tungsten ? "A " : "D65 ") + type);
+        // Single-light profiles, one of each shot and one of a shot exposed a stop lower, tagged
+        // with their light; a reproduction profile's tone curve follows the exposure.
+        const Shot dark = chart.shoot(kIlluminantD65, 0.4);
+        const struct
+        {
+            const char* what;
+            const Shot& shot;
+            IlluminantIndex light;
+            const Rendered& own;
+        } singles[] = {{"D65", d65, kIlluminantD65, ownD65}, {"A", a, kIlluminantA, ownA},
+                       {"D65 dark", dark, kIlluminantD65, ownD65}};
+        for (const auto& one : singles) {
+            const Made single = makeDcp(chart, {&one.shot}, method, one.light, std::string(one.what) + " " + type);
             ASSERT_EQ(single.status, 0);
-            EXPECT_EQ(single.dcp.lightSource1, tungsten ? 17 : 21);
+            EXPECT_EQ(single.dcp.lightSource1, one.light == kIlluminantA ? 17 : 21);
             const Converter s(single.dcp);
             double kelvin = 0.0;
-            s.white(shot.neutral, &kelvin);
-            EXPECT_NEAR(kelvin, tungsten ? 2856.0 : 6504.0, 150.0);
-            const Rendered r = render(s, shot, method == 0 ? 1.0 : bestExposure(s, {&shot}));
-            const Rendered o = tungsten ? ownA : ownD65;
-            std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f\n", type.c_str(), tungsten ? "A" : "D65", kelvin,
-                        r.mean, r.max, single.report.mean);
-            EXPECT_LE(r.mean, o.mean);
+            s.white(one.shot.neutral, &kelvin);
+            EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
+            const Rendered r = render(s, one.shot, 1.0);
+            std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f\n", type.c_str(), one.what, kelvin, r.mean,
+                        r.max, single.report.mean);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
+            EXPECT_LE(render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot})).mean, one.own.mean);
         }
     }
 }
