@@ -120,6 +120,17 @@ short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone,
                                      + inverse[i * 3 + 2] * toD50[2][j];
         std::copy(adapted, adapted + 9, inverse);
     }
+    // Scaled so that the camera's neutral under that light peaks at 1, as converters scale the
+    // matrix when they render: the inverse then renders a shot under the light as they do, its
+    // exposure included (the program's own rendering of a camera profile uses it unscaled).
+    {
+        double peak = 0.0;
+        for (int i = 0; i < 3; ++i)
+            peak = std::max(peak, inverse[i * 3] * calibration_white[0] + inverse[i * 3 + 1] * calibration_white[1]
+                                      + inverse[i * 3 + 2] * calibration_white[2]);
+        if (peak > 0.0 && std::isfinite(peak))
+            for (double& v : inverse) v /= peak;
+    }
     printRows(inverse, "%8.5f\t");
 
     // 4. The factor: the Y row at the normalised white, or 3 over the colour matrix's trace.

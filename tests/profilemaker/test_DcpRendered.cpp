@@ -18,6 +18,7 @@
 #include "ScanPrefs.h"
 #include "patchdata/PatchDataCodes.h"
 #include "qmrk_Color/DcpProfile.h"
+#include "qmrk_Color/DcpRendering.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -550,6 +551,18 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
                         r.max, single.report.mean);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
             EXPECT_LE(render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot})).mean, one.own.mean);
+            // The program's own rendering of the profile (its quality view) agrees with the converter's.
+            qmrk_DcpRendering::PixelSetup setup;
+            setup.hasMatrix = single.dcp.cam2xyzOLD(5000.0, setup.cam2xyz);
+            setup.toneCurve = &single.dcp.toneCurve;
+            double own = 0.0;
+            for (size_t j = 0; j < one.shot.camera.size(); ++j) {
+                qmrk_ColorimetryIF::xyzColor xyz;
+                ASSERT_TRUE(qmrk_DcpRendering::renderPixel(setup, one.shot.camera[j].data(), 3, xyz));
+                const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
+                own += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
+            }
+            EXPECT_NEAR(own, r.mean, 0.2) << "the quality view shows what the converter renders";
         }
     }
 }
