@@ -277,3 +277,20 @@ std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpSh
     if (meanOf(refined, bestBlack) < best) bestGain = refined;
     return straightLine(bestGain, bestBlack, n);
 }
+
+double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& shots, int formula)
+{
+    DcpRenderModel plain = model;
+    plain.tone.clear();
+    auto meanAt = [&](double e) { return DcpRenderedMean(plain, shots, e, formula); };
+    // Three stops down to three up, then refined.
+    double bestExposure = 1.0, best = meanAt(1.0);
+    for (int g = -60; g <= 60; ++g) {
+        const double e = std::pow(2.0, g * 3.0 / 60.0);
+        const double v = meanAt(e);
+        if (v < best) best = v, bestExposure = e;
+    }
+    const double step = std::pow(2.0, 3.0 / 60.0);
+    const double refined = goldenMinimum(meanAt, bestExposure / step, bestExposure * step, 30);
+    return meanAt(refined) < best ? refined : bestExposure;
+}

@@ -61,3 +61,6 @@ double DcpRenderedMean(const DcpRenderModel& model, const std::vector<DcpShot>& 
 // renders the shots closest to their reference (the exposure and flare of the shots), or the
 // identity when nothing renders them better; n values at i / (n - 1).
 std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpShot>& shots, int formula, int n);
+// The exposure factor that renders the shots closest to their reference without a tone curve: what
+// a converter's user sets for a profile that leaves the tone to the converter.
+double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& shots, int formula);

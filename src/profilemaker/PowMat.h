@@ -71,6 +71,10 @@ public:
     // were adapted from it to D50 for the fit (Bradford); D50 when they were not. The DNG colour
     // matrix maps XYZ under this light: a raw converter finds the light of a shot from it.
     double calibration_white[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+    // The colour matrix scaled so that the camera's neutral under calibration_white peaks at 1 (a
+    // profile whose tone curve carries the exposure); otherwise it keeps the model's scale, the
+    // exposure of the fit.
+    bool neutral_scaled_matrix = false;
 
     // XYZ (0 .. 1) of n device values (0 .. 1); cube: each value is cubed first. n is the model's
     // channel count (the matrix rows are n long).

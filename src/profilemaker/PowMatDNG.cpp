@@ -120,10 +120,10 @@ short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone,
                                      + inverse[i * 3 + 2] * toD50[2][j];
         std::copy(adapted, adapted + 9, inverse);
     }
-    // Scaled so that the camera's neutral under that light peaks at 1, as converters scale the
-    // matrix when they render: the inverse then renders a shot under the light as they do, its
-    // exposure included (the program's own rendering of a camera profile uses it unscaled).
-    {
+    // Converters scale the matrix themselves; its own scale is the exposure at which the program's
+    // rendering of the profile shows a shot. Scaled so that the camera's neutral under the light
+    // peaks at 1, the inverse renders a shot as exposed, as converters do.
+    if (neutral_scaled_matrix) {
         double peak = 0.0;
         for (int i = 0; i < 3; ++i)
             peak = std::max(peak, inverse[i * 3] * calibration_white[0] + inverse[i * 3 + 1] * calibration_white[1]

@@ -631,6 +631,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // through the rendering a raw converter gives each shot.
     setCalibrationWhite(*model, light1);
     if (second) setCalibrationWhite(*second, light2);
+    model->neutral_scaled_matrix = o.tone_curve;
+    if (second) second->neutral_scaled_matrix = o.tone_curve;
     DcpRenderModel render;
     std::vector<DcpShot> shots;
     {
@@ -652,15 +654,19 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         shots.push_back(shotOf(*reference, *model));
         if (second && o.dual_illuminant) shots.push_back(shotOf(*secondReference, *second));
     }
-    // The differences as a converter renders the shots as they were exposed; a profile without a
-    // tone curve leaves exposure and tone to the converter's user.
+    // The differences as a converter renders the shots: as exposed through the profile's own tone
+    // curve; a profile without one leaves exposure and tone to the converter's user, and its
+    // figure is that of the exposure that suits the chart best.
     std::vector<float> tone;
+    double exposure = 1.0;
     if (o.tone_curve) {
         tone = DcpFitToneCurve(render, shots, formula, 256);
         o.tone_values = tone.data();
         render.tone = tone;
+    } else {
+        exposure = DcpBestExposure(render, shots, formula);
     }
-    if (outReport) *outReport = DcpRenderedReport(render, shots, 1.0, formula);
+    if (outReport) *outReport = DcpRenderedReport(render, shots, exposure, formula);
 
     camera = DcpCameraName(camera);
     *writerRan = true;

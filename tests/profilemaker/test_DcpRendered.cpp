@@ -513,19 +513,17 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
         c.white(d65.neutral, &found);
         EXPECT_NEAR(found, 6504.0, 150.0) << "the converter finds D65 for the D65 shot";
 
-        // As exposed: what the run reports. A reproduction profile brings the chart to its
-        // reference by itself; a profile that leaves the tone to the converter is compared with
-        // the camera's matrices at the exposure its user would set.
-        const Rendered onD65 = render(c, d65, 1.0), onA = render(c, a, 1.0);
+        // A reproduction profile brings the shots as exposed to the chart by itself; a profile
+        // that leaves the tone to the converter is judged at the exposure its user would set.
+        const double exposure = method == 0 ? 1.0 : bestExposure(c, {&d65, &a});
+        const Rendered onD65 = render(c, d65, exposure), onA = render(c, a, exposure);
         std::printf("%s dual: A matrix %.0f K, D65 matrix %.0f K; D65 shot %.2f/%.2f, A shot %.2f/%.2f, reported %.2f\n",
                     type.c_str(), kelvinA, kelvinD65, onD65.mean, onD65.max, onA.mean, onA.max, dual.report.mean);
         EXPECT_NEAR(dual.report.mean, (onD65.mean + onA.mean) / 2.0, 0.2) << "the reported figure is the rendered one";
-        const double exposure = method == 0 ? 1.0 : bestExposure(c, {&d65, &a});
-        const Rendered setD65 = render(c, d65, exposure), setA = render(c, a, exposure);
-        EXPECT_LE(setD65.mean, ownD65.mean);
-        EXPECT_LE(setA.mean, ownA.mean);
-        EXPECT_LE(setD65.max, ownD65.max);
-        EXPECT_LE(setA.max, ownA.max);
+        EXPECT_LE(onD65.mean, ownD65.mean);
+        EXPECT_LE(onA.mean, ownA.mean);
+        EXPECT_LE(onD65.max, ownD65.max);
+        EXPECT_LE(onA.max, ownA.max);
 
         // Single-light profiles, one of each shot and one of a shot exposed a stop lower, tagged
         // with their light; a reproduction profile's tone curve follows the exposure.
@@ -546,11 +544,11 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
             double kelvin = 0.0;
             s.white(one.shot.neutral, &kelvin);
             EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
-            const Rendered r = render(s, one.shot, 1.0);
+            const Rendered r = render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot}));
             std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f\n", type.c_str(), one.what, kelvin, r.mean,
                         r.max, single.report.mean);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
-            EXPECT_LE(render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot})).mean, one.own.mean);
+            EXPECT_LE(r.mean, one.own.mean);
             // The program's own rendering of the profile (its quality view) agrees with the converter's.
             qmrk_DcpRendering::PixelSetup setup;
             setup.hasMatrix = single.dcp.cam2xyzOLD(5000.0, setup.cam2xyz);
