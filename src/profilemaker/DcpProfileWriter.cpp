@@ -289,8 +289,10 @@ short ICC_CamProf_DATA::mWriteDNGProfile(char const* path, char const* model, un
         if (o->tone_curve) {
             std::vector<float> y(kToneEntries);
             for (int i = 0; i < kToneEntries; ++i)
-                y[size_t(i)] = dual ? tone[size_t(i)]
-                                    : std::min(1.0f, o->linear_tone ? i * o->gain / 255.0f : o->gain * tone[size_t(i)]);
+                y[size_t(i)] = o->tone_values ? o->tone_values[i]
+                               : dual         ? tone[size_t(i)]
+                                              : std::min(1.0f, o->linear_tone ? i * o->gain / 255.0f
+                                                                              : o->gain * tone[size_t(i)]);
             d.floats(kDcpToneCurve, toneCurvePoints(y.data(), kToneEntries));
         }
         if (o->forward_matrix && !dual) matrixTag(kDcpForwardMatrix1, forward);

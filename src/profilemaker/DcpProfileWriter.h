@@ -26,6 +26,9 @@ struct DCP_Options
     bool map_encoding_flag;  // ProfileHueSatMapEncoding = 1 - flag; clear: the identity map uses the sRGB curve
     uint32_t hue_divisions, sat_divisions, value_divisions;
     bool identity_map;       // a neutral map even without colour corrections
+    // The tone curve to write (256 values at i / 255) in place of the model's, or null: the run
+    // fits it through the rendering a raw converter applies.
+    const float* tone_values;
 };
 
 // One directory of a camera-profile file, built entry by entry and encoded whole.

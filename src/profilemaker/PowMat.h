@@ -67,6 +67,15 @@ public:
     // Sets flags and channels, unpacks vector into the model's arrays and repacks. count is not used.
     void mSetVector(double* vector, int count, int channels, unsigned int flags);
 
+    // The white (XYZ, Y = 1) of the light the chart was seen under when its reference colours
+    // were adapted from it to D50 for the fit (Bradford); D50 when they were not. The DNG colour
+    // matrix maps XYZ under this light: a raw converter finds the light of a shot from it.
+    double calibration_white[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+    // The colour matrix scaled so that the camera's neutral under calibration_white peaks at 1 (a
+    // profile whose tone curve carries the exposure); otherwise it keeps the model's scale, the
+    // exposure of the fit.
+    bool neutral_scaled_matrix = false;
+
     // XYZ (0 .. 1) of n device values (0 .. 1); cube: each value is cubed first. n is the model's
     // channel count (the matrix rows are n long).
     void mExecuteTransform(short channels, float* in, float* out, unsigned int flags, bool cube);
@@ -96,8 +105,8 @@ public:
     double mF1dim(double t);
 
     // What a DNG camera profile needs from the fitted model (PowMatDNG.cpp): the output-side tone
-    // curve in tone[0 .. count - 1], the colour matrix (inverse of the 3 x 3 model matrix, XYZ to
-    // camera, row by row) and, with withForward, the colour matrix scaled by the white's factor
+    // curve in tone[0 .. count - 1], the colour matrix (XYZ under calibration_white to camera, row
+    // by row: the inverse of the 3 x 3 model matrix after a Bradford adaptation from D50 to that white) and, with withForward, the colour matrix scaled by the white's factor
     // and the forward matrix (camera to XYZ, mapping 1, 1, 1 to D50). *gain is left at 1.
     // second is not written. 0; -32764 for a model of other than three channels, no data set or
     // a count below 2; -32759 for a model matrix that cannot be inverted; -108.

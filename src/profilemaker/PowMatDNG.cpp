@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ColorScience/ColorConversions.h"
+#include "ColorScience/qmrk_ColorimetryIF.h"
 #include "vx_ProfileLog.h"
 #include "PolyData.h"
 #include "PowMat.h"
@@ -106,6 +107,30 @@ short PowMat::mComputeDNGextras(float* forward, float* colorMatrix, float* tone,
         for (int j = 0; j < 3; ++j)
             product[i * 3 + j] = model[i * 3] * inverse[j] + model[i * 3 + 1] * inverse[3 + j] + model[i * 3 + 2] * inverse[6 + j];
     printRows(product, "%8.5f\t");
+    // The model maps to XYZ adapted to D50; the colour matrix takes XYZ as seen under the light
+    // of the chart, so that a converter finds that light from a shot's neutral.
+    if (!std::equal(calibration_white, calibration_white + 3, kD50)) {
+        double toD50[3][3];
+        const double d50[3] = {kD50[0], kD50[1], kD50[2]};
+        qmrk_ColorimetryIF::getBradfordMapWhite(calibration_white, d50, toD50);
+        double adapted[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                adapted[i * 3 + j] = inverse[i * 3] * toD50[0][j] + inverse[i * 3 + 1] * toD50[1][j]
+                                     + inverse[i * 3 + 2] * toD50[2][j];
+        std::copy(adapted, adapted + 9, inverse);
+    }
+    // Converters scale the matrix themselves; its own scale is the exposure at which the program's
+    // rendering of the profile shows a shot. Scaled so that the camera's neutral under the light
+    // peaks at 1, the inverse renders a shot as exposed, as converters do.
+    if (neutral_scaled_matrix) {
+        double peak = 0.0;
+        for (int i = 0; i < 3; ++i)
+            peak = std::max(peak, inverse[i * 3] * calibration_white[0] + inverse[i * 3 + 1] * calibration_white[1]
+                                      + inverse[i * 3 + 2] * calibration_white[2]);
+        if (peak > 0.0 && std::isfinite(peak))
+            for (double& v : inverse) v /= peak;
+    }
     printRows(inverse, "%8.5f\t");
 
     // 4. The factor: the Y row at the normalised white, or 3 over the colour matrix's trace.

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "ColorScience/ColorConversions.h"
 #include "ColorScience/IccSignature.h"
 #include "ColorScience/Spectra.h"
 #include "ColorScience/SpectralTables.h"
+#include "ColorScience/qmrk_ColorimetryIF.h"
 #include "DcpProfileWriter.h"
+#include "DcpRenderModel.h"
 #include "ICC_CamProf_DATA.h"
 #include "PatchWorkers.h"
 #include "PolyData.h"
@@ -33,6 +36,8 @@ constexpr short kMemFullErr = -108;
 constexpr short kCountMismatchErr = -32767;
 constexpr int kGammaCandidates = 41;
 constexpr unsigned long kFirstBufferGuess = 600000;
+// The D50 white of the model's XYZ (Y = 1).
+constexpr double kPowMatD50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
 
 using SetPtr = std::unique_ptr<CollectData>;
 
@@ -57,8 +62,48 @@ SetPtr slice(const CollectData& from, int32_t first, int32_t count, short* statu
     return to;
 }
 
-// A spectral reference set converted to XYZ and Lab under a built-in illuminant.
-short convertUnder(CollectData* set, IlluminantIndex illuminant, short observer)
+// XYZ (Y = 100) of the perfect white under an illuminant spectrum.
+bool whiteUnder(const SPECTRUM& illuminant, short observer, XYZCol* white)
+{
+    SPECTRUM unit{};
+    unit.start = 380, unit.end = 730, unit.increment = 10;
+    for (int k = 0; k <= (unit.end - unit.start) / unit.increment; ++k) unit.samples[k] = 100.0;
+    LABCol lab{};
+    return Spectral2XYZLAB(&unit, white, &lab, &illuminant, Observers, observer) == 0 && white->Y > 0.0f;
+}
+
+// The white of a built-in illuminant; D50 when it cannot be had.
+XYZCol whiteOf(IlluminantIndex illuminant, short observer)
+{
+    SPECTRUM spectrum{};
+    XYZCol white = kD50White;
+    if (Illu2Spectral(Illuminants[illuminant], &spectrum) != 0 || !whiteUnder(spectrum, observer, &white))
+        return kD50White;
+    return white;
+}
+
+// The colours of a set, seen under a light of the given white, as the eye adapted to D50 sees them
+// (Bradford, the adaptation a raw converter applies): what the DNG rendering of a shot under that
+// light aims at.
+void adaptToD50(CollectData* set, const XYZCol& white)
+{
+    const double from[3] = {white.X / white.Y, 1.0, white.Z / white.Y};
+    const double to[3] = {kD50White.X / kD50White.Y, 1.0, kD50White.Z / kD50White.Y};
+    double m[3][3];
+    qmrk_ColorimetryIF::getBradfordMapWhite(from, to, m);
+    for (int32_t j = 0; j < set->count; ++j) {
+        G_COLOR& c = set->colors[j];
+        const double v[3] = {c.xyz.X, c.xyz.Y, c.xyz.Z};
+        double a[3];
+        qmrk_ColorimetryIF::mult(m, v, a);
+        c.xyz = {float(a[0]), float(a[1]), float(a[2])};
+        XYZ2Lab(&c.xyz, &c.lab);
+    }
+}
+
+// A spectral reference set converted to XYZ and Lab under a built-in illuminant and adapted from
+// it to D50; the illuminant's white in *white.
+short convertUnder(CollectData* set, IlluminantIndex illuminant, short observer, XYZCol* white)
 {
     SPECTRUM spectrum{};
     short status = Illu2Spectral(Illuminants[illuminant], &spectrum);
@@ -66,7 +111,55 @@ short convertUnder(CollectData* set, IlluminantIndex illuminant, short observer)
     status = set->mSpectralToXYZ(&spectrum, observer);
     if (status) return status;
     set->hasSpectra = false;
+    *white = whiteOf(illuminant, observer);
+    adaptToD50(set, *white);
     return 0;
+}
+
+// The white of a light as the colour matrix takes it (Y = 1).
+void setCalibrationWhite(PowMat& model, const XYZCol& white)
+{
+    model.calibration_white[0] = double(white.X) / double(white.Y);
+    model.calibration_white[1] = 1.0;
+    model.calibration_white[2] = double(white.Z) / double(white.Y);
+    if (white.X == kD50White.X && white.Y == kD50White.Y && white.Z == kD50White.Z)
+        std::copy(std::begin(kPowMatD50), std::end(kPowMatD50), model.calibration_white);
+}
+
+// One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
+// the raw full scale) and adapted reference, and the camera's neutral under the shot's light,
+// estimated from the chart's white patch (its device values, corrected by the model for the
+// patch's own colour).
+DcpShot shotOf(const CollectData& set, const PowMat& model)
+{
+    DcpShot shot;
+    int white = -1;
+    for (int32_t j = 0; j < set.count; ++j) {
+        const G_COLOR& c = set.colors[j];
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0) continue;
+        shot.camera.push_back({c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0});
+        shot.reference.push_back(lab);
+        shot.classes.push_back({{c.control[0], c.control[0] ? c.control[1] : char(0)}});
+        if (white < 0 || lab.L > shot.reference[size_t(white)].L) white = int(shot.reference.size() - 1);
+    }
+    double m[3][3], inv[3][3];
+    for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = model.params.matrix[(i / 3) * model.params.channels + i % 3];
+    if (!qmrk_ColorimetryIF::invert(m, inv)) return shot;
+    const double d50[3] = {kPowMatD50[0], kPowMatD50[1], kPowMatD50[2]};
+    double perfect[3];
+    qmrk_ColorimetryIF::mult(inv, d50, perfect);
+    std::copy(perfect, perfect + 3, shot.neutral);
+    if (white < 0) return shot;
+    XYZCol x{};
+    Lab2XYZ(&shot.reference[size_t(white)], &x);
+    const double patch[3] = {x.X / 100.0, x.Y / 100.0, x.Z / 100.0};
+    double predicted[3];
+    qmrk_ColorimetryIF::mult(inv, patch, predicted);
+    for (int c = 0; c < 3; ++c)
+        if (!(predicted[c] > 0.0) || !(perfect[c] > 0.0) || !(shot.camera[size_t(white)][size_t(c)] > 0.0)) return shot;
+    for (int c = 0; c < 3; ++c) shot.neutral[c] = shot.camera[size_t(white)][size_t(c)] * perfect[c] / predicted[c];
+    return shot;
 }
 
 void report(PROGRESS* progress, int value, int maximum)
@@ -258,7 +351,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     DCP_Options o{};
     o.tone_curve = !matrixOnly;
     o.gain = 1.0f;
-    o.illuminant1 = 17;
+    // A single light: the matrix is fitted for D50 unless a spectral reference is seen under a
+    // chosen light (step 3); two lights: A and D65 (step 4).
+    o.illuminant1 = 23;
     o.illuminant2 = 21;
     o.black_render = cf.method == 0;
     o.exposure_offset = cf.exposure_offset;
@@ -278,10 +373,18 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 3. Spectral reference under the chosen illuminant.
     short status = 0;
+    // The white of the light each target's reference is seen under (D50 for Lab references).
+    XYZCol light1 = kD50White, light2 = kD50White;
     if (reference->hasSpectra && cf.illuminant_spectrum.start != 0) {
         status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
         if (status) return status;
-        o.illuminant1 = 23;
+        // A DNG profile's matrix maps XYZ under its calibration light: the fit takes the colours
+        // as a converter renders a shot under that light (adapted to D50) and the writer turns the
+        // matrix back to the light, which the profile names.
+        if (dcp && whiteUnder(cf.illuminant_spectrum, short(cf.observer), &light1)) {
+            adaptToD50(reference.get(), light1);
+            o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
+        }
     }
 
     // 4. Jobs of two targets.
@@ -301,10 +404,14 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if (dual) {
                 o.dual_illuminant = true;
                 o.illuminant1 = 17;
-                if (r1->hasSpectra && (status = convertUnder(r1.get(), kIlluminantD65, short(cf.observer))) != 0)
+                // Each matrix maps XYZ under its own light: spectra are seen under it and adapted
+                // to D50 for the fit; a Lab reference stands for the colours so adapted.
+                light1 = whiteOf(kIlluminantD65, short(cf.observer));
+                light2 = whiteOf(kIlluminantA, short(cf.observer));
+                if (r1->hasSpectra && (status = convertUnder(r1.get(), kIlluminantD65, short(cf.observer), &light1)) != 0)
                     return status;
                 if (secondReference->hasSpectra
-                    && (status = convertUnder(secondReference.get(), kIlluminantA, short(cf.observer))) != 0)
+                    && (status = convertUnder(secondReference.get(), kIlluminantA, short(cf.observer), &light2)) != 0)
                     return status;
                 device = std::move(d1);
                 reference = std::move(r1);
@@ -402,8 +509,12 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     if (status) return kMemFullErr;
     SetPtr referenceCopy = copyOf(*reference, &status);
     if (status) return status;
-    const int32_t stage1 = matrixOnly ? 0x1 : flags->poly_quality == 1 ? 0x201 : (dcp || cf.single_gamma) ? 0x811 : 0x49;
-    const int32_t later = matrixOnly ? 0x1 : dcp ? 0x15009 : cf.single_gamma ? 0xA811 : 0x549;
+    // A DNG profile holds a matrix and one tone curve that a converter applies to RGB after it:
+    // the camera model of its road is the matrix alone (the tone curve is fitted through the
+    // converter's rendering before the profile is written).
+    const bool matrixFit = matrixOnly || dcp;
+    const int32_t stage1 = matrixFit ? 0x1 : flags->poly_quality == 1 ? 0x201 : cf.single_gamma ? 0x811 : 0x49;
+    const int32_t later = matrixFit ? 0x1 : cf.single_gamma ? 0xA811 : 0x549;
     const int formula = cf.delta_e_formula >= 0 && cf.delta_e_formula <= 3 ? cf.delta_e_formula : 0;
     const int lastObjective = referenceCopy->mNumLC() >= 4 && referenceCopy->count == 140 ? 3 : 2;
     const struct
@@ -516,6 +627,47 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = second->mComputeMatrix(secondReference.get(), &p, &r2, nullptr, 0)) != 0) return status;
         }
     }
+    // The matrices as the profile will hold them, the tone curve and the reported differences
+    // through the rendering a raw converter gives each shot.
+    setCalibrationWhite(*model, light1);
+    if (second) setCalibrationWhite(*second, light2);
+    model->neutral_scaled_matrix = o.tone_curve;
+    if (second) second->neutral_scaled_matrix = o.tone_curve;
+    DcpRenderModel render;
+    std::vector<DcpShot> shots;
+    {
+        float forward[9], matrix[9], gain = 1.0f;
+        std::vector<float> tone(256), spare(256);
+        auto fill = [&](PowMat& m, double into[3][3]) {
+            const short s = m.mComputeDNGextras(forward, matrix, tone.data(), spare.data(), 256, &gain, false);
+            for (int i = 0; i < 9; ++i) into[i / 3][i % 3] = matrix[i];
+            return s;
+        };
+        if (second && o.dual_illuminant) {
+            if ((status = fill(*second, render.colorMatrix1)) != 0 || (status = fill(*model, render.colorMatrix2)) != 0)
+                return status;
+            render.illuminant1 = o.illuminant1, render.illuminant2 = o.illuminant2;
+        } else {
+            if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
+            render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
+        }
+        shots.push_back(shotOf(*reference, *model));
+        if (second && o.dual_illuminant) shots.push_back(shotOf(*secondReference, *second));
+    }
+    // The differences as a converter renders the shots: as exposed through the profile's own tone
+    // curve; a profile without one leaves exposure and tone to the converter's user, and its
+    // figure is that of the exposure that suits the chart best.
+    std::vector<float> tone;
+    double exposure = 1.0;
+    if (o.tone_curve) {
+        tone = DcpFitToneCurve(render, shots, formula, 256);
+        o.tone_values = tone.data();
+        render.tone = tone;
+    } else {
+        exposure = DcpBestExposure(render, shots, formula);
+    }
+    if (outReport) *outReport = DcpRenderedReport(render, shots, exposure, formula);
+
     camera = DcpCameraName(camera);
     *writerRan = true;
     return data.mWriteDNGProfile(path, camera.c_str(), cf.creator, cf.copyright, cf.image_info_xml, cf.job_xml,

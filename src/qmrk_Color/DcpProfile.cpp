@@ -375,11 +375,54 @@ bool qmrk_DcpData::forwardMatrix(double kelvin, double m[3][3]) const
     return interpolate(forwardMatrix1, forwardMatrix2, weightFromTemperature(kelvin), m);
 }
 
+namespace {
+
+// The white (XYZ, Y = 1) of the standard EXIF light sources a colour matrix is calibrated for.
+bool lightSourceWhite(int lightSource, double white[3])
+{
+    static const struct
+    {
+        int code;
+        double x, y;
+    } kWhites[] = {
+        {17, 0.44757, 0.40745}, {20, 0.33242, 0.34743}, {21, 0.31271, 0.32902},
+        {22, 0.29902, 0.31485}, {23, 0.34567, 0.35850}, {24, 0.42331, 0.39866},
+    };
+    for (const auto& w : kWhites)
+        if (w.code == lightSource) {
+            white[0] = w.x / w.y;
+            white[1] = 1.0;
+            white[2] = (1.0 - w.x - w.y) / w.y;
+            return true;
+        }
+    return false;
+}
+
+// The inverse of a colour matrix taken from the matrix's own light to D50 (Bradford), as a raw
+// converter renders a shot under that light; the inverse alone for a light without a known white.
+bool renderingInverse(const double cm[3][3], int lightSource, double out[3][3])
+{
+    double inv[3][3], white[3];
+    if (!C::invert(cm, inv))
+        return false;
+    if (!lightSourceWhite(lightSource, white)) {
+        C::copy(inv, out);
+        return true;
+    }
+    static constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
+    double toD50[3][3];
+    C::getBradfordMapWhite(white, kD50, toD50);
+    C::mult(toD50, inv, out);
+    return true;
+}
+
+} // namespace
+
 bool qmrk_DcpData::cam2xyzOLD(double kelvin, double m[3][3]) const
 {
     double i1[3][3], i2[3][3];
-    const bool ok1 = C::invert(colorMatrix1, i1);
-    const bool ok2 = C::invert(colorMatrix2, i2);
+    const bool ok1 = renderingInverse(colorMatrix1, lightSource1, i1);
+    const bool ok2 = renderingInverse(colorMatrix2, lightSource2, i2);
     if (ok1 && ok2) {
         const double w = weightFromTemperature(kelvin);
         C::addWeighted(w, i1, 1.0 - w, i2, m);

@@ -85,10 +85,14 @@ protected:
         ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, "J", vx_Application::jobsDirPath(),
                                           vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
 
+        // The text chart holds camera values as raw data give them: linear.
+        CollectData linear;
+        const double one[3] = {1.0, 1.0, 1.0};
+        ASSERT_TRUE(renderColorChecker(&linear, kCameraMatrix, one, true));
         std::vector<ChartPatch> patches;
-        for (int j = 0; j < mChart.count; ++j)
-            patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
-                               mChart.colors[j].device[2]});
+        for (int j = 0; j < linear.count; ++j)
+            patches.push_back({"A" + std::to_string(j + 1), linear.colors[j].device[0], linear.colors[j].device[1],
+                               linear.colors[j].device[2]});
         const std::string text = chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
                                            "CameraMake=Vexa\nCameraModel=E2E Camera\nUniqueCameraModel='Vexa E2E Camera'");
         ASSERT_FALSE(vxWriteFile(mFolder + "/chart-dcp.txt", QByteArray::fromStdString(text)).isEmpty());

@@ -226,6 +226,10 @@ TEST(ScanPowProfile, DngRequests)
     }
     EXPECT_FALSE(toneCurve);
     EXPECT_TRUE(cameraModel);
+    // A Lab reference (D50) fits the matrix for D50, and the profile says so.
+    qmrk_DcpData data;
+    qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())), data);
+    EXPECT_EQ(data.lightSource1, 23);
 
     // No camera name: its own status, no file.
     PowRun unnamed;
@@ -291,6 +295,30 @@ double scaledDifference(const double m[3][3], const double ref[9])
     return worst;
 }
 
+// The camera matrix (rows X, Y, Z) of a shot under a light of chromaticity x, y whose reference
+// Lab stands for the colours adapted to D50: D50 XYZ taken back to the light (Bradford).
+std::vector<double> underLight(const double camera[9], double x, double y)
+{
+    const double B[9] = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
+    const double d50[3] = {0.964219970703125, 1.0, 0.8252100372314453}, w[3] = {x / y, 1.0, (1.0 - x - y) / y};
+    double Bi[9], ratio[3];
+    invert3(B, Bi);
+    for (int i = 0; i < 3; ++i)
+        ratio[i] = (B[i * 3] * w[0] + B[i * 3 + 1] * w[1] + B[i * 3 + 2] * w[2])
+                   / (B[i * 3] * d50[0] + B[i * 3 + 1] * d50[1] + B[i * 3 + 2] * d50[2]);
+    double adapt[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            adapt[i * 3 + j] = 0.0;
+            for (int k = 0; k < 3; ++k) adapt[i * 3 + j] += Bi[i * 3 + k] * ratio[k] * B[k * 3 + j];
+        }
+    std::vector<double> m(9, 0.0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) m[size_t(i * 3 + j)] += adapt[i * 3 + k] * camera[k * 3 + j];
+    return m;
+}
+
 } // namespace
 
 TEST(ScanPowProfile, TwoTargetJobs)
@@ -310,9 +338,10 @@ TEST(ScanPowProfile, TwoTargetJobs)
     qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())), data);
     EXPECT_EQ(data.lightSource1, 17);
     EXPECT_EQ(data.lightSource2, 21);
-    // The second model ends on CIEDE2000 fits, a little less exact on noise-free data.
-    EXPECT_LT(scaledDifference(data.colorMatrix1, kTungstenCamera), 2e-3);
-    EXPECT_LT(scaledDifference(data.colorMatrix2, kCameraMatrix), 1e-3);
+    // Each colour matrix maps XYZ under its own light. The second model ends on CIEDE2000 fits, a
+    // little less exact on noise-free data.
+    EXPECT_LT(scaledDifference(data.colorMatrix1, underLight(kTungstenCamera, 0.44757, 0.40745).data()), 2e-3);
+    EXPECT_LT(scaledDifference(data.colorMatrix2, underLight(kCameraMatrix, 0.31271, 0.32902).data()), 1e-3);
     EXPECT_EQ(data.forwardMatrix1[0][0], 0.0);
 
     // Equal targets without the dual request: all patches, the references in the diagnostics folder,

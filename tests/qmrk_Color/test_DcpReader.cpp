@@ -312,12 +312,35 @@ TEST(DcpReader, MatrixInterpolation)
     const double w = d.weightFromTemperature(4000);
     EXPECT_NEAR(m[1][1], w * kDcpSampleColorMatrix[1][1] + (1 - w) * kDcpSampleColorMatrix2[1][1], 1e-12);
 
-    // cam2xyzOLD blends the inverses, not the matrices.
-    double i1[3][3], i2[3][3];
-    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix, i1);
-    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix2, i2);
+    // cam2xyzOLD renders each matrix as a converter renders a shot under its light: the camera's
+    // neutral under that light becomes the D50 white. It blends these inverses, not the matrices.
+    const struct
+    {
+        double kelvin, x, y;
+        const double (*cm)[3];
+    } lights[] = {{2000, 0.44757, 0.40745, kDcpSampleColorMatrix}, {10000, 0.31271, 0.32902, kDcpSampleColorMatrix2}};
+    double ends[2][3][3];
+    for (int k = 0; k < 2; ++k) {
+        const double white[3] = {lights[k].x / lights[k].y, 1.0, (1.0 - lights[k].x - lights[k].y) / lights[k].y};
+        double n[3], xyz[3];
+        qmrk_ColorimetryIF::mult(lights[k].cm, white, n);
+        qmrk_ColorimetryIF::mult(1.0 / qmrk_ColorimetryIF::maxV(n), n, n);
+        ASSERT_TRUE(d.cam2xyzOLD(lights[k].kelvin, ends[k]));
+        qmrk_ColorimetryIF::mult(ends[k], n, xyz);
+        EXPECT_NEAR(xyz[0] / xyz[1], 0.96422, 1e-6) << lights[k].kelvin;
+        EXPECT_NEAR(xyz[2] / xyz[1], 0.82521, 1e-6) << lights[k].kelvin;
+    }
     ASSERT_TRUE(d.cam2xyzOLD(4000, m));
-    EXPECT_NEAR(m[0][0], w * i1[0][0] + (1 - w) * i2[0][0], 1e-12);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], w * ends[0][i][j] + (1 - w) * ends[1][i][j], 1e-12);
+    // A light source without a known white: the inverse as it is.
+    d.lightSource1 = d.lightSource2 = 255;
+    double i1[3][3];
+    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix2, i1);
+    ASSERT_TRUE(d.cam2xyzOLD(4000, m));
+    EXPECT_NEAR(m[0][0], i1[0][0], 1e-12);
+    d.lightSource1 = 17;
+    d.lightSource2 = 21;
 
     // By colour matrix: the neutral lands on the D50 white (up to the neutral's scale).
     const double neutral[3] = {0.45, 1.0, 0.62};

@@ -1,0 +1,296 @@
+// The DNG rendering of a camera value through colour matrices and a tone curve.
+#include "DcpRenderModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ColorScience/ColorConversions.h"
+#include "ColorScience/ColorTemperature.h"
+#include "ColorScience/DeltaE.h"
+#include "ColorScience/qmrk_ColorimetryIF.h"
+#include "qmrk_Color/DcpRendering.h"
+
+namespace {
+
+using C = qmrk_ColorimetryIF;
+
+constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
+
+// The temperatures the DNG reference code gives the EXIF light sources a profile may name.
+struct LightSource
+{
+    uint32_t code;
+    double kelvin;
+};
+constexpr LightSource kLightSources[] = {
+    {17, 2850.0},  // standard light A
+    {24, 3200.0},  // ISO studio tungsten
+    {23, 5000.0},  // D50
+    {20, 5500.0},  // D55
+    {21, 6500.0},  // D65
+    {22, 7500.0},  // D75
+};
+
+double temperatureOfXYZ(const double xyz[3])
+{
+    const XYZCol c = {float(xyz[0]), float(xyz[1]), float(xyz[2])};
+    double kelvin = 0.0, tint = 0.0;
+    PlanckStrahlungsTemperaturRobertson(kelvin, tint, &c);
+    return kelvin;
+}
+
+void xyzOfXY(double x, double y, double out[3])
+{
+    out[0] = x / y;
+    out[1] = 1.0;
+    out[2] = (1.0 - x - y) / y;
+}
+
+// Linear interpolation in the curve's samples, flat beyond its ends.
+double toneAt(const std::vector<float>& t, double x)
+{
+    if (t.size() < 2) return x;
+    const double s = std::clamp(x, 0.0, 1.0) * double(t.size() - 1);
+    const size_t k = std::min(size_t(s), t.size() - 2);
+    const double f = s - double(k);
+    return t[k] * (1.0 - f) + t[k + 1] * f;
+}
+
+// The tone curve on RGB keeping the hue: the largest and smallest components go through the curve,
+// the middle one keeps its place between them.
+void rgbTone(const std::vector<float>& t, double& r, double& g, double& b)
+{
+    auto mid = [](double lo, double hi, double loOut, double hiOut, double v) {
+        return hi > lo ? loOut + (hiOut - loOut) * (v - lo) / (hi - lo) : loOut;
+    };
+    double* c[3] = {&r, &g, &b};
+    int hi = 0, lo = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (*c[k] > *c[hi]) hi = k;
+        if (*c[k] < *c[lo]) lo = k;
+    }
+    if (hi == lo) {
+        const double v = toneAt(t, r);
+        r = g = b = v;
+        return;
+    }
+    const int m = 3 - hi - lo;
+    const double hiIn = *c[hi], loIn = *c[lo];
+    const double hiOut = toneAt(t, hiIn), loOut = toneAt(t, loIn);
+    *c[m] = mid(loIn, hiIn, loOut, hiOut, *c[m]);
+    *c[hi] = hiOut;
+    *c[lo] = loOut;
+}
+
+float differenceOf(int formula, const LABCol& reference, const LABCol& sample)
+{
+    switch (formula) {
+    case 1: return DeltaE96(reference, sample, nullptr);
+    case 2: return DeltaE2000(reference, sample, nullptr, false);
+    case 3: return DeltaE2000L(reference, sample, nullptr);
+    default: return DeltaE(reference, sample, static_cast<LCHCol*>(nullptr));
+    }
+}
+
+// Minimum of f on [a, b] by golden-section search.
+template <typename F>
+double goldenMinimum(F f, double a, double b, int steps)
+{
+    const double r = (std::sqrt(5.0) - 1.0) / 2.0;
+    double c = b - r * (b - a), d = a + r * (b - a);
+    double fc = f(c), fd = f(d);
+    for (int i = 0; i < steps; ++i) {
+        if (fc < fd) {
+            b = d, d = c, fd = fc;
+            c = b - r * (b - a), fc = f(c);
+        } else {
+            a = c, c = d, fc = fd;
+            d = a + r * (b - a), fd = f(d);
+        }
+    }
+    return fc < fd ? c : d;
+}
+
+std::vector<float> straightLine(double gain, double black, int n)
+{
+    std::vector<float> t(size_t(std::max(n, 2)));
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = float(std::clamp((double(i) / double(t.size() - 1) - black) * gain, 0.0, 1.0));
+    return t;
+}
+
+} // namespace
+
+double DcpRenderModel::temperatureOf(uint32_t lightSource)
+{
+    for (const LightSource& l : kLightSources)
+        if (l.code == lightSource) return l.kelvin;
+    return 0.0;
+}
+
+uint32_t DcpRenderModel::lightSourceOf(const XYZCol& white)
+{
+    const double xyz[3] = {white.X, white.Y, white.Z};
+    const double kelvin = temperatureOfXYZ(xyz);
+    uint32_t best = 23;
+    double nearest = std::numeric_limits<double>::max();
+    for (const LightSource& l : kLightSources) {
+        const double d = std::fabs(1.0 / l.kelvin - 1.0 / kelvin);
+        if (kelvin > 0.0 && d < nearest) nearest = d, best = l.code;
+    }
+    return best;
+}
+
+void DcpRenderModel::colorMatrixAt(double kelvin, double m[3][3]) const
+{
+    const double t1 = temperatureOf(illuminant1), t2 = illuminant2 ? temperatureOf(illuminant2) : 0.0;
+    if (!(t1 > 0.0 && t2 > 0.0 && t1 != t2) || !(kelvin > 0.0)) {
+        C::copy(colorMatrix1, m);
+        return;
+    }
+    // The weight of the first matrix, linear in inverse temperature, held at the ends.
+    const double lo = std::min(t1, t2), hi = std::max(t1, t2);
+    double g = kelvin <= lo ? 1.0 : (kelvin >= hi ? 0.0 : (1.0 / kelvin - 1.0 / hi) / (1.0 / lo - 1.0 / hi));
+    if (t1 > t2) g = 1.0 - g;
+    C::addWeighted(g, colorMatrix1, 1.0 - g, colorMatrix2, m);
+}
+
+bool DcpRenderModel::whiteOf(const double neutral[3], double white[3], double* kelvin) const
+{
+    double x = 0.3457, y = 0.3585;  // D50 to start from
+    for (int pass = 0; pass < 30; ++pass) {
+        double xyz[3];
+        xyzOfXY(x, y, xyz);
+        double m[3][3], inv[3][3];
+        colorMatrixAt(temperatureOfXYZ(xyz), m);
+        if (!C::invert(m, inv)) return false;
+        C::mult(inv, neutral, xyz);
+        const double sum = xyz[0] + xyz[1] + xyz[2];
+        if (!(sum > 0.0) || !(xyz[1] > 0.0)) return false;
+        const double nx = xyz[0] / sum, ny = xyz[1] / sum;
+        const bool settled = std::fabs(nx - x) + std::fabs(ny - y) < 1e-7;
+        // A white that swings between two places is taken half way on the last pass.
+        x = pass == 29 ? (x + nx) / 2.0 : nx;
+        y = pass == 29 ? (y + ny) / 2.0 : ny;
+        if (settled) break;
+    }
+    xyzOfXY(x, y, white);
+    if (kelvin) *kelvin = temperatureOfXYZ(white);
+    return true;
+}
+
+bool DcpRenderModel::cameraToXYZ(const double neutral[3], double m[3][3]) const
+{
+    double white[3], kelvin = 0.0;
+    if (!whiteOf(neutral, white, &kelvin)) return false;
+    double cm[3][3];
+    colorMatrixAt(kelvin, cm);
+    // D50 to the shot's white, then to camera values; scaled so that D50 comes to full scale.
+    double toWhite[3][3], pcsToCamera[3][3];
+    C::getBradfordMapWhite(kD50, white, toWhite);
+    C::mult(cm, toWhite, pcsToCamera);
+    double d50Camera[3];
+    C::mult(pcsToCamera, kD50, d50Camera);
+    const double scale = C::maxV(d50Camera);
+    if (!(scale > 0.0)) return false;
+    C::mult(1.0 / scale, pcsToCamera, pcsToCamera);
+    return C::invert(pcsToCamera, m);
+}
+
+LABCol DcpRenderModel::render(const double m[3][3], const double camera[3], double exposure) const
+{
+    double xyz[3], rgb[3];
+    C::mult(m, camera, xyz);
+    qmrk_DcpRendering::xyzToProPhoto(xyz, rgb);
+    for (double& v : rgb) v = std::clamp(v * exposure, 0.0, 1.0);
+    if (!tone.empty()) rgbTone(tone, rgb[0], rgb[1], rgb[2]);
+    qmrk_DcpRendering::proPhotoToXyz(rgb, xyz);
+    XYZCol c = {float(xyz[0] * 100.0), float(xyz[1] * 100.0), float(xyz[2] * 100.0)};
+    LABCol lab;
+    XYZ2LabNoLimit(&c, &lab);
+    return lab;
+}
+
+DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
+                                int formula)
+{
+    DeltaE_Report r{};
+    std::vector<double> all, gb, lc, bk;
+    for (const DcpShot& s : shots) {
+        double m[3][3];
+        if (!model.cameraToXYZ(s.neutral, m)) {
+            r.mean = r.max = std::numeric_limits<float>::max();
+            return r;
+        }
+        for (size_t j = 0; j < s.camera.size() && j < s.reference.size(); ++j) {
+            const double dE = differenceOf(formula, s.reference[j], model.render(m, s.camera[j].data(), exposure));
+            all.push_back(dE);
+            const std::array<char, 2> k = j < s.classes.size() ? s.classes[j] : std::array<char, 2>{{0, 0}};
+            if (k[0] == 'G' && k[1] == 'B') gb.push_back(dE);
+            if (k[0] == 'L' && k[1] == 'C') lc.push_back(dE);
+            if (k[0] == 'B' && k[1] == 'K') bk.push_back(dE);
+        }
+    }
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0.0;
+        for (double d : v) sum += d;
+        return v.empty() ? 0.0 : sum / double(v.size());
+    };
+    r.mean = float(mean(all));
+    double var = 0.0;
+    for (double d : all) {
+        r.max = std::max(r.max, float(d));
+        var += (d - r.mean) * (d - r.mean);
+    }
+    r.std_dev = all.size() > 1 ? float(std::sqrt(var / double(all.size() - 1))) : 0.0f;
+    r.gb_mean = float(mean(gb));
+    for (double d : gb) r.gb_max = std::max(r.gb_max, float(d));
+    r.lc_mean = lc.empty() ? -1.0f : float(mean(lc));
+    r.bk_mean = bk.empty() ? -1.0f : float(mean(bk));
+    return r;
+}
+
+double DcpRenderedMean(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure, int formula)
+{
+    return DcpRenderedReport(model, shots, exposure, formula).mean;
+}
+
+std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpShot>& shots, int formula, int n)
+{
+    auto meanOf = [&](double gain, double black) {
+        model.tone = straightLine(gain, black, n);
+        return DcpRenderedMean(model, shots, 1.0, formula);
+    };
+    // A coarse search over gain (the exposure the shots lack, up to 3 stops) and black level (the
+    // flare of the shots), then the gain refined at the best black level.
+    double bestGain = 1.0, bestBlack = 0.0, best = meanOf(1.0, 0.0);
+    for (int b = 0; b <= 10; ++b)
+        for (int g = 0; g <= 60; ++g) {
+            const double gain = std::pow(2.0, g * 3.0 / 60.0), black = b * 0.005;
+            const double v = meanOf(gain, black);
+            if (v < best) best = v, bestGain = gain, bestBlack = black;
+        }
+    const double step = std::pow(2.0, 3.0 / 60.0);
+    const double refined = goldenMinimum([&](double g) { return meanOf(g, bestBlack); }, std::max(1.0, bestGain / step),
+                                         bestGain * step, 30);
+    if (meanOf(refined, bestBlack) < best) bestGain = refined;
+    return straightLine(bestGain, bestBlack, n);
+}
+
+double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& shots, int formula)
+{
+    DcpRenderModel plain = model;
+    plain.tone.clear();
+    auto meanAt = [&](double e) { return DcpRenderedMean(plain, shots, e, formula); };
+    // Three stops down to three up, then refined.
+    double bestExposure = 1.0, best = meanAt(1.0);
+    for (int g = -60; g <= 60; ++g) {
+        const double e = std::pow(2.0, g * 3.0 / 60.0);
+        const double v = meanAt(e);
+        if (v < best) best = v, bestExposure = e;
+    }
+    const double step = std::pow(2.0, 3.0 / 60.0);
+    const double refined = goldenMinimum(meanAt, bestExposure / step, bestExposure * step, 30);
+    return meanAt(refined) < best ? refined : bestExposure;
+}
