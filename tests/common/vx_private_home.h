@@ -83,6 +83,10 @@ inline std::string vxMakePrivateHome(const char* prefix, vxSystemFolders system)
     setenv("XDG_DATA_DIRS", (root + "/usr/local/share:" + root + "/usr/share").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (root + "/etc/xdg").c_str(), 1);
     setenv("FONTCONFIG_FILE", (root + "/fonts.conf").c_str(), 1);
+    // A test program started by another test keeps the locale and desktop variables that test
+    // gave it (the locale a case asks for, say): they are made fixed once, by the outermost run.
+    if (std::getenv("VX_FIXED_LOCALE_AND_DESKTOP")) return root;
+    setenv("VX_FIXED_LOCALE_AND_DESKTOP", "1", 1);
     // the "C" locale in UTF-8 for every category and no list of message languages
     for (const char* name : {"LC_ALL", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
                              "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
