@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(VX_TEST_OWNAPP)
 #include <QCoreApplication>
@@ -130,9 +131,21 @@ int main(int argc, char** argv)
 #if !defined(__SANITIZE_ADDRESS__)
     reportFatalSignals();
 #endif
-    gSandbox = vxMakePrivateHome("vexa5-test", vxSystemFolders::Own);
-    if (gSandbox.empty()) {
-        perror("vexa5-test: the private folder");
+    if (const char* made = std::getenv("VX_TEST_SANDBOX_MADE")) {
+        // started again below; a test program that a test starts makes a folder of its own
+        gSandbox = made;
+        unsetenv("VX_TEST_SANDBOX_MADE");
+    } else {
+        gSandbox = vxMakePrivateHome("vexa5-test", vxSystemFolders::Own);
+        if (gSandbox.empty()) {
+            perror("vexa5-test: the private folder");
+            return 2;
+        }
+        // Qt's libraries read the locale and the logging rules of the home folder while they
+        // load, before main: the program starts itself again in the environment just made.
+        setenv("VX_TEST_SANDBOX_MADE", gSandbox.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        perror("vexa5-test: starting again");
         return 2;
     }
     // Windows and widgets are made offscreen unless a display was asked for (xvfb-run tests).
