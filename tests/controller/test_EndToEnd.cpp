@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -19,6 +16,7 @@
 
 #include "ChartText.h"
 #include "CameraChartSupport.h"
+#include "ControllerTestSupport.h"
 #include "ExiftoolSupport.h"
 #include "EndToEnd.h"
 #include "IccTestSupport.h"
@@ -140,24 +138,6 @@ TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
     expectExiftoolValidates(dcp.profilePath.toStdString());
 }
 
-// Every file below a folder with its size, time and bytes, one line each, names sorted.
-QStringList treeState(const QString& root)
-{
-    QStringList lines;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString line = path.mid(root.size()) + " " + QString::number(info.size()) + " "
-                       + QString::number(info.lastModified().toMSecsSinceEpoch());
-        if (info.isFile()) line += " " + QCryptographicHash::hash(vxReadFile(path), QCryptographicHash::Sha1).toHex();
-        lines << line;
-    }
-    lines.sort();
-    return lines;
-}
-
 // ./run.sh --sample (the program vexa5-sample-run) for a user who has made a profile "Sample"
 // before: the run is a first start in a private home folder of its own and writes its profile
 // there; the user's home folder stays as it was, down to the caches.
@@ -169,7 +149,7 @@ TEST(SampleRun, RunsInAPrivateHomeAndLeavesTheUsersFilesAlone)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(userProfile).absolutePath()));
     ASSERT_FALSE(vxWriteFile(userProfile, "the user's own profile").isEmpty());
     ASSERT_TRUE(QDir().mkpath(home + "/.config"));
-    const QStringList before = treeState(home);
+    const QStringList before = checksums(home);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
@@ -185,7 +165,7 @@ TEST(SampleRun, RunsInAPrivateHomeAndLeavesTheUsersFilesAlone)
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
 
-    EXPECT_EQ(treeState(home).join("\n").toStdString(), before.join("\n").toStdString());
+    EXPECT_EQ(checksums(home).join("\n").toStdString(), before.join("\n").toStdString());
     // the last line names the profile and the private home folder it lies in
     const QRegularExpressionMatch named =
         QRegularExpression("the profile is (/.+/Sample\\.icc) \\(in the run's private home folder (/[^;]+);").match(out);
