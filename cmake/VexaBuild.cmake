@@ -85,8 +85,9 @@ endfunction()
 # vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [OPTIMIZED] [NAME <name>]
 #               [SOURCES <files...>] [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
 # One GoogleTest program per tested folder, made of every test_*.cpp in the calling folder.
-# Each program run has HOME, XDG_* and TMPDIR pointed at a fresh private folder (see
-# tests/common/vx_test_main.cpp), so no test touches the real home folder.
+# Each program run has HOME, XDG_* (the system's data folders too) and TMPDIR pointed at a fresh
+# private folder, with fixed fonts, locale and desktop (see tests/common/vx_private_home.h), so no
+# test touches the real home folder or sees what the machine has installed.
 #   GUI : the program gets a QApplication (widgets) instead of a QCoreApplication
 #   OWNAPP: no application object is made; each test makes its own (vx_Application)
 #   XVFB: the program runs on a virtual X display of its own (Qt Quick needs OpenGL; the offscreen
@@ -186,6 +187,11 @@ function(vx_test_run name program)
       ${VX_WITH_DISPLAY})
   elseif(ARG_XVFB)
     set(prefix ${VX_WITH_DISPLAY})
+  endif()
+  # A program without a private session bus reaches none: not the desktop's (its file manager,
+  # keyring and accessibility services), nor one a library would start on its own.
+  if(NOT ARG_DBUS AND NOT env MATCHES "DBUS_SESSION_BUS_ADDRESS=")
+    list(APPEND env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vexa5-tests-have-no-session-bus)
   endif()
   if(ARG_XVFB OR ARG_DBUS)
     if(NOT env MATCHES "QT_QPA_PLATFORM=")

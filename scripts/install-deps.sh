@@ -29,6 +29,10 @@ PACKAGES=(
   # reference files: CGATS files this project did not write)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   colord-data argyll-ref
+  # tests only: the system's colour folder (/usr/share/color/icc) filled as on a desktop, with
+  # colord's, ghostscript's and the free ICC profiles, so that a test which looks at the machine's
+  # folders instead of its own fails here first
+  libgs-common icc-profiles-free
   # independent checks: an ICC v2 colour engine other than LittleCMS (xicclu, iccdump) and a
   # reader of the Photoshop documents we write
   argyll imagemagick

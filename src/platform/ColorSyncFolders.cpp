@@ -12,6 +12,11 @@
 
 namespace vx_platform {
 
+namespace {
+// Where a system data folder keeps its profiles.
+const QLatin1String kIccBelowData("/color/icc");
+} // namespace
+
 QString qmrkProfileSubFolder(QmrkProfileFolder kind)
 {
     switch (kind) {
@@ -29,13 +34,11 @@ QString qmrkProfileSubFolder(QmrkProfileFolder kind)
 
 QString colorSyncFolder(ColorSyncDomain domain)
 {
-    switch (domain) {
-    case ColorSyncDomain::Local:
-        return QStringLiteral("/usr/local/share/color/icc");
-    case ColorSyncDomain::System:
-        return QStringLiteral("/usr/share/color/icc");
-    case ColorSyncDomain::User:
-        break;
+    if (domain != ColorSyncDomain::User) {
+        const QStringList system = systemDataFolders();
+        if (system.isEmpty())
+            return QString();
+        return (domain == ColorSyncDomain::Local ? system.first() : system.last()) + kIccBelowData;
     }
     const QString data = userDataFolder();
     return data.isEmpty() ? QString() : data + QStringLiteral("/icc");
@@ -50,7 +53,8 @@ QStringList colorSyncSearchFolders()
     const QString home = homeFolder();
     if (!home.isEmpty())
         folders << home + QStringLiteral("/.color/icc");
-    folders << colorSyncFolder(ColorSyncDomain::Local) << colorSyncFolder(ColorSyncDomain::System);
+    for (const QString& data : systemDataFolders())
+        folders << data + kIccBelowData;
     return folders;
 }
 

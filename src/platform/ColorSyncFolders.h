@@ -1,9 +1,8 @@
-// Stands in for the ColorSync profile folders (FSFindFolder with the folder type 'prof' in the
-// user, local and system domains) and CMIterateColorSyncFolder.
+// The ICC profile folders of the freedesktop convention and the walk over the profiles in them.
 //
-// The folders are those of the freedesktop ICC profile convention: the user's $XDG_DATA_HOME/icc
-// (and the older ~/.color/icc, read only), /usr/local/share/color/icc and /usr/share/color/icc.
-// They are read, never created.
+// The user's folder is $XDG_DATA_HOME/icc (and the older ~/.color/icc, read only); the system's
+// are color/icc below each of the system data folders ($XDG_DATA_DIRS, by default
+// /usr/local/share and /usr/share). They are read, never created.
 #pragma once
 
 #include <QString>
@@ -14,7 +13,10 @@ namespace vx_platform {
 
 enum class ColorSyncDomain { User = 0, Local = 1, System = 2 };
 
-// The domain's profile folder without a trailing slash; empty when it cannot be named (no home).
+// The domain's profile folder without a trailing slash: the user's, or color/icc below the first
+// (Local) or the last (System) of the system data folders; with the default data folders
+// /usr/local/share/color/icc and /usr/share/color/icc. Empty when it cannot be named (no home, no
+// system data folder).
 QString colorSyncFolder(ColorSyncDomain domain);
 
 // The maker's profile folders below the user's profile folder: the one name table of every
@@ -23,7 +25,8 @@ enum class QmrkProfileFolder { Base, Monitor, MonitorEmulation, Camera, Scanner,
 // The sub-folder's path relative to the user's profile folder, with a trailing "/".
 QString qmrkProfileSubFolder(QmrkProfileFolder kind);
 
-// Every folder the iteration walks, in order: the user folders, the local folder, the system folder.
+// Every folder the iteration walks, in order: the user folders, then color/icc below each system
+// data folder.
 QStringList colorSyncSearchFolders();
 
 // One installed profile as the iteration reports it: file path and two header fields.

@@ -30,6 +30,22 @@ QString userDataFolder()
     return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
 }
 
+QStringList systemDataFolders()
+{
+    const QString value = QFile::decodeName(qgetenv("XDG_DATA_DIRS"));
+    if (value.isEmpty())
+        return {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QStringList folders;
+    for (const QString& entry : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(entry))
+            continue;
+        const QString folder = QDir::cleanPath(entry);
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
 void ignoreRelativeXdgFolders()
 {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vx_platform {
 
@@ -14,6 +15,12 @@ namespace vx_platform {
 // rule says (Qt 5 takes it as given, and it would name another folder whenever the working
 // folder changes).
 QString userDataFolder();
+
+// The system's data folders by the XDG rule: the absolute entries of $XDG_DATA_DIRS, most
+// important first, without trailing slashes or repeats; "/usr/local/share" and "/usr/share" when
+// it is unset or empty. Relative entries are ignored (so a value of relative entries only names
+// no folder). Not created.
+QStringList systemDataFolders();
 
 // Clears those of $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME that are not absolute
 // paths, so that Qt's own lookups (the settings store among them) and child processes take the

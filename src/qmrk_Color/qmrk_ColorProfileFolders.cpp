@@ -97,14 +97,17 @@ QString qmrk_ColorProfile_OSX::profileBasePath_qmrk(eProfileType type)
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
+// (empty without a folder: a bare file name would be looked for in the current folder)
 QString qmrk_ColorProfile_OSX::profileGenericRGBPath()
 {
-    return profileBasePath_System() + QStringLiteral("Generic RGB Profile.icc");
+    const QString folder = profileBasePath_System();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("Generic RGB Profile.icc");
 }
 
 QString qmrk_ColorProfile_OSX::profileIsoCoatedCMYKPath()
 {
-    return profileBasePath_Local() + QStringLiteral("ISOcoated_v2_qmk.ICC");
+    const QString folder = profileBasePath_Local();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("ISOcoated_v2_qmk.ICC");
 }
 
 QList<qmrk_ColorProfile_OSX::ProfileInfo> qmrk_ColorProfile_OSX::getProfileInfoList()

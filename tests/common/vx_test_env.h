@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-// The private folder of this test run; HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR lie in it.
+// The private folder of this test run (vx_private_home.h); HOME, the XDG folders and TMPDIR lie in it.
 const std::string& vxTestSandbox();
 
 // Writes bytes to a file of the sandbox (name relative to it); returns its path, empty on failure.

@@ -1,8 +1,10 @@
 // Entry point of every test program.
 //
-// Before Qt starts, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR are pointed at a fresh folder
-// of this run, so settings, data folders and temporary files of the tests never touch the real
-// home folder and runs in parallel do not see each other. The folder is removed at the end.
+// Before Qt starts, HOME, the XDG folders (the system's data folders among them) and TMPDIR are
+// pointed at a fresh folder of this run, with fixed fonts, locale and desktop
+// (vx_private_home.h), so settings, data folders and temporary files of the tests never touch the
+// real home folder, no test sees what the machine has installed, and runs in parallel do not see
+// each other. The folder is removed at the end.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(VX_TEST_OWNAPP)
 #include <QCoreApplication>
@@ -23,6 +26,7 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "vx_private_home.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -127,24 +131,30 @@ int main(int argc, char** argv)
 #if !defined(__SANITIZE_ADDRESS__)
     reportFatalSignals();
 #endif
-    std::string base = "/tmp";
-    if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;
-    std::string tmpl = base + "/vexa5-test-XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-        perror("mkdtemp");
+    if (const char* made = std::getenv("VX_TEST_SANDBOX_MADE")) {
+        // started again below; a test program that a test starts makes a folder of its own
+        gSandbox = made;
+        unsetenv("VX_TEST_SANDBOX_MADE");
+    } else {
+        gSandbox = vxMakePrivateHome("vexa5-test", vxSystemFolders::Own);
+        if (gSandbox.empty()) {
+            perror("vexa5-test: the private folder");
+            return 2;
+        }
+        // Qt's libraries read the locale and the logging rules of the home folder while they
+        // load, before main: the program starts itself again in the environment just made.
+        setenv("VX_TEST_SANDBOX_MADE", gSandbox.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        perror("vexa5-test: starting again");
         return 2;
     }
-    gSandbox = tmpl;
-    const std::string dirs[] = {"/home", "/home/.local/share", "/home/.config", "/tmp", "/runtime"};
-    for (const auto& d : dirs) QDir().mkpath(QString::fromStdString(gSandbox + d));
-    setenv("HOME", (gSandbox + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (gSandbox + "/home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (gSandbox + "/home/.config").c_str(), 1);
-    setenv("TMPDIR", (gSandbox + "/tmp").c_str(), 1);
-    chmod((gSandbox + "/runtime").c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", (gSandbox + "/runtime").c_str(), 1);
     // Windows and widgets are made offscreen unless a display was asked for (xvfb-run tests).
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a display of its own a test reaches no display at all (nor the desktop's profile on it).
+    if (std::string(std::getenv("QT_QPA_PLATFORM")) == "offscreen") {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
 
     ::testing::InitGoogleTest(&argc, argv);
     const bool sharded = std::getenv("GTEST_TOTAL_SHARDS") != nullptr;

@@ -6,8 +6,9 @@
 //
 //   vexa5-manual-pictures <language> <folder>
 //
-// It runs in a private folder of its own (HOME, XDG_* and TMPDIR), so a first start installs the
-// sample job and nothing of the user's is touched; the desktop's opener is a recording stand-in.
+// It runs in a private folder of its own (HOME, XDG_* and TMPDIR, fixed fonts and locale:
+// vx_private_home.h), so a first start installs the sample job and nothing of the user's is
+// touched or shown; the desktop's opener is a recording stand-in.
 // Exit code 0 when every picture was written.
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "EndToEnd.h"
 #include "QuickItems.h"
 #include "vexaQt.h"
+#include "vx_private_home.h"
 #include "vx_recording_opener.h"
 
 namespace {
@@ -51,20 +53,9 @@ namespace {
 
 bool makeSandbox()
 {
-    QByteArray tmpl = qgetenv("TMPDIR");
-    if (tmpl.isEmpty()) tmpl = "/tmp";
-    tmpl += "/vexa5-pictures-XXXXXX";
-    if (!mkdtemp(tmpl.data())) return false;
-    gSandbox = QString::fromLocal8Bit(tmpl);
-    for (const char* d : {"/home/.local/share", "/home/.config", "/tmp", "/runtime"})
-        QDir().mkpath(gSandbox + QLatin1String(d));
-    QFile::setPermissions(gSandbox + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(gSandbox + "/home"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(gSandbox + "/home/.local/share"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(gSandbox + "/home/.config"));
-    qputenv("TMPDIR", QFile::encodeName(gSandbox + "/tmp"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(gSandbox + "/runtime"));
-    return true;
+    // the machine's own profiles, fonts and desktop would show in the pictures
+    gSandbox = QString::fromStdString(vxMakePrivateHome("vexa5-pictures", vxSystemFolders::Own));
+    return !gSandbox.isEmpty();
 }
 
 class Pictures

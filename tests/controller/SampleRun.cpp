@@ -3,6 +3,10 @@
 //
 //   vexa5-sample-run
 //
+// It runs in a private home folder made for the run under $TMPDIR (HOME, the XDG data, config and
+// cache folders and TMPDIR in it), so that it is a first start whatever the user has, and no job,
+// profile, setting or cache of the user's is read, replaced or added to. The folder is kept: the
+// profile stays in it, and the last line names both.
 // Prints the steps and the outcome; exit code 0 when the profile was written and opens.
 
 #include <QCoreApplication>
@@ -13,9 +17,16 @@
 #include <cstdio>
 
 #include "EndToEnd.h"
+#include "vx_private_home.h"
 
 int main(int argc, char** argv)
 {
+    const std::string home = vxMakePrivateHome("vexa5-sample", vxSystemFolders::Machine);
+    if (home.empty()) {
+        std::perror("sample run: cannot make its private home folder");
+        return 1;
+    }
+    std::printf("sample run: in the private home folder %s\n", home.c_str());
     vx_EndToEnd run;
     {
         // the shipped files lie beside the program
@@ -34,7 +45,8 @@ int main(int argc, char** argv)
         return 1;
     }
     cmsCloseProfile(profile);
-    std::printf("sample run: %s written (mean delta E %.2f), LittleCMS opens it\n", qPrintable(run.profilePath),
-                run.reportedMean);
+    std::printf("sample run: mean delta E %.2f, LittleCMS opens the profile\n", run.reportedMean);
+    std::printf("sample run: the profile is %s (in the run's private home folder %s; remove that folder when done)\n",
+                qPrintable(run.profilePath), home.c_str());
     return 0;
 }

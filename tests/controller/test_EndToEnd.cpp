@@ -1,14 +1,16 @@
 // The whole program on a chart the test writes, driven through its window (EndToEnd.h): a shot of
 // argyll-ref's ColorChecker through a known camera matrix and gamma 2.2 gives an ICC profile that
 // LittleCMS reads back onto the reference; the same chart as a text chart for DNG camera profiles
-// gives a DCP that exiftool validates.
+// gives a DCP that exiftool validates. The sample run of ./run.sh --sample, started as a user
+// starts it, leaves the user's home folder as it was.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QFile>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,6 +19,7 @@
 
 #include "ChartText.h"
 #include "CameraChartSupport.h"
+#include "ControllerTestSupport.h"
 #include "ExiftoolSupport.h"
 #include "CppImageWidget.h"
 #include "EndToEnd.h"
@@ -27,7 +30,6 @@
 #include "vx_Application.h"
 #include "vx_Report.h"
 #include "vx_SampleJob.h"
-#include "vx_Settings.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -234,24 +236,42 @@ TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
     EXPECT_TRUE(reportText.contains(QString("Values of target %1 of 2").arg(record.shownTarget + 1)));
 }
 
-// ./run.sh --sample on a fresh home folder: the sample job that a first start installs profiles
-// its own shot.
-TEST_F(EndToEnd, SampleRunOfAFirstStart)
+// ./run.sh --sample (the program vexa5-sample-run) for a user who has made a profile "Sample"
+// before: the run is a first start in a private home folder of its own and writes its profile
+// there; the user's home folder stays as it was, down to the caches.
+TEST(SampleRun, RunsInAPrivateHomeAndLeavesTheUsersFilesAlone)
 {
-    // a data folder of its own, and no job lists stored: a first start
-    const QString home = QString::fromStdString(vxTestSandbox()) + "/fresh home";
-    QDir().mkpath(home + "/.local/share");
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
-    QStringList arguments;
-    {
-        ProgramPaths paths;
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList"})
-            vx_Settings::instance()->remove(QLatin1String(key));
-        arguments = vx_sampleRunArguments();
-    }
-    const vx_EndToEnd sample = run(arguments);
-    EXPECT_TRUE(sample.profilePath.endsWith("/Sample.icc")) << sample.profilePath.toStdString();
-    expectLittleCMSReads(readBytes(sample.profilePath.toStdString()), {"desc", "wtpt"});
+    const QString sandbox = QString::fromStdString(vxTestSandbox());
+    const QString home = sandbox + "/user home";
+    const QString userProfile = home + "/.local/share/icc/Quellmarke Profiles/Camera Profiles/Sample.icc";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userProfile).absolutePath()));
+    ASSERT_FALSE(vxWriteFile(userProfile, "the user's own profile").isEmpty());
+    ASSERT_TRUE(QDir().mkpath(home + "/.config"));
+    const QStringList before = checksums(home);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(name);
+    env.insert("TMPDIR", sandbox + "/tmp");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QStringLiteral(VX_SAMPLE_RUN), QStringList());
+    ASSERT_TRUE(run.waitForFinished(180000)) << "vexa5-sample-run did not end";
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    std::printf("%s", qPrintable(out));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+
+    EXPECT_EQ(checksums(home).join("\n").toStdString(), before.join("\n").toStdString());
+    // the last line names the profile and the private home folder it lies in
+    const QRegularExpressionMatch named =
+        QRegularExpression("the profile is (/.+/Sample\\.icc) \\(in the run's private home folder (/[^;]+);").match(out);
+    ASSERT_TRUE(named.hasMatch()) << out.toStdString();
+    const QString profile = named.captured(1), privateHome = named.captured(2);
+    EXPECT_TRUE(privateHome.startsWith(sandbox + "/tmp/vexa5-sample-")) << privateHome.toStdString();
+    EXPECT_TRUE(profile.startsWith(privateHome + "/")) << profile.toStdString();
+    expectLittleCMSReads(readBytes(profile.toStdString()), {"desc", "wtpt"});
 }
 
 } // namespace

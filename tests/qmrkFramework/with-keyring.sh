@@ -17,6 +17,7 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home/.local/share" "$dir/home/.config" "$dir/runtime"
 chmod 700 "$dir/runtime"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config"
+export XDG_CACHE_HOME="$dir/home/.cache"
 export XDG_RUNTIME_DIR="$dir/runtime"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 

@@ -1,5 +1,5 @@
 // Profile folders and lists over a fixture tree of ICC folders in the test's private
-// XDG_DATA_HOME and HOME (the test main points both into a fresh folder per test).
+// XDG_DATA_HOME, HOME and XDG_DATA_DIRS (the test main points them into a fresh folder per test).
 
 #include "IccTestProfiles.h"
 #include "qmrk_ColorProfileDCPIF.h"
@@ -47,17 +47,6 @@ QByteArray iccProfile(cmsProfileClassSignature cls, cmsColorSpaceSignature space
     });
 }
 
-// The entries that lie in the fixture tree (the system folders may hold profiles of their own).
-P::ProfileList ours(const P::ProfileList& list)
-{
-    P::ProfileList out;
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
-    for (const E& e : list)
-        if (e.path.startsWith(home) || e.path.startsWith(dataHome()))
-            out << e;
-    return out;
-}
-
 } // namespace
 
 TEST(ProfileFolders, BasePaths)
@@ -65,10 +54,13 @@ TEST(ProfileFolders, BasePaths)
     const QString user = dataHome() + "/icc/";
     EXPECT_EQ(P::profileBasePath(P::eDomain_User), user);
     EXPECT_EQ(P::profileBasePath(P::eProfileDomain(9)), user) << "unknown domain: the user folder";
-    EXPECT_EQ(P::profileBasePath(P::eDomain_Local), QStringLiteral("/usr/local/share/color/icc/"));
-    EXPECT_EQ(P::profileBasePath(P::eDomain_System), QStringLiteral("/usr/share/color/icc/"));
-    EXPECT_EQ(P::profileGenericRGBPath(), QStringLiteral("/usr/share/color/icc/Generic RGB Profile.icc"));
-    EXPECT_EQ(P::profileIsoCoatedCMYKPath(), QStringLiteral("/usr/local/share/color/icc/ISOcoated_v2_qmk.ICC"));
+    // the system's folders below the first and the last of the test's own $XDG_DATA_DIRS
+    const QStringList dataDirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).split(':');
+    ASSERT_EQ(dataDirs.size(), 2);
+    EXPECT_EQ(P::profileBasePath(P::eDomain_Local), dataDirs[0] + "/color/icc/");
+    EXPECT_EQ(P::profileBasePath(P::eDomain_System), dataDirs[1] + "/color/icc/");
+    EXPECT_EQ(P::profileGenericRGBPath(), dataDirs[1] + "/color/icc/Generic RGB Profile.icc");
+    EXPECT_EQ(P::profileIsoCoatedCMYKPath(), dataDirs[0] + "/color/icc/ISOcoated_v2_qmk.ICC");
     char buf[1024];
     EXPECT_EQ(qmrk_ColorProfile_OSX::profileBasePath(short(-32763), buf, sizeof buf), 0);
     EXPECT_EQ(QString::fromUtf8(buf), dataHome() + "/icc");
@@ -105,6 +97,9 @@ TEST(ProfileFolders, ListsSortedByNameWithBaseNameFallback)
     put(icc + "wide.icc", iccProfile(cmsSigColorSpaceClass, cmsSigRgbData, "Wide space"));
     put(icc + "screen.icc", iccProfile(cmsSigDisplayClass, cmsSigRgbData, "Screen"));
     put(old + "legacy.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "Legacy"));
+    // a profile of the system's folder (the last of the test's own $XDG_DATA_DIRS)
+    const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).section(':', -1) + "/color/icc/";
+    put(system + "installed.icc", iccProfile(cmsSigInputClass, cmsSigRgbData, "System scanner"));
     put(icc + "notes.txt", "not a profile");
     // A valid header over a broken body: listed, under its file's base name.
     QByteArray broken = iccProfile(cmsSigInputClass, cmsSigRgbData, "never read");
@@ -112,12 +107,13 @@ TEST(ProfileFolders, ListsSortedByNameWithBaseNameFallback)
     put(icc + "Broken.v2.icc", broken);
 
     const P::SignatureSet rgb{P::eColorSpace_RGB};
-    const P::ProfileList input = ours(P::getInputProfileList(rgb));
+    const P::ProfileList input = P::getInputProfileList(rgb);
     const P::ProfileList expected = {
         E("Alpha scanner", icc + "sub/deeper/a.icc"), E("Broken", icc + "Broken.v2.icc"),
         E("Legacy", old + "legacy.icc"), E("My", icc + "My.Profile.icc"),
         // Equal names: the one found later (dup2 after dup1) comes first.
-        E("Same", icc + "dup2.icc"), E("Same", icc + "dup1.icc"), E("Zeta scanner", icc + "z.icc"),
+        E("Same", icc + "dup2.icc"), E("Same", icc + "dup1.icc"), E("System scanner", system + "installed.icc"),
+        E("Zeta scanner", icc + "z.icc"),
     };
     ASSERT_EQ(input.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -125,15 +121,15 @@ TEST(ProfileFolders, ListsSortedByNameWithBaseNameFallback)
         EXPECT_EQ(input[i].path, expected[i].path) << i;
     }
 
-    EXPECT_EQ(ours(P::getInputProfileList({})).size(), expected.size() + 1) << "plus the grey one";
-    const P::ProfileList output = ours(P::getOutputProfileList({}));
+    EXPECT_EQ(P::getInputProfileList({}).size(), expected.size() + 1) << "plus the grey one";
+    const P::ProfileList output = P::getOutputProfileList({});
     ASSERT_EQ(output.size(), 1);
     EXPECT_EQ(output[0].name, QStringLiteral("Press"));
-    const P::ProfileList spaces = ours(P::getColorSpaceProfileList(rgb));
+    const P::ProfileList spaces = P::getColorSpaceProfileList(rgb);
     ASSERT_EQ(spaces.size(), 2);
     EXPECT_EQ(spaces[0].name, QStringLiteral("Screen"));
     EXPECT_EQ(spaces[1].name, QStringLiteral("Wide space"));
-    EXPECT_EQ(ours(P::getProfileList({}, {})).size(), 11) << "empty sets: every profile of the tree";
+    EXPECT_EQ(P::getProfileList({}, {}).size(), 12) << "empty sets: every profile of the tree";
 
     const QStringList paths = qmrk_ColorProfile_OSX::getProfilePathList({P::eProfileClass_Input}, rgb);
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
