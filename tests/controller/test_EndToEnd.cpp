@@ -108,27 +108,48 @@ protected:
     QString mFolder;
 };
 
-TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
+// The switches are acted on whichever page comes first: the introduction, or with "Show
+// Introduction" unticked the job overview. Each time the shot is measured and its profile maps
+// the chart onto its reference in LittleCMS.
+TEST_F(EndToEnd, ShotGivesAnIccProfileWithTheIntroductionOnAndOff)
 {
     writeJobAndCharts();
     if (HasFatalFailure()) return;
 
-    const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", "T"});
-    EXPECT_TRUE(icc.steps.first().startsWith("introduction left by its link")) << icc.steps.join(", ").toStdString();
-    EXPECT_TRUE(icc.profilePath.endsWith("/T.icc")) << icc.profilePath.toStdString();
-    const std::vector<uint8_t> bytes = readBytes(icc.profilePath.toStdString());
-    ASSERT_FALSE(bytes.empty()) << icc.profilePath.toStdString();
-    expectLittleCMSReads(bytes, {"desc", "wtpt"});
-    const G_COLOR& white = mChart.colors[kColorCheckerWhite];
-    const double whiteRgb[3] = {white.device[0] / 255.0, white.device[1] / 255.0, white.device[2] / 255.0};
-    EXPECT_NEAR(littleCmsLab(bytes, whiteRgb).L, 100.0, 0.01);
-    CollectData scaled;
-    whiteScaledChart(mChart, scaled);
-    const double mean = littleCmsMeanDE2000(bytes, scaled);
-    EXPECT_LT(mean, 0.5);
-    EXPECT_NEAR(mean, icc.reportedMean, 0.05);
+    struct Case { bool intro; const char* name; const char* firstStep; };
+    const Case cases[] = {
+        {true, "T", "introduction left by its link"},
+        {false, "T without intro", "job overview shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ProgramPaths paths;
+            vx_Settings::instance()->setShowIntro(c.intro);
+        }
+        const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", c.name});
+        ASSERT_FALSE(icc.steps.isEmpty());
+        EXPECT_TRUE(icc.steps.first().startsWith(c.firstStep)) << icc.steps.join(", ").toStdString();
+        EXPECT_TRUE(icc.profilePath.endsWith(QString("/%1.icc").arg(c.name))) << icc.profilePath.toStdString();
+        const std::vector<uint8_t> bytes = readBytes(icc.profilePath.toStdString());
+        ASSERT_FALSE(bytes.empty()) << icc.profilePath.toStdString();
+        expectLittleCMSReads(bytes, {"desc", "wtpt"});
+        const G_COLOR& white = mChart.colors[kColorCheckerWhite];
+        const double whiteRgb[3] = {white.device[0] / 255.0, white.device[1] / 255.0, white.device[2] / 255.0};
+        EXPECT_NEAR(littleCmsLab(bytes, whiteRgb).L, 100.0, 0.01);
+        CollectData scaled;
+        whiteScaledChart(mChart, scaled);
+        const double mean = littleCmsMeanDE2000(bytes, scaled);
+        EXPECT_LT(mean, 0.5);
+        EXPECT_NEAR(mean, icc.reportedMean, 0.05);
+    }
+}
 
+TEST_F(EndToEnd, TextChartGivesACameraProfile)
+{
     if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+    writeJobAndCharts();
+    if (HasFatalFailure()) return;
     const vx_EndToEnd dcp = run({"-jobName", "J", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
     EXPECT_TRUE(dcp.profilePath.endsWith("/T2.dcp")) << dcp.profilePath.toStdString();
     ASSERT_TRUE(QFile::exists(dcp.profilePath)) << dcp.profilePath.toStdString();
@@ -139,14 +160,14 @@ TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
 // its own shot.
 TEST_F(EndToEnd, SampleRunOfAFirstStart)
 {
-    // a data folder of its own, and no job lists stored: a first start
+    // a data folder of its own, and no job lists or introduction setting stored: a first start
     const QString home = QString::fromStdString(vxTestSandbox()) + "/fresh home";
     QDir().mkpath(home + "/.local/share");
     qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
     QStringList arguments;
     {
         ProgramPaths paths;
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList"})
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "showIntro"})
             vx_Settings::instance()->remove(QLatin1String(key));
         arguments = vx_sampleRunArguments();
     }
