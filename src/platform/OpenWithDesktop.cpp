@@ -6,13 +6,21 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <utility>
+
 namespace vx_platform {
 
 void openWithDesktop(const QString& path, std::function<void()> failed)
 {
     if (path.isEmpty())
         return;
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    openUrlWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), std::move(failed));
+}
+
+void openUrlWithDesktop(const QUrl& url, std::function<void()> failed)
+{
+    if (url.isEmpty())
+        return;
     const auto fail = [failed] {
         if (failed)
             failed();

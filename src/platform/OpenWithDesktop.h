@@ -12,11 +12,17 @@
 
 #include <functional>
 
+class QUrl;
+
 namespace vx_platform {
 
 // Opens the local file or folder at path; returns at once. failed is called (at once, or later
 // from the event loop) when the desktop could not open it: no opener, or the opener ended with a
 // failure status. Nothing for an empty path.
 void openWithDesktop(const QString& path, std::function<void()> failed = {});
+
+// Opens url (a mail link, a web address) with the program the desktop assigns to its scheme, in
+// the same way: failed is called when no program took it.
+void openUrlWithDesktop(const QUrl& url, std::function<void()> failed = {});
 
 } // namespace vx_platform
