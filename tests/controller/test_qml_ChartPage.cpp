@@ -303,6 +303,31 @@ TEST_F(ChartFixture, QualityStageBars)
     EXPECT_EQ(quit.count(), 1);
 }
 
+// The list of COMPARE PROFILE closes on Escape and on a press outside it; that press does not
+// also write the report.
+TEST_F(ChartFixture, EscapeAndAPressOutsideCloseTheCompareList)
+{
+    w.allProfiles.insert("list", QString("Old One|Older One"));
+    w.eval("Script.goProfiling(true)");
+    w.window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window)); // Escape is the window's key
+    QQuickItem* combo = w.item("compareProfileCombo");
+    QQuickItem* popup = findItem(combo, "popup");
+    w.click(findItem(combo, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+
+    w.click(findItem(combo, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    chart()->setAction(QString());
+    click("reportButton");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(action(), "");
+    click("reportButton");
+    EXPECT_EQ(action(), "writeReport");
+}
+
 TEST_F(ChartFixture, HiddenColourClassBoxesFollowTheChartItemBothWays)
 {
     w.eval("Script.goProfiling(true)");
