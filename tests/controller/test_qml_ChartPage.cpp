@@ -370,6 +370,34 @@ TEST_F(ChartFixture, BackInTheQualityStageResetsOnlyTheImage)
     EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
 }
 
+// The road the manual describes from the quality view: BACK to the run's settings, whose NEXT
+// shows the grid with START PROFILING; BACK from the settings to the grid page, whose NEXT leads
+// to the settings again.
+TEST_F(ChartFixture, BackFromTheQualityViewLeadsToTheRunSettings)
+{
+    w.controller.expertModeLocked = false;
+    openGrid(1);
+    for (bool onToTheGrid : {true, false}) {
+        SCOPED_TRACE(onToTheGrid ? "NEXT from the settings" : "BACK from the settings");
+        w.eval("Script.goProfiling(true)");
+        click("qaBackButton");
+        ASSERT_TRUE(shown("profilingExpertView"));
+        EXPECT_EQ(w.title(), "  Save Profile");
+        EXPECT_EQ(startLabel(), "NEXT");
+        w.controller.calls.clear();
+        click(onToTheGrid ? "startProfilingButton" : "gridBackButton");
+        EXPECT_FALSE(shown("profilingExpertView"));
+        EXPECT_TRUE(shown("chartArea"));
+        EXPECT_EQ(startLabel(), onToTheGrid ? "START PROFILING" : "NEXT");
+        if (onToTheGrid) continue;
+        EXPECT_EQ(w.title(), "  Place the Grid");
+        EXPECT_EQ(w.controller.callsOf("setProfilingStage"), QStringList{"setProfilingStage(Adjust the Mask)"});
+        click("startProfilingButton");
+        EXPECT_TRUE(shown("profilingExpertView"));
+        EXPECT_EQ(startLabel(), "START PROFILING");
+    }
+}
+
 TEST_F(ChartFixture, TheBadgeOfTheCurrentTargetListsItsShots)
 {
     w.currentJob.insert("currentTargetShots", shotsXml(3));
