@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <lcms2.h>
+#include <tiffio.h>
 
 #include "ChartText.h"
 #include "CameraChartSupport.h"
 #include "ExiftoolSupport.h"
 #include "EndToEnd.h"
 #include "IccTestSupport.h"
+#include "QuickItems.h"
 #include "SampleChart.h"
 #include "vx_Application.h"
 #include "vx_SampleJob.h"
@@ -36,6 +43,75 @@ struct ProgramPaths
     vx_Application app{argc, argv};
 };
 
+// A copy of the shot with an sRGB profile embedded, as cameras and scanners write them.
+bool embedSrgb(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) return false;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::vector<char> bytes(size);
+    const bool saved = cmsSaveProfileToMem(srgb, bytes.data(), &size);
+    cmsCloseProfile(srgb);
+    TIFF* tif = TIFFOpen(QFile::encodeName(to).constData(), "r+");
+    if (!tif) return false;
+    const bool ok = saved && TIFFSetField(tif, TIFFTAG_ICCPROFILE, size, bytes.data()) && TIFFRewriteDirectory(tif);
+    TIFFClose(tif);
+    return ok;
+}
+
+// What a user does in the window after a run's result.
+struct AfterTheResult
+{
+    QQuickWindow* window;
+
+    // the shown one: several pages have their own of some
+    QQuickItem* shown(const char* name) const { return shownItem(window->contentItem(), QLatin1String(name)); }
+    void click(QQuickItem* item) const
+    {
+        if (!item) {
+            ADD_FAILURE() << "no item to click";
+            return;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // The result's OK, and the quality view's slider (its share, -1 without the view).
+    double sliderOfTheQualityView() const
+    {
+        QQuickItem* dialog = shown("alertInformation");
+        if (!dialog) return -1;
+        click(findItem(dialog, QStringLiteral("button_ok")));
+        QQuickItem* slider = nullptr;
+        if (!QTest::qWaitFor([&] { return (slider = shown("qaSlider")) != nullptr; }, 10000)) return -1;
+        return slider->property("percentage").toDouble();
+    }
+    // BACK from the quality view, then the buttons the road offers up to the next result (the
+    // profile of the first run overwritten); false when no result came.
+    bool profileAgain() const
+    {
+        click(shown("qaBackButton"));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 pressed = -1000;
+        while (clock.elapsed() < 60000) {
+            QTest::qWait(50);
+            if (shown("alertInformation")) return true;
+            if (QQuickItem* dialog = shown("alertProfileExists")) {
+                click(findItem(dialog, QStringLiteral("button_ok")));
+                continue;
+            }
+            QQuickItem* start = shown("startProfilingButton");
+            if (start && !start->property("disabled").toBool() && clock.elapsed() - pressed > 500) {
+                click(start);
+                pressed = clock.elapsed();
+            }
+        }
+        return false;
+    }
+};
+
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -48,10 +124,10 @@ protected:
         QDir().mkpath(mFolder);
     }
 
-    // The template, its job "J" and the chart files in the start folder, written before the
+    // The template, its job (a test's own) and the chart files in the start folder, written before the
     // program starts: the shot "chart.tif" (the chart on its card, turned by 2 degrees) and the
     // text chart "chart-dcp.txt" for DNG camera profiles.
-    void writeJobAndCharts()
+    void writeJobAndCharts(const QString& job = "J")
     {
         // The data folders are named after the program's version, which its application object holds.
         ProgramPaths paths;
@@ -74,7 +150,7 @@ protected:
         QFile::remove(mFolder + "/chart.tif");
         ASSERT_TRUE(QFile::copy(templates + "/Samples/" + kTemplate + " shot.tif", mFolder + "/chart.tif"));
         QDir().mkpath(vx_Application::jobsDirPath());
-        ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, "J", vx_Application::jobsDirPath(),
+        ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, job, vx_Application::jobsDirPath(),
                                           vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
 
         std::vector<ChartPatch> patches;
@@ -86,10 +162,11 @@ protected:
         ASSERT_FALSE(vxWriteFile(mFolder + "/chart-dcp.txt", QByteArray::fromStdString(text)).isEmpty());
     }
 
-    vx_EndToEnd run(const QStringList& arguments)
+    vx_EndToEnd run(const QStringList& arguments, std::function<void(QQuickWindow*)> afterResult = {})
     {
         vx_EndToEnd r;
         r.arguments = arguments;
+        r.afterResult = std::move(afterResult);
         r.timeoutMs = 60000;
         EXPECT_TRUE(QDir::setCurrent(mFolder));
         vx_runEndToEnd(r);
@@ -148,12 +225,30 @@ TEST_F(EndToEnd, ShotGivesAnIccProfileWithTheIntroductionOnAndOff)
 TEST_F(EndToEnd, TextChartGivesACameraProfile)
 {
     if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
-    writeJobAndCharts();
+    writeJobAndCharts("J DCP");
     if (HasFatalFailure()) return;
-    const vx_EndToEnd dcp = run({"-jobName", "J", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
+    const vx_EndToEnd dcp = run({"-jobName", "J DCP", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
     EXPECT_TRUE(dcp.profilePath.endsWith("/T2.dcp")) << dcp.profilePath.toStdString();
     ASSERT_TRUE(QFile::exists(dcp.profilePath)) << dcp.profilePath.toStdString();
     expectExiftoolValidates(dcp.profilePath.toStdString());
+}
+
+// A shot with its own profile has the slider mark every patch while the grid is placed; the
+// quality view opens at the median all the same, after the first run and after a second one
+// made from its BACK.
+TEST_F(EndToEnd, TheQualityViewOpensAtTheMedianAfterEveryRun)
+{
+    writeJobAndCharts("J sRGB");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(embedSrgb(mFolder + "/chart.tif", mFolder + "/chart-srgb.tif"));
+    double first = -1, second = -1;
+    run({"-jobName", "J sRGB", "-chartImage", "chart-srgb.tif", "-outputName", "T3"}, [&](QQuickWindow* window) {
+        const AfterTheResult user{window};
+        first = user.sliderOfTheQualityView();
+        if (user.profileAgain()) second = user.sliderOfTheQualityView();
+    });
+    EXPECT_DOUBLE_EQ(first, 0.5);
+    EXPECT_DOUBLE_EQ(second, 0.5);
 }
 
 // ./run.sh --sample on a fresh home folder: the sample job that a first start installs profiles
