@@ -1,7 +1,8 @@
 // The whole program on a chart the test writes, driven through its window (EndToEnd.h): a shot of
 // argyll-ref's ColorChecker through a known camera matrix and gamma 2.2 gives an ICC profile that
-// LittleCMS reads back onto the reference; the same chart as a text chart for DNG camera profiles
-// gives a DCP that exiftool validates.
+// LittleCMS reads back onto the reference, started with the introduction and without it; the same
+// chart as a text chart for DNG camera profiles gives a DCP that exiftool validates; the quality
+// view opens at the median after every run.
 
 #include <gtest/gtest.h>
 
