@@ -187,6 +187,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
         m_overlay->setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric);
     const QString path = profilePath.contains(QLatin1Char('/')) || !m_job ? profilePath
                                                                          : m_job->profileBasePath() + profilePath;
+    // The quality view of every run opens at the median, also after a shot with its own profile
+    // had the slider mark every patch on the grid page.
+    m_qaSliderValue = 0.5;
     setImageProfile(path);
     m_writtenProfilePath = path;
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));

@@ -294,8 +294,14 @@ int Image::loadImage(const QString& path, bool autoExposure)
         QStringLiteral("aix ase bmp jpg jpeg png tif tiff").split(QLatin1Char(' '));
 
     int result = eLoadFailed;
+    const QByteArray head = file.read(16);
+    // A format this program does not read is refused by its content, whatever its name: Qt's
+    // reader would take a GIF under an image's name, the raw decoder would only fail on it.
+    if (head.size() >= 10 && vx_isImageFormatNotRead(head)) {
+        _loadError = QLatin1String(ImageLoadError::kFormatNotRead);
+        return eCannotRead;
+    }
     if (listed.contains(extension)) {
-        const QByteArray head = file.read(10);
         if (head.size() < 10) {
             _loadError = QLatin1String(head.isEmpty() ? ImageLoadError::kEmpty : ImageLoadError::kTruncated);
             return eCannotRead;
@@ -333,9 +339,8 @@ int Image::loadImage(const QString& path, bool autoExposure)
             // Bytes Qt cannot read either, under a TIFF's name.
             _loadError = QLatin1String(ImageLoadError::kNotTiff);
         }
-    } else if (vx_isImageFormatNotRead(file.read(16))) {
-        // An image of another kind under a raw file's name: the raw decoder would only say that
-        // it cannot read it.
+    } else if (vx_isPng(head)) {
+        // A PNG under a raw file's name: the raw decoder would only say that it cannot read it.
         _loadError = QLatin1String(ImageLoadError::kFormatNotRead);
         return eCannotRead;
     } else {

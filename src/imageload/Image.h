@@ -79,10 +79,11 @@ public:
 
     // --- loading ---
     // Chooses the reader by extension and content ("aix ase bmp jpg jpeg png tif tiff"; any other
-    // extension is a camera raw file, unless its content is an image of a kind no raw file is,
-    // such as GIF). eCannotRead, at once, when path names something other than a regular file (a
-    // FIFO, a device) or a file that cannot be opened, when a listed extension names a file of
-    // fewer than 10 bytes, and for such an image under another name. A JPEG or BMP that ends
+    // extension is a camera raw file, unless its content is a PNG). eCannotRead, at once, when
+    // path names something other than a regular file (a FIFO, a device) or a file that cannot be
+    // opened, when a listed extension names a file of fewer than 10 bytes, for a PNG under a raw
+    // file's name, and for an image of a format this program does not read (GIF, WebP and the
+    // others of vx_isImageFormatNotRead) under any name. A JPEG or BMP that ends
     // before its data fails as "truncated". autoExposure scales a loaded TIFF so that its
     // brightest sample reaches full scale.
     int loadImage(const QString& path, bool autoExposure);

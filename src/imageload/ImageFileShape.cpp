@@ -136,8 +136,8 @@ bool vx_bmpPixelsFit(QIODevice& device)
 
 bool vx_isImageFormatNotRead(const QByteArray& head)
 {
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a") || head.startsWith("\x89PNG\r\n\x1a\n")
-        || head.startsWith("8BPS") || head.startsWith(QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12))
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a") || head.startsWith("8BPS")
+        || head.startsWith(QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12))
         || (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP"))
         return true;
     // ISO base media files name their kind at byte 4; a camera's raw file of that form (crx) is
@@ -150,3 +150,5 @@ bool vx_isImageFormatNotRead(const QByteArray& head)
     }
     return false;
 }
+
+bool vx_isPng(const QByteArray& head) { return head.startsWith("\x89PNG\r\n\x1a\n"); }

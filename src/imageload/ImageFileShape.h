@@ -19,6 +19,9 @@ bool vx_jpegReachesEnd(QIODevice& device);
 bool vx_bmpPixelsFit(QIODevice& device);
 
 // Whether head (a file's first bytes, 16 are enough) marks an image format that no camera raw
-// file uses and that this program does not read under the file's name: GIF, PNG, WebP,
-// Photoshop, JPEG 2000, HEIF and AVIF.
+// file uses and that this program reads under no name: GIF, WebP, Photoshop, JPEG 2000, HEIF and
+// AVIF. Qt's reader would take some of them under an image's name, so the content decides.
 bool vx_isImageFormatNotRead(const QByteArray& head);
+
+// Whether head marks a PNG: read under an image's name, never a camera raw file.
+bool vx_isPng(const QByteArray& head);

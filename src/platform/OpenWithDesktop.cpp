@@ -19,7 +19,7 @@ void openWithDesktop(const QString& path, std::function<void()> failed)
 
 void openUrlWithDesktop(const QUrl& url, std::function<void()> failed)
 {
-    if (!url.isValid())
+    if (!url.isValid() || url.isEmpty())
         return;
     const auto fail = [failed] {
         if (failed)

@@ -21,7 +21,8 @@ namespace vx_platform {
 // failure status. Nothing for an empty path.
 void openWithDesktop(const QString& path, std::function<void()> failed = {});
 
-// The same for an address (a web page in the desktop's browser); nothing for an invalid one.
+// Opens url (a mail link, a web page) with the program the desktop assigns to its scheme, in the
+// same way: failed is called when no program took it. Nothing for an empty or invalid address.
 void openUrlWithDesktop(const QUrl& url, std::function<void()> failed = {});
 
 } // namespace vx_platform

@@ -1,12 +1,14 @@
 #include "SupportDialog.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSysInfo>
 #include <QUrl>
 #include <sys/utsname.h>
 
+#include "OpenWithDesktop.h"
 #include "qmrkPaths.h"
 
 SupportDialog::SupportDialog(QWidget* parent) : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
@@ -67,7 +69,28 @@ void SupportDialog::setValues(const StyleLookup& styleValue, const QString& prof
                                esc(arch), esc(system)));
 }
 
-void SupportDialog::linkClicked(const QString& link) { QDesktopServices::openUrl(QUrl(link)); }
+void SupportDialog::linkClicked(const QString& link)
+{
+    // A desktop without a mail program takes the link without a word: then the address is told,
+    // to be copied into the mail program of the user's choice.
+    const QUrl url(link);
+    const QString address = url.path();
+    const QPointer<SupportDialog> self(this);
+    vx_platform::openUrlWithDesktop(url, [self, address] {
+        if (!self) return;
+        auto* box = new QMessageBox(QMessageBox::Information, tr("Mail not started"),
+                                    tr("No mail program answered the link. Please write to %1 with the mail program of "
+                                       "your choice, giving the information shown in the support window.")
+                                        .arg(address),
+                                    QMessageBox::Ok, self);
+        box->setObjectName(QStringLiteral("mailNotStarted"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+        // the address is copied from here
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        box->open();
+    });
+}
 
 QString SupportDialog::getSystemVersion()
 {

@@ -1,6 +1,6 @@
 // The support window: whom to contact, and the facts a support request needs (product, version,
 // build, architecture, profiler version, system version). The address is a mailto link that starts
-// a mail holding the same facts.
+// a mail holding the same facts; where no mail program takes it, a message gives the address.
 #pragma once
 
 #include <QDialog>

@@ -383,6 +383,17 @@ TEST_F(Profiling, DoneShowsAndRecordsTheProfileAndEmptiesTheShots)
     EXPECT_TRUE(host.alerts.isEmpty());
 }
 
+// The quality view opens at the median after every run: a second run after a shot with its own
+// profile (which has the slider mark every patch) as well.
+TEST_F(Profiling, TheSliderStandsAtTheMedianAfterEveryRun)
+{
+    for (double before : {0.5, 1.0, 0.2}) {
+        item.setProperty("qaSliderValue", before);
+        emit manager.signalProfileCreationDone("/x/Cam.icc");
+        EXPECT_DOUBLE_EQ(item.property("qaSliderValue").toDouble(), 0.5) << "slider at " << before << " before the run";
+    }
+}
+
 // A profile written far from its chart's reference, or grey where the job asked for colour, is
 // still written and recorded, but the result says so instead of calling it a success. The limit
 // lies far above the mean of any real shot (1.7 to 3.1) and far below a grid beside the chart (~24).

@@ -1,12 +1,14 @@
 // The whole program on a chart the test writes, driven through its window (EndToEnd.h): a shot of
 // argyll-ref's ColorChecker through a known camera matrix and gamma 2.2 gives an ICC profile that
-// LittleCMS reads back onto the reference; the same chart as a text chart for DNG camera profiles
-// gives a DCP that exiftool validates. The sample run of ./run.sh --sample, started as a user
+// LittleCMS reads back onto the reference, started with the introduction and without it; the same
+// chart as a text chart for DNG camera profiles gives a DCP that exiftool validates; the quality
+// view opens at the median after every run. The sample run of ./run.sh --sample, started as a user
 // starts it, leaves the user's home folder as it was.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -16,13 +18,18 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
-#include "ChartText.h"
+#include <lcms2.h>
+#include <tiffio.h>
+
 #include "CameraChartSupport.h"
+#include "ChartText.h"
 #include "ControllerTestSupport.h"
-#include "ExiftoolSupport.h"
 #include "CppImageWidget.h"
 #include "EndToEnd.h"
+#include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
 #include "QuickItems.h"
 #include "SampleChart.h"
@@ -30,6 +37,7 @@
 #include "vx_Application.h"
 #include "vx_Report.h"
 #include "vx_SampleJob.h"
+#include "vx_Settings.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -46,6 +54,75 @@ struct ProgramPaths
     vx_Application app{argc, argv};
 };
 
+// A copy of the shot with an sRGB profile embedded, as cameras and scanners write them.
+bool embedSrgb(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) return false;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::vector<char> bytes(size);
+    const bool saved = cmsSaveProfileToMem(srgb, bytes.data(), &size);
+    cmsCloseProfile(srgb);
+    TIFF* tif = TIFFOpen(QFile::encodeName(to).constData(), "r+");
+    if (!tif) return false;
+    const bool ok = saved && TIFFSetField(tif, TIFFTAG_ICCPROFILE, size, bytes.data()) && TIFFRewriteDirectory(tif);
+    TIFFClose(tif);
+    return ok;
+}
+
+// What a user does in the window after a run's result.
+struct AfterTheResult
+{
+    QQuickWindow* window;
+
+    // the shown one: several pages have their own of some
+    QQuickItem* shown(const char* name) const { return shownItem(window->contentItem(), QLatin1String(name)); }
+    void click(QQuickItem* item) const
+    {
+        if (!item) {
+            ADD_FAILURE() << "no item to click";
+            return;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // The result's OK, and the quality view's slider (its share, -1 without the view).
+    double sliderOfTheQualityView() const
+    {
+        QQuickItem* dialog = shown("alertInformation");
+        if (!dialog) return -1;
+        click(findItem(dialog, QStringLiteral("button_ok")));
+        QQuickItem* slider = nullptr;
+        if (!QTest::qWaitFor([&] { return (slider = shown("qaSlider")) != nullptr; }, 10000)) return -1;
+        return slider->property("percentage").toDouble();
+    }
+    // BACK from the quality view, then the buttons the road offers up to the next result (the
+    // profile of the first run overwritten); false when no result came.
+    bool profileAgain() const
+    {
+        click(shown("qaBackButton"));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 pressed = -1000;
+        while (clock.elapsed() < 60000) {
+            QTest::qWait(50);
+            if (shown("alertInformation")) return true;
+            if (QQuickItem* dialog = shown("alertProfileExists")) {
+                click(findItem(dialog, QStringLiteral("button_ok")));
+                continue;
+            }
+            QQuickItem* start = shown("startProfilingButton");
+            if (start && !start->property("disabled").toBool() && clock.elapsed() - pressed > 500) {
+                click(start);
+                pressed = clock.elapsed();
+            }
+        }
+        return false;
+    }
+};
+
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -58,10 +135,10 @@ protected:
         QDir().mkpath(mFolder);
     }
 
-    // The template, its job "J" and the chart files in the start folder, written before the
+    // The template, its job (a test's own) and the chart files in the start folder, written before the
     // program starts: the shot "chart.tif" (the chart on its card, turned by 2 degrees) and the
     // text chart "chart-dcp.txt" for DNG camera profiles.
-    void writeJobAndCharts()
+    void writeJobAndCharts(const QString& job = "J")
     {
         // The data folders are named after the program's version, which its application object holds.
         ProgramPaths paths;
@@ -84,7 +161,7 @@ protected:
         QFile::remove(mFolder + "/chart.tif");
         ASSERT_TRUE(QFile::copy(templates + "/Samples/" + kTemplate + " shot.tif", mFolder + "/chart.tif"));
         QDir().mkpath(vx_Application::jobsDirPath());
-        ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, "J", vx_Application::jobsDirPath(),
+        ASSERT_TRUE(vx_installTemplateJob(templates, kTemplate, job, vx_Application::jobsDirPath(),
                                           vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
 
         // The text chart holds camera values as raw data give them: linear.
@@ -98,6 +175,13 @@ protected:
         const std::string text = chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
                                            "CameraMake=Vexa\nCameraModel=E2E Camera\nUniqueCameraModel='Vexa E2E Camera'");
         ASSERT_FALSE(vxWriteFile(mFolder + "/chart-dcp.txt", QByteArray::fromStdString(text)).isEmpty());
+    }
+
+    vx_EndToEnd run(const QStringList& arguments, std::function<void(QQuickWindow*)> afterResult)
+    {
+        vx_EndToEnd r;
+        r.afterResult = std::move(afterResult);
+        return run(arguments, r);
     }
 
     vx_EndToEnd run(const QStringList& arguments, vx_EndToEnd r = {})
@@ -121,31 +205,70 @@ protected:
     QString mFolder;
 };
 
-TEST_F(EndToEnd, ShotGivesAnIccProfileAndTextChartACameraProfile)
+// The switches are acted on whichever page comes first: the introduction, or with "Show
+// Introduction" unticked the job overview. Each time the shot is measured and its profile maps
+// the chart onto its reference in LittleCMS.
+TEST_F(EndToEnd, ShotGivesAnIccProfileWithTheIntroductionOnAndOff)
 {
     writeJobAndCharts();
     if (HasFatalFailure()) return;
 
-    const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", "T"});
-    EXPECT_TRUE(icc.steps.first().startsWith("introduction left by its link")) << icc.steps.join(", ").toStdString();
-    EXPECT_TRUE(icc.profilePath.endsWith("/T.icc")) << icc.profilePath.toStdString();
-    const std::vector<uint8_t> bytes = readBytes(icc.profilePath.toStdString());
-    ASSERT_FALSE(bytes.empty()) << icc.profilePath.toStdString();
-    expectLittleCMSReads(bytes, {"desc", "wtpt"});
-    const G_COLOR& white = mChart.colors[kColorCheckerWhite];
-    const double whiteRgb[3] = {white.device[0] / 255.0, white.device[1] / 255.0, white.device[2] / 255.0};
-    EXPECT_NEAR(littleCmsLab(bytes, whiteRgb).L, 100.0, 0.01);
-    CollectData scaled;
-    whiteScaledChart(mChart, scaled);
-    const double mean = littleCmsMeanDE2000(bytes, scaled);
-    EXPECT_LT(mean, 0.5);
-    EXPECT_NEAR(mean, icc.reportedMean, 0.05);
+    struct Case { bool intro; const char* name; const char* firstStep; };
+    const Case cases[] = {
+        {true, "T", "introduction left by its link"},
+        {false, "T without intro", "job overview shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ProgramPaths paths;
+            vx_Settings::instance()->setShowIntro(c.intro);
+        }
+        const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", c.name});
+        ASSERT_FALSE(icc.steps.isEmpty());
+        EXPECT_TRUE(icc.steps.first().startsWith(c.firstStep)) << icc.steps.join(", ").toStdString();
+        EXPECT_TRUE(icc.profilePath.endsWith(QString("/%1.icc").arg(c.name))) << icc.profilePath.toStdString();
+        const std::vector<uint8_t> bytes = readBytes(icc.profilePath.toStdString());
+        ASSERT_FALSE(bytes.empty()) << icc.profilePath.toStdString();
+        expectLittleCMSReads(bytes, {"desc", "wtpt"});
+        const G_COLOR& white = mChart.colors[kColorCheckerWhite];
+        const double whiteRgb[3] = {white.device[0] / 255.0, white.device[1] / 255.0, white.device[2] / 255.0};
+        EXPECT_NEAR(littleCmsLab(bytes, whiteRgb).L, 100.0, 0.01);
+        CollectData scaled;
+        whiteScaledChart(mChart, scaled);
+        const double mean = littleCmsMeanDE2000(bytes, scaled);
+        EXPECT_LT(mean, 0.5);
+        EXPECT_NEAR(mean, icc.reportedMean, 0.05);
+    }
+}
 
+TEST_F(EndToEnd, TextChartGivesACameraProfile)
+{
     if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
-    const vx_EndToEnd dcp = run({"-jobName", "J", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
+    writeJobAndCharts("J DCP");
+    if (HasFatalFailure()) return;
+    const vx_EndToEnd dcp = run({"-jobName", "J DCP", "-chartImage", "chart-dcp.txt", "-outputName", "T2"});
     EXPECT_TRUE(dcp.profilePath.endsWith("/T2.dcp")) << dcp.profilePath.toStdString();
     ASSERT_TRUE(QFile::exists(dcp.profilePath)) << dcp.profilePath.toStdString();
     expectExiftoolValidates(dcp.profilePath.toStdString());
+}
+
+// A shot with its own profile has the slider mark every patch while the grid is placed; the
+// quality view opens at the median all the same, after the first run and after a second one
+// made from its BACK.
+TEST_F(EndToEnd, TheQualityViewOpensAtTheMedianAfterEveryRun)
+{
+    writeJobAndCharts("J sRGB");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(embedSrgb(mFolder + "/chart.tif", mFolder + "/chart-srgb.tif"));
+    double first = -1, second = -1;
+    run({"-jobName", "J sRGB", "-chartImage", "chart-srgb.tif", "-outputName", "T3"}, [&](QQuickWindow* window) {
+        const AfterTheResult user{window};
+        first = user.sliderOfTheQualityView();
+        if (user.profileAgain()) second = user.sliderOfTheQualityView();
+    });
+    EXPECT_DOUBLE_EQ(first, 0.5);
+    EXPECT_DOUBLE_EQ(second, 0.5);
 }
 
 // The text of a DCP's private block that follows its name ("wofl": the job) up to its zero byte.
@@ -165,16 +288,14 @@ QByteArray dcpPrivateText(const QByteArray& dcp, const char* name)
 // whose values it shows. VX_REPORT_PDF names a file that keeps the report.
 TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
 {
-    writeJobAndCharts();
+    writeJobAndCharts("J2");
     if (HasFatalFailure()) return;
     {
         ProgramPaths paths;
         const QString jobs = vx_Application::jobsDirPath();
-        QByteArray job = vxReadFile(jobs + "/J.xml");
+        QByteArray job = vxReadFile(jobs + "/J2.xml");
         ASSERT_TRUE(job.contains("<targetdescription>\n")) << job.left(2000).toStdString();
         job.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
-        job.replace("<Job_HumanReadable>J</Job_HumanReadable>", "<Job_HumanReadable>J2</Job_HumanReadable>");
-        job.replace("<Job_ID>J</Job_ID>", "<Job_ID>J2</Job_ID>");
         ASSERT_FALSE(vxWriteFile(jobs + "/J2.xml", job).isEmpty());
     }
     vx_EndToEnd two;

@@ -303,6 +303,31 @@ TEST_F(ChartFixture, QualityStageBars)
     EXPECT_EQ(quit.count(), 1);
 }
 
+// The list of COMPARE PROFILE closes on Escape and on a press outside it; that press does not
+// also write the report.
+TEST_F(ChartFixture, EscapeAndAPressOutsideCloseTheCompareList)
+{
+    w.allProfiles.insert("list", QString("Old One|Older One"));
+    w.eval("Script.goProfiling(true)");
+    w.window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window)); // Escape is the window's key
+    QQuickItem* combo = w.item("compareProfileCombo");
+    QQuickItem* popup = findItem(combo, "popup");
+    w.click(findItem(combo, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+
+    w.click(findItem(combo, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    chart()->setAction(QString());
+    click("reportButton");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(action(), "");
+    click("reportButton");
+    EXPECT_EQ(action(), "writeReport");
+}
+
 TEST_F(ChartFixture, HiddenColourClassBoxesFollowTheChartItemBothWays)
 {
     w.eval("Script.goProfiling(true)");
@@ -343,6 +368,34 @@ TEST_F(ChartFixture, BackInTheQualityStageResetsOnlyTheImage)
     click("qaStartButton");
     EXPECT_EQ(w.controller.callsOf("resetRuntime"), QStringList{"resetRuntime(0,1)"});
     EXPECT_EQ(w.visiblePages(), QStringList{"frontPage"});
+}
+
+// The road the manual describes from the quality view: BACK to the run's settings, whose NEXT
+// shows the grid with START PROFILING; BACK from the settings to the grid page, whose NEXT leads
+// to the settings again.
+TEST_F(ChartFixture, BackFromTheQualityViewLeadsToTheRunSettings)
+{
+    w.controller.expertModeLocked = false;
+    openGrid(1);
+    for (bool onToTheGrid : {true, false}) {
+        SCOPED_TRACE(onToTheGrid ? "NEXT from the settings" : "BACK from the settings");
+        w.eval("Script.goProfiling(true)");
+        click("qaBackButton");
+        ASSERT_TRUE(shown("profilingExpertView"));
+        EXPECT_EQ(w.title(), "  Save Profile");
+        EXPECT_EQ(startLabel(), "NEXT");
+        w.controller.calls.clear();
+        click(onToTheGrid ? "startProfilingButton" : "gridBackButton");
+        EXPECT_FALSE(shown("profilingExpertView"));
+        EXPECT_TRUE(shown("chartArea"));
+        EXPECT_EQ(startLabel(), onToTheGrid ? "START PROFILING" : "NEXT");
+        if (onToTheGrid) continue;
+        EXPECT_EQ(w.title(), "  Place the Grid");
+        EXPECT_EQ(w.controller.callsOf("setProfilingStage"), QStringList{"setProfilingStage(Adjust the Mask)"});
+        click("startProfilingButton");
+        EXPECT_TRUE(shown("profilingExpertView"));
+        EXPECT_EQ(startLabel(), "START PROFILING");
+    }
 }
 
 TEST_F(ChartFixture, TheBadgeOfTheCurrentTargetListsItsShots)

@@ -295,6 +295,57 @@ TEST_F(ExpertFixture, IlluminantSubList)
     EXPECT_TRUE(popup->isVisible());
 }
 
+// An open list, with its sub-list too, closes on Escape and on a press outside it, as in any
+// desktop program; that press reaches nothing else (the other list stays closed). A press on an
+// entry still chooses it.
+TEST_F(ExpertFixture, EscapeAndAPressOutsideCloseAnOpenList)
+{
+    publish();
+    show(false);
+    w.window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window)); // Escape is the window's key
+    QQuickItem* illuminant = combo("ICCIlluminant");
+    QQuickItem* other = combo("profileTypeCamera");
+    ASSERT_NE(illuminant, nullptr);
+    ASSERT_NE(other, nullptr);
+    QQuickItem* popup = findItem(illuminant, "popup");
+    QQuickItem* sub = findItem(illuminant, "subPopup");
+    w.controller.calls.clear();
+
+    w.click(findItem(illuminant, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+
+    w.click(findItem(illuminant, "comboBox"));
+    w.click(entry(illuminant, "popup", "Standard Illuminants"));
+    ASSERT_TRUE(sub->isVisible());
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+
+    // a press on another tab: the list closes, the tab stays
+    const QStringList tabs = visibleTabs();
+    ASSERT_GE(tabs.size(), 2);
+    const QString before = tabState();
+    QQuickItem* tab = findItem(page, "tab" + (tabs[0] == before ? tabs[1] : tabs[0]));
+    w.click(findItem(illuminant, "comboBox"));
+    ASSERT_TRUE(popup->isVisible());
+    const QRectF list = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+    ASSERT_FALSE(list.contains(tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2))));
+    w.click(tab);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(tabState(), before) << "the press outside only closed the list";
+    EXPECT_TRUE(w.controller.callsOf("expertParamChanged").isEmpty()) << w.controller.calls.join(" ").toStdString();
+
+    // a closed list leaves the presses alone: the other list opens, and its entry is chosen
+    w.click(findItem(other, "comboBox"));
+    ASSERT_TRUE(findItem(other, "popup")->isVisible());
+    w.click(entry(other, "popup", "Repro+"));
+    EXPECT_FALSE(findItem(other, "popup")->isVisible());
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged").size(), 1) << w.controller.calls.join(" ").toStdString();
+}
+
 // Clicks a section of a dialog's button bar.
 void typeText(QmlWindow& w, const QString& text)
 {

@@ -291,8 +291,8 @@ TEST(ImageLoad, FailedLoadsSayWhy)
 
 // Qt's JPEG and BMP readers fill a file cut short with grey and report success: such a file
 // fails as truncated, while the whole file (and a JPEG with bytes after its end marker) loads.
-// Images of a kind no raw file is, under a name that sends them to the raw decoder, are told as
-// a format not read.
+// Images of a format not read are told as such by their content, under their own name, a raw
+// file's or an image's that Qt's reader would take them under; so is a PNG under a raw file's name.
 TEST(ImageLoad, CutJpegAndBmpAndFormatsNotReadSayWhy)
 {
     QImage picture(41, 30, QImage::Format_RGB32);
@@ -314,6 +314,8 @@ TEST(ImageLoad, CutJpegAndBmpAndFormatsNotReadSayWhy)
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;", 43);
 
+    const QByteArray webp = QByteArray("RIFF\x30\0\0\0WEBPVP8 ", 16) + QByteArray(40, '\0');
+
     struct Case { const char* name; QByteArray bytes; const char* reason; };  // reason null: loads
     const Case cases[] = {
         {"whole.jpg", jpeg, nullptr},
@@ -327,7 +329,11 @@ TEST(ImageLoad, CutJpegAndBmpAndFormatsNotReadSayWhy)
         {"shot.gif", gif, ImageLoadError::kFormatNotRead},
         {"shot.GIF", gif, ImageLoadError::kFormatNotRead},
         {"png.nef", bytesOf(saveImage(picture, "named.png", "PNG")), ImageLoadError::kFormatNotRead},
-        {"shot.webp", QByteArray("RIFF\x30\0\0\0WEBPVP8 ", 16) + QByteArray(40, '\0'), ImageLoadError::kFormatNotRead},
+        {"shot.webp", webp, ImageLoadError::kFormatNotRead},
+        {"gif.jpg", gif, ImageLoadError::kFormatNotRead},
+        {"gif.png", gif, ImageLoadError::kFormatNotRead},
+        {"gif.tif", gif, ImageLoadError::kFormatNotRead},
+        {"webp.jpg", webp, ImageLoadError::kFormatNotRead},
     };
     for (const Case& c : cases) {
         Image image;

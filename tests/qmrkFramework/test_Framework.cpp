@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplashScreen>
@@ -24,6 +25,7 @@
 #include "qmrkUpdateServices.h"
 #include "vx_PreferencesDialog.h"
 #include "vx_Settings.h"
+#include "vx_recording_opener.h"
 
 // Records the URLs the program asks the desktop to open.
 class FwUrlRecorder : public QObject
@@ -279,15 +281,20 @@ void support()
 {
     usePrefix({{"product", "P"}, {"vendor", "A&B #1 <x>"}, {"version", "5.3.1"}, {"build", "42"},
                {"suppemail", "help@example.org"}, {"suppphone", "+49 30 1234"}, {"libversion", "2.1"}});
-    FwUrlRecorder mail("mailto");
+    // the desktop's opener gets the mail link, and takes it: nothing more is said
+    RecordingOpener& opener = RecordingOpener::instance();
+    opener.clear();
+    QStringList opened;
     QString plain;
-    bool stillOpen = false;
+    bool stillOpen = false, told = true;
     fwWhileModal([&](QWidget* w) {
         auto* label = w->findChild<QLabel*>("label");
         QTextDocument doc;
         doc.setHtml(label->text());
         plain = doc.toPlainText();
         emit label->linkActivated(firstLink(label->text()));
+        opened = opener.waitFor(1);
+        told = QTest::qWaitFor([w] { return w->findChild<QMessageBox*>() != nullptr; }, 500);
         stillOpen = w->isVisible();
     });
     fc_supportPanel("");
@@ -298,7 +305,8 @@ void support()
     EXPECT_TRUE(plain.contains("or by Phone: +49 30 1234")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("Profiler version: 2.1")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("OS Version: " + SupportDialog::getSystemVersion())) << plain.toStdString();
-    ASSERT_EQ(mail.urls.size(), 1u);
+    EXPECT_FALSE(told);
+    ASSERT_EQ(opened.size(), 1);
 
     // The mail as a mail program reads it, parsed by Python's standard library.
     QProcess py;
@@ -307,7 +315,7 @@ void support()
               "import json, sys, urllib.parse as u\n"
               "s = u.urlsplit(sys.argv[1]); q = u.parse_qs(s.query, keep_blank_values=True)\n"
               "print(json.dumps({'scheme': s.scheme, 'to': u.unquote(s.path), 'subject': q['subject'], 'body': q['body']}))",
-              QString::fromLatin1(mail.urls[0].toEncoded())});
+              opened[0]});
     ASSERT_TRUE(py.waitForFinished(10000));
     const QJsonObject m = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
     EXPECT_EQ(m["scheme"].toString(), "mailto");
@@ -317,6 +325,35 @@ void support()
     EXPECT_EQ(m["body"].toVariant().toStringList(),
               QStringList{"\n\nProduct: A&B #1 <x> P\nVersion: 5.3.1, build 42 " + arch +
                           "\nProfiler version: 2.1\nOS Version: " + SupportDialog::getSystemVersion()});
+}
+
+// Without a mail program the link is not taken (xdg-open ends with its status for "no program"):
+// a message in the support window says so and gives the address to copy.
+void supportWithoutMailProgram()
+{
+    usePrefix({{"product", "P"}, {"vendor", "V"}, {"version", "5.3.1"}, {"build", "42"},
+               {"suppemail", "help@example.org"}});
+    const QString bin = QString::fromStdString(vxTestSandbox()) + "/no mail program";
+    QDir().mkpath(bin);
+    ASSERT_FALSE(vxWriteFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n").isEmpty());
+    QFile(bin + "/xdg-open").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ":/bin:/usr/bin");
+    QString title, text;
+    Qt::TextInteractionFlags flags;
+    fwWhileModal([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>("label");
+        emit label->linkActivated(firstLink(label->text()));
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w->findChild<QMessageBox*>("mailNotStarted")) && box->isVisible(); }));
+        title = box->windowTitle();
+        text = box->text();
+        flags = box->textInteractionFlags();
+        box->close();
+    });
+    fc_supportPanel("2.0.0");
+    EXPECT_EQ(title, "Mail not started");
+    EXPECT_TRUE(text.contains("write to help@example.org with the mail program of your choice")) << text.toStdString();
+    EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
 }
 
 // The shipped style configuration has no phone number: no phone line then. The window's own
@@ -350,7 +387,7 @@ const std::map<std::string, void (*)()> cScenarios = {
     {"entries", entries},  {"locale", languageFromLocale}, {"translators", translators},
     {"qt-translator", qtTranslator},
     {"splash", splash},    {"help", help},                 {"support", support},
-    {"support-no-phone", supportWithoutPhone},
+    {"support-no-phone", supportWithoutPhone}, {"support-no-mail-program", supportWithoutMailProgram},
 };
 
 TEST(FrameworkChild, DISABLED_Run)
@@ -395,6 +432,7 @@ TEST(Framework, Splash) { expectScenario("splash"); }
 TEST(Framework, ManualOpensFirstPlaceThenSecondThenNothing) { expectScenario("help"); }
 TEST(Framework, SupportMailAndText) { expectScenario("support"); }
 TEST(Framework, SupportWithoutPhoneAndItsCloseButton) { expectScenario("support-no-phone"); }
+TEST(Framework, SupportMailWithoutAMailProgramGivesTheAddress) { expectScenario("support-no-mail-program"); }
 
 } // namespace
 

@@ -217,6 +217,32 @@ Item {
         maximumHeight: combo.maximumHeight
     }
 
+    // As in any desktop program, Escape and a press outside close an open list; the press does
+    // nothing else then. The catcher lies over the whole window while the list is open and lets
+    // presses on the list and its sub-list through.
+    Shortcut {
+        sequence: "Esc"
+        enabled: popup.visible
+        onActivated: popup.close()
+    }
+    MouseArea {
+        objectName: "outsideOfList"
+        parent: popup.visible && combo.Window.contentItem ? combo.Window.contentItem : combo
+        visible: popup.visible
+        anchors.fill: parent
+        z: 1000
+        onPressed: {
+            var lists = [popup, subPopup]
+            for (var i = 0; i < lists.length; ++i) {
+                if (lists[i].visible && lists[i].contains(mapToItem(lists[i], mouse.x, mouse.y))) {
+                    mouse.accepted = false
+                    return
+                }
+            }
+            popup.close()
+        }
+    }
+
     ToolTip {
         id: infoTooltip
         objectName: "infoTooltip"

@@ -235,8 +235,9 @@ ApplicationWindow {
             intro.visible = true
             mainBar.reset()
         } else {
-            frontPage.visible = true
-            mainBar.setNormal()
+            // shown as after the introduction, so that its first job becomes current and the
+            // command line is acted on
+            Script.goFrontPage(false)
         }
     }
 }

@@ -150,5 +150,13 @@
         <source>&lt;br&gt;or by Phone: %1</source>
         <translation>&lt;br&gt;oder per Telefon: %1</translation>
     </message>
+    <message>
+        <source>Mail not started</source>
+        <translation>Mail nicht gestartet</translation>
+    </message>
+    <message>
+        <source>No mail program answered the link. Please write to %1 with the mail program of your choice, giving the information shown in the support window.</source>
+        <translation>Kein E-Mail-Programm hat den Link angenommen. Bitte schreiben Sie an %1 mit einem E-Mail-Programm Ihrer Wahl und geben Sie die Angaben aus dem Support-Fenster an.</translation>
+    </message>
 </context>
 </TS>

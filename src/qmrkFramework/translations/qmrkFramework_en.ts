@@ -150,5 +150,13 @@
         <source>&lt;br&gt;or by Phone: %1</source>
         <translation>&lt;br&gt;or by Phone: %1</translation>
     </message>
+    <message>
+        <source>Mail not started</source>
+        <translation>Mail not started</translation>
+    </message>
+    <message>
+        <source>No mail program answered the link. Please write to %1 with the mail program of your choice, giving the information shown in the support window.</source>
+        <translation>No mail program answered the link. Please write to %1 with the mail program of your choice, giving the information shown in the support window.</translation>
+    </message>
 </context>
 </TS>
