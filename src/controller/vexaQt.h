@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QQmlPropertyMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -441,6 +442,8 @@ private:
     QString m_overwriteConsent;
     // The stamps (vx_contentStamp) of the set files as this window last read or wrote them, by path.
     QHash<QString, QByteArray> m_setStamps;
+    // The names in the sets folder left out of the list as no regular file, each said once.
+    QSet<QString> m_setFilesLeftOut;
     QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;
