@@ -385,8 +385,25 @@ TEST_F(TwoWindowsTest, OwnSavesAskNothing)
         EXPECT_EQ(xpath(jobFile("A"), "/Job/JobInfo/InfoCompany"), company);
         EXPECT_FALSE(c.isJobChangedOnDisk("A")) << company;
     }
-    // Another name is a new job: a file of that name is the question of an existing name.
+}
+
+// A job file another window made after this one read its list is no change of this window's job:
+// the question of a change elsewhere is not asked for its name, nor for the job in use, and this
+// window's own saves leave that file as it is. (Whether a save may take its name is the question
+// of an existing name, tested with the saves under a new name.)
+TEST_F(TwoWindowsTest, AFileMadeElsewhereIsNoChangeOfThisWindowsJob)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
     writeJob("B");
+    const QByteArray theirs = read(jobFile("B"));
+    EXPECT_FALSE(c.isJobChangedOnDisk("B"));
+    EXPECT_FALSE(c.isJobChangedOnDisk("A"));
+    current()->mInfo.mCompany = "Mine";
+    ASSERT_TRUE(save("A"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(read(jobFile("B")), theirs);
     EXPECT_FALSE(c.isJobChangedOnDisk("B"));
 }
 
