@@ -29,15 +29,30 @@ QString vexaQt::parseJobs(bool onlyEnabled)
     return xml + QStringLiteral("</jobs>\n");
 }
 
-void vexaQt::publishJobLists()
+void vexaQt::publishJobLists() { publishJobLists(QSet<const vx_JobIF*>{nullptr}); }
+
+void vexaQt::publishJobLists(const QSet<const vx_JobIF*>& changed)
 {
+    // A null among the changed jobs stands for all of them.
+    const bool everyRow = changed.contains(nullptr);
+    QHash<QString, int> published;
+    const QVector<vx_JobPageRow>& before = m_allJobsModel.rows();
+    if (!everyRow) {
+        published.reserve(before.size());
+        for (int i = 0; i < before.size(); ++i) published.insert(before.at(i).jobName, i);
+    }
     QVector<vx_JobPageRow> all, enabled;
     const int n = m_jobList ? m_jobList->size() : 0;
     all.reserve(n);
     for (int i = 0; i < n; ++i) {
         auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
         if (!job) continue;
-        all.append(job->pageRow());
+        const auto kept = everyRow || changed.contains(job) ? published.cend()
+                                                            : published.constFind(job->humanReadableJobName());
+        if (kept != published.cend() && before.at(*kept).enabled == job->mEnabled)
+            all.append(before.at(*kept));
+        else
+            all.append(job->pageRow());
         if (job->mEnabled) enabled.append(all.constLast());
     }
     // the maps hand the pages the models themselves; the rows change, the models stay

@@ -67,7 +67,7 @@ TEST_F(JobSaveTest, ANewJobFromTheWorkingJob)
     ASSERT_TRUE(save("Studio"));
     EXPECT_TRUE(wellFormed(jobFile("Studio")));
     EXPECT_EQ(xpath(jobFile("Studio"), "/Job/Job_ID"), "Studio");
-    EXPECT_NE(c.jobList(), before);
+    EXPECT_EQ(c.jobList(), before) << "the list is kept: only the new file is read into it";
     EXPECT_EQ(jobNames(), QStringList({"Studio"}));
     ASSERT_TRUE(current());
     EXPECT_EQ(current()->humanReadableJobName(), "Studio");
@@ -303,9 +303,10 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
     EXPECT_FALSE(QFileInfo::exists(jobFile("Y")));
 
     // A copy onto a name the stored disabled list holds is disabled.
-    ASSERT_TRUE(QFile::remove(jobFile("B")));
     c.deleteJob("A Copy");
+    c.deleteJob("B");
     EXPECT_FALSE(QFileInfo::exists(jobFile("A Copy")));
+    EXPECT_FALSE(QFileInfo::exists(jobFile("B")));
     EXPECT_EQ(jobNames(), QStringList({"A"}));
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
     ASSERT_TRUE(c.duplicateJob("A", "B"));
