@@ -2,11 +2,12 @@
 // A change of the job list while the window shows it, on a home folder with one job and with many,
 // as a studio keeps them: each step is the controller's own slot, as the pages call it, and lasts
 // until the window has drawn its next frame (what the user waits for). Counters, in milliseconds
-// per step (the mean of a few rounds):
+// per step (the mean of 3 rounds, or of as many as BENCH_ROUNDS says, e.g. for a profiler):
 //   save_ms       saving the job in use under its own name
 //   save_new_ms   saving it under a new name (a new job)
 //   duplicate_ms  duplicating a job
 //   delete_ms     deleting a job
+// and, as <step>_call_ms, the time of the controller's slot alone (without the window's frame).
 // Target: each grows with the change, not with the number of jobs.
 //
 // Run it on a display (xvfb-run -a). HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point at a
@@ -70,14 +71,16 @@ QQuickWindow* mainWindow()
     return nullptr;
 }
 
-// Milliseconds from the start of step until the window has drawn a frame after it.
-double timed(QQuickWindow* window, const std::function<void()>& step)
+// Milliseconds from the start of step until the window has drawn a frame after it; those of the
+// step itself are added to *call.
+double timed(QQuickWindow* window, const std::function<void()>& step, double* call)
 {
     QEventLoop loop;
     bool framed = false;
     QElapsedTimer clock;
     clock.start();
     step();
+    *call += double(clock.nsecsElapsed()) / 1e6;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
         framed = true;
         loop.quit();
@@ -108,7 +111,8 @@ void BM_JobListChanges(benchmark::State& state)
     // the overview comes first, not the introduction
     vx_Settings::instance()->setShowIntro(false);
 
-    const int rounds = 3;
+    const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS");
+    const int rounds = asked > 0 ? asked : 3;
     std::map<std::string, double> sums;
     std::string error;
     for (auto _ : state) {
@@ -133,16 +137,18 @@ void BM_JobListChanges(benchmark::State& state)
                     sums["save_ms"] += timed(window, [&] {
                         c.m_currentJob.insert(QStringLiteral("name"), first);
                         if (!c.saveCurrentJob(false)) error = "the save failed";
-                    });
+                    }, &sums["save_call_ms"]);
                     sums["save_new_ms"] += timed(window, [&] {
                         c.m_currentJob.insert(QStringLiteral("name"), made);
                         if (!c.saveCurrentJob(false)) error = "the save under a new name failed";
-                    });
+                    }, &sums["save_new_call_ms"]);
                     sums["duplicate_ms"] += timed(window, [&] {
                         if (!c.duplicateJob(first, copy)) error = "the duplicate failed";
-                    });
-                    sums["delete_ms"] += timed(window, [&] { c.deleteJob(copy); }) / 2;
-                    sums["delete_ms"] += timed(window, [&] { c.deleteJob(made); }) / 2;
+                    }, &sums["duplicate_call_ms"]);
+                    double deleteCall = 0;
+                    sums["delete_ms"] += timed(window, [&] { c.deleteJob(copy); }, &deleteCall) / 2;
+                    sums["delete_ms"] += timed(window, [&] { c.deleteJob(made); }, &deleteCall) / 2;
+                    sums["delete_call_ms"] += deleteCall / 2;
                 }
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             });
