@@ -44,6 +44,7 @@ void vexaQt::publishJobLists(const QSet<const vx_JobIF*>& changed)
     QVector<vx_JobPageRow> all, enabled;
     const int n = m_jobList ? m_jobList->size() : 0;
     all.reserve(n);
+    enabled.reserve(n);
     for (int i = 0; i < n; ++i) {
         auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
         if (!job) continue;
@@ -112,24 +113,29 @@ QStringList vexaQt::buildDefaultSortList()
 
 bool vexaQt::checkSortedListIntegrity(QStringList& list)
 {
-    // sets, not searches of the lists: a studio keeps thousands of jobs
+    // One look-up per name, not searches of the lists: a studio keeps thousands of jobs. Each
+    // job's name counts as taken once the list has placed it.
     const QStringList jobNames = buildDefaultSortList();
-    const QSet<QString> known(jobNames.cbegin(), jobNames.cend());
-    QSet<QString> taken;
+    QHash<QString, bool> taken;
+    taken.reserve(jobNames.size());
+    for (const QString& name : jobNames) taken.insert(name, false);
     QStringList result;
+    result.reserve(jobNames.size());
     bool changed = false;
     for (const QString& name : qAsConst(list)) {
-        if (known.contains(name) && !taken.contains(name)) {
+        const auto known = taken.find(name);
+        if (known != taken.end() && !*known) {
             result << name;
-            taken.insert(name);
+            *known = true;
         } else {
             changed = true;
         }
     }
     for (const QString& name : jobNames) {
-        if (!taken.contains(name)) {
+        bool& placed = taken[name];
+        if (!placed) {
             result << name;
-            taken.insert(name);
+            placed = true;
             changed = true;
         }
     }
