@@ -109,10 +109,11 @@ std::vector<std::unique_ptr<vx_JobIF>> vexaQt::updateJobList(const QString& name
     const QStringList disabledNames = disabled.split(QLatin1Char('|'));
     QSet<const vx_JobIF*> changed;
     // The job read from path in place of the one at index (-1: none, added at the end), enabled
-    // as the stored list says.
+    // as the stored list says; none when the file is gone, as a list read anew would have none.
     auto readAnew = [&](int index, const QString& path) {
         if (index >= 0) gone.emplace_back(m_jobList->takeJob(index));
-        auto* job = qobject_cast<vx_Job*>(m_jobList->insertJobFromFile(index, path));
+        auto* job = !QFileInfo::exists(path) ? nullptr
+                                             : qobject_cast<vx_Job*>(m_jobList->insertJobFromFile(index, path));
         if (job) job->mEnabled = !disabledNames.contains(job->humanReadableJobName());
         changed.insert(job);
         return job;

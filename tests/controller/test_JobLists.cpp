@@ -200,7 +200,11 @@ TEST_F(JobListsTest, AChangeOfOneJobTouchesOneJobAndOneRow)
     EXPECT_EQ(rowsOf(inserted, 1), std::make_pair(4, 4));
     EXPECT_EQ(c.currentJobObject(), job("E"));
 
-    c.deleteJob("B");
+    {
+        vx_LogCapture warnings(QStringLiteral("vx.*.debug=false"));
+        c.deleteJob("B");
+        EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+    }
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "C", "D", "E"}));
     EXPECT_EQ(jobNames(), QStringList({"A", "C", "D", "E"}));
     ASSERT_EQ(removed.size(), 1);
