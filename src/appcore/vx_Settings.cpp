@@ -120,6 +120,9 @@ bool vx_Settings::showIntro() { return getBool("showIntro", true); }
 void vx_Settings::setShowIntro(bool v) { set("showIntro", v); }
 bool vx_Settings::containsShowIntro() { return has("showIntro"); }
 
+bool vx_Settings::sampleJobPending() { return getBool("sampleJobPending", false); }
+void vx_Settings::setSampleJobPending(bool v) { set("sampleJobPending", v); }
+
 double vx_Settings::colorDeltaEThresholdLower()
 {
     return getDouble("colorDeltaEThresholdLower", cDefaultColorDeltaEThresholdLower);

@@ -50,6 +50,11 @@ public:
     void setShowIntro(bool v);
     bool containsShowIntro();
 
+    // Whether the sample job of a first start is still to be installed: its first start could not
+    // write it (a full disk), and each start tries again until one can.
+    bool sampleJobPending();
+    void setSampleJobPending(bool v);
+
     double colorDeltaEThresholdLower();
     void setColorDeltaEThresholdLower(double v);
     double colorDeltaEThresholdUpper();

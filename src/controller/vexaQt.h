@@ -12,11 +12,14 @@
 #include <QPair>
 #include <QPointer>
 #include <QQmlPropertyMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "vx_JobListModel.h"
 
@@ -77,6 +80,10 @@ public:
     // The rows of the pages' job lists made anew from the job list (the "model" keys of
     // "allJobs" and "allEnabledJobs").
     void publishJobLists();
+    // The same after a change of the jobs given (added, read anew or taken away): their rows are
+    // made anew, the others' taken as last published, so that the change of one job costs one
+    // row whatever the number of jobs.
+    void publishJobLists(const QSet<const vx_JobIF*>& changed);
     // Stores the names of the disabled jobs: from the job files' initially-disabled marks
     // (takeFileFlags), else from the jobs' enabled flags.
     void saveDisabledJobsList(bool takeFileFlags);
@@ -383,11 +390,15 @@ public slots:
     void deleteSet(QString name);
 
 private:
-    // Puts a job list made anew from the jobs folder, with the stored disabled and sorted lists,
-    // in place of the present one, which it returns, detached (no current job, the chart item
-    // unbound), for the caller to delete once its jobs are no longer needed.
-    vx_JobListIF* replaceJobList(bool refreshUI);
+    // The list after the file of the job name was written or removed: that job read anew from its
+    // file (added at the end of the list when it had none of that name, left out when the file is
+    // gone), with the stored disabled and sorted lists. The job in use is let go (no current job,
+    // the chart item unbound) and read anew from its file as well, so that edits not saved are
+    // dropped as ever. Only these files are read, whatever the number of jobs. The jobs taken out
+    // are handed back, for the caller to delete once their state is no longer needed.
+    std::vector<std::unique_ptr<vx_JobIF>> updateJobList(const QString& name, bool refreshUI);
     vx_JobListIF* detachJobList();
+    void detachCurrentJob();
     // Whether name may become a file name of the jobs or sets folder (and a "|"-joined list
     // entry); when not, raises a critical alert with title naming it (none for an empty title).
     bool checkFileName(const QString& name, const QString& title);
@@ -459,6 +470,8 @@ private:
     QString m_overwriteConsent;
     // The stamps (vx_contentStamp) of the set files as this window last read or wrote them, by path.
     QHash<QString, QByteArray> m_setStamps;
+    // The names in the sets folder left out of the list as no regular file, each said once.
+    QSet<QString> m_setFilesLeftOut;
     QList<QPair<QString, QString>> m_compareProfiles;
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;

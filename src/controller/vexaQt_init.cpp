@@ -5,6 +5,7 @@
 #include "vx_ControllerLog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include "Config.h"
@@ -93,11 +94,29 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
     qCDebug(vxController) << "DATA FOLDER=" << jobs << "\n";
 
     // A first start (no disabled list stored, no job file) gets the sample job, before the list
-    // is read, so that it is one of the jobs.
+    // is read, so that it is one of the jobs. A first start that could not write it (a full
+    // disk) says why, and each later start tries again until one can; a job of the user's under
+    // the sample's name ends the tries without a word.
     vx_Settings* settings = vx_Settings::instance();
-    if (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs)) {
-        vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), vx_Application::templatesDirPath());
-        vx_installSampleJob(vx_Application::templatesDirPath(), jobs, vx_Application::filmCurvesDirPath(), work);
+    const bool pending = settings->sampleJobPending();
+    if (pending && QFileInfo::exists(jobs + QLatin1Char('/') + QLatin1String(cSampleJobName) + QStringLiteral(".xml"))) {
+        settings->setSampleJobPending(false);
+    } else if (pending || (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs))) {
+        QString why;
+        // Without the jobs folder the start has said why already.
+        const bool installed = QFileInfo(jobs).isDir()
+                               && vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(),
+                                                             vx_Application::templatesDirPath(), &why)
+                               && vx_installSampleJob(vx_Application::templatesDirPath(), jobs,
+                                                      vx_Application::filmCurvesDirPath(), work, &why);
+        settings->setSampleJobPending(!installed);
+        if (!installed && !why.isEmpty()) {
+            qCWarning(vxController, "the sample job cannot be installed: %s", qPrintable(why));
+            alertCritical(tr("Sample Job Not Installed"),
+                          tr("The sample job cannot be installed: %1. It will be installed at the next start that "
+                             "can.")
+                              .arg(why));
+        }
     }
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);

@@ -29,15 +29,31 @@ QString vexaQt::parseJobs(bool onlyEnabled)
     return xml + QStringLiteral("</jobs>\n");
 }
 
-void vexaQt::publishJobLists()
+void vexaQt::publishJobLists() { publishJobLists(QSet<const vx_JobIF*>{nullptr}); }
+
+void vexaQt::publishJobLists(const QSet<const vx_JobIF*>& changed)
 {
+    // A null among the changed jobs stands for all of them.
+    const bool everyRow = changed.contains(nullptr);
+    QHash<QString, int> published;
+    const QVector<vx_JobPageRow>& before = m_allJobsModel.rows();
+    if (!everyRow) {
+        published.reserve(before.size());
+        for (int i = 0; i < before.size(); ++i) published.insert(before.at(i).jobName, i);
+    }
     QVector<vx_JobPageRow> all, enabled;
     const int n = m_jobList ? m_jobList->size() : 0;
     all.reserve(n);
+    enabled.reserve(n);
     for (int i = 0; i < n; ++i) {
         auto* job = qobject_cast<vx_Job*>(m_jobList->getJob(i));
         if (!job) continue;
-        all.append(job->pageRow());
+        const auto kept = everyRow || changed.contains(job) ? published.cend()
+                                                            : published.constFind(job->humanReadableJobName());
+        if (kept != published.cend() && before.at(*kept).enabled == job->mEnabled)
+            all.append(before.at(*kept));
+        else
+            all.append(job->pageRow());
         if (job->mEnabled) enabled.append(all.constLast());
     }
     // the maps hand the pages the models themselves; the rows change, the models stay
@@ -97,24 +113,29 @@ QStringList vexaQt::buildDefaultSortList()
 
 bool vexaQt::checkSortedListIntegrity(QStringList& list)
 {
-    // sets, not searches of the lists: a studio keeps thousands of jobs
+    // One look-up per name, not searches of the lists: a studio keeps thousands of jobs. Each
+    // job's name counts as taken once the list has placed it.
     const QStringList jobNames = buildDefaultSortList();
-    const QSet<QString> known(jobNames.cbegin(), jobNames.cend());
-    QSet<QString> taken;
+    QHash<QString, bool> taken;
+    taken.reserve(jobNames.size());
+    for (const QString& name : jobNames) taken.insert(name, false);
     QStringList result;
+    result.reserve(jobNames.size());
     bool changed = false;
     for (const QString& name : qAsConst(list)) {
-        if (known.contains(name) && !taken.contains(name)) {
+        const auto known = taken.find(name);
+        if (known != taken.end() && !*known) {
             result << name;
-            taken.insert(name);
+            *known = true;
         } else {
             changed = true;
         }
     }
     for (const QString& name : jobNames) {
-        if (!taken.contains(name)) {
+        bool& placed = taken[name];
+        if (!placed) {
             result << name;
-            taken.insert(name);
+            placed = true;
             changed = true;
         }
     }

@@ -1,7 +1,8 @@
 // Saving and checking the current job, and duplicating, deleting and reloading jobs. A job's file
-// is the jobs folder + "/" + its name + ".xml"; every change of the jobs folder makes the job list
-// anew from it. Names become file names and "|"-joined list entries: a name that cannot be both
-// is refused before any file is touched, and files are replaced whole or not at all.
+// is the jobs folder + "/" + its name + ".xml"; a change of the jobs folder reads the files it
+// touched into the job list (a studio keeps thousands of jobs: the others stay as they are).
+// Names become file names and "|"-joined list entries: a name that cannot be both is refused
+// before any file is touched, and files are replaced whole or not at all.
 
 #include "vexaQt.h"
 #include "vx_ControllerLog.h"
@@ -19,6 +20,7 @@
 #include "vx_FileName.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_Settings.h"
 #include "vx_targetInfo.h"
 
 namespace {
@@ -91,11 +93,16 @@ bool vexaQt::makeDataFolder(const QString& folder, const QString& title)
 
 // ---- the job list ----
 
-vx_JobListIF* vexaQt::detachJobList()
+void vexaQt::detachCurrentJob()
 {
     if (m_chartItem) m_chartItem->setJobByName(QString());
     m_job = nullptr;
     disconnectProgress();
+}
+
+vx_JobListIF* vexaQt::detachJobList()
+{
+    detachCurrentJob();
     vx_JobListIF* list = m_jobList;
     m_jobList = nullptr;
     return list;
@@ -103,13 +110,51 @@ vx_JobListIF* vexaQt::detachJobList()
 
 void vexaQt::clearJobsList() { delete detachJobList(); }
 
-vx_JobListIF* vexaQt::replaceJobList(bool refreshUI)
+std::vector<std::unique_ptr<vx_JobIF>> vexaQt::updateJobList(const QString& name, bool refreshUI)
 {
-    vx_JobListIF* old = detachJobList();
-    m_jobList = newJobList();
-    loadAndApplyDisabledJobsList();
-    loadAndApplySortedJobsList(refreshUI);
-    return old;
+    std::vector<std::unique_ptr<vx_JobIF>> gone;
+    vx_JobIF* inUse = m_job;
+    detachCurrentJob();
+    if (!m_jobList) m_jobList = newJobList();
+    const QString disabled = vx_Settings::instance()->disabledJobsList();
+    const QStringList disabledNames = disabled.split(QLatin1Char('|'));
+    QSet<const vx_JobIF*> changed;
+    // The job read from path in place of the one at index (-1: none, added at the end), enabled
+    // as the stored list says; none when the file is gone, as a list read anew would have none.
+    auto readAnew = [&](int index, const QString& path) {
+        if (index >= 0) gone.emplace_back(m_jobList->takeJob(index));
+        auto* job = !QFileInfo::exists(path) ? nullptr
+                                             : qobject_cast<vx_Job*>(m_jobList->insertJobFromFile(index, path));
+        if (job) job->mEnabled = !disabledNames.contains(job->humanReadableJobName());
+        changed.insert(job);
+        return job;
+    };
+    int index = -1, enabledIndex = -1;
+    const vx_JobIF* before = findJob(name, index, enabledIndex);
+    const vx_Job* now = readAnew(index, jobFilePathOf(name));
+    if (inUse && inUse != before) {
+        for (int i = 0; i < m_jobList->size(); ++i) {
+            if (m_jobList->getJob(i) != inUse) continue;
+            // The file the job came from: a name read from a file is no path to follow.
+            const auto* job = qobject_cast<const vx_Job*>(inUse);
+            const QString path = job ? job->jobFilePath() : QString();
+            readAnew(i, path.isEmpty() ? jobFilePathOf(inUse->humanReadableJobName()) : path);
+            break;
+        }
+    }
+    // Both sorted lists name a new job last, as the list holds it, and forget a job gone; the
+    // list keeps its order.
+    for (QStringList* sorted : {&m_autoJobsList, &m_fixedJobsList}) {
+        if (now && !before && !sorted->contains(name)) sorted->append(name);
+        if (!now && before) sorted->removeAll(name);
+    }
+    changed.remove(nullptr);
+    if (refreshUI) {
+        publishJobLists(changed);
+        setCurrentJobToUI();
+        m_listsChanged = false;
+    }
+    return gone;
 }
 
 // ---- saving ----
@@ -163,18 +208,22 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
 
     if (!writeWholeFile(path, job->makeExportXMLString(), tr(kCannotSaveJob))) return false;
 
+    // The jobs whose rows of the pages' lists change: the one saved, and the one it was saved from.
+    QSet<const vx_JobIF*> changed;
     if (isNew) {
         saveDisabledJobsList(false);
         // The job read from the new file takes over the shots and images of the job it was saved
-        // from before that one goes with the old list, so that profiling goes on with it.
-        std::unique_ptr<vx_JobListIF> old(replaceJobList(false));
+        // from before that one goes (it is read anew from its own file), so that profiling goes
+        // on with it.
+        auto gone = updateJobList(name, false);
         saveSortedJobsList();
         setCurrentJob(name, QStringLiteral("save new"), true);
         if (auto* saved = qobject_cast<vx_Job*>(m_job)) {
             saved->takeOverRuntimeState(*source);
             saved->checkCloneTargets();
         }
-        old.reset();
+        changed = {m_job, jobNamed(*this, source->humanReadableJobName())};
+        gone.clear();
         armAfterSaveGuard();
         // Profiling started right after the save works on the chart item's job: the saved one.
         if (m_chartItem) m_chartItem->setJobByName(name);
@@ -183,9 +232,12 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         job->readFromXML(path);
         saveSortedJobsList();
         job->checkCloneTargets();
+        changed = {job};
     }
     qCDebug(vxController) << "DONE SAVING JOB: " << name;
-    refreshJobs4UI();
+    changed.remove(nullptr);
+    publishJobLists(changed);
+    setCurrentJobToUI();
     return true;
 }
 
@@ -252,7 +304,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     job->setHumandReadableJobName(jobName);
     if (!writeWholeFile(path, text, tr(kCannotSaveJob))) return false;
 
-    delete replaceJobList(true);
+    updateJobList(newName, true);
     setCurrentJob(newName, QStringLiteral("duplicate"), false);
     saveSortedJobsList();
     return true;
@@ -274,7 +326,7 @@ void vexaQt::deleteJob(QString name)
         return;
     }
     saveDisabledJobsList(false);
-    delete replaceJobList(true);
+    updateJobList(name, true);
     saveSortedJobsList();
 }
 

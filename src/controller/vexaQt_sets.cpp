@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include "platform/RegularFile.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "xmlhelper.h"
@@ -110,6 +111,18 @@ QString vexaQt::parseSets()
         // is left out: applying or deleting it would act on another file.
         if (!checkFileName(name, QString())) {
             qCDebug(vxController) << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
+            continue;
+        }
+        // A name that stands for no regular file (a link to a device or a FIFO) would be a set
+        // that applying cannot read: left out, as the job list leaves such job files out.
+        QFile probe;
+        QString why;
+        if (!vx_platform::openRegularFile(file.absoluteFilePath(), probe, &why)) {
+            if (!m_setFilesLeftOut.contains(file.absoluteFilePath())) {
+                m_setFilesLeftOut.insert(file.absoluteFilePath());
+                qCWarning(vxController).noquote()
+                    << QStringLiteral("set file %1 left out: %2").arg(file.absoluteFilePath(), why);
+            }
             continue;
         }
         names << name;

@@ -41,8 +41,9 @@ public:
     const QVector<vx_JobPageRow>& rows() const { return m_rows; }
 
     // Puts rows in place of the present ones. The same jobs in the same order keep their
-    // delegates and change only where a row changed; any other change makes the list anew, so
-    // that a view that moved its delegates itself (the job editor's drag) shows the new order.
+    // delegates and change only where a row changed; jobs added or taken away at one place are
+    // inserted or removed there, the others kept; any other change makes the list anew, so that
+    // a view that moved its delegates itself (the job editor's drag) shows the new order.
     void setRows(QVector<vx_JobPageRow> rows);
 
 signals:

@@ -1,6 +1,7 @@
 #include "vx_SampleJob.h"
 #include "vx_ControllerLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QtDebug>
 
 #include "platform/FileBeside.h"
+#include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_targetInfo.h"
 
@@ -31,6 +33,15 @@ public:
 
 void failed(const QString& why) { qCDebug(vxController).noquote() << QStringLiteral("Sample job not installed: ") + why; }
 
+// The reason for the user, where the caller asks for it; false, for returning.
+bool failedBecause(QString* why, const QString& reason)
+{
+    if (why) *why = reason;
+    return false;
+}
+
+const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
+
 } // namespace
 
 bool vx_hasJobFiles(const QString& jobsDirPath)
@@ -39,12 +50,12 @@ bool vx_hasJobFiles(const QString& jobsDirPath)
     return !QDir(jobsDirPath).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
 }
 
-bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath)
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why)
 {
     const QDir shipped(shippedDirPath);
     if (!shipped.exists()) {
         failed(QStringLiteral("no shipped templates in ") + shippedDirPath);
-        return false;
+        return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesMissing));
     }
     bool ok = true;
     QDirIterator it(shippedDirPath, QDir::Files, QDirIterator::Subdirectories);
@@ -52,23 +63,36 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         const QString from = it.next();
         const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
         if (QFileInfo::exists(to)) continue;
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to)) {
-            failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to);
-            ok = false;
+        // Through the safe writer: a full disk leaves no cut copy that a later start would keep.
+        QFile source(from);
+        int failure = 0;
+        QString reason;
+        if (!source.open(QIODevice::ReadOnly)) {
+            reason = QCoreApplication::translate("vexaQt", kSampleFilesMissing);
+        } else if (QString made; !vx_Application::makeDataFolder(QFileInfo(to).absolutePath(), &made)) {
+            reason = made;
+        } else if ((failure = vx_platform::saveFileBeside(to, source.readAll())) != 0) {
+            reason = vx_platform::saveFailureText(failure);
+        } else {
+            continue;
         }
+        failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") + reason);
+        if (ok) failedBecause(why, reason);
+        ok = false;
     }
     return ok;
 }
 
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
-                         const QString& tempDirPath)
+                         const QString& tempDirPath, QString* why)
 {
     return vx_installTemplateJob(templatesDirPath, QLatin1String(cSampleTemplateName), QLatin1String(cSampleJobName),
-                                 jobsDirPath, filmCurvesDirPath, tempDirPath);
+                                 jobsDirPath, filmCurvesDirPath, tempDirPath, why);
 }
 
 bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
-                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath)
+                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath,
+                           QString* why)
 {
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
 
@@ -76,7 +100,7 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
     if (!target->readFromXML(targets + QLatin1Char('/') + templateName + QStringLiteral(".xml"))) {
         delete target;
         failed(QStringLiteral("the template does not read"));
-        return false;
+        return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesMissing));
     }
     NewJob job(jobName, filmCurvesDirPath, tempDirPath);
     job.setProfileName(jobName);
@@ -85,11 +109,11 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
     const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
     if (QFileInfo::exists(path)) {
         failed(path + QStringLiteral(" exists"));
-        return false;
+        return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));
     }
     if (const int failure = vx_platform::saveFileBeside(path, job.makeExportXMLString().toUtf8())) {
         failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));
-        return false;
+        return failedBecause(why, vx_platform::saveFailureText(failure));
     }
     return true;
 }

@@ -14,16 +14,20 @@ extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 bool vx_hasJobFiles(const QString& jobsDirPath);
 
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
-// the sub-folders; files there already are kept. False, with a debug line, when one cannot be copied.
-bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath);
+// the sub-folders; files there already are kept, each copy is written whole or not at all. False,
+// with a debug line and the reason in words (translated) in *why when given, when one cannot be
+// copied.
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why = nullptr);
 
 // Writes the job file "Sample.xml", through the job model, into the jobs folder: the job of the
-// sample template in the templates folder's "Targets". False, with a debug line, when the
-// template does not read or the file exists or cannot be written; nothing is overwritten.
+// sample template in the templates folder's "Targets". False, with a debug line and the reason in
+// words (translated) in *why when given, when the template does not read or the file exists or
+// cannot be written; nothing is overwritten.
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
-                         const QString& tempDirPath);
+                         const QString& tempDirPath, QString* why = nullptr);
 
 // The same for any template of the templates folder's "Targets" ("<templateName>.xml"): the job
 // jobName, whose profile bears its name, in the file jobName + ".xml".
 bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
-                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath);
+                           const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath,
+                           QString* why = nullptr);

@@ -26,21 +26,39 @@ vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirP
     // Name filters ignore letter case; hidden files are left out unless QDir::Hidden is asked for.
     const QFileInfoList files =
         folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& file : files) {
-        auto* job = new vx_Job(mFilmCurvesDirPath, mTempDirPath);
-        job->readFromXML(file.absoluteFilePath());
-        // A file nested deeper than any job file is no job of this program: it is left out (the
-        // reader's line said why), and the other jobs are listed as ever. So is a name that
-        // cannot be opened as a file (a link to a device or a FIFO, a file gone meanwhile): it
-        // would be a job without a name.
-        if (job->readStatus() == vx_Job::eCannotOpen)
-            qCWarning(vxJobs).noquote() << QStringLiteral("job file %1 left out: %2")
-                                               .arg(file.absoluteFilePath(), job->readErrorText());
-        if (job->readStatus() == vx_Job::eTooDeep || job->readStatus() == vx_Job::eCannotOpen)
-            delete job;
-        else
+    for (const QFileInfo& file : files)
+        if (vx_JobIF* job = readJobFile(file.absoluteFilePath()))
             mJobs.append(job);
+}
+
+vx_JobIF* vx_JobList::readJobFile(const QString& path) const
+{
+    auto* job = new vx_Job(mFilmCurvesDirPath, mTempDirPath);
+    job->readFromXML(path);
+    // A file nested deeper than any job file is no job of this program: it is left out (the
+    // reader's line said why), and the other jobs are listed as ever. So is a name that
+    // cannot be opened as a file (a link to a device or a FIFO, a file gone meanwhile): it
+    // would be a job without a name.
+    if (job->readStatus() == vx_Job::eCannotOpen)
+        qCWarning(vxJobs).noquote() << QStringLiteral("job file %1 left out: %2").arg(path, job->readErrorText());
+    if (job->readStatus() == vx_Job::eTooDeep || job->readStatus() == vx_Job::eCannotOpen) {
+        delete job;
+        return nullptr;
     }
+    return job;
+}
+
+vx_JobIF* vx_JobList::insertJobFromFile(int index, const QString& path)
+{
+    vx_JobIF* job = readJobFile(path);
+    if (job)
+        mJobs.insert(index >= 0 && index <= mJobs.size() ? index : mJobs.size(), job);
+    return job;
+}
+
+vx_JobIF* vx_JobList::takeJob(int index)
+{
+    return index >= 0 && index < mJobs.size() ? mJobs.takeAt(index) : nullptr;
 }
 
 vx_JobList::~vx_JobList() { qDeleteAll(mJobs); }

@@ -34,8 +34,14 @@ public:
     // Puts the jobs of the given names first, in that order, and the others after them in their
     // order. Each job is placed once: a name given again, or no job's name, places nothing.
     void sortJobList(const QStringList& names) override;
+    vx_JobIF* insertJobFromFile(int index, const QString& path) override;
+    vx_JobIF* takeJob(int index) override;
 
 private:
+    // The job of the file at path, or null (with a warning where the user would miss it) for a
+    // file that is no job of this program.
+    vx_JobIF* readJobFile(const QString& path) const;
+
     QString mFilmCurvesDirPath;
     QString mTempDirPath;
     // Owned.

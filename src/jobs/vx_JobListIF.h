@@ -34,6 +34,11 @@ public:
     virtual void addJob(const QString& profileName, const QString& chartImageFilePath,
                         const QString& whiteImageFilePath) = 0;
     virtual void sortJobList(const QStringList& names) = 0;
+    // Reads the job file at path into a new job, placed at index (at the end for an index outside
+    // the list). Null, with nothing added, for a file the list would leave out at its start.
+    virtual vx_JobIF* insertJobFromFile(int index, const QString& path) = 0;
+    // Takes the job at index out of the list (null for an index outside it); the caller owns it.
+    virtual vx_JobIF* takeJob(int index) = 0;
 
 signals:
     void signalStatusPrepare(int);

@@ -26,4 +26,6 @@ public:
     void addJob() override {}
     void addJob(const QString&, const QString&, const QString&) override {}
     void sortJobList(const QStringList&) override {}
+    vx_JobIF* insertJobFromFile(int, const QString&) override { return nullptr; }
+    vx_JobIF* takeJob(int) override { return nullptr; }
 };

@@ -66,7 +66,7 @@ protected:
         const QString data = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/data%1").arg(++run);
         QDir().mkpath(data);
         qputenv("XDG_DATA_HOME", data.toUtf8());
-        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto", "sampleJobPending"})
             vx_Settings::instance()->remove(QLatin1String(key));
     }
     void TearDown() override

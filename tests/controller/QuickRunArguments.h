@@ -57,7 +57,7 @@ inline QString prepareFirstStart(const QString& folder)
     char* argv[2] = {name, nullptr};
     int argc = 1;
     vx_Application paths(argc, argv);
-    for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto"})
+    for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto", "sampleJobPending"})
         vx_Settings::instance()->remove(QLatin1String(key));
     return vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile;
 }

@@ -164,6 +164,62 @@ TEST_F(JobListsTest, PagesGetTheJobsAndTextsTheDocumentGave)
     EXPECT_EQ(tinted.value("cameraModel").toString(), "Second");
 }
 
+// A duplicate, a save under a new name and a delete read only the file they touched: the other
+// jobs stay the objects they were, the job in use is read anew from its file (its edits not saved
+// are dropped, as ever), and the pages' list gets the one row inserted or removed in its place,
+// never made anew (a studio keeps thousands of jobs).
+TEST_F(JobListsTest, AChangeOfOneJobTouchesOneJobAndOneRow)
+{
+    vexaQt& c = startWithJobs({"A", "B", "C"});
+    auto* model = qobject_cast<vx_JobListModel*>(c.m_allJobs.value("model").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    int index, enabled;
+    auto job = [&](const char* name) { return qobject_cast<vx_Job*>(c.findJob(name, index, enabled)); };
+    const vx_Job* b = job("B");
+    const vx_Job* third = job("C");
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    auto rowsOf = [](const QSignalSpy& spy, int i) { return std::make_pair(spy[i][1].toInt(), spy[i][2].toInt()); };
+
+    ASSERT_TRUE(c.setCurrentJob("A", "tileView", false));
+    c.refreshCurrentJob4UI();
+    job("A")->mInfo.mCompany = "not saved";
+    ASSERT_TRUE(c.duplicateJob("A", "D"));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "B", "C", "D"}));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(rowsOf(inserted, 0), std::make_pair(3, 3));
+    EXPECT_EQ(job("A")->mInfo.mCompany, "") << "the job in use read anew from its file";
+    EXPECT_EQ(job("B"), b);
+    EXPECT_EQ(job("C"), third);
+
+    c.m_currentJob.insert("name", "E");
+    ASSERT_TRUE(c.saveCurrentJob(false));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "B", "C", "D", "E"}));
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(rowsOf(inserted, 1), std::make_pair(4, 4));
+    EXPECT_EQ(c.currentJobObject(), job("E"));
+
+    {
+        vx_LogCapture warnings(QStringLiteral("vx.*.debug=false"));
+        c.deleteJob("B");
+        EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text().toStdString();
+    }
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "C", "D", "E"}));
+    EXPECT_EQ(jobNames(), QStringList({"A", "C", "D", "E"}));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(rowsOf(removed, 0), std::make_pair(1, 1));
+    EXPECT_EQ(job("C"), third);
+    EXPECT_TRUE(reset.isEmpty());
+
+    // Another order makes the list anew: a view that moved its own delegates shows it.
+    c.setSortingJobsAuto(true);
+    EXPECT_TRUE(reset.isEmpty());
+    c.justUsedJob("E");
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"E", "A", "C", "D"}));
+    EXPECT_FALSE(reset.isEmpty());
+}
+
 TEST_F(JobListsTest, NamesWithMarkupStayOneJobEach)
 {
     vexaQt& c = startWithJobs({"R&D", "a<b", "\"q\" 'x'>"});

@@ -68,7 +68,7 @@ TEST_F(JobSaveTest, ANewJobFromTheWorkingJob)
     ASSERT_TRUE(save("Studio"));
     EXPECT_TRUE(wellFormed(jobFile("Studio")));
     EXPECT_EQ(xpath(jobFile("Studio"), "/Job/Job_ID"), "Studio");
-    EXPECT_NE(c.jobList(), before);
+    EXPECT_EQ(c.jobList(), before) << "the list is kept: only the new file is read into it";
     EXPECT_EQ(jobNames(), QStringList({"Studio"}));
     ASSERT_TRUE(current());
     EXPECT_EQ(current()->humanReadableJobName(), "Studio");
@@ -314,9 +314,10 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
     EXPECT_FALSE(QFileInfo::exists(jobFile("Y")));
 
     // A copy onto a name the stored disabled list holds is disabled.
-    ASSERT_TRUE(QFile::remove(jobFile("B")));
     c.deleteJob("A Copy");
+    c.deleteJob("B");
     EXPECT_FALSE(QFileInfo::exists(jobFile("A Copy")));
+    EXPECT_FALSE(QFileInfo::exists(jobFile("B")));
     EXPECT_EQ(jobNames(), QStringList({"A"}));
     EXPECT_EQ(vx_Settings::instance()->disabledJobsList(), "B");
     ASSERT_TRUE(c.duplicateJob("A", "B"));
@@ -480,6 +481,26 @@ TEST_F(TwoWindowsTest, OwnSavesAskNothing)
     EXPECT_FALSE(save("B"));
     EXPECT_EQ(read(jobFile("B")), theirs);
     EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+}
+
+// A job file another window made after this one read its list is no change of this window's job:
+// the question of a change elsewhere is not asked for its name, nor for the job in use, and this
+// window's own saves leave that file as it is. (Whether a save may take its name is the question
+// of an existing name, tested with the saves under a new name.)
+TEST_F(TwoWindowsTest, AFileMadeElsewhereIsNoChangeOfThisWindowsJob)
+{
+    writeJob("A");
+    vexaQt& c = start();
+    makeCurrent("A");
+    writeJob("B");
+    const QByteArray theirs = read(jobFile("B"));
+    EXPECT_FALSE(c.isJobChangedOnDisk("B"));
+    EXPECT_FALSE(c.isJobChangedOnDisk("A"));
+    current()->mInfo.mCompany = "Mine";
+    ASSERT_TRUE(save("A"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(read(jobFile("B")), theirs);
+    EXPECT_FALSE(c.isJobChangedOnDisk("B"));
 }
 
 TEST_F(TwoWindowsTest, EachAnswerDoesWhatItSays)

@@ -261,6 +261,55 @@ TEST_F(ControllerTest, SampleOnAFullDiskLeavesNoFile)
     });
 }
 
+// A first start on a full disk says that the sample job could not be installed, and why, and
+// leaves no cut file; the next start that can installs it, also when the user has made jobs of
+// their own meanwhile. A job of the user's under the sample's name ends the tries.
+TEST_F(ControllerTest, ASampleAFullFirstStartCouldNotWriteComesWithTheNextStart)
+{
+    const QString base = QString::fromStdString(vxTestSandbox()) + "/sample-first-start-full";
+    QString data;
+    vxOnEachFullDisk(base, [&](VxFullDisk& disk, const QString& folder) {
+        data = folder;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+        vx_Settings::instance()->remove("disabledJobsList");
+        vx_Settings::instance()->remove("sampleJobPending");
+        ASSERT_TRUE(disk.fill(0));
+        DebugCapture log;
+        vexaQt& c = start();
+        EXPECT_TRUE(jobNames().isEmpty());
+        c.releaseJobs();
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Sample Job Not Installed");
+        const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
+        EXPECT_TRUE(message.contains(vx_platform::saveFailureText(disk.error()))) << message.toStdString();
+        EXPECT_TRUE(vx_Settings::instance()->sampleJobPending());
+        EXPECT_TRUE(QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(templatesDir() + "/Samples/" + cSampleShotFile)) << "no cut copy";
+    });
+    // The disk has room again; the user made a job meanwhile.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    writeJob("Mine");
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"Mine", "Sample"}));
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+    EXPECT_TRUE(QFileInfo(templatesDir() + "/Samples/" + cSampleShotFile).isFile());
+    c.releaseJobs();
+    ASSERT_TRUE(QFile::remove(jobsDir() + "/Sample.xml"));
+    start();
+    EXPECT_EQ(jobNames(), QStringList({"Mine"})) << "installed once, not again after the user deleted it";
+    mController->releaseJobs();
+
+    // Still to be installed, but the user has a job "Sample" of their own: it stays theirs.
+    writeJob("Sample");
+    const QByteArray theirs = vxReadFile(jobsDir() + "/Sample.xml");
+    vx_Settings::instance()->setSampleJobPending(true);
+    DebugCapture log;
+    vexaQt& again = start();
+    EXPECT_EQ(vxReadFile(jobsDir() + "/Sample.xml"), theirs);
+    EXPECT_EQ(again.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+}
+
 TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)
 {
     // A template file of the user's under the sample's name stays as it is.

@@ -110,6 +110,30 @@ TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
 }
 
+// Names in the sets folder that stand for no regular file (links to a device and to a FIFO) are
+// not listed, each said once as a warning however often the list is made; applying one changes
+// nothing.
+TEST_F(SetsTest, ASetNameOfNoRegularFileIsLeftOutWithOneWarning)
+{
+    vexaQt& c = startEmpty();
+    ASSERT_TRUE(c.duplicateSet(QString(), "Good"));
+    const QString fifo = vxMakeFifo(QString::fromStdString(vxTestSandbox()) + "/set-fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    ASSERT_TRUE(QFile::link("/dev/null", sets() + "/Device.xml"));
+    ASSERT_TRUE(QFile::link(fifo, sets() + "/Pipe.xml"));
+    vx_LogCapture warnings(QStringLiteral("vx.*.debug=false"));
+    c.m_allSets.insert("list", c.parseSets());
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
+    ASSERT_TRUE(c.duplicateSet(QString(), "Other"));
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Good|Other");
+    for (const char* name : {"/Device.xml", "/Pipe.xml"})
+        EXPECT_EQ(warnings.lines().filter(sets() + name).filter("left out").size(), 1) << warnings.text().toStdString();
+
+    c.applySet("Device");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+    EXPECT_EQ(key("expertSetName").toString(), "");
+}
+
 TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
 {
     vexaQt& c = startEmpty();

@@ -14,14 +14,18 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "StderrCapture.h"
+#include "platform/FileBeside.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
 #include "vx_SampleJob.h"
+#include "vx_full_disk.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -203,6 +207,55 @@ TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
     EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("Not a directory"))
         << message.toStdString();
     EXPECT_EQ(err.count("cannot create the jobs folder"), 1) << err.toStdString();
+}
+
+// A first start on a full disk (no file may grow while the program starts): the window says that
+// the sample job could not be installed, and why; the next start, with room again, installs it.
+TEST(StartUp, AFullFirstStartSaysTheSampleJobIsMissingAndTheNextInstallsIt)
+{
+    FreshHome home("full-first-start");
+    const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    auto disk = std::make_unique<VxFullDisk>(VxFullDiskKind::SizeLimit, data);
+    ASSERT_TRUE(disk->fill(0));
+    QString title, message;
+    {
+        Arguments args;
+        const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+            disk.reset();
+            QQuickWindow* window = mainWindow();
+            ASSERT_NE(window, nullptr);
+            QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
+            ASSERT_NE(alert, nullptr);
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, [&, window, alert, poll] {
+                if (!window->isExposed() || !onScreen(alert)) return;
+                title = alert->property("titleText").toString();
+                message = alert->property("messageText").toString();
+                poll->stop();
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            });
+            poll->start(20);
+            QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+        });
+        disk.reset();
+        EXPECT_EQ(rc, 0);
+    }
+    EXPECT_EQ(title, "Sample Job Not Installed");
+    EXPECT_TRUE(message.contains(vx_platform::saveFailureText(EFBIG))) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"));
+
+    QStringList jobNames;
+    Arguments args;
+    EXPECT_EQ(runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)),
+                       [&] {
+                           vx_JobListIF* list = vexaSingleton.jobList();
+                           for (int i = 0; list && i < list->size(); ++i)
+                               jobNames << list->getJob(i)->humanReadableJobName();
+                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                       }),
+              0);
+    EXPECT_EQ(jobNames, QStringList{cSampleJobName});
+    EXPECT_TRUE(QFile::exists(vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"));
 }
 
 // Files a user may leave in the data folders, made to stall or crash the readers: nested

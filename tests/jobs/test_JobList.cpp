@@ -192,3 +192,31 @@ TEST(JobList, NamesThatCannotBeOpenedAreLeftOutWithOneLine)
     }
     EXPECT_EQ(warnings.lines().size(), 2) << warnings.text().toStdString();
 }
+
+// One file read into the list where it is asked for, or at the end; a file the list would leave
+// out at its start adds nothing (with its one line); a job taken out is the caller's.
+TEST(JobList, OneFileReadInAndOneJobTakenOut)
+{
+    QTemporaryDir dir;
+    auto list = listOf(dir, {"a", "c"});
+    vxWriteFile(dir.path() + "/b.xml", jobText("id-b"));
+    vxWriteFile(dir.path() + "/d.xml", jobText("id-d"));
+    ASSERT_NE(list->insertJobFromFile(1, dir.path() + "/b.xml"), nullptr);
+    ASSERT_NE(list->insertJobFromFile(-1, dir.path() + "/d.xml"), nullptr);
+    EXPECT_EQ(names(*list), "a b c d");
+    EXPECT_EQ(list->getJob(1)->jobID(), "id-b");
+
+    ASSERT_TRUE(QFile::link("/dev/null", dir.path() + "/device.xml"));
+    vx_LogCapture warnings(QStringLiteral("vx.*.debug=false"));
+    EXPECT_EQ(list->insertJobFromFile(0, dir.path() + "/device.xml"), nullptr);
+    EXPECT_EQ(list->insertJobFromFile(0, dir.path() + "/gone.xml"), nullptr);
+    EXPECT_EQ(names(*list), "a b c d");
+    EXPECT_EQ(warnings.lines().filter("device.xml").size(), 1) << warnings.text().toStdString();
+
+    const vx_JobIF* c = list->getJob(2);
+    std::unique_ptr<vx_JobIF> taken(list->takeJob(2));
+    EXPECT_EQ(taken.get(), c);
+    EXPECT_EQ(names(*list), "a b d");
+    EXPECT_EQ(list->takeJob(3), nullptr);
+    EXPECT_EQ(list->takeJob(-1), nullptr);
+}

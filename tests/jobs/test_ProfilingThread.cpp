@@ -128,13 +128,31 @@ TEST_F(ProfilingThread, AFailedSaveTellsItsReason)
     mManager->threadWait(10000);
     QCoreApplication::processEvents();
 
-    MyThread::setComputation(&standIn);
-    gResult = 2;
+    // Two runs on one thread: the first met a failed save it could do without and succeeded, the
+    // second failed for another reason. That second failure carries no save's reason.
+    MyThread::setComputation([](const char*, const char*, const char* profilePath, bool, bool, bool, bool, bool, bool,
+                                bool, int, const char*, const csSpectrum*, MAKE_PROFILE_PREFS*, const transferFunction*,
+                                MakeProfileProgressProc, MakeProfileAbortProc, TARGET_DEFINITIONS*, EXPERT_SETTINGS*,
+                                const char*, const char*, const char*, const char*, DeltaE_Report*) {
+        const QString path = QFile::decodeName(profilePath);
+        if (path.endsWith("/Second.icc")) return 2;
+        const bool sideFileSaved = vx_platform::saveFileBeside(path + ".d/no folder/side.txt", "side") == 0;
+        return sideFileSaved || vx_platform::lastSaveFailure() == 0 ? 3 : 0;
+    });
     error.clear();
-    ASSERT_TRUE(setRun("Cam.icc"));
+    ASSERT_TRUE(mManager->threadSetNumberOfJobs(2));
+    for (int i : {0, 1}) {
+        const QByteArray prof = QFile::encodeName(mFolder + (i == 0 ? "/First.icc" : "/Second.icc"));
+        const QByteArray ref = QFile::encodeName(work("r.cie")), dev = QFile::encodeName(work("r.pix"));
+        const QByteArray temp = QFile::encodeName(Config::instance()->mornelPath());
+        ASSERT_TRUE(mManager->threadSetProfileParams(i, ref, dev, prof, false, false, false, false, false, false, false, 2,
+                                                     "Cam", nullptr, nullptr, nullptr, nullptr, nullptr, temp, "(c)",
+                                                     "<i/>", "<j/>"));
+    }
     mManager->threadStart();
     runToEnd(done, error, aborted);
     ASSERT_EQ(error.size(), 1);
+    EXPECT_EQ(error[0][0].toInt(), 2) << "the first run went through, the second failed";
     EXPECT_EQ(error[0][1].toString(), "");
 }
 

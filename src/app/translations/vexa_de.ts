@@ -635,6 +635,10 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
+    <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
+    <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>
+    <message><source>the program's sample files cannot be read</source><translation>die Beispieldateien des Programms lassen sich nicht lesen</translation></message>
+    <message><source>a job file of that name is there already</source><translation>eine Jobdatei dieses Namens ist bereits vorhanden</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>
     <message><source>Folder not shown</source><translation>Ordner nicht angezeigt</translation></message>

@@ -635,6 +635,10 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
+    <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
+    <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>
+    <message><source>the program's sample files cannot be read</source><translation>the program's sample files cannot be read</translation></message>
+    <message><source>a job file of that name is there already</source><translation>a job file of that name is there already</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
     <message><source>Folder not shown</source><translation>Folder not shown</translation></message>
