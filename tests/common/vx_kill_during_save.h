@@ -18,6 +18,8 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +54,41 @@ inline void vxCountKillsInsideSaves(const char* what, int inside, int rounds, QS
         *faults << QStringLiteral("no round of %1 was killed inside a save").arg(QLatin1String(what));
 }
 
+// Files made in one folder, seen through inotify.
+struct VxFolderWatch
+{
+    explicit VxFolderWatch(const QString& folder)
+        : fd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd >= 0 && inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~VxFolderWatch()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    VxFolderWatch(const VxFolderWatch&) = delete;
+    VxFolderWatch& operator=(const VxFolderWatch&) = delete;
+    int fd;
+};
+
+// Waits (two seconds at most) until a file is made in the watched folder; what was seen before
+// is dropped first, so it is a file made from now on.
+inline void vxWaitForAFileMadeIn(const VxFolderWatch& watch)
+{
+    if (watch.fd < 0)
+        return;
+    alignas(inotify_event) char events[4096];
+    while (read(watch.fd, events, sizeof events) > 0) {
+    }
+    pollfd p{watch.fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) > 0)
+        (void)!read(watch.fd, events, sizeof events);
+}
+
 // Runs rounds kills, and more, up to ten times as many, until three of them fell inside a save (a
 // writer that computes long before it saves is seldom killed in the save itself); save(version)
 // saves versions[version] as target once (first in this process for the old file, then in the
@@ -63,6 +100,7 @@ inline QStringList vxKillDuringSaves(const QString& target, const QVector<QByteA
     QStringList faults;
     const QString folder = QFileInfo(target).absolutePath();
     save(0); // the old file
+    VxFolderWatch watch(folder);
     int inside = 0, round = 0;
     for (; round < rounds || (inside < 3 && round < 10 * rounds); ++round) {
         // The child tells when its saves begin: a loaded machine may start it late, and a kill
@@ -84,8 +122,15 @@ inline QStringList vxKillDuringSaves(const QString& target, const QVector<QByteA
         char c;
         (void)!read(started[0], &c, 1);
         close(started[0]);
-        // From before the first save has ended to several saves on.
-        usleep(useconds_t(QRandomGenerator::global()->bounded(4000)));
+        if (round % 2 == 0) {
+            // From before the first save has ended to several saves on.
+            usleep(useconds_t(QRandomGenerator::global()->bounded(4000)));
+        } else {
+            // Soon after a file appears in the folder: a writer that computes long before it
+            // writes (and more so under a sanitizer) is then still caught in its save.
+            vxWaitForAFileMadeIn(watch);
+            usleep(useconds_t(QRandomGenerator::global()->bounded(500)));
+        }
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
