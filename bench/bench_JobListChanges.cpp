@@ -14,6 +14,7 @@
 // private folder, removed at the end.
 
 #include "BenchHome.h"
+#include "BenchJobs.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Settings.h"
@@ -42,26 +43,6 @@ const BenchHome& home()
 {
     static const BenchHome h("vexa5-joblist-changes");
     return h;
-}
-
-// count job files in the jobs folder: the sample job of a first start and copies of it under their
-// own names and identities.
-bool makeJobs(int count)
-{
-    const QString jobs = vx_Application::jobsDirPath();
-    QFile sample(jobs + "/Sample.xml");
-    if (!sample.open(QIODevice::ReadOnly)) return false;
-    const QString text = QString::fromUtf8(sample.readAll());
-    const int a = text.indexOf("<Job_ID>"), b = text.indexOf("</Job_ID>");
-    if (a < 0 || b < a) return false;
-    for (int i = 1; i < count; ++i) {
-        const QString name = QStringLiteral("Job %1").arg(i, 5, 10, QLatin1Char('0'));
-        QString job = text;
-        job.replace(a + 8, b - a - 8, name);
-        QFile f(jobs + "/" + name + ".xml");
-        if (!f.open(QIODevice::WriteOnly) || f.write(job.toUtf8()) < 0) return false;
-    }
-    return true;
 }
 
 QQuickWindow* mainWindow()
@@ -104,7 +85,7 @@ void BM_JobListChanges(benchmark::State& state)
     int argc = 2;
     // a first start writes the sample job
     runQuick(argc, argv, QUrl(QLatin1String(cRootPage)), [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
-    if (!makeJobs(jobs)) {
+    if (!benchFillJobs(vx_Application::jobsDirPath(), jobs)) {
         state.SkipWithError("the job files could not be made");
         return;
     }

@@ -14,6 +14,7 @@
 // empty home (the sample job alone).
 
 #include "BenchHome.h"
+#include "BenchJobs.h"
 #include "vexaQt.h"
 
 #include <QDir>
@@ -236,26 +237,6 @@ Road runRoad(const Sandbox& box, int timeoutS = 1200)
     return road;
 }
 
-// count job files: the sample job of a first start, and copies of it with their own names and
-// identities.
-bool fillJobs(const Sandbox& box, int count)
-{
-    const QString folder = box.jobsFolder();
-    QFile sample(folder + "/Sample.xml");
-    if (folder.isEmpty() || !sample.open(QIODevice::ReadOnly)) return false;
-    const QString text = QString::fromUtf8(sample.readAll());
-    const int a = text.indexOf("<Job_ID>"), b = text.indexOf("</Job_ID>");
-    if (a < 0 || b < a) return false;
-    for (int i = 1; i < count; ++i) {
-        const QString name = QStringLiteral("Job %1").arg(i, 5, 10, QLatin1Char('0'));
-        QString job = text;
-        job.replace(a + 8, b - a - 8, QStringLiteral("bench-%1").arg(i));
-        QFile f(folder + "/" + name + ".xml");
-        if (!f.open(QIODevice::WriteOnly) || f.write(job.toUtf8()) < 0) return false;
-    }
-    return true;
-}
-
 double ms(long long from, long long to) { return double(to - from) / 1e6; }
 
 void BM_JobListStart(benchmark::State& state)
@@ -265,7 +246,7 @@ void BM_JobListStart(benchmark::State& state)
     // a first start makes the sample job (and, with no jobs asked for, is the road measured)
     if (jobs > 0) {
         const Road first = runRoad(box);
-        if (!first.ok || !fillJobs(box, jobs)) {
+        if (!first.ok || !benchFillJobs(box.jobsFolder(), jobs)) {
             state.SkipWithError(("the job files could not be made: " + first.error).c_str());
             return;
         }

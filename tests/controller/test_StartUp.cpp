@@ -109,14 +109,6 @@ private:
 };
 
 // Shown on screen: visible itself and up the tree, not empty, and inside the window.
-// The program's main window, or null.
-QQuickWindow* mainWindow()
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == "mainRect") return q;
-    return nullptr;
-}
-
 bool onScreen(QQuickItem* item)
 {
     if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
@@ -131,6 +123,26 @@ bool showsText(QQuickItem* root, const QString& text)
     for (QQuickItem* child : root->childItems())
         if (showsText(child, text)) return true;
     return false;
+}
+
+// Inside a run: once the window shows its alert, takes the alert's title and message and ends the
+// run (which ends after 15 s all the same).
+void takeShownAlert(QString& title, QString& message)
+{
+    QQuickWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
+    ASSERT_NE(alert, nullptr);
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [&title, &message, window, alert, poll] {
+        if (!window->isExposed() || !onScreen(alert)) return;
+        title = alert->property("titleText").toString();
+        message = alert->property("messageText").toString();
+        poll->stop();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    poll->start(20);
+    QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
 }
 
 TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
@@ -185,22 +197,7 @@ TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
     Arguments args;
     StderrCapture capture;
     QString title, message;
-    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        QQuickWindow* window = mainWindow();
-        ASSERT_NE(window, nullptr);
-        QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
-        ASSERT_NE(alert, nullptr);
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [&, window, alert, poll] {
-            if (!window->isExposed() || !onScreen(alert)) return;
-            title = alert->property("titleText").toString();
-            message = alert->property("messageText").toString();
-            poll->stop();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        });
-        poll->start(20);
-        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
-    });
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] { takeShownAlert(title, message); });
     const QString err = capture.stop();
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(title, "Data Folder Missing");
@@ -222,20 +219,7 @@ TEST(StartUp, AFullFirstStartSaysTheSampleJobIsMissingAndTheNextInstallsIt)
         Arguments args;
         const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
             disk.reset();
-            QQuickWindow* window = mainWindow();
-            ASSERT_NE(window, nullptr);
-            QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
-            ASSERT_NE(alert, nullptr);
-            auto* poll = new QTimer(qApp);
-            QObject::connect(poll, &QTimer::timeout, [&, window, alert, poll] {
-                if (!window->isExposed() || !onScreen(alert)) return;
-                title = alert->property("titleText").toString();
-                message = alert->property("messageText").toString();
-                poll->stop();
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            });
-            poll->start(20);
-            QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+            takeShownAlert(title, message);
         });
         disk.reset();
         EXPECT_EQ(rc, 0);

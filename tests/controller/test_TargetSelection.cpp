@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -46,7 +48,9 @@ void clickAt(QQuickWindow* window, QQuickItem* item, double fx = 0.5)
                       item->mapToScene(QPointF(item->width() * fx, item->height() / 4)).toPoint());
 }
 
-TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFile)
+// Runs steps in the real window, with the controller behind it, once the window is shown; the run
+// ends after them and must end well, with no warning on the way.
+void inWindow(const std::function<void(QQuickWindow* window, QQuickItem* content)>& steps)
 {
     gSelectionProblems.clear();
     qInstallMessageHandler(collect);
@@ -58,17 +62,46 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         {
             ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
         } quitAfter;
-        QQuickWindow* window = nullptr;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (auto* q = qobject_cast<QQuickWindow*>(w)) window = q;
+        QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
+        steps(window, window->contentItem());
+    });
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
+}
+
+// The job overview, with any alert an earlier run in this process left to the controller closed (it
+// is no part of this run); null when it did not come.
+QQuickItem* showManageJobs(QQuickWindow* window)
+{
+    QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
+    go.evaluate();
+    if (go.hasError()) {
+        ADD_FAILURE() << go.error().toString().toStdString();
+        return nullptr;
+    }
+    QQuickItem* manage = findItem(window->contentItem(), "manageJobs");
+    return manage && QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs) ? manage : nullptr;
+}
+
+// The sample job's pencil on the overview: true once the target selection shows.
+bool editSampleJob(QQuickItem* manage, QQuickItem* content)
+{
+    QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
+    return QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs);
+}
+
+TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFile)
+{
+    inWindow([](QQuickWindow* window, QQuickItem* content) {
         auto eval = [&](const QString& js) {
             QQmlExpression e(qmlContext(window), window, js);
             e.evaluate();
             EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
         };
-        QQuickItem* content = window->contentItem();
 
         const QString jobFile = vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml";
         const QByteArray before = vxReadFile(jobFile);
@@ -116,10 +149,6 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
         EXPECT_EQ(vexaSingleton.targetMultiplicity(cSampleTemplateName), 1);
         EXPECT_EQ(vexaSingleton.jobInUse()->mTargets.mTargetInfos.first()->mReferenceName, originalReference);
     });
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
 }
 
 // Leaving the job editor with edits not saved (made on its expert page) asks: CANCEL stays with
@@ -127,20 +156,7 @@ TEST(TargetSelection, BackDropsTheUnsavedSelectionAndReferenceAndLeavesTheJobFil
 // edits BACK leaves at once.
 TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
 {
-    gSelectionProblems.clear();
-    qInstallMessageHandler(collect);
-    Arguments args;
-    bool ran = false;
-    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        ran = true;
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
-        QQuickWindow* window = mainWindow();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
-        QQuickItem* content = window->contentItem();
+    inWindow([](QQuickWindow* window, QQuickItem* content) {
         QQuickItem* manage = findItem(content, "manageJobs");
         QQuickItem* select = findItem(content, "selectTargets");
         QQuickItem* question = findItem(content, "unsavedJobAlert");
@@ -153,8 +169,7 @@ TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
         // the pencil, EXPERT MODE, a parameter changed as its list does, the expert page's BACK,
         // then the editor's BACK
         auto editAndGoBack = [&] {
-            QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+            ASSERT_TRUE(editSampleJob(manage, content));
             clickAt(window, findItem(findItem(content, "targetBottomBar"), "expertButton"));
             QQuickItem* expert = findItem(content, "selectTargetsExpert");
             ASSERT_TRUE(QTest::qWaitFor([&] { return expert->isVisible(); }, kVxWaitMs));
@@ -166,10 +181,7 @@ TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
             clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, kVxWaitMs));
         };
-        // an alert an earlier run in this process left to the controller is no part of this one
-        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
-        go.evaluate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+        ASSERT_EQ(showManageJobs(window), manage);
 
         editAndGoBack();
         clickAt(window, findItem(question, "button_cancel"));
@@ -189,42 +201,20 @@ TEST(TargetSelection, BackWithUnsavedEditsAsksSaveDiscardOrCancel)
         EXPECT_TRUE(vxReadFile(jobFile).contains("<ExpertObserver>10-Degree</ExpertObserver>"));
 
         // nothing to save: BACK leaves at once
-        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, kVxWaitMs));
+        ASSERT_TRUE(editSampleJob(manage, content));
         clickAt(window, findItem(findItem(content, "targetBottomBar"), "backButton"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
         EXPECT_FALSE(question->isVisible());
     });
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
 }
 
 // NEW, BACK, NEW on a first start (the sample's chart the only template): the second NEW lists
 // the templates again, unselected, and so does the pencil of a job afterwards, selected.
 TEST(TargetSelection, NewBackNewListsTheTemplates)
 {
-    gSelectionProblems.clear();
-    qInstallMessageHandler(collect);
-    Arguments args;
-    bool ran = false;
-    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        ran = true;
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
-        QQuickWindow* window = mainWindow();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));
-        QQuickItem* content = window->contentItem();
-        // an alert an earlier run in this process left to the controller is no part of this one
-        QQmlExpression go(qmlContext(window), window, "alertGeneric.visible = false; Script.goManageJobs()");
-        go.evaluate();
-        ASSERT_FALSE(go.hasError()) << go.error().toString().toStdString();
-        QQuickItem* manage = findItem(content, "manageJobs");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs));
+    inWindow([](QQuickWindow* window, QQuickItem* content) {
+        QQuickItem* manage = showManageJobs(window);
+        ASSERT_NE(manage, nullptr);
         const QString rowName = QString("targetRow_") + cSampleTemplateName;
         // the rows the page shows once it has read the list
         auto rowShown = [&](bool selected) {
@@ -243,14 +233,9 @@ TEST(TargetSelection, NewBackNewListsTheTemplates)
             ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, kVxWaitMs)) << "round " << round;
         }
         // the pencil of the sample job
-        QMetaObject::invokeMethod(manage, "toolClicked", Q_ARG(QVariant, "edit"), Q_ARG(QVariant, QString(cSampleJobName)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(content, "selectTargets")->isVisible(); }, kVxWaitMs));
+        ASSERT_TRUE(editSampleJob(manage, content));
         EXPECT_TRUE(rowShown(true));
     });
-    qInstallMessageHandler(nullptr);
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(gSelectionProblems.isEmpty()) << gSelectionProblems.join("\n").toStdString();
 }
 
 } // namespace

@@ -10,34 +10,10 @@
 
 #include "ColorSyncFolders.h"
 #include "UserFolders.h"
+#include "vx_env_value.h"
 #include "vx_test_env.h"
 
 namespace {
-
-// Sets an environment variable for its life (a null value unsets it), then puts the old value back.
-class EnvValue
-{
-public:
-    EnvValue(const char* name, const QByteArray& value) : mName(name), mOld(qgetenv(name)), mHad(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvValue()
-    {
-        if (mHad)
-            qputenv(mName, mOld);
-        else
-            qunsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    QByteArray mOld;
-    bool mHad;
-};
 
 // A list as one text, so that a failure shows it readably.
 std::string text(const QStringList& list) { return list.join(" | ").toStdString(); }
