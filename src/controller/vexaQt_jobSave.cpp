@@ -73,8 +73,9 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
     if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
         if (written) *written = bytes;
         // The new file is in place and is what the window goes on with; the disk's error is told.
+        // The caller's title says the save failed, which it did not.
         if (failure)
-            alertCritical(title, tr("The file \"%1\" was written, but the disk reported an error while recording it: "
+            alertCritical(tr("Saved With a Disk Error"), tr("The file \"%1\" was written, but the disk reported an error while recording it: "
                                     "it may be lost if the computer stops now.")
                                      .arg(path));
         return true;

@@ -64,7 +64,7 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
     EXPECT_TRUE(saved);
     EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
     EXPECT_EQ(jobNames(), QStringList{"Studio"});
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Cannot Save Job");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
               "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
               "it: it may be lost if the computer stops now.");

@@ -51,6 +51,7 @@
     <message><source>Cannot Delete Set</source><translation>Cannot Delete Set</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</translation></message>
     <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
+    <message><source>Saved With a Disk Error</source><translation>Saved With a Disk Error</translation></message>
     <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</translation></message>
     <message><source>The file "%1" cannot be removed: %2</source><translation>The file "%1" cannot be removed: %2</translation></message>
     <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
