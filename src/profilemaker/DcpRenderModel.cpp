@@ -9,6 +9,7 @@
 #include "ColorScience/ColorTemperature.h"
 #include "ColorScience/DeltaE.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
+#include "qmrk_Color/DcpProfile.h"
 #include "qmrk_Color/DcpRendering.h"
 
 namespace {
@@ -149,10 +150,7 @@ void DcpRenderModel::colorMatrixAt(double kelvin, double m[3][3]) const
         C::copy(colorMatrix1, m);
         return;
     }
-    // The weight of the first matrix, linear in inverse temperature, held at the ends.
-    const double lo = std::min(t1, t2), hi = std::max(t1, t2);
-    double g = kelvin <= lo ? 1.0 : (kelvin >= hi ? 0.0 : (1.0 / kelvin - 1.0 / hi) / (1.0 / lo - 1.0 / hi));
-    if (t1 > t2) g = 1.0 - g;
+    const double g = qmrk_DcpData::weightBetween(t1, t2, kelvin);
     C::addWeighted(g, colorMatrix1, 1.0 - g, colorMatrix2, m);
 }
 

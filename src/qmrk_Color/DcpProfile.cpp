@@ -328,8 +328,12 @@ qmrk_DcpReader::Report qmrk_DcpReader::read(const QByteArray& bytes, qmrk_DcpDat
 
 double qmrk_DcpData::weightFromTemperature(double kelvin) const
 {
-    const double t1 = C::lightSourceTemperature(C::eExifLightSource(lightSource1));
-    const double t2 = C::lightSourceTemperature(C::eExifLightSource(lightSource2));
+    return weightBetween(C::lightSourceTemperature(C::eExifLightSource(lightSource1)),
+                         C::lightSourceTemperature(C::eExifLightSource(lightSource2)), kelvin);
+}
+
+double qmrk_DcpData::weightBetween(double t1, double t2, double kelvin)
+{
     // A NaN or negative temperature counts as unset, like 0.
     if (t1 == 0.0 || t2 == 0.0 || !(kelvin > 0.0))
         return 0.0;

@@ -38,6 +38,9 @@ struct qmrk_DcpData
     // Weight of the first matrix at temperature kelvin: linear in inverse temperature between
     // the two calibration illuminants, clamped at both ends; 0 when a temperature is unknown.
     double weightFromTemperature(double kelvin) const;
+    // The same for calibration temperatures kelvin1 and kelvin2 (a raw converter's own table of
+    // light-source temperatures may differ from this profile's).
+    static double weightBetween(double kelvin1, double kelvin2, double kelvin);
     // The colour (forward) matrix interpolated at kelvin; false when both are absent.
     bool colorMatrix(double kelvin, double m[3][3]) const;
     bool forwardMatrix(double kelvin, double m[3][3]) const;
