@@ -345,7 +345,8 @@ public slots:
     // Saving answers false, with a critical alert, when the name cannot be a file name or the
     // file cannot be written; nothing is then changed. It answers false without an alert, unless
     // the user consented since (consentToSaveJobOver), when the job is saved over its own file and
-    // isJobChangedOnDisk, or under another name (a new job, save as) whose file is there already.
+    // isJobChangedOnDisk, or under another name (a new job, save as) whose file is there already
+    // or is made there while the job is written (that file is kept).
     bool saveCurrentJob(bool isC1InsteadOfDCP);
     // Whether saving the current job under name would write over its file while that no longer
     // holds what was read or saved here: another instance on the same folders wrote or removed it.
@@ -364,7 +365,8 @@ public slots:
     bool isJobD65StdAWithoutSpectral(QString jobName);
     // Writes the job jobName under newName. Answers false, with a critical alert, for a name that
     // cannot be a file name or a file not written; without an alert when a file of newName is
-    // there and the user has not consented since (consentToSaveJobOver).
+    // there, or is made there while the job is written, and the user has not consented since
+    // (consentToSaveJobOver).
     bool duplicateJob(QString jobName, QString newName);
     void deleteJob(QString name);
     void reloadJob(QString name);
@@ -376,15 +378,16 @@ public slots:
     void clearTemporaries();
     void applySet(QString name);
     // Saving a set answers false without an alert, unless the user consented since
-    // (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's file is there and this
-    // window never read nor wrote it.
+    // (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's file is there (or is made
+    // there while the set is written) and this window never read nor wrote it.
     bool saveSet(QString name);
     // Whether the file of the set of that name (" (*)" mark ignored) no longer holds what this
     // window last read from it or wrote there; false for a set this window never read or wrote.
     bool isSetChangedOnDisk(QString name);
     // Writes the job in use's settings as the set newName (" (*)" mark ignored; name is not
     // used). Answers false
-    // without an alert when a file of newName is there and the user has not consented since.
+    // without an alert when a file of newName is there, or is made there while the set is written,
+    // and the user has not consented since.
     bool duplicateSet(QString name, QString newName);
     bool doesSetExist(QString name);
     void deleteSet(QString name);
@@ -406,11 +409,14 @@ private:
     // (writing through it would make a file elsewhere).
     static bool isNameTaken(const QString& path);
     // Writes the job in use's settings as the set name (a name checkFileName took); false with a
-    // critical alert when the folder or the file cannot be written.
-    bool writeSetFile(const QString& name);
+    // critical alert when the folder or the file cannot be written. asNew as for writeWholeFile.
+    bool writeSetFile(const QString& name, bool asNew);
     // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
-    // alert on failure.
-    bool writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written = nullptr);
+    // alert on failure. A file asNew replaces nothing: where a file of the name is there, made
+    // since the caller looked, it answers false without an alert and changes nothing (the page
+    // asks about the name, as for one there before).
+    bool writeWholeFile(const QString& path, const QString& text, const QString& title, bool asNew,
+                        QByteArray* written = nullptr);
     // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
     void publishTargetSelection();
     // Makes a data folder (and those above it) when missing; false with a critical alert under

@@ -66,10 +66,15 @@ bool vexaQt::isNameTaken(const QString& path)
     return file.exists() || file.isSymLink();
 }
 
-bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, QByteArray* written)
+bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, bool asNew,
+                            QByteArray* written)
 {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    const int failure = vx_platform::saveFileBeside(path, bytes);
+    const int failure = asNew ? vx_platform::saveNewFileBeside(path, bytes) : vx_platform::saveFileBeside(path, bytes);
+    if (failure == vx_platform::kSaveNameTaken) {
+        qCDebug(vxController) << "NOT SAVING: a file of the name was made meanwhile:" << path;
+        return false;
+    }
     if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
         if (written) *written = bytes;
         // The new file is in place and is what the window goes on with; the disk's error is told.
@@ -207,7 +212,8 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
     job->setC1InsteadOfDCP(isC1InsteadOfDCP);
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
-    if (!writeWholeFile(path, job->makeExportXMLString(), tr(kCannotSaveJob))) return false;
+    // A new name that no question covered must still be free when the file is put in place.
+    if (!writeWholeFile(path, job->makeExportXMLString(), tr(kCannotSaveJob), isNew && !consented)) return false;
 
     // The jobs whose rows of the pages' lists change: the one saved, and the one it was saved from.
     QSet<const vx_JobIF*> changed;
@@ -296,14 +302,15 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     // Writing over a file of the name would lose what it holds (another job, listed here or made
     // by another window since): only once the user said so; the page asks.
     const QString path = jobFilePathOf(newName);
-    if (!takeOverwriteConsent(path) && isNameTaken(path)) {
+    const bool consented = takeOverwriteConsent(path);
+    if (!consented && isNameTaken(path)) {
         qCDebug(vxController) << "NOT DUPLICATING JOB: a file of the name is there:" << newName;
         return false;
     }
     job->setHumandReadableJobName(newName);
     const QString text = job->makeExportXMLString();
     job->setHumandReadableJobName(jobName);
-    if (!writeWholeFile(path, text, tr(kCannotSaveJob))) return false;
+    if (!writeWholeFile(path, text, tr(kCannotSaveJob), !consented)) return false;
 
     updateJobList(newName, true);
     setCurrentJob(newName, QStringLiteral("duplicate"), false);

@@ -178,12 +178,13 @@ bool vexaQt::saveSet(QString name)
     const bool consented = takeOverwriteConsent(path);
     // The set this window read or wrote is saved over unless another instance changed it since;
     // any other file of the name is not this window's to replace. The page asks first.
-    const bool mustAsk = m_setStamps.contains(path) ? isSetChangedOnDisk(name) : isNameTaken(path);
+    const bool ownFile = m_setStamps.contains(path);
+    const bool mustAsk = ownFile ? isSetChangedOnDisk(name) : isNameTaken(path);
     if (!consented && mustAsk) {
         qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere or made elsewhere:" << name;
         return false;
     }
-    if (!writeSetFile(name)) return false;
+    if (!writeSetFile(name, !ownFile && !consented)) return false;
     jobInUse()->setExpertSetName(name);
     m_currentJob.insert(QStringLiteral("expertSetName"), name);
     return true;
@@ -197,14 +198,15 @@ bool vexaQt::duplicateSet(QString, QString newName)
     // A copy under the name of a set that is there would lose that set: only once the user said
     // so; the page asks.
     const QString path = setFilePath(newName);
-    if (!takeOverwriteConsent(path) && isNameTaken(path)) {
+    const bool consented = takeOverwriteConsent(path);
+    if (!consented && isNameTaken(path)) {
         qCDebug(vxController) << "NOT DUPLICATING SET: a file of the name is there:" << newName;
         return false;
     }
-    return writeSetFile(newName);
+    return writeSetFile(newName, !consented);
 }
 
-bool vexaQt::writeSetFile(const QString& name)
+bool vexaQt::writeSetFile(const QString& name, bool asNew)
 {
     // The job's settings as they are now; a set holds no job info.
     const QString text = QStringLiteral("<Set>\n") + jobInUse()->expertSettings()->makeExportXMLString()
@@ -212,7 +214,7 @@ bool vexaQt::writeSetFile(const QString& name)
     const QString folder = vx_Application::setsDirPath();
     if (!makeDataFolder(folder, tr(kCannotSaveSet))) return false;
     QByteArray bytes;
-    const bool written = writeWholeFile(setFilePath(name), text, tr(kCannotSaveSet), &bytes);
+    const bool written = writeWholeFile(setFilePath(name), text, tr(kCannotSaveSet), asNew, &bytes);
     m_allSets.insert(QStringLiteral("list"), parseSets());
     // What the next save of the set compares the file with: the bytes just written, not a read
     // back, which a write elsewhere in between could slip into.

@@ -13,13 +13,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 namespace vx_platform {
 
@@ -110,6 +117,15 @@ int finish(int failure)
 
 QString hexName(quint32 id) { return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')); }
 
+// A fresh id for an entry and its temporary, from the system's random source.
+quint32 freshId()
+{
+    quint32 id = 0;
+    if (getrandom(&id, sizeof id, 0) == ssize_t(sizeof id))
+        return id;
+    return QRandomGenerator::global()->generate();
+}
+
 bool isHexName(const QByteArray& name)
 {
     if (name.size() != 8)
@@ -146,8 +162,11 @@ int openRegister(bool make)
     return dir;
 }
 
-// One save's entry in the register: made, locked and then filled with the temporary's path
-// before the temporary is made; removed after the temporary is renamed or removed.
+// One save's entry in the register: made and locked empty, then filled, in one write, with the
+// temporary's path and identity (device and inode) once the temporary exists and before it has
+// its name; removed after the temporary is renamed or removed. An entry never names a file the
+// save did not make: the clean-up removes a file only when the identity is there whole and is
+// that file's.
 class RegisterEntry
 {
 public:
@@ -161,7 +180,7 @@ public:
         if (m_dir < 0)
             return false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const quint32 candidate = QRandomGenerator::global()->generate();
+            const quint32 candidate = freshId();
             const QByteArray name = hexName(candidate).toLatin1();
             const int fd = openat(m_dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
@@ -193,19 +212,13 @@ public:
         return false;
     }
 
-    // Names the temporary before it is made. False when the entry cannot hold it.
-    bool name(const QByteArray& tempPath)
+    // Lists the temporary made (st) that is to have the name tempPath. False when the entry cannot
+    // hold it.
+    bool list(const QByteArray& tempPath, const struct stat& st)
     {
-        const QByteArray line = tempPath + '\0';
-        return m_fd >= 0 && pwrite(m_fd, line.constData(), size_t(line.size()), 0) == line.size();
-    }
-
-    // Adds the temporary's identity once it is made, so that the clean-up removes that very file.
-    void made(const struct stat& st, qint64 at)
-    {
-        const QByteArray line = QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + '\0';
-        if (m_fd >= 0 && pwrite(m_fd, line.constData(), size_t(line.size()), at) != line.size())
-            qCWarning(vxPlatform, "cannot complete the entry of an unfinished save: %s", std::strerror(errno));
+        const QByteArray record = tempPath + '\0' + QByteArray::number(quint64(st.st_dev)) + ' '
+                                  + QByteArray::number(quint64(st.st_ino)) + '\0';
+        return m_fd >= 0 && pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
     }
 
     // Removes the entry (its temporary is gone); the lock goes with the descriptor.
@@ -238,26 +251,80 @@ QByteArray absolute(const QByteArray& path)
     return encoded(QDir::currentPath()) + '/' + path;
 }
 
+// Whether an open with O_TMPFILE failed because the system or the file system makes no file
+// without a name (an older kernel takes the flag for O_DIRECTORY and answers EISDIR).
+bool isUnnamedFileUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives the file without a name open as fd the name path; fails with EEXIST where a file of the
+// name is there. Through /proc, which any user may link from; the descriptor itself where /proc
+// is not mounted (which the system allows only to a privileged user).
+int giveName(int fd, const QByteArray& path)
+{
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, proc, AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT || access("/proc/self/fd", F_OK) == 0)
+        return errno;
+    return linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
 // Makes the temporary beside the name final, listed in entry when the register is there. The
 // descriptor (read and write), its path in *tempPath; -1 with errno set.
+//
+// The temporary is made without a name (O_TMPFILE) in the folder, listed with its identity, and
+// only then given its name, which fails where a file of the name is there: so an entry names
+// nothing but the file made for it, and a kill at any step leaves either no file (one without a
+// name goes with the process) or one the clean-up can prove to be the save's. A file system
+// without such files gets the temporary made under its name with O_EXCL and listed right after:
+// a kill in between leaves that temporary unlisted, for the user to remove.
 int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QByteArray* tempPath)
 {
     const QByteArray folder = folderOf(final);
+    bool unnamedFirst = true;
     // A name taken by someone else is tried again with another; a hundred taken names in a row
     // mean something else is wrong.
     for (int attempt = 0; attempt < 100; ++attempt) {
         quint32 id = 0;
         const bool listed = entry->take(&id);
         if (!listed)
-            id = QRandomGenerator::global()->generate();
+            id = freshId();
         const QByteArray candidate = folder + ".vx-" + hexName(id).toLatin1() + ".tmp";
-        if (listed && !entry->name(absolute(candidate)))
-            entry->remove();
+        struct stat st;
+        if (unnamedFirst) {
+            const int fd = open(folder.isEmpty() ? "." : folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                int error = fstat(fd, &st) == 0 ? 0 : errno;
+                if (error == 0) {
+                    if (listed && !entry->list(absolute(candidate), st))
+                        entry->remove(); // the save goes on unlisted
+                    error = giveName(fd, candidate);
+                    if (error == 0) {
+                        *tempPath = candidate;
+                        return fd;
+                    }
+                }
+                close(fd);
+                entry->remove();
+                if (error == EEXIST)
+                    continue;
+                // A file system that cannot give such a file a name: the next attempt makes it
+                // by its name, where a real failure (no room, no right) comes again.
+                unnamedFirst = false;
+                continue;
+            }
+            if (!isUnnamedFileUnsupported(errno)) {
+                const int error = errno;
+                entry->remove();
+                errno = error;
+                return -1;
+            }
+            unnamedFirst = false;
+        }
         const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            struct stat st;
-            if (fstat(fd, &st) == 0)
-                entry->made(st, absolute(candidate).size() + 1);
+            if (listed && (fstat(fd, &st) != 0 || !entry->list(absolute(candidate), st)))
+                entry->remove();
             *tempPath = candidate;
             return fd;
         }
@@ -287,35 +354,112 @@ int syncFolderOf(const QByteArray& path)
     return synced == 0 || error == EINVAL || error == EROFS || error == EBADF ? 0 : error;
 }
 
+// Renames from to the name to where no file of that name is there: EEXIST, with nothing
+// changed, where one is. 0 or errno.
+int renameAsNew(const QByteArray& from, const QByteArray& to)
+{
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
+    const int renamed = int(syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
+#else
+    const int renamed = renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+#endif
+    if (renamed == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system that cannot refuse in a rename (a network one): a second name for the new
+    // file, which the system makes only where none is, then the temporary's name goes.
+    if (link(from.constData(), to.constData()) == 0) {
+        if (unlink(from.constData()) != 0)
+            qCWarning(vxPlatform, "cannot remove the name <%s> of a saved file: %s", from.constData(), std::strerror(errno));
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // Nor a second name: the name is looked at just before a plain rename.
+    struct stat st;
+    if (lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// What an entry of the register holds: the path the temporary was to have and the identity of
+// the file made for it.
 struct UnfinishedSave
 {
     QByteArray tempPath;
-    bool identified = false;
     quint64 dev = 0, ino = 0;
 };
 
-UnfinishedSave readEntry(int fd)
+// A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
+// 64 bits.
+bool parseNumber(const QByteArray& digits, quint64* value)
 {
+    if (digits.isEmpty() || digits.size() > 20 || (digits.size() > 1 && digits.at(0) == '0'))
+        return false;
+    quint64 n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        const quint64 digit = quint64(c - '0');
+        if (n > (~quint64(0) - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    *value = n;
+    return true;
+}
+
+// Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
+// a zero byte, the device and the inode in decimal with one space between, and a zero byte. An
+// entry cut short (a save killed before it listed its file, a disk that lost the write) or
+// changed is not one whose file can be proven the save's.
+bool readEntry(int fd, UnfinishedSave* save)
+{
+    // A path is at most PATH_MAX bytes; more is no entry of ours.
     char buffer[8192];
     const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
-    UnfinishedSave save;
-    if (n <= 0)
-        return save;
-    // The path and the identity, each ended by a zero byte (a path may hold any other byte).
-    const QList<QByteArray> lines = QByteArray(buffer, int(n)).split('\0');
-    if (lines.size() < 2) // the path not written whole
-        return save;
-    save.tempPath = lines.at(0);
-    if (lines.size() >= 3) {
-        const QList<QByteArray> numbers = lines.at(1).split(' ');
-        bool devOk = false, inoOk = false;
-        if (numbers.size() == 2) {
-            save.dev = numbers.at(0).toULongLong(&devOk);
-            save.ino = numbers.at(1).toULongLong(&inoOk);
-        }
-        save.identified = devOk && inoOk;
+    if (n <= 0 || size_t(n) == sizeof buffer)
+        return false;
+    const QByteArray bytes(buffer, int(n));
+    const int pathEnd = bytes.indexOf('\0');
+    if (pathEnd <= 0 || bytes.at(0) != '/' || !bytes.endsWith('\0'))
+        return false;
+    const QByteArray identity = bytes.mid(pathEnd + 1, bytes.size() - pathEnd - 2);
+    const int space = identity.indexOf(' ');
+    if (space < 0 || !parseNumber(identity.left(space), &save->dev) || !parseNumber(identity.mid(space + 1), &save->ino))
+        return false;
+    save->tempPath = bytes.left(pathEnd);
+    return true;
+}
+
+// Removes the temporary the entry name lists, when it is there and is the very file the save
+// made: of the temporaries' form with the entry's id, a regular file of this user, of the
+// identity listed. True when it is gone or was never there to remove; false when a file that is
+// the save's could not be removed (the entry stays, for a later start to try again).
+bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
+{
+    const QByteArray expected = ".vx-" + name + ".tmp";
+    if (!save.tempPath.endsWith('/' + expected))
+        return true;
+    // Looked at and removed through its folder, so that both steps meet the same folder.
+    const QByteArray folder = folderOf(save.tempPath);
+    const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return true;
+    const auto closeDir = qScopeGuard([dir] { close(dir); });
+    struct stat temp;
+    if (fstatat(dir, expected.constData(), &temp, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(temp.st_mode)
+        || temp.st_uid != geteuid() || quint64(temp.st_dev) != save.dev || quint64(temp.st_ino) != save.ino)
+        return true;
+    if (unlinkat(dir, expected.constData(), 0) != 0 && errno != ENOENT) {
+        qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s", save.tempPath.constData(),
+                  std::strerror(errno));
+        return false;
     }
-    return save;
+    ++*removed;
+    qCDebug(vxPlatform, "removed the temporary <%s> of an unfinished save", save.tempPath.constData());
+    return true;
 }
 
 } // namespace
@@ -359,26 +503,10 @@ int removeUnfinishedSaves()
         if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode)
             || entry.st_uid != geteuid() || entry.st_nlink == 0)
             continue;
-        const UnfinishedSave save = readEntry(fd);
-        if (!save.tempPath.isEmpty()) {
-            // Only the very file this save made: of the temporaries' form with the entry's id,
-            // a regular file of this user, the same one when its identity was written down.
-            const QByteArray expected = ".vx-" + name + ".tmp";
-            struct stat temp;
-            if (save.tempPath.endsWith('/' + expected) && lstat(save.tempPath.constData(), &temp) == 0) {
-                if (S_ISREG(temp.st_mode) && temp.st_uid == geteuid()
-                    && (!save.identified || (quint64(temp.st_dev) == save.dev && quint64(temp.st_ino) == save.ino))) {
-                    if (unlink(save.tempPath.constData()) != 0 && errno != ENOENT) {
-                        // Kept listed, so that a later start tries again.
-                        qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s",
-                                  save.tempPath.constData(), std::strerror(errno));
-                        continue;
-                    }
-                    ++removed;
-                    qCDebug(vxPlatform, "removed the temporary <%s> of an unfinished save", save.tempPath.constData());
-                }
-            }
-        }
+        // An entry without a whole identity proves no file the save's: it goes, and nothing else.
+        UnfinishedSave save;
+        if (readEntry(fd, &save) && !removeListedTemporary(name, save, &removed))
+            continue;
         unlinkat(dir, name.constData(), 0);
     }
     close(dir);
@@ -399,6 +527,7 @@ QString saveFailureText(int failure)
         {kSaveNotRecorded, QT_TRANSLATE_NOOP("FileBeside", "the new file is in place, but the disk reported an error "
                                                            "while recording it, so it may be lost if the computer stops now")},
         {kSaveFileSwapped, QT_TRANSLATE_NOOP("FileBeside", "another program put a file of its own in place of the new one")},
+        {kSaveNameTaken, QT_TRANSLATE_NOOP("FileBeside", "a file of that name is there")},
         {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
         {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
         {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
@@ -448,19 +577,26 @@ int saveFileBeside(const QString& path, const QByteArray& bytes)
     return saveFileBeside(path, [&bytes](int fd) { return writeAllTo(fd, bytes.constData(), bytes.size()); });
 }
 
-int saveFileBeside(const QString& path, const FileProducer& produce)
+namespace {
+
+int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
 {
     if (path.isEmpty())
         return finish(kSaveNoFileName);
     if (path.endsWith(QLatin1Char('/')))
         return finish(EISDIR);
-    QByteArray target;
-    if (const int failure = finalName(encoded(path), &target))
-        return finish(failure);
-    if (isReadOnlyFile(target))
-        return finish(kSaveFileReadOnly);
+    // A new file goes at the name itself: anything there, a link too, takes the name.
+    QByteArray target = encoded(path);
     struct stat old;
-    const bool replacing = lstat(target.constData(), &old) == 0;
+    if (asNew && lstat(target.constData(), &old) == 0)
+        return finish(kSaveNameTaken);
+    if (!asNew) {
+        if (const int failure = finalName(target, &target))
+            return finish(failure);
+        if (isReadOnlyFile(target))
+            return finish(kSaveFileReadOnly);
+    }
+    const bool replacing = !asNew && lstat(target.constData(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return finish(EISDIR);
     const bool keepsMode = replacing && S_ISREG(old.st_mode);
@@ -504,8 +640,13 @@ int saveFileBeside(const QString& path, const FileProducer& produce)
         renamed = true; // what has the name now is not ours to remove
         return finish(kSaveFileSwapped);
     }
-    if (rename(temp.constData(), target.constData()) != 0)
+    if (asNew) {
+        // A file made at the name since it was looked at stays; the caller asks the user.
+        if (const int failure = renameAsNew(temp, target))
+            return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
+    } else if (rename(temp.constData(), target.constData()) != 0) {
         return finish(errno);
+    }
     renamed = true;
     if (lstat(target.constData(), &named) != 0 || !sameFile(ours, named))
         return finish(kSaveFileSwapped);
@@ -513,6 +654,15 @@ int saveFileBeside(const QString& path, const FileProducer& produce)
     if (syncFolderOf(target) != 0)
         return finish(kSaveNotRecorded);
     return finish(0);
+}
+
+} // namespace
+
+int saveFileBeside(const QString& path, const FileProducer& produce) { return saveBeside(path, produce, false); }
+
+int saveNewFileBeside(const QString& path, const QByteArray& bytes)
+{
+    return saveBeside(path, [&bytes](int fd) { return writeAllTo(fd, bytes.constData(), bytes.size()); }, true);
 }
 
 int saveFileWrittenByName(const QString& path, const std::function<void(const QString&)>& writeByName,

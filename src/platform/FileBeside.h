@@ -20,11 +20,18 @@
 // for it.
 //
 // A save killed halfway leaves its temporary. Each save lists its temporary in the register of
-// unfinished saves, a private folder in the user's data folder, before the temporary is made: one
-// small file per save, named by the temporary's 8 hex digits and locked (flock) before it names
-// anything, removed once the temporary is renamed or removed. The clean-up at start removes only
-// the temporaries named there whose save holds no lock any more: never a file the program did not
-// make, never one of a save still running (in a second instance of the program).
+// unfinished saves, a private folder in the user's data folder: one small file per save, named by
+// the temporary's 8 hex digits and locked (flock) while the save runs, removed once the temporary
+// is renamed or removed. The temporary is made without a name in its folder, listed there with
+// its path, device and inode, and only then given its name; so an entry names no file but the one
+// made for it. The clean-up at start removes a temporary only when its save holds no lock any
+// more and the entry's identity is whole and is that file's (a regular file of this user, of the
+// temporaries' form); an entry that proves nothing goes, and no file with it. So it never removes
+// a file the program did not make, nor one of a save still running (in a second instance).
+//
+// A save under a name that must be new (a save as, a copy) puts its file in place only where no
+// file of the name is there: one made at the name meanwhile, by another window or program, is
+// kept and the save fails with kSaveNameTaken.
 #pragma once
 
 #include <QByteArray>
@@ -53,6 +60,7 @@ enum SaveFailure : int {
     kSaveNoFileName = -3,
     kSaveNotRecorded = -4,    // the new file is in place, but the disk failed to record its folder
     kSaveFileSwapped = -5,    // another program put something else at the temporary's name
+    kSaveNameTaken = -6,      // a save as new found a file at the name, nothing was changed
 };
 
 // The reason of a failure in words, as the end of a sentence ("the disk is full"), translated.
@@ -70,6 +78,11 @@ int saveFileBeside(const QString& path, const QByteArray& bytes);
 // close it); it returns 0 or a failure.
 using FileProducer = std::function<int(int fd)>;
 int saveFileBeside(const QString& path, const FileProducer& produce);
+
+// The same for a file that must be new: fails with kSaveNameTaken, nothing changed, where a file
+// (or a link, or a folder) bears the name, also one made there while the new file was written. A
+// link at the name is not followed. The new file gets the mode of any new file of the user.
+int saveNewFileBeside(const QString& path, const QByteArray& bytes);
 
 // The same for a writer that opens its output by name and does not tell its write errors (a
 // printer): writeByName writes the file at the path it is given, a fresh name in the private

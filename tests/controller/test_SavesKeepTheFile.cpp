@@ -1,10 +1,13 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
-// A save whose folder the disk fails to record is a save, and the error is told.
+// A save whose folder the disk fails to record is a save, and the error is told. A save under a
+// new name keeps a file another window made at the name while it wrote, and the name is asked
+// about as one found there before.
 
 #include "ControllerTestSupport.h"
 
 #include "vx_folder_sync_fault.h"
+#include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
 
 namespace {
@@ -68,4 +71,72 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
     EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
               "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
               "it: it may be lost if the computer stops now.");
+}
+
+// Save as, a new job, a copy of a job, a new set and a copy of a set, each under a name whose
+// file another window makes after the save looked and before its file is put in place (so also
+// where the file system cannot refuse in a rename): that file is kept as it was, the save answers
+// false without an alert, and the name is one the page asks about (OVERWRITE or RENAME); after
+// OVERWRITE the save goes over it.
+TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
+{
+    notFirstStart();
+    writeJob("Studio");
+    vexaQt& c = start();
+    struct Case
+    {
+        const char* what;
+        bool isSet;
+        std::function<bool(const QString& name)> save;
+    };
+    const Case cases[] = {
+        {"save as", false,
+         [&](const QString& name) {
+             c.setCurrentJob("Studio", "tileView", false);
+             c.m_currentJob.insert("name", name);
+             return c.saveCurrentJob(false);
+         }},
+        {"a new job", false,
+         [&](const QString& name) {
+             c.setCurrentJob("New Job", "new job", true);
+             c.m_currentJob.insert("name", name);
+             return c.saveCurrentJob(false);
+         }},
+        {"a copy of a job", false, [&](const QString& name) { return c.duplicateJob("Studio", name); }},
+        {"a new set", true, [&](const QString& name) { return c.saveSet(name); }},
+        {"a copy of a set", true, [&](const QString& name) { return c.duplicateSet(QString(), name); }},
+    };
+    int n = 0;
+    for (const int refusal : {0, EINVAL}) {
+        for (const Case& save : cases) {
+            SCOPED_TRACE(std::string(save.what) + (refusal ? ", through a link" : ""));
+            const QString name = QStringLiteral("Copy %1").arg(++n);
+            const QString path = (save.isSet ? vx_Application::setsDirPath() : jobsDir()) + "/" + name + ".xml";
+            ASSERT_FALSE(QFileInfo::exists(path));
+            c.m_currentJob.remove("alertCriticalTitle");
+            vxNoReplaceRefusal = refusal;
+            vxBeforeRename = [&](const char* to) {
+                if (QFile::decodeName(to) == path)
+                    vxWriteFile(path, "another window's");
+            };
+            const bool saved = save.save(name);
+            vxBeforeRename = nullptr;
+            vxNoReplaceRefusal = 0;
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), QString());
+            EXPECT_EQ(vxReadFile(path), "another window's");
+            EXPECT_TRUE(save.isSet ? c.doesSetExist(name) : c.doesJobExist(name));
+            if (!save.isSet)
+                EXPECT_FALSE(jobNames().contains(name));
+            // OVERWRITE
+            if (save.isSet)
+                c.consentToSaveSetOver(name);
+            else
+                c.consentToSaveJobOver(name);
+            EXPECT_TRUE(save.save(name));
+            EXPECT_NE(vxReadFile(path), "another window's");
+            if (!save.isSet)
+                EXPECT_TRUE(jobNames().contains(name));
+        }
+    }
 }

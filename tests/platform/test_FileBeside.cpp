@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "FileBeside.h"
+#include "UserFolders.h"
 #include "vx_full_disk.h"
 #include "vx_kill_during_save.h"
 #include "vx_folder_sync_fault.h"
+#include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
+#include "vx_temporary_seams.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -283,8 +286,9 @@ TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
 namespace {
 
 // A save in a child process, held inside its producer once it has written: the child tells the
-// pipe and waits to be killed.
-pid_t saveHeldInAChild(const QString& target)
+// pipe and waits to be killed. With unnamedRefused, on what acts as a file system without files
+// made without a name.
+pid_t saveHeldInAChild(const QString& target, bool unnamedRefused = false)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -292,6 +296,8 @@ pid_t saveHeldInAChild(const QString& target)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
+        if (unnamedRefused && !vxRefuseUnnamedFiles())
+            _exit(4);
         vx_platform::saveFileBeside(target, [&](int fd) {
             vx_platform::writeAllTo(fd, "half", 4);
             (void)!write(pipeFds[1], "w", 1);
@@ -362,6 +368,245 @@ TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
     EXPECT_TRUE(filesIn(vx_platform::unfinishedSavesFolder()).isEmpty());
     for (const QString& path : planted)
         QFile::remove(path);
+}
+
+namespace {
+
+// The places a user may keep a file of the temporaries' form, each named as an entry of the
+// register may name it: the folder of the jobs, the user's ICC folder, the home folder reached
+// through "../" from the data folder, a folder elsewhere, and a folder behind a link.
+struct UserPlace
+{
+    const char* what;
+    QString named; // the folder as an entry names it
+};
+
+std::vector<UserPlace> userPlaces()
+{
+    const QString data = vx_platform::userDataFolder();
+    const QString jobs = data + "/Quellmarke Jobs/Jobs vexa 5/Jobs";
+    const QString icc = data + "/icc";
+    for (const QString& folder : {jobs, icc})
+        QDir().mkpath(folder);
+    const QString linkedReal = freshFolder("user-linked-real");
+    const QString links = freshFolder("user-links");
+    symlink(QFile::encodeName(linkedReal).constData(), QFile::encodeName(links + "/linked").constData());
+    return {{"the job folder", jobs},
+            {"the ICC folder", icc},
+            {"the home folder through ../", data + "/" + QDir(data).relativeFilePath(QDir::homePath())},
+            {"a folder elsewhere", freshFolder("user-elsewhere")},
+            {"a folder behind a link", links + "/linked"}};
+}
+
+QString temporaryName(quint32 id) { return QStringLiteral(".vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0')); }
+
+struct stat statOf(const QString& path)
+{
+    struct stat st = {};
+    lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Writes an entry of the register as a save would name it, with bytes of the test's.
+bool forgeEntry(quint32 id, const QByteArray& bytes)
+{
+    const QString folder = vx_platform::unfinishedSavesFolder();
+    QDir().mkpath(folder);
+    if (chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+        return false;
+    QFile entry(folder + "/" + QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')));
+    return entry.open(QIODevice::WriteOnly) && entry.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// An entry of the register names a file the clean-up removes only when its identity, device and
+// inode, is there whole, reads exactly as a save writes it and is that of the file at the path.
+// Entries that prove nothing name a file of the user's of the temporaries' form in each place a
+// user keeps files: each is dropped and the file kept, while the temporaries that saves killed in
+// the same places left go (made without a name first, or by name where the file system makes no
+// file without a name).
+TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
+{
+    const QByteArray owner = "the user's own";
+    const QString otherFile = freshFolder("cleanup-proof-other") + "/other";
+    ASSERT_FALSE(vxWriteFile(otherFile, "other").isEmpty());
+    const struct stat other = statOf(otherFile);
+    struct Forged
+    {
+        const char* what;
+        std::function<QByteArray(const QByteArray& path, const QByteArray& dev, const QByteArray& ino)> bytes;
+    };
+    const auto number = [](quint64 n) { return QByteArray::number(n); };
+    const Forged forged[] = {
+        {"a path only", [](const QByteArray& p, const QByteArray&, const QByteArray&) { return p + '\0'; }},
+        {"a path cut before its end", [](const QByteArray& p, const QByteArray&, const QByteArray&) { return p; }},
+        {"an identity cut in its inode",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i.left(i.size() - 1); }},
+        {"an identity cut in its device",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray&) { return p + '\0' + d.left(d.size() - 1); }},
+        {"an identity cut before its end",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i; }},
+        {"a garbled inode",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + "x\0"; }},
+        {"a garbled device",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + "0x" + d + ' ' + i + '\0'; }},
+        {"an identity with a sign",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + '+' + d + ' ' + i + '\0'; }},
+        {"an identity after a space",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + ' ' + d + ' ' + i + '\0'; }},
+        {"an identity with leading zeros",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + " 000" + i + '\0'; }},
+        {"an identity with more after it",
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + '\0' + "7\0"; }},
+        {"the identity of another file",
+         [&](const QByteArray& p, const QByteArray&, const QByteArray&) {
+             return p + '\0' + number(quint64(other.st_dev)) + ' ' + number(quint64(other.st_ino)) + '\0';
+         }},
+    };
+    const std::vector<UserPlace> places = userPlaces();
+    QStringList planted;
+    quint32 id = 0x5a000000;
+    for (const UserPlace& place : places) {
+        for (const Forged& entry : forged) {
+            const QString path = place.named + "/" + temporaryName(++id);
+            ASSERT_FALSE(vxWriteFile(path, owner).isEmpty()) << path.toStdString();
+            const struct stat user = statOf(path);
+            ASSERT_TRUE(forgeEntry(id, entry.bytes(QFile::encodeName(path), number(quint64(user.st_dev)),
+                                                   number(quint64(user.st_ino)))));
+            planted << path + " (" + place.what + ", " + entry.what + ")";
+        }
+    }
+    // The saves killed in each place, each way.
+    std::vector<pid_t> killed;
+    for (const UserPlace& place : places)
+        for (const bool unnamedRefused : {false, true}) {
+            killed.push_back(saveHeldInAChild(place.named + "/Job.xml", unnamedRefused));
+            ASSERT_GT(killed.back(), 0) << place.what;
+        }
+    for (const pid_t child : killed)
+        killChild(child);
+
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()));
+    for (const QString& described : planted) {
+        const QString path = described.left(described.indexOf(" ("));
+        EXPECT_EQ(vxReadFile(path), owner) << described.toStdString();
+        QFile::remove(path);
+    }
+    for (const UserPlace& place : places)
+        EXPECT_EQ(temporariesIn(place.named), QStringList()) << place.what;
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// A save whose random id is that of a file of the user's beside the saved file, killed once it
+// has listed its temporary and before the temporary takes the name: the next start keeps the
+// user's file, in each place a user keeps files, whichever way the temporary is made. Without
+// the kill, the save takes another name and saves.
+TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
+{
+    const QByteArray owner = "the user's own";
+    quint32 id = 0x0badf00d;
+    for (const UserPlace& place : userPlaces()) {
+        for (const bool unnamedRefused : {false, true}) {
+            SCOPED_TRACE(std::string(place.what) + (unnamedRefused ? ", made by name" : ", made without a name"));
+            const QString users = place.named + "/" + temporaryName(++id);
+            ASSERT_FALSE(vxWriteFile(users, owner).isEmpty());
+            int told[2];
+            ASSERT_EQ(pipe(told), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                close(told[0]);
+                if (unnamedRefused && !vxRefuseUnnamedFiles())
+                    _exit(4);
+                vxFixedIds = {id, id, id};
+                const QByteArray name = QFile::encodeName(temporaryName(id));
+                vxAfterPwrite = [&](const char* data, size_t size) {
+                    if (memmem(data, size, name.constData(), size_t(name.size()))) {
+                        (void)!write(told[1], "l", 1);
+                        for (;;)
+                            pause();
+                    }
+                };
+                const int failure = vx_platform::saveFileBeside(place.named + "/Job.xml", "saved");
+                (void)!write(told[1], failure == 0 ? "s" : "f", 1);
+                for (;;)
+                    pause();
+            }
+            ASSERT_GT(child, 0);
+            close(told[1]);
+            char c = 0;
+            const bool heard = read(told[0], &c, 1) == 1;
+            close(told[0]);
+            killChild(child);
+            ASSERT_TRUE(heard);
+            // Made without a name, the temporary is listed before it takes the name; made by name,
+            // the name is refused before anything is listed, and the save goes on under another.
+            EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
+
+            EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+            EXPECT_EQ(vxReadFile(users), owner);
+            EXPECT_EQ(temporariesIn(place.named), QStringList{temporaryName(id)});
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            QFile::remove(users);
+            QFile::remove(place.named + "/Job.xml");
+        }
+    }
+}
+
+// A save under a name that must be new puts its file in place only where none is: a file made at
+// the name after the look and before the rename (by another window) is kept as it was and the
+// save fails, nothing of it left; so also where the file system cannot refuse in a rename (a link
+// is made instead) and where it has no second names either (a last look).
+TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        int renameRefusal, linkRefusal;
+    };
+    const Case cases[] = {{"a rename that refuses", 0, 0},
+                          {"a link, the rename's flag unknown", EINVAL, 0},
+                          {"a link, renameat2 missing", ENOSYS, 0},
+                          {"a link, the flag not supported", EOPNOTSUPP, 0},
+                          {"a last look, no second names", EINVAL, EPERM}};
+    Umask scoped(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("as-new");
+        const QString target = dir + "/Copy.xml";
+        vxNoReplaceRefusal = c.renameRefusal;
+        vxLinkRefusal = c.linkRefusal;
+        // A free name: saved, as any new file.
+        EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
+        EXPECT_EQ(vxReadFile(target), "mine");
+        EXPECT_EQ(modeOf(target), 0644u);
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        // A name taken before the save: nothing written.
+        EXPECT_EQ(vx_platform::saveNewFileBeside(target, "again"), vx_platform::kSaveNameTaken);
+        EXPECT_EQ(vxReadFile(target), "mine");
+        ASSERT_EQ(symlink("nowhere", QFile::encodeName(dir + "/Link.xml").constData()), 0);
+        EXPECT_EQ(vx_platform::saveNewFileBeside(dir + "/Link.xml", "again"), vx_platform::kSaveNameTaken);
+        EXPECT_TRUE(QFileInfo(dir + "/Link.xml").isSymLink());
+        // A name taken while the save writes.
+        QFile::remove(target);
+        vxBeforeRename = [&](const char* to) {
+            if (QFile::decodeName(to) == target)
+                vxWriteFile(target, "another window's");
+        };
+        const int failure = vx_platform::saveNewFileBeside(target, "mine");
+        vxBeforeRename = nullptr;
+        EXPECT_EQ(failure, vx_platform::kSaveNameTaken);
+        EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNameTaken);
+        EXPECT_EQ(vxReadFile(target), "another window's");
+        EXPECT_EQ(filesIn(dir), (QStringList{"Copy.xml", "Link.xml"}));
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        // A save over a file goes over what is there.
+        EXPECT_EQ(vx_platform::saveFileBeside(target, "mine"), 0);
+        EXPECT_EQ(vxReadFile(target), "mine");
+    }
+    EXPECT_EQ(vx_platform::saveFailureText(vx_platform::kSaveNameTaken), "a file of that name is there");
 }
 
 // Two start-ups' clean-ups, each in a process of its own and over and over, beside a loop of

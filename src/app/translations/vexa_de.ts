@@ -629,6 +629,7 @@
     <message><source>the memory is used up</source><translation>der Arbeitsspeicher ist aufgebraucht</translation></message>
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>die neue Datei ist an ihrem Platz, doch der Datenträger hat beim Festhalten einen Fehler gemeldet; sie kann verloren gehen, wenn der Rechner jetzt ausfällt</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>ein anderes Programm hat eine eigene Datei an die Stelle der neuen gesetzt</translation></message>
+    <message><source>a file of that name is there</source><translation>eine Datei dieses Namens ist bereits vorhanden</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
 </context>

@@ -629,6 +629,7 @@
     <message><source>the memory is used up</source><translation>the memory is used up</translation></message>
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>another program put a file of its own in place of the new one</translation></message>
+    <message><source>a file of that name is there</source><translation>a file of that name is there</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
 </context>

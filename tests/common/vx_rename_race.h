@@ -1,0 +1,61 @@
+// Another window or program that makes a file at a name while a save writes there: every rename,
+// renameat2 and link of the test program that includes this (in one of its files only) comes
+// here. vxBeforeRename, while a test sets it, runs at the start of each rename and renameat2 with
+// the name renamed to, before anything is done: it may make a file there. A renameat2 asked not to
+// replace fails with vxNoReplaceRefusal while a test sets it (0, the start, for none), as a file
+// system without that kind of rename answers, and vxLinkRefusal does the same for link (a file
+// system without second names). Everything else goes to the system as ever.
+#pragma once
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+std::function<void(const char* to)> vxBeforeRename;
+std::atomic<int> vxNoReplaceRefusal{0};
+std::atomic<int> vxLinkRefusal{0};
+
+namespace vx_rename_race_detail {
+
+inline void beforeRename(const char* to)
+{
+    if (vxBeforeRename)
+        vxBeforeRename(to);
+}
+
+} // namespace vx_rename_race_detail
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    vx_rename_race_detail::beforeRename(to);
+    const int refusal = vxNoReplaceRefusal.load();
+    if (refusal != 0 && (flags & RENAME_NOREPLACE)) {
+        errno = refusal;
+        return -1;
+    }
+    return int(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    vx_rename_race_detail::beforeRename(to);
+    return int(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    const int refusal = vxLinkRefusal.load();
+    if (refusal != 0) {
+        errno = refusal;
+        return -1;
+    }
+    return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}

@@ -1,0 +1,76 @@
+// What a test of the savers' temporaries steers from outside: the ids they draw, a stop right
+// after a save wrote into a file (its entry in the register of unfinished saves), and a file
+// system that makes no file without a name.
+//
+// Every getrandom and pwrite of the test program that includes this (in one of its files only)
+// comes here. A 4-byte getrandom takes the next of vxFixedIds while there are any (the ids of
+// temporaries and entries); vxAfterPwrite, while a test sets it, runs after each pwrite with what
+// was written. Everything else goes to the system as ever.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+std::deque<uint32_t> vxFixedIds;
+std::function<void(const char* data, size_t size)> vxAfterPwrite;
+
+extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
+{
+    if (length == sizeof(uint32_t) && !vxFixedIds.empty()) {
+        std::memcpy(buffer, &vxFixedIds.front(), sizeof(uint32_t));
+        vxFixedIds.pop_front();
+        return ssize_t(length);
+    }
+    return ssize_t(syscall(SYS_getrandom, buffer, length, flags));
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    const ssize_t written = ssize_t(syscall(SYS_pwrite64, fd, data, size, offset));
+    if (vxAfterPwrite && written > 0)
+        vxAfterPwrite(static_cast<const char*>(data), size_t(written));
+    return written;
+}
+
+// From now on this process (a child of the test) is refused every file made without a name
+// (O_TMPFILE), as a file system without them refuses it: EOPNOTSUPP. False when the system does
+// not let the process filter its calls.
+inline bool vxRefuseUnnamedFiles()
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    constexpr uint32_t arch = AUDIT_ARCH_X86_64;
+#else
+    constexpr uint32_t arch = AUDIT_ARCH_AARCH64;
+#endif
+    // The low half of the flags (a little-endian machine); O_TMPFILE's own bit, O_DIRECTORY
+    // being part of it.
+    constexpr uint32_t unnamedBit = uint32_t(O_TMPFILE & ~O_DIRECTORY);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
+}
