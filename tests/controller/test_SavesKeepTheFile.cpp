@@ -113,7 +113,7 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             const QString name = QStringLiteral("Copy %1").arg(++n);
             const QString path = (save.isSet ? vx_Application::setsDirPath() : jobsDir()) + "/" + name + ".xml";
             ASSERT_FALSE(QFileInfo::exists(path));
-            c.m_currentJob.remove("alertCriticalTitle");
+            c.m_currentJob.insert("alertCriticalTitle", QString());
             vxNoReplaceRefusal = refusal;
             vxBeforeRename = [&](const char* to) {
                 if (QFile::decodeName(to) == path)
@@ -126,8 +126,9 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), QString());
             EXPECT_EQ(vxReadFile(path), "another window's");
             EXPECT_TRUE(save.isSet ? c.doesSetExist(name) : c.doesJobExist(name));
-            if (!save.isSet)
+            if (!save.isSet) {
                 EXPECT_FALSE(jobNames().contains(name));
+            }
             // OVERWRITE
             if (save.isSet)
                 c.consentToSaveSetOver(name);
@@ -135,8 +136,9 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
                 c.consentToSaveJobOver(name);
             EXPECT_TRUE(save.save(name));
             EXPECT_NE(vxReadFile(path), "another window's");
-            if (!save.isSet)
+            if (!save.isSet) {
                 EXPECT_TRUE(jobNames().contains(name));
+            }
         }
     }
 }
