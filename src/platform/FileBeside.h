@@ -10,8 +10,9 @@
 // name, so that it cannot aim a save at another file of the user. A new file is made as any new
 // file of the user is, mode 0666 less the umask.
 //
-// Every byte goes into the user's folder through the descriptor of the temporary, made with
-// O_CREAT | O_EXCL, which never follows a link and never opens a file someone else made. A writer
+// Every byte goes into the user's folder through the descriptor of the temporary, made without a
+// name (O_TMPFILE) and linked to a name no file has, or, where the file system cannot, made with
+// O_CREAT | O_EXCL: neither follows a link or opens a file someone else made. A writer
 // that can only write a file by its name (a printer) writes into the private working folder,
 // where nobody else can put a link in its way, and its bytes are then saved as above.
 //

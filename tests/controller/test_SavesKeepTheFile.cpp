@@ -124,7 +124,7 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             vxNoReplaceRefusal = 0;
             EXPECT_FALSE(saved);
             EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), QString());
-            EXPECT_EQ(vxReadFile(path), "another window's");
+            EXPECT_EQ(vxReadFile(path).toStdString(), "another window's");
             EXPECT_TRUE(save.isSet ? c.doesSetExist(name) : c.doesJobExist(name));
             if (!save.isSet) {
                 EXPECT_FALSE(jobNames().contains(name));
@@ -135,7 +135,7 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             else
                 c.consentToSaveJobOver(name);
             EXPECT_TRUE(save.save(name));
-            EXPECT_NE(vxReadFile(path), "another window's");
+            EXPECT_NE(vxReadFile(path).toStdString(), "another window's");
             if (!save.isSet) {
                 EXPECT_TRUE(jobNames().contains(name));
             }

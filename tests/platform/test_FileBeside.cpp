@@ -490,7 +490,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()));
     for (const QString& described : planted) {
         const QString path = described.left(described.indexOf(" ("));
-        EXPECT_EQ(vxReadFile(path), owner) << described.toStdString();
+        EXPECT_EQ(vxReadFile(path).toStdString(), owner.toStdString()) << described.toStdString();
         QFile::remove(path);
     }
     for (const UserPlace& place : places)
@@ -544,7 +544,7 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
 
             EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
-            EXPECT_EQ(vxReadFile(users), owner);
+            EXPECT_EQ(vxReadFile(users).toStdString(), owner.toStdString());
             EXPECT_EQ(temporariesIn(place.named), QStringList{temporaryName(id)});
             EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
             QFile::remove(users);
@@ -578,12 +578,12 @@ TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
         vxLinkRefusal = c.linkRefusal;
         // A free name: saved, as any new file.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
-        EXPECT_EQ(vxReadFile(target), "mine");
+        EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
         EXPECT_EQ(modeOf(target), 0644u);
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
         // A name taken before the save: nothing written.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "again"), vx_platform::kSaveNameTaken);
-        EXPECT_EQ(vxReadFile(target), "mine");
+        EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
         ASSERT_EQ(symlink("nowhere", QFile::encodeName(dir + "/Link.xml").constData()), 0);
         EXPECT_EQ(vx_platform::saveNewFileBeside(dir + "/Link.xml", "again"), vx_platform::kSaveNameTaken);
         EXPECT_TRUE(QFileInfo(dir + "/Link.xml").isSymLink());
@@ -597,14 +597,14 @@ TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
         vxBeforeRename = nullptr;
         EXPECT_EQ(failure, vx_platform::kSaveNameTaken);
         EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNameTaken);
-        EXPECT_EQ(vxReadFile(target), "another window's");
+        EXPECT_EQ(vxReadFile(target).toStdString(), "another window's");
         EXPECT_EQ(filesIn(dir), (QStringList{"Copy.xml", "Link.xml"}));
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         // A save over a file goes over what is there.
         EXPECT_EQ(vx_platform::saveFileBeside(target, "mine"), 0);
-        EXPECT_EQ(vxReadFile(target), "mine");
+        EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
     }
     EXPECT_EQ(vx_platform::saveFailureText(vx_platform::kSaveNameTaken), "a file of that name is there");
 }
