@@ -448,7 +448,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
         {"an identity cut before its end",
          [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i; }},
         {"a garbled inode",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + "x\0"; }},
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + 'x' + '\0'; }},
         {"a garbled device",
          [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + "0x" + d + ' ' + i + '\0'; }},
         {"an identity with a sign",
@@ -458,7 +458,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
         {"an identity with leading zeros",
          [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + " 000" + i + '\0'; }},
         {"an identity with more after it",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + '\0' + "7\0"; }},
+         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + '\0' + '7' + '\0'; }},
         {"the identity of another file",
          [&](const QByteArray& p, const QByteArray&, const QByteArray&) {
              return p + '\0' + number(quint64(other.st_dev)) + ' ' + number(quint64(other.st_ino)) + '\0';
@@ -477,6 +477,13 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
             planted << path + " (" + place.what + ", " + entry.what + ")";
         }
     }
+    // What the forged entries differ from: the same entry whole names a file the clean-up takes
+    // for a save's.
+    const QString proven = places.front().named + "/" + temporaryName(++id);
+    ASSERT_FALSE(vxWriteFile(proven, "a killed save's").isEmpty());
+    const struct stat provenStat = statOf(proven);
+    ASSERT_TRUE(forgeEntry(id, QFile::encodeName(proven) + '\0' + number(quint64(provenStat.st_dev)) + ' '
+                                   + number(quint64(provenStat.st_ino)) + '\0'));
     // The saves killed in each place, each way.
     std::vector<pid_t> killed;
     for (const UserPlace& place : places)
@@ -487,7 +494,8 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     for (const pid_t child : killed)
         killChild(child);
 
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()));
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()) + 1);
+    EXPECT_FALSE(QFileInfo::exists(proven));
     for (const QString& described : planted) {
         const QString path = described.left(described.indexOf(" ("));
         EXPECT_EQ(vxReadFile(path).toStdString(), owner.toStdString()) << described.toStdString();
