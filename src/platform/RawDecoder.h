@@ -1,7 +1,7 @@
 #pragma once
-// Stands in for the raw photo decoder dcraw 9.27 that the program ran in-process: LibRaw
-// (libraw_r) with dcraw's settings "-4 -o 0 -r 1 1 1 1": 16-bit linear output without automatic
-// brightening, the camera's own colour space, unit white balance (no camera or automatic
+// Decodes raw photos in this process with LibRaw (libraw_r), set as dcraw's options
+// "-4 -o 0 -r 1 1 1 1" (which LibRaw's parameters follow) set it: 16-bit linear output without
+// automatic brightening, the camera's own colour space, unit white balance (no camera or automatic
 // balance), no automatic maximum adjustment, AHD demosaicing, the file's orientation.
 //
 // LibRaw 0.20 can crash on a broken file while it identifies it (glibc aborts the whole process on
@@ -17,7 +17,7 @@
 // so it guards LibRaw's parser, not its later stages.
 //
 // One LibRaw object per decode. Decodes run one at a time under a process-wide lock (LibRaw is
-// reentrant, but a decode holds several hundred megabytes; the program never needed two at once);
+// reentrant, but a decode holds several hundred megabytes, and the program needs one at a time);
 // a decode waiting for the lock or for the probe keeps asking its cancel query, and a cancel kills
 // the probe. Progress is reported at LibRaw's stage boundaries as fractions of the whole decode
 // (0.05 after unpacking, 0.06 to 0.10 through the preparation stages, 0.10 to 0.90 during
