@@ -45,8 +45,7 @@ QString picturesFolder();
 QString documentsFolder();
 
 // The raw converter's camera-profile folder: userDataFolder() + "/Adobe/CameraRaw/CameraProfiles",
-// where raw converters look for the user's camera profiles; without a trailing slash, created when
-// missing. Empty when there is no data folder or it cannot be made.
+// without a trailing slash, created when missing. Empty when there is no data folder or it cannot be made.
 QString cameraProfileFolder();
 
 } // namespace vx_platform
