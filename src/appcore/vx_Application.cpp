@@ -159,7 +159,8 @@ QString vx_Application::tempDirPath() { return vx_platform::privateTempFolder();
 
 QString vx_Application::sharedDirPath()
 {
-    // The per-user data folder stands in for the folder shared by all users (see UserFolders.h).
+    // Jobs and templates live in the user's own data folder, never in one that all users share
+    // (see UserFolders.h).
     return QFileInfo(vx_platform::userDataFolder()).absoluteFilePath();
 }
 

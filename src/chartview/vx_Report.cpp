@@ -205,7 +205,9 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
             }
             parts << s;
         }
-        return parts.join(QStringLiteral(", "));
+        // One value per shot. A semicolon keeps the shots apart where the decimal comma would
+        // run into a comma ("6,3; 8" in German, not "6,3, 8"), and reads as a list in English too.
+        return parts.join(QStringLiteral("; "));
     }
 
     struct Block

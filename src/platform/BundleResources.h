@@ -1,8 +1,8 @@
-// Stands in for the application bundle's "Contents/Resources" folder: the files that ship with the
-// program (style configuration, translations, manuals, pictures, the sample job's templates).
+// The folder of the files that ship with the program (style configuration, translations, manuals,
+// pictures, the sample job's templates).
 //
-// On Linux they lie in <prefix>/share/vexa5 beside <prefix>/bin (the build tree has the same
-// layout). The environment variable VEXA5_SHARE_DIR names another folder instead, for running from
+// They lie in <prefix>/share/vexa5 beside <prefix>/bin (the build tree has the same layout). The
+// environment variable VEXA5_SHARE_DIR names another folder instead, for running from
 // elsewhere and for tests; it is the only place that folder is decided.
 #pragma once
 

@@ -15,7 +15,7 @@ namespace {
 
 // How a bitmap's samples reach LittleCMS.
 enum class Conversion {
-    Native,   // LittleCMS's encoding is ColorSync's
+    Native,   // LittleCMS's encoding is ours
     LabAB,    // 16-bit Lab: L* as it is, a*, b* rescaled between 256 and 257 codes per unit
     XYZDouble // 16-bit XYZ: 1.15 fixed point to and from doubles
 };
@@ -84,7 +84,7 @@ cmsUInt32Number doubleType(quint32 space)
     return FLOAT_SH(1) | COLORSPACE_SH(cmsUInt32Number(pt)) | CHANNELS_SH(n) | BYTES_SH(0);
 }
 
-// Components of ColorSync's colour record per space.
+// Components of a colour record per space.
 int recordComponents(quint32 space)
 {
     switch (space) {
@@ -174,7 +174,7 @@ inline void store16(uchar* p, quint16 v)
     std::memcpy(p, &v, 2);
 }
 
-// a*, b* between ColorSync's 16-bit form (256 v + 32768) and LittleCMS's version-4 form
+// a*, b* between our 16-bit form (256 v + 32768) and LittleCMS's version-4 form
 // (257 (v + 128)); L* is 100 = 65535 in both. Rounded as floor(v + 0.5) in integers:
 // floor(a / b + 1/2) = floor((2a + b) / 2b). LittleCMS's own reader of version-2 16-bit Lab is
 // not used: it widens a sample x as (x << 8 | x) >> 8, which loses x's low byte, so L* would be

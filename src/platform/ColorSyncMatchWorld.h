@@ -1,18 +1,18 @@
-// Stands in for ColorSync's match worlds (NCWConcatColorWorld, CWMatchColors, CWMatchBitmap,
-// CWDisposeColorWorld) over LittleCMS 2 transforms (cmsCreateTransform).
+// Match worlds: colour lists and bitmaps converted from one profile's space into another's, over
+// LittleCMS 2 transforms (cmsCreateTransform).
 //
 // A world is a two-profile transform for one rendering intent at best quality: the source
 // profile's device-to-PCS tables followed by the destination's PCS-to-device tables. It speaks
-// ColorSync's encodings, which our code converts to and from what LittleCMS expects instead of
-// assuming that the two agree:
+// the colour layer's own encodings, which our code converts to and from what LittleCMS expects
+// instead of assuming that the two agree:
 //   rgb, cmyk, gray   0..65535 for 0..1 (16-bit), 0..255 (8-bit)
 //   XYZ               1.15 fixed point, 32768 = 1.0
 //   Lab               L* 0..65535 for 0..100; a*, b* = (u - 32768) / 256 (16-bit);
 //                     L* 0..255 for 0..100, a*, b* = u - 128 (8-bit)
 // Colour lists are converted through double-precision transforms; bitmaps through 8- and 16-bit
-// transforms (16-bit Lab through LittleCMS's version-4 encoding, whose L* is ColorSync's and whose
-// a*, b* we rescale; 16-bit XYZ through doubles). The 16-bit bitmap spaces are ColorSync's
-// little-endian ones, which is the byte order of our image buffers on the machines we build for.
+// transforms (16-bit Lab through LittleCMS's version-4 encoding, whose L* is ours and whose a*, b*
+// we rescale; 16-bit XYZ through doubles). The 16-bit bitmap spaces are little-endian, which is
+// the byte order of our image buffers on the machines we build for.
 //
 // A world keeps its own handles to both profiles and makes the transform of a pair of encodings on
 // first use. It is immutable otherwise, and its calls may come from several threads; the colour
@@ -31,13 +31,13 @@ namespace vx_platform {
 
 class ColorSyncProfile;
 
-// ColorSync's 8-byte colour record: up to four 16-bit components in the encoding of the space.
+// The 8-byte colour record of matchColors: up to four 16-bit components in the space's encoding.
 struct ColorSyncColor
 {
     quint16 c[4] = {0, 0, 0, 0};
 };
 
-// ColorSync's bitmap record. pixelSize is in bits; the pixels are interleaved.
+// A bitmap as matchBitmap reads and writes it. pixelSize is in bits; the pixels are interleaved.
 struct ColorSyncBitmap
 {
     void* image = nullptr;
@@ -50,7 +50,7 @@ struct ColorSyncBitmap
     quint32 user2 = 0;
 };
 
-// ColorSync's bitmap colour-space codes.
+// The bitmap colour-space codes: the ICC space and the sample layout of a bitmap's pixels.
 enum ColorSyncBitmapSpace : quint32 {
     csNoSpace = 0,
     csRGB24Space = 0x2101,
@@ -69,7 +69,7 @@ enum ColorSyncBitmapSpace : quint32 {
     csMCEight8Space = 0x2514,
 };
 
-// Status values of the world calls (0 success), in the manner of ColorSync's.
+// Status values of the world calls: 0 success, a negative code for each kind of failure.
 enum ColorSyncWorldStatus : int {
     csWorldNoErr = 0,
     csWorldParamErr = -50,          // a null or meaningless argument
@@ -85,28 +85,28 @@ public:
     enum Intent : quint32 { Perceptual = 0, RelativeColorimetric = 1, Saturation = 2,
                             AbsoluteColorimetric = 3 };
 
-    // NCWConcatColorWorld: a world from source to destination. Null with *status set when
-    // LittleCMS cannot make a transform from the pair.
+    // A world from source to destination. Null with *status set when LittleCMS cannot make a
+    // transform from the pair.
     static std::unique_ptr<ColorSyncMatchWorld> concatColorWorld(const ColorSyncProfile& source,
                                                                  const ColorSyncProfile& destination,
                                                                  quint32 intent, int* status = nullptr);
-    // NCWConcatColorWorld over a concatenation set of two to four profiles, as ColorSync reads
-    // one: each profile's tables are those of the rendering intent in its own header, and a
-    // device profile between two others is passed through (into its device space and back to
-    // the connection space) where the next profile takes no device values. Null with *status
-    // set for fewer than two or more than four profiles, or when LittleCMS cannot chain them.
+    // A world over a concatenation set of two to four profiles: each profile's tables are those
+    // of the rendering intent in its own header, and a device profile between two others is
+    // passed through (into its device space and back to the connection space) where the next
+    // profile takes no device values. Null with *status set for fewer than two or more than four
+    // profiles, or when LittleCMS cannot chain them.
     static std::unique_ptr<ColorSyncMatchWorld> concatColorWorld(const ColorSyncProfile* const* profiles,
                                                                  int count, int* status = nullptr);
-    // CWDisposeColorWorld.
+    // Frees the world's transforms and its own profile handles.
     ~ColorSyncMatchWorld();
     ColorSyncMatchWorld(const ColorSyncMatchWorld&) = delete;
     ColorSyncMatchWorld& operator=(const ColorSyncMatchWorld&) = delete;
 
-    // CWMatchColors: count records, in the source's encoding, converted in place into the
-    // destination's. On failure the records are untouched.
+    // Converts count records, in the source's encoding, in place into the destination's. On
+    // failure the records are untouched.
     int matchColors(ColorSyncColor* colors, quint32 count) const;
-    // CWMatchBitmap: the source bitmap into the destination bitmap, or in place when destination
-    // is null. On failure nothing is written.
+    // Converts the source bitmap into the destination bitmap, or in place when destination is
+    // null. On failure nothing is written.
     int matchBitmap(const ColorSyncBitmap& source, const ColorSyncBitmap* destination) const;
 
     // The ICC data colour spaces of the two ends.

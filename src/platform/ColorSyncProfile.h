@@ -1,6 +1,5 @@
-// Stands in for ColorSync's profile references (CMOpenProfile, CMGetProfileHeader,
-// CMProfileElementExists, CMGetProfileElement, CMSetProfileElement(Size), CMUpdateProfile,
-// NCMGetProfileLocation, CMGetDefaultProfileBySpace) over LittleCMS 2.
+// ICC profiles over LittleCMS 2: opened from bytes or a file, their header and tags read and
+// edited, the edits written back, and the default profiles of the connection spaces.
 //
 // A profile is held as its bytes plus a cmsHPROFILE opened from them. The bytes are checked here
 // before LittleCMS sees them (LittleCMS opens truncated profiles and tolerates tag entries that
@@ -22,7 +21,8 @@ typedef void* cmsHPROFILE;
 
 namespace vx_platform {
 
-// Status values in the manner of ColorSync's; callers test for 0 only.
+// Status values of the profile calls: 0 success, a negative code for each kind of failure;
+// callers test for 0 only.
 enum ColorSyncStatus : int {
     csNoErr = 0,
     csFileError = -43,          // file missing, unreadable or not writable
@@ -34,7 +34,7 @@ enum ColorSyncStatus : int {
     csParamErr = -50,           // a null or meaningless argument
 };
 
-// Location types as ColorSync numbers them.
+// Where a profile's bytes came from: a file it writes back to, or a buffer.
 enum class ProfileLocationType : quint16 { None = 0, Path = 5, Buffer = 6 };
 
 // The 128-byte ICC header in host byte order.
@@ -108,9 +108,9 @@ public:
     // Adds or replaces an element in memory; the profile is re-serialised and reopened. Tags that
     // shared their data with it keep their old bytes. A version 4 profile gets a new profile ID.
     int setElement(quint32 tag, const QByteArray& data);
-    // CMSetProfileHeader: writes the header's fields back into the profile (the declared size
-    // and the 'acsp' magic stay the profile's own); transforms made afterwards see them. The
-    // profile ID is kept: the fields a caller sets (flags, rendering intent) are outside it.
+    // Writes the header's fields back into the profile (the declared size and the 'acsp' magic
+    // stay the profile's own); transforms made afterwards see them. The profile ID is kept: the
+    // fields a caller sets (flags, rendering intent) are outside it.
     int setHeader(const ColorSyncHeader& header);
     // Commits: a path-based profile writes its bytes back to its file (atomically); a
     // buffer-based one has nothing more to do.

@@ -1,5 +1,5 @@
-// Stands in for the system allocator's large blocks (calloc and free of tens of megabytes), for
-// the pixel buffers of chart images and their previews.
+// Large zeroed blocks of tens of megabytes, for the pixel buffers of chart images and their
+// previews.
 //
 // Each 4 KB page a process touches for the first time costs a page fault. On a virtual machine
 // whose host keeps the guest's page tables, a fault is a trip to the host: some 20-60 us on a

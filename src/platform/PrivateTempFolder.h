@@ -1,8 +1,8 @@
-// Stands in for the system temporary folder ("/tmp"), its working folder "/tmp/tmpvexa" and the
-// fixed diagnostic files written there ("/tmp/logGray.txt" and the like).
+// The program's temporary folder, its working folder "tmpvexa" and the fixed diagnostic files
+// written there ("logGray.txt" and the like).
 //
 // A shared temporary folder lets another user pre-create or link the program's fixed file names.
-// Every temporary and diagnostic file of the program goes into a private per-user folder instead:
+// Every temporary and diagnostic file of the program therefore goes into a private per-user folder:
 // QStandardPaths::TempLocation + "/vexa5-" + uid, created with mode 0700. When that name exists
 // but is not a directory owned by this user with no access for others (or is a link), it is
 // refused and a folder with an unpredictable name is made for this process instead.

@@ -1,8 +1,8 @@
 #pragma once
-// Stands in for the raw photo decoder dcraw 9.27 that the program ran in-process: LibRaw
-// (libraw_r) with dcraw's settings "-4 -o 0 -r 1 1 1 1": 16-bit linear output without automatic
-// brightening, the camera's own colour space, unit white balance (no camera or automatic
-// balance), no automatic maximum adjustment, AHD demosaicing, the file's orientation.
+// Decodes raw photos in this process with LibRaw (libraw_r), in the setting that dcraw's options
+// "-4 -o 0 -r 1 1 1 1" name: 16-bit linear output without automatic brightening, the camera's
+// own colour space, unit white balance (no camera or automatic balance), no automatic maximum
+// adjustment, AHD demosaicing, the file's orientation.
 //
 // LibRaw 0.20 can crash on a broken file while it identifies it (glibc aborts the whole process on
 // an overflow in its parser), which would take the running program and its unsaved job with it. So
@@ -17,10 +17,10 @@
 // so it guards LibRaw's parser, not its later stages.
 //
 // One LibRaw object per decode. Decodes run one at a time under a process-wide lock (LibRaw is
-// reentrant, but a decode holds several hundred megabytes; the program never needed two at once);
-// a decode waiting for the lock or for the probe keeps asking its cancel query, and a cancel kills
-// the probe. Progress is reported at LibRaw's stage boundaries as fractions of the whole decode
-// (0.05 after unpacking, 0.06 to 0.10 through the preparation stages, 0.10 to 0.90 during
+// reentrant, but a decode holds several hundred megabytes, and the program never needs two at
+// once); a decode waiting for the lock or for the probe keeps asking its cancel query, and a cancel
+// kills the probe. Progress is reported at LibRaw's stage boundaries as fractions of the whole
+// decode (0.05 after unpacking, 0.06 to 0.10 through the preparation stages, 0.10 to 0.90 during
 // demosaicing, 0.92 after colour conversion); each report is followed by a cancel query. A cancel
 // can also come from another thread through requestCancel(owner), which reaches the running probe
 // or LibRaw object itself, so a long demosaicing stops at LibRaw's next cancellation point.

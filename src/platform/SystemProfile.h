@@ -1,6 +1,5 @@
-// Stands in for the system and display profiles of ColorSync (CMGetSystemProfile,
-// CMGetProfileByAVID for a display, CGGetDisplaysWithPoint) and for the device-id profile calls
-// (CMGetProfileByAVID / CMSetProfileByAVID for other devices).
+// The displays' profiles, the display under a screen point, and the answer to profile lookups by
+// device id, which are not supported.
 //
 // Displays publish their profile as the X11 root-window property _ICC_PROFILE (first screen) and
 // _ICC_PROFILE_<n> (further screens), as the "ICC Profiles in X" convention says. Outside X11, or

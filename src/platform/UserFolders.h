@@ -1,9 +1,8 @@
-// Stands in for the macOS folder lookups (FSFindFolder, the home folder's "../Shared" and
-// "~/Library/Application Support", the desktop, the pictures and documents folders).
+// The user's folders: the XDG data folder and the system's data folders, the home folder, the
+// desktop, the pictures and documents folders, and the raw converter's camera-profile folder.
 //
-// The data folder that macOS shares between all users ("/Users/Shared") is the per-user XDG data
-// folder here: a folder writable by every user would turn job and template files into untrusted
-// input.
+// Jobs and templates live in the per-user XDG data folder, never in a folder all users share: a
+// folder writable by every user would turn job and template files into untrusted input.
 #pragma once
 
 #include <QString>
@@ -45,9 +44,8 @@ QString homeFolder();
 QString picturesFolder();
 QString documentsFolder();
 
-// The raw converter's camera-profile folder (the macOS "~/Library/Application Support/Adobe/
-// CameraRaw/CameraProfiles"): userDataFolder() + "/Adobe/CameraRaw/CameraProfiles", without a
-// trailing slash, created when missing. Empty when there is no data folder or it cannot be made.
+// The raw converter's camera-profile folder: userDataFolder() + "/Adobe/CameraRaw/CameraProfiles",
+// without a trailing slash, created when missing. Empty when there is no data folder or it cannot be made.
 QString cameraProfileFolder();
 
 } // namespace vx_platform

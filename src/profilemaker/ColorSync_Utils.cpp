@@ -82,7 +82,7 @@ short setHeader(CSProfile* p, long intent)
     return short(p->setHeader(h));
 }
 
-// Two profiles: ColorSync's world of the source header's intent; more: each profile by its own.
+// Two profiles: one world of the source header's intent; more: each profile by its own.
 short makeWorld(std::initializer_list<const CSProfile*> profiles, World* out)
 {
     out->reset();

@@ -106,8 +106,7 @@ void qmrk_ColorProfile_OSX::openBytes(const QByteArray& bytes)
 
 void qmrk_ColorProfile_OSX::openPath(const QString& path)
 {
-    // A path location holds at most 1023 bytes of UTF-8 and a NUL, as ColorSync's path
-    // locations do; a longer path opens nothing.
+    // A path location holds at most 1023 bytes of UTF-8 and a NUL; a longer path opens nothing.
     if (path.isEmpty() || path.toUtf8().size() >= 1024)
         return;
     std::unique_ptr<ProfileRef> ref = ProfileRef::openPath(path);

@@ -3,6 +3,7 @@
 #include "FileBeside.h"
 #include "PrivateTempFolder.h"
 #include "ReportTestSupport.h"
+#include "vx_Application.h"
 #include "vx_Report.h"
 #include "vx_full_disk.h"
 #include "vx_kill_during_save.h"
@@ -16,12 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 
 #include <atomic>
 #include <csignal>
@@ -168,6 +171,65 @@ TEST_F(ReportPdf, GroupsWithoutPatchesReadNotMeasured)
         const QRegularExpression row(QString("%1\\s+not measured\\s+–\\s+–").arg(label));
         EXPECT_TRUE(row.match(text).hasMatch()) << label << "\n" << text.toStdString();
         EXPECT_FALSE(QRegularExpression(QString("%1\\s+0\\.00").arg(label)).match(text).hasMatch()) << label;
+    }
+}
+
+// A German report of three shots: the decimal comma is part of the figures, so the values of the
+// shots must be kept apart by something else, or "6,3, 8" reads as one list of 6, 3 and 8.
+TEST_F(ReportPdf, GermanExifValuesOfSeveralShotsReadApart)
+{
+    using R = ExifInfo::Rational;
+    vx_ReportRecord r = reportRecord(1);
+    r.exifInfos.clear();
+    const struct
+    {
+        R exposure, fNumber;
+        int iso;
+        R focal, tv;
+    } shots[] = {{R(1, 125), R(63, 10), 100, R(355, 10), R()},
+                 {R(1, 60), R(8, 1), 200, R(50, 1), R()},
+                 {R(), R(63, 10), 0, R(355, 10), R(-1, 2)}};  // t = 2^(1/2) s from the APEX value
+    for (const auto& s : shots) {
+        ExifInfo e;
+        e.exposureTime = s.exposure;
+        e.fNumber = s.fNumber;
+        e.isoSpeed = s.iso;
+        e.focalLength = s.focal;
+        e.shutterSpeed = s.tv;
+        r.exifInfos << e;
+    }
+    QTranslator german;
+    ASSERT_TRUE(german.load(vx_Application::translationsDirPath() + "/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString pdf = m_dir + "/Bericht.pdf";
+    QString error;
+    const bool saved = save(r, pdf, &error);
+    QLocale::setDefault(previous);
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(saved) << error.toStdString();
+
+    const QString text = pdfText(pdf);
+    const struct
+    {
+        const char* label;
+        QStringList values;
+    } rows[] = {
+        {"Belichtungszeit:", {"1/125", "1/60", "1,4"}},
+        {"Blende:", {"6,3", "8", "6,3"}},
+        {"ISO-Empfindlichkeit:", {"100", "200", "?"}},
+        {"Brennweite:", {"35,5", "50", "35,5"}},
+    };
+    for (const auto& row : rows) {
+        const QRegularExpression line("^\\s*" + QRegularExpression::escape(row.label) + "\\s+(\\S.*?)\\s*$",
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(text);
+        ASSERT_TRUE(m.hasMatch()) << row.label << "\n" << text.toStdString();
+        const QString printed = m.captured(1);
+        // Every comma is a decimal comma: a digit follows it.
+        EXPECT_FALSE(printed.contains(QRegularExpression(",(?!\\d)"))) << row.label << " " << printed.toStdString();
+        EXPECT_EQ(printed.toStdString(), row.values.join("; ").toStdString()) << row.label;
     }
 }
 

@@ -43,6 +43,15 @@ ExifInfo exif(ExifInfo::Rational exposure, ExifInfo::Rational fNumber = {}, int 
     return e;
 }
 
+// Whether the heading is the title, " - " and the date in the default locale's long format of a
+// report made between the two looks at the clock: either day when midnight passed in between.
+bool headingDated(const QString& heading, const QString& title, const QDate& before, const QDate& after)
+{
+    for (const QDate& day : {before, after})
+        if (heading == title + " - " + QLocale().toString(day, QLocale::LongFormat)) return true;
+    return false;
+}
+
 } // namespace
 
 TEST(ReportSymbols, SymbolCharactersAreAsciiWordCharacters)
@@ -137,7 +146,7 @@ TEST(ReportSymbols, ExifValues)
         const char* symbol;
         const char* expected;
     } cases[] = {
-        {{exif(R(1, 125)), exif(R(30, 1))}, "EXPOSURETIME", "1/125, 30"},
+        {{exif(R(1, 125)), exif(R(30, 1))}, "EXPOSURETIME", "1/125; 30"},
         {{exif(R(1, 10000))}, "EXPOSURETIME", "0.0001"},
         {{exif(R(1, 100000))}, "EXPOSURETIME", "1e-05"},
         {{exif(R(10, 20))}, "EXPOSURETIME", "10/20"},
@@ -156,8 +165,8 @@ TEST(ReportSymbols, ExifValues)
         {{exif(R(), R(), 0, R(), R(), R(5, 1))}, "FSTOPS", "5.7"},
         {{exif(R(), R(28, 10), 0, R(), R(), R(5, 1))}, "FSTOPS", "2.8"},
         {{exif(R())}, "FSTOPS", "?"},
-        {{exif(R(), R(), 100), exif(R(), R(), 0), exif(R(), R(), -5)}, "ISOSPEED", "100, ?, ?"},
-        {{exif(R(), R(), 0, R(50, 1)), exif(R(), R(), 0, R(355, 10)), exif(R())}, "FOCALLENGTH", "50, 35.5, ?"},
+        {{exif(R(), R(), 100), exif(R(), R(), 0), exif(R(), R(), -5)}, "ISOSPEED", "100; ?; ?"},
+        {{exif(R(), R(), 0, R(50, 1)), exif(R(), R(), 0, R(355, 10)), exif(R())}, "FOCALLENGTH", "50; 35.5; ?"},
         // The focal length has no fallback.
         {{exif(R(), R(), 0, R(), R(7, 1), R(4, 1))}, "FOCALLENGTH", "?"},
         {{}, "EXPOSURETIME", ""},
@@ -279,12 +288,14 @@ TEST(ReportSymbols, NumbersAreWrittenInTheInterfaceLanguage)
         QLocale::Language language;
         const char *device, *average, *exposure, *fStops, *iso, *focal, *deltaE;
     } cases[] = {
-        {QLocale::German, "1234,50", "28,12", "1e-05, 1/250", "6,3, 6,3", "12800, ?", "35,5, ?", "1234,50"},
-        {QLocale::English, "1234.50", "28.12", "1e-05, 1/250", "6.3, 6.3", "12800, ?", "35.5, ?", "1234.50"},
+        {QLocale::German, "1234,50", "28,12", "1e-05; 1/250", "6,3; 6,3", "12800; ?", "35,5; ?", "1234,50"},
+        {QLocale::English, "1234.50", "28.12", "1e-05; 1/250", "6.3; 6.3", "12800; ?", "35.5; ?", "1234.50"},
     };
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(c.language, c.language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
+        const QDate before = QDate::currentDate();
         vx_Report report;
+        const QDate after = QDate::currentDate();
         report.setRecord(r);
         SCOPED_TRACE(QLocale().name().toStdString());
         EXPECT_EQ(report.lookupSymbol("PATCH_DEVICECOLOR_1", 1, &p), c.device);
@@ -296,8 +307,8 @@ TEST(ReportSymbols, NumbersAreWrittenInTheInterfaceLanguage)
         EXPECT_EQ(report.lookupSymbol("PATCH_DELTA_E", 1, &p), c.deltaE);
         EXPECT_EQ(report.lookupSymbol("PATCH_INDEX", 1, &p), "1");
         // The heading's date is in the default locale's long format.
-        EXPECT_TRUE(report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr)
-                        .endsWith(" - " + QLocale().toString(QDate::currentDate(), QLocale::LongFormat)));
+        const QString heading = report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr);
+        EXPECT_TRUE(headingDated(heading, "Quellmarke vexa Profile Report", before, after)) << heading.toStdString();
     }
     QLocale::setDefault(previous);
 }
@@ -313,13 +324,15 @@ TEST(ReportSymbols, LabelTable)
         "MEAS_PTABLE_HEADER_LABEL", "COLDIFF_PTABLE_HEADER_LABEL", "FIELDID_PTABLE_HEADER_LABEL",
         "FNAME_PTABLE_HEADER_LABEL", "REF_PTABLE_HEADER_LABEL", "METAMORFOZE_PASSED_MESSAGE",
         "METAMORFOZE_FAILED_MESSAGE"};
+    const QDate before = QDate::currentDate();
     vx_Report report;
+    const QDate after = QDate::currentDate();
     for (const char* label : labels) {
         EXPECT_FALSE(report.lookupSymbol(label, 0, nullptr).isEmpty()) << label;
         EXPECT_FALSE(report.lookupSymbol(label, 3, nullptr).isEmpty()) << label;
     }
-    EXPECT_EQ(report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr),
-              "Quellmarke vexa Profile Report - " + QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
+    const QString heading = report.lookupSymbol("PAGE_HEADING_CTRL", 0, nullptr);
+    EXPECT_TRUE(headingDated(heading, "Quellmarke vexa Profile Report", before, after)) << heading.toStdString();
     EXPECT_EQ(report.lookupSymbol("STDDEV_DELTAE_HEADER_LABEL", 0, nullptr), "Std.Dev.");
     EXPECT_EQ(report.lookupSymbol("METAMORFOZE_FAILED_MESSAGE", 0, nullptr), "Metamorfoze failed");
     // Names are case-sensitive.

@@ -3,8 +3,8 @@ import "script.js" as Script
 
 // The bottom bar of the quality stage: START (a new job run), BACK (to the grid or the expert
 // settings of this run), the comparison with an installed profile, the new profile's name with
-// its Finder button, and QUIT. It also carries the colour-class check boxes of the chart item,
-// kept hidden.
+// its button that shows the file in the file manager, and QUIT. It also carries the colour-class
+// check boxes of the chart item, kept hidden.
 Rectangle {
     id: bar
 
@@ -160,8 +160,8 @@ Rectangle {
         }
     }
 
-    // the new profile: its Finder button, and the label over its name, which is shortened in its
-    // middle when the room left of QUIT is too small for it (the default names are long)
+    // the new profile: its file-manager button, and the label over its name, which is shortened in
+    // its middle when the room left of QUIT is too small for it (the default names are long)
     Image {
         id: finderButton
         objectName: "showInFinderButton"
