@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <tuple>
+
 namespace {
 
 constexpr int kRows = 4, kColumns = 6, kCell = 24, kWhite = kColorCheckerWhite;
@@ -417,6 +419,38 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
         std::printf("Repro+ %s: %.0f K, rendered %.2f/%.2f, reported %.2f, camera matrix %.2f/%.2f\n", l.what, kelvin,
                     rendered.mean, rendered.max, double(manager->threadLastReport().mean), ownRendered.mean,
                     ownRendered.max);
+    }
+    MyThread::setComputation(nullptr);
+}
+
+// A Photography camera profile leaves the tone to the raw converter: of a shot a stop under the
+// run's figure holds a stop up, which the run's record says (the chart item tells it beside the
+// figure); a shot whose light reaches the raw full scale needs none.
+TEST_F(ProfilingRun, PhotographyOfAShotAStopUnderReportsTheExposureItsFigureHoldsAt)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const QString reference = spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1),
+                                                       simcam::kStep),
+                                           int(chart.spectra.size()), [&](int i, int nm) {
+                                               return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
+                                           });
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    MyThread::setComputation(&namedCameraRun);
+    for (const auto& [level, ev, tolerance] : {std::tuple{0.5, 1.0, 0.1}, std::tuple{1.0, 0.0, 0.05}}) {
+        SCOPED_TRACE(level);
+        RawJob job;
+        job.setProfileExtensionAndDcp("dcp", true);
+        job.expertSettings()->valueChanged("profileTypeCamera", "Photography", false);
+        job.addLoadedTarget(reference, chart.shoot(kIlluminantD65, level));
+        EXPERT_SETTINGS expert = expertSettingsForRun(job);
+        ASSERT_EQ(expert.method, 1);
+        Signals s(manager);
+        QString name;
+        ASSERT_EQ(job.prepare(name, false, 2, csContext::D65, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        s.wait();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_NEAR(manager->threadLastReport().exposure_ev, ev, tolerance);
     }
     MyThread::setComputation(nullptr);
 }

@@ -43,7 +43,7 @@ struct Made
 // A camera run of the DNG road: method 0 "Art Repro / Archival" or 1 "Photography"; two shots
 // make the dual-light profile, one shot a single-light profile for the light given.
 Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
-             const std::string& name)
+             const std::string& name, float exposureOffset = 0.0f)
 {
     Made m;
     auto* device = new CollectData;
@@ -60,6 +60,7 @@ Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int meth
     cf.method = method;
     cf.delta_e_formula = 2;
     cf.camera_name = "Quellmarke Sim";
+    cf.exposure_offset = exposureOffset;
     TARGET_DEFINITIONS targets{};
     if (shots.size() == 2) {
         cf.illuminant = 1;
@@ -152,8 +153,8 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
             s.white(one.shot.neutral, &kelvin);
             EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
             const Rendered r = render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot}));
-            std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f\n", type.c_str(), one.what, kelvin, r.mean,
-                        r.max, single.report.mean);
+            std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f at %+.2f EV\n", type.c_str(), one.what, kelvin, r.mean,
+                        r.max, single.report.mean, single.report.exposure_ev);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
             EXPECT_LE(r.mean, one.own.mean);
             // The program's own rendering of the profile (its quality view) agrees with the converter's.
@@ -168,6 +169,43 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
                 own += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
             }
             EXPECT_NEAR(own, r.mean, 0.2) << "the quality view shows what the converter renders";
+        }
+    }
+}
+
+// A profile that leaves the tone to the converter is judged at the exposure that suits the chart
+// best, and the run says which, from the shot's own as a converter shows it: none for a shot whose
+// light reaches the raw full scale, one stop up for a shot a stop under, less what the profile's
+// own baseline exposure offset gives; a reproduction profile's curve renders the shot as exposed.
+TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const Shot exposed = chart.shoot(kIlluminantD65, 1.0), under = chart.shoot(kIlluminantD65, 0.5);
+    const struct
+    {
+        const char* what;
+        const Shot& shot;
+        int method;
+        float offset;
+        double ev, tolerance;
+    } cases[] = {
+        {"Photography, exposed", exposed, 1, 0.0f, 0.0, 0.05},
+        {"Photography, a stop under", under, 1, 0.0f, 1.0, 0.1},
+        {"Photography, a stop under, offset 0.5", under, 1, 0.5f, 0.5, 0.1},
+        {"Repro+, a stop under", under, 4, 0.0f, 1.0, 0.1},
+        {"Art Repro, a stop under", under, 0, 0.0f, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Made m = makeDcp(chart, {&c.shot}, c.method, kIlluminantD65, std::string("exposure ") + c.what, c.offset);
+        ASSERT_EQ(m.status, 0);
+        EXPECT_NEAR(m.report.exposure_ev, c.ev, c.tolerance);
+        if (c.method != 0) {
+            // The exposure this test's own converter renders the shot best at, the offset the
+            // profile holds applied by the converter.
+            const Converter s(m.dcp);
+            EXPECT_NEAR(m.report.exposure_ev, std::log2(bestExposure(s, {&c.shot})) - c.offset, 0.05);
         }
     }
 }
