@@ -11,4 +11,8 @@ struct DeltaE_Report
     float gb_max;   // maximum over the grey-balance patches
     float lc_mean;  // mean over the lightness-control patches, -1 without
     float bk_mean;  // mean over the black patches, -1 without
+    // The exposure, in EV from the shot's own as a raw converter shows it, at which the figures
+    // hold: a camera profile that leaves the tone to the converter is judged at the exposure that
+    // suits the chart best. 0 for figures of the shot as exposed.
+    float exposure_ev;
 };

@@ -29,6 +29,15 @@ QString vx_shortNumberText(double value, int decimals)
     return s == QString(locale.negativeSign()) + locale.zeroDigit() ? QString(locale.zeroDigit()) : s;
 }
 
+QString vx_signedNumberText(double value, int decimals)
+{
+    const QLocale locale = interfaceLocale();
+    const double rounded = std::round(value * std::pow(10.0, decimals));
+    if (rounded == 0.0) return locale.toString(0.0, 'f', decimals);
+    const QString s = locale.toString(value, 'f', decimals);
+    return rounded > 0.0 ? locale.positiveSign() + s : s;
+}
+
 QString vx_generalNumberText(double value, int digits) { return interfaceLocale().toString(value, 'g', digits); }
 
 std::optional<double> vx_numberFromText(const QString& text)

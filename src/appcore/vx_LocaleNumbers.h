@@ -14,6 +14,10 @@ QString vx_numberText(double value, int decimals);
 // value with at most `decimals` decimals, a zero fraction dropped: "4" for 4.0, "5,7" for 5.657.
 QString vx_shortNumberText(double value, int decimals);
 
+// value with exactly `decimals` decimals and its sign, also "+": "+1,0" for (1.0, 1) in German; a
+// value that rounds to zero has none ("0,0").
+QString vx_signedNumberText(double value, int decimals);
+
 // value with up to `digits` significant digits, as printf's %g writes it: "5,6", "1e-05".
 QString vx_generalNumberText(double value, int digits = 6);
 

@@ -9,6 +9,7 @@
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_LocaleNumbers.h"
+#include "vx_Report.h"
 #include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
@@ -211,6 +212,12 @@ QString CppImageWidget::deltaEFormulaName() const
     return settings ? settings->profileOptimization() : QStringLiteral("\u0394E");
 }
 
+QString CppImageWidget::exposureNote() const
+{
+    const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
+    return written ? vx_Report::exposureNote(m_writtenProfileExposureEV) : QString();
+}
+
 double CppImageWidget::applyDisplayLimit()
 {
     const double s = m_qaSliderValue;
@@ -231,7 +238,11 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     m_storedMean = mean;
     const auto figure = [](double v) { return vx_numberText(v, 1); };
     m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
-                         figure(mean) + QStringLiteral(" / ") + figure(quantile90) + QLatin1Char('\n');
+                         figure(mean) + QStringLiteral(" / ") + figure(quantile90);
+    const QString note = exposureNote();
+    if (!note.isEmpty())
+        m_deltaEStatistics += QLatin1Char(' ') + note;
+    m_deltaEStatistics += QLatin1Char('\n');
     if (active)
         m_deltaEStatistics += passed ? tr("Metamorfoze Quality Criteria Passed") : tr("Metamorfoze Quality Criteria Failed");
     else

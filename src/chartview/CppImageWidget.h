@@ -226,6 +226,9 @@ private:
     double applyDisplayLimit();
     // The job's delta E formula name, "ΔE" without a job.
     QString deltaEFormulaName() const;
+    // "at +1.0 EV" while the chart is shown through the profile the last run wrote and that run's
+    // figures hold at another exposure than the shot's own; else empty.
+    QString exposureNote() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
@@ -272,6 +275,10 @@ private:
     bool m_filmCurveAwaited = false;
     // The profile file the last run of the job wrote; empty before one.
     QString m_writtenProfilePath;
+    // The exposure, in EV from the shot's own, at which that run's figures hold.
+    double m_writtenProfileExposureEV = 0.0;
+    // The profile file the chart is shown through; empty for the shot's own profile or none.
+    QString m_shownProfilePath;
     MaskDetector m_maskDetector;
     StatisticsReader m_statisticsReader;
     QPointer<vx_ProfilingThreadMgrIF> m_profilingManager;

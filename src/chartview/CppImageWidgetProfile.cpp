@@ -26,6 +26,7 @@ using ProfilePtr = std::unique_ptr<qmrk_ColorProfileIF>;
 
 void CppImageWidget::setImageProfileFromShot()
 {
+    m_shownProfilePath.clear();
     if (!m_job) {
         if (m_overlay)
             m_overlay->clearImageProfile();
@@ -56,6 +57,7 @@ void CppImageWidget::setImageProfileFromShot()
 
 void CppImageWidget::setImageProfile(const QString& path)
 {
+    m_shownProfilePath = path;
     updateProfileToImage(path);
     if (m_overlay)
         m_overlay->setDeltaColorsEnabled(true);

@@ -190,8 +190,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     // The quality view of every run opens at the median, also after a shot with its own profile
     // had the slider mark every patch on the grid page.
     m_qaSliderValue = 0.5;
-    setImageProfile(path);
     m_writtenProfilePath = path;
+    m_writtenProfileExposureEV = m_profilingManager ? double(m_profilingManager->lastRunReport().exposure_ev) : 0.0;
+    setImageProfile(path);
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
@@ -216,13 +217,19 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     const double mean = m_currentStatistics && !m_currentStatistics->isEmpty()
                             ? m_currentStatistics->average()
                             : double(m_profilingManager ? m_profilingManager->lastRunReport().mean : 0.0f);
+    const QString note = exposureNote();
+    const QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
     if (isUnusableProfileMean(mean)) {
         title = tr("Profile unusable");
         success = false;
         message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "
                       "may not lie on the chart, or the reference data may not belong to it.")
-                       .arg(deltaEFormulaName(), vx_numberText(mean, 1),
-                            vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
+                       .arg(deltaEFormulaName(), meanText, vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
+    } else if (!note.isEmpty()) {
+        // The profile leaves the tone to the raw converter: at the shot's own exposure the chart
+        // shows otherwise than the figure says.
+        message << tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.")
+                       .arg(deltaEFormulaName(), meanText);
     }
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
@@ -298,6 +305,8 @@ vx_ReportRecord CppImageWidget::reportRecord() const
     // The profile the run wrote, by its file's name: the name field may have been edited since.
     if (!m_writtenProfilePath.isEmpty())
         record.profileName = QFileInfo(m_writtenProfilePath).fileName();
+    if (!exposureNote().isEmpty())
+        record.exposureEV = m_writtenProfileExposureEV;
     return record;
 }
 

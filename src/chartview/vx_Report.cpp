@@ -116,6 +116,12 @@ void vx_Report::initReportSymbols()
     symbols[QStringLiteral("METAMORFOZE_FAILED_MESSAGE")] = tr("Metamorfoze failed");
 }
 
+QString vx_Report::exposureNote(double ev)
+{
+    if (!(std::fabs(ev) >= 0.05)) return QString();
+    return tr("at %1 EV").arg(vx_signedNumberText(ev, 1));
+}
+
 void vx_Report::setRecord(const vx_ReportRecord& r)
 {
     record = r;
@@ -225,7 +231,10 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         if (!average && kind != QLatin1String("PEAK") && kind != QLatin1String("STDDEV")) continue;
         // A chart without patches of the group: zeros would read as a perfect result.
         if (b.stats.count == 0) return average ? tr("not measured") : QStringLiteral("\u2013");
-        if (average) return fixed2(b.stats.average);
+        if (average) {
+            const QString note = &b.stats == &record.deltaEAll ? exposureNote(record.exposureEV) : QString();
+            return note.isEmpty() ? fixed2(b.stats.average) : fixed2(b.stats.average) + QLatin1Char(' ') + note;
+        }
         if (kind == QLatin1String("PEAK")) return fixed2(b.stats.peak);
         return fixed2(b.stats.stdDev);
     }

@@ -27,6 +27,9 @@ public:
     // today in the default locale's long format).
     void initReportSymbols();
     void setRecord(const vx_ReportRecord& record);
+    // What is said beside a figure that holds at another exposure than the shot's own: "at +1.0 EV"
+    // (the interface language's number); empty below 0.05 EV either way.
+    static QString exposureNote(double ev);
 
     // The text with every symbol ("$" and a name of isSymbolChar characters) replaced by its
     // value, HTML-escaped except the markup of PATCH_TOLERANCEBAR_COLOR_FULL. A "$" without a name

@@ -70,4 +70,7 @@ public:
     vx_ReportDeltaE deltaEWhite;   // patches marked "LC"
     bool metamorfozePassed = false;
     bool metamorfozeActive = false;
+    // The exposure, in EV from the shot's own, at which the figures hold: a camera profile that
+    // leaves the tone to the raw converter is judged at the exposure that suits the chart best.
+    double exposureEV = 0.0;
 };

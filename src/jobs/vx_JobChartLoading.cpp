@@ -188,10 +188,15 @@ int vx_Job::loadTarget(bool convertReference)
     if (const int r = chart.loadReferenceFromISO12642(ref, 2))
         return r;
 
+    // The lightness correction lifts the mid-tones of the reference; it shapes the tone curve of a
+    // grey camera profile. A colour camera profile of colour matrices alone renders the chart as the
+    // camera saw it: fitted to lifted mid-tones its matrix would render every colour worse, and the
+    // correction would turn a spectral reference into Lab under D50, so that the profile could no
+    // longer be made for the light chosen.
     if (isRawImages()) {
         const bool c1 = isC1InsteadOfDCP();
         const int type = c1 ? mExpertSettings.profileTypeC1Val() : mExpertSettings.profileTypeCameraVal();
-        if ((c1 && type == 9) || (!c1 && (type == 4 || type == 10)))
+        if ((c1 && type == 9) || (!c1 && type == 10))
             chart.ACRCorrectLightness();
     }
     return 0;

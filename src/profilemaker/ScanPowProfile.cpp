@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -666,7 +667,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     } else {
         exposure = DcpBestExposure(render, shots, formula);
     }
-    if (outReport) *outReport = DcpRenderedReport(render, shots, exposure, formula);
+    if (outReport) {
+        *outReport = DcpRenderedReport(render, shots, exposure, formula);
+        // A converter applies the baseline exposure offset the profile holds (one above 0) itself:
+        // its user sets the rest.
+        const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
+        outReport->exposure_ev = float(std::log2(exposure) - offset);
+    }
 
     camera = DcpCameraName(camera);
     *writerRan = true;

@@ -45,6 +45,24 @@ TEST(LocaleNumbers, WrittenAsTheInterfaceLanguageWritesThem)
     }
 }
 
+TEST(LocaleNumbers, SignedFiguresCarryTheirSignUnlessTheyRoundToZero)
+{
+    const struct
+    {
+        QLocale::Language language;
+        double value;
+        const char* signed1;
+    } cases[] = {
+        {QLocale::German, 1.0, "+1,0"},  {QLocale::German, 0.96, "+1,0"}, {QLocale::German, -1.24, "-1,2"},
+        {QLocale::German, 0.04, "0,0"},  {QLocale::German, -0.04, "0,0"}, {QLocale::German, 1234.5, "+1234,5"},
+        {QLocale::English, 1.0, "+1.0"}, {QLocale::English, -0.35, "-0.3"},
+    };
+    for (const auto& c : cases) {
+        const InterfaceLanguage language(c.language);
+        EXPECT_EQ(vx_signedNumberText(c.value, 1), c.signed1) << c.value;
+    }
+}
+
 TEST(LocaleNumbers, ReadInTheInterfaceLanguageOrWithAPointAndNeverInPart)
 {
     const std::optional<double> none;

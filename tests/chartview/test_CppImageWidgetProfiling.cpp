@@ -6,6 +6,7 @@
 #include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
+#include "vx_Report.h"
 #include "vx_Statistics.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +487,76 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
                 << host.informations[0].toStdString();
         }
     }
+}
+
+// A camera profile judged at the exposure that suits the chart best, not at the shot's own, says
+// which beside its figure: in the result, the quality view's figure line and the report (its record
+// and its text); not below 0.05 EV, and not while the chart is shown through another profile.
+TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
+{
+    vx_Statistics shot;
+    for (double d : {0.4, 0.6, 0.8}) shot.add(d, 1);
+    item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+    // The report's text of the record the chart item hands it, with a measured figure.
+    auto reportAverage = [this]() {
+        vx_ReportRecord record = item.reportRecord();
+        record.deltaEAll.accumulate(0.59);
+        record.deltaEAll.finalize();
+        vx_Report report;
+        report.setRecord(record);
+        return report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr);
+    };
+    const struct
+    {
+        float ev;
+        const char* note;
+    } cases[] = {{1.0f, "at +1.0 EV"}, {0.96f, "at +1.0 EV"}, {-0.5f, "at -0.5 EV"}, {0.04f, nullptr}, {0.0f, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ev);
+        manager.report = DeltaE_Report{};
+        manager.report.mean = 0.55f;
+        manager.report.exposure_ev = c.ev;
+        host.informations.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        ASSERT_EQ(host.informations.size(), 1);
+        const QString result = host.informations[0], line = item.property("deltaEStatistics").toString();
+        if (c.note) {
+            EXPECT_TRUE(result.contains(QString("A mean \u0394E 2000 of 0.6 ") + c.note + ": ")) << result.toStdString();
+            EXPECT_TRUE(line.contains(QString("0.4 / 0.6 / 0.8 ") + c.note + "\n")) << line.toStdString();
+            EXPECT_FLOAT_EQ(float(item.reportRecord().exposureEV), c.ev);
+            EXPECT_EQ(reportAverage(), QString("0.59 ") + c.note);
+        } else {
+            EXPECT_FALSE(result.contains("EV")) << result.toStdString();
+            EXPECT_FALSE(line.contains("EV")) << line.toStdString();
+            EXPECT_EQ(item.reportRecord().exposureEV, 0.0);
+            EXPECT_EQ(reportAverage(), "0.59");
+        }
+    }
+
+    // The chart shown through another profile, and back through the run's.
+    manager.report.exposure_ev = 1.0f;
+    emit manager.signalProfileCreationDone("/x/Cam.dcp");
+    item.setImageProfile("/x/Other.icc");
+    EXPECT_FALSE(item.property("deltaEStatistics").toString().contains("EV"));
+    EXPECT_EQ(item.reportRecord().exposureEV, 0.0);
+    item.setImageProfile("/x/Cam.dcp");
+    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains("at +1.0 EV"));
+
+    // In German, with the number as German writes it.
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QLocale locale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German));
+    host.informations.clear();
+    emit manager.signalProfileCreationDone("/x/Cam.dcp");
+    const QString line = item.property("deltaEStatistics").toString(), average = reportAverage();
+    QLocale::setDefault(locale);
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,0 LW: ")) << host.informations[0].toStdString();
+    EXPECT_TRUE(line.contains("0,8 bei +1,0 LW")) << line.toStdString();
+    EXPECT_EQ(average, "0,59 bei +1,0 LW");
 }
 
 TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)

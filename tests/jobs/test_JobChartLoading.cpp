@@ -225,7 +225,8 @@ TEST(LoadTarget, RawShotsOfSomeProfileKindsGetTheLightnessCorrection)
         const char* cameraType;
         bool corrected;
     } cases[] = {
-        {true, "Repro+", true},
+        // A colour profile of matrices alone is fitted to the chart as the camera saw it.
+        {true, "Repro+", false},
         {true, "Grayscale", true},
         {true, "Art Repro / Archival", false},
         {false, "Repro+", false},

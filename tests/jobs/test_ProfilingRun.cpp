@@ -15,12 +15,16 @@
 #include "Config.h"
 #include "PatchGrid.h"
 #include "PreparedJob.h"
+#include "SimulatedCamera.h"
+#include "vx_RunRecords.h"
 
 #include "ColorScience/ColorConversions.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+
+#include <tuple>
 
 namespace {
 
@@ -148,6 +152,47 @@ protected:
     QString mMakerFolder;
     bool mMadeMakerFolder = false;
 };
+
+// A job of raw shots: its chart is loaded as the job loads it for its profile type, and its patches
+// carry a simulated camera's raw values (16 bits, full scale the camera's full scale).
+class RawJob : public PreparedJob
+{
+public:
+    bool isRawImages() const override { return true; }
+    void addLoadedTarget(const QString& reference, const simcam::Shot& shot)
+    {
+        const int n = int(shot.camera.size());
+        vx_targetInfo* info = makeTarget("ColorChecker");
+        info->mTargetVendor = "Vendor";
+        info->mRows = kRows;
+        info->mColumns = kColumns;
+        info->mPatches = n;
+        info->mPages = 1;
+        info->mReferenceData = reference;
+        info->mTargetDefinition = definitionText(n);
+        mTargets.mTargetInfos.append(info);
+        selectTarget(0);
+        ASSERT_TRUE(updateTarget());
+        for (int i = 0; i < n; ++i) {
+            PatchIF* p = mChartTargets[0].patch(unsigned(i));
+            ASSERT_NE(p, nullptr);
+            p->setNumInputChannels(3);
+            for (int c = 0; c < 3; ++c)
+                p->setSampledColor(c, shot.camera[size_t(i)][size_t(c)] * 65535.0);
+        }
+    }
+};
+
+// The real computation for a job whose shots name no camera: the DNG camera profile needs one.
+int namedCameraRun(const char* ref, const char* dev, const char* prof, bool b0, bool b1, bool b2, bool b3, bool b4,
+                   bool b5, bool b6, int optimization, const char*, const csSpectrum* spectrum, MAKE_PROFILE_PREFS* prefs,
+                   const transferFunction* tf, MakeProfileProgressProc progress, MakeProfileAbortProc abort,
+                   TARGET_DEFINITIONS* targets, EXPERT_SETTINGS* expert, const char* temp, const char* copyright,
+                   const char* info, const char* job, DeltaE_Report* report)
+{
+    return makeProfile(ref, dev, prof, b0, b1, b2, b3, b4, b5, b6, optimization, "Quellmarke Sim", spectrum, prefs, tf,
+                       progress, abort, targets, expert, temp, copyright, info, job, report);
+}
 
 } // namespace
 
@@ -313,4 +358,99 @@ TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
         EXPECT_TRUE(s.done.isEmpty());
         EXPECT_EQ(fileBytes(path), before);
     }
+}
+
+// Repro+ of raw shots of a spectral chart with the reference seen under the light chosen: the job's
+// run makes a DNG camera profile tagged with that light, whose colour matrix places the shot's
+// neutral at the light, that renders the chart (by this test's own raw converter, against the
+// chart under the light adapted to D50 by Bradford) no worse than the camera's least-squares
+// matrix, and whose reported figure is the rendered one.
+TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const QString reference = spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1),
+                                                       simcam::kStep),
+                                           int(chart.spectra.size()), [&](int i, int nm) {
+                                               return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
+                                           });
+    const struct
+    {
+        const char* what;
+        csContext::Illuminant chosen;
+        IlluminantIndex light;
+        int lightSource;
+        double kelvin;
+    } lights[] = {{"A", csContext::A, kIlluminantA, 17, 2856.0}, {"D65", csContext::D65, kIlluminantD65, 21, 6504.0}};
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    MyThread::setComputation(&namedCameraRun);
+    for (const auto& l : lights) {
+        SCOPED_TRACE(l.what);
+        const simcam::Shot shot = chart.shoot(l.light, 0.8);
+        RawJob job;
+        job.setProfileExtensionAndDcp("dcp", true);
+        job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
+        job.addLoadedTarget(reference, shot);
+        EXPERT_SETTINGS expert = expertSettingsForRun(job);
+        ASSERT_EQ(expert.method, 4);
+        Signals s(manager);
+        QString name;
+        ASSERT_EQ(job.prepare(name, false, 2, l.chosen, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        s.wait();
+        ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
+        ASSERT_EQ(s.done.size(), 1);
+        const std::string path = s.done[0][0].toString().toStdString();
+        if (haveExiftool())
+            expectExiftoolValidates(path);
+        const std::vector<uint8_t> bytes = fileBytes(QString::fromStdString(path));
+        qmrk_DcpData dcp;
+        ASSERT_EQ(qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), dcp).result,
+                  qmrk_DcpReader::eRead);
+        EXPECT_EQ(dcp.lightSource1, l.lightSource) << "tagged with the light chosen";
+
+        const simcam::Converter converter(dcp);
+        const double kelvin = simcam::kelvinOf(simcam::mul(simcam::inverse(converter.cm1), shot.neutral));
+        EXPECT_NEAR(kelvin, l.kelvin, 150.0) << "the colour matrix maps the shot's neutral to the light";
+        const simcam::Rendered rendered = simcam::render(converter, shot, simcam::bestExposure(converter, {&shot}));
+        const simcam::Converter own(simcam::cameraMatrix(shot), simcam::cameraMatrix(shot));
+        const simcam::Rendered ownRendered = simcam::render(own, shot, simcam::bestExposure(own, {&shot}));
+        EXPECT_LE(rendered.mean, ownRendered.mean + 0.1) << "no worse than the camera's own matrix";
+        EXPECT_NEAR(manager->threadLastReport().mean, rendered.mean, 0.1) << "the reported figure is the rendered one";
+        std::printf("Repro+ %s: %.0f K, rendered %.2f/%.2f, reported %.2f, camera matrix %.2f/%.2f\n", l.what, kelvin,
+                    rendered.mean, rendered.max, double(manager->threadLastReport().mean), ownRendered.mean,
+                    ownRendered.max);
+    }
+    MyThread::setComputation(nullptr);
+}
+
+// A Photography camera profile leaves the tone to the raw converter: of a shot a stop under the
+// run's figure holds a stop up, which the run's record says (the chart item tells it beside the
+// figure); a shot whose light reaches the raw full scale needs none.
+TEST_F(ProfilingRun, PhotographyOfAShotAStopUnderReportsTheExposureItsFigureHoldsAt)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const QString reference = spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1),
+                                                       simcam::kStep),
+                                           int(chart.spectra.size()), [&](int i, int nm) {
+                                               return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
+                                           });
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    MyThread::setComputation(&namedCameraRun);
+    for (const auto& [level, ev, tolerance] : {std::tuple{0.5, 1.0, 0.1}, std::tuple{1.0, 0.0, 0.05}}) {
+        SCOPED_TRACE(level);
+        RawJob job;
+        job.setProfileExtensionAndDcp("dcp", true);
+        job.expertSettings()->valueChanged("profileTypeCamera", "Photography", false);
+        job.addLoadedTarget(reference, chart.shoot(kIlluminantD65, level));
+        EXPERT_SETTINGS expert = expertSettingsForRun(job);
+        ASSERT_EQ(expert.method, 1);
+        Signals s(manager);
+        QString name;
+        ASSERT_EQ(job.prepare(name, false, 2, csContext::D65, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        s.wait();
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_NEAR(manager->threadLastReport().exposure_ev, ev, tolerance);
+    }
+    MyThread::setComputation(nullptr);
 }

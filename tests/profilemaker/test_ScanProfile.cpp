@@ -243,7 +243,7 @@ TEST(CreateScanProfile, GreyProfilesAndStatistics)
     for (ChartPatch& c : chart) c.control = "I";
     chart.back().control = "N";
     Request one("greyone", chart, "GreyOne.icc");
-    one.report = {9, 9, 9, 9, 9, 9, 9};
+    one.report = {9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_EQ(one.go(), 0);
     EXPECT_EQ(one.report.std_dev, 0.0f);
 }

@@ -108,6 +108,7 @@
     <message><source>Uniformity</source><translation>Gleichmäßigkeit</translation></message>
     <message><source>Reflection</source><translation>Reflexion</translation></message>
     <message><source>not measured</source><translation>nicht gemessen</translation></message>
+    <message><source>at %1 EV</source><translation>bei %1 LW</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Kamera</translation></message>
     <message><source>Profile</source><translation>Profil</translation></message>
@@ -491,6 +492,7 @@
     <message><source>Successfully completed</source><translation>Erfolgreich abgeschlossen</translation></message>
     <message><source>Profile unusable</source><translation>Profil unbrauchbar</translation></message>
     <message><source>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</source><translation>Ein mittleres %1 von %2 zu den Referenzwerten des Targets, wo ein brauchbares Profil unter %3 bleibt: Das Raster liegt vielleicht nicht auf dem Target, oder die Referenzdaten gehören nicht dazu.</translation></message>
+    <message><source>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</source><translation>Ein mittleres %1 von %2: Stellen Sie diese Belichtung im Raw-Konverter ein, dem dieses Profil die Belichtung überlässt.</translation></message>
     <message><source>Grey profile written</source><translation>Graustufenprofil geschrieben</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>Die Aufnahme enthält nur Grauwerte, daher wurde ein Graustufenprofil geschrieben, kein Farbprofil.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>Das Profil „%1“ wurde in den Ordner „%2“ geschrieben.</translation></message>

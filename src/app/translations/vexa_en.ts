@@ -108,6 +108,7 @@
     <message><source>Uniformity</source><translation>Uniformity</translation></message>
     <message><source>Reflection</source><translation>Reflection</translation></message>
     <message><source>not measured</source><translation>not measured</translation></message>
+    <message><source>at %1 EV</source><translation>at %1 EV</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Camera</translation></message>
     <message><source>Profile</source><translation>Profile</translation></message>
@@ -491,6 +492,7 @@
     <message><source>Successfully completed</source><translation>Successfully completed</translation></message>
     <message><source>Profile unusable</source><translation>Profile unusable</translation></message>
     <message><source>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</source><translation>A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not lie on the chart, or the reference data may not belong to it.</translation></message>
+    <message><source>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</source><translation>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</translation></message>
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>
