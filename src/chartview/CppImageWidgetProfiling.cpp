@@ -18,6 +18,7 @@
 #include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
+#include "vx_SavedWithDiskError.h"
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
 
@@ -181,7 +182,7 @@ void CppImageWidget::catchProfileCreationProgress(double fraction)
         host->setProfilingProgress(QString::number(fraction * 100.0, 'g', 6).toDouble());
 }
 
-void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
+void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool notRecorded)
 {
     if (m_overlay)
         m_overlay->setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric);
@@ -233,6 +234,13 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     }
     message << tr("The profile '%1' was written to the folder '%2'.")
                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    // The profile is in place and the run goes on with it, as a job saved so goes on; that it may
+    // be lost comes first in the title, as the job's save tells it, and no mark says all is well.
+    if (notRecorded) {
+        title = vx_savedWithDiskErrorTitle();
+        success = false;
+        message << vx_savedWithDiskErrorText(QDir::toNativeSeparators(file.absoluteFilePath()));
+    }
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
 }
 
