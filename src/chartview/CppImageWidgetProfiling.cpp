@@ -335,7 +335,8 @@ void CppImageWidget::writeReport()
     vx_Report report;
     report.setRecord(reportRecord());
     QString error;
-    const bool saved = report.save(path, &error);
+    bool notRecorded = false;
+    const bool saved = report.save(path, &error, &notRecorded);
     if (!self)
         return;
     m_writingReport = false;
@@ -344,6 +345,12 @@ void CppImageWidget::writeReport()
                       error.isEmpty() ? tr("The report '%1' could not be written.").arg(path) : error);
         return;
     }
+    // The report is in place and opens; that the disk may lose it is told as a warning, which
+    // leaves the quality view open (a critical message there ends the job's run).
+    if (notRecorded)
+        if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+            host->alertWarning(vx_savedWithDiskErrorTitle(),
+                               vx_savedWithDiskErrorText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     showReport(path);
 }
 
