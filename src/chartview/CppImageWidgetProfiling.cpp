@@ -234,8 +234,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     }
     message << tr("The profile '%1' was written to the folder '%2'.")
                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    // The profile is in place and the run goes on with it, as a job saved so goes on; that it may
-    // be lost comes first in the title, as the job's save tells it, and no mark says all is well.
+    // A profile in place whose folder the disk failed to record is the run's, as a job saved so is
+    // the window's: the result says so under the title a job's save uses, before any other, and
+    // no mark says all is well.
     if (notRecorded) {
         title = vx_savedWithDiskErrorTitle();
         success = false;

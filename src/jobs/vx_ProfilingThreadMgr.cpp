@@ -175,9 +175,9 @@ void MyThread::run()
             &myThreadMustAbortCallback, r.targets.get(), r.expert.get(), textOf(r.temporaryFolder),
             textOf(r.copyright), textOf(r.imageInfo), textOf(r.jobText), &report);
         mLastReport = report;
-        // The profile's save is the computation's last: its outcome is the thread's last save's.
-        // A profile in place whose folder the disk failed to record is made, and that is told; a
-        // run that failed after such a save has no save failure to tell.
+        // The profile is the last file a computation saves, so the thread's last save is the
+        // profile's. A profile in place whose folder the disk failed to record is made, and that
+        // is told; a run that failed after such a save has no save failure to tell.
         const int saveFailure = vx_platform::lastSaveFailure();
         if (mLastResult == 0 && saveFailure == vx_platform::kSaveNotRecorded)
             mLastSaveFailure = saveFailure;
