@@ -166,7 +166,8 @@ public slots:
     void catchDeltaEThresholdsChanged();
     void catchPickerValuesChanged();
     void catchProfileCreationAborted();
-    void catchProfileCreationDone(const QString& profilePath);
+    // notRecorded: the profile is in place, but the disk reported an error while recording it.
+    void catchProfileCreationDone(const QString& profilePath, bool notRecorded = false);
     void catchProfileCreationError(int code, const QString& reason = QString());
     void catchProfileCreationProgress(double fraction);
 

@@ -18,6 +18,7 @@
 #include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
+#include "vx_SavedWithDiskError.h"
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
 
@@ -181,7 +182,7 @@ void CppImageWidget::catchProfileCreationProgress(double fraction)
         host->setProfilingProgress(QString::number(fraction * 100.0, 'g', 6).toDouble());
 }
 
-void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
+void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool notRecorded)
 {
     if (m_overlay)
         m_overlay->setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric);
@@ -240,6 +241,14 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath)
     }
     message << tr("The profile '%1' was written to the folder '%2'.")
                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    // A profile in place whose folder the disk failed to record is the run's, as a job saved so is
+    // the window's: the result says so under the title a job's save uses, before any other, and
+    // no mark says all is well.
+    if (notRecorded) {
+        title = vx_savedWithDiskErrorTitle();
+        success = false;
+        message << vx_savedWithDiskErrorText(QDir::toNativeSeparators(file.absoluteFilePath()));
+    }
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
 }
 
@@ -336,7 +345,8 @@ void CppImageWidget::writeReport()
     vx_Report report;
     report.setRecord(reportRecord());
     QString error;
-    const bool saved = report.save(path, &error);
+    bool notRecorded = false;
+    const bool saved = report.save(path, &error, &notRecorded);
     if (!self)
         return;
     m_writingReport = false;
@@ -345,6 +355,12 @@ void CppImageWidget::writeReport()
                       error.isEmpty() ? tr("The report '%1' could not be written.").arg(path) : error);
         return;
     }
+    // The report is in place and opens; that the disk may lose it is told as a warning, which
+    // leaves the quality view open (a critical message there ends the job's run).
+    if (notRecorded)
+        if (vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance())
+            host->alertWarning(vx_savedWithDiskErrorTitle(),
+                               vx_savedWithDiskErrorText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     showReport(path);
 }
 

@@ -35,7 +35,8 @@ public:
     virtual void alertWarning(const QString& title, const QString& message) = 0;
     virtual void alertInformation(const QString&, const QString&) {}
     // The result of a run that wrote its profile, which leads on to the quality view; success
-    // false marks a profile written that is of no use or not of the kind the job asked for.
+    // false marks a profile written that is of no use, not of the kind the job asked for, or in
+    // place while the disk reported an error recording it.
     virtual void alertProfileWritten(const QString& title, const QString& message, bool /*success*/)
     {
         alertInformation(title, message);

@@ -48,15 +48,16 @@ public:
     // happens; the PDF is printed to a temporary file beside path, checked and then renamed onto
     // path, so a file already at path is replaced only by a complete PDF. Returns false with a
     // translated reason in *error (when given) on any failure, and writes nothing for an empty
-    // path.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // path. A PDF in place whose folder the disk failed to record is saved: true, with
+    // *notRecorded (when given) true; false there otherwise.
+    bool save(const QString& path, QString* error = nullptr, bool* notRecorded = nullptr) const;
 
     // The printing step of save: loads the local HTML file into a web view that runs no script or
     // plugin and loads nothing else, and prints it to pdfPath as save does. False with a
     // translated reason when the page does not load (or not within timeoutMs), or the PDF cannot
-    // be written; a file at pdfPath is then unchanged.
+    // be written; a file at pdfPath is then unchanged. *notRecorded as for save.
     static bool printHtmlFile(const QString& htmlPath, const QString& pdfPath, QString* error = nullptr,
-                              int timeoutMs = 60000);
+                              int timeoutMs = 60000, bool* notRecorded = nullptr);
 
 private:
     QMap<QString, QString> symbols;

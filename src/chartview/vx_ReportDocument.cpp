@@ -152,8 +152,9 @@ QString vx_Report::document() const
     return html;
 }
 
-bool vx_Report::save(const QString& path, QString* error) const
+bool vx_Report::save(const QString& path, QString* error, bool* notRecorded) const
 {
+    if (notRecorded) *notRecorded = false;
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -188,11 +189,13 @@ bool vx_Report::save(const QString& path, QString* error) const
         file.close();
         if (!written || file.error() != QFileDevice::NoError) return fail(notWritten);
     }
-    return printHtmlFile(htmlPath, path, error);
+    return printHtmlFile(htmlPath, path, error, 60000, notRecorded);
 }
 
-bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, QString* error, int timeoutMs)
+bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, QString* error, int timeoutMs,
+                              bool* notRecorded)
 {
+    if (notRecorded) *notRecorded = false;
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -250,7 +253,13 @@ bool vx_Report::printHtmlFile(const QString& htmlPath, const QString& pdfPath, Q
         view.print(&printer);
     };
     // The printer does not tell its write errors: a cut file is found by its missing end.
-    if (const int failure = vx_platform::saveFileWrittenByName(target, print, isWholePdfFile))
+    const int failure = vx_platform::saveFileWrittenByName(target, print, isWholePdfFile);
+    // A whole PDF in place is the report, also when the disk failed to record its folder after.
+    if (failure == vx_platform::kSaveNotRecorded) {
+        if (notRecorded) *notRecorded = true;
+        return true;
+    }
+    if (failure)
         return fail(tr("The PDF file \"%1\" could not be written: %2.")
                         .arg(QDir::toNativeSeparators(pdfPath), vx_platform::saveFailureText(failure)));
     return true;

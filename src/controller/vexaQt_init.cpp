@@ -14,6 +14,7 @@
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
 #include "vx_SampleJob.h"
+#include "vx_SavedWithDiskError.h"
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
 
@@ -103,13 +104,21 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
         settings->setSampleJobPending(false);
     } else if (pending || (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs))) {
         QString why;
+        QStringList notRecorded;
         // Without the jobs folder the start has said why already.
         const bool installed = QFileInfo(jobs).isDir()
                                && vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(),
-                                                             vx_Application::templatesDirPath(), &why)
+                                                             vx_Application::templatesDirPath(), &why, &notRecorded)
                                && vx_installSampleJob(vx_Application::templatesDirPath(), jobs,
-                                                      vx_Application::filmCurvesDirPath(), work, &why);
+                                                      vx_Application::filmCurvesDirPath(), work, &why, &notRecorded);
         settings->setSampleJobPending(!installed);
+        // Files in place whose folder the disk failed to record are the sample's, as saved jobs
+        // are; that they may be lost is told as for those.
+        if (installed && !notRecorded.isEmpty()) {
+            qCWarning(vxController, "the sample job's files were saved with a disk error: %s",
+                      qPrintable(notRecorded.join(QStringLiteral(", "))));
+            alertCritical(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(notRecorded));
+        }
         if (!installed && !why.isEmpty()) {
             qCWarning(vxController, "the sample job cannot be installed: %s", qPrintable(why));
             alertCritical(tr("Sample Job Not Installed"),

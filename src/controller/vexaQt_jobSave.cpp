@@ -20,6 +20,7 @@
 #include "vx_FileName.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_SavedWithDiskError.h"
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
 
@@ -77,12 +78,9 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
     }
     if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
         if (written) *written = bytes;
-        // The new file is in place and is what the window goes on with; the disk's error is told.
-        // The caller's title says the save failed, which it did not.
-        if (failure)
-            alertCritical(tr("Saved With a Disk Error"), tr("The file \"%1\" was written, but the disk reported an error while recording it: "
-                                    "it may be lost if the computer stops now.")
-                                     .arg(path));
+        // The new file is in place and is what the window goes on with; the disk's error is told
+        // under a title of its own (the caller's says the save failed, which it did not).
+        if (failure) alertCritical(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(path));
         return true;
     }
     alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));

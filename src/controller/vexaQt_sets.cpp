@@ -253,7 +253,14 @@ void vexaQt::deleteSet(QString name)
     if (!checkFileName(name, tr("Cannot Delete Set"))) return;
     QMutexLocker lock(&m_mutex);
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
-    QFile::remove(setFilePath(name));
+    QFile file(setFilePath(name));
+    // A set whose file stays would come back with the next list: it stays, named by its jobs, and
+    // the user is told why. A file gone already is a set deleted.
+    if (!file.remove() && isNameTaken(file.fileName())) {
+        alertCritical(tr("Cannot Delete Set"),
+                      tr("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+        return;
+    }
     m_setStamps.remove(setFilePath(name));
     m_allSets.insert(QStringLiteral("list"), parseSets());
     // The job in use no longer names the set (its settings stay); the job lists show every job

@@ -40,6 +40,16 @@ bool failedBecause(QString* why, const QString& reason)
     return false;
 }
 
+// Whether a save's new file is in place; one whose folder the disk failed to record is noted in
+// *notRecorded (when given) for the caller to tell.
+bool isInPlace(int failure, const QString& path, QStringList* notRecorded)
+{
+    if (failure != vx_platform::kSaveNotRecorded) return failure == 0;
+    qCDebug(vxController).noquote() << QStringLiteral("saved, the disk failed to record its folder: ") + path;
+    if (notRecorded) *notRecorded << path;
+    return true;
+}
+
 const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
 
 } // namespace
@@ -50,7 +60,8 @@ bool vx_hasJobFiles(const QString& jobsDirPath)
     return !QDir(jobsDirPath).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
 }
 
-bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why)
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why,
+                                QStringList* notRecorded)
 {
     const QDir shipped(shippedDirPath);
     if (!shipped.exists()) {
@@ -71,7 +82,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
             reason = QCoreApplication::translate("vexaQt", kSampleFilesMissing);
         } else if (QString made; !vx_Application::makeDataFolder(QFileInfo(to).absolutePath(), &made)) {
             reason = made;
-        } else if ((failure = vx_platform::saveFileBeside(to, source.readAll())) != 0) {
+        } else if (failure = vx_platform::saveFileBeside(to, source.readAll()); !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
         } else {
             continue;
@@ -84,15 +95,15 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
 }
 
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
-                         const QString& tempDirPath, QString* why)
+                         const QString& tempDirPath, QString* why, QStringList* notRecorded)
 {
     return vx_installTemplateJob(templatesDirPath, QLatin1String(cSampleTemplateName), QLatin1String(cSampleJobName),
-                                 jobsDirPath, filmCurvesDirPath, tempDirPath, why);
+                                 jobsDirPath, filmCurvesDirPath, tempDirPath, why, notRecorded);
 }
 
 bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
                            const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath,
-                           QString* why)
+                           QString* why, QStringList* notRecorded)
 {
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
 
@@ -111,7 +122,8 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
         failed(path + QStringLiteral(" exists"));
         return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));
     }
-    if (const int failure = vx_platform::saveFileBeside(path, job.makeExportXMLString().toUtf8())) {
+    if (const int failure = vx_platform::saveFileBeside(path, job.makeExportXMLString().toUtf8());
+        !isInPlace(failure, path, notRecorded)) {
         failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));
         return failedBecause(why, vx_platform::saveFailureText(failure));
     }

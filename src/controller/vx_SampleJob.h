@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The names of the sample's files.
 extern const char* const cSampleJobName;       // "Sample": the job, and its file name + ".xml"
@@ -16,18 +17,21 @@ bool vx_hasJobFiles(const QString& jobsDirPath);
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
 // the sub-folders; files there already are kept, each copy is written whole or not at all. False,
 // with a debug line and the reason in words (translated) in *why when given, when one cannot be
-// copied.
-bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why = nullptr);
+// copied. A copy in place whose folder the disk failed to record is a copy: its path is added to
+// *notRecorded, when given, for the caller to tell.
+bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why = nullptr,
+                                QStringList* notRecorded = nullptr);
 
 // Writes the job file "Sample.xml", through the job model, into the jobs folder: the job of the
 // sample template in the templates folder's "Targets". False, with a debug line and the reason in
 // words (translated) in *why when given, when the template does not read or the file exists or
-// cannot be written; nothing is overwritten.
+// cannot be written; nothing is overwritten. A job file in place whose folder the disk failed to
+// record is written, its path added to *notRecorded as above.
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
-                         const QString& tempDirPath, QString* why = nullptr);
+                         const QString& tempDirPath, QString* why = nullptr, QStringList* notRecorded = nullptr);
 
 // The same for any template of the templates folder's "Targets" ("<templateName>.xml"): the job
 // jobName, whose profile bears its name, in the file jobName + ".xml".
 bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
                            const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath,
-                           QString* why = nullptr);
+                           QString* why = nullptr, QStringList* notRecorded = nullptr);

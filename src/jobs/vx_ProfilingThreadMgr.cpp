@@ -175,7 +175,14 @@ void MyThread::run()
             &myThreadMustAbortCallback, r.targets.get(), r.expert.get(), textOf(r.temporaryFolder),
             textOf(r.copyright), textOf(r.imageInfo), textOf(r.jobText), &report);
         mLastReport = report;
-        mLastSaveFailure = mLastResult != 0 ? vx_platform::lastSaveFailure() : 0;
+        // The profile is the last file a computation saves, so the thread's last save is the
+        // profile's. A profile in place whose folder the disk failed to record is made, and that
+        // is told; a run that failed after such a save has no save failure to tell.
+        const int saveFailure = vx_platform::lastSaveFailure();
+        if (mLastResult == 0 && saveFailure == vx_platform::kSaveNotRecorded)
+            mLastSaveFailure = saveFailure;
+        else if (mLastResult != 0)
+            mLastSaveFailure = saveFailure == vx_platform::kSaveNotRecorded ? 0 : saveFailure;
         if (mLastResult != 0) {
             mStarted.last().failed = true;
             break;
@@ -351,7 +358,7 @@ void vx_ProfilingThreadMgr::customEvent(QEvent* event)
         if (done->code() != 0)
             emit signalProfileCreationError(done->code(), vx_platform::saveFailureText(done->saveFailure()));
         else
-            emit signalProfileCreationDone(done->path());
+            emit signalProfileCreationDone(done->path(), done->saveFailure() == vx_platform::kSaveNotRecorded);
         break;
     }
     case cAbortEventType:

@@ -50,7 +50,9 @@ private:
 };
 
 // The end of a run list: the last result, the profile path of run 0 when that result is 0 (else
-// empty), and the files of the runs that were handed to the thread and reached.
+// empty), the files of the runs that were handed to the thread and reached, and the save failure:
+// of the failed run's profile, or kSaveNotRecorded when the list succeeded but the disk failed to
+// record the folder of one of its profiles.
 class MyDoneEvent : public QEvent
 {
 public:
@@ -60,7 +62,7 @@ public:
     {
     }
     int code() const { return mCode; }
-    // Why the profile's save failed (vx_platform::lastSaveFailure), 0 when it did not.
+    // Why the profile's save failed (vx_platform::lastSaveFailure), 0 when it did not; see above.
     int saveFailure() const { return mSaveFailure; }
     const QString& path() const { return mPath; }
     const QVector<ProfilingRunFiles>& runs() const { return mRuns; }

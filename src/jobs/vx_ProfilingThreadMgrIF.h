@@ -26,7 +26,8 @@ public:
 
 signals:
     void signalProfileCreationAborted();
-    void signalProfileCreationDone(const QString& profilePath);
+    // notRecorded: the profile is in place, but the disk reported an error while recording it.
+    void signalProfileCreationDone(const QString& profilePath, bool notRecorded = false);
     // reason: why the profile could not be saved, in words, when that was the error.
     void signalProfileCreationError(int code, const QString& reason = QString());
     void signalProfileCreationProgress(double fraction);

@@ -14,6 +14,7 @@
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/DeviceRGB.h"
 #include "ICC_CamProf_DATA.h"
+#include "ICC_Templates.h"
 #include "PowMat.h"
 #include "platform/FileBeside.h"
 #include "platform/UserFolders.h"
@@ -306,7 +307,7 @@ short ICC_CamProf_DATA::mWriteDNGProfile(char const* path, char const* model, un
         // Written beside the target and renamed over it once complete: a failure leaves no file
         // and an older profile as it was.
         const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-        return vx_platform::saveFileBeside(file, whole) == 0 ? 0 : kDcpCreateErr;
+        return ProfileSaveStatus(vx_platform::saveFileBeside(file, whole), kDcpCreateErr);
     } catch (const std::bad_alloc&) {
         return kDcpMemFullErr;
     }

@@ -49,7 +49,8 @@ public:
     short mSetCLUT_XYZ(CLUT_mAB* table, unsigned int deviceSpace);
 
     // Writes the profile (header, tag table of 19 + n entries, tags) to path, or with a buffer
-    // into it. 0; 1 when the file cannot be written (the previous file stays); -108; -32757 for
+    // into it. 0 (also for a file in place whose folder the disk failed to record, see
+    // ProfileSaveStatus); 1 when the file cannot be written (the previous file stays); -108; -32757 for
     // more tags than the table holds; -50 for a buffer whose capacity the profile exceeds.
     // capacity is the buffer's size on the way in, the profile's length on the way out.
     short mWriteProfile(char const* path, unsigned int creator, char* copyright, char const* imageInfo,
@@ -61,7 +62,8 @@ public:
     // in the camera-profile folder. Dual: second (the illuminant-A model) gives ColorMatrix1 and
     // first (D65) ColorMatrix2. The file is written beside the target and renamed: 0; 1001 when
     // it cannot be created; 1002 when it cannot be written; -108; the status of
-    // PowMat::mComputeDNGextras. On failure no file is left and an older one stays unchanged.
+    // PowMat::mComputeDNGextras. On failure no file is left and an older one stays unchanged; a
+    // file in place whose folder the disk failed to record is written (ProfileSaveStatus).
     short mWriteDNGProfile(char const* path, char const* model, unsigned int creator, char const* copyright,
                            char const* imageInfo, char const* job, PowMat* first, PowMat* second,
                            DCP_Options* options);

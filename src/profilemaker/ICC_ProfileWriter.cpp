@@ -414,7 +414,7 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
             return kNoErr;
         }
         const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-        return vx_platform::saveFileBeside(QString::fromLocal8Bit(target.c_str()), whole) == 0 ? kNoErr : kIccWriteErr;
+        return ProfileSaveStatus(vx_platform::saveFileBeside(QString::fromLocal8Bit(target.c_str()), whole), kIccWriteErr);
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }

@@ -180,7 +180,12 @@ short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)
     if (std::fclose(f) != 0 && status == 0) status = openErr;
     if (status != 0) return status;
     const QByteArray bytes = QByteArray::fromRawData(data, int(size));
-    return vx_platform::saveFileBeside(QFile::decodeName(path), bytes) == 0 ? 0 : openErr;
+    return ProfileSaveStatus(vx_platform::saveFileBeside(QFile::decodeName(path), bytes), openErr);
+}
+
+short ProfileSaveStatus(int failure, short err)
+{
+    return failure == 0 || failure == vx_platform::kSaveNotRecorded ? 0 : err;
 }
 
 int newUTF16FromMultiByte(uint16_t** out, const char* text)

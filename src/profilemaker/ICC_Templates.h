@@ -31,6 +31,11 @@ std::string getProfilePath(int kind);
 // The path a profile name stands for: with useFolder and no "/" in the name, getProfilePath(kind)
 // + name, else the name itself.
 std::string profileFilePath(const char* name, bool useFolder, int kind);
+// The status of a profile file's save from vx_platform::saveFileBeside's result: 0 when the new
+// file is in place, also when the disk then reported an error while recording its folder (the
+// profile is written; vx_platform::lastSaveFailure() keeps kSaveNotRecorded for the run to tell);
+// err when it is not.
+short ProfileSaveStatus(int failure, short err);
 // Opens (creates or empties) the profile file for writing bytes. 0 with *out the open file, or
 // 1 with *out null. The creator is not used.
 short Create_ICC_File(std::FILE** out, const char* name, uint32_t creator, bool useFolder, int kind);
@@ -38,7 +43,8 @@ short Create_ICC_File(std::FILE** out, const char* name, uint32_t creator, bool 
 // beside path and renamed over it (vx_platform::saveFileBeside: a replaced file keeps its mode
 // and links, a new one gets 0666 less the umask, a read-only file is refused). write's own status
 // when it fails; openErr when the file cannot be saved, with the reason in
-// vx_platform::lastSaveFailure(). On failure no file is left and an older one stays.
+// vx_platform::lastSaveFailure(). On failure no file is left and an older one stays. A file in
+// place whose folder the disk failed to record is written (ProfileSaveStatus).
 short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)>& write, short openErr);
 
 // The UTF-16 code units of a UTF-8 text in a new array (delete[]) through out, and their count;

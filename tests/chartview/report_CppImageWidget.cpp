@@ -1,6 +1,7 @@
 // The chart item's REPORT: the save dialog (answered by setting its file), the PDF written for the
 // overlay's record and read back with poppler, ".pdf" added when missing, a failed save alerted
-// and not revealed, and the written file revealed (a file manager stand-in on a private session
+// and not revealed, a report whose folder the disk failed to record told so and shown, and the
+// written file revealed (a file manager stand-in on a private session
 // bus) and opened (a recording opener first on PATH). Runs under dbus-run-session and Xvfb (see
 // CMakeLists.txt): the desktop services need a real platform plugin.
 #include "ChartItemTestSupport.h"
@@ -9,6 +10,7 @@
 #include "ReportTestSupport.h"
 #include "vx_fake_file_manager.h"
 #include "vx_recording_opener.h"
+#include "vx_folder_sync_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,28 @@ TEST_F(Report, AFailedSaveIsAlertedAndNothingShown)
     EXPECT_TRUE(vxNothingHappens([&] { return !manager.items.isEmpty() || !RecordingOpener::instance().calls().isEmpty(); }));
     EXPECT_TRUE(manager.items.isEmpty());
     EXPECT_TRUE(RecordingOpener::instance().calls().isEmpty());
+}
+
+// The disk reports an error as it records the report's folder after the rename: the report is in
+// place, so it is shown as any other, and the user is told under the jobs' title, in their words,
+// as a warning that leaves the quality view open.
+TEST_F(Report, AReportWhoseFolderTheDiskFailsToRecordIsShownAndSaysSo)
+{
+    const QString pdf = out + "/disk error.pdf";
+    {
+        DialogAnswer answer(pdf);
+        vxFolderSyncError = EIO;
+        item.setAction("writeReport");
+        vxFolderSyncError = 0;
+        EXPECT_EQ(answer.dialogs, 1);
+    }
+    EXPECT_TRUE(QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).out).contains("Studio Raw 5"));
+    EXPECT_TRUE(host.alerts.isEmpty()) << host.alerts.join('\n').toStdString();
+    EXPECT_EQ(host.warnings, QStringList{"Saved With a Disk Error|The file \"" + pdf + "\" was written, but the disk "
+                                         "reported an error while recording it: it may be lost if the computer stops now."});
+    waitShown();
+    EXPECT_EQ(revealed(), QStringList{pdf});
+    EXPECT_EQ(opened(), QStringList{pdf});
 }
 
 TEST_F(Report, ASecondRequestWhileOneIsWrittenIsIgnored)

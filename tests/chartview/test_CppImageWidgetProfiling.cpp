@@ -489,6 +489,7 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
     }
 }
 
+<<<<<<< HEAD
 // A camera profile judged at the exposure that suits the chart best, not at the shot's own, says
 // which beside its figure: in the result, the quality view's figure line and the report (its record
 // and its text); not below 0.05 EV, and not while the chart is shown through another profile.
@@ -557,6 +558,43 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,0 LW: ")) << host.informations[0].toStdString();
     EXPECT_TRUE(line.contains("0,8 bei +1,0 LW")) << line.toStdString();
     EXPECT_EQ(average, "0,59 bei +1,0 LW");
+=======
+// A profile in place whose folder the disk failed to record is the run's profile, as a job saved
+// so is the job: it is recorded and measured for the quality view, the result leads on to it, and
+// the result says under the jobs' title and in their words what the disk reported, with no mark
+// that all is well; the figures of a far fit are told as well.
+TEST_F(Profiling, AProfileTheDiskFailedToRecordIsTheRunsAndSaysSo)
+{
+    const QString diskError = "The file \"/x/Cam.icc\" was written, but the disk reported an error while recording "
+                              "it: it may be lost if the computer stops now.";
+    const struct
+    {
+        double shotMean;
+        const char* messageStart;
+    } cases[] = {{2.0, "The profile 'Cam.icc'"}, {39.8, "A mean \u0394E 2000 of 39.8 from the chart's reference"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shotMean);
+        vx_Statistics shot;
+        for (double d : {c.shotMean - 1.0, c.shotMean, c.shotMean + 1.0}) shot.add(d, 1);
+        item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+        item.addShot("/shots/a.tif");
+        host.informations.clear();
+        host.successes.clear();
+        host.createdProfiles.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.icc", true);
+        EXPECT_EQ(host.createdProfiles, QStringList{"/x/Cam.icc"});
+        EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(" / " + QString::number(c.shotMean, 'f', 1) + " / "))
+            << item.property("deltaEStatistics").toString().toStdString();
+        ASSERT_EQ(host.informations.size(), 1);
+        EXPECT_TRUE(host.informations[0].startsWith(QString("Saved With a Disk Error|") + c.messageStart))
+            << host.informations[0].toStdString();
+        EXPECT_TRUE(host.informations[0].endsWith("The profile 'Cam.icc' was written to the folder '/x'. " + diskError))
+            << host.informations[0].toStdString();
+        EXPECT_EQ(host.successes, QList<bool>{false});
+        EXPECT_TRUE(host.alerts.isEmpty());
+        EXPECT_TRUE(item.shots().isEmpty());
+    }
+>>>>>>> saves
 }
 
 TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)

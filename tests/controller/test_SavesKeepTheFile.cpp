@@ -1,11 +1,17 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
+<<<<<<< HEAD
 // A save whose folder the disk fails to record is a save, and the error is told. A save under a
 // new name keeps a file another window made at the name while it wrote, and the name is asked
 // about as one found there before.
+=======
+// A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
+// the sample job's files at a first start.
+>>>>>>> saves
 
 #include "ControllerTestSupport.h"
 
+#include "vx_SampleJob.h"
 #include "vx_folder_sync_fault.h"
 #include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
@@ -73,6 +79,7 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
               "it: it may be lost if the computer stops now.");
 }
 
+<<<<<<< HEAD
 // Save as, a new job, a copy of a job, a new set and a copy of a set, each under a name whose
 // file another window makes after the save looked and before its file is put in place (so also
 // where the file system cannot refuse in a rename): that file is kept as it was, the save answers
@@ -141,4 +148,27 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             }
         }
     }
+=======
+// A first start whose disk fails to record the folders of the sample's files: the copies and the
+// job file are in place, so the sample job is installed (no later start tries again), and the
+// start says what the disk reported, naming each file.
+TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
+{
+    vxFolderSyncError = EIO;
+    vexaQt& c = start();
+    vxFolderSyncError = 0;
+    EXPECT_EQ(jobNames(), QStringList{cSampleJobName});
+    EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+    const QString templates = vx_Application::templatesDirPath();
+    EXPECT_TRUE(QFileInfo(templates + "/Samples/" + cSampleShotFile).isFile());
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
+    const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
+    EXPECT_TRUE(message.startsWith("The files \"")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\" were written, but the disk reported an error while recording them: they may be "
+                                 "lost if the computer stops now."))
+        << message.toStdString();
+    for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
+                                templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})
+        EXPECT_TRUE(message.contains("\"" + file + "\"")) << file.toStdString();
+>>>>>>> saves
 }

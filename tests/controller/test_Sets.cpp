@@ -1,10 +1,13 @@
 // Expert settings edits of the job in use and the set files: their exact form, loading them back
-// with the edge cases of broken files, the modified marker, listing and deleting.
+// with the edge cases of broken files, the modified marker, listing and deleting (a set whose file
+// cannot be removed stays, and says why).
 
 #include "ControllerTestSupport.h"
 
 #include <QAbstractItemModel>
 
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -357,4 +360,63 @@ TEST_F(SetsTest, ASetChangedElsewhereIsNotSavedOverWithoutAsking)
     c.deleteSet("Night");
     EXPECT_FALSE(c.isSetChangedOnDisk("Night"));
     ASSERT_TRUE(c.saveSet("Night"));
+}
+
+namespace {
+
+// A folder whose files cannot be removed once it is locked: read-only for a user, a file system
+// mounted over it and made read-only for root (whom no permission stops).
+class UnremovableFolder
+{
+public:
+    explicit UnremovableFolder(const QString& folder) : mFolder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        if (geteuid() == 0)
+            mMounted = mount("tmpfs", mFolder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+    }
+    ~UnremovableFolder()
+    {
+        if (mMounted) umount2(mFolder.constData(), MNT_DETACH);
+        else chmod(mFolder.constData(), 0700);
+    }
+    UnremovableFolder(const UnremovableFolder&) = delete;
+    UnremovableFolder& operator=(const UnremovableFolder&) = delete;
+
+    // False where the machine gives no way (root without the right to mount).
+    bool lock()
+    {
+        if (geteuid() != 0) return chmod(mFolder.constData(), 0500) == 0;
+        return mMounted && mount(nullptr, mFolder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray mFolder;
+    bool mMounted = false;
+};
+
+} // namespace
+
+// A set whose file stays would come back with the next list: the set stays listed and named by the
+// job in use, and the user is told why.
+TEST_F(SetsTest, ASetWhoseFileCannotBeRemovedStaysAndSaysWhy)
+{
+    writeJob("Studio");
+    vexaQt& c = startEmpty();
+    ASSERT_TRUE(c.setCurrentJob("Studio", "edit", false));
+    UnremovableFolder folder(sets());
+    ASSERT_TRUE(c.saveSet("Night"));
+    ASSERT_EQ(c.jobInUse()->mExpertSetName, "Night");
+    if (!folder.lock()) GTEST_SKIP() << "no folder whose files cannot be removed can be made here";
+    const QByteArray before = read(sets() + "/Night.xml");
+    c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.deleteSet("Night");
+    EXPECT_EQ(read(sets() + "/Night.xml"), before);
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Delete Set");
+    const QString message = key("alertCriticalMessage").toString();
+    const QString start = "The file \"" + sets() + "/Night.xml\" cannot be removed: ";
+    EXPECT_TRUE(message.startsWith(start) && message.size() > start.size()) << message.toStdString();
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "Night");
+    EXPECT_EQ(key("expertSetName").toString(), "Night");
 }

@@ -2,7 +2,8 @@
 // through a known matrix and gamma 2.2), measured through a patch grid on its known patches,
 // prepared by the job and computed on the profiling thread with the real computation. The
 // profiles open in LittleCMS, carry the two texts, and map the chart onto the reference; a failed
-// or aborted run leaves an older profile byte for byte.
+// or aborted run leaves an older profile byte for byte; a profile in place whose folder the disk
+// failed to record is a profile made, and says so.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -17,6 +18,7 @@
 #include "PreparedJob.h"
 #include "SimulatedCamera.h"
 #include "vx_RunRecords.h"
+#include "vx_folder_sync_fault.h"
 
 #include "ColorScience/ColorConversions.h"
 
@@ -292,6 +294,80 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
     EXPECT_EQ(exiftoolTags(path.toStdString()).value("UniqueCameraModel").toString(), "Vexa Test Camera");
     if (madeFolder)
         QDir(folder).removeRecursively();
+}
+
+// The disk reports an error as it records the profile's folder after the rename: the new profile
+// is in place, so the run is done with it (not failed), and its end says what the disk reported.
+TEST_F(ProfilingRun, AProfileWhoseFolderTheDiskFailsToRecordIsMadeAndSaysSo)
+{
+    vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
+    // The chart's device values as a text chart for DNG profiles, naming its camera.
+    std::vector<ChartPatch> patches;
+    for (int j = 0; j < mChart.count; ++j)
+        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                           mChart.colors[j].device[2]});
+    const QString dcpChart = QString::fromStdString(vxWriteSandboxFile(
+        "chart-dcp-sync.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                        "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    const struct
+    {
+        const char* kind;
+        bool dcp;
+    } cases[] = {{"ICC", false}, {"DCP", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PreparedJob job;
+        if (c.dcp) {
+            job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
+            QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
+            job.setChartImageFilePath(dcpChart);
+            ASSERT_TRUE(loaded.wait(60000));
+            ASSERT_TRUE(job.isChartImageFileTxtForDCP());
+            measure(job, job.imageSize());
+        } else {
+            measuredJob(job);
+        }
+        const QString folder = job.profileBasePath();
+        const bool madeFolder = !QFileInfo::exists(folder);
+        QDir().mkpath(folder);
+        const QString path = folder + "Test." + (c.dcp ? "dcp" : "icc");
+        // An older profile the run replaces.
+        ASSERT_FALSE(vxWriteFile(path, "an older profile").isEmpty());
+
+        EXPERT_SETTINGS expert;
+        Signals s(manager);
+        QString name;
+        vxFolderSyncError = EIO;
+        ASSERT_EQ(job.prepare(name, !c.dcp, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        s.wait();
+        vxFolderSyncError = 0;
+        ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt()) << " "
+                                     << (s.error.isEmpty() ? std::string() : s.error[0][1].toString().toStdString());
+        ASSERT_EQ(s.done.size(), 1);
+        EXPECT_EQ(s.done[0][0].toString(), path);
+        EXPECT_TRUE(s.done[0][1].toBool()) << "the disk's error is told";
+        const std::vector<uint8_t> bytes = fileBytes(path);
+        if (c.dcp) {
+            ASSERT_GT(bytes.size(), 4u);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "IIRC");
+        } else {
+            expectLittleCMSReads(bytes, {"A2B0", "wtpt", "desc"});
+            // The figures of the run are those of the profile written.
+            CollectData scaled;
+            whiteScaledChart(mChart, scaled);
+            EXPECT_NEAR(littleCmsMeanDE2000(bytes, scaled), manager->threadLastReport().mean, 0.05);
+        }
+        // A run the disk records tells no error.
+        {
+            Signals again(manager);
+            ASSERT_EQ(job.prepare(name, !c.dcp, 2, csContext::D50, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+            again.wait();
+            ASSERT_EQ(again.done.size(), 1);
+            EXPECT_FALSE(again.done[0][1].toBool());
+        }
+        if (madeFolder)
+            QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(ProfilingRun, CameraProfileWithoutACameraNameFailsWithItsCode)

@@ -51,8 +51,6 @@
     <message><source>Cannot Delete Set</source><translation>Set kann nicht gelöscht werden</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>Der Name „%1“ kann nicht verwendet werden: Er darf nicht leer sein, nicht mit einem Punkt beginnen und weder „/“, „\“, „|“ noch Steuerzeichen enthalten.</translation></message>
     <message><source>The file "%1" cannot be written: %2</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation></message>
-    <message><source>Saved With a Disk Error</source><translation>Mit Datenträgerfehler gespeichert</translation></message>
-    <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>Die Datei „%1“ wurde geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie kann verloren gehen, wenn der Rechner jetzt ausfällt.</translation></message>
     <message><source>The file "%1" cannot be removed: %2</source><translation>Die Datei „%1“ kann nicht entfernt werden: %2</translation></message>
     <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>Der Ordner der Sets „%1“ kann nicht angelegt werden.</translation></message>
@@ -634,6 +632,13 @@
     <message><source>a file of that name is there</source><translation>eine Datei dieses Namens ist bereits vorhanden</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
+</context>
+<context>
+    <name>vx_SavedWithDiskError</name>
+    <message><source>Saved With a Disk Error</source><translation>Mit Datenträgerfehler gespeichert</translation></message>
+    <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>Die Datei „%1“ wurde geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie kann verloren gehen, wenn der Rechner jetzt ausfällt.</translation></message>
+    <message><source>The files %1 were written, but the disk reported an error while recording them: they may be lost if the computer stops now.</source><translation>Die Dateien %1 wurden geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie können verloren gehen, wenn der Rechner jetzt ausfällt.</translation></message>
+    <message><source>"%1"</source><translation>„%1“</translation></message>
 </context>
 <context>
     <name>vexaQt</name>

@@ -51,8 +51,6 @@
     <message><source>Cannot Delete Set</source><translation>Cannot Delete Set</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</translation></message>
     <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
-    <message><source>Saved With a Disk Error</source><translation>Saved With a Disk Error</translation></message>
-    <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</translation></message>
     <message><source>The file "%1" cannot be removed: %2</source><translation>The file "%1" cannot be removed: %2</translation></message>
     <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>The sets folder "%1" cannot be made.</translation></message>
@@ -634,6 +632,13 @@
     <message><source>a file of that name is there</source><translation>a file of that name is there</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
+</context>
+<context>
+    <name>vx_SavedWithDiskError</name>
+    <message><source>Saved With a Disk Error</source><translation>Saved With a Disk Error</translation></message>
+    <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</translation></message>
+    <message><source>The files %1 were written, but the disk reported an error while recording them: they may be lost if the computer stops now.</source><translation>The files %1 were written, but the disk reported an error while recording them: they may be lost if the computer stops now.</translation></message>
+    <message><source>"%1"</source><translation>"%1"</translation></message>
 </context>
 <context>
     <name>vexaQt</name>

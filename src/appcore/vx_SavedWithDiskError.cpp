@@ -1,0 +1,24 @@
+// The words of a save whose folder the disk failed to record.
+
+#include "vx_SavedWithDiskError.h"
+
+#include <QCoreApplication>
+
+QString vx_savedWithDiskErrorTitle() { return QCoreApplication::translate("vx_SavedWithDiskError", "Saved With a Disk Error"); }
+
+QString vx_savedWithDiskErrorText(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return QCoreApplication::translate("vx_SavedWithDiskError",
+                                           "The file \"%1\" was written, but the disk reported an error while "
+                                           "recording it: it may be lost if the computer stops now.")
+            .arg(paths.first());
+    // Each name in the quotation marks of the interface language.
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QCoreApplication::translate("vx_SavedWithDiskError", "\"%1\"").arg(path);
+    return QCoreApplication::translate("vx_SavedWithDiskError",
+                                       "The files %1 were written, but the disk reported an error while recording "
+                                       "them: they may be lost if the computer stops now.")
+        .arg(quoted.join(QStringLiteral(", ")));
+}
