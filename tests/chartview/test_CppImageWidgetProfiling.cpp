@@ -489,7 +489,6 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
     }
 }
 
-<<<<<<< HEAD
 // A camera profile judged at the exposure that suits the chart best, not at the shot's own, says
 // which beside its figure: in the result, the quality view's figure line and the report (its record
 // and its text); not below 0.05 EV, and not while the chart is shown through another profile.
@@ -558,7 +557,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,0 LW: ")) << host.informations[0].toStdString();
     EXPECT_TRUE(line.contains("0,8 bei +1,0 LW")) << line.toStdString();
     EXPECT_EQ(average, "0,59 bei +1,0 LW");
-=======
+}
+
 // A profile in place whose folder the disk failed to record is the run's profile, as a job saved
 // so is the job: it is recorded and measured for the quality view, the result leads on to it, and
 // the result says under the jobs' title and in their words what the disk reported, with no mark
@@ -594,7 +594,6 @@ TEST_F(Profiling, AProfileTheDiskFailedToRecordIsTheRunsAndSaysSo)
         EXPECT_TRUE(host.alerts.isEmpty());
         EXPECT_TRUE(item.shots().isEmpty());
     }
->>>>>>> saves
 }
 
 TEST_F(Profiling, ErrorsNameTheProfileFileOrTheCodeAndKeepTheShots)

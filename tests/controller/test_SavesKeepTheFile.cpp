@@ -1,13 +1,8 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
-<<<<<<< HEAD
-// A save whose folder the disk fails to record is a save, and the error is told. A save under a
-// new name keeps a file another window made at the name while it wrote, and the name is asked
-// about as one found there before.
-=======
 // A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
-// the sample job's files at a first start.
->>>>>>> saves
+// the sample job's files at a first start. A save under a new name keeps a file another window
+// made at the name while it wrote, and the name is asked about as one found there before.
 
 #include "ControllerTestSupport.h"
 
@@ -79,7 +74,6 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
               "it: it may be lost if the computer stops now.");
 }
 
-<<<<<<< HEAD
 // Save as, a new job, a copy of a job, a new set and a copy of a set, each under a name whose
 // file another window makes after the save looked and before its file is put in place (so also
 // where the file system cannot refuse in a rename): that file is kept as it was, the save answers
@@ -148,7 +142,8 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             }
         }
     }
-=======
+}
+
 // A first start whose disk fails to record the folders of the sample's files: the copies and the
 // job file are in place, so the sample job is installed (no later start tries again), and the
 // start says what the disk reported, naming each file.
@@ -170,5 +165,4 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
                                 templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})
         EXPECT_TRUE(message.contains("\"" + file + "\"")) << file.toStdString();
->>>>>>> saves
 }
