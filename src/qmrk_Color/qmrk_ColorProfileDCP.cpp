@@ -133,17 +133,10 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
         return false;
 
     qmrk_DcpRendering::PixelSetup setup;
-    if (n == 3)
-        setup.hasMatrix = getCam2xyzOLD(setup.cam2xyz);
-    setup.toneCurve = &m_data.toneCurve;
-    const std::unique_ptr<double[]> table(createHueSatMap());
-    if (table) {
-        setup.hueSatTable = table.get();
-        setup.hueDivisions = unsigned(m_data.hueSatMapDims[0]);
-        setup.satDivisions = unsigned(m_data.hueSatMapDims[1]);
-        setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
-    }
-    setup.encoding = m_data.hueSatMapEncoding;
+    std::unique_ptr<double[]> table;
+    renderSetup(setup, table);
+    if (n != 3)
+        setup.hasMatrix = false;
 
     // Samples are read on the full scale of their bit depth (255 for 8 bits, 4095 for 12-bit data
     // in words, 65535 for 16 bits), as everywhere else in the image buffers.
@@ -171,6 +164,22 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
                 std::memcpy(destination.data(r, c, k), &out[k], sizeof(quint16));
         }
     return true;
+}
+
+bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const
+{
+    double neutral[3];
+    setup.hasMatrix = m_data.neutralAt(m_temperature, neutral) && m_data.cameraToPcs(neutral, setup.cam2xyz);
+    setup.toneCurve = &m_data.toneCurve;
+    table.reset(createHueSatMap());
+    if (table) {
+        setup.hueSatTable = table.get();
+        setup.hueDivisions = unsigned(m_data.hueSatMapDims[0]);
+        setup.satDivisions = unsigned(m_data.hueSatMapDims[1]);
+        setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
+    }
+    setup.encoding = m_data.hueSatMapEncoding;
+    return setup.hasMatrix;
 }
 
 // --- the factories' way to the camera profile ---

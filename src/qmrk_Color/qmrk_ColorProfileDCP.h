@@ -8,6 +8,8 @@
 #include "DcpRendering.h"
 #include "qmrk_ColorProfileDCPIF.h"
 
+#include <memory>
+
 class qmrk_ColorProfileDCP : public qmrk_ColorProfileDCPIF
 {
 public:
@@ -62,9 +64,8 @@ public:
     bool setProfileTag(quint32, quint32*, void*, int*) override { return false; }
 
     // --- qmrk_ColorProfileDCPIF ---
-    // Renders camera values into 16-bit XYZ (1.0 = 32768): camera RGB by the interpolated
-    // inverse colour matrix, the tone curve on X, Y and Z, the hue/saturation map; a grey
-    // profile maps its channel through the tone curve to L*. The factors do not take part.
+    // Renders camera values into 16-bit XYZ (1.0 = 32768) as renderSetup says; a grey profile
+    // maps its channel through the tone curve to L*. The factors do not take part.
     bool matchImage(const qmrk_ColorImageIF& source, qmrk_ColorImageIF& destination,
                     const double* factors) const override;
 
@@ -77,6 +78,12 @@ public:
     {
         return m_data.cam2xyz(m_temperature, neutral, m);
     }
+
+    // The rendering of camera values as a raw converter renders a shot under the light of the
+    // profile's temperature (neutralAt): camera to XYZ by the DNG rules for the camera's neutral
+    // under that light, the hue/saturation map blended at that temperature (owned by table), the
+    // tone curve. False when the profile has no matrix that places the neutral.
+    bool renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const;
 
     // --- rendering helpers ---
     // The hue/saturation table at the profile's temperature, or null; delete[] it.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 using P = qmrk_ColorProfileIF;
@@ -63,7 +64,8 @@ TEST(DcpProfile, BytesFactoryAndInterfaceAnswers)
     EXPECT_EQ(p->temperature(), 0.0);
     p->setTemperature(4000);
     EXPECT_EQ(p->temperature(), 4000.0);
-    EXPECT_NEAR(static_cast<D*>(p.get())->getWeightFromTemperature(), 0.5357, 1e-4);
+    // (1/4000 - 1/6500) / (1/2850 - 1/6500): standard light A at 2850 K, as raw converters take it.
+    EXPECT_NEAR(static_cast<D*>(p.get())->getWeightFromTemperature(), 0.4880, 1e-4);
 
     // No ICC tag answers.
     double m[3][3];
@@ -151,17 +153,28 @@ TEST(DcpProfile, PixelRendering)
     identity.addPoint(0, 0);
     identity.addPoint(1, 1);
 
-    // White through an identity matrix and an empty curve: X = Y = Z = 1.0, encoded 32768.
+    // The D50 white through an identity matrix and an empty curve: ProPhoto 1, 1, 1 (within
+    // 1e-4: what lies a hair beyond is clipped) and back, 0.96422 x 32768 = 31595.6, 32768,
+    // 0.82521 x 32768 = 27040.5.
     Rn::PixelSetup s;
     s.hasMatrix = true;
     qmrk_ColorimetryIF::setUnity(s.cam2xyz);
     s.toneCurve = &empty;
-    const double white[3] = {1, 1, 1};
+    const double white[3] = {0.96422, 1.0, 0.82521};
     qmrk_ColorimetryIF::xyzColor xyz;
     ASSERT_TRUE(Rn::renderPixel(s, white, 3, xyz));
-    EXPECT_EQ(Rn::encodeXYZ(xyz.X), 32768);
-    EXPECT_EQ(Rn::encodeXYZ(xyz.Y), 32768);
-    EXPECT_EQ(Rn::encodeXYZ(xyz.Z), 32768);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.X), 31596, 4);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.Y), 32768, 4);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.Z), 27040, 4);
+    // A colour beyond ProPhoto (XYZ 1, 1, 1 has red 1.039 and blue 1.212) is clipped to it.
+    const double e[3] = {1.0, 1.0, 1.0};
+    ASSERT_TRUE(Rn::renderPixel(s, e, 3, xyz));
+    const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+    double rgb[3];
+    Rn::xyzToProPhoto(out, rgb);
+    EXPECT_NEAR(rgb[0], 1.0, 1e-9);
+    EXPECT_NEAR(rgb[1], -0.5444259963 + 1.5080962194 + 0.0204718467, 1e-9);
+    EXPECT_NEAR(rgb[2], 1.0, 1e-9);
 
     // A grey profile with the curve (0, 0), (1, 1): sample 255 is L* 100, the D50 white:
     // 0.96422 x 32768 = 31595.6, 32768, 0.82521 x 32768 = 27040.5 (rounded half away).
@@ -178,4 +191,48 @@ TEST(DcpProfile, PixelRendering)
     EXPECT_FALSE(Rn::renderPixel(s, white, 2, xyz));
     s.hasMatrix = false;
     EXPECT_FALSE(Rn::renderPixel(s, white, 3, xyz));
+}
+
+// A camera profile's tone curve works on linear ProPhoto RGB and keeps the hue: the largest and
+// the smallest component go through the curve, the middle one keeps its place between them
+// (computed here from the DNG reference code's rule); what lies outside ProPhoto is clipped.
+TEST(DcpProfile, TheToneCurveKeepsTheHueInProPhoto)
+{
+    using Rn = qmrk_DcpRendering;
+    qmrk_GradationCurve curve; // x^0.5 in 64 pieces
+    for (int i = 0; i <= 64; ++i)
+        curve.addPoint(i / 64.0, std::sqrt(i / 64.0));
+    Rn::PixelSetup s;
+    s.hasMatrix = true;
+    s.toneCurve = &curve;
+    // The matrix is ProPhoto to XYZ, so camera values are ProPhoto values.
+    const double unit[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int k = 0; k < 3; ++k) {
+        double column[3];
+        Rn::proPhotoToXyz(unit[k], column);
+        for (int r = 0; r < 3; ++r) s.cam2xyz[r][k] = column[r];
+    }
+    const struct
+    {
+        double rgb[3];
+        double expected[3];
+    } cases[] = {
+        // large, middle, small in every order: middle = f(s) + (f(l) - f(s)) (m - s) / (l - s)
+        {{0.64, 0.36, 0.16}, {0.8, 0.4 + 0.4 * 0.2 / 0.48, 0.4}},
+        {{0.16, 0.64, 0.36}, {0.4, 0.8, 0.4 + 0.4 * 0.2 / 0.48}},
+        {{0.36, 0.16, 0.64}, {0.4 + 0.4 * 0.2 / 0.48, 0.4, 0.8}},
+        // two equal, three equal: each through the curve
+        {{0.25, 0.25, 0.64}, {0.5, 0.5, 0.8}},
+        {{0.49, 0.49, 0.49}, {0.7, 0.7, 0.7}},
+        // beyond ProPhoto: clipped to 0 .. 1 before the curve
+        {{1.44, -0.2, 0.25}, {1.0, 0.0, 0.25}},
+    };
+    for (const auto& c : cases) {
+        qmrk_ColorimetryIF::xyzColor xyz;
+        ASSERT_TRUE(Rn::renderPixel(s, c.rgb, 3, xyz));
+        const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+        double rgb[3];
+        Rn::xyzToProPhoto(out, rgb);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], c.expected[k], 2e-3) << c.rgb[0] << " " << k;
+    }
 }

@@ -278,22 +278,26 @@ TEST(DcpReader, RepeatedTagsReadOnceAndDimsClear)
 TEST(DcpReader, WeightOfTheFirstMatrix)
 {
     qmrk_DcpData d;
-    d.lightSource1 = 17; // standard light A, 3000 K
+    d.lightSource1 = 17; // standard light A, 2850 K as raw converters take it
     d.lightSource2 = 21; // D65, 6500 K
-    // (1/4000 - 1/6500) / (1/3000 - 1/6500) = 0.5357...
-    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 3000 - 1.0 / 6500), 1e-12);
-    EXPECT_NEAR(d.weightFromTemperature(4000), 0.536, 5e-4);
+    // (1/4000 - 1/6500) / (1/2850 - 1/6500) = 0.4880...
+    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 2850 - 1.0 / 6500), 1e-12);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 0.488, 5e-4);
+    EXPECT_EQ(d.weightFromTemperature(2850), 1.0);
     EXPECT_EQ(d.weightFromTemperature(2000), 1.0);
     EXPECT_EQ(d.weightFromTemperature(10000), 0.0);
     EXPECT_EQ(d.weightFromTemperature(0), 0.0);
     EXPECT_EQ(d.weightFromTemperature(std::nan("")), 0.0);
     // Swapped illuminants swap the weight; equal or unknown ones use the second matrix alone.
     std::swap(d.lightSource1, d.lightSource2);
-    EXPECT_NEAR(d.weightFromTemperature(4000), 1.0 - 0.5357, 1e-4);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 1.0 - 0.4880, 1e-4);
     d.lightSource2 = 21;
     EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
-    d.lightSource1 = 1; // "daylight" has no temperature
+    d.lightSource1 = 255; // "other light source" has no temperature
     EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
+    // ISO studio tungsten (3200 K) and D65: (1/4000 - 1/6500) / (1/3200 - 1/6500) = 0.6092...
+    d.lightSource1 = 24;
+    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 3200 - 1.0 / 6500), 1e-12);
 }
 
 TEST(DcpReader, MatrixInterpolation)
