@@ -205,12 +205,13 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
         qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa dual.dcp")));
     ASSERT_TRUE(dcp && dcp->isDCP());
     const simcam::Converter converter(made.dcp);
+    // The temperatures raw converters give standard light A and D65.
     const struct
     {
         const simcam::Shot& shot;
-        qmrk_ColorimetryIF::eIlluminant light;
+        double kelvin;
         const char* name;
-    } shots[] = {{a, qmrk_ColorimetryIF::eIlluminant_A, "A"}, {d65, qmrk_ColorimetryIF::eIlluminant_D65, "D65"}};
+    } shots[] = {{a, 2850.0, "A"}, {d65, 6500.0, "D65"}};
     for (const auto& one : shots) {
         SCOPED_TRACE(one.name);
         simcam::Shot sampled = one.shot;
@@ -226,8 +227,7 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
         rig.view.m_measurementPending = false;
         rig.view.measurePatchGrid(false);
         rig.view.setImageProfile(*dcp);
-        const double kelvin =
-            qmrk_ColorimetryIF::lightSourceTemperature(qmrk_ColorimetryIF::lightSourceOf(one.light));
+        const double kelvin = one.kelvin;
         rig.view.setTemperature(kelvin);
         rig.view.updateStatistics();
         const vx_ReportRecord& record = rig.view.reportRecord();
