@@ -587,12 +587,16 @@ bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
         return false;
     const double t1 = C::lightSourceTemperature(C::eExifLightSource(lightSource1));
     const double t2 = C::lightSourceTemperature(C::eExifLightSource(lightSource2));
-    // The light: the calibration light of a profile of one matrix, else the one of kelvin.
+    // The light: the calibration light of a profile of one matrix (of two without temperatures,
+    // the second, which the blend then takes alone), else the one of kelvin.
     int light = 0;
     double t = kelvin;
-    if (first != second || t1 == 0.0 || t2 == 0.0) {
+    if (first != second) {
         light = first ? lightSource1 : lightSource2;
         t = first ? t1 : t2;
+    } else if (t1 == 0.0 || t2 == 0.0) {
+        light = lightSource2;
+        t = t2;
     } else if (std::fabs(kelvin - t1) < 0.5) {
         light = lightSource1;
     } else if (std::fabs(kelvin - t2) < 0.5) {

@@ -6,7 +6,7 @@
 // here on a fixed shot.
 
 #include "QATestSupport.h"
-#include "SimulatedCamera.h"
+#include "SimulatedCameraRun.h"
 
 #include "csContext.h"
 #include "csSpectrum.h"

@@ -1,35 +1,24 @@
-// A simulated camera for DNG camera profiles: sensitivities that are no mix of the CIE observer
-// (Gaussian lobes, a red lobe in the blue, as many sensors have) shoot a spectral 24-patch chart
-// under any CIE illuminant, and an independent implementation of a raw converter's rendering
-// through a camera profile: the white of a shot found from its camera neutral by the colour
-// matrices blended in inverse temperature, camera to XYZ by the blended matrix (or the forward
-// matrix) and a Bradford adaptation to D50, the tone curve on linear ProPhoto RGB keeping the hue.
-//
-// The chart's spectra are made here: for each colour of argyll-ref's ColorChecker (Lab, D50) the
-// smooth reflectance sigmoid(c0 + c1 t + c2 t^2) that has that colour under D50.
+// A simulated camera and an independent raw converter, for tests of DNG camera profiles: a spectral
+// 24-patch chart (for each colour of argyll-ref's ColorChecker, Lab under D50, the smooth reflectance
+// sigmoid(c0 + c1 t + c2 t^2) that has that colour under D50), a camera whose sensitivities are no
+// mix of the CIE observer, its shots under the CIE illuminants, and a raw converter's rendering of
+// the shots through a DNG camera profile: the white of a shot found from its camera neutral by the
+// colour matrices blended in inverse temperature, camera to XYZ by the blended matrix (or the
+// forward matrix) and a Bradford adaptation to D50, the tone curve on linear ProPhoto RGB keeping
+// the hue; CIEDE2000 by LittleCMS. Also the camera's own least-squares matrix of a shot.
 #pragma once
 
 #include "CameraChart.h"
-#include "ColorScience/IccSignature.h"
 #include "ColorScience/SpectralTables.h"
 #include "ColorScience/Spectra.h"
-#include "ScanPowProfile.h"
-#include "ScanPrefs.h"
 #include "patchdata/PatchDataCodes.h"
 #include "qmrk_Color/DcpProfile.h"
-#include "vx_test_env.h"
 
 #include <lcms2.h>
-
-#include <QByteArray>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -371,55 +360,6 @@ struct Chart
     }
 };
 
-struct Made
-{
-    short status = -1;
-    DeltaE_Report report{};
-    qmrk_DcpData dcp;
-};
-
-// A camera run of the DNG road: method 0 "Art Repro / Archival" or 1 "Photography"; two shots
-// make the dual-light profile, one shot a single-light profile for the light given.
-inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
-             const std::string& name)
-{
-    Made m;
-    auto* device = new CollectData;
-    auto* reference = new CollectData;
-    chart.sets(shots, device, reference);
-    std::unique_ptr<PROF_STRUCTURE> profile(new PROF_STRUCTURE{});
-    PROF_CREATION_FLAGS cf{};
-    DATA_FLAGS flags{};
-    CreateScanDefaults(0);
-    GetScanDefaults(&flags);
-    flags.white_L = 100.0f;
-    cf.pcs = iccSignature("XYZ ");
-    cf.dcp_output = true;
-    cf.method = method;
-    cf.delta_e_formula = 2;
-    cf.camera_name = "Quellmarke Sim";
-    TARGET_DEFINITIONS targets{};
-    if (shots.size() == 2) {
-        cf.illuminant = 1;
-        targets.count = 2;
-        for (int t = 0; t < 2; ++t) {
-            targets.first_patch[t] = 24 * t;
-            targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
-        }
-        cf.targets = &targets;
-    } else {
-        Illu2Spectral(Illuminants[light], &cf.illuminant_spectrum);
-    }
-    float gamma[3] = {1, 1, 1};
-    const std::string path = vxTestSandbox() + "/" + name + ".dcp";
-    m.status = CreateScanPowProfile(device, reference, *profile, path.c_str(), gamma, &flags, &cf, &m.report, nullptr,
-                                    nullptr, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    qmrk_DcpReader::read(QByteArray(bytes.data(), int(bytes.size())), m.dcp);
-    return m;
-}
-
 struct Rendered
 {
     double mean = 0.0, max = 0.0;
@@ -474,4 +414,5 @@ inline Mat cameraMatrix(const Shot& s)
         for (int j = 0; j < 3; ++j) toXYZ[i][j] = solved[j][i];
     return inverse(toXYZ);
 }
+
 } // namespace simcam

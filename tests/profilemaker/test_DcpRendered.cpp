@@ -1,24 +1,488 @@
-// DNG camera profiles judged where they are used: the simulated camera of SimulatedCamera.h (sensitivities
-// that are no mix of the CIE observer) shoots a spectral 24-patch chart under D65 and under illuminant
-// A, the camera run makes dual- and single-light profiles from the measured camera values, and this
-// test renders the shots through the written profiles with its own implementation of a raw
-// converter's rendering (SimulatedCamera.h), CIEDE2000 by LittleCMS.
+// DNG camera profiles judged where they are used: a simulated camera (sensitivities that are no
+// mix of the CIE observer) shoots a spectral 24-patch chart under D65 and under illuminant A, the
+// camera run makes dual- and single-light profiles from the measured camera values, and this test
+// renders the shots through the written profiles with its own implementation of a raw converter's
+// rendering: the white of a shot found from its camera neutral by the colour matrices blended in
+// inverse temperature, camera to XYZ by the blended matrix (or the forward matrix) and a Bradford
+// adaptation to D50, the tone curve on linear ProPhoto RGB keeping the hue, CIEDE2000 by LittleCMS.
+//
+// The chart's spectra are made here: for each colour of argyll-ref's ColorChecker (Lab, D50) the
+// smooth reflectance sigmoid(c0 + c1 t + c2 t^2) that has that colour under D50.
 
-#include "SimulatedCamera.h"
+#include "CameraChart.h"
+#include "ColorScience/IccSignature.h"
+#include "ColorScience/SpectralTables.h"
+#include "ColorScience/Spectra.h"
+#include "DcpProfileWriter.h"
+#include "ScanPowProfile.h"
+#include "ScanPrefs.h"
+#include "patchdata/PatchDataCodes.h"
+#include "qmrk_Color/DcpProfile.h"
 #include "qmrk_Color/DcpRendering.h"
+#include "vx_test_env.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cstdio>
+#include <QByteArray>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace {
+
+using Vec = std::array<double, 3>;
+using Mat = std::array<Vec, 3>;
+
+constexpr int kStart = 380, kStep = 10, kBands = 36;  // 380 .. 730 nm
+
+Vec mul(const Mat& m, const Vec& v)
+{
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+Mat mul(const Mat& a, const Mat& b)
+{
+    Mat r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+}
+
+Mat inverse(const Mat& m)
+{
+    const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                   + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Mat r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, e = (i + 2) % 3;
+            r[i][j] = (m[a][c] * m[b][e] - m[a][e] * m[b][c]) / d;
+        }
+    return r;
+}
+
+Mat diagonal(const Vec& v)
+{
+    return {{{v[0], 0, 0}, {0, v[1], 0}, {0, 0, v[2]}}};
+}
+
+// --- the spectral world: CIE tables sampled at the chart's wavelengths ---
+
+double sampleOf(int start, int end, int step, const float* values, int nm)
+{
+    if (nm < start || nm > end) return 0.0;
+    const int k = (nm - start) / step;
+    const double f = double(nm - start - k * step) / step;
+    return nm == end ? values[k] : values[k] * (1.0 - f) + values[k + 1] * f;
+}
+
+std::array<double, kBands> illuminant(IlluminantIndex i)
+{
+    const ILLUM_COEFFS& c = *Illuminants[i];
+    std::array<double, kBands> e{};
+    for (int k = 0; k < kBands; ++k) e[size_t(k)] = sampleOf(c.start, c.end, c.increment, c.values, kStart + kStep * k);
+    return e;
+}
+
+Vec cmf(int k)
+{
+    const XYZ_COEFFS& o = *Observers[kObserver2Degree];
+    const int nm = kStart + kStep * k;
+    const int i = (nm - o.start) / o.increment;
+    return {o.cmf[i][0], o.cmf[i][1], o.cmf[i][2]};
+}
+
+// XYZ (Y = 1 for the perfect white) of a reflectance (0 .. 1) under a light.
+Vec xyzOf(const std::array<double, kBands>& r, const std::array<double, kBands>& light)
+{
+    Vec s{}, w{};
+    for (int k = 0; k < kBands; ++k) {
+        const Vec c = cmf(k);
+        for (int q = 0; q < 3; ++q) s[q] += r[size_t(k)] * light[size_t(k)] * c[q], w[q] += light[size_t(k)] * c[q];
+    }
+    return {s[0] / w[1], s[1] / w[1], s[2] / w[1]};
+}
+
+Vec whiteOf(const std::array<double, kBands>& light)
+{
+    std::array<double, kBands> one;
+    one.fill(1.0);
+    return xyzOf(one, light);
+}
+
+cmsCIELab labOf(const Vec& xyz, const Vec& white)
+{
+    auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const double fx = f(xyz[0] / white[0]), fy = f(xyz[1] / white[1]), fz = f(xyz[2] / white[2]);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+// The reflectance of the sigmoid-polynomial form with coefficients c.
+std::array<double, kBands> reflectance(const Vec& c)
+{
+    std::array<double, kBands> r{};
+    for (int k = 0; k < kBands; ++k) {
+        const double t = (kStart + kStep * k - 555.0) / 175.0;
+        const double x = c[0] + c[1] * t + c[2] * t * t;
+        r[size_t(k)] = 0.5 + x / (2.0 * std::sqrt(1.0 + x * x));
+    }
+    return r;
+}
+
+// The smooth reflectance of a colour (Lab under D50), by damped Gauss-Newton in Lab.
+std::array<double, kBands> spectrumOf(const LABCol& target, const std::array<double, kBands>& d50)
+{
+    const Vec white = whiteOf(d50);
+    auto residual = [&](const Vec& c) {
+        const cmsCIELab l = labOf(xyzOf(reflectance(c), d50), white);
+        return Vec{l.L - target.L, l.a - target.a, l.b - target.b};
+    };
+    auto norm = [](const Vec& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
+    Vec c{0.0, 0.0, 0.0};
+    Vec r = residual(c);
+    for (int it = 0; it < 200 && norm(r) > 1e-10; ++it) {
+        Mat J;
+        for (int q = 0; q < 3; ++q) {
+            Vec d = c;
+            d[q] += 1e-5;
+            const Vec rd = residual(d);
+            for (int i = 0; i < 3; ++i) J[i][q] = (rd[i] - r[i]) / 1e-5;
+        }
+        const Vec step = mul(inverse(J), r);
+        double t = 1.0;
+        Vec next;
+        do {
+            for (int q = 0; q < 3; ++q) next[q] = c[q] - t * step[q];
+            t /= 2.0;
+        } while (norm(residual(next)) > norm(r) && t > 1e-4);
+        c = next;
+        r = residual(c);
+    }
+    return reflectance(c);
+}
+
+// The simulated camera: Gaussian sensitivities with a red lobe in the blue, as many sensors have.
+Vec cameraOf(const std::array<double, kBands>& r, const std::array<double, kBands>& light)
+{
+    Vec v{};
+    for (int k = 0; k < kBands; ++k) {
+        const double nm = kStart + kStep * k;
+        auto g = [&](double centre, double width) { return std::exp(-0.5 * std::pow((nm - centre) / width, 2.0)); };
+        const Vec s = {g(605.0, 32.0) + 0.08 * g(445.0, 20.0), g(535.0, 42.0), g(462.0, 28.0)};
+        for (int q = 0; q < 3; ++q) v[q] += r[size_t(k)] * light[size_t(k)] * s[q];
+    }
+    return v;
+}
+
+// --- an independent raw converter ---
+
+// McCamy's approximation: within a few kelvin of the Planckian temperature between 2800 and 7000 K.
+double kelvinOf(const Vec& xyz)
+{
+    const double s = xyz[0] + xyz[1] + xyz[2];
+    const double n = (xyz[0] / s - 0.3320) / (0.1858 - xyz[1] / s);
+    return 449.0 * n * n * n + 3525.0 * n * n + 6823.3 * n + 5520.33;
+}
+
+double illuminantKelvin(int code)
+{
+    return code == 17 ? 2850.0 : code == 21 ? 6500.0 : code == 23 ? 5000.0 : code == 20 ? 5500.0 : 0.0;
+}
+
+Mat matrixOf(const double m[3][3])
+{
+    Mat r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
+    return r;
+}
+
+const Vec kD50 = {0.96422, 1.0, 0.82521};
+
+Mat bradford(const Vec& from, const Vec& to)
+{
+    const Mat B = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    const Vec f = mul(B, from), t = mul(B, to);
+    return mul(inverse(B), mul(diagonal({t[0] / f[0], t[1] / f[1], t[2] / f[2]}), B));
+}
+
+struct Converter
+{
+    Mat cm1{}, cm2{}, fm1{};
+    int light1 = 0, light2 = 0;
+    bool dual = false, forward = false;
+    std::vector<std::pair<double, double>> curve;  // empty: none
+
+    explicit Converter(const qmrk_DcpData& d)
+        : cm1(matrixOf(d.colorMatrix1)), cm2(matrixOf(d.colorMatrix2)), fm1(matrixOf(d.forwardMatrix1)),
+          light1(d.lightSource1), light2(d.lightSource2), dual(d.lightSource2 != 0),
+          forward(d.forwardMatrix1[0][0] != 0.0 || d.forwardMatrix1[1][1] != 0.0)
+    {
+        for (int i = 0; i < d.toneCurve.size(); ++i) curve.push_back({d.toneCurve.x(i), d.toneCurve.y(i)});
+    }
+    // The camera's own matrices (XYZ under each light to camera).
+    Converter(const Mat& a, const Mat& d65) : cm1(a), cm2(d65), light1(17), light2(21), dual(true) {}
+
+    Mat blended(double kelvin) const
+    {
+        if (!dual) return cm1;
+        const double t1 = illuminantKelvin(light1), t2 = illuminantKelvin(light2);
+        const double g = std::clamp((1.0 / kelvin - 1.0 / t2) / (1.0 / t1 - 1.0 / t2), 0.0, 1.0);
+        Mat m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] = g * cm1[i][j] + (1.0 - g) * cm2[i][j];
+        return m;
+    }
+    // The white of a neutral: XYZ (Y = 1) and its temperature.
+    Vec white(const Vec& neutral, double* kelvin) const
+    {
+        Vec xyz = kD50;
+        for (int pass = 0; pass < 50; ++pass) {
+            const Vec next = mul(inverse(blended(kelvinOf(xyz))), neutral);
+            xyz = {next[0] / next[1], 1.0, next[2] / next[1]};
+        }
+        *kelvin = kelvinOf(xyz);
+        return xyz;
+    }
+    Mat cameraToXYZ(const Vec& neutral) const
+    {
+        double kelvin = 0.0;
+        const Vec w = white(neutral, &kelvin);
+        if (forward) {
+            const double top = std::max({neutral[0], neutral[1], neutral[2]});
+            return mul(fm1, inverse(diagonal({neutral[0] / top, neutral[1] / top, neutral[2] / top})));
+        }
+        Mat toCamera = mul(blended(kelvin), bradford(kD50, w));
+        const Vec d50 = mul(toCamera, kD50);
+        const double scale = std::max({d50[0], d50[1], d50[2]});
+        for (Vec& row : toCamera)
+            for (double& v : row) v /= scale;
+        return inverse(toCamera);
+    }
+    double tone(double x) const
+    {
+        if (curve.empty()) return x;
+        for (size_t i = 1; i < curve.size(); ++i)
+            if (x <= curve[i].first) {
+                const auto& a = curve[i - 1];
+                const auto& b = curve[i];
+                return a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first);
+            }
+        return curve.back().second;
+    }
+    cmsCIELab render(const Mat& m, const Vec& camera, double exposure) const
+    {
+        const Mat toProPhoto = {{{1.3459433, -0.2556075, -0.0511118}, {-0.5445989, 1.5081673, 0.0205351},
+                                 {0.0, 0.0, 1.2118128}}};
+        Vec rgb = mul(toProPhoto, mul(m, camera));
+        for (double& v : rgb) v = std::clamp(v * exposure, 0.0, 1.0);
+        // Hue kept: the largest and smallest through the curve, the middle one in proportion.
+        int hi = 0, lo = 0;
+        for (int k = 1; k < 3; ++k) hi = rgb[k] > rgb[hi] ? k : hi, lo = rgb[k] < rgb[lo] ? k : lo;
+        if (hi == lo) {
+            rgb = {tone(rgb[0]), tone(rgb[1]), tone(rgb[2])};
+        } else {
+            const int mid = 3 - hi - lo;
+            const double h = tone(rgb[hi]), l = tone(rgb[lo]);
+            rgb[mid] = l + (h - l) * (rgb[mid] - rgb[lo]) / (rgb[hi] - rgb[lo]);
+            rgb[hi] = h, rgb[lo] = l;
+        }
+        return labOf(mul(inverse(toProPhoto), rgb), kD50);
+    }
+};
+
+// --- the shots and the profiles ---
+
+struct Shot
+{
+    std::vector<Vec> camera;     // raw values, full scale 1
+    std::vector<cmsCIELab> aim;  // the chart under the light, adapted to D50 (Bradford)
+    std::vector<Vec> xyz;        // the chart under the light (Y = 1 for the white)
+    Vec neutral;                 // the camera's response to the light
+};
+
+struct Chart
+{
+    std::vector<std::array<double, kBands>> spectra;
+    CollectData lab;  // argyll's chart (names, Lab)
+    bool ok = false;
+
+    Chart()
+    {
+        CollectData* p = &lab;
+        if (!haveColorChecker() || CollectTheData(colorCheckerPath(), &p) != 0 || lab.count != 24) return;
+        const auto d50 = illuminant(kIlluminantD50);
+        for (int j = 0; j < lab.count; ++j) spectra.push_back(spectrumOf(lab.colors[j].lab, d50));
+        ok = true;
+    }
+
+    // The shot under a light with the perfect white's largest raw value at level.
+    Shot shoot(IlluminantIndex light, double level) const
+    {
+        const auto e = illuminant(light);
+        std::array<double, kBands> one;
+        one.fill(1.0);
+        const Vec n = cameraOf(one, e);
+        const double scale = level / std::max({n[0], n[1], n[2]});
+        Shot s;
+        s.neutral = {n[0] * scale, n[1] * scale, n[2] * scale};
+        const Vec w = whiteOf(e);
+        const Mat adapt = bradford(w, kD50);
+        for (const auto& r : spectra) {
+            const Vec c = cameraOf(r, e);
+            s.camera.push_back({c[0] * scale, c[1] * scale, c[2] * scale});
+            s.xyz.push_back(xyzOf(r, e));
+            s.aim.push_back(labOf(mul(adapt, s.xyz.back()), kD50));
+        }
+        return s;
+    }
+
+    // The sets the camera run takes: device values as measured (255 the raw full scale) and the
+    // spectral reference as read from a chart file.
+    void sets(const std::vector<const Shot*>& shots, CollectData* device, CollectData* reference) const
+    {
+        for (size_t t = 0; t < shots.size(); ++t) {
+            CollectData d, r;
+            lab.mCopy(&d);
+            lab.mCopy(&r);
+            for (int j = 0; j < lab.count; ++j) {
+                for (int q = 0; q < 3; ++q) d.colors[j].device[q] = float(shots[t]->camera[size_t(j)][size_t(q)] * 255.0);
+                SPECTRUM& s = r.colors[j].spectrum;
+                s = {};
+                s.start = kStart, s.end = kStart + kStep * (kBands - 1), s.increment = kStep;
+                for (int k = 0; k < kBands; ++k) s.samples[k] = 100.0 * spectra[size_t(j)][size_t(k)];
+                Spectral2XYZLAB(&s, &r.colors[j].xyz, &r.colors[j].lab);
+            }
+            d.colorSpace = kPDSigRGB, d.channels = 3;
+            r.colorSpace = kPDSigLab, r.channels = 0, r.hasSpectra = true;
+            if (t == 0) {
+                d.mCopy(device), r.mCopy(reference);
+            } else {
+                device->mAppend(&d), reference->mAppend(&r);
+            }
+        }
+    }
+};
+
+struct Made
+{
+    short status = -1;
+    DeltaE_Report report{};
+    qmrk_DcpData dcp;
+};
+
+// A camera run of the DNG road: method 0 "Art Repro / Archival" or 1 "Photography"; two shots
+// make the dual-light profile, one shot a single-light profile for the light given.
+Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
+             const std::string& name)
+{
+    Made m;
+    auto* device = new CollectData;
+    auto* reference = new CollectData;
+    chart.sets(shots, device, reference);
+    std::unique_ptr<PROF_STRUCTURE> profile(new PROF_STRUCTURE{});
+    PROF_CREATION_FLAGS cf{};
+    DATA_FLAGS flags{};
+    CreateScanDefaults(0);
+    GetScanDefaults(&flags);
+    flags.white_L = 100.0f;
+    cf.pcs = iccSignature("XYZ ");
+    cf.dcp_output = true;
+    cf.method = method;
+    cf.delta_e_formula = 2;
+    cf.camera_name = "Quellmarke Sim";
+    TARGET_DEFINITIONS targets{};
+    if (shots.size() == 2) {
+        cf.illuminant = 1;
+        targets.count = 2;
+        for (int t = 0; t < 2; ++t) {
+            targets.first_patch[t] = 24 * t;
+            targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
+        }
+        cf.targets = &targets;
+    } else {
+        Illu2Spectral(Illuminants[light], &cf.illuminant_spectrum);
+    }
+    float gamma[3] = {1, 1, 1};
+    const std::string path = vxTestSandbox() + "/" + name + ".dcp";
+    m.status = CreateScanPowProfile(device, reference, *profile, path.c_str(), gamma, &flags, &cf, &m.report, nullptr,
+                                    nullptr, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    qmrk_DcpReader::read(QByteArray(bytes.data(), int(bytes.size())), m.dcp);
+    return m;
+}
+
+struct Rendered
+{
+    double mean = 0.0, max = 0.0;
+};
+
+Rendered render(const Converter& c, const Shot& s, double exposure)
+{
+    const Mat m = c.cameraToXYZ(s.neutral);
+    Rendered r;
+    for (size_t j = 0; j < s.camera.size(); ++j) {
+        const cmsCIELab out = c.render(m, s.camera[j], exposure);
+        const double dE = cmsCIE2000DeltaE(&s.aim[j], &out, 1.0, 1.0, 1.0);
+        r.mean += dE / double(s.camera.size());
+        r.max = std::max(r.max, dE);
+    }
+    return r;
+}
+
+// The exposure a user sets for a profile that leaves the tone to the converter: the best one.
+double bestExposure(const Converter& c, const std::vector<const Shot*>& shots)
+{
+    auto mean = [&](double e) {
+        double sum = 0.0;
+        for (const Shot* s : shots) sum += render(c, *s, e).mean;
+        return sum;
+    };
+    double a = 0.5, b = 4.0;
+    for (int i = 0; i < 60; ++i) {
+        const double m1 = a + (b - a) / 3.0, m2 = b - (b - a) / 3.0;
+        if (mean(m1) < mean(m2))
+            b = m2;
+        else
+            a = m1;
+    }
+    return (a + b) / 2.0;
+}
+
+// The camera's own matrix for a light, as a camera maker fits it: least squares from raw values to
+// XYZ under the light.
+Mat cameraMatrix(const Shot& s)
+{
+    Mat ata{}, atb{};  // rows of the XYZ matrix solved together
+    for (size_t j = 0; j < s.camera.size(); ++j)
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                ata[a][b] += s.camera[j][a] * s.camera[j][b];
+                atb[a][b] += s.camera[j][a] * s.xyz[j][b];
+            }
+    const Mat solved = mul(inverse(ata), atb);  // raw -> XYZ, transposed
+    Mat toXYZ;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) toXYZ[i][j] = solved[j][i];
+    return inverse(toXYZ);
+}
+
+} // namespace
 
 // Two lights, dual and single-light profiles of both DNG profile types: each colour matrix maps its
 // light's neutral to that light; the profiles render each shot at least as well as the camera's own
 // matrices; the colour difference the run reports is the one a converter renders.
 TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
 {
-    using namespace simcam;
     const Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
