@@ -263,7 +263,7 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
         values[i] = spectrum->samples()[i];
     const CIEColor lit(values.data(), int(values.size()), int(spectrum->startWavelength()),
                        int(spectrum->increment()), context.get());
-    if (!m_imageProfile || !m_imageProfile->isDCP())
+    if (!camera)
         return {lit.L, lit.a, lit.b};
     // A camera profile is fitted to the colours as a raw converter renders a shot under the light,
     // adapted from its white to D50 by Bradford, and judged against them as well.
