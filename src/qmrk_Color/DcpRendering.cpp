@@ -93,7 +93,7 @@ bool qmrk_DcpRendering::renderPixel(const PixelSetup& setup, const double* value
         double rgb[3];
         xyzToProPhoto(lit, rgb);
         for (double& c : rgb)
-            c = clamp01(c);
+            c = clamp01(c * setup.exposure);
         if (hasCurve)
             applyToneKeepingHue([&setup](double v) { return setup.toneCurve->apply(v); }, rgb);
         proPhotoToXyz(rgb, out);

@@ -40,14 +40,15 @@ public:
         bool hasMatrix = false;                    // camera RGB to XYZ exists
         double cam2xyz[3][3] = {};
         const qmrk_GradationCurve* toneCurve = nullptr;
+        double exposure = 1.0;                      // factor on linear ProPhoto RGB before the curve
         const double* hueSatTable = nullptr;        // may be null
         unsigned hueDivisions = 0, satDivisions = 0, valDivisions = 0;
         int encoding = 0;
     };
     // One pixel of n camera values (0..1) to XYZ (0..1 scale, white Y = 1): with three channels
-    // and a matrix by the matrix, the map, and linear ProPhoto RGB clipped to 0..1 and through the
-    // tone curve keeping the hue; with one channel and a tone curve as L* on the D50 white. False
-    // for every other case.
+    // and a matrix by the matrix, the map, and linear ProPhoto RGB times the exposure, clipped to
+    // 0..1 and through the tone curve keeping the hue; with one channel and a tone curve as L* on
+    // the D50 white. False for every other case.
     static bool renderPixel(const PixelSetup& setup, const double* values, int n,
                             qmrk_ColorimetryIF::xyzColor& xyz);
 

@@ -126,10 +126,12 @@ TEST(DcpProfile, CopiesReadAgainAndKeepTheTemperature)
         Ptr src(fromPath ? P::createProfile(path) : P::createProfile(dualProfile("Copy me")));
         ASSERT_TRUE(src);
         src->setTemperature(5000);
+        src->setExposure(0.7);
         Ptr copy(P::createProfile(*src));
         ASSERT_TRUE(copy);
         EXPECT_TRUE(copy->isDCP());
         EXPECT_EQ(copy->temperature(), 5000.0);
+        EXPECT_EQ(copy->exposure(), 0.7);
         EXPECT_EQ(copy->path(), src->path());
         EXPECT_EQ(copy->description(), "Copy me");
         double a[3][3], b[3][3];
@@ -234,5 +236,44 @@ TEST(DcpProfile, TheToneCurveKeepsTheHueInProPhoto)
         double rgb[3];
         Rn::xyzToProPhoto(out, rgb);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], c.expected[k], 2e-3) << c.rgb[0] << " " << k;
+    }
+}
+
+// A camera profile renders at its exposure as a raw converter's exposure setting does: linear
+// ProPhoto RGB times 2^EV before the tone curve. The colour matrix is ProPhoto's own under D50, so
+// camera values are ProPhoto values (the camera's neutral under D50 at full scale is the white).
+TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
+{
+    using Rn = qmrk_DcpRendering;
+    // XYZ (D50) to linear ProPhoto RGB, the DNG reference code's matrix.
+    const double toCamera[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
+                                   {-0.5444259963, 1.5080962194, 0.0204718467},
+                                   {0.0, 0.0, 1.2119675456}};
+    for (const bool withCurve : {false, true}) {
+        DcpTestWriter w;
+        w.addMatrix(R::eTag_ColorMatrix1, toCamera);
+        w.addShort(R::eTag_CalibrationIlluminant1, 23);
+        if (withCurve) w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.5f, 0.75f, 1, 1});
+        Ptr p(P::createProfile(w.bytes()));
+        ASSERT_TRUE(p);
+        const double camera[3] = {0.2, 0.1, 0.05};
+        for (const double ev : {0.0, 1.0, -1.0}) {
+            p->setExposure(ev);
+            qmrk_DcpRendering::PixelSetup setup;
+            std::unique_ptr<double[]> table;
+            ASSERT_TRUE(static_cast<D*>(p.get())->renderSetup(setup, table));
+            qmrk_ColorimetryIF::xyzColor xyz;
+            ASSERT_TRUE(Rn::renderPixel(setup, camera, 3, xyz));
+            const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+            double rgb[3];
+            Rn::xyzToProPhoto(out, rgb);
+            // (0, 0), (0.5, 0.75), (1, 1): 1.5 x below 0.5; hue kept for the middle one.
+            auto curve = [&](double v) { return !withCurve ? v : v <= 0.5 ? 1.5 * v : 0.75 + 0.5 * (v - 0.5); };
+            const double f = std::exp2(ev);
+            const double hi = curve(0.2 * f), lo = curve(0.05 * f);
+            const double expected[3] = {hi, lo + (hi - lo) * (0.1 - 0.05) / (0.2 - 0.05), lo};
+            // Within the matrix's rationals in the file.
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], expected[k], 1e-3) << withCurve << " " << ev << " " << k;
+        }
     }
 }
