@@ -1,6 +1,7 @@
 // The whole program (EndToEnd.h) making single-light DNG camera profiles of the simulated camera
 // (SimulatedCamera.h: sensitivities that are no mix of the CIE observer) from its shots of a chart
-// with a spectral reference under illuminant A and under D65, the light chosen for the reference:
+// with a spectral reference under illuminant A and under D65 (as a text chart of camera values and
+// as raw DNG files), the light chosen for the reference:
 // the quality view's record, which the report prints and the result message and the "unusable"
 // decision take their mean from, judges the profile as a raw converter shows it. The test renders
 // the shot through the written profile with its own converter against the spectra under the light
@@ -158,8 +159,8 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
 
 // Art Repro profiles from the shot under A and the shot under D65 with the chart's spectra seen
 // under that light: the quality view's mean is the converter's within 0.3, and the run is called
-// a success. (A text chart's run takes its profile type from the ICC types, which have no Repro+;
-// the quality view of Repro+ profiles is checked in tests/chartview/test_QACameraProfile.cpp.)
+// a success. (A text chart's run takes its profile type from the ICC types, which have no Repro+:
+// Repro+ is made from raw shots below.)
 TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
 {
     const simcam::Chart chart;
