@@ -113,7 +113,11 @@ public:
     // --- illuminants ---
     static QString illuminantName(eIlluminant illuminant);
     static double illuminantTemperature(eIlluminant illuminant);
+    // The temperature raw converters give a camera profile's calibration light source (2850 K
+    // for standard light A and tungsten, 3200 K for ISO studio tungsten, ...); 0 for one without.
     static double lightSourceTemperature(eExifLightSource lightSource);
+    // The EXIF light source of a CIE illuminant (A, B, C, D50, D55, D65, D75); Unknown for others.
+    static eExifLightSource lightSourceOf(eIlluminant illuminant);
     // The tables are constants; these only exist for callers that prime them explicitly.
     static void fillIlluminantNameMap();
     static void fillIlluminantTempMap();

@@ -165,7 +165,9 @@ void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illumin
 {
     if (!m_overlay || !m_job)
         return;
-    m_overlay->setTemperature(qmrk_ColorimetryIF::illuminantTemperature(illuminant));
+    // The temperature a raw converter gives the shot's light, as a camera profile names it.
+    m_overlay->setTemperature(
+        qmrk_ColorimetryIF::lightSourceTemperature(qmrk_ColorimetryIF::lightSourceOf(illuminant)));
     showCurrentImages();
 }
 

@@ -242,12 +242,18 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     if (!spectrum || !patch.hasSpectrum() || spectrum->isEmpty())
         return lab;
     std::unique_ptr<csContext> context;
-    const double t = m_imageProfile && m_imageProfile->isDCP() ? m_imageProfile->temperature() : 0.0;
+    const bool camera = m_imageProfile && m_imageProfile->isDCP();
+    const double t = camera ? m_imageProfile->temperature() : 0.0;
     if (t > 0.0 && (t < 4500.0 || t > 5500.0)) {
         context.reset(new csContext(t < 5000.0 ? csContext::A : csContext::D65, csContext::CIE1931_2));
     } else if (const csSpectrum* light = m_job ? m_job->illuminantSpectrum() : nullptr) {
         context.reset(new csContext());
-        context->setIlluminant(*light);
+        // A camera profile sees the colours under the light itself, on its own white; other
+        // profiles keep the white of the D50 context, on which their figures have always stood.
+        if (camera)
+            context->setIlluminantSpectrum(*light);
+        else
+            context->setIlluminant(*light);
     } else {
         return lab;
     }
@@ -257,7 +263,18 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
         values[i] = spectrum->samples()[i];
     const CIEColor lit(values.data(), int(values.size()), int(spectrum->startWavelength()),
                        int(spectrum->increment()), context.get());
-    return {lit.L, lit.a, lit.b};
+    if (!camera)
+        return {lit.L, lit.a, lit.b};
+    // A camera profile is fitted to the colours as a raw converter renders a shot under the light,
+    // adapted from its white to D50 by Bradford, and judged against them as well.
+    const double white[3] = {context->whiteX(), context->whiteY(), context->whiteZ()};
+    const double d50[3] = {0.96422 * white[1], white[1], 0.82521 * white[1]};
+    double adapt[3][3], xyz[3];
+    const double under[3] = {lit.X, lit.Y, lit.Z};
+    qmrk_ColorimetryIF::getBradfordMapWhite(white, d50, adapt);
+    qmrk_ColorimetryIF::mult(adapt, under, xyz);
+    qmrk_ColorimetryIF::xyz2lab({xyz[0], xyz[1], xyz[2]}, lab, {d50[0], d50[1], d50[2]});
+    return lab;
 }
 
 void vx_PatchEvaluator::differences(Result& r) const

@@ -1,8 +1,10 @@
 // How the QA overlay judges one measured patch: its device pixel (shading correction, neutralize
 // factors, film curve, exposure), the measured Lab through the image profile, the reference Lab
-// (under the camera profile's light for a spectral chart), the colour difference with its parts,
-// the tolerance class colour and the Metamorfoze limits. The statistics, the painting, the hover
-// read-out and the diagnostic table all evaluate through this one piece.
+// (for a spectral chart: under the light the run chose, or the light of a dual camera profile's
+// shot; adapted to D50 by Bradford for a camera profile, as its fit and raw converters take it),
+// the colour difference with its parts, the tolerance class colour and the Metamorfoze limits. The
+// statistics, the painting, the hover read-out and the diagnostic table all evaluate through this
+// one piece, and so do the report and the result of a run.
 #pragma once
 
 #include "qmrk_ColorProfileIF.h"

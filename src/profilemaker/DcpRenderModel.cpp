@@ -18,20 +18,9 @@ using C = qmrk_ColorimetryIF;
 
 constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
 
-// The temperatures the DNG reference code gives the EXIF light sources a profile may name.
-struct LightSource
-{
-    uint32_t code;
-    double kelvin;
-};
-constexpr LightSource kLightSources[] = {
-    {17, 2850.0},  // standard light A
-    {24, 3200.0},  // ISO studio tungsten
-    {23, 5000.0},  // D50
-    {20, 5500.0},  // D55
-    {21, 6500.0},  // D65
-    {22, 7500.0},  // D75
-};
+// The EXIF standard light sources a fitted profile is tagged with: standard light A, ISO studio
+// tungsten, D50, D55, D65 and D75.
+constexpr uint32_t kStandardLights[] = {17, 24, 23, 20, 21, 22};
 
 double temperatureOfXYZ(const double xyz[3])
 {
@@ -56,32 +45,6 @@ double toneAt(const std::vector<float>& t, double x)
     const size_t k = std::min(size_t(s), t.size() - 2);
     const double f = s - double(k);
     return t[k] * (1.0 - f) + t[k + 1] * f;
-}
-
-// The tone curve on RGB keeping the hue: the largest and smallest components go through the curve,
-// the middle one keeps its place between them.
-void rgbTone(const std::vector<float>& t, double& r, double& g, double& b)
-{
-    auto mid = [](double lo, double hi, double loOut, double hiOut, double v) {
-        return hi > lo ? loOut + (hiOut - loOut) * (v - lo) / (hi - lo) : loOut;
-    };
-    double* c[3] = {&r, &g, &b};
-    int hi = 0, lo = 0;
-    for (int k = 1; k < 3; ++k) {
-        if (*c[k] > *c[hi]) hi = k;
-        if (*c[k] < *c[lo]) lo = k;
-    }
-    if (hi == lo) {
-        const double v = toneAt(t, r);
-        r = g = b = v;
-        return;
-    }
-    const int m = 3 - hi - lo;
-    const double hiIn = *c[hi], loIn = *c[lo];
-    const double hiOut = toneAt(t, hiIn), loOut = toneAt(t, loIn);
-    *c[m] = mid(loIn, hiIn, loOut, hiOut, *c[m]);
-    *c[hi] = hiOut;
-    *c[lo] = loOut;
 }
 
 float differenceOf(int formula, const LABCol& reference, const LABCol& sample)
@@ -125,9 +88,7 @@ std::vector<float> straightLine(double gain, double black, int n)
 
 double DcpRenderModel::temperatureOf(uint32_t lightSource)
 {
-    for (const LightSource& l : kLightSources)
-        if (l.code == lightSource) return l.kelvin;
-    return 0.0;
+    return lightSource <= 255 ? C::lightSourceTemperature(C::eExifLightSource(lightSource)) : 0.0;
 }
 
 uint32_t DcpRenderModel::lightSourceOf(const XYZCol& white)
@@ -136,9 +97,9 @@ uint32_t DcpRenderModel::lightSourceOf(const XYZCol& white)
     const double kelvin = temperatureOfXYZ(xyz);
     uint32_t best = 23;
     double nearest = std::numeric_limits<double>::max();
-    for (const LightSource& l : kLightSources) {
-        const double d = std::fabs(1.0 / l.kelvin - 1.0 / kelvin);
-        if (kelvin > 0.0 && d < nearest) nearest = d, best = l.code;
+    for (const uint32_t code : kStandardLights) {
+        const double d = std::fabs(1.0 / temperatureOf(code) - 1.0 / kelvin);
+        if (kelvin > 0.0 && d < nearest) nearest = d, best = code;
     }
     return best;
 }
@@ -202,7 +163,7 @@ LABCol DcpRenderModel::render(const double m[3][3], const double camera[3], doub
     C::mult(m, camera, xyz);
     qmrk_DcpRendering::xyzToProPhoto(xyz, rgb);
     for (double& v : rgb) v = std::clamp(v * exposure, 0.0, 1.0);
-    if (!tone.empty()) rgbTone(tone, rgb[0], rgb[1], rgb[2]);
+    if (!tone.empty()) qmrk_DcpRendering::applyToneKeepingHue([this](double v) { return toneAt(tone, v); }, rgb);
     qmrk_DcpRendering::proPhotoToXyz(rgb, xyz);
     XYZCol c = {float(xyz[0] * 100.0), float(xyz[1] * 100.0), float(xyz[2] * 100.0)};
     LABCol lab;

@@ -2,8 +2,10 @@
 
 #include "DcpProfile.h"
 
+#include "ColorScience/ColorTemperature.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -475,5 +477,145 @@ bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3
     double bradford[3][3];
     C::getBradfordMapWhite(w, kD50, bradford);
     C::mult(bradford, scaled, m);
+    return true;
+}
+
+// --- the rendering of a raw converter ---
+
+namespace {
+
+constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
+
+double temperatureOfWhite(const double xyz[3])
+{
+    const XYZCol c = {float(xyz[0]), float(xyz[1]), float(xyz[2])};
+    double kelvin = 0.0, tint = 0.0;
+    PlanckStrahlungsTemperaturRobertson(kelvin, tint, &c);
+    return kelvin;
+}
+
+void whiteOfXY(double x, double y, double white[3])
+{
+    white[0] = x / y;
+    white[1] = 1.0;
+    white[2] = (1.0 - x - y) / y;
+}
+
+// The Planckian white of a temperature (Y = 1).
+void planckWhite(double kelvin, double white[3])
+{
+    xyYCol c{};
+    PlanckStrahlungsXYZTripelRobertson(kelvin, 0.0, &c);
+    whiteOfXY(c.x, c.y, white);
+}
+
+} // namespace
+
+bool qmrk_DcpData::whiteOfNeutral(const double neutral[3], double white[3], double* kelvin) const
+{
+    double x = 0.3457, y = 0.3585; // D50 to start from
+    for (int pass = 0; pass < 30; ++pass) {
+        double xyz[3], cm[3][3], inv[3][3];
+        whiteOfXY(x, y, xyz);
+        if (!colorMatrix(temperatureOfWhite(xyz), cm) || !C::invert(cm, inv))
+            return false;
+        C::mult(inv, neutral, xyz);
+        const double sum = xyz[0] + xyz[1] + xyz[2];
+        if (!(sum > 0.0) || !(xyz[1] > 0.0) || !std::isfinite(sum))
+            return false;
+        const double nx = xyz[0] / sum, ny = xyz[1] / sum;
+        const bool settled = std::fabs(nx - x) + std::fabs(ny - y) < 1e-7;
+        // A white that swings between two places is taken half way on the last pass.
+        x = pass == 29 ? (x + nx) / 2.0 : nx;
+        y = pass == 29 ? (y + ny) / 2.0 : ny;
+        if (settled)
+            break;
+    }
+    whiteOfXY(x, y, white);
+    if (kelvin)
+        *kelvin = temperatureOfWhite(white);
+    return true;
+}
+
+bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
+{
+    double white[3], kelvin = 0.0, cm[3][3];
+    if (!whiteOfNeutral(neutral, white, &kelvin) || !colorMatrix(kelvin, cm))
+        return false;
+    // The camera's white as the matrices place it, largest component 1.
+    double cameraWhite[3];
+    C::mult(cm, white, cameraWhite);
+    const double top = C::maxV(cameraWhite);
+    if (!(top > 0.0))
+        return false;
+    C::mult(1.0 / top, cameraWhite, cameraWhite);
+
+    double fm[3][3];
+    if (forwardMatrix(kelvin, fm)) {
+        // The forward matrix maps white-balanced camera values; camera values of one in every
+        // channel land on D50.
+        const double one[3] = {1.0, 1.0, 1.0};
+        double sums[3];
+        C::mult(fm, one, sums);
+        double balance[3][3] = {}, toD50[3][3] = {}, normalised[3][3];
+        for (int k = 0; k < 3; ++k) {
+            if (!(cameraWhite[k] > 0.0) || sums[k] == 0.0)
+                return false;
+            balance[k][k] = 1.0 / cameraWhite[k];
+            toD50[k][k] = kPcsWhite[k] / sums[k];
+        }
+        C::mult(toD50, fm, normalised);
+        C::mult(normalised, balance, m);
+        return true;
+    }
+    // D50 to the shot's white, then to camera values; scaled so that D50 comes to full scale.
+    double toWhite[3][3], pcsToCamera[3][3], d50Camera[3];
+    C::getBradfordMapWhite(kPcsWhite, white, toWhite);
+    C::mult(cm, toWhite, pcsToCamera);
+    C::mult(pcsToCamera, kPcsWhite, d50Camera);
+    const double scale = C::maxV(d50Camera);
+    if (!(scale > 0.0))
+        return false;
+    C::mult(1.0 / scale, pcsToCamera, pcsToCamera);
+    return C::invert(pcsToCamera, m);
+}
+
+bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
+{
+    const bool first = !C::isNull(colorMatrix1), second = !C::isNull(colorMatrix2);
+    if (!first && !second)
+        return false;
+    const double t1 = C::lightSourceTemperature(C::eExifLightSource(lightSource1));
+    const double t2 = C::lightSourceTemperature(C::eExifLightSource(lightSource2));
+    // The light: the calibration light of a profile of one matrix (of two without temperatures,
+    // the second, which the blend then takes alone), else the one of kelvin.
+    int light = 0;
+    double t = kelvin;
+    if (first != second) {
+        light = first ? lightSource1 : lightSource2;
+        t = first ? t1 : t2;
+    } else if (t1 == 0.0 || t2 == 0.0) {
+        light = lightSource2;
+        t = t2;
+    } else if (std::fabs(kelvin - t1) < 0.5) {
+        light = lightSource1;
+    } else if (std::fabs(kelvin - t2) < 0.5) {
+        light = lightSource2;
+    }
+    double white[3];
+    if (!lightSourceWhite(light, white)) {
+        if (t > 0.0 && std::isfinite(t))
+            planckWhite(t, white);
+        else
+            std::copy(kPcsWhite, kPcsWhite + 3, white);
+    }
+    double cm[3][3];
+    if (!colorMatrix(temperatureOfWhite(white), cm))
+        return false;
+    C::mult(cm, white, neutral);
+    const double top = C::maxV(neutral);
+    if (!(top > 0.0) || !std::isfinite(top))
+        return false;
+    C::mult(1.0 / top, neutral, neutral);
     return true;
 }

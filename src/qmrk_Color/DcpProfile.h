@@ -52,6 +52,21 @@ struct qmrk_DcpData
     // Camera to XYZ (D50) for a camera neutral, by forward matrix or by colour matrix and
     // Bradford adaptation.
     bool cam2xyz(double kelvin, const double neutral[3], double m[3][3]) const;
+
+    // --- the rendering of a raw converter (the DNG rules) ---
+    // The white (XYZ, Y = 1) a converter finds for a camera neutral: the colour matrices blended
+    // at the white's temperature map it onto the neutral, found by repeating from D50 until it
+    // settles; its temperature in *kelvin. False when the matrices cannot place the neutral.
+    bool whiteOfNeutral(const double neutral[3], double white[3], double* kelvin = nullptr) const;
+    // Camera values (full scale 1) to XYZ (D50) as a converter renders a shot of that neutral:
+    // by the forward matrices blended at the white's temperature after the white balance, or by
+    // the blended colour matrix and a Bradford adaptation from the white, scaled so that the
+    // neutral at full scale comes to Y = 1.
+    bool cameraToPcs(const double neutral[3], double m[3][3]) const;
+    // The camera's neutral under a light as the profile sees it: a profile of one matrix takes its
+    // calibration light, one of two the light of temperature kelvin (a calibration light's own
+    // white at its temperature, else the Planckian white; D50 for none). Largest component 1.
+    bool neutralAt(double kelvin, double neutral[3]) const;
 };
 
 class qmrk_DcpReader

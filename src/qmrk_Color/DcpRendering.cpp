@@ -83,13 +83,21 @@ bool qmrk_DcpRendering::renderPixel(const PixelSetup& setup, const double* value
     if (n == 3 && setup.hasMatrix) {
         double out[3];
         C::mult(setup.cam2xyz, values, out);
-        if (hasCurve)
-            for (double& c : out)
-                c = setup.toneCurve->apply(c);
         xyz = {out[0], out[1], out[2]};
         if (setup.hueSatTable)
             applyHueSatMap(setup.hueDivisions, setup.satDivisions, setup.valDivisions,
                            setup.hueSatTable, setup.encoding, xyz);
+        // A converter works in linear ProPhoto RGB from here: what lies outside it is clipped, and
+        // the tone curve leaves each colour's hue as it was.
+        const double lit[3] = {xyz.X, xyz.Y, xyz.Z};
+        double rgb[3];
+        xyzToProPhoto(lit, rgb);
+        for (double& c : rgb)
+            c = clamp01(c * setup.exposure);
+        if (hasCurve)
+            applyToneKeepingHue([&setup](double v) { return setup.toneCurve->apply(v); }, rgb);
+        proPhotoToXyz(rgb, out);
+        xyz = {out[0], out[1], out[2]};
         return true;
     }
     if (n == 1 && hasCurve) {

@@ -1,7 +1,9 @@
 #pragma once
-// Rendering through a DNG camera profile: the hue/saturation map applied in the HSV space of
-// ProPhoto RGB (the DNG reference method), the blend of the two maps by colour temperature, the
-// identity fillers of a map, and text dumps of curves, matrices and maps for diagnosis.
+// Rendering through a DNG camera profile as raw converters render: camera values to XYZ (D50) by
+// the profile's matrices, the hue/saturation map applied in the HSV space of ProPhoto RGB and the
+// tone curve on linear ProPhoto RGB keeping the hue (the methods of the DNG reference code), the
+// blend of the two maps by colour temperature, the identity fillers of a map, and text dumps of
+// curves, matrices and maps for diagnosis.
 
 #include "DcpProfile.h"
 
@@ -38,13 +40,15 @@ public:
         bool hasMatrix = false;                    // camera RGB to XYZ exists
         double cam2xyz[3][3] = {};
         const qmrk_GradationCurve* toneCurve = nullptr;
+        double exposure = 1.0;                      // factor on linear ProPhoto RGB before the curve
         const double* hueSatTable = nullptr;        // may be null
         unsigned hueDivisions = 0, satDivisions = 0, valDivisions = 0;
         int encoding = 0;
     };
     // One pixel of n camera values (0..1) to XYZ (0..1 scale, white Y = 1): with three channels
-    // and a matrix by matrix, tone curve and map; with one channel and a tone curve as L* on the
-    // D50 white. False for every other case.
+    // and a matrix by the matrix, the map, and linear ProPhoto RGB times the exposure, clipped to
+    // 0..1 and through the tone curve keeping the hue; with one channel and a tone curve as L* on
+    // the D50 white. False for every other case.
     static bool renderPixel(const PixelSetup& setup, const double* values, int n,
                             qmrk_ColorimetryIF::xyzColor& xyz);
 
@@ -55,6 +59,31 @@ public:
     // XYZ (0..1) to linear ProPhoto RGB and back; the inverse is computed once per process.
     static void xyzToProPhoto(const double xyz[3], double rgb[3]);
     static void proPhotoToXyz(const double rgb[3], double xyz[3]);
+
+    // A tone curve on linear RGB that keeps the hue, as raw converters apply a camera profile's
+    // curve: the largest and the smallest component go through the curve, the middle one keeps
+    // its place between them (three equal ones all go through it). curve(x) gives the curve at x.
+    template <typename Curve>
+    static void applyToneKeepingHue(const Curve& curve, double rgb[3])
+    {
+        int hi = 0, lo = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (rgb[k] > rgb[hi])
+                hi = k;
+            if (rgb[k] < rgb[lo])
+                lo = k;
+        }
+        if (hi == lo) {
+            rgb[0] = rgb[1] = rgb[2] = curve(rgb[0]);
+            return;
+        }
+        const int mid = 3 - hi - lo;
+        const double hiIn = rgb[hi], loIn = rgb[lo];
+        const double hiOut = curve(hiIn), loOut = curve(loIn);
+        rgb[mid] = loOut + (hiOut - loOut) * (rgb[mid] - loIn) / (hiIn - loIn);
+        rgb[hi] = hiOut;
+        rgb[lo] = loOut;
+    }
 
     // Diagnostic dumps, one debug line of "vx.color" each; a null label takes the default.
     static void dumpCurve(const qmrk_GradationCurve& curve, const char* label = nullptr);

@@ -279,16 +279,8 @@ bool qmrk_ColorMatch::renderCameraColors(const rgbColor* in, XYZColor* out, int 
     if (!dcp)
         return false;
     qmrk_DcpRendering::PixelSetup setup;
-    setup.hasMatrix = dcp->getCam2xyzOLD(setup.cam2xyz);
-    setup.toneCurve = &dcp->data().toneCurve;
-    const std::unique_ptr<double[]> table(dcp->createHueSatMap());
-    if (table) {
-        setup.hueSatTable = table.get();
-        setup.hueDivisions = unsigned(dcp->data().hueSatMapDims[0]);
-        setup.satDivisions = unsigned(dcp->data().hueSatMapDims[1]);
-        setup.valDivisions = unsigned(dcp->data().hueSatMapDims[2]);
-    }
-    setup.encoding = dcp->data().hueSatMapEncoding;
+    std::unique_ptr<double[]> table;
+    dcp->renderSetup(setup, table);
     std::vector<XYZColor> rendered(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double v[3] = {in[i].r, in[i].g, in[i].b};

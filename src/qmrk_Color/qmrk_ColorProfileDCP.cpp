@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -30,12 +32,14 @@ qmrk_ColorProfileDCP::qmrk_ColorProfileDCP(const QString& path)
 qmrk_ColorProfileDCP::qmrk_ColorProfileDCP(const qmrk_ColorProfileIF& other)
 {
     m_temperature = other.temperature();
+    m_exposure = other.exposure();
     m_data.privateData = other.privateData();
     const auto* dcp = dynamic_cast<const qmrk_ColorProfileDCP*>(&other);
     if (dcp && dcp->isValid()) {
         qmrk_ColorProfileDCP fresh = dcp->m_path.isEmpty() ? qmrk_ColorProfileDCP(dcp->m_bytes)
                                                            : qmrk_ColorProfileDCP(dcp->m_path);
         fresh.m_temperature = m_temperature;
+        fresh.m_exposure = m_exposure;
         swap(fresh);
     }
 }
@@ -54,6 +58,7 @@ void qmrk_ColorProfileDCP::swap(qmrk_ColorProfileDCP& other) noexcept
     std::swap(m_description, other.m_description);
     std::swap(m_data, other.m_data);
     std::swap(m_temperature, other.m_temperature);
+    std::swap(m_exposure, other.m_exposure);
     std::swap(m_report, other.m_report);
 }
 
@@ -133,17 +138,10 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
         return false;
 
     qmrk_DcpRendering::PixelSetup setup;
-    if (n == 3)
-        setup.hasMatrix = getCam2xyzOLD(setup.cam2xyz);
-    setup.toneCurve = &m_data.toneCurve;
-    const std::unique_ptr<double[]> table(createHueSatMap());
-    if (table) {
-        setup.hueSatTable = table.get();
-        setup.hueDivisions = unsigned(m_data.hueSatMapDims[0]);
-        setup.satDivisions = unsigned(m_data.hueSatMapDims[1]);
-        setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
-    }
-    setup.encoding = m_data.hueSatMapEncoding;
+    std::unique_ptr<double[]> table;
+    renderSetup(setup, table);
+    if (n != 3)
+        setup.hasMatrix = false;
 
     // Samples are read on the full scale of their bit depth (255 for 8 bits, 4095 for 12-bit data
     // in words, 65535 for 16 bits), as everywhere else in the image buffers.
@@ -171,6 +169,23 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
                 std::memcpy(destination.data(r, c, k), &out[k], sizeof(quint16));
         }
     return true;
+}
+
+bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const
+{
+    double neutral[3];
+    setup.hasMatrix = m_data.neutralAt(m_temperature, neutral) && m_data.cameraToPcs(neutral, setup.cam2xyz);
+    setup.exposure = std::isfinite(m_exposure) ? std::exp2(std::clamp(m_exposure, -10.0, 10.0)) : 1.0;
+    setup.toneCurve = &m_data.toneCurve;
+    table.reset(createHueSatMap());
+    if (table) {
+        setup.hueSatTable = table.get();
+        setup.hueDivisions = unsigned(m_data.hueSatMapDims[0]);
+        setup.satDivisions = unsigned(m_data.hueSatMapDims[1]);
+        setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
+    }
+    setup.encoding = m_data.hueSatMapEncoding;
+    return setup.hasMatrix;
 }
 
 // --- the factories' way to the camera profile ---

@@ -8,6 +8,8 @@
 #include "DcpRendering.h"
 #include "qmrk_ColorProfileDCPIF.h"
 
+#include <memory>
+
 class qmrk_ColorProfileDCP : public qmrk_ColorProfileDCPIF
 {
 public:
@@ -17,9 +19,9 @@ public:
     // Reads the file at path in one piece (a file that cannot be opened reads as no data); the
     // bytes are not kept. The description starts as the file's complete base name.
     explicit qmrk_ColorProfileDCP(const QString& path);
-    // The other profile's temperature and private data; a valid camera profile is read again
-    // from its path (or its bytes) and keeps that temperature. Any other source gives an invalid
-    // profile.
+    // The other profile's temperature, exposure and private data; a valid camera profile is read
+    // again from its path (or its bytes) and keeps that temperature and exposure. Any other source
+    // gives an invalid profile.
     explicit qmrk_ColorProfileDCP(const qmrk_ColorProfileIF& other);
     ~qmrk_ColorProfileDCP() override = default;
 
@@ -37,6 +39,8 @@ public:
     QByteArray privateData() const override { return m_data.privateData; }
     double temperature() const override { return m_temperature; }
     void setTemperature(double kelvin) override { m_temperature = kelvin; }
+    double exposure() const override { return m_exposure; }
+    void setExposure(double ev) override { m_exposure = ev; }
     // The file (or the bytes) is there, its tag table was read and it has a colour matrix (or,
     // for a grey camera profile without matrices, a tone curve).
     bool isValid() const override;
@@ -62,9 +66,8 @@ public:
     bool setProfileTag(quint32, quint32*, void*, int*) override { return false; }
 
     // --- qmrk_ColorProfileDCPIF ---
-    // Renders camera values into 16-bit XYZ (1.0 = 32768): camera RGB by the interpolated
-    // inverse colour matrix, the tone curve on X, Y and Z, the hue/saturation map; a grey
-    // profile maps its channel through the tone curve to L*. The factors do not take part.
+    // Renders camera values into 16-bit XYZ (1.0 = 32768) as renderSetup says; a grey profile
+    // maps its channel through the tone curve to L*. The factors do not take part.
     bool matchImage(const qmrk_ColorImageIF& source, qmrk_ColorImageIF& destination,
                     const double* factors) const override;
 
@@ -77,6 +80,13 @@ public:
     {
         return m_data.cam2xyz(m_temperature, neutral, m);
     }
+
+    // The rendering of camera values as a raw converter renders a shot under the light of the
+    // profile's temperature (neutralAt): camera to XYZ by the DNG rules for the camera's neutral
+    // under that light, the hue/saturation map blended at that temperature (owned by table), the
+    // profile's exposure (a finite one, at most 10 EV either way), the tone curve. False when the
+    // profile has no matrix that places the neutral.
+    bool renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const;
 
     // --- rendering helpers ---
     // The hue/saturation table at the profile's temperature, or null; delete[] it.
@@ -134,5 +144,6 @@ private:
     QString m_description;
     qmrk_DcpData m_data;
     double m_temperature = 0.0;
+    double m_exposure = 0.0;
     qmrk_DcpReader::Report m_report;
 };

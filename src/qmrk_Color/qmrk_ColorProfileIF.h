@@ -117,6 +117,10 @@ public:
     virtual QByteArray privateData() const = 0;
     virtual double temperature() const = 0;
     virtual void setTemperature(double kelvin) = 0;
+    // The exposure, in EV from the shot's own, at which a camera profile renders (a raw
+    // converter's exposure setting); copies keep it. Other profiles have none: 0, no effect.
+    virtual double exposure() const { return 0.0; }
+    virtual void setExposure(double) {}
     virtual bool isValid() const = 0;
     virtual eColorSpace dataColorSpace() const = 0;
     virtual eColorSpace profileConnectionSpace() const = 0;

@@ -106,9 +106,15 @@ TEST(Colorimetry, IlluminantTables)
         EXPECT_EQ(C::illuminantName(C::eIlluminant(r.key)), QString::fromLatin1(r.name)) << r.key;
         EXPECT_EQ(C::illuminantTemperature(C::eIlluminant(r.key)), r.temp) << r.key;
     }
-    const int ls[][2] = {{23, 5000}, {17, 3000}, {21, 6500}, {20, 5500}, {22, 7500}, {1, 0}, {24, 0}};
+    // The light sources as raw converters take them (the DNG reference code's table).
+    const int ls[][2] = {{17, 2850}, {3, 2850}, {24, 3200}, {23, 5000}, {20, 5500}, {1, 5500},  {9, 5500},
+                         {4, 5500},  {18, 5500}, {21, 6500}, {19, 6500}, {10, 6500}, {22, 7500}, {11, 7500},
+                         {12, 6400}, {13, 5000}, {14, 4200}, {2, 4200},  {15, 3450}, {16, 2925}, {0, 0},
+                         {255, 0},   {25, 0}};
     for (const auto& r : ls)
         EXPECT_EQ(C::lightSourceTemperature(C::eExifLightSource(r[0])), r[1]) << r[0];
+    const int of[][2] = {{1, 23}, {2, 17}, {3, 21}, {17, 20}, {18, 22}, {19, 18}, {20, 19}, {16, 0}, {4, 0}};
+    for (const auto& r : of) EXPECT_EQ(C::lightSourceOf(C::eIlluminant(r[0])), r[1]) << r[0];
 }
 
 TEST(Colorimetry, DeltaEDispatcher)

@@ -94,7 +94,8 @@ inline QString cgats(const QString& format, const QStringList& rows)
     return t + rows.join('\n') + QStringLiteral("\nEND_DATA\n");
 }
 
-// A target of kRows x kColumns patches named name(column, row) with control codes and reference Lab.
+// A target of kRows x kColumns patches named name(column, row) with control codes and reference Lab,
+// or reference spectra when spectrum is set (samples from spectrumStart nm in steps of spectrumStep).
 struct TargetSpec
 {
     std::vector<QString> controls = std::vector<QString>(24, QStringLiteral("N"));
@@ -105,6 +106,8 @@ struct TargetSpec
         const double* v = colorCheckerLab()[row * kColumns + column];
         return std::array<double, 3>{v[0], v[1], v[2]};
     };
+    std::function<std::vector<double>(int, int)> spectrum;
+    int spectrumStart = 380, spectrumStep = 10;
 };
 
 inline int loadTarget(Target& target, const TargetSpec& spec)
@@ -118,10 +121,24 @@ inline int loadTarget(Target& target, const TargetSpec& spec)
             def << QStringLiteral("%1 %2 %3").arg(i + 1).arg(spec.name(column, row)).arg(control);
             if (control == QLatin1String("I"))
                 continue;
+            if (spec.spectrum) {
+                QString line = QString::number(++set);
+                for (double v : spec.spectrum(column, row))
+                    line += QStringLiteral(" %1").arg(v, 0, 'f', 6);
+                ref << line;
+                continue;
+            }
             const auto lab = spec.lab(column, row);
             ref << QStringLiteral("%1 %2 %3 %4").arg(++set).arg(lab[0], 0, 'f', 4).arg(lab[1], 0, 'f', 4).arg(lab[2], 0, 'f', 4);
         }
-    const QString reference = cgats(QStringLiteral("SAMPLE_ID LAB_L LAB_A LAB_B"), ref);
+    QString format = QStringLiteral("SAMPLE_ID LAB_L LAB_A LAB_B");
+    if (spec.spectrum) {
+        format = QStringLiteral("SAMPLE_ID");
+        const size_t bands = spec.spectrum(0, 0).size();
+        for (size_t k = 0; k < bands; ++k)
+            format += QStringLiteral(" SPECTRAL_%1").arg(spec.spectrumStart + spec.spectrumStep * int(k));
+    }
+    const QString reference = cgats(format, ref);
     const QString definition = cgats(QStringLiteral("SAMPLE_ID SAMPLE_LOC CONTROL"), def);
     target.rows(kRows);
     target.columns(kColumns);

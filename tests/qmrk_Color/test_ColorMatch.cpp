@@ -268,9 +268,11 @@ TEST(ColorMatch, CameraProfileSourceRendersColoursAndImagesAlike)
     auto lab = profile(P::createLabProfile());
     auto xyz = profile(P::createXYZProfile());
     ASSERT_TRUE(cam && lab && xyz);
-    // Camera (0.2, 0.3, 0.4) through the inverse of 2 x identity: XYZ (10, 15, 20) on 0..100.
+    // Camera (0.2, 0.3, 0.4) through the colour matrix 2 x identity of D50, as a converter
+    // renders it: the camera's neutral under D50 at full scale is the white (Y = 1), so the
+    // matrix's scale drops out: XYZ (20, 30, 40) on 0..100.
     const C::rgbColor camRgb{0.2, 0.3, 0.4};
-    const C::LabColor expect = labOf(10, 15, 20);
+    const C::LabColor expect = labOf(20, 30, 40);
 
     auto m = match(cam.get(), lab.get(), 1);
     C::LabColor l;
@@ -282,9 +284,9 @@ TEST(ColorMatch, CameraProfileSourceRendersColoursAndImagesAlike)
     C::XYZColor x;
     auto mx = match(cam.get(), xyz.get(), 1);
     ASSERT_TRUE(mx->matchColors(&camRgb, &x, 1, false, false));
-    EXPECT_NEAR(x.X, 10.0, 0.01);
-    EXPECT_NEAR(x.Y, 15.0, 0.01);
-    EXPECT_NEAR(x.Z, 20.0, 0.01);
+    EXPECT_NEAR(x.X, 20.0, 0.01);
+    EXPECT_NEAR(x.Y, 30.0, 0.01);
+    EXPECT_NEAR(x.Z, 40.0, 0.01);
 
     // The same pixel as a 16-bit image gives the same Lab.
     std::unique_ptr<qmrk_ColorImageIF> src(qmrk_ColorImageIF::createColorImage(1, 1, P::eColorSpace_RGB, 16, 3, 0, false));
@@ -293,8 +295,9 @@ TEST(ColorMatch, CameraProfileSourceRendersColoursAndImagesAlike)
     setWord(*src, 0, 1, 19661); // 0.3
     setWord(*src, 0, 2, 26214); // 0.4
     ASSERT_TRUE(m->matchImage(*src, *dst, nullptr));
+    // Within the steps of the 16-bit XYZ between the stages and of the 16-bit Lab (a* 1/256).
     EXPECT_NEAR(wordAt(*dst, 0, 0) * 100.0 / 65535, l.L, 0.01);
-    EXPECT_NEAR((wordAt(*dst, 0, 1) - 32768.0) / 256.0, l.a, 0.01);
+    EXPECT_NEAR((wordAt(*dst, 0, 1) - 32768.0) / 256.0, l.a, 0.02);
 
     // Intent 4 with a camera profile: no black point can be estimated, so the match is refused;
     // with a given source black point it runs.
@@ -334,14 +337,24 @@ TEST(ColorMatch, CameraProfileImageRendering)
         return std::unique_ptr<qmrk_ColorImageIF>(qmrk_ColorImageIF::createColorImage(1, 1, s, bits, ch, 0, false));
     };
 
-    // White through an identity matrix and an empty curve: 32768 each.
+    // Full scale through an identity matrix and an empty curve: XYZ 1, 1, 1 lies beyond ProPhoto
+    // RGB (the DNG code's matrix: red 1.039, green 0.984, blue 1.212), where a converter clips
+    // it: ProPhoto 1, 0.984, 1 back to XYZ, 31528, 32398, 27037 (rounded).
     auto white = image(P::eColorSpace_RGB, 8, 3);
     std::memset(white->data(0, 0, 0), 255, 3);
     auto out = image(P::eColorSpace_XYZ, 16, 3);
     ASSERT_TRUE(i->matchImage(*white, *out, nullptr));
-    EXPECT_EQ(wordAt(*out, 0, 0), 32768);
-    EXPECT_EQ(wordAt(*out, 0, 1), 32768);
-    EXPECT_EQ(wordAt(*out, 0, 2), 32768);
+    {
+        const double toProPhoto[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
+                                         {-0.5444259963, 1.5080962194, 0.0204718467},
+                                         {0.0, 0.0, 1.2119675456}};
+        double back[3][3];
+        ASSERT_TRUE(C::invert(toProPhoto, back));
+        const double clipped[3] = {1.0, toProPhoto[1][0] + toProPhoto[1][1] + toProPhoto[1][2], 1.0};
+        double expected[3];
+        C::mult(back, clipped, expected);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(wordAt(*out, 0, k), expected[k] * 32768.0, 1.0) << k;
+    }
     // Into an 8-bit destination, or into one that is not XYZ: refused.
     auto out8 = image(P::eColorSpace_XYZ, 8, 3);
     EXPECT_FALSE(i->matchImage(*white, *out8, nullptr));
@@ -362,8 +375,10 @@ TEST(ColorMatch, CameraProfileImageRendering)
     auto w12 = image(P::eColorSpace_RGB, 12, 3);
     for (int k = 0; k < 3; ++k)
         setWord(*w12, 0, k, 4095);
-    ASSERT_TRUE(i->matchImage(*w12, *out, nullptr));
-    EXPECT_EQ(wordAt(*out, 0, 1), 32768);
+    auto out12 = image(P::eColorSpace_XYZ, 16, 3);
+    ASSERT_TRUE(i->matchImage(*w12, *out12, nullptr));
+    ASSERT_TRUE(i->matchImage(*white, *out, nullptr));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(wordAt(*out12, 0, k), wordAt(*out, 0, k)) << k;
 }
 
 TEST(ColorMatch, QImagesMatchedIntoDetachedOutput)
@@ -432,7 +447,7 @@ TEST(ColorMatch, ImageDumps)
 TEST(ColorMatch, CreateMatchedRendersACameraImage)
 {
     // An image of camera values with the camera profile attached, matched into Lab: the pixel
-    // (0.2, 0.3, 0.4) renders as XYZ (10, 15, 20) before the Lab conversion.
+    // (0.2, 0.3, 0.4) renders as XYZ (20, 30, 40) before the Lab conversion.
     auto cam = cameraProfile();
     auto lab = profile(P::createLabProfile());
     std::unique_ptr<qmrk_ColorImageIF> src(qmrk_ColorImageIF::createColorImage(1, 1, P::eColorSpace_RGB, 16, 3, 0, false));
@@ -443,7 +458,7 @@ TEST(ColorMatch, CreateMatchedRendersACameraImage)
     std::unique_ptr<qmrk_ColorImageIF> out(src->createMatched(lab.get(), 1, nullptr));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->colorSpace(), P::eColorSpace_Lab);
-    EXPECT_NEAR(wordAt(*out, 0, 0) * 100.0 / 65535, labOf(10, 15, 20).L, 0.02);
+    EXPECT_NEAR(wordAt(*out, 0, 0) * 100.0 / 65535, labOf(20, 30, 40).L, 0.02);
     // Intent 4: the camera profile has no black point to estimate, so nothing is made.
     EXPECT_FALSE(std::unique_ptr<qmrk_ColorImageIF>(src->createMatched(lab.get(), 4, nullptr)));
 }

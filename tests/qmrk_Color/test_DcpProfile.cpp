@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 using P = qmrk_ColorProfileIF;
@@ -63,7 +64,8 @@ TEST(DcpProfile, BytesFactoryAndInterfaceAnswers)
     EXPECT_EQ(p->temperature(), 0.0);
     p->setTemperature(4000);
     EXPECT_EQ(p->temperature(), 4000.0);
-    EXPECT_NEAR(static_cast<D*>(p.get())->getWeightFromTemperature(), 0.5357, 1e-4);
+    // (1/4000 - 1/6500) / (1/2850 - 1/6500): standard light A at 2850 K, as raw converters take it.
+    EXPECT_NEAR(static_cast<D*>(p.get())->getWeightFromTemperature(), 0.4880, 1e-4);
 
     // No ICC tag answers.
     double m[3][3];
@@ -124,10 +126,12 @@ TEST(DcpProfile, CopiesReadAgainAndKeepTheTemperature)
         Ptr src(fromPath ? P::createProfile(path) : P::createProfile(dualProfile("Copy me")));
         ASSERT_TRUE(src);
         src->setTemperature(5000);
+        src->setExposure(0.7);
         Ptr copy(P::createProfile(*src));
         ASSERT_TRUE(copy);
         EXPECT_TRUE(copy->isDCP());
         EXPECT_EQ(copy->temperature(), 5000.0);
+        EXPECT_EQ(copy->exposure(), 0.7);
         EXPECT_EQ(copy->path(), src->path());
         EXPECT_EQ(copy->description(), "Copy me");
         double a[3][3], b[3][3];
@@ -151,17 +155,28 @@ TEST(DcpProfile, PixelRendering)
     identity.addPoint(0, 0);
     identity.addPoint(1, 1);
 
-    // White through an identity matrix and an empty curve: X = Y = Z = 1.0, encoded 32768.
+    // The D50 white through an identity matrix and an empty curve: ProPhoto 1, 1, 1 (within
+    // 1e-4: what lies a hair beyond is clipped) and back, 0.96422 x 32768 = 31595.6, 32768,
+    // 0.82521 x 32768 = 27040.5.
     Rn::PixelSetup s;
     s.hasMatrix = true;
     qmrk_ColorimetryIF::setUnity(s.cam2xyz);
     s.toneCurve = &empty;
-    const double white[3] = {1, 1, 1};
+    const double white[3] = {0.96422, 1.0, 0.82521};
     qmrk_ColorimetryIF::xyzColor xyz;
     ASSERT_TRUE(Rn::renderPixel(s, white, 3, xyz));
-    EXPECT_EQ(Rn::encodeXYZ(xyz.X), 32768);
-    EXPECT_EQ(Rn::encodeXYZ(xyz.Y), 32768);
-    EXPECT_EQ(Rn::encodeXYZ(xyz.Z), 32768);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.X), 31596, 4);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.Y), 32768, 4);
+    EXPECT_NEAR(Rn::encodeXYZ(xyz.Z), 27040, 4);
+    // A colour beyond ProPhoto (XYZ 1, 1, 1 has red 1.039 and blue 1.212) is clipped to it.
+    const double e[3] = {1.0, 1.0, 1.0};
+    ASSERT_TRUE(Rn::renderPixel(s, e, 3, xyz));
+    const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+    double rgb[3];
+    Rn::xyzToProPhoto(out, rgb);
+    EXPECT_NEAR(rgb[0], 1.0, 1e-9);
+    EXPECT_NEAR(rgb[1], -0.5444259963 + 1.5080962194 + 0.0204718467, 1e-9);
+    EXPECT_NEAR(rgb[2], 1.0, 1e-9);
 
     // A grey profile with the curve (0, 0), (1, 1): sample 255 is L* 100, the D50 white:
     // 0.96422 x 32768 = 31595.6, 32768, 0.82521 x 32768 = 27040.5 (rounded half away).
@@ -178,4 +193,87 @@ TEST(DcpProfile, PixelRendering)
     EXPECT_FALSE(Rn::renderPixel(s, white, 2, xyz));
     s.hasMatrix = false;
     EXPECT_FALSE(Rn::renderPixel(s, white, 3, xyz));
+}
+
+// A camera profile's tone curve works on linear ProPhoto RGB and keeps the hue: the largest and
+// the smallest component go through the curve, the middle one keeps its place between them
+// (computed here from the DNG reference code's rule); what lies outside ProPhoto is clipped.
+TEST(DcpProfile, TheToneCurveKeepsTheHueInProPhoto)
+{
+    using Rn = qmrk_DcpRendering;
+    qmrk_GradationCurve curve; // x^0.5 in 64 pieces
+    for (int i = 0; i <= 64; ++i)
+        curve.addPoint(i / 64.0, std::sqrt(i / 64.0));
+    Rn::PixelSetup s;
+    s.hasMatrix = true;
+    s.toneCurve = &curve;
+    // The matrix is ProPhoto to XYZ, so camera values are ProPhoto values.
+    const double unit[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int k = 0; k < 3; ++k) {
+        double column[3];
+        Rn::proPhotoToXyz(unit[k], column);
+        for (int r = 0; r < 3; ++r) s.cam2xyz[r][k] = column[r];
+    }
+    const struct
+    {
+        double rgb[3];
+        double expected[3];
+    } cases[] = {
+        // large, middle, small in every order: middle = f(s) + (f(l) - f(s)) (m - s) / (l - s)
+        {{0.64, 0.36, 0.16}, {0.8, 0.4 + 0.4 * 0.2 / 0.48, 0.4}},
+        {{0.16, 0.64, 0.36}, {0.4, 0.8, 0.4 + 0.4 * 0.2 / 0.48}},
+        {{0.36, 0.16, 0.64}, {0.4 + 0.4 * 0.2 / 0.48, 0.4, 0.8}},
+        // two equal, three equal: each through the curve
+        {{0.25, 0.25, 0.64}, {0.5, 0.5, 0.8}},
+        {{0.49, 0.49, 0.49}, {0.7, 0.7, 0.7}},
+        // beyond ProPhoto: clipped to 0 .. 1 before the curve
+        {{1.44, -0.2, 0.25}, {1.0, 0.0, 0.25}},
+    };
+    for (const auto& c : cases) {
+        qmrk_ColorimetryIF::xyzColor xyz;
+        ASSERT_TRUE(Rn::renderPixel(s, c.rgb, 3, xyz));
+        const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+        double rgb[3];
+        Rn::xyzToProPhoto(out, rgb);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], c.expected[k], 2e-3) << c.rgb[0] << " " << k;
+    }
+}
+
+// A camera profile renders at its exposure as a raw converter's exposure setting does: linear
+// ProPhoto RGB times 2^EV before the tone curve. The colour matrix is ProPhoto's own under D50, so
+// camera values are ProPhoto values (the camera's neutral under D50 at full scale is the white).
+TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
+{
+    using Rn = qmrk_DcpRendering;
+    // XYZ (D50) to linear ProPhoto RGB, the DNG reference code's matrix.
+    const double toCamera[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
+                                   {-0.5444259963, 1.5080962194, 0.0204718467},
+                                   {0.0, 0.0, 1.2119675456}};
+    for (const bool withCurve : {false, true}) {
+        DcpTestWriter w;
+        w.addMatrix(R::eTag_ColorMatrix1, toCamera);
+        w.addShort(R::eTag_CalibrationIlluminant1, 23);
+        if (withCurve) w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.5f, 0.75f, 1, 1});
+        Ptr p(P::createProfile(w.bytes()));
+        ASSERT_TRUE(p);
+        const double camera[3] = {0.2, 0.1, 0.05};
+        for (const double ev : {0.0, 1.0, -1.0}) {
+            p->setExposure(ev);
+            qmrk_DcpRendering::PixelSetup setup;
+            std::unique_ptr<double[]> table;
+            ASSERT_TRUE(static_cast<D*>(p.get())->renderSetup(setup, table));
+            qmrk_ColorimetryIF::xyzColor xyz;
+            ASSERT_TRUE(Rn::renderPixel(setup, camera, 3, xyz));
+            const double out[3] = {xyz.X, xyz.Y, xyz.Z};
+            double rgb[3];
+            Rn::xyzToProPhoto(out, rgb);
+            // (0, 0), (0.5, 0.75), (1, 1): 1.5 x below 0.5; hue kept for the middle one.
+            auto curve = [&](double v) { return !withCurve ? v : v <= 0.5 ? 1.5 * v : 0.75 + 0.5 * (v - 0.5); };
+            const double f = std::exp2(ev);
+            const double hi = curve(0.2 * f), lo = curve(0.05 * f);
+            const double expected[3] = {hi, lo + (hi - lo) * (0.1 - 0.05) / (0.2 - 0.05), lo};
+            // Within the matrix's rationals in the file.
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], expected[k], 1e-3) << withCurve << " " << ev << " " << k;
+        }
+    }
 }

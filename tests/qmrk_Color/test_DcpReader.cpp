@@ -278,22 +278,26 @@ TEST(DcpReader, RepeatedTagsReadOnceAndDimsClear)
 TEST(DcpReader, WeightOfTheFirstMatrix)
 {
     qmrk_DcpData d;
-    d.lightSource1 = 17; // standard light A, 3000 K
+    d.lightSource1 = 17; // standard light A, 2850 K as raw converters take it
     d.lightSource2 = 21; // D65, 6500 K
-    // (1/4000 - 1/6500) / (1/3000 - 1/6500) = 0.5357...
-    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 3000 - 1.0 / 6500), 1e-12);
-    EXPECT_NEAR(d.weightFromTemperature(4000), 0.536, 5e-4);
+    // (1/4000 - 1/6500) / (1/2850 - 1/6500) = 0.4880...
+    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 2850 - 1.0 / 6500), 1e-12);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 0.488, 5e-4);
+    EXPECT_EQ(d.weightFromTemperature(2850), 1.0);
     EXPECT_EQ(d.weightFromTemperature(2000), 1.0);
     EXPECT_EQ(d.weightFromTemperature(10000), 0.0);
     EXPECT_EQ(d.weightFromTemperature(0), 0.0);
     EXPECT_EQ(d.weightFromTemperature(std::nan("")), 0.0);
     // Swapped illuminants swap the weight; equal or unknown ones use the second matrix alone.
     std::swap(d.lightSource1, d.lightSource2);
-    EXPECT_NEAR(d.weightFromTemperature(4000), 1.0 - 0.5357, 1e-4);
+    EXPECT_NEAR(d.weightFromTemperature(4000), 1.0 - 0.4880, 1e-4);
     d.lightSource2 = 21;
     EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
-    d.lightSource1 = 1; // "daylight" has no temperature
+    d.lightSource1 = 255; // "other light source" has no temperature
     EXPECT_EQ(d.weightFromTemperature(4000), 0.0);
+    // ISO studio tungsten (3200 K) and D65: (1/4000 - 1/6500) / (1/3200 - 1/6500) = 0.6092...
+    d.lightSource1 = 24;
+    EXPECT_NEAR(d.weightFromTemperature(4000), (1.0 / 4000 - 1.0 / 6500) / (1.0 / 3200 - 1.0 / 6500), 1e-12);
 }
 
 TEST(DcpReader, MatrixInterpolation)
@@ -378,4 +382,64 @@ TEST(DcpReader, ShortDataSitInTheEntryItself)
         ASSERT_EQ(R::read(bytes, d).skipped, 0) << big;
         EXPECT_EQ(d.profileName, "Std") << big;
     }
+}
+
+// The rendering of a raw converter: the camera's neutral under a calibration light is placed on
+// that light's white, the colour-matrix road brings it to the D50 white at Y = 1 whatever the
+// matrix's scale, and the forward-matrix road, normalised so that camera values of one land on
+// D50, does the same after the white balance. Light A's white (x 0.44757, y 0.40745) and D65's.
+TEST(DcpReader, ARawConvertersRendering)
+{
+    qmrk_DcpData d;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            d.colorMatrix1[i][j] = 3.0 * kDcpSampleColorMatrix[i][j];
+            d.colorMatrix2[i][j] = kDcpSampleColorMatrix2[i][j];
+        }
+    d.lightSource1 = 17;
+    d.lightSource2 = 21;
+    const struct
+    {
+        double kelvin, x, y;
+    } lights[] = {{2850, 0.44757, 0.40745}, {6500, 0.31271, 0.32902}};
+    for (const auto& l : lights) {
+        double neutral[3], white[3], kelvin = 0.0, m[3][3], xyz[3];
+        ASSERT_TRUE(d.neutralAt(l.kelvin, neutral)) << l.kelvin;
+        EXPECT_NEAR(qmrk_ColorimetryIF::maxV(neutral), 1.0, 1e-12);
+        ASSERT_TRUE(d.whiteOfNeutral(neutral, white, &kelvin));
+        const double sum = white[0] + white[1] + white[2];
+        EXPECT_NEAR(white[0] / sum, l.x, 1e-5) << l.kelvin;
+        EXPECT_NEAR(white[1] / sum, l.y, 1e-5) << l.kelvin;
+        ASSERT_TRUE(d.cameraToPcs(neutral, m));
+        qmrk_ColorimetryIF::mult(m, neutral, xyz);
+        EXPECT_NEAR(xyz[0], 0.96422, 1e-6) << l.kelvin;
+        EXPECT_NEAR(xyz[1], 1.0, 1e-6) << l.kelvin;
+        EXPECT_NEAR(xyz[2], 0.82521, 1e-6) << l.kelvin;
+    }
+    // A profile of one matrix renders for its own light, whatever temperature is asked.
+    qmrk_DcpData single = d;
+    qmrk_ColorimetryIF::setNull(single.colorMatrix2);
+    single.lightSource2 = 0;
+    double n1[3], n2[3];
+    ASSERT_TRUE(single.neutralAt(6500, n1));
+    ASSERT_TRUE(single.neutralAt(0, n2));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(n1[k], n2[k]);
+    double w[3];
+    ASSERT_TRUE(single.whiteOfNeutral(n1, w));
+    EXPECT_NEAR(w[0] / (w[0] + w[1] + w[2]), 0.44757, 1e-5);
+
+    // By forward matrix: the neutral lands on D50 after the normalisation.
+    qmrk_ColorimetryIF::copy(kFM1, d.forwardMatrix1);
+    qmrk_ColorimetryIF::copy(kFM1, d.forwardMatrix2);
+    double neutral[3], m[3][3], xyz[3];
+    ASSERT_TRUE(d.neutralAt(2850, neutral));
+    ASSERT_TRUE(d.cameraToPcs(neutral, m));
+    qmrk_ColorimetryIF::mult(m, neutral, xyz);
+    EXPECT_NEAR(xyz[0], 0.96422, 1e-6);
+    EXPECT_NEAR(xyz[1], 1.0, 1e-6);
+    EXPECT_NEAR(xyz[2], 0.82521, 1e-6);
+    // Nothing to render without a colour matrix, or for a black neutral.
+    const double black[3] = {0, 0, 0};
+    EXPECT_FALSE(d.cameraToPcs(black, m));
+    EXPECT_FALSE(qmrk_DcpData().neutralAt(5000, neutral));
 }

@@ -33,20 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dcp->getForwardMatrix(m);
         dcp->getCam2xyzOLD(m);
         dcp->getCam2xyz(neutral, m);
+        double n[3];
+        if (dcp->data().neutralAt(kelvin, n))
+            dcp->data().cameraToPcs(n, m);
     }
 
     // The pixel rendering as matchImage sets it up, on a lattice of camera values.
     qmrk_DcpRendering::PixelSetup setup;
-    setup.hasMatrix = dcp->getCam2xyzOLD(setup.cam2xyz);
-    setup.toneCurve = &dcp->data().toneCurve;
-    std::unique_ptr<double[]> table(dcp->createHueSatMap());
-    setup.hueSatTable = table.get();
-    if (table) {
-        setup.hueDivisions = unsigned(dcp->data().hueSatMapDims[0]);
-        setup.satDivisions = unsigned(dcp->data().hueSatMapDims[1]);
-        setup.valDivisions = unsigned(dcp->data().hueSatMapDims[2]);
-    }
-    setup.encoding = dcp->data().hueSatMapEncoding;
+    std::unique_ptr<double[]> table;
+    dcp->renderSetup(setup, table);
     for (int i = 0; i < 27; ++i) {
         const double v[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
         qmrk_ColorimetryIF::xyzColor xyz;

@@ -1,0 +1,240 @@
+// The quality view of a chart with a spectral reference seen under a chosen light. A DNG camera
+// profile is judged as a raw converter shows it: the shot rendered through the profile by the
+// DNG rules, against the spectra under the light adapted to D50 by Bradford (the reference its fit
+// takes). The view's mean is checked against the simulated camera's shot rendered by the test's
+// own converter (SimulatedCamera.h). An ICC profile keeps its reference and its figures, pinned
+// here on a fixed shot.
+
+#include "QATestSupport.h"
+#include "SimulatedCameraRun.h"
+
+#include "csContext.h"
+#include "csSpectrum.h"
+#include "vx_Report.h"
+
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cstdio>
+
+using namespace qa;
+
+namespace {
+
+// The simulated camera's chart as the QA target: patch (column, row) holds the chart's patch
+// row x 6 + column, its reflectance on 380 .. 730 nm in percent.
+TargetSpec spectralSpec(const simcam::Chart& chart)
+{
+    TargetSpec spec;
+    spec.spectrum = [&chart](int column, int row) {
+        std::vector<double> s;
+        for (double v : chart.spectra[size_t(row * kColumns + column)])
+            s.push_back(100.0 * v);
+        return s;
+    };
+    spec.spectrumStart = simcam::kStart;
+    spec.spectrumStep = simcam::kStep;
+    return spec;
+}
+
+// The job's chosen light for a spectral reference.
+void chooseLight(QAJob& job, csContext::Illuminant light)
+{
+    const csContext context(light, csContext::CIE1931_2);
+    job.setIlluminantSpectrum(context.illuminantSpectrum());
+}
+
+// The view's record after sampling and evaluating through the profile.
+const vx_ReportRecord& judge(Rig& rig, const qmrk_ColorProfileIF& profile)
+{
+    rig.view.m_measurementPending = false; // sampling only
+    rig.view.measurePatchGrid(false);
+    rig.view.setImageProfile(profile);
+    return rig.view.reportRecord();
+}
+
+// The chart patch of a QA patch name ("A1" .. "D6").
+size_t chartIndex(const QString& name)
+{
+    return size_t((name.at(0).unicode() - 'A') * kColumns + name.mid(1).toInt() - 1);
+}
+
+IlluminantIndex spectralIndex(csContext::Illuminant light)
+{
+    return light == csContext::A ? kIlluminantA : kIlluminantD65;
+}
+
+} // namespace
+
+// An ICC profile on a chart of reference spectra under illuminant A: the quality view's and the
+// report's figures stay those its reference has always given (the spectra under the light, on
+// the light's white). The shot is the QA camera's (ProPhoto, gamma 2.2, from the chart's D50
+// colours), the profile LittleCMS's ProPhoto with gamma 2.2.
+TEST(QACameraProfile, IccFiguresStayAsTheyWere)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    Rig rig(spectralSpec(chart), [&chart](int column, int row) {
+        const LABCol& lab = chart.lab.colors[row * kColumns + column].lab;
+        const double v[3] = {lab.L, lab.a, lab.b};
+        return cameraValues(v);
+    });
+    ASSERT_TRUE(rig.ok);
+    chooseLight(rig.job, csContext::A);
+
+    const cmsCIExyY d50 = {0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE proPhoto = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE icc = cmsCreateRGBProfile(&d50, &proPhoto, curves);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(icc, nullptr, &size));
+    QByteArray bytes(int(size), '\0');
+    ASSERT_TRUE(cmsSaveProfileToMem(icc, bytes.data(), &size));
+    cmsCloseProfile(icc);
+    const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(bytes));
+    ASSERT_TRUE(profile);
+
+    const vx_ReportRecord& record = judge(rig, *profile);
+    ASSERT_EQ(record.patches.size(), 24);
+    std::printf("ICC under A: mean %.6f, peak %.6f, std dev %.6f\n", record.deltaEAll.average, record.deltaEAll.peak,
+                record.deltaEAll.stdDev);
+    // The figures of the code before camera profiles were judged on their fit's reference.
+    EXPECT_NEAR(record.deltaEAll.average, 3.512588, 0.0005);
+    EXPECT_NEAR(record.deltaEAll.peak, 12.646085, 0.0005);
+    EXPECT_NEAR(record.deltaEAll.stdDev, 3.100843, 0.0005);
+    const struct
+    {
+        int patch;
+        double reference[3], measured[3];
+    } rows[] = {
+        {0, {39.528275, 15.695392, 16.354271}, {37.993439, 13.550781, 14.074219}},
+        {6, {66.880981, 38.004612, 62.372673}, {62.664225, 36.070312, 57.113281}},
+        {18, {96.549332, -0.236039, 1.116181}, {96.540780, -0.425781, 1.191406}},
+    };
+    for (const auto& r : rows) {
+        const vx_ReportPatch& p = record.patches[r.patch];
+        std::printf("patch %d %s: reference %.6f %.6f %.6f measured %.6f %.6f %.6f dE %.6f\n", r.patch, qPrintable(p.colorName), p.referenceLab[0],
+                    p.referenceLab[1], p.referenceLab[2], p.measuredLab[0], p.measuredLab[1], p.measuredLab[2],
+                    p.deltaE);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(p.referenceLab[k], r.reference[k], 0.0005) << r.patch;
+            EXPECT_NEAR(p.measuredLab[k], r.measured[k], 0.0005) << r.patch;
+        }
+    }
+    vx_Report report;
+    report.setRecord(record);
+    std::printf("report: %s / %s\n", qPrintable(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr)),
+                qPrintable(report.lookupSymbol("PEAK_DELTAE_ALL", 0, nullptr)));
+    EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), "3.51");
+    EXPECT_EQ(report.lookupSymbol("PEAK_DELTAE_ALL", 0, nullptr), "12.65");
+}
+
+// Single-light camera profiles of the reproduction types, fitted to the simulated camera's shot
+// under illuminant A and under D65 with the chart's spectra seen under that light: the quality
+// view's mean is the mean of the shot rendered by the test's own converter against the spectra
+// under the light adapted to D50 by Bradford, within 0.3; so is each patch's reference.
+TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    for (const csContext::Illuminant light : {csContext::A, csContext::D65}) {
+        const simcam::Shot shot = chart.shoot(spectralIndex(light), 0.8);
+        // The shot as the view samples it: 16-bit linear camera values.
+        simcam::Shot sampled = shot;
+        for (simcam::Vec& v : sampled.camera)
+            for (double& c : v) c = std::round(c * 65535.0) / 65535.0;
+        for (const int method : {0, 4}) {
+            const char* type = method == 0 ? "Art Repro" : "Repro+";
+            SCOPED_TRACE(std::string(type) + (light == csContext::A ? " under A" : " under D65"));
+            const simcam::Made made = simcam::makeDcp(chart, {&shot}, method, spectralIndex(light),
+                                                      std::string("qa ") + std::to_string(method) + " " +
+                                                          std::to_string(int(light)));
+            ASSERT_EQ(made.status, 0);
+            const std::string path = vxTestSandbox() + "/qa " + std::to_string(method) + " " +
+                                     std::to_string(int(light)) + ".dcp";
+            const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+                qmrk_ColorProfileIF::createProfile(QString::fromStdString(path)));
+            ASSERT_TRUE(dcp && dcp->isDCP());
+
+            Rig rig(spectralSpec(chart), [&sampled](int column, int row) {
+                const simcam::Vec& v = sampled.camera[size_t(row * kColumns + column)];
+                return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
+                             int(std::lround(v[2] * 65535.0))};
+            });
+            ASSERT_TRUE(rig.ok);
+            rig.job.rawShots = true;
+            chooseLight(rig.job, light);
+            const vx_ReportRecord& record = judge(rig, *dcp);
+            ASSERT_EQ(record.patches.size(), 24);
+
+            const simcam::Converter converter(made.dcp);
+            const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+            double referenceOff = 0.0;
+            for (int j = 0; j < 24; ++j) {
+                const vx_ReportPatch& p = record.patches[j];
+                const cmsCIELab ref = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
+                const size_t k = chartIndex(p.colorName);
+                ASSERT_LT(k, shot.aim.size()) << p.colorName.toStdString();
+                referenceOff = std::max(referenceOff, cmsCIE2000DeltaE(&ref, &shot.aim[k], 1.0, 1.0, 1.0));
+                if (j == 6) std::printf("  %s ref %.2f %.2f %.2f aim %.2f %.2f %.2f meas %.2f %.2f %.2f\n", qPrintable(p.colorName), ref.L, ref.a, ref.b, shot.aim[k].L, shot.aim[k].a, shot.aim[k].b, p.measuredLab[0], p.measuredLab[1], p.measuredLab[2]);
+            }
+            std::printf("%s %s: view %.3f/%.3f, converter %.3f/%.3f, reported %.3f; reference within %.3f\n", type,
+                        light == csContext::A ? "A" : "D65", record.deltaEAll.average, record.deltaEAll.peak,
+                        rendered.mean, rendered.max, made.report.mean, referenceOff);
+            EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+            EXPECT_LT(referenceOff, 0.3) << "each patch is judged against the spectra adapted by Bradford";
+        }
+    }
+}
+
+// A dual-light profile (Art Repro from the shots under D65 and A, the reference under each light
+// adapted by Bradford) on each of its shots, the view set to the shot's light as the chart item
+// sets it: the mean of the converter's rendering within 0.3. Standard light A is at 2850 K, where
+// the profile's A matrix alone renders the A shot.
+TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
+    const simcam::Made made = simcam::makeDcp(chart, {&d65, &a}, 0, kIlluminantD65, "qa dual");
+    ASSERT_EQ(made.status, 0);
+    const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+        qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa dual.dcp")));
+    ASSERT_TRUE(dcp && dcp->isDCP());
+    const simcam::Converter converter(made.dcp);
+    // The temperatures raw converters give standard light A and D65.
+    const struct
+    {
+        const simcam::Shot& shot;
+        double kelvin;
+        const char* name;
+    } shots[] = {{a, 2850.0, "A"}, {d65, 6500.0, "D65"}};
+    for (const auto& one : shots) {
+        SCOPED_TRACE(one.name);
+        simcam::Shot sampled = one.shot;
+        for (simcam::Vec& v : sampled.camera)
+            for (double& c : v) c = std::round(c * 65535.0) / 65535.0;
+        Rig rig(spectralSpec(chart), [&sampled](int column, int row) {
+            const simcam::Vec& v = sampled.camera[size_t(row * kColumns + column)];
+            return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
+                         int(std::lround(v[2] * 65535.0))};
+        });
+        ASSERT_TRUE(rig.ok);
+        rig.job.rawShots = true;
+        rig.view.m_measurementPending = false;
+        rig.view.measurePatchGrid(false);
+        rig.view.setImageProfile(*dcp);
+        const double kelvin = one.kelvin;
+        rig.view.setTemperature(kelvin);
+        rig.view.updateStatistics();
+        const vx_ReportRecord& record = rig.view.reportRecord();
+        ASSERT_EQ(record.patches.size(), 24);
+        const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+        std::printf("dual on the %s shot at %.0f K: view %.3f/%.3f, converter %.3f/%.3f\n", one.name, kelvin,
+                    record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max);
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+    }
+}

@@ -1,0 +1,74 @@
+// The camera-profile run on the simulated camera's shots (SimulatedCamera.h): the sets the run
+// takes (device values as measured, the chart's spectra as read from a chart file) fitted and
+// written as a DNG camera profile, which is read back.
+#pragma once
+
+#include "SimulatedCamera.h"
+
+#include "ColorScience/IccSignature.h"
+#include "ScanPowProfile.h"
+#include "ScanPrefs.h"
+#include "qmrk_Color/DcpProfile.h"
+#include "vx_test_env.h"
+
+#include <QByteArray>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simcam {
+
+struct Made
+{
+    short status = -1;
+    DeltaE_Report report{};
+    qmrk_DcpData dcp;
+};
+
+// A camera run of the DNG road: method 0 "Art Repro / Archival", 1 "Photography" or 4 "Repro+";
+// two shots make the dual-light profile, one shot a single-light profile for the light given
+// (the spectral reference seen under it). The profile goes to the test's folder as <name>.dcp.
+inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
+                    const std::string& name)
+{
+    Made m;
+    auto* device = new CollectData;
+    auto* reference = new CollectData;
+    chart.sets(shots, device, reference);
+    std::unique_ptr<PROF_STRUCTURE> profile(new PROF_STRUCTURE{});
+    PROF_CREATION_FLAGS cf{};
+    DATA_FLAGS flags{};
+    CreateScanDefaults(0);
+    GetScanDefaults(&flags);
+    flags.white_L = 100.0f;
+    cf.pcs = iccSignature("XYZ ");
+    cf.dcp_output = true;
+    cf.method = method;
+    cf.delta_e_formula = 2;
+    cf.camera_name = "Quellmarke Sim";
+    TARGET_DEFINITIONS targets{};
+    if (shots.size() == 2) {
+        cf.illuminant = 1;
+        targets.count = 2;
+        for (int t = 0; t < 2; ++t) {
+            targets.first_patch[t] = 24 * t;
+            targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
+        }
+        cf.targets = &targets;
+    } else {
+        Illu2Spectral(Illuminants[light], &cf.illuminant_spectrum);
+    }
+    float gamma[3] = {1, 1, 1};
+    const std::string path = vxTestSandbox() + "/" + name + ".dcp";
+    m.status = CreateScanPowProfile(device, reference, *profile, path.c_str(), gamma, &flags, &cf, &m.report, nullptr,
+                                    nullptr, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    qmrk_DcpReader::read(QByteArray(bytes.data(), int(bytes.size())), m.dcp);
+    return m;
+}
+
+} // namespace simcam

@@ -1,0 +1,307 @@
+// The whole program (EndToEnd.h) making single-light DNG camera profiles of the simulated camera
+// (SimulatedCamera.h: sensitivities that are no mix of the CIE observer) from its shots of a chart
+// with a spectral reference under illuminant A and under D65 (as a text chart of camera values and
+// as raw DNG files), the light chosen for the reference:
+// the quality view's record, which the report prints and the result message and the "unusable"
+// decision take their mean from, judges the profile as a raw converter shows it. The test renders
+// the shot through the written profile with its own converter against the spectra under the light
+// adapted to D50 by Bradford.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <tiffio.h>
+
+#include <cstdio>
+
+#include "ChartText.h"
+#include "CppImageWidget.h"
+#include "DngTestWriter.h"
+#include "EndToEnd.h"
+#include "QuickItems.h"
+#include "SampleChart.h"
+#include "SimulatedCamera.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_SampleJob.h"
+#include "vx_test_env.h"
+
+namespace {
+
+// An application object for the program's folders, gone before the program runs.
+struct CameraProfilePaths
+{
+    char name[6] = "vexa5";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
+    vx_Application app{argc, argv};
+};
+
+// The template "Spectral Sim" (the chart's reference as spectra on 380 .. 730 nm), the job of
+// the given name and the text chart of the shot's camera values, in folder.
+bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
+{
+    CameraProfilePaths paths;
+    vx_SampleChart sample;
+    sample.name = QStringLiteral("Spectral Sim");
+    sample.vendor = QStringLiteral("vexa tests");
+    sample.referenceOrigin = QStringLiteral("spectra of argyll-ref's ColorChecker");
+    for (int j = 0; j < 24; ++j)
+        sample.patches[size_t(j)] = {"", {chart.lab.colors[j].lab.L, chart.lab.colors[j].lab.a, chart.lab.colors[j].lab.b}};
+    for (int r = 0; r < 3; ++r) sample.camera[size_t(r)][size_t(r)] = 1.0;
+    sample.make = QStringLiteral("Quellmarke");
+    sample.model = QStringLiteral("Sim");
+    const QString templates = vx_Application::templatesDirPath();
+    if (!vx_writeSampleChart(templates, sample)) return false;
+    // The reference as spectra, in the layout of the template's own reference file.
+    QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
+                                  "SAMPLE_ID SAMPLE_LOC")
+                       .arg(2 + simcam::kBands);
+    for (int k = 0; k < simcam::kBands; ++k) text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
+    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
+    for (int j = 0; j < 24; ++j) {
+        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
+        for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("END_DATA\n");
+    if (vxWriteFile(templates + "/Targets/Spectral Sim D50.txt", text.toUtf8()).isEmpty()) return false;
+    QDir().mkpath(vx_Application::jobsDirPath());
+    if (!vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
+                               vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
+        return false;
+    // Camera values as raw data give them: linear, 255 the raw full scale.
+    std::vector<ChartPatch> patches;
+    for (size_t j = 0; j < shot.camera.size(); ++j)
+        patches.push_back({"A" + std::to_string(j + 1), 255.0 * shot.camera[j][0], 255.0 * shot.camera[j][1],
+                           255.0 * shot.camera[j][2]});
+    const std::string chartText_ = chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                             "CameraMake=Quellmarke\nCameraModel=Sim\nUniqueCameraModel='Quellmarke Sim'");
+    return !vxWriteFile(folder + "/" + job + ".txt", QByteArray::fromStdString(chartText_)).isEmpty();
+}
+
+// The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
+// camera as a raw DNG (an RGGB mosaic) in folder: the layout of the program's sample shots, turned
+// by 2 degrees, each patch carrying the camera's raw values of the chart's patch.
+bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
+{
+    CameraProfilePaths paths;
+    vx_SampleChart sample;
+    sample.name = QStringLiteral("Spectral Sim Raw");
+    sample.vendor = QStringLiteral("vexa tests");
+    sample.referenceOrigin = QStringLiteral("spectra of argyll-ref's ColorChecker");
+    // The shot's camera is the identity at gamma 1, so its pixels are the "XYZ" of the patches'
+    // colours: the colours are those whose XYZ (on the sample's D50 white) are the raw values.
+    const double white[3] = {0.9642, 1.0, 0.8249};
+    for (int j = 0; j < 24; ++j) {
+        auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+        const simcam::Vec& v = shot.camera[size_t(j)];
+        const double fx = f(v[0] / white[0]), fy = f(v[1] / white[1]), fz = f(v[2] / white[2]);
+        sample.patches[size_t(j)] = {"", {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)}};
+    }
+    for (int r = 0; r < 3; ++r) sample.camera[size_t(r)][size_t(r)] = 1.0;
+    sample.gamma = 1.0;
+    sample.turnDegrees = 2.0;
+    sample.lzw = false;
+    sample.make = QStringLiteral("Quellmarke");
+    sample.model = QStringLiteral("Sim");
+    const QString templates = vx_Application::templatesDirPath();
+    if (!vx_writeSampleChart(templates, sample)) return false;
+    QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
+                                  "SAMPLE_ID SAMPLE_LOC")
+                       .arg(2 + simcam::kBands);
+    for (int k = 0; k < simcam::kBands; ++k) text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
+    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
+    for (int j = 0; j < 24; ++j) {
+        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
+        for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("END_DATA\n");
+    if (vxWriteFile(templates + "/Targets/Spectral Sim Raw D50.txt", text.toUtf8()).isEmpty()) return false;
+    QDir().mkpath(vx_Application::jobsDirPath());
+    if (!vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
+                               vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
+        return false;
+
+    // The shot's linear camera values, read back, as the mosaic of a 14-bit raw file.
+    TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/Spectral Sim Raw shot.tif").constData(), "r");
+    if (!tif) return false;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint16_t> pixels(size_t(width) * height * 3);
+    bool read = true;
+    for (uint32_t y = 0; y < height && read; ++y)
+        read = TIFFReadScanline(tif, pixels.data() + size_t(y) * width * 3, y, 0) == 1;
+    TIFFClose(tif);
+    if (!read) return false;
+    DngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.make = "Quellmarke";
+    spec.model = "Sim";
+    spec.uniqueCameraModel = "Quellmarke Sim";
+    spec.sample = [&](uint32_t x, uint32_t y) {
+        const int c = (x % 2) + (y % 2);  // R G / G B
+        const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
+        return uint16_t(std::lround(spec.black + v * (spec.white - spec.black)));
+    };
+    return !vxWriteFile(folder + "/" + job + ".dng", makeDng(spec)).isEmpty();
+}
+
+} // namespace
+
+// Art Repro profiles from the shot under A and the shot under D65 with the chart's spectra seen
+// under that light: the quality view's mean is the converter's within 0.3, and the run is called
+// a success. (A text chart's run takes its profile type from the ICC types, which have no Repro+:
+// Repro+ is made from raw shots below.)
+TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/camera profiles";
+    QDir().mkpath(folder);
+    const struct
+    {
+        IlluminantIndex light;
+        const char* name;  // the choice of the expert page
+    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
+    for (const auto& light : lights) {
+        const simcam::Shot shot = chart.shoot(light.light, 0.8);
+        for (const char* type : {"Art Repro / Archival"}) {
+            SCOPED_TRACE(std::string(type) + " under " + light.name);
+            const QString job = QStringLiteral("Sim Art Repro %1").arg(light.name);
+            ASSERT_TRUE(writeJobAndShot(chart, shot, job, folder));
+            vx_EndToEnd run;
+            run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".txt",
+                                        QStringLiteral("-outputName"), job};
+            run.timeoutMs = 120000;
+            run.onPage = [&](const QString& page, QQuickWindow*) {
+                if (page != "runSettings" && page != "grid") return;
+                vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
+                vexaSingleton.expertParamChanged("profileTypeICC", type, true);
+                vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
+            };
+            vx_ReportRecord record;
+            run.afterResult = [&](QQuickWindow* window) {
+                QQuickItem* root = window->contentItem();
+                QQuickItem* result = shownItem(root, "alertInformation");
+                ASSERT_NE(result, nullptr);
+                QQuickItem* ok = findItem(result, "button_ok");
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+                CppImageWidget* item = vexaSingleton.chartItem();
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
+                record = item->reportRecord();
+                // VX_QUALITY_VIEW_SHOTS names a folder that keeps a picture of each quality view.
+                // The second picture has every patch marked (the slider at 100 %).
+                if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
+                    const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
+                    QTest::qWait(1000);
+                    window->grabWindow().save(shots + ".png");
+                    item->qaSliderChanged(1.0);
+                    QTest::qWait(1000);
+                    window->grabWindow().save(shots + " all marks.png");
+                }
+            };
+            EXPECT_TRUE(QDir::setCurrent(folder));
+            vx_runEndToEnd(run);
+            ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+            ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
+            ASSERT_EQ(record.patches.size(), 24);
+
+            qmrk_DcpData dcp;
+            const QByteArray bytes = vxReadFile(run.profilePath);
+            ASSERT_EQ(qmrk_DcpReader::read(bytes, dcp).result, qmrk_DcpReader::eRead);
+            const simcam::Converter converter(dcp);
+            const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
+            std::printf("%s under %s: quality view %.3f/%.3f, converter %.3f/%.3f, computation %.3f; \"%s\"\n", type,
+                        light.name, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max,
+                        run.reportedMean, qPrintable(run.resultTitle));
+            EXPECT_FALSE(dcp.toneCurve.isEmpty()) << "a reproduction profile brings its own tone curve";
+            EXPECT_EQ(dcp.lightSource1, light.light == kIlluminantA ? 17 : 21);
+            EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+            EXPECT_EQ(run.resultTitle, "Successfully completed");
+        }
+    }
+}
+
+// Art Repro and Repro+ profiles from raw shots of the simulated camera under A and under D65, the
+// chart's spectra seen under the shot's light: the quality view's mean is the converter's within
+// 0.3.
+TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/raw camera profiles";
+    QDir().mkpath(folder);
+    const struct
+    {
+        IlluminantIndex light;
+        const char* name;
+    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
+    for (const auto& light : lights) {
+        const simcam::Shot shot = chart.shoot(light.light, 0.8);
+        for (const char* type : {"Art Repro / Archival", "Repro+"}) {
+            SCOPED_TRACE(std::string(type) + " under " + light.name);
+            const QString job = QStringLiteral("Raw %1 %2").arg(type[0] == 'A' ? "Art Repro" : "Repro Plus", light.name);
+            ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+            vx_EndToEnd run;
+            run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                        QStringLiteral("-outputName"), job};
+            run.timeoutMs = 180000;
+            run.onPage = [&](const QString& page, QQuickWindow*) {
+                if (page != "runSettings" && page != "grid") return;
+                vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
+                vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
+            };
+            vx_ReportRecord record;
+            run.afterResult = [&](QQuickWindow* window) {
+                QQuickItem* root = window->contentItem();
+                QQuickItem* result = shownItem(root, "alertInformation");
+                ASSERT_NE(result, nullptr);
+                QQuickItem* ok = findItem(result, "button_ok");
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+                CppImageWidget* item = vexaSingleton.chartItem();
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
+                record = item->reportRecord();
+                if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
+                    const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
+                    QTest::qWait(1000);
+                    window->grabWindow().save(shots + ".png");
+                    item->qaSliderChanged(1.0);
+                    QTest::qWait(1000);
+                    window->grabWindow().save(shots + " all marks.png");
+                }
+            };
+            EXPECT_TRUE(QDir::setCurrent(folder));
+            vx_runEndToEnd(run);
+            ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+            ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
+            ASSERT_EQ(record.patches.size(), 24);
+
+            qmrk_DcpData dcp;
+            ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
+            const simcam::Converter converter(dcp);
+            const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
+            std::printf("raw %s under %s: tagged %d, tone curve %s; quality view %.3f/%.3f, converter %.3f/%.3f, "
+                        "computation %.3f; \"%s\"\n",
+                        type, light.name, dcp.lightSource1, dcp.toneCurve.isEmpty() ? "none" : "own",
+                        record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max, run.reportedMean,
+                        qPrintable(run.resultTitle));
+            EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] == 'R');
+            EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        }
+    }
+}
