@@ -87,6 +87,10 @@ void CppImageWidget::updateProfileToImage(const QString& path)
         profile.reset(qmrk_ColorProfileIF::createProfile(path));
     if (!m_overlay)
         return;
+    // A camera profile judged at the exposure that suits the chart is shown at that exposure, so
+    // that the marks agree with the figure and its note.
+    if (profile && !exposureNote().isEmpty())
+        profile->setExposure(m_writtenProfileExposureEV);
     if (profile)
         m_overlay->setImageProfile(*profile);
     else

@@ -17,6 +17,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "ChartText.h"
@@ -222,7 +223,8 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
             const QByteArray bytes = vxReadFile(run.profilePath);
             ASSERT_EQ(qmrk_DcpReader::read(bytes, dcp).result, qmrk_DcpReader::eRead);
             const simcam::Converter converter(dcp);
-            const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
+            // A figure that holds at another exposure names it; the converter is set to it.
+            const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));
             std::printf("%s under %s: quality view %.3f/%.3f, converter %.3f/%.3f, computation %.3f; \"%s\"\n", type,
                         light.name, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max,
                         run.reportedMean, qPrintable(run.resultTitle));
@@ -294,12 +296,13 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
             qmrk_DcpData dcp;
             ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
             const simcam::Converter converter(dcp);
-            const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
+            // A figure that holds at another exposure names it; the converter is set to it.
+            const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));
             std::printf("raw %s under %s: tagged %d, tone curve %s; quality view %.3f/%.3f, converter %.3f/%.3f, "
-                        "computation %.3f; \"%s\"\n",
+                        "computation %.3f at %+.2f EV; \"%s\"\n",
                         type, light.name, dcp.lightSource1, dcp.toneCurve.isEmpty() ? "none" : "own",
                         record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max, run.reportedMean,
-                        qPrintable(run.resultTitle));
+                        record.exposureEV, qPrintable(run.resultTitle));
             EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] == 'R');
             EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
         }
