@@ -1,8 +1,10 @@
 #include "vx_PreferencesDialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QWindow>
 
 #include <optional>
 
@@ -99,6 +101,20 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
     updatePickerRadius();
     fillPickerValues();
     updatePickerValues();
+    // Presses and keys reach the dialog's window before its fields and buttons (eventFilter).
+    qApp->installEventFilter(this);
+}
+
+// A refused text holds the window open for the press or key that ended its editing (a click on
+// OK, Return), so that the note below the fields is seen; any later press or key in the window
+// finds the note already shown, and OK acts on its first click. The window gets each press and
+// key before the field loses the focus to it.
+bool vx_PreferencesDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_numberRefused && watched->isWindowType() && watched == windowHandle()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+        m_numberRefused = false;
+    return QDialog::eventFilter(watched, event);
 }
 
 vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }

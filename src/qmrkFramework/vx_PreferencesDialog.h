@@ -35,6 +35,9 @@ signals:
 public slots:
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void catchEditedColorDeltaEThresholdLower(const QString& text);
     void catchEditedColorDeltaEThresholdUpper(const QString& text);
@@ -69,6 +72,7 @@ private:
     QString m_languageAtOpening;
     // The stored value of each field whose editing is under way, as it was when the editing began.
     QHash<QLineEdit*, double> m_valuesBeforeEditing;
-    // Set when a finished edit was refused and told, until the next number typed or OK.
+    // Set when a finished edit was refused and told, until the next number typed, OK, or the next
+    // press or key in the window.
     bool m_numberRefused = false;
 };

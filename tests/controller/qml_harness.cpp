@@ -4,6 +4,8 @@
 #include "vx_wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QQmlComponent>
@@ -12,6 +14,9 @@
 #include <QQuickImageProvider>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <gtest/gtest.h>
+#include <sched.h>
 
 // The compiled-in QML tree of the controller library.
 static void initQmlResources() { Q_INIT_RESOURCE(qml); }
@@ -42,7 +47,41 @@ void collectProblems(QtMsgType type, const QMessageLogContext& context, const QS
         QmlWindow::problems() << msg;
     if (gPrevious && type != QtDebugMsg) gPrevious(type, context, msg);
 }
+// One engine for all windows of the run, made with the first. It ends with the cases, while the
+// application object still lives: the engine stops the query thread of the XML list models and
+// waits for a query under way, which would otherwise go on into the end of the process and read
+// what is already torn down.
+QQmlEngine* gSharedEngine = nullptr;
+
+class SharedEngineEnd : public ::testing::Environment
+{
+    void TearDown() override { QmlWindow::endSharedEngine(); }
+};
+::testing::Environment* const gSharedEngineEnd = ::testing::AddGlobalTestEnvironment(new SharedEngineEnd);
 } // namespace
+
+// The query thread of the XML list models runs at the lowest priority the system knows
+// (SCHED_IDLE): beside busy processes it gets the processor now and then only, and the end of the
+// engine, which waits for its query, could wait minutes. Its last queries run at the normal
+// priority. Threads carry their class's name, cut to 15 characters.
+static void raiseListQueryThreads()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("QQuickXmlQuery")) continue;
+        sched_param normal{};
+        sched_setscheduler(tid.toInt(), SCHED_OTHER, &normal);
+    }
+}
+
+void QmlWindow::endSharedEngine()
+{
+    if (gSharedEngine) raiseListQueryThreads();
+    delete gSharedEngine;
+    gSharedEngine = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QStringList& QmlWindow::requestedTargetPictures()
 {
@@ -365,16 +404,14 @@ QmlWindow::QmlWindow(bool introEnabled)
     currentJob.insert("name", QString("Museum Job"));
     currentJob.insert("isC1InsteadOfDCP", false);
 
-    static QQmlEngine* shared = [] {
-        // left to the end of the process: the application object it depends on goes first
-        auto* e = new QQmlEngine;
-        e->addImageProvider("targets", new StandInTargetPictures);
-        QObject::connect(e, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+    if (!gSharedEngine) {
+        gSharedEngine = new QQmlEngine;
+        gSharedEngine->addImageProvider("targets", new StandInTargetPictures);
+        QObject::connect(gSharedEngine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& err : errors) problems() << err.toString();
         });
-        return e;
-    }();
-    engine = shared;
+    }
+    engine = gSharedEngine;
     QQmlContext* ctx = engine->rootContext();
     ctx->setContextProperty("vexaQt", &controller);
     ctx->setContextProperty("props", &props);

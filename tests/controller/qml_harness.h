@@ -216,6 +216,9 @@ public:
     vx_JobListModel allJobsModel, allEnabledJobsModel;
     // one engine for all windows of the run, so that each QML file is compiled once
     QQmlEngine* engine = nullptr;
+    // Ends the shared engine (no window may be left); the next window makes a new one. The test
+    // program's cases end with it.
+    static void endSharedEngine();
     QQuickWindow* window = nullptr;
 
     // The item of that objectName anywhere in the window (the tool bar and the pages).

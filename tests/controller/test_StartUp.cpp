@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -14,7 +18,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
@@ -72,6 +79,71 @@ TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
     EXPECT_TRUE(loading);
     EXPECT_EQ(vexaSingleton.jobList(), nullptr);
     EXPECT_EQ(vexaSingleton.currentJobObject(), nullptr);
+}
+
+// The program quits while one of its lists is still being read: the XML list models read their
+// text on a thread of the QML engine at the lowest priority, and on a busy machine the query is
+// under way when the window closes. The process ends with status 0, not on a signal.
+TEST(StartUp, QuittingWhileAListLoadsEndsTheProcessCleanly)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEXA5_SHARE_DIR", VX_SHARE_DIR);
+    child.setProcessEnvironment(env);
+    // this test program, found without an application object
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=StartUpChild.DISABLED_QuitWhileAListLoads"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// On a busy machine the list models' query thread, at the lowest priority, gets the processor at
+// any moment, also while the process ends and the libraries' own data is already gone. The
+// child's end gives it that moment: after main, with the other static data torn down, it waits a
+// little before the process goes.
+bool gSlowEnd = false;
+struct SlowEnd
+{
+    ~SlowEnd()
+    {
+        if (gSlowEnd) std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+} gSlowEndAtExit;
+
+TEST(StartUpChild, DISABLED_QuitWhileAListLoads)
+{
+    gSlowEnd = true;
+    QByteArray text = "<targets>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<target><index>" + QByteArray::number(i) + "</index><name>Target " + QByteArray::number(i)
+                + "</name></target>";
+    text += "</targets>";
+    std::vector<int> statusAtQuit;
+    const int rc = runQuickProgram({}, [&] {
+        QQuickWindow* window = mainWindow();
+        ASSERT_NE(window, nullptr);
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick.XmlListModel 2.0\n"
+                          "XmlListModel { query: \"/targets/target\"; XmlRole { name: \"name\"; query: \"name/string()\" } }",
+                          QUrl());
+        // two lists: the second's query waits for the first's
+        for (int i = 0; i < 2; ++i) {
+            QObject* list = component.create(qmlContext(window));
+            ASSERT_NE(list, nullptr) << component.errorString().toStdString();
+            list->setParent(window);
+            list->setProperty("xml", QString::fromLatin1(text));
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, list,
+                             [&statusAtQuit, list] { statusAtQuit.push_back(list->property("status").toInt()); });
+        }
+        // now, before the loop could hand the lists their results
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(statusAtQuit, std::vector<int>({2, 2})); // XmlListModel.Loading
 }
 
 // Points HOME and the XDG data and configuration folders at a new empty folder while it lives. Qt

@@ -346,6 +346,96 @@ TEST_F(ExpertFixture, EscapeAndAPressOutsideCloseAnOpenList)
     EXPECT_EQ(w.controller.callsOf("expertParamChanged").size(), 1) << w.controller.calls.join(" ").toStdString();
 }
 
+// The entry of an open list that lies under a point of the window, by value; empty when none.
+QString entryAt(QQuickItem* popup, QPointF scenePoint)
+{
+    for (QQuickItem* i : itemsBelow<QQuickItem>(popup))
+        if (i->objectName().startsWith("popupItem_") && i->isVisible()
+            && i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).contains(scenePoint))
+            return i->objectName().mid(10);
+    return QString();
+}
+
+// A list opens over its closed box with another entry under the pointer: the second click of a
+// double click on the box lands there and must not choose it. A click on an entry after the
+// double click, and a single click that opens the list followed by a click on an entry, choose.
+TEST_F(ExpertFixture, ADoubleClickOnAClosedListLeavesItsValue)
+{
+    struct Case
+    {
+        const char* tag;
+        bool processMode;
+        const char* tab; // the tab chosen first, if any
+        const char* name;
+        const char* shown;  // the value shown before and after the double click
+        const char* chosen; // an entry clicked afterwards
+    } cases[] = {
+        // the run's settings of an ICC profile, and the job editor's
+        {"ICC", true, nullptr, "profileTypeICC", "Art Repro / Archival", "Photography"},
+        {"ICC", true, nullptr, "qualityControl", "Default", "FADGI"},
+        {"DCP", false, nullptr, "profileTypeCamera", "Art Repro / Archival", "Grayscale"},
+        // a list with sub-lists
+        {"ICC", false, "ICC", "ICCIlluminant", "CIE D50", "CIE_D65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.resetDefaults();
+        publish(c.tag);
+        show(c.processMode);
+        if (c.tab) selectTab(c.tab);
+        QQuickItem* comboItem = combo(c.name);
+        ASSERT_NE(comboItem, nullptr) << comboNames().join(" ").toStdString();
+        QQuickItem* box = findItem(comboItem, "comboBox");
+        QQuickItem* popup = findItem(comboItem, "popup");
+        QQuickItem* shownText = findItem(comboItem, "selectionText");
+        ASSERT_EQ(itemText(shownText), c.shown);
+        const QPointF middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        w.controller.calls.clear();
+
+        QTest::mouseDClick(w.window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(itemText(shownText), c.shown);
+        EXPECT_TRUE(w.controller.callsOf("expertParamChanged").isEmpty()) << w.controller.calls.join(" ").toStdString();
+        EXPECT_FALSE(findItem(comboItem, "subPopup")->isVisible());
+        // the list stays open over the box, another entry under the pointer
+        ASSERT_TRUE(popup->isVisible());
+        const QString under = entryAt(popup, middle);
+        EXPECT_FALSE(under.isEmpty());
+        EXPECT_NE(itemText(findItem(findItem(popup, "popupItem_" + under), "label")), c.shown);
+
+        // a click on an entry of the open list chooses it (a sub-list's entry once it is shown)
+        if (QString(c.name) == "ICCIlluminant") {
+            w.click(findItem(popup, "popupItem_Standard Illuminants"));
+            ASSERT_TRUE(findItem(comboItem, "subPopup")->isVisible());
+            QObject* view = findItem(comboItem, "subPopup")->property("view").value<QObject*>();
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 5), Q_ARG(int, 2)); // Contain
+            QCoreApplication::processEvents();
+            w.click(findItem(findItem(comboItem, "subPopup"), QString("popupItem_") + c.chosen));
+        } else {
+            w.click(findItem(popup, QString("popupItem_") + c.chosen));
+        }
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
+                  QStringList({QString("expertParamChanged(%1,%2,%3)").arg(c.name, c.chosen, c.processMode ? "true" : "false")}));
+
+        // one click opens, the next (not a double click) chooses the entry under the pointer
+        w.controller.calls.clear();
+        w.click(box);
+        ASSERT_TRUE(popup->isVisible());
+        const QString next = entryAt(popup, middle);
+        ASSERT_FALSE(next.isEmpty());
+        w.click(findItem(popup, "popupItem_" + next));
+        if (QString(c.name) == "ICCIlluminant") {
+            // an entry with a sub-list opens it
+            EXPECT_TRUE(findItem(comboItem, "subPopup")->isVisible());
+            QMetaObject::invokeMethod(popup, "close");
+        } else {
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_EQ(w.controller.callsOf("expertParamChanged").size(), 1) << w.controller.calls.join(" ").toStdString();
+        }
+    }
+}
+
 // Clicks a section of a dialog's button bar.
 void typeText(QmlWindow& w, const QString& text)
 {

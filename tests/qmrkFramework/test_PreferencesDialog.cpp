@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <QLabel>
 #include <QLocale>
 #include <QDir>
@@ -158,6 +162,62 @@ TEST_F(PreferencesDialogTest, ARefusedNumberIsToldInGermanBeforeTheWindowCloses)
     }
     QLocale::setDefault(previous);
     QCoreApplication::removeTranslator(&german);
+}
+
+// The dialog on screen, driven by presses and keys as the window gets them. A refused text holds
+// the window open only for the click or key that ended its editing (the note is seen); once the
+// note is shown, a single click on OK closes the window.
+TEST_F(PreferencesDialogTest, OneClickOnOkClosesTheWindowAfterARefusedText)
+{
+    struct Case
+    {
+        const char* what;
+        // how the editing of the refused text ends: Tab, Return, or the click on OK itself
+        Qt::Key endedBy;
+        // the clicks on OK until the window closes
+        int clicks;
+    } cases[] = {
+        {"Tab to the next field, then OK", Qt::Key_Tab, 1},
+        {"Return, then OK", Qt::Key_Return, 1},
+        {"OK ends the editing: the note is seen, the next OK closes", Qt::Key_unknown, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vx_Settings::instance()->setColorDeltaEThresholdLower(5.0);
+        vx_PreferencesDialog d;
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWindow* window = d.windowHandle();
+        ASSERT_NE(window, nullptr);
+        const auto click = [&](QWidget* w) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(&d, w->rect().center())); };
+        QLineEdit* lower = child<QLineEdit>(d, "ledColorDeltaEThreshLower");
+        QLabel* message = child<QLabel>(d, "lblNumberMessage");
+        QPushButton* ok = child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        click(lower);
+        ASSERT_TRUE(lower->hasFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(window, Qt::Key_Backspace);
+        for (char k : {'a', 'b', 'c'}) QTest::keyClick(window, k);
+        EXPECT_EQ(lower->text(), "abc");
+        if (c.endedBy != Qt::Key_unknown) {
+            QTest::keyClick(window, c.endedBy);
+            EXPECT_FALSE(message->isHidden());
+            EXPECT_TRUE(d.isVisible()) << "the key that refused the text keeps the window";
+        }
+        int clicks = 0;
+        while (d.isVisible() && clicks < 3) {
+            click(ok);
+            ++clicks;
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(message->isHidden());
+        }
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(lower->text(), "5.0");
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 5.0);
+    }
 }
 
 TEST_F(PreferencesDialogTest, PickerChoices)

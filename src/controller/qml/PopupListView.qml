@@ -158,6 +158,10 @@ Rectangle {
                 onEntered: popup.keepOpen()
                 onExited: popup.leave()
                 onClicked: popup.itemClicked(index)
+                // A list opens over its box, another entry under the pointer: the second click of
+                // a double click on the closed box lands on that entry. It is no choice, and the
+                // second click on an entry that opened its sub-list leaves the sub-list open.
+                onDoubleClicked: {}
             }
         }
     }

@@ -1,0 +1,91 @@
+// The end of this test program: a list still loading when the last case ends. The XML list models
+// of the pages read their text on a thread of the QML engine, at the lowest priority; on a busy
+// machine a query is still under way when the cases end. The program must end with status 0 and
+// no signal, so that its result is that of its cases.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <chrono>
+#include <thread>
+
+#include "qml_harness.h"
+
+namespace {
+
+// A list text long enough that its query outlasts the end of the program by far.
+QByteArray longListText()
+{
+    QByteArray text = "<targets>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<target><index>" + QByteArray::number(i) + "</index><name>Target " + QByteArray::number(i)
+                + "</name></target>";
+    return text + "</targets>";
+}
+
+// On a busy machine the query thread, at the lowest priority, gets the processor at any moment,
+// also while the process ends and the libraries' own data is already gone. The child's end
+// gives it that moment: after main, with the other static data of the program torn down, it
+// waits a little before the process goes.
+bool gSlowEnd = false;
+struct SlowEnd
+{
+    ~SlowEnd()
+    {
+        if (gSlowEnd) std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+} gSlowEndAtExit;
+
+TEST(QmlEnding, TheProgramEndsCleanlyWhileAListStillLoads)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=QmlEndingChild.DISABLED_ListStillLoading"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(QmlEndingChild, DISABLED_ListStillLoading)
+{
+    gSlowEnd = true;
+    QmlWindow w;
+    ASSERT_NE(w.window, nullptr);
+    w.currentJob.insert("longTargets", QString::fromLatin1(longListText()));
+    // two lists: the second's query waits for the first's
+    QQuickItem* host = w.create(R"qml(
+        import QtQuick 2.5
+        import QtQuick.XmlListModel 2.0
+        Item {
+            property alias list: list
+            property alias other: other
+            XmlListModel {
+                id: list
+                query: "/targets/target"
+                xml: currentJob.longTargets
+                XmlRole { name: "name"; query: "name/string()" }
+            }
+            XmlListModel {
+                id: other
+                query: "/targets/target"
+                xml: currentJob.longTargets
+                XmlRole { name: "index"; query: "index/string()" }
+            }
+        }
+    )qml");
+    ASSERT_NE(host, nullptr);
+    for (const char* name : {"list", "other"}) {
+        QObject* list = host->property(name).value<QObject*>();
+        ASSERT_NE(list, nullptr);
+        // 2: Loading; the queries run on, the window and then the program end
+        EXPECT_EQ(list->property("status").toInt(), 2) << name;
+        EXPECT_EQ(list->property("count").toInt(), 0) << name;
+    }
+    EXPECT_TRUE(QmlWindow::problems().isEmpty()) << QmlWindow::problems().join('\n').toStdString();
+}
+
+} // namespace
