@@ -2,9 +2,14 @@
 // A 24-megapixel 16-bit RGB image from sRGB to Lab: through a match world's matchImage (row copies,
 // the world mutex per row, the platform's Lab encoding) beside LittleCMS's own cmsDoTransform on
 // the same pixels with the same profiles, intent and quality flags. Items are pixels, so
-// items_per_second is the pixel rate; the ratio of the two is our overhead.
+// items_per_second is the pixel rate; the ratio of the two is our overhead. Beside them the quality
+// view's road for a camera profile: the same image as camera RGB through a dual-light DNG camera
+// profile with forward matrices and a tone curve into 16-bit XYZ, as a raw converter renders it.
 
+#include "DcpProfile.h"
+#include "DcpTestWriter.h"
 #include "qmrk_ColorImage.h"
+#include "qmrk_ColorProfileDCPIF.h"
 #include "qmrk_ColorWorld.h"
 
 #include <QImage>
@@ -12,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -115,8 +121,44 @@ void BM_MatchImage_LittleCms(benchmark::State& state)
     cmsCloseProfile(hl);
 }
 
+void BM_MatchImage_CameraProfile(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    using R = qmrk_DcpReader;
+    DcpTestWriter w;
+    const double forward[3][3] = {{0.7976, 0.1352, 0.0313}, {0.2880, 0.7118, 0.0002}, {0.0, 0.0, 0.8249}};
+    w.addShort(R::eTag_CalibrationIlluminant1, 17);
+    w.addShort(R::eTag_CalibrationIlluminant2, 21);
+    w.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
+    w.addMatrix(R::eTag_ColorMatrix2, kDcpSampleColorMatrix2);
+    w.addMatrix(R::eTag_ForwardMatrix1, forward);
+    w.addMatrix(R::eTag_ForwardMatrix2, forward);
+    std::vector<float> curve;
+    for (int i = 0; i <= 256; ++i) {
+        const float x = float(i) / 256.0f;
+        curve.push_back(x);
+        curve.push_back(std::pow(x, 0.8f));
+    }
+    w.addFloats(R::eTag_ProfileToneCurve, curve);
+    std::unique_ptr<qmrk_ColorProfileIF> dcp(qmrk_ColorProfileIF::createProfile(w.bytes()));
+    const auto* camera = dynamic_cast<const qmrk_ColorProfileDCPIF*>(dcp.get());
+    std::unique_ptr<qmrk_ColorImageIF> xyz(qmrk_ColorImageIF::createColorImage(
+        kWidth, kHeight, qmrk_ColorProfileIF::eColorSpace_XYZ, 16, 3, 0, false));
+    if (!camera || !xyz) {
+        state.SkipWithError("no camera profile");
+        return;
+    }
+    std::memset(xyz->data(0), 0, size_t(kWidth) * kHeight * 6);
+    for (auto _ : state) {
+        const bool ok = camera->matchImage(*f.source, *xyz, nullptr);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(kWidth) * kHeight);
+}
+
 } // namespace
 
+BENCHMARK(BM_MatchImage_CameraProfile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_MatchImage_World)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_MatchImage_WorldFromQImageView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_MatchImage_LittleCms)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
