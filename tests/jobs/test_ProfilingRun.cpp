@@ -105,6 +105,18 @@ protected:
                         .arg(mChart.colors[j].lab.a, 0, 'f', 4).arg(mChart.colors[j].lab.b, 0, 'f', 4);
         return cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, rows);
     }
+    // The chart's device values as a text chart for DNG profiles naming its camera ("Vexa Test
+    // Camera"), written to the test's folder under fileName; its path.
+    QString dcpTextChart(const char* fileName) const
+    {
+        std::vector<ChartPatch> patches;
+        for (int j = 0; j < mChart.count; ++j)
+            patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                               mChart.colors[j].device[2]});
+        return QString::fromStdString(vxWriteSandboxFile(
+            fileName, chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    }
     // The patches of the job's chart image measured through a grid on the image's corners.
     static void measure(PreparedJob& job, const QSize& size)
     {
@@ -279,14 +291,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
 {
     if (!haveExiftool())
         GTEST_SKIP() << "exiftool is not installed";
-    // The chart's device values as a text chart for DNG profiles, naming its camera.
-    std::vector<ChartPatch> patches;
-    for (int j = 0; j < mChart.count; ++j)
-        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
-                           mChart.colors[j].device[2]});
-    const QString text = QString::fromStdString(vxWriteSandboxFile(
-        "chart-dcp.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
-                                   "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    const QString text = dcpTextChart("chart-dcp.txt");
     PreparedJob job;
     job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
     {
@@ -324,14 +329,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
 TEST_F(ProfilingRun, AProfileWhoseFolderTheDiskFailsToRecordIsMadeAndSaysSo)
 {
     vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
-    // The chart's device values as a text chart for DNG profiles, naming its camera.
-    std::vector<ChartPatch> patches;
-    for (int j = 0; j < mChart.count; ++j)
-        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
-                           mChart.colors[j].device[2]});
-    const QString dcpChart = QString::fromStdString(vxWriteSandboxFile(
-        "chart-dcp-sync.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
-                                        "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    const QString dcpChart = dcpTextChart("chart-dcp-sync.txt");
     const struct
     {
         const char* kind;
