@@ -35,6 +35,13 @@
 
 namespace {
 
+// The lights of the shots, each with its choice on the expert page for the reference's light.
+const struct
+{
+    IlluminantIndex light;
+    const char* name;
+} kLights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
+
 // An application object for the program's folders, gone before the program runs.
 struct CameraProfilePaths
 {
@@ -202,12 +209,7 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/camera profiles";
     QDir().mkpath(folder);
-    const struct
-    {
-        IlluminantIndex light;
-        const char* name;  // the choice of the expert page
-    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
-    for (const auto& light : lights) {
+    for (const auto& light : kLights) {
         const simcam::Shot shot = chart.shoot(light.light, 0.8);
         for (const char* type : {"Art Repro / Archival"}) {
             SCOPED_TRACE(std::string(type) + " under " + light.name);
@@ -245,12 +247,7 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/raw camera profiles";
     QDir().mkpath(folder);
-    const struct
-    {
-        IlluminantIndex light;
-        const char* name;
-    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
-    for (const auto& light : lights) {
+    for (const auto& light : kLights) {
         const simcam::Shot shot = chart.shoot(light.light, 0.8);
         for (const char* type : {"Art Repro / Archival", "Repro+"}) {
             SCOPED_TRACE(std::string(type) + " under " + light.name);
