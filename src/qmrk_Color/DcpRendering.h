@@ -73,7 +73,7 @@ public:
                                double* kelvin = nullptr);
     // Camera values (full scale 1) to XYZ (D50) by a colour matrix for a shot of that white: D50
     // adapted to the white by Bradford, then to camera values, scaled so that D50 comes to full
-    // scale, and inverted. False when that cannot be inverted.
+    // scale, and inverted. False when D50 gives no positive camera value or nothing inverts.
     static bool cameraToPcsByColorMatrix(const double cm[3][3], const double white[3], double m[3][3]);
 
     // XYZ (0..1) to linear ProPhoto RGB and back; the inverse is computed once per process.
