@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "ColorScience/ColorConversions.h"
-#include "ColorScience/ColorTemperature.h"
 #include "ColorScience/DeltaE.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
 #include "qmrk_Color/DcpProfile.h"
@@ -16,26 +15,9 @@ namespace {
 
 using C = qmrk_ColorimetryIF;
 
-constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
-
 // The EXIF standard light sources a fitted profile is tagged with: standard light A, ISO studio
 // tungsten, D50, D55, D65 and D75.
 constexpr uint32_t kStandardLights[] = {17, 24, 23, 20, 21, 22};
-
-double temperatureOfXYZ(const double xyz[3])
-{
-    const XYZCol c = {float(xyz[0]), float(xyz[1]), float(xyz[2])};
-    double kelvin = 0.0, tint = 0.0;
-    PlanckStrahlungsTemperaturRobertson(kelvin, tint, &c);
-    return kelvin;
-}
-
-void xyzOfXY(double x, double y, double out[3])
-{
-    out[0] = x / y;
-    out[1] = 1.0;
-    out[2] = (1.0 - x - y) / y;
-}
 
 // Linear interpolation in the curve's samples, flat beyond its ends.
 double toneAt(const std::vector<float>& t, double x)
@@ -94,7 +76,7 @@ double DcpRenderModel::temperatureOf(uint32_t lightSource)
 uint32_t DcpRenderModel::lightSourceOf(const XYZCol& white)
 {
     const double xyz[3] = {white.X, white.Y, white.Z};
-    const double kelvin = temperatureOfXYZ(xyz);
+    const double kelvin = qmrk_DcpRendering::temperatureOfWhite(xyz);
     uint32_t best = 23;
     double nearest = std::numeric_limits<double>::max();
     for (const uint32_t code : kStandardLights) {
@@ -117,26 +99,12 @@ void DcpRenderModel::colorMatrixAt(double kelvin, double m[3][3]) const
 
 bool DcpRenderModel::whiteOf(const double neutral[3], double white[3], double* kelvin) const
 {
-    double x = 0.3457, y = 0.3585;  // D50 to start from
-    for (int pass = 0; pass < 30; ++pass) {
-        double xyz[3];
-        xyzOfXY(x, y, xyz);
-        double m[3][3], inv[3][3];
-        colorMatrixAt(temperatureOfXYZ(xyz), m);
-        if (!C::invert(m, inv)) return false;
-        C::mult(inv, neutral, xyz);
-        const double sum = xyz[0] + xyz[1] + xyz[2];
-        if (!(sum > 0.0) || !(xyz[1] > 0.0)) return false;
-        const double nx = xyz[0] / sum, ny = xyz[1] / sum;
-        const bool settled = std::fabs(nx - x) + std::fabs(ny - y) < 1e-7;
-        // A white that swings between two places is taken half way on the last pass.
-        x = pass == 29 ? (x + nx) / 2.0 : nx;
-        y = pass == 29 ? (y + ny) / 2.0 : ny;
-        if (settled) break;
-    }
-    xyzOfXY(x, y, white);
-    if (kelvin) *kelvin = temperatureOfXYZ(white);
-    return true;
+    return qmrk_DcpRendering::whiteOfNeutral(
+        [this](double t, double m[3][3]) {
+            colorMatrixAt(t, m);
+            return true;
+        },
+        neutral, white, kelvin);
 }
 
 bool DcpRenderModel::cameraToXYZ(const double neutral[3], double m[3][3]) const
@@ -145,16 +113,7 @@ bool DcpRenderModel::cameraToXYZ(const double neutral[3], double m[3][3]) const
     if (!whiteOf(neutral, white, &kelvin)) return false;
     double cm[3][3];
     colorMatrixAt(kelvin, cm);
-    // D50 to the shot's white, then to camera values; scaled so that D50 comes to full scale.
-    double toWhite[3][3], pcsToCamera[3][3];
-    C::getBradfordMapWhite(kD50, white, toWhite);
-    C::mult(cm, toWhite, pcsToCamera);
-    double d50Camera[3];
-    C::mult(pcsToCamera, kD50, d50Camera);
-    const double scale = C::maxV(d50Camera);
-    if (!(scale > 0.0)) return false;
-    C::mult(1.0 / scale, pcsToCamera, pcsToCamera);
-    return C::invert(pcsToCamera, m);
+    return qmrk_DcpRendering::cameraToPcsByColorMatrix(cm, white, m);
 }
 
 LABCol DcpRenderModel::render(const double m[3][3], const double camera[3], double exposure) const

@@ -28,12 +28,14 @@ struct DcpRenderModel
     // The EXIF standard light source nearest to a white (XYZ) in inverse temperature.
     static uint32_t lightSourceOf(const XYZCol& white);
 
-    // The colour matrix blended for a temperature.
+    // The colour matrix blended for a temperature by the reader's weight; the first alone for a
+    // single matrix.
     void colorMatrixAt(double kelvin, double m[3][3]) const;
     // The white (XYZ, Y = 1) a converter finds for a camera neutral and its temperature; false for
-    // a neutral the matrices cannot place.
+    // a neutral the matrices cannot place. The rules of the program's own rendering of a profile
+    // (qmrk_DcpRendering), which the quality view shows.
     bool whiteOf(const double neutral[3], double white[3], double* kelvin) const;
-    // Camera values (full scale 1) to XYZ (D50) for a shot of that neutral.
+    // Camera values (full scale 1) to XYZ (D50) for a shot of that neutral, by the same rules.
     bool cameraToXYZ(const double neutral[3], double m[3][3]) const;
     // The Lab (D50) of camera values through cameraToXYZ's matrix, the exposure factor and the
     // tone curve.

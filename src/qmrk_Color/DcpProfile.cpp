@@ -1,6 +1,7 @@
 // The reader of DNG camera profile files and the interpolation of their matrices.
 
 #include "DcpProfile.h"
+#include "DcpRendering.h"
 
 #include "ColorScience/ColorTemperature.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
@@ -396,9 +397,7 @@ bool lightSourceWhite(int lightSource, double white[3])
     };
     for (const auto& w : kWhites)
         if (w.code == lightSource) {
-            white[0] = w.x / w.y;
-            white[1] = 1.0;
-            white[2] = (1.0 - w.x - w.y) / w.y;
+            qmrk_DcpRendering::whiteOfXY(w.x, w.y, white);
             return true;
         }
     return false;
@@ -486,55 +485,20 @@ namespace {
 
 constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
 
-double temperatureOfWhite(const double xyz[3])
-{
-    const XYZCol c = {float(xyz[0]), float(xyz[1]), float(xyz[2])};
-    double kelvin = 0.0, tint = 0.0;
-    PlanckStrahlungsTemperaturRobertson(kelvin, tint, &c);
-    return kelvin;
-}
-
-void whiteOfXY(double x, double y, double white[3])
-{
-    white[0] = x / y;
-    white[1] = 1.0;
-    white[2] = (1.0 - x - y) / y;
-}
-
 // The Planckian white of a temperature (Y = 1).
 void planckWhite(double kelvin, double white[3])
 {
     xyYCol c{};
     PlanckStrahlungsXYZTripelRobertson(kelvin, 0.0, &c);
-    whiteOfXY(c.x, c.y, white);
+    qmrk_DcpRendering::whiteOfXY(c.x, c.y, white);
 }
 
 } // namespace
 
 bool qmrk_DcpData::whiteOfNeutral(const double neutral[3], double white[3], double* kelvin) const
 {
-    double x = 0.3457, y = 0.3585; // D50 to start from
-    for (int pass = 0; pass < 30; ++pass) {
-        double xyz[3], cm[3][3], inv[3][3];
-        whiteOfXY(x, y, xyz);
-        if (!colorMatrix(temperatureOfWhite(xyz), cm) || !C::invert(cm, inv))
-            return false;
-        C::mult(inv, neutral, xyz);
-        const double sum = xyz[0] + xyz[1] + xyz[2];
-        if (!(sum > 0.0) || !(xyz[1] > 0.0) || !std::isfinite(sum))
-            return false;
-        const double nx = xyz[0] / sum, ny = xyz[1] / sum;
-        const bool settled = std::fabs(nx - x) + std::fabs(ny - y) < 1e-7;
-        // A white that swings between two places is taken half way on the last pass.
-        x = pass == 29 ? (x + nx) / 2.0 : nx;
-        y = pass == 29 ? (y + ny) / 2.0 : ny;
-        if (settled)
-            break;
-    }
-    whiteOfXY(x, y, white);
-    if (kelvin)
-        *kelvin = temperatureOfWhite(white);
-    return true;
+    return qmrk_DcpRendering::whiteOfNeutral([this](double t, double m[3][3]) { return colorMatrix(t, m); },
+                                             neutral, white, kelvin);
 }
 
 bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
@@ -568,16 +532,8 @@ bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
         C::mult(normalised, balance, m);
         return true;
     }
-    // D50 to the shot's white, then to camera values; scaled so that D50 comes to full scale.
-    double toWhite[3][3], pcsToCamera[3][3], d50Camera[3];
-    C::getBradfordMapWhite(kPcsWhite, white, toWhite);
-    C::mult(cm, toWhite, pcsToCamera);
-    C::mult(pcsToCamera, kPcsWhite, d50Camera);
-    const double scale = C::maxV(d50Camera);
-    if (!(scale > 0.0))
-        return false;
-    C::mult(1.0 / scale, pcsToCamera, pcsToCamera);
-    return C::invert(pcsToCamera, m);
+    // Without forward matrices: the colour matrix adapted to the shot's white.
+    return qmrk_DcpRendering::cameraToPcsByColorMatrix(cm, white, m);
 }
 
 bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
@@ -610,7 +566,7 @@ bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
             std::copy(kPcsWhite, kPcsWhite + 3, white);
     }
     double cm[3][3];
-    if (!colorMatrix(temperatureOfWhite(white), cm))
+    if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
         return false;
     C::mult(cm, white, neutral);
     const double top = C::maxV(neutral);

@@ -1,7 +1,10 @@
-// The hue/saturation map of DNG camera profiles and the diagnostic dumps.
+// The white of a shot and camera to XYZ by the DNG rules, the hue/saturation map of DNG camera
+// profiles and the diagnostic dumps.
 
 #include "DcpRendering.h"
 #include "vx_ColorLog.h"
+
+#include "ColorScience/ColorTemperature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +48,62 @@ std::string blanks(const char* label)
 }
 
 } // namespace
+
+void qmrk_DcpRendering::whiteOfXY(double x, double y, double white[3])
+{
+    white[0] = x / y;
+    white[1] = 1.0;
+    white[2] = (1.0 - x - y) / y;
+}
+
+double qmrk_DcpRendering::temperatureOfWhite(const double white[3])
+{
+    const XYZCol c = {float(white[0]), float(white[1]), float(white[2])};
+    double kelvin = 0.0, tint = 0.0;
+    PlanckStrahlungsTemperaturRobertson(kelvin, tint, &c);
+    return kelvin;
+}
+
+bool qmrk_DcpRendering::whiteOfNeutral(const ColorMatrixAt& colorMatrix, const double neutral[3], double white[3],
+                                       double* kelvin)
+{
+    double x = 0.3457, y = 0.3585; // D50 to start from
+    for (int pass = 0; pass < 30; ++pass) {
+        double xyz[3], cm[3][3], inv[3][3];
+        whiteOfXY(x, y, xyz);
+        if (!colorMatrix(temperatureOfWhite(xyz), cm) || !C::invert(cm, inv))
+            return false;
+        C::mult(inv, neutral, xyz);
+        const double sum = xyz[0] + xyz[1] + xyz[2];
+        if (!(sum > 0.0) || !(xyz[1] > 0.0) || !std::isfinite(sum))
+            return false;
+        const double nx = xyz[0] / sum, ny = xyz[1] / sum;
+        const bool settled = std::fabs(nx - x) + std::fabs(ny - y) < 1e-7;
+        // A white that swings between two places is taken half way on the last pass.
+        x = pass == 29 ? (x + nx) / 2.0 : nx;
+        y = pass == 29 ? (y + ny) / 2.0 : ny;
+        if (settled)
+            break;
+    }
+    whiteOfXY(x, y, white);
+    if (kelvin)
+        *kelvin = temperatureOfWhite(white);
+    return true;
+}
+
+bool qmrk_DcpRendering::cameraToPcsByColorMatrix(const double cm[3][3], const double white[3], double m[3][3])
+{
+    static constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
+    double toWhite[3][3], pcsToCamera[3][3], d50Camera[3];
+    C::getBradfordMapWhite(kPcsWhite, white, toWhite);
+    C::mult(cm, toWhite, pcsToCamera);
+    C::mult(pcsToCamera, kPcsWhite, d50Camera);
+    const double scale = C::maxV(d50Camera);
+    if (!(scale > 0.0))
+        return false;
+    C::mult(1.0 / scale, pcsToCamera, pcsToCamera);
+    return C::invert(pcsToCamera, m);
+}
 
 void qmrk_DcpRendering::xyzToProPhoto(const double xyz[3], double rgb[3])
 {

@@ -9,6 +9,7 @@
 
 #include "ColorScience/qmrk_ColorimetryIF.h"
 
+#include <functional>
 #include <vector>
 
 class qmrk_DcpRendering
@@ -55,6 +56,25 @@ public:
     // The 16-bit ICC encoding of an XYZ component (1.0 = 32768), rounded half away from zero
     // and clamped to 0..65535; NaN encodes as 0.
     static quint16 encodeXYZ(double value);
+
+    // --- a shot's white and camera to XYZ (D50) by the DNG rules, for any colour matrices: a
+    // profile's own (qmrk_DcpData) and the camera-profile fit's model of the profile it writes ---
+    // The colour matrix (XYZ to camera) blended for a temperature in kelvin; false when there is
+    // none.
+    using ColorMatrixAt = std::function<bool(double kelvin, double m[3][3])>;
+    // The white (XYZ, Y = 1) of the chromaticity x, y.
+    static void whiteOfXY(double x, double y, double white[3]);
+    // The correlated colour temperature of a white (XYZ) by Robertson's method.
+    static double temperatureOfWhite(const double white[3]);
+    // The white (XYZ, Y = 1) a converter finds for a camera neutral: the colour matrix at the
+    // white's temperature maps it onto the neutral, found by repeating from D50 until it settles;
+    // its temperature in *kelvin. False when the matrices cannot place the neutral.
+    static bool whiteOfNeutral(const ColorMatrixAt& colorMatrix, const double neutral[3], double white[3],
+                               double* kelvin = nullptr);
+    // Camera values (full scale 1) to XYZ (D50) by a colour matrix for a shot of that white: D50
+    // adapted to the white by Bradford, then to camera values, scaled so that D50 comes to full
+    // scale, and inverted. False when D50 gives no positive camera value or nothing inverts.
+    static bool cameraToPcsByColorMatrix(const double cm[3][3], const double white[3], double m[3][3]);
 
     // XYZ (0..1) to linear ProPhoto RGB and back; the inverse is computed once per process.
     static void xyzToProPhoto(const double xyz[3], double rgb[3]);

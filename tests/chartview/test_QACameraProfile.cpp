@@ -54,6 +54,15 @@ const vx_ReportRecord& judge(Rig& rig, const qmrk_ColorProfileIF& profile)
     return rig.view.reportRecord();
 }
 
+// The same with the view set to a temperature, as the chart item sets it to the shot's light.
+const vx_ReportRecord& judgeAt(Rig& rig, const qmrk_ColorProfileIF& profile, double kelvin)
+{
+    judge(rig, profile);
+    rig.view.setTemperature(kelvin);
+    rig.view.updateStatistics();
+    return rig.view.reportRecord();
+}
+
 // The chart patch of a QA patch name ("A1" .. "D6").
 size_t chartIndex(const QString& name)
 {
@@ -63,6 +72,25 @@ size_t chartIndex(const QString& name)
 IlluminantIndex spectralIndex(csContext::Illuminant light)
 {
     return light == csContext::A ? kIlluminantA : kIlluminantD65;
+}
+
+// The shot as the view samples it: 16-bit linear camera values.
+simcam::Shot sampledByTheView(const simcam::Shot& shot)
+{
+    simcam::Shot sampled = shot;
+    for (simcam::Vec& v : sampled.camera)
+        for (double& c : v) c = std::round(c * 65535.0) / 65535.0;
+    return sampled;
+}
+
+// The 16-bit pixels of a sampled shot's patches, for the rig.
+PatchValues pixelsOf(const simcam::Shot& sampled)
+{
+    return [&sampled](int column, int row) {
+        const simcam::Vec& v = sampled.camera[size_t(row * kColumns + column)];
+        return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
+                     int(std::lround(v[2] * 65535.0))};
+    };
 }
 
 } // namespace
@@ -142,28 +170,18 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     for (const csContext::Illuminant light : {csContext::A, csContext::D65}) {
         const simcam::Shot shot = chart.shoot(spectralIndex(light), 0.8);
-        // The shot as the view samples it: 16-bit linear camera values.
-        simcam::Shot sampled = shot;
-        for (simcam::Vec& v : sampled.camera)
-            for (double& c : v) c = std::round(c * 65535.0) / 65535.0;
+        const simcam::Shot sampled = sampledByTheView(shot);
         for (const int method : {0, 4}) {
             const char* type = method == 0 ? "Art Repro" : "Repro+";
             SCOPED_TRACE(std::string(type) + (light == csContext::A ? " under A" : " under D65"));
-            const simcam::Made made = simcam::makeDcp(chart, {&shot}, method, spectralIndex(light),
-                                                      std::string("qa ") + std::to_string(method) + " " +
-                                                          std::to_string(int(light)));
+            const std::string name = "qa " + std::to_string(method) + " " + std::to_string(int(light));
+            const simcam::Made made = simcam::makeDcp(chart, {&shot}, method, spectralIndex(light), name);
             ASSERT_EQ(made.status, 0);
-            const std::string path = vxTestSandbox() + "/qa " + std::to_string(method) + " " +
-                                     std::to_string(int(light)) + ".dcp";
             const std::unique_ptr<qmrk_ColorProfileIF> dcp(
-                qmrk_ColorProfileIF::createProfile(QString::fromStdString(path)));
+                qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
             ASSERT_TRUE(dcp && dcp->isDCP());
 
-            Rig rig(spectralSpec(chart), [&sampled](int column, int row) {
-                const simcam::Vec& v = sampled.camera[size_t(row * kColumns + column)];
-                return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
-                             int(std::lround(v[2] * 65535.0))};
-            });
+            Rig rig(spectralSpec(chart), pixelsOf(sampled));
             ASSERT_TRUE(rig.ok);
             rig.job.rawShots = true;
             chooseLight(rig.job, light);
@@ -214,26 +232,14 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
     } shots[] = {{a, 2850.0, "A"}, {d65, 6500.0, "D65"}};
     for (const auto& one : shots) {
         SCOPED_TRACE(one.name);
-        simcam::Shot sampled = one.shot;
-        for (simcam::Vec& v : sampled.camera)
-            for (double& c : v) c = std::round(c * 65535.0) / 65535.0;
-        Rig rig(spectralSpec(chart), [&sampled](int column, int row) {
-            const simcam::Vec& v = sampled.camera[size_t(row * kColumns + column)];
-            return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
-                         int(std::lround(v[2] * 65535.0))};
-        });
+        const simcam::Shot sampled = sampledByTheView(one.shot);
+        Rig rig(spectralSpec(chart), pixelsOf(sampled));
         ASSERT_TRUE(rig.ok);
         rig.job.rawShots = true;
-        rig.view.m_measurementPending = false;
-        rig.view.measurePatchGrid(false);
-        rig.view.setImageProfile(*dcp);
-        const double kelvin = one.kelvin;
-        rig.view.setTemperature(kelvin);
-        rig.view.updateStatistics();
-        const vx_ReportRecord& record = rig.view.reportRecord();
+        const vx_ReportRecord& record = judgeAt(rig, *dcp, one.kelvin);
         ASSERT_EQ(record.patches.size(), 24);
         const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
-        std::printf("dual on the %s shot at %.0f K: view %.3f/%.3f, converter %.3f/%.3f\n", one.name, kelvin,
+        std::printf("dual on the %s shot at %.0f K: view %.3f/%.3f, converter %.3f/%.3f\n", one.name, one.kelvin,
                     record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max);
         EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
     }

@@ -30,9 +30,10 @@ struct Made
 
 // A camera run of the DNG road: method 0 "Art Repro / Archival", 1 "Photography" or 4 "Repro+";
 // two shots make the dual-light profile, one shot a single-light profile for the light given
-// (the spectral reference seen under it). The profile goes to the test's folder as <name>.dcp.
+// (the spectral reference seen under it). The profile, with the baseline exposure offset given,
+// goes to the test's folder as <name>.dcp.
 inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
-                    const std::string& name)
+                    const std::string& name, float exposureOffset = 0.0f)
 {
     Made m;
     auto* device = new CollectData;
@@ -49,6 +50,7 @@ inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, i
     cf.method = method;
     cf.delta_e_formula = 2;
     cf.camera_name = "Quellmarke Sim";
+    cf.exposure_offset = exposureOffset;
     TARGET_DEFINITIONS targets{};
     if (shots.size() == 2) {
         cf.illuminant = 1;

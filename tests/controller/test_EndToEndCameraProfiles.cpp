@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "ChartText.h"
 #include "CppImageWidget.h"
@@ -34,6 +35,13 @@
 
 namespace {
 
+// The lights of the shots, each with its choice on the expert page for the reference's light.
+const struct
+{
+    IlluminantIndex light;
+    const char* name;
+} kLights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
+
 // An application object for the program's folders, gone before the program runs.
 struct CameraProfilePaths
 {
@@ -43,23 +51,25 @@ struct CameraProfilePaths
     vx_Application app{argc, argv};
 };
 
-// The template "Spectral Sim" (the chart's reference as spectra on 380 .. 730 nm), the job of
-// the given name and the text chart of the shot's camera values, in folder.
-bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
+// A template of the simulated camera's chart: its shot's camera is the identity.
+vx_SampleChart simulatedChart(const QString& name)
 {
-    CameraProfilePaths paths;
     vx_SampleChart sample;
-    sample.name = QStringLiteral("Spectral Sim");
+    sample.name = name;
     sample.vendor = QStringLiteral("vexa tests");
     sample.referenceOrigin = QStringLiteral("spectra of argyll-ref's ColorChecker");
-    for (int j = 0; j < 24; ++j)
-        sample.patches[size_t(j)] = {"", {chart.lab.colors[j].lab.L, chart.lab.colors[j].lab.a, chart.lab.colors[j].lab.b}};
     for (int r = 0; r < 3; ++r) sample.camera[size_t(r)][size_t(r)] = 1.0;
     sample.make = QStringLiteral("Quellmarke");
     sample.model = QStringLiteral("Sim");
+    return sample;
+}
+
+// The template sample with the chart's reference as spectra on 380 .. 730 nm (in the layout of
+// the template's own reference file), and the job of the given name made from it.
+bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart& sample, const QString& job)
+{
     const QString templates = vx_Application::templatesDirPath();
     if (!vx_writeSampleChart(templates, sample)) return false;
-    // The reference as spectra, in the layout of the template's own reference file.
     QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
                                   "SAMPLE_ID SAMPLE_LOC")
                        .arg(2 + simcam::kBands);
@@ -71,11 +81,21 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
         text += QLatin1Char('\n');
     }
     text += QStringLiteral("END_DATA\n");
-    if (vxWriteFile(templates + "/Targets/Spectral Sim D50.txt", text.toUtf8()).isEmpty()) return false;
+    if (vxWriteFile(templates + "/Targets/" + sample.name + " D50.txt", text.toUtf8()).isEmpty()) return false;
     QDir().mkpath(vx_Application::jobsDirPath());
-    if (!vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
-                               vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
-        return false;
+    return vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
+                                 vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
+}
+
+// The template "Spectral Sim" (the chart's reference as spectra), the job of the given name and
+// the text chart of the shot's camera values, in folder.
+bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
+{
+    CameraProfilePaths paths;
+    vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim"));
+    for (int j = 0; j < 24; ++j)
+        sample.patches[size_t(j)] = {"", {chart.lab.colors[j].lab.L, chart.lab.colors[j].lab.a, chart.lab.colors[j].lab.b}};
+    if (!installSpectralJob(chart, sample, job)) return false;
     // Camera values as raw data give them: linear, 255 the raw full scale.
     std::vector<ChartPatch> patches;
     for (size_t j = 0; j < shot.camera.size(); ++j)
@@ -92,10 +112,7 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
 bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
 {
     CameraProfilePaths paths;
-    vx_SampleChart sample;
-    sample.name = QStringLiteral("Spectral Sim Raw");
-    sample.vendor = QStringLiteral("vexa tests");
-    sample.referenceOrigin = QStringLiteral("spectra of argyll-ref's ColorChecker");
+    vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim Raw"));
     // The shot's camera is the identity at gamma 1, so its pixels are the "XYZ" of the patches'
     // colours: the colours are those whose XYZ (on the sample's D50 white) are the raw values.
     const double white[3] = {0.9642, 1.0, 0.8249};
@@ -105,32 +122,13 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
         const double fx = f(v[0] / white[0]), fy = f(v[1] / white[1]), fz = f(v[2] / white[2]);
         sample.patches[size_t(j)] = {"", {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)}};
     }
-    for (int r = 0; r < 3; ++r) sample.camera[size_t(r)][size_t(r)] = 1.0;
     sample.gamma = 1.0;
     sample.turnDegrees = 2.0;
     sample.lzw = false;
-    sample.make = QStringLiteral("Quellmarke");
-    sample.model = QStringLiteral("Sim");
-    const QString templates = vx_Application::templatesDirPath();
-    if (!vx_writeSampleChart(templates, sample)) return false;
-    QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
-                                  "SAMPLE_ID SAMPLE_LOC")
-                       .arg(2 + simcam::kBands);
-    for (int k = 0; k < simcam::kBands; ++k) text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
-    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
-    for (int j = 0; j < 24; ++j) {
-        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
-        for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
-        text += QLatin1Char('\n');
-    }
-    text += QStringLiteral("END_DATA\n");
-    if (vxWriteFile(templates + "/Targets/Spectral Sim Raw D50.txt", text.toUtf8()).isEmpty()) return false;
-    QDir().mkpath(vx_Application::jobsDirPath());
-    if (!vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
-                               vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
-        return false;
+    if (!installSpectralJob(chart, sample, job)) return false;
 
     // The shot's linear camera values, read back, as the mosaic of a 14-bit raw file.
+    const QString templates = vx_Application::templatesDirPath();
     TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/Spectral Sim Raw shot.tif").constData(), "r");
     if (!tif) return false;
     uint32_t width = 0, height = 0;
@@ -156,6 +154,49 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
     return !vxWriteFile(folder + "/" + job + ".dng", makeDng(spec)).isEmpty();
 }
 
+// Runs the program on job with its shot chartFile in folder, the run's expert settings made by
+// settings on the pages that show them, through to the quality view: keeps the view's record (a
+// picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder) and the camera profile
+// the run wrote, read back.
+void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
+                      const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp)
+{
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
+                                QStringLiteral("-outputName"), job};
+    run.onPage = [&](const QString& page, QQuickWindow*) {
+        if (page != "runSettings" && page != "grid") return;
+        settings();
+    };
+    run.afterResult = [&](QQuickWindow* window) {
+        QQuickItem* root = window->contentItem();
+        QQuickItem* result = shownItem(root, "alertInformation");
+        ASSERT_NE(result, nullptr);
+        QQuickItem* ok = findItem(result, "button_ok");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        CppImageWidget* item = vexaSingleton.chartItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
+        record = item->reportRecord();
+        // The second picture has every patch marked (the slider at 100 %).
+        if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
+            const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
+            QTest::qWait(1000);
+            window->grabWindow().save(shots + ".png");
+            item->qaSliderChanged(1.0);
+            QTest::qWait(1000);
+            window->grabWindow().save(shots + " all marks.png");
+        }
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
+    ASSERT_EQ(record.patches.size(), 24);
+    ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
+}
+
 } // namespace
 
 // Art Repro profiles from the shot under A and the shot under D65 with the chart's spectra seen
@@ -168,60 +209,21 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/camera profiles";
     QDir().mkpath(folder);
-    const struct
-    {
-        IlluminantIndex light;
-        const char* name;  // the choice of the expert page
-    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
-    for (const auto& light : lights) {
+    for (const auto& light : kLights) {
         const simcam::Shot shot = chart.shoot(light.light, 0.8);
         for (const char* type : {"Art Repro / Archival"}) {
             SCOPED_TRACE(std::string(type) + " under " + light.name);
             const QString job = QStringLiteral("Sim Art Repro %1").arg(light.name);
             ASSERT_TRUE(writeJobAndShot(chart, shot, job, folder));
             vx_EndToEnd run;
-            run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".txt",
-                                        QStringLiteral("-outputName"), job};
             run.timeoutMs = 120000;
-            run.onPage = [&](const QString& page, QQuickWindow*) {
-                if (page != "runSettings" && page != "grid") return;
+            vx_ReportRecord record;
+            qmrk_DcpData dcp;
+            ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".txt", folder, [&] {
                 vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
                 vexaSingleton.expertParamChanged("profileTypeICC", type, true);
                 vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
-            };
-            vx_ReportRecord record;
-            run.afterResult = [&](QQuickWindow* window) {
-                QQuickItem* root = window->contentItem();
-                QQuickItem* result = shownItem(root, "alertInformation");
-                ASSERT_NE(result, nullptr);
-                QQuickItem* ok = findItem(result, "button_ok");
-                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                                  ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-                CppImageWidget* item = vexaSingleton.chartItem();
-                ASSERT_NE(item, nullptr);
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
-                record = item->reportRecord();
-                // VX_QUALITY_VIEW_SHOTS names a folder that keeps a picture of each quality view.
-                // The second picture has every patch marked (the slider at 100 %).
-                if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
-                    const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
-                    QTest::qWait(1000);
-                    window->grabWindow().save(shots + ".png");
-                    item->qaSliderChanged(1.0);
-                    QTest::qWait(1000);
-                    window->grabWindow().save(shots + " all marks.png");
-                }
-            };
-            EXPECT_TRUE(QDir::setCurrent(folder));
-            vx_runEndToEnd(run);
-            ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-            ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
-            ASSERT_EQ(record.patches.size(), 24);
-
-            qmrk_DcpData dcp;
-            const QByteArray bytes = vxReadFile(run.profilePath);
-            ASSERT_EQ(qmrk_DcpReader::read(bytes, dcp).result, qmrk_DcpReader::eRead);
+            }, record, dcp));
             const simcam::Converter converter(dcp);
             // A figure that holds at another exposure names it; the converter is set to it.
             const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));
@@ -245,56 +247,20 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/raw camera profiles";
     QDir().mkpath(folder);
-    const struct
-    {
-        IlluminantIndex light;
-        const char* name;
-    } lights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
-    for (const auto& light : lights) {
+    for (const auto& light : kLights) {
         const simcam::Shot shot = chart.shoot(light.light, 0.8);
         for (const char* type : {"Art Repro / Archival", "Repro+"}) {
             SCOPED_TRACE(std::string(type) + " under " + light.name);
             const QString job = QStringLiteral("Raw %1 %2").arg(type[0] == 'A' ? "Art Repro" : "Repro Plus", light.name);
             ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
             vx_EndToEnd run;
-            run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
-                                        QStringLiteral("-outputName"), job};
             run.timeoutMs = 180000;
-            run.onPage = [&](const QString& page, QQuickWindow*) {
-                if (page != "runSettings" && page != "grid") return;
+            vx_ReportRecord record;
+            qmrk_DcpData dcp;
+            ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
                 vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
                 vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
-            };
-            vx_ReportRecord record;
-            run.afterResult = [&](QQuickWindow* window) {
-                QQuickItem* root = window->contentItem();
-                QQuickItem* result = shownItem(root, "alertInformation");
-                ASSERT_NE(result, nullptr);
-                QQuickItem* ok = findItem(result, "button_ok");
-                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                                  ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-                CppImageWidget* item = vexaSingleton.chartItem();
-                ASSERT_NE(item, nullptr);
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
-                record = item->reportRecord();
-                if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
-                    const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
-                    QTest::qWait(1000);
-                    window->grabWindow().save(shots + ".png");
-                    item->qaSliderChanged(1.0);
-                    QTest::qWait(1000);
-                    window->grabWindow().save(shots + " all marks.png");
-                }
-            };
-            EXPECT_TRUE(QDir::setCurrent(folder));
-            vx_runEndToEnd(run);
-            ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-            ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
-            ASSERT_EQ(record.patches.size(), 24);
-
-            qmrk_DcpData dcp;
-            ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
+            }, record, dcp));
             const simcam::Converter converter(dcp);
             // A figure that holds at another exposure names it; the converter is set to it.
             const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));

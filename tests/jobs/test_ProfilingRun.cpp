@@ -105,6 +105,18 @@ protected:
                         .arg(mChart.colors[j].lab.a, 0, 'f', 4).arg(mChart.colors[j].lab.b, 0, 'f', 4);
         return cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, rows);
     }
+    // The chart's device values as a text chart for DNG profiles naming its camera ("Vexa Test
+    // Camera"), written to the test's folder under fileName; its path.
+    QString dcpTextChart(const char* fileName) const
+    {
+        std::vector<ChartPatch> patches;
+        for (int j = 0; j < mChart.count; ++j)
+            patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
+                               mChart.colors[j].device[2]});
+        return QString::fromStdString(vxWriteSandboxFile(
+            fileName, chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
+                                "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    }
     // The patches of the job's chart image measured through a grid on the image's corners.
     static void measure(PreparedJob& job, const QSize& size)
     {
@@ -183,7 +195,30 @@ public:
                 p->setSampledColor(c, shot.camera[size_t(i)][size_t(c)] * 65535.0);
         }
     }
+    // The job set for a DNG camera profile of the given type (method: the one the run's expert
+    // settings must take) of the shot, and its run started with the reference seen under the
+    // light chosen.
+    void startCameraProfile(const char* type, int method, const QString& reference, const simcam::Shot& shot,
+                            csContext::Illuminant light)
+    {
+        setProfileExtensionAndDcp("dcp", true);
+        expertSettings()->valueChanged("profileTypeCamera", type, false);
+        ASSERT_NO_FATAL_FAILURE(addLoadedTarget(reference, shot));
+        EXPERT_SETTINGS expert = expertSettingsForRun(*this);
+        ASSERT_EQ(expert.method, method);
+        QString name;
+        ASSERT_EQ(prepare(name, false, 2, light, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+    }
 };
+
+// The simulated camera's chart as a job's reference: its spectra in percent on the camera's bands.
+QString spectralReference(const simcam::Chart& chart)
+{
+    return spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1), simcam::kStep),
+                        int(chart.spectra.size()), [&](int i, int nm) {
+                            return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
+                        });
+}
 
 // The real computation for a job whose shots name no camera: the DNG camera profile needs one.
 int namedCameraRun(const char* ref, const char* dev, const char* prof, bool b0, bool b1, bool b2, bool b3, bool b4,
@@ -256,14 +291,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
 {
     if (!haveExiftool())
         GTEST_SKIP() << "exiftool is not installed";
-    // The chart's device values as a text chart for DNG profiles, naming its camera.
-    std::vector<ChartPatch> patches;
-    for (int j = 0; j < mChart.count; ++j)
-        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
-                           mChart.colors[j].device[2]});
-    const QString text = QString::fromStdString(vxWriteSandboxFile(
-        "chart-dcp.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
-                                   "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    const QString text = dcpTextChart("chart-dcp.txt");
     PreparedJob job;
     job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
     {
@@ -301,14 +329,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
 TEST_F(ProfilingRun, AProfileWhoseFolderTheDiskFailsToRecordIsMadeAndSaysSo)
 {
     vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
-    // The chart's device values as a text chart for DNG profiles, naming its camera.
-    std::vector<ChartPatch> patches;
-    for (int j = 0; j < mChart.count; ++j)
-        patches.push_back({"A" + std::to_string(j + 1), mChart.colors[j].device[0], mChart.colors[j].device[1],
-                           mChart.colors[j].device[2]});
-    const QString dcpChart = QString::fromStdString(vxWriteSandboxFile(
-        "chart-dcp-sync.txt", chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
-                                        "CameraMake=Vexa\nCameraModel=Test Camera\nUniqueCameraModel='Vexa Test Camera'")));
+    const QString dcpChart = dcpTextChart("chart-dcp-sync.txt");
     const struct
     {
         const char* kind;
@@ -445,11 +466,7 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
 {
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
-    const QString reference = spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1),
-                                                       simcam::kStep),
-                                           int(chart.spectra.size()), [&](int i, int nm) {
-                                               return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
-                                           });
+    const QString reference = spectralReference(chart);
     const struct
     {
         const char* what;
@@ -464,14 +481,8 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
         SCOPED_TRACE(l.what);
         const simcam::Shot shot = chart.shoot(l.light, 0.8);
         RawJob job;
-        job.setProfileExtensionAndDcp("dcp", true);
-        job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
-        job.addLoadedTarget(reference, shot);
-        EXPERT_SETTINGS expert = expertSettingsForRun(job);
-        ASSERT_EQ(expert.method, 4);
         Signals s(manager);
-        QString name;
-        ASSERT_EQ(job.prepare(name, false, 2, l.chosen, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        ASSERT_NO_FATAL_FAILURE(job.startCameraProfile("Repro+", 4, reference, shot, l.chosen));
         s.wait();
         ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
         ASSERT_EQ(s.done.size(), 1);
@@ -506,24 +517,15 @@ TEST_F(ProfilingRun, PhotographyOfAShotAStopUnderReportsTheExposureItsFigureHold
 {
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
-    const QString reference = spectralText("R_", range(simcam::kStart, simcam::kStart + simcam::kStep * (simcam::kBands - 1),
-                                                       simcam::kStep),
-                                           int(chart.spectra.size()), [&](int i, int nm) {
-                                               return 100.0 * chart.spectra[size_t(i)][size_t((nm - simcam::kStart) / simcam::kStep)];
-                                           });
+    const QString reference = spectralReference(chart);
     vx_ProfilingThreadMgr* manager = vx_ProfilingThreadMgr::instance();
     MyThread::setComputation(&namedCameraRun);
     for (const auto& [level, ev, tolerance] : {std::tuple{0.5, 1.0, 0.1}, std::tuple{1.0, 0.0, 0.05}}) {
         SCOPED_TRACE(level);
         RawJob job;
-        job.setProfileExtensionAndDcp("dcp", true);
-        job.expertSettings()->valueChanged("profileTypeCamera", "Photography", false);
-        job.addLoadedTarget(reference, chart.shoot(kIlluminantD65, level));
-        EXPERT_SETTINGS expert = expertSettingsForRun(job);
-        ASSERT_EQ(expert.method, 1);
         Signals s(manager);
-        QString name;
-        ASSERT_EQ(job.prepare(name, false, 2, csContext::D65, QString(), &expert, false, nullptr, nullptr, 1.0, 0.0, {}), 0);
+        ASSERT_NO_FATAL_FAILURE(job.startCameraProfile("Photography", 1, reference, chart.shoot(kIlluminantD65, level),
+                                                       csContext::D65));
         s.wait();
         ASSERT_EQ(s.done.size(), 1);
         EXPECT_NEAR(manager->threadLastReport().exposure_ev, ev, tolerance);

@@ -4,13 +4,10 @@
 // renders the shots through the written profiles with its own implementation of a raw converter's
 // rendering (SimulatedCamera.h).
 
-#include "SimulatedCamera.h"
-#include "ColorScience/IccSignature.h"
+#include "SimulatedCameraRun.h"
 #include "ColorScience/SpectralTables.h"
 #include "ColorScience/Spectra.h"
 #include "DcpProfileWriter.h"
-#include "ScanPowProfile.h"
-#include "ScanPrefs.h"
 #include "patchdata/PatchDataCodes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "qmrk_Color/DcpRendering.h"
@@ -19,72 +16,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <QByteArray>
-
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace {
-
 using namespace simcam;
-
-struct Made
-{
-    short status = -1;
-    DeltaE_Report report{};
-    qmrk_DcpData dcp;
-};
-
-// A camera run of the DNG road: method 0 "Art Repro / Archival" or 1 "Photography"; two shots
-// make the dual-light profile, one shot a single-light profile for the light given.
-Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
-             const std::string& name, float exposureOffset = 0.0f)
-{
-    Made m;
-    auto* device = new CollectData;
-    auto* reference = new CollectData;
-    chart.sets(shots, device, reference);
-    std::unique_ptr<PROF_STRUCTURE> profile(new PROF_STRUCTURE{});
-    PROF_CREATION_FLAGS cf{};
-    DATA_FLAGS flags{};
-    CreateScanDefaults(0);
-    GetScanDefaults(&flags);
-    flags.white_L = 100.0f;
-    cf.pcs = iccSignature("XYZ ");
-    cf.dcp_output = true;
-    cf.method = method;
-    cf.delta_e_formula = 2;
-    cf.camera_name = "Quellmarke Sim";
-    cf.exposure_offset = exposureOffset;
-    TARGET_DEFINITIONS targets{};
-    if (shots.size() == 2) {
-        cf.illuminant = 1;
-        targets.count = 2;
-        for (int t = 0; t < 2; ++t) {
-            targets.first_patch[t] = 24 * t;
-            targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
-        }
-        cf.targets = &targets;
-    } else {
-        Illu2Spectral(Illuminants[light], &cf.illuminant_spectrum);
-    }
-    float gamma[3] = {1, 1, 1};
-    const std::string path = vxTestSandbox() + "/" + name + ".dcp";
-    m.status = CreateScanPowProfile(device, reference, *profile, path.c_str(), gamma, &flags, &cf, &m.report, nullptr,
-                                    nullptr, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    qmrk_DcpReader::read(QByteArray(bytes.data(), int(bytes.size())), m.dcp);
-    return m;
-}
-
-
-} // namespace
 
 // Two lights, dual and single-light profiles of both DNG profile types: each colour matrix maps its
 // light's neutral to that light; the profiles render each shot at least as well as the camera's own
