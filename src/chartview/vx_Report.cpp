@@ -118,8 +118,11 @@ void vx_Report::initReportSymbols()
 
 QString vx_Report::exposureNote(double ev)
 {
-    if (!(std::fabs(ev) >= 0.05)) return QString();
-    return tr("at %1 EV").arg(vx_signedNumberText(ev, 1));
+    // In hundredths of a stop, as raw converters set exposure: a camera profile's best figure lies
+    // in a narrow dip (three hundredths off cost 0.2 in ΔE 2000 on a plain chart), so a note
+    // rounded to tenths would name an exposure at which the figure does not hold.
+    if (!(std::fabs(ev) >= 0.005)) return QString();
+    return tr("at %1 EV").arg(vx_signedNumberText(ev, 2));
 }
 
 void vx_Report::setRecord(const vx_ReportRecord& r)

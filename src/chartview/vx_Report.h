@@ -27,8 +27,8 @@ public:
     // today in the default locale's long format).
     void initReportSymbols();
     void setRecord(const vx_ReportRecord& record);
-    // What is said beside a figure that holds at another exposure than the shot's own: "at +1.0 EV"
-    // (the interface language's number); empty below 0.05 EV either way.
+    // What is said beside a figure that holds at another exposure than the shot's own: "at +0.32 EV"
+    // (the interface language's number); empty where it rounds to 0.00 EV.
     static QString exposureNote(double ev);
 
     // The text with every symbol ("$" and a name of isSymbolChar characters) replaced by its

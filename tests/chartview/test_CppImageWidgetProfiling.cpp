@@ -491,7 +491,8 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
 
 // A camera profile judged at the exposure that suits the chart best, not at the shot's own, says
 // which beside its figure: in the result, the quality view's figure line and the report (its record
-// and its text); not below 0.05 EV, and not while the chart is shown through another profile.
+// and its text); in hundredths of a stop, none below half a hundredth, and not while the chart is
+// shown through another profile.
 TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
 {
     vx_Statistics shot;
@@ -510,7 +511,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     {
         float ev;
         const char* note;
-    } cases[] = {{1.0f, "at +1.0 EV"}, {0.96f, "at +1.0 EV"}, {-0.5f, "at -0.5 EV"}, {0.04f, nullptr}, {0.0f, nullptr}};
+    } cases[] = {{1.0f, "at +1.00 EV"}, {0.96f, "at +0.96 EV"}, {0.318f, "at +0.32 EV"}, {-0.5f, "at -0.50 EV"},
+                 {0.04f, "at +0.04 EV"}, {0.004f, nullptr}, {0.0f, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ev);
         manager.report = DeltaE_Report{};
@@ -540,7 +542,7 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_FALSE(item.property("deltaEStatistics").toString().contains("EV"));
     EXPECT_EQ(item.reportRecord().exposureEV, 0.0);
     item.setImageProfile("/x/Cam.dcp");
-    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains("at +1.0 EV"));
+    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains("at +1.00 EV"));
 
     // In German, with the number as German writes it.
     QTranslator german;
@@ -554,9 +556,9 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     QLocale::setDefault(locale);
     QCoreApplication::removeTranslator(&german);
     ASSERT_EQ(host.informations.size(), 1);
-    EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,0 LW: ")) << host.informations[0].toStdString();
-    EXPECT_TRUE(line.contains("0,8 bei +1,0 LW")) << line.toStdString();
-    EXPECT_EQ(average, "0,59 bei +1,0 LW");
+    EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,00 LW: ")) << host.informations[0].toStdString();
+    EXPECT_TRUE(line.contains("0,8 bei +1,00 LW")) << line.toStdString();
+    EXPECT_EQ(average, "0,59 bei +1,00 LW");
 }
 
 // A profile in place whose folder the disk failed to record is the run's profile, as a job saved
