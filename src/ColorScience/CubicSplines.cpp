@@ -107,7 +107,7 @@ bool spl1inter(const float* x, const float* y, const float* y2, int n, float v, 
 
 namespace {
 
-// Stand-in value where the spline cannot be evaluated: the piecewise-linear interpolation of the
+// The value used where the spline cannot be evaluated: the piecewise-linear interpolation of the
 // knots (extended linearly beyond the ends), the mean of the two values at a vertical step.
 float linearFallback(const float* x, const float* y, int n, float v)
 {

@@ -107,7 +107,7 @@ private:
 class MyThread : public QThread
 {
 public:
-    // The full computation; tests put a stand-in of their own in its place.
+    // The full computation; tests give one of their own.
     using Computation = decltype(&makeProfile);
 
     explicit MyThread(QObject* receiver);

@@ -301,7 +301,7 @@ TEST(ColorCurve, SavingReplacesTheWholeFileOrNothing)
     bad.addPoint(0, 0, 0);
     EXPECT_FALSE(bad.save(path));
     EXPECT_EQ(vxReadFile(path), film);
-    // A folder that cannot exist (a file stands in its place).
+    // A folder that cannot exist (a file bears its name).
     EXPECT_FALSE(filmCurve().save(path + QStringLiteral("/curve.xml")));
     EXPECT_EQ(vxReadFile(path), film);
     // A damaged old file is replaced.

@@ -1,7 +1,7 @@
 // The chart item's REPORT: the save dialog (answered by setting its file), the PDF written for the
 // overlay's record and read back with poppler, ".pdf" added when missing, a failed save alerted
 // and not revealed, a report whose folder the disk failed to record told so and shown, and the
-// written file revealed (a file manager stand-in on a private session
+// written file revealed (a fake file manager on a private session
 // bus) and opened (a recording opener first on PATH). Runs under dbus-run-session and Xvfb (see
 // CMakeLists.txt): the desktop services need a real platform plugin.
 #include "ChartItemTestSupport.h"

@@ -450,7 +450,7 @@ TEST(QAMeasurement, BusyComputationLeavesTheMeasurementPending)
     ASSERT_TRUE(rig.ok);
     rig.view.m_measurementEnabled = true;
     {
-        // A stand-in full run holds the computation.
+        // A fake full run holds the computation.
         std::lock_guard<std::mutex> run(ProfileComputationMutex());
         rig.view.preparePaint();
         ASSERT_EQ(rig.view.calls.size(), 1u);

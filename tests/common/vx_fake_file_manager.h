@@ -1,4 +1,4 @@
-// A file manager stand-in on the session bus: it owns org.freedesktop.FileManager1 on a
+// A fake file manager on the session bus: it owns org.freedesktop.FileManager1 on a
 // connection of its own (so that a request of the program goes through the bus daemon) and keeps
 // the items of every ShowItems call it receives. Lives on the thread that makes it; the calls are
 // handled from its event loop.

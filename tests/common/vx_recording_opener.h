@@ -1,8 +1,8 @@
-// A stand-in for the desktop's opener: an "xdg-open" first on PATH that appends each argument it
-// is given as a line to a log file, so that a test sees what the program asked the desktop to
-// open (xdg-open is started with the URL as its one argument, no shell involved).
+// A recording "xdg-open" put first on PATH for a test: it appends each argument it is given as a
+// line to a log file, so that a test sees what the program asked the desktop to open (xdg-open is
+// started with the URL as its one argument, no shell involved).
 //
-// Qt looks for the opener once per process: make the stand-in before the first URL is opened.
+// Qt looks for the opener once per process: make the recording opener before the first URL is opened.
 // It ends with the status the environment's VX_OPENER_EXIT gives (0 without it); xdg-open ends
 // with 3 when no program takes the file.
 #pragma once
@@ -28,7 +28,7 @@ inline bool processEventsUntil(const std::function<bool()>& done, int ms = kVxWa
 class RecordingOpener
 {
 public:
-    // The one stand-in of the test program, in its sandbox, made on first use.
+    // The one recording opener of the test program, in its sandbox, made on first use.
     static RecordingOpener& instance()
     {
         static RecordingOpener opener(QString::fromStdString(vxTestSandbox()) + QStringLiteral("/opener"));

@@ -8,7 +8,7 @@
 //
 // It runs in a private folder of its own (HOME, XDG_* and TMPDIR, fixed fonts and locale:
 // vx_private_home.h), so a first start installs the sample job and nothing of the user's is
-// touched or shown; the desktop's opener is a recording stand-in.
+// touched or shown; the desktop's opener is a recording xdg-open.
 // Exit code 0 when every picture was written.
 
 #include <QApplication>
@@ -42,7 +42,7 @@ QString gSandbox;
 
 } // namespace
 
-// The private folder of the run, where the stand-in opener lies (vx_recording_opener.h).
+// The private folder of the run, where the recording opener lies (vx_recording_opener.h).
 const std::string& vxTestSandbox()
 {
     static const std::string path = gSandbox.toStdString();

@@ -1,6 +1,6 @@
-// The QML window under test without the program behind it: a recording stand-in for the
-// controller, published as "vexaQt" with its own maps, answers the slots the pages call and keeps
-// a log of every call. QML warnings and errors are collected; a test fails on any.
+// The QML window under test without the program behind it: a recording controller object,
+// published as "vexaQt" with its own maps, answers the slots the pages call and keeps a log of
+// every call. QML warnings and errors are collected; a test fails on any.
 #pragma once
 
 #include <QApplication>
@@ -167,7 +167,7 @@ private:
     void record(const QString& call) { calls << call; }
 };
 
-// A chart item stand-in: the save flow starts the computation through startProfiling().
+// A fake chart item: the save flow starts the computation through startProfiling().
 class RecordingChartItem : public QObject
 {
     Q_OBJECT
@@ -201,7 +201,7 @@ inline QVector<vx_JobPageRow> jobRows(const QStringList& names, int targets = 3)
     return rows;
 }
 
-// The loaded main window with the stand-in and the maps.
+// The loaded main window with the recording controller and the maps.
 class QmlWindow
 {
 public:

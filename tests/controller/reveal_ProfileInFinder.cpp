@@ -1,6 +1,6 @@
 // The controller's profile reveal and help page on a private session bus (dbus-run-session, see
-// CMakeLists.txt): the created profile reaches a file manager stand-in as its URL, or, without a
-// file manager, its folder reaches the desktop's opener (a recording stand-in first on PATH);
+// CMakeLists.txt): the created profile reaches a fake file manager as its URL, or, without a
+// file manager, its folder reaches the desktop's opener (a recording xdg-open first on PATH);
 // without a created profile nothing happens. The help page opens only as a web address.
 #include "vexaQt.h"
 #include "vx_Settings.h"

@@ -1,9 +1,9 @@
 // The PDF manual opens through the desktop's default handler (xdg-open here), chosen by the
-// interface language: a recording xdg-open first on PATH stands in for the viewer. Both ways to
-// the manual are followed to the manuals the build typesets: the intro's OPEN PDF MANUAL
-// (vexaQt::openPDFManual) and the framework's manual panel of the Help menu's handler
-// (fc_helpPanel), the latter in a child process, since the framework takes the interface language
-// once per process.
+// interface language: a recording xdg-open put first on PATH logs what it was asked to open, so
+// that no viewer starts. Both ways to the manual are followed to the manuals the build typesets:
+// the intro's OPEN PDF MANUAL (vexaQt::openPDFManual) and the framework's manual panel of the Help
+// menu's handler (fc_helpPanel), the latter in a child process, since the framework takes the
+// interface language once per process.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The expert settings page against the recording stand-in: its tabs in both modes, the parameter
+// The expert settings page against the recording controller: its tabs in both modes, the parameter
 // grid and its combo boxes with their popups and locks, the set bar with its dialogs, the custom
 // information view, and the page's bars. The parameters are the job model's own XML.
 #include <gtest/gtest.h>

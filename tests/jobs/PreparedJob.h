@@ -1,4 +1,4 @@
-// A job whose targets, chart models and measured patches a test sets directly, and a stand-in
+// A job whose targets, chart models and measured patches a test sets directly, and a fake
 // computation that records what a profiling run hands it.
 #pragma once
 

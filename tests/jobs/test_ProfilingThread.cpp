@@ -1,4 +1,4 @@
-// The profiling thread and its manager with a stand-in computation: progress in thousandths, the
+// The profiling thread and its manager with a fake computation: progress in thousandths, the
 // run table's refusals, events and signals, aborts at any moment, and the intermediate files each
 // outcome leaves in the working folder.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-// What the stand-in computation does, set by each test.
+// What the fake computation does, set by each test.
 std::atomic<int> gResult{0};
 std::atomic<bool> gStarted{false};
 std::atomic<bool> gWaitForAbort{false};

@@ -1,5 +1,5 @@
 // The reveal layer on a private session bus: a file manager on the bus is asked to show the file
-// by its encoded URL; without one, the desktop's opener (a recording stand-in first on PATH) gets
+// by its encoded URL; without one, the desktop's opener (a recording xdg-open first on PATH) gets
 // the folder that holds the file. An opener that fails, or none at all, is reported to the caller. Runs under dbus-run-session (see CMakeLists.txt).
 #include "OpenWithDesktop.h"
 #include "RevealFile.h"

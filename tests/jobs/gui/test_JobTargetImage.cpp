@@ -71,7 +71,7 @@ TEST(JobTargetImage, Fallbacks)
 
 TEST(JobTargetImage, HugeStoredPictureIsNotDecoded)
 {
-    // A PNG header claiming 60000 x 60000 pixels: the built-in picture stands in, nothing is
+    // A PNG header claiming 60000 x 60000 pixels: the built-in picture is shown, nothing is
     // allocated for the claim.
     QByteArray png = QByteArray::fromBase64(pngBase64(QSize(1, 1), Qt::red).toLatin1());
     png[16] = 0; png[17] = 0; png[18] = char(0xEA); png[19] = char(0x60);
