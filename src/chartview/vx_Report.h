@@ -45,11 +45,12 @@ public:
     QString document() const;
     // Prints the report to an A4 portrait PDF at path. The document is written to a fresh file of
     // the private working folder (never beside the PDF), loaded, and removed again whatever
-    // happens; the PDF is printed to a temporary file beside path, checked and then renamed onto
-    // path, so a file already at path is replaced only by a complete PDF. Returns false with a
-    // translated reason in *error (when given) on any failure, and writes nothing for an empty
-    // path. A PDF in place whose folder the disk failed to record is saved: true, with
-    // *notRecorded (when given) true; false there otherwise.
+    // happens; the PDF is printed into the private working folder, checked, and then saved at path
+    // as every file of the user, so a file already at path is replaced only by a complete PDF
+    // (keeping its mode; a read-only one is refused). Returns false with a translated reason in
+    // *error (when given) on any failure, and writes nothing for an empty path. A PDF in place
+    // whose folder the disk failed to record is saved: true, with *notRecorded (when given) true;
+    // false there otherwise.
     bool save(const QString& path, QString* error = nullptr, bool* notRecorded = nullptr) const;
 
     // The printing step of save: loads the local HTML file into a web view that runs no script or
