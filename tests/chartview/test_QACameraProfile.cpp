@@ -197,7 +197,6 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
                 const size_t k = chartIndex(p.colorName);
                 ASSERT_LT(k, shot.aim.size()) << p.colorName.toStdString();
                 referenceOff = std::max(referenceOff, cmsCIE2000DeltaE(&ref, &shot.aim[k], 1.0, 1.0, 1.0));
-                if (j == 6) std::printf("  %s ref %.2f %.2f %.2f aim %.2f %.2f %.2f meas %.2f %.2f %.2f\n", qPrintable(p.colorName), ref.L, ref.a, ref.b, shot.aim[k].L, shot.aim[k].a, shot.aim[k].b, p.measuredLab[0], p.measuredLab[1], p.measuredLab[2]);
             }
             std::printf("%s %s: view %.3f/%.3f, converter %.3f/%.3f, reported %.3f; reference within %.3f\n", type,
                         light == csContext::A ? "A" : "D65", record.deltaEAll.average, record.deltaEAll.peak,
