@@ -41,6 +41,21 @@ inline vx_ReportPatch reportPatch(int index, const QString& name, double deltaE,
     return p;
 }
 
+// A shot's EXIF values: exposure time, f-number, ISO, focal length, and the APEX shutter speed
+// (tv) and aperture (av) values.
+inline ExifInfo exif(ExifInfo::Rational exposure, ExifInfo::Rational fNumber = {}, int iso = 0,
+                     ExifInfo::Rational focal = {}, ExifInfo::Rational tv = {}, ExifInfo::Rational av = {})
+{
+    ExifInfo e;
+    e.exposureTime = exposure;
+    e.fNumber = fNumber;
+    e.isoSpeed = iso;
+    e.focalLength = focal;
+    e.shutterSpeed = tv;
+    e.aperture = av;
+    return e;
+}
+
 // A record with texts, one shot and n patches named "P1" ... "Pn".
 inline vx_ReportRecord reportRecord(int n)
 {
@@ -50,12 +65,7 @@ inline vx_ReportRecord reportRecord(int n)
     r.colorToleranceModel = 2;
     r.cameraName = QStringLiteral("Camera One");
     r.targetFileNames << QStringLiteral("chart.tif");
-    ExifInfo e;
-    e.exposureTime = ExifInfo::Rational(1, 125);
-    e.fNumber = ExifInfo::Rational(8, 1);
-    e.isoSpeed = 100;
-    e.focalLength = ExifInfo::Rational(50, 1);
-    r.exifInfos << e;
+    r.exifInfos << exif(ExifInfo::Rational(1, 125), ExifInfo::Rational(8, 1), 100, ExifInfo::Rational(50, 1));
     for (int i = 0; i < n; ++i) {
         r.patches << reportPatch(i + 1, QStringLiteral("P%1").arg(i + 1), 0.5 + i * 0.25);
         r.deltaEAll.accumulate(r.patches.last().deltaE);

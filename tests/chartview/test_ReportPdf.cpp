@@ -181,23 +181,8 @@ TEST_F(ReportPdf, GermanExifValuesOfSeveralShotsReadApart)
     using R = ExifInfo::Rational;
     vx_ReportRecord r = reportRecord(1);
     r.exifInfos.clear();
-    const struct
-    {
-        R exposure, fNumber;
-        int iso;
-        R focal, tv;
-    } shots[] = {{R(1, 125), R(63, 10), 100, R(355, 10), R()},
-                 {R(1, 60), R(8, 1), 200, R(50, 1), R()},
-                 {R(), R(63, 10), 0, R(355, 10), R(-1, 2)}};  // t = 2^(1/2) s from the APEX value
-    for (const auto& s : shots) {
-        ExifInfo e;
-        e.exposureTime = s.exposure;
-        e.fNumber = s.fNumber;
-        e.isoSpeed = s.iso;
-        e.focalLength = s.focal;
-        e.shutterSpeed = s.tv;
-        r.exifInfos << e;
-    }
+    r.exifInfos << exif(R(1, 125), R(63, 10), 100, R(355, 10)) << exif(R(1, 60), R(8, 1), 200, R(50, 1))
+                << exif(R(), R(63, 10), 0, R(355, 10), R(-1, 2)); // t = 2^(1/2) s from the APEX value
     QTranslator german;
     ASSERT_TRUE(german.load(vx_Application::translationsDirPath() + "/vexa_de.qm"));
     QCoreApplication::installTranslator(&german);

@@ -30,19 +30,6 @@ QString filled(const vx_ReportRecord& record, const QString& text, int row = 0, 
     return report.replaceVariableFields(text, row, patch);
 }
 
-ExifInfo exif(ExifInfo::Rational exposure, ExifInfo::Rational fNumber = {}, int iso = 0,
-              ExifInfo::Rational focal = {}, ExifInfo::Rational tv = {}, ExifInfo::Rational av = {})
-{
-    ExifInfo e;
-    e.exposureTime = exposure;
-    e.fNumber = fNumber;
-    e.isoSpeed = iso;
-    e.focalLength = focal;
-    e.shutterSpeed = tv;
-    e.aperture = av;
-    return e;
-}
-
 // Whether the heading is the title, " - " and the date in the default locale's long format of a
 // report made between the two looks at the clock: either day when midnight passed in between.
 bool headingDated(const QString& heading, const QString& title, const QDate& before, const QDate& after)
