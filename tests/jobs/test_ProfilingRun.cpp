@@ -80,6 +80,8 @@ protected:
     void TearDown() override
     {
         finishRun();
+        // A test that gave the thread a computation of its own leaves none, also when it failed.
+        MyThread::setComputation(nullptr);
         if (mMadeMakerFolder)
             QDir(mMakerFolder).removeRecursively();
     }
@@ -507,7 +509,6 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
                     rendered.mean, rendered.max, double(manager->threadLastReport().mean), ownRendered.mean,
                     ownRendered.max);
     }
-    MyThread::setComputation(nullptr);
 }
 
 // A Photography camera profile leaves the tone to the raw converter: of a shot a stop under the
@@ -530,5 +531,4 @@ TEST_F(ProfilingRun, PhotographyOfAShotAStopUnderReportsTheExposureItsFigureHold
         ASSERT_EQ(s.done.size(), 1);
         EXPECT_NEAR(manager->threadLastReport().exposure_ev, ev, tolerance);
     }
-    MyThread::setComputation(nullptr);
 }
