@@ -26,10 +26,10 @@ QtMessageHandler gPrevious = nullptr;
 
 // Target pictures for "image://targets/" URLs: a grey picture for every identifier; the
 // identifiers asked for are kept.
-class StandInTargetPictures : public QQuickImageProvider
+class FakeTargetPictures : public QQuickImageProvider
 {
 public:
-    StandInTargetPictures() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+    FakeTargetPictures() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
     QPixmap requestPixmap(const QString& id, QSize* size, const QSize&) override
     {
         QmlWindow::requestedTargetPictures() << id;
@@ -406,7 +406,7 @@ QmlWindow::QmlWindow(bool introEnabled)
 
     if (!gSharedEngine) {
         gSharedEngine = new QQmlEngine;
-        gSharedEngine->addImageProvider("targets", new StandInTargetPictures);
+        gSharedEngine->addImageProvider("targets", new FakeTargetPictures);
         QObject::connect(gSharedEngine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
             for (const QQmlError& err : errors) problems() << err.toString();
         });

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
@@ -54,12 +55,7 @@ QString readModal(const std::function<void()>& open)
 TEST(GermanInterface, MenusDialogsTourAndAlertsAreGerman)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEXA5_SHARE_DIR", VX_SHARE_DIR);
-    child.setProcessEnvironment(env);
-    // this test program, found without an application object
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=GermanInterfaceChild.DISABLED_Program"});
+    startOwnCase(child, "GermanInterfaceChild.DISABLED_Program");
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
                                    << child.readAllStandardError().toStdString();

@@ -488,9 +488,7 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
     int pictures = 0;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         QTimer::singleShot(0, qApp, [&] {
-            QQuickWindow* window = nullptr;
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->objectName() == QLatin1String("mainRect")) window = q;
+            QQuickWindow* window = mainWindow();
             if (!window || !waitUntil([&] { return window->isExposed(); }, 30000)) {
                 ADD_FAILURE() << "no main window";
                 QCoreApplication::quit();

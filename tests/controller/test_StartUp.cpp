@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "StderrCapture.h"
@@ -88,12 +89,7 @@ TEST(StartUp, QuittingWhileAListLoadsEndsTheProcessCleanly)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEXA5_SHARE_DIR", VX_SHARE_DIR);
-    child.setProcessEnvironment(env);
-    // this test program, found without an application object
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=StartUpChild.DISABLED_QuitWhileAListLoads"});
+    startOwnCase(child, "StartUpChild.DISABLED_QuitWhileAListLoads");
     ASSERT_TRUE(child.waitForFinished(120000));
     const std::string output = child.readAll().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;

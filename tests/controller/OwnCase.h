@@ -1,0 +1,20 @@
+// A case that needs a process of its own (to see how the process ends, or a language the program
+// takes once per process) runs one of this test program's disabled cases in a child.
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+// This test program started again in child, with the program's shared resources, to run the
+// one disabled case that filter names. Found without an application object, which a case here
+// has only while it runs the program.
+inline void startOwnCase(QProcess& child, const char* filter)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEXA5_SHARE_DIR", VX_SHARE_DIR);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {"--gtest_also_run_disabled_tests", QStringLiteral("--gtest_filter=") + filter});
+}
