@@ -86,6 +86,24 @@ TEST(FileBeside, NewFilesTakeTheUmaskAndUnusedNames)
     EXPECT_EQ(vx_platform::saveFileBeside(dir + "/no/such/folder/x.icc", "x"), ENOENT);
 }
 
+// The temporaries' form is exact: ".vx-", 8 lower-case hex digits, ".tmp", nothing around it.
+TEST(FileBeside, TheTemporariesNamesHaveOneExactForm)
+{
+    const struct
+    {
+        const char* name;
+        bool isTemporary;
+    } cases[] = {
+        {".vx-0badf00d.tmp", true},   {".vx-00000000.tmp", true},    {".vx-0BADF00D.tmp", false},
+        {".vx-0badf00.tmp", false},   {".vx-0badf00d0.tmp", false},  {".vx-0badf00g.tmp", false},
+        {"x.vx-0badf00d.tmp", false}, {".vx-0badf00d.tmp~", false},  {".vx-0badf00d.tmp\n", false},
+        {".vx-0badf00d.TMP", false},  {"_vx-0badf00d.tmp", false},   {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vx_platform::isFileBesideName(QString::fromUtf8(c.name)), c.isTemporary) << c.name;
+    EXPECT_FALSE(vx_platform::isFileBesideName(QString::fromUtf8(".vx-0badf00\u00e9.tmp")));
+}
+
 namespace {
 
 QString freshFolder(const QString& name)
