@@ -118,12 +118,13 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
     job.mTargets.setTargetInfo(target);
 
     const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
-    if (QFileInfo::exists(path)) {
+    // Put in place only where no file (nor link) of the name is there, also one made meanwhile.
+    const int failure = vx_platform::saveNewFileBeside(path, job.makeExportXMLString().toUtf8());
+    if (failure == vx_platform::kSaveNameTaken) {
         failed(path + QStringLiteral(" exists"));
         return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));
     }
-    if (const int failure = vx_platform::saveFileBeside(path, job.makeExportXMLString().toUtf8());
-        !isInPlace(failure, path, notRecorded)) {
+    if (!isInPlace(failure, path, notRecorded)) {
         failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));
         return failedBecause(why, vx_platform::saveFailureText(failure));
     }

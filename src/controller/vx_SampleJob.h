@@ -24,9 +24,10 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
 
 // Writes the job file "Sample.xml", through the job model, into the jobs folder: the job of the
 // sample template in the templates folder's "Targets". False, with a debug line and the reason in
-// words (translated) in *why when given, when the template does not read or the file exists or
-// cannot be written; nothing is overwritten. A job file in place whose folder the disk failed to
-// record is written, its path added to *notRecorded as above.
+// words (translated) in *why when given, when the template does not read or the file exists (also
+// one made at the name while the job is written) or cannot be written; nothing is overwritten. A
+// job file in place whose folder the disk failed to record is written, its path added to
+// *notRecorded as above.
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,
                          const QString& tempDirPath, QString* why = nullptr, QStringList* notRecorded = nullptr);
 

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -135,6 +134,9 @@ bool isHexName(const QByteArray& name)
             return false;
     return true;
 }
+
+// The temporary's file name for the 8 hex digits of its id.
+QByteArray temporaryName(const QByteArray& hex) { return ".vx-" + hex + ".tmp"; }
 
 // Opens the register's folder (O_DIRECTORY, no link followed), made when missing and make is
 // set; -1 when there is none that is private to this user.
@@ -289,7 +291,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
         const bool listed = entry->take(&id);
         if (!listed)
             id = freshId();
-        const QByteArray candidate = folder + ".vx-" + hexName(id).toLatin1() + ".tmp";
+        const QByteArray candidate = folder + temporaryName(hexName(id).toLatin1());
         struct stat st;
         if (unnamedFirst) {
             const int fd = open(folder.isEmpty() ? "." : folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
@@ -439,7 +441,7 @@ bool readEntry(int fd, UnfinishedSave* save)
 // the save's could not be removed (the entry stays, for a later start to try again).
 bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
 {
-    const QByteArray expected = ".vx-" + name + ".tmp";
+    const QByteArray expected = temporaryName(name);
     if (!save.tempPath.endsWith('/' + expected))
         return true;
     // Looked at and removed through its folder, so that both steps meet the same folder.
@@ -466,8 +468,8 @@ bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, i
 
 bool isFileBesideName(const QString& fileName)
 {
-    static const QRegularExpression form(QStringLiteral("\\A\\.vx-[0-9a-f]{8}\\.tmp\\z"));
-    return form.match(fileName).hasMatch();
+    const QByteArray name = fileName.toLatin1();
+    return name.size() == 16 && isHexName(name.mid(4, 8)) && name == temporaryName(name.mid(4, 8));
 }
 
 QString unfinishedSavesFolder()

@@ -89,6 +89,43 @@ inline void vxWaitForAFileMadeIn(const VxFolderWatch& watch)
         (void)!read(watch.fd, events, sizeof events);
 }
 
+// A save of target in a child process, held inside its producer once it has written "half": the
+// child tells the parent and waits to be killed (vxKillChild). beforeSave runs first in the child;
+// when it answers false the child ends. The child's id, -1 when it did not reach its save.
+inline pid_t vxSaveHeldInAChild(const QString& target, const std::function<bool()>& beforeSave = {})
+{
+    int told[2];
+    if (pipe(told) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(told[0]);
+        if (beforeSave && !beforeSave())
+            _exit(4);
+        vx_platform::saveFileBeside(target, [&](int fd) {
+            vx_platform::writeAllTo(fd, "half", 4);
+            (void)!write(told[1], "w", 1);
+            for (;;)
+                pause();
+            return 0;
+        });
+        _exit(0);
+    }
+    close(told[1]);
+    char c = 0;
+    const bool reached = child > 0 && read(told[0], &c, 1) == 1;
+    close(told[0]);
+    return reached ? child : -1;
+}
+
+// Kills the child with SIGKILL and waits for its end.
+inline void vxKillChild(pid_t child)
+{
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 // Runs rounds kills, and more, up to ten times as many, until three of them fell inside a save (a
 // writer that computes long before it saves is seldom killed in the save itself); save(version)
 // saves versions[version] as target once (first in this process for the old file, then in the

@@ -18,24 +18,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vx_test_env.h"
+
 namespace vx_save_keeps_file_detail {
 
 inline bool lstatOf(const QString& path, struct stat* st) { return lstat(QFile::encodeName(path).constData(), st) == 0; }
 
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 inline bool plant(const QString& path, mode_t mode)
 {
     QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write("the user's older file\n") < 0)
-        return false;
-    f.close();
-    return chmod(QFile::encodeName(path).constData(), mode) == 0;
+    return !vxWriteFile(path, "the user's older file\n").isEmpty() && chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 inline bool link(const QString& target, const QString& at)
@@ -55,7 +47,7 @@ inline QStringList vxSaveKeepsModeAndLinks(const QString& path, const QString& e
     const QString middle = elsewhere + QStringLiteral("/middle-link");
     const QString older = QStringLiteral("the user's older file\n");
     const auto isNew = [&](const QString& file) {
-        const QByteArray bytes = d::bytesOf(file);
+        const QByteArray bytes = vxReadFile(file);
         return !bytes.isEmpty() && bytes != older.toUtf8();
     };
     const auto mode = [](const struct stat& st) { return st.st_mode & 07777; };

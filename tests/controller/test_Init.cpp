@@ -7,15 +7,11 @@
 #include <QMetaType>
 #include <QSettings>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "Config.h"
 #include "platform/ColorSyncFolders.h"
-#include "platform/FileBeside.h"
 #include "platform/UserFolders.h"
 #include "vx_DialogFolders.h"
+#include "vx_kill_during_save.h"
 
 namespace {
 
@@ -128,25 +124,9 @@ TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeftAndNothingElse)
         ASSERT_FALSE(vxWriteFile(folder + "/.vx-0badf00d.tmp", "the user's own").isEmpty()) << folder.toStdString();
     }
     // A save of job A killed while it wrote, in a child process.
-    int told[2];
-    ASSERT_EQ(pipe(told), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        vx_platform::saveFileBeside(jobsDir() + "/A.xml", [&](int fd) {
-            vx_platform::writeAllTo(fd, "<Job>", 5);
-            (void)!write(told[1], "w", 1);
-            for (;;) pause();
-            return 0;
-        });
-        _exit(0);
-    }
+    const pid_t child = vxSaveHeldInAChild(jobsDir() + "/A.xml");
     ASSERT_GT(child, 0);
-    char c = 0;
-    ASSERT_EQ(read(told[0], &c, 1), 1);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(told[0]);
-    close(told[1]);
+    vxKillChild(child);
     const auto temporaries = [&] {
         return QDir(jobsDir()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
     };

@@ -2,10 +2,12 @@
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
 // A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
 // the sample job's files at a first start. A save under a new name keeps a file another window
-// made at the name while it wrote, and the name is asked about as one found there before.
+// made at the name while it wrote, and the name is asked about as one found there before; so
+// does the sample job's file.
 
 #include "ControllerTestSupport.h"
 
+#include "platform/FileBeside.h"
 #include "vx_SampleJob.h"
 #include "vx_folder_sync_fault.h"
 #include "vx_rename_race.h"
@@ -165,4 +167,33 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
                                 templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})
         EXPECT_TRUE(message.contains("\"" + file + "\"")) << file.toStdString();
+}
+
+// The sample job is put in place only where no job file of its name is there: one another
+// program makes at the name while the sample's is written stays as it was, and the reason is said.
+TEST_F(SavesKeepTheFile, ASampleJobKeepsAJobFileMadeAtItsNameMeanwhile)
+{
+    notFirstStart();
+    start();
+    ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), vx_Application::templatesDirPath()));
+    const QString path = jobsDir() + "/" + cSampleJobName + ".xml";
+    ASSERT_FALSE(QFileInfo::exists(path));
+    for (const int refusal : {0, EINVAL}) {
+        QFile::remove(path);
+        vxNoReplaceRefusal = refusal;
+        vxBeforeRename = [&](const char* to) {
+            if (QFile::decodeName(to) == path)
+                vxWriteFile(path, "the user's own job");
+        };
+        QString why;
+        const bool installed = vx_installSampleJob(vx_Application::templatesDirPath(), jobsDir(),
+                                                   vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath(), &why);
+        vxBeforeRename = nullptr;
+        vxNoReplaceRefusal = 0;
+        EXPECT_FALSE(installed) << refusal;
+        EXPECT_EQ(vxReadFile(path).toStdString(), "the user's own job") << refusal;
+        EXPECT_EQ(why.toStdString(), "a job file of that name is there already") << refusal;
+        for (const QString& name : QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_FALSE(vx_platform::isFileBesideName(name)) << name.toStdString();
+    }
 }

@@ -86,6 +86,24 @@ TEST(FileBeside, NewFilesTakeTheUmaskAndUnusedNames)
     EXPECT_EQ(vx_platform::saveFileBeside(dir + "/no/such/folder/x.icc", "x"), ENOENT);
 }
 
+// The temporaries' form is exact: ".vx-", 8 lower-case hex digits, ".tmp", nothing around it.
+TEST(FileBeside, TheTemporariesNamesHaveOneExactForm)
+{
+    const struct
+    {
+        const char* name;
+        bool isTemporary;
+    } cases[] = {
+        {".vx-0badf00d.tmp", true},   {".vx-00000000.tmp", true},    {".vx-0BADF00D.tmp", false},
+        {".vx-0badf00.tmp", false},   {".vx-0badf00d0.tmp", false},  {".vx-0badf00g.tmp", false},
+        {"x.vx-0badf00d.tmp", false}, {".vx-0badf00d.tmp~", false},  {".vx-0badf00d.tmp\n", false},
+        {".vx-0badf00d.TMP", false},  {"_vx-0badf00d.tmp", false},   {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vx_platform::isFileBesideName(QString::fromUtf8(c.name)), c.isTemporary) << c.name;
+    EXPECT_FALSE(vx_platform::isFileBesideName(QString::fromUtf8(".vx-0badf00\u00e9.tmp")));
+}
+
 namespace {
 
 QString freshFolder(const QString& name)
@@ -285,40 +303,10 @@ TEST(FileBeside, AFolderTheDiskFailsToRecordIsTold)
 
 namespace {
 
-// A save in a child process, held inside its producer once it has written: the child tells the
-// pipe and waits to be killed. With unnamedRefused, on what acts as a file system without files
-// made without a name.
+// A save held in a child, on what acts as a file system without files made without a name.
 pid_t saveHeldInAChild(const QString& target, bool unnamedRefused = false)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (unnamedRefused && !vxRefuseUnnamedFiles())
-            _exit(4);
-        vx_platform::saveFileBeside(target, [&](int fd) {
-            vx_platform::writeAllTo(fd, "half", 4);
-            (void)!write(pipeFds[1], "w", 1);
-            for (;;)
-                pause();
-            return 0;
-        });
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    char c = 0;
-    const bool told = child > 0 && read(pipeFds[0], &c, 1) == 1;
-    close(pipeFds[0]);
-    return told ? child : -1;
-}
-
-void killChild(pid_t child)
-{
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    return vxSaveHeldInAChild(target, [unnamedRefused] { return !unnamedRefused || vxRefuseUnnamedFiles(); });
 }
 
 QStringList temporariesIn(const QString& dir)
@@ -353,12 +341,12 @@ TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
     const QStringList killedTemp = temporariesIn(behind).filter(QRegularExpression("^(?!\\.vx-12345678)"));
     ASSERT_EQ(runningTemp.size(), 1);
     ASSERT_EQ(killedTemp.size(), 1);
-    killChild(killed);
+    vxKillChild(killed);
 
     EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
     EXPECT_FALSE(QFileInfo::exists(behind + "/" + killedTemp.first()));
     EXPECT_EQ(vxReadFile(dir + "/" + runningTemp.first()), "half");
-    killChild(running);
+    vxKillChild(running);
     EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
     EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
     for (const QString& path : planted)
@@ -492,7 +480,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
             ASSERT_GT(killed.back(), 0) << place.what;
         }
     for (const pid_t child : killed)
-        killChild(child);
+        vxKillChild(child);
 
     EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()) + 1);
     EXPECT_FALSE(QFileInfo::exists(proven));
@@ -545,7 +533,7 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             char c = 0;
             const bool heard = read(told[0], &c, 1) == 1;
             close(told[0]);
-            killChild(child);
+            vxKillChild(child);
             ASSERT_TRUE(heard);
             // Made without a name, the temporary is listed before it takes the name; made by name,
             // the name is refused before anything is listed, and the save goes on under another.
@@ -655,7 +643,7 @@ TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
     for (std::thread& saver : savers)
         saver.join();
     for (const pid_t child : cleanUps)
-        killChild(child);
+        vxKillChild(child);
     vx_platform::removeUnfinishedSaves();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(filesIn(dir), names);
