@@ -130,19 +130,34 @@ LABCol DcpRenderModel::render(const double m[3][3], const double camera[3], doub
     return lab;
 }
 
-DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
-                                int formula)
+namespace {
+
+struct ShotMatrix
+{
+    double m[3][3];
+};
+
+// Each shot's camera to XYZ matrix: it hangs on the colour matrices and the shot's neutral alone,
+// not on the tone curve or the exposure the fits try, so a fit finds it once. False when a shot
+// cannot be rendered.
+bool shotMatrices(const DcpRenderModel& model, const std::vector<DcpShot>& shots, std::vector<ShotMatrix>& out)
+{
+    out.resize(shots.size());
+    for (size_t i = 0; i < shots.size(); ++i)
+        if (!model.cameraToXYZ(shots[i].neutral, out[i].m)) return false;
+    return true;
+}
+
+DeltaE_Report reportOf(const DcpRenderModel& model, const std::vector<DcpShot>& shots,
+                       const std::vector<ShotMatrix>& matrices, double exposure, int formula)
 {
     DeltaE_Report r{};
     std::vector<double> all, gb, lc, bk;
-    for (const DcpShot& s : shots) {
-        double m[3][3];
-        if (!model.cameraToXYZ(s.neutral, m)) {
-            r.mean = r.max = std::numeric_limits<float>::max();
-            return r;
-        }
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const DcpShot& s = shots[i];
         for (size_t j = 0; j < s.camera.size() && j < s.reference.size(); ++j) {
-            const double dE = differenceOf(formula, s.reference[j], model.render(m, s.camera[j].data(), exposure));
+            const double dE =
+                differenceOf(formula, s.reference[j], model.render(matrices[i].m, s.camera[j].data(), exposure));
             all.push_back(dE);
             const std::array<char, 2> k = j < s.classes.size() ? s.classes[j] : std::array<char, 2>{{0, 0}};
             if (k[0] == 'G' && k[1] == 'B') gb.push_back(dE);
@@ -169,16 +184,30 @@ DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<D
     return r;
 }
 
-double DcpRenderedMean(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure, int formula)
+DeltaE_Report unrenderable()
 {
-    return DcpRenderedReport(model, shots, exposure, formula).mean;
+    DeltaE_Report r{};
+    r.mean = r.max = std::numeric_limits<float>::max();
+    return r;
+}
+
+} // namespace
+
+DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
+                                int formula)
+{
+    std::vector<ShotMatrix> matrices;
+    if (!shotMatrices(model, shots, matrices)) return unrenderable();
+    return reportOf(model, shots, matrices, exposure, formula);
 }
 
 std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpShot>& shots, int formula, int n)
 {
+    std::vector<ShotMatrix> matrices;
+    const bool renderable = shotMatrices(model, shots, matrices);
     auto meanOf = [&](double gain, double black) {
         model.tone = straightLine(gain, black, n);
-        return DcpRenderedMean(model, shots, 1.0, formula);
+        return double(renderable ? reportOf(model, shots, matrices, 1.0, formula).mean : unrenderable().mean);
     };
     // A coarse search over gain (the exposure the shots lack, up to 3 stops) and black level (the
     // flare of the shots), then the gain refined at the best black level.
@@ -200,7 +229,11 @@ double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& 
 {
     DcpRenderModel plain = model;
     plain.tone.clear();
-    auto meanAt = [&](double e) { return DcpRenderedMean(plain, shots, e, formula); };
+    std::vector<ShotMatrix> matrices;
+    const bool renderable = shotMatrices(plain, shots, matrices);
+    auto meanAt = [&](double e) {
+        return double(renderable ? reportOf(plain, shots, matrices, e, formula).mean : unrenderable().mean);
+    };
     // Three stops down to three up, then refined.
     double bestExposure = 1.0, best = meanAt(1.0);
     for (int g = -60; g <= 60; ++g) {

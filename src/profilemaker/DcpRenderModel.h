@@ -53,11 +53,10 @@ struct DcpShot
 };
 
 // The colour differences (formula 0 CIE76, 1 CIE94, 2 CIEDE2000, 3 its variant L) of the shots
-// rendered through the model with the exposure factor, over all their patches.
+// rendered through the model with the exposure factor, over all their patches; a mean of the
+// largest float when a shot cannot be rendered.
 DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
                                 int formula);
-// The mean of the same colour differences; a large number when a shot cannot be rendered.
-double DcpRenderedMean(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure, int formula);
 
 // The tone curve of a reproduction profile: the straight line clamp((x - black) x gain) that
 // renders the shots closest to their reference (the exposure and flare of the shots), or the

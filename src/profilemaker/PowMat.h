@@ -67,10 +67,12 @@ public:
     // Sets flags and channels, unpacks vector into the model's arrays and repacks. count is not used.
     void mSetVector(double* vector, int count, int channels, unsigned int flags);
 
+    // The D50 white (Y = 1) of the model's XYZ: the float D50 white in double.
+    static constexpr double kModelWhite[3] = {0.964219970703125, 1.0, 0.8252100372314453};
     // The white (XYZ, Y = 1) of the light the chart was seen under when its reference colours
     // were adapted from it to D50 for the fit (Bradford); D50 when they were not. The DNG colour
     // matrix maps XYZ under this light: a raw converter finds the light of a shot from it.
-    double calibration_white[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+    double calibration_white[3] = {kModelWhite[0], kModelWhite[1], kModelWhite[2]};
     // The colour matrix scaled so that the camera's neutral under calibration_white peaks at 1 (a
     // profile whose tone curve carries the exposure); otherwise it keeps the model's scale, the
     // exposure of the fit.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kD50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+constexpr const double (&kD50)[3] = PowMat::kModelWhite;
 
 void printRows(const double m[9], const char* format)
 {

@@ -37,8 +37,6 @@ constexpr short kMemFullErr = -108;
 constexpr short kCountMismatchErr = -32767;
 constexpr int kGammaCandidates = 41;
 constexpr unsigned long kFirstBufferGuess = 600000;
-// The D50 white of the model's XYZ (Y = 1).
-constexpr double kPowMatD50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
 
 using SetPtr = std::unique_ptr<CollectData>;
 
@@ -124,7 +122,7 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
     model.calibration_white[1] = 1.0;
     model.calibration_white[2] = double(white.Z) / double(white.Y);
     if (white.X == kD50White.X && white.Y == kD50White.Y && white.Z == kD50White.Z)
-        std::copy(std::begin(kPowMatD50), std::end(kPowMatD50), model.calibration_white);
+        std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
@@ -147,7 +145,7 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
     double m[3][3], inv[3][3];
     for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = model.params.matrix[(i / 3) * model.params.channels + i % 3];
     if (!qmrk_ColorimetryIF::invert(m, inv)) return shot;
-    const double d50[3] = {kPowMatD50[0], kPowMatD50[1], kPowMatD50[2]};
+    const double d50[3] = {PowMat::kModelWhite[0], PowMat::kModelWhite[1], PowMat::kModelWhite[2]};
     double perfect[3];
     qmrk_ColorimetryIF::mult(inv, d50, perfect);
     std::copy(perfect, perfect + 3, shot.neutral);

@@ -414,9 +414,8 @@ bool renderingInverse(const double cm[3][3], int lightSource, double out[3][3])
         C::copy(inv, out);
         return true;
     }
-    static constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
     double toD50[3][3];
-    C::getBradfordMapWhite(white, kD50, toD50);
+    C::getBradfordMapWhite(white, qmrk_DcpRendering::kPcsWhite, toD50);
     C::mult(toD50, inv, out);
     return true;
 }
@@ -472,9 +471,8 @@ bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3
     if (!(wMax > 0.0))
         return false;
     C::mult(1.0 / wMax, w, w);
-    static constexpr double kD50[3] = {0.96422, 1.0, 0.82521};
     double bradford[3][3];
-    C::getBradfordMapWhite(w, kD50, bradford);
+    C::getBradfordMapWhite(w, qmrk_DcpRendering::kPcsWhite, bradford);
     C::mult(bradford, scaled, m);
     return true;
 }
@@ -482,8 +480,6 @@ bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3
 // --- the rendering of a raw converter ---
 
 namespace {
-
-constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
 
 // The Planckian white of a temperature (Y = 1).
 void planckWhite(double kelvin, double white[3])
@@ -526,7 +522,7 @@ bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
             if (!(cameraWhite[k] > 0.0) || sums[k] == 0.0)
                 return false;
             balance[k][k] = 1.0 / cameraWhite[k];
-            toD50[k][k] = kPcsWhite[k] / sums[k];
+            toD50[k][k] = qmrk_DcpRendering::kPcsWhite[k] / sums[k];
         }
         C::mult(toD50, fm, normalised);
         C::mult(normalised, balance, m);
@@ -563,7 +559,7 @@ bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
         if (t > 0.0 && std::isfinite(t))
             planckWhite(t, white);
         else
-            std::copy(kPcsWhite, kPcsWhite + 3, white);
+            std::copy(qmrk_DcpRendering::kPcsWhite, qmrk_DcpRendering::kPcsWhite + 3, white);
     }
     double cm[3][3];
     if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))

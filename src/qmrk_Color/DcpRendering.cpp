@@ -93,7 +93,6 @@ bool qmrk_DcpRendering::whiteOfNeutral(const ColorMatrixAt& colorMatrix, const d
 
 bool qmrk_DcpRendering::cameraToPcsByColorMatrix(const double cm[3][3], const double white[3], double m[3][3])
 {
-    static constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
     double toWhite[3][3], pcsToCamera[3][3], d50Camera[3];
     C::getBradfordMapWhite(kPcsWhite, white, toWhite);
     C::mult(cm, toWhite, pcsToCamera);
@@ -160,7 +159,7 @@ bool qmrk_DcpRendering::renderPixel(const PixelSetup& setup, const double* value
         return true;
     }
     if (n == 1 && hasCurve) {
-        static constexpr C::xyzColor kD50{0.96422, 1.0, 0.82521};
+        static constexpr C::xyzColor kD50{kPcsWhite[0], kPcsWhite[1], kPcsWhite[2]};
         xyz = C::LabColor{100.0 * setup.toneCurve->apply(values[0]), 0.0, 0.0}.toxyz(kD50);
         return true;
     }

@@ -76,6 +76,9 @@ public:
     // scale, and inverted. False when D50 gives no positive camera value or nothing inverts.
     static bool cameraToPcsByColorMatrix(const double cm[3][3], const double white[3], double m[3][3]);
 
+    // The D50 white (Y = 1) every rendering of a camera profile lands on.
+    static constexpr double kPcsWhite[3] = {0.96422, 1.0, 0.82521};
+
     // XYZ (0..1) to linear ProPhoto RGB and back; the inverse is computed once per process.
     static void xyzToProPhoto(const double xyz[3], double rgb[3]);
     static void proPhotoToXyz(const double rgb[3], double xyz[3]);

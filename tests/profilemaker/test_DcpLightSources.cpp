@@ -13,8 +13,15 @@ TEST(DcpLightSources, TheFitAndTheReaderWeighTheMatricesAlike)
     using C = qmrk_ColorimetryIF;
     for (uint32_t code = 0; code <= 255; ++code)
         EXPECT_EQ(DcpRenderModel::temperatureOf(code), C::lightSourceTemperature(C::eExifLightSource(code))) << code;
-    EXPECT_EQ(DcpRenderModel::temperatureOf(17), 2850.0);
-    EXPECT_EQ(DcpRenderModel::temperatureOf(24), 3200.0);
+    // The temperatures the DNG reference code gives the lights the writer tags, and none for
+    // "other light source" and codes beyond the EXIF byte.
+    const struct
+    {
+        uint32_t code;
+        double kelvin;
+    } published[] = {{17, 2850.0}, {24, 3200.0}, {23, 5000.0}, {20, 5500.0}, {21, 6500.0},
+                     {22, 7500.0}, {255, 0.0},   {256, 0.0},   {70000, 0.0}};
+    for (const auto& p : published) EXPECT_EQ(DcpRenderModel::temperatureOf(p.code), p.kelvin) << p.code;
 
     // Colour matrices of two lights: the identity and twice it; the blend at 4000 K.
     DcpRenderModel model;

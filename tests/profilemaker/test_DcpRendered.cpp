@@ -11,6 +11,7 @@
 #include "patchdata/PatchDataCodes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "qmrk_Color/DcpRendering.h"
+#include "qmrk_Color/qmrk_ColorProfileDCP.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,20 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
                 own += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
             }
             EXPECT_NEAR(own, r.mean, 0.2) << "the quality view shows what the converter renders";
+            // The quality view's own road: the written profile at the exposure the run reports.
+            qmrk_ColorProfileDCP shown(QString::fromStdString(vxTestSandbox() + "/" + one.what + " " + type + ".dcp"));
+            shown.setExposure(single.report.exposure_ev);
+            qmrk_DcpRendering::PixelSetup view;
+            std::unique_ptr<double[]> table;
+            ASSERT_TRUE(shown.renderSetup(view, table));
+            double viewed = 0.0;
+            for (size_t j = 0; j < one.shot.camera.size(); ++j) {
+                qmrk_ColorimetryIF::xyzColor xyz;
+                ASSERT_TRUE(qmrk_DcpRendering::renderPixel(view, one.shot.camera[j].data(), 3, xyz));
+                const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
+                viewed += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
+            }
+            EXPECT_NEAR(viewed, r.mean, 0.2) << "the quality view's road renders what the converter renders";
         }
     }
 }
