@@ -15,4 +15,8 @@ struct DeltaE_Report
     // hold: a camera profile that leaves the tone to the converter is judged at the exposure that
     // suits the chart best. 0 for figures of the shot as exposed.
     float exposure_ev;
+    // A camera profile whose own tone curve fixes the exposure, written with a baseline exposure
+    // offset: the mean as a converter renders the shot without that offset, so that a rendering
+    // the offset spoils can be told from a poor fit. -1 for any other profile.
+    float mean_without_offset = -1.0f;
 };

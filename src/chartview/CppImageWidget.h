@@ -44,6 +44,8 @@ class CppImageWidget : public QQuickPaintedItem
     Q_PROPERTY(bool deltaEIsGood READ deltaEIsGood NOTIFY signalDeltaEChanged)
     Q_PROPERTY(QString deltaEValue MEMBER m_deltaEValue NOTIFY signalDeltaEChanged)
     Q_PROPERTY(QString deltaLabel MEMBER m_deltaLabel NOTIFY signalDeltaEChanged)
+    // The exposure the figures hold at, for beside deltaEValue: "at +1.00 EV", or empty.
+    Q_PROPERTY(QString exposureNote READ exposureNote NOTIFY signalDeltaEChanged)
     Q_PROPERTY(double qaSliderValue MEMBER m_qaSliderValue WRITE qaSliderChanged NOTIFY signalDeltaEChanged)
     Q_PROPERTY(bool isLastShot MEMBER m_isLastShot NOTIFY signalIsLastShotChanged)
     Q_PROPERTY(bool isWhiteImageRequested MEMBER m_isWhiteImageRequested NOTIFY signalIsWhiteImageRequestedChanged)
@@ -227,7 +229,7 @@ private:
     double applyDisplayLimit();
     // The job's delta E formula name, "ΔE" without a job.
     QString deltaEFormulaName() const;
-    // "at +1.0 EV" while the chart is shown through the profile the last run wrote and that run's
+    // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.

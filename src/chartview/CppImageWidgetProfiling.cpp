@@ -41,6 +41,9 @@ void alertCritical(const QString& title, const QString& message)
 constexpr int kProfileTypeScanner = 3;
 // The profile type "Grayscale" of every kind of profile.
 constexpr int kProfileTypeGrayscale = 10;
+// How much worse than without it a figure is where an exposure offset spoils it: a difference
+// every eye sees on the chart.
+constexpr double kOffsetSpoilsDeltaE = 1.0;
 
 } // namespace
 
@@ -220,7 +223,23 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                             : double(m_profilingManager ? m_profilingManager->lastRunReport().mean : 0.0f);
     const QString note = exposureNote();
     const QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
-    if (isUnusableProfileMean(mean)) {
+    // A profile whose own tone curve brings the chart to its tones, written with an exposure
+    // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
+    // spoils the figure, the offset is named, not the grid or the reference.
+    const double withoutOffset =
+        m_profilingManager ? double(m_profilingManager->lastRunReport().mean_without_offset) : -1.0;
+    const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
+                              && mean - withoutOffset >= kOffsetSpoilsDeltaE;
+    if (offsetSpoils) {
+        title = tr("Exposure offset spoils the profile");
+        success = false;
+        message << tr("A mean %1 of %2 from the chart's reference, against %3 without the exposure offset: a raw "
+                      "converter brightens the shots by the profile's exposure offset, while the profile's own tone "
+                      "curve already brings them to the chart's tones, so they come out too bright. Make the profile "
+                      "with EXPOSURE OFFSET None, or choose Photography or Repro+, which leave the exposure to the "
+                      "raw converter.")
+                       .arg(deltaEFormulaName(), meanText, vx_numberText(withoutOffset, 1));
+    } else if (isUnusableProfileMean(mean)) {
         title = tr("Profile unusable");
         success = false;
         message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "

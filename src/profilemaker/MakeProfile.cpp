@@ -100,7 +100,7 @@ void buildScanProfileRequest(ScanProfileRequest& r, const char* referencePath, c
     std::memset(&r.request, 0, sizeof r.request);
     std::memset(&r.data, 0, sizeof r.data);
     std::memset(&r.creation, 0, sizeof r.creation);
-    std::memset(&r.report, 0, sizeof r.report);
+    r.report = DeltaE_Report{};
     std::memset(r.copyright, 0, sizeof r.copyright);
 
     const char* text = copyright ? copyright : kDefaultProfileCopyright;

@@ -653,11 +653,15 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         shots.push_back(shotOf(*reference, *model));
         if (second && o.dual_illuminant) shots.push_back(shotOf(*secondReference, *second));
     }
-    // The differences as a converter renders the shots: as exposed through the profile's own tone
-    // curve; a profile without one leaves exposure and tone to the converter's user, and its
-    // figure is that of the exposure that suits the chart best.
+    // The differences as a converter renders the shots. A converter applies the baseline exposure
+    // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
+    // as exposed, the offset added: its curve brings the shots to the chart's tones, so an offset
+    // lifts them further, and the figure says so. A profile without one leaves exposure and tone
+    // to the converter's user: its figure is that of the exposure that suits the chart best, of
+    // which the user sets what the offset does not give.
+    const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
     std::vector<float> tone;
-    double exposure = 1.0;
+    double exposure = std::exp2(offset);
     if (o.tone_curve) {
         tone = DcpFitToneCurve(render, shots, formula, 256);
         o.tone_values = tone.data();
@@ -667,10 +671,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     }
     if (outReport) {
         *outReport = DcpRenderedReport(render, shots, exposure, formula);
-        // A converter applies the baseline exposure offset the profile holds (one above 0) itself:
-        // its user sets the rest.
-        const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
-        outReport->exposure_ev = float(std::log2(exposure) - offset);
+        outReport->exposure_ev = o.tone_curve ? 0.0f : float(std::log2(exposure) - offset);
+        if (o.tone_curve && offset > 0.0)
+            outReport->mean_without_offset = DcpRenderedReport(render, shots, 1.0, formula).mean;
     }
 
     camera = DcpCameraName(camera);

@@ -99,6 +99,24 @@ bool readMatrix(const ByteView& v, const Entry& e, double m[3][3])
     return true;
 }
 
+// One rational, signed (as the DNG tag is defined) or unsigned (as some writers store it); a zero
+// denominator or a value no converter would apply is refused.
+bool readRational1(const ByteView& v, const Entry& e, double& value)
+{
+    if ((e.type != R::eType_SRational && e.type != R::eType_Rational) || e.count != 1)
+        return false;
+    const quint64 offset = v.u32(e.field);
+    if (!v.within(offset, 8))
+        return false;
+    const bool sign = e.type == R::eType_SRational;
+    const double num = sign ? double(v.s32(offset)) : double(v.u32(offset));
+    const double den = sign ? double(v.s32(offset + 4)) : double(v.u32(offset + 4));
+    if (den == 0.0)
+        return false;
+    value = num / den;
+    return true;
+}
+
 bool readShort1(const ByteView& v, const Entry& e, int& value)
 {
     if (e.type != R::eType_Short || e.count != 1)
@@ -255,6 +273,13 @@ bool readEntry(const ByteView& v, const Entry& e, qmrk_DcpData& d)
         if (!readLong1(v, e, value))
             return false;
         d.hueSatMapEncoding = value < 2 ? int(value) : 0;
+        return true;
+    }
+    case R::eTag_BaselineExposureOffset: {
+        double value = 0.0;
+        if (!readRational1(v, e, value))
+            return false;
+        d.baselineExposureOffset = value;
         return true;
     }
     case R::eTag_DefaultBlackRender: {

@@ -32,6 +32,7 @@ struct qmrk_DcpData
     double forwardMatrix2[3][3] = {};
     int lightSource1 = 0;                   // EXIF LightSource codes; 0 when absent
     int lightSource2 = 0;
+    double baselineExposureOffset = 0.0;    // stops a converter adds to the exposure; 0 when absent
     QString profileName;                    // empty when the file names none
     QByteArray privateData;                 // the DNGPrivateData block as stored
 
@@ -112,6 +113,7 @@ public:
         eTag_ProfileLookTableDims = 50981,
         eTag_ProfileLookTableData = 50982,
         eTag_ProfileHueSatMapEncoding = 51107,
+        eTag_BaselineExposureOffset = 51109,
         eTag_DefaultBlackRender = 51110,
     };
     // TIFF field types.

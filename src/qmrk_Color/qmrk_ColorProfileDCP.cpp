@@ -185,6 +185,8 @@ bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std
         setup.valDivisions = unsigned(m_data.hueSatMapDims[2]);
     }
     setup.encoding = m_data.hueSatMapEncoding;
+    // A converter adds the profile's baseline exposure offset to the exposure its user sets.
+    setup.exposure *= std::exp2(std::clamp(m_data.baselineExposureOffset, -10.0, 10.0));
     return setup.hasMatrix;
 }
 

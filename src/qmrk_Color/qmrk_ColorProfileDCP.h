@@ -84,7 +84,8 @@ public:
     // The rendering of camera values as a raw converter renders a shot under the light of the
     // profile's temperature (neutralAt): camera to XYZ by the DNG rules for the camera's neutral
     // under that light, the hue/saturation map blended at that temperature (owned by table), the
-    // profile's exposure (a finite one, at most 10 EV either way), the tone curve. False when the
+    // profile's exposure (a finite one, at most 10 EV either way) and the baseline exposure offset
+    // it holds (as a converter adds it, at most 10 EV either way), the tone curve. False when the
     // profile has no matrix that places the neutral.
     bool renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const;
 

@@ -522,6 +522,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
         emit manager.signalProfileCreationDone("/x/Cam.dcp");
         ASSERT_EQ(host.informations.size(), 1);
         const QString result = host.informations[0], line = item.property("deltaEStatistics").toString();
+        // The quality view's top bar shows it beside the figure.
+        EXPECT_EQ(item.property("exposureNote").toString(), QString(c.note ? c.note : ""));
         if (c.note) {
             EXPECT_TRUE(result.contains(QString("A mean \u0394E 2000 of 0.6 ") + c.note + ": ")) << result.toStdString();
             EXPECT_TRUE(line.contains(QString("0.4 / 0.6 / 0.8 ") + c.note + "\n")) << line.toStdString();
@@ -540,8 +542,10 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     emit manager.signalProfileCreationDone("/x/Cam.dcp");
     item.setImageProfile("/x/Other.icc");
     EXPECT_FALSE(item.property("deltaEStatistics").toString().contains("EV"));
+    EXPECT_TRUE(item.property("exposureNote").toString().isEmpty());
     EXPECT_EQ(item.reportRecord().exposureEV, 0.0);
     item.setImageProfile("/x/Cam.dcp");
+    EXPECT_EQ(item.property("exposureNote").toString(), "at +1.00 EV");
     EXPECT_TRUE(item.property("deltaEStatistics").toString().contains("at +1.00 EV"));
 
     // In German, with the number as German writes it.
@@ -559,6 +563,70 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,00 LW: ")) << host.informations[0].toStdString();
     EXPECT_TRUE(line.contains("0,8 bei +1,00 LW")) << line.toStdString();
     EXPECT_EQ(average, "0,59 bei +1,00 LW");
+}
+
+// A camera profile with its own tone curve, written with an exposure offset, which a converter
+// adds on top of the curve: where the offset alone makes the figure worse, the result names the
+// offset (with the figure without it) and not the grid or the reference; a figure as poor without
+// the offset is the grid's, and an offset that costs little is no failure.
+TEST_F(Profiling, AnExposureOffsetThatSpoilsAProfileIsNamed)
+{
+    const QString spoils = "Exposure offset spoils the profile|A mean \u0394E 2000 of 13.5 from the chart's reference, "
+                           "against 0.5 without the exposure offset: ";
+    const struct
+    {
+        const char* what;
+        double shotMean;
+        float withoutOffset;
+        QString start;
+        bool success;
+    } cases[] = {
+        {"lifted too bright", 13.5, 0.46f, spoils, false},
+        {"a little worse", 1.2, 0.46f, "Successfully completed|", true},
+        {"poor without the offset too", 13.5, 12.0f, "Profile unusable|", false},
+        {"no offset", 13.5, -1.0f, "Profile unusable|", false},
+        {"a record of zeros", 13.5, 0.0f, "Profile unusable|", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vx_Statistics shot;
+        for (double d : {c.shotMean - 1.0, c.shotMean, c.shotMean + 1.0}) shot.add(d, 1);
+        item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+        manager.report = DeltaE_Report{};
+        manager.report.mean = float(c.shotMean);
+        manager.report.mean_without_offset = c.withoutOffset;
+        host.informations.clear();
+        host.successes.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        ASSERT_EQ(host.informations.size(), 1);
+        const QString result = host.informations[0];
+        EXPECT_TRUE(result.startsWith(c.start)) << result.toStdString();
+        EXPECT_EQ(host.successes, QList<bool>{c.success});
+        if (c.start == spoils) {
+            EXPECT_FALSE(result.contains("grid")) << result.toStdString();
+            EXPECT_FALSE(result.contains(" EV")) << "a profile with its own tone curve states no exposure";
+        }
+    }
+
+    // In German.
+    vx_Statistics shot;
+    for (double d : {12.5, 13.5, 14.5}) shot.add(d, 1);
+    item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+    manager.report = DeltaE_Report{};
+    manager.report.mean_without_offset = 0.46f;
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    const QLocale locale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German));
+    host.informations.clear();
+    emit manager.signalProfileCreationDone("/x/Cam.dcp");
+    QLocale::setDefault(locale);
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].startsWith("Belichtungskorrektur verdirbt das Profil|Ein mittleres \u0394E 2000 "
+                                                "von 13,5 zu den Referenzwerten des Targets, gegenüber 0,5 ohne"))
+        << host.informations[0].toStdString();
 }
 
 // A profile in place whose folder the disk failed to record is the run's profile, as a job saved

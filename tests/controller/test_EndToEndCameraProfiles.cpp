@@ -156,10 +156,11 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
 
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
 // settings on the pages that show them, through to the quality view: keeps the view's record (a
-// picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder) and the camera profile
-// the run wrote, read back.
+// picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder), the exposure its top bar
+// shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
 void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
-                      const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp)
+                      const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
+                      QString* exposure = nullptr)
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
@@ -179,6 +180,10 @@ void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chart
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
         record = item->reportRecord();
+        if (exposure) {
+            QQuickItem* shown = shownItem(root, "deltaEExposure");
+            *exposure = shown ? shown->property("text").toString() : QString();
+        }
         // The second picture has every patch marked (the slider at 100 %).
         if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
             const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
@@ -271,6 +276,64 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
                         record.exposureEV, qPrintable(run.resultTitle));
             EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] == 'R');
             EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        }
+    }
+}
+
+// Photography and Art Repro from a raw shot one stop under, with EXPOSURE OFFSET 1, which the
+// profile holds as its baseline exposure offset: a converter adds the offset to the exposure its
+// user sets. The quality view's mean is the converter's within 0.3 at the exposure the view states
+// with the offset added. Photography leaves the exposure to the converter, whose offset gives the
+// stop the shot lacks; Art Repro's own tone curve already brings the shot to the chart, states no
+// exposure, and its result blames the offset, not the grid or the reference.
+TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/exposure offset";
+    QDir().mkpath(folder);
+    const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.4);
+    constexpr double kOffset = 1.0;
+    for (const char* type : {"Photography", "Art Repro / Archival"}) {
+        SCOPED_TRACE(type);
+        const bool repro = type[0] == 'A';
+        const QString job = QStringLiteral("Offset %1").arg(repro ? "Art Repro" : "Photography");
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+        vx_EndToEnd run;
+        run.timeoutMs = 180000;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        QString note;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+            vexaSingleton.expertParamChanged("exposureOffset", "1", true);
+        }, record, dcp, &note));
+        EXPECT_DOUBLE_EQ(dcp.baselineExposureOffset, kOffset) << "the profile holds the offset";
+        const simcam::Converter converter(dcp);
+        const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(kOffset + record.exposureEV));
+        const simcam::Rendered without = simcam::render(converter, shot, std::exp2(record.exposureEV));
+        std::printf("%s, offset 1, a stop under: quality view %.3f/%.3f at %+.2f EV (\"%s\"), converter %.3f/%.3f "
+                    "(without the offset %.3f), computation %.3f; \"%s\": %s\n",
+                    type, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, qPrintable(note),
+                    rendered.mean, rendered.max, without.mean, run.reportedMean, qPrintable(run.resultTitle),
+                    qPrintable(run.resultMessage));
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        EXPECT_FALSE(run.resultMessage.contains("grid")) << "the grid is not what spoils a figure here";
+        if (repro) {
+            EXPECT_EQ(record.exposureEV, 0.0) << "a profile with its own tone curve states no exposure";
+            EXPECT_TRUE(note.isEmpty());
+            EXPECT_FALSE(run.resultMessage.contains(" EV"));
+            EXPECT_LT(without.mean, 2.0) << "without the offset the curve renders the shot well";
+            EXPECT_EQ(run.resultTitle.toStdString(), "Exposure offset spoils the profile");
+            EXPECT_TRUE(run.resultMessage.contains("exposure offset"));
+        } else {
+            // The shot's white lies a stop under 0.8 of the raw full scale: the offset gives the
+            // stop, the converter's user the rest, which the top bar shows beside the figure.
+            EXPECT_NEAR(record.exposureEV, std::log2(1.0 / 0.4) - kOffset, 0.1);
+            EXPECT_EQ(note.toStdString(), QStringLiteral("at +%1 EV").arg(record.exposureEV, 0, 'f', 2).toStdString());
+            EXPECT_LT(record.deltaEAll.average, 2.0);
+            EXPECT_EQ(run.resultTitle.toStdString(), "Successfully completed");
         }
     }
 }

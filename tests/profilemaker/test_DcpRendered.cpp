@@ -129,7 +129,9 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
 // A profile that leaves the tone to the converter is judged at the exposure that suits the chart
 // best, and the run says which, from the shot's own as a converter shows it: none for a shot whose
 // light reaches the raw full scale, one stop up for a shot a stop under, less what the profile's
-// own baseline exposure offset gives; a reproduction profile's curve renders the shot as exposed.
+// own baseline exposure offset gives; a reproduction profile's curve renders the shot as exposed,
+// lifted by the offset the converter applies, and the run names no exposure. Every figure is the one
+// this test's converter renders with the offset and the exposure the run names.
 TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
 {
     const Chart chart;
@@ -148,6 +150,8 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
         {"Photography, a stop under, offset 0.5", under, 1, 0.5f, 0.5, 0.1},
         {"Repro+, a stop under", under, 4, 0.0f, 1.0, 0.1},
         {"Art Repro, a stop under", under, 0, 0.0f, 0.0, 0.0},
+        {"Art Repro, a stop under, offset 1", under, 0, 1.0f, 0.0, 0.0},
+        {"Repro+, a stop under, offset 1", under, 4, 1.0f, 0.0, 0.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +163,19 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
             // profile holds applied by the converter.
             const Converter s(m.dcp);
             EXPECT_NEAR(m.report.exposure_ev, std::log2(bestExposure(s, {&c.shot})) - c.offset, 0.05);
+        }
+        EXPECT_DOUBLE_EQ(m.dcp.baselineExposureOffset, double(c.offset));
+        const Converter s(m.dcp);
+        const Rendered r = render(s, c.shot, std::exp2(double(c.offset) + m.report.exposure_ev));
+        std::printf("%s: reported %.2f at %+.2f EV, converter %.2f\n", c.what, m.report.mean, m.report.exposure_ev,
+                    r.mean);
+        EXPECT_NEAR(m.report.mean, r.mean, 0.2);
+        // Only a profile whose tone curve the offset lifts a second time tells its figure without it.
+        if (c.method == 0 && c.offset > 0.0f) {
+            EXPECT_NEAR(m.report.mean_without_offset, render(s, c.shot, 1.0).mean, 0.2);
+            EXPECT_GT(m.report.mean, m.report.mean_without_offset + 5.0) << "the offset lifts the chart too bright";
+        } else {
+            EXPECT_EQ(m.report.mean_without_offset, -1.0f);
         }
     }
 }

@@ -240,8 +240,9 @@ TEST(DcpProfile, TheToneCurveKeepsTheHueInProPhoto)
 }
 
 // A camera profile renders at its exposure as a raw converter's exposure setting does: linear
-// ProPhoto RGB times 2^EV before the tone curve. The colour matrix is ProPhoto's own under D50, so
-// camera values are ProPhoto values (the camera's neutral under D50 at full scale is the white).
+// ProPhoto RGB times 2^EV before the tone curve, EV the exposure set plus the baseline exposure
+// offset the profile holds. The colour matrix is ProPhoto's own under D50, so camera values are
+// ProPhoto values (the camera's neutral under D50 at full scale is the white).
 TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
 {
     using Rn = qmrk_DcpRendering;
@@ -249,11 +250,15 @@ TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
     const double toCamera[3][3] = {{1.3457530096, -0.25560312, -0.0510246682},
                                    {-0.5444259963, 1.5080962194, 0.0204718467},
                                    {0.0, 0.0, 1.2119675456}};
-    for (const bool withCurve : {false, true}) {
+    for (const bool withCurve : {false, true})
+    for (const double offset : {0.0, 1.0, -0.5}) {
         DcpTestWriter w;
         w.addMatrix(R::eTag_ColorMatrix1, toCamera);
         w.addShort(R::eTag_CalibrationIlluminant1, 23);
         if (withCurve) w.addFloats(R::eTag_ProfileToneCurve, {0, 0, 0.5f, 0.75f, 1, 1});
+        if (offset != 0.0)
+            w.addData(R::eTag_BaselineExposureOffset, 10, 1,
+                      w.u32(quint32(qint32(offset * 100))) + w.u32(100));
         Ptr p(P::createProfile(w.bytes()));
         ASSERT_TRUE(p);
         const double camera[3] = {0.2, 0.1, 0.05};
@@ -269,11 +274,12 @@ TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
             Rn::xyzToProPhoto(out, rgb);
             // (0, 0), (0.5, 0.75), (1, 1): 1.5 x below 0.5; hue kept for the middle one.
             auto curve = [&](double v) { return !withCurve ? v : v <= 0.5 ? 1.5 * v : 0.75 + 0.5 * (v - 0.5); };
-            const double f = std::exp2(ev);
+            const double f = std::exp2(ev + offset);
             const double hi = curve(0.2 * f), lo = curve(0.05 * f);
             const double expected[3] = {hi, lo + (hi - lo) * (0.1 - 0.05) / (0.2 - 0.05), lo};
             // Within the matrix's rationals in the file.
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[k], expected[k], 1e-3) << withCurve << " " << ev << " " << k;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(rgb[k], expected[k], 1e-3) << withCurve << " " << offset << " " << ev << " " << k;
         }
     }
 }

@@ -25,8 +25,8 @@ void expectMatrix(const double a[3][3], const double b[3][3], double tol = 1e-12
 }
 
 // A complete profile: both matrices and forward matrices, illuminants A and D65, a name, private
-// data, a 2 x 2 x 1 hue/saturation map with two tables, a tone curve, a look table and the
-// three small LONG fields.
+// data, a 2 x 2 x 1 hue/saturation map with two tables, a tone curve, a look table, the
+// three small LONG fields and a baseline exposure offset of -1.5.
 DcpTestWriter completeProfile(bool big)
 {
     DcpTestWriter w(big);
@@ -47,6 +47,7 @@ DcpTestWriter completeProfile(bool big)
     w.addLong(R::eTag_ProfileEmbedPolicy, 2);
     w.addLong(R::eTag_ProfileHueSatMapEncoding, 1);
     w.addLong(R::eTag_DefaultBlackRender, 1);
+    w.addData(R::eTag_BaselineExposureOffset, 10, 1, w.u32(quint32(-15000)) + w.u32(10000));
     w.addText(50708, "Camera X"); // UniqueCameraModel: not used, skipped silently
     return w;
 }
@@ -61,7 +62,7 @@ TEST(DcpReader, ReadsEveryTagInBothByteOrders)
         const R::Report rep = R::read(completeProfile(big).bytes(), d);
         ASSERT_EQ(rep.result, R::eRead);
         EXPECT_EQ(rep.bigEndian, big);
-        EXPECT_EQ(rep.entries, 18);
+        EXPECT_EQ(rep.entries, 19);
         EXPECT_EQ(rep.skipped, 0);
         expectMatrix(d.colorMatrix1, kDcpSampleColorMatrix);
         expectMatrix(d.colorMatrix2, kDcpSampleColorMatrix2);
@@ -85,6 +86,7 @@ TEST(DcpReader, ReadsEveryTagInBothByteOrders)
         EXPECT_EQ(d.embedPolicy, 2);
         EXPECT_EQ(d.hueSatMapEncoding, 1);
         EXPECT_EQ(d.defaultBlackRender, 1);
+        EXPECT_DOUBLE_EQ(d.baselineExposureOffset, -1.5);
     }
 }
 
@@ -227,6 +229,18 @@ TEST(DcpReader, EntriesThatFailTheirChecksAreSkipped)
              w.addFloats(R::eTag_ProfileLookTableData, std::vector<float>(5, 1.0f));
          },
          [](const qmrk_DcpData& d) { return d.lookTableData.empty() && d.lookTableDims.size() == 3; }},
+        {"baseline exposure offset with a zero denominator",
+         [](DcpTestWriter& w) { w.addData(R::eTag_BaselineExposureOffset, 10, 1, w.u32(10000) + w.u32(0)); },
+         [](const qmrk_DcpData& d) { return d.baselineExposureOffset == 0.0; }},
+        {"baseline exposure offset as two rationals",
+         [](DcpTestWriter& w) { w.addData(R::eTag_BaselineExposureOffset, 10, 2, QByteArray(16, '\1')); },
+         [](const qmrk_DcpData& d) { return d.baselineExposureOffset == 0.0; }},
+        {"baseline exposure offset as FLOAT",
+         [](DcpTestWriter& w) { w.addFloats(R::eTag_BaselineExposureOffset, {1.0f}); },
+         [](const qmrk_DcpData& d) { return d.baselineExposureOffset == 0.0; }},
+        {"baseline exposure offset past the end",
+         [](DcpTestWriter& w) { w.addRaw(R::eTag_BaselineExposureOffset, 10, 1, 0xFFFFFFFCu); },
+         [](const qmrk_DcpData& d) { return d.baselineExposureOffset == 0.0; }},
         {"embed policy as SHORT",
          [](DcpTestWriter& w) { w.addShort(R::eTag_ProfileEmbedPolicy, 2); },
          [](const qmrk_DcpData& d) { return d.embedPolicy == 0; }},

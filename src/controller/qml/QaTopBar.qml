@@ -1,8 +1,8 @@
 import QtQuick 2.5
 
 // The top bar of the quality stage: the mascot tile, the target selector, the statistics of the
-// chart item (formula, the delta E at the quantile slider, the dot of the overall mean against
-// its threshold, the slider) and REPORT.
+// chart item (formula, the delta E at the quantile slider and the exposure it holds at, the dot of
+// the overall mean against its threshold, the slider) and REPORT.
 Item {
     id: bar
 
@@ -43,7 +43,9 @@ Item {
     Row {
         id: statistics
         objectName: "qaStatistics"
+        // the exposure note widens the row to the left, so that the slider stays in place
         x: bar.width - reportButton.width - props.u20 - props.u400
+           - (exposure.visible ? exposure.width + spacing : 0)
         y: props.u20
         width: props.u250
         height: props.u35
@@ -65,6 +67,18 @@ Item {
             width: props.u30
             horizontalAlignment: Text.AlignRight
             text: bar.chartItem ? bar.chartItem.deltaEValue : ""
+            color: "#A9B18B"
+            font.family: robotoBold.name
+            font.bold: true
+            font.pixelSize: props.FT_16
+        }
+        // the exposure the figure holds at, where the profile leaves it to the raw converter
+        Text {
+            id: exposure
+            objectName: "deltaEExposure"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text !== ""
+            text: bar.chartItem ? bar.chartItem.exposureNote : ""
             color: "#A9B18B"
             font.family: robotoBold.name
             font.bold: true
