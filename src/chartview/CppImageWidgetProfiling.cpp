@@ -233,11 +233,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
         success = false;
-        message << tr("A mean %1 of %2 from the chart's reference, against %3 without the exposure offset: a raw "
-                      "converter brightens the shots by the profile's exposure offset, while the profile's own tone "
-                      "curve already brings them to the chart's tones, so they come out too bright. Make the profile "
-                      "with EXPOSURE OFFSET None, or choose Photography or Repro+, which leave the exposure to the "
-                      "raw converter.")
+        message << tr("A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by "
+                      "the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose "
+                      "Photography or Repro+.")
                        .arg(deltaEFormulaName(), meanText, vx_numberText(withoutOffset, 1));
     } else if (isUnusableProfileMean(mean)) {
         title = tr("Profile unusable");

@@ -571,8 +571,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
 // the offset is the grid's, and an offset that costs little is no failure.
 TEST_F(Profiling, AnExposureOffsetThatSpoilsAProfileIsNamed)
 {
-    const QString spoils = "Exposure offset spoils the profile|A mean \u0394E 2000 of 13.5 from the chart's reference, "
-                           "against 0.5 without the exposure offset: ";
+    const QString spoils = "Exposure offset spoils the profile|A mean \u0394E 2000 of 13.5, against 0.5 without the "
+                           "exposure offset: ";
     const struct
     {
         const char* what;
@@ -625,7 +625,7 @@ TEST_F(Profiling, AnExposureOffsetThatSpoilsAProfileIsNamed)
     QCoreApplication::removeTranslator(&german);
     ASSERT_EQ(host.informations.size(), 1);
     EXPECT_TRUE(host.informations[0].startsWith("Belichtungskorrektur verdirbt das Profil|Ein mittleres \u0394E 2000 "
-                                                "von 13,5 zu den Referenzwerten des Targets, gegenüber 0,5 ohne"))
+                                                "von 13,5, ohne die Belichtungskorrektur 0,5: "))
         << host.informations[0].toStdString();
 }
 
