@@ -107,6 +107,22 @@ public:
     using CppImageWidget::setStatisticsReader;
 };
 
+// Runs what in German: the interface's translation installed and numbers written as German
+// writes them, both as before afterwards. False when the translation cannot be loaded.
+template <typename F>
+bool inGerman(F what)
+{
+    QTranslator german;
+    if (!german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm")) return false;
+    QCoreApplication::installTranslator(&german);
+    const QLocale locale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::German));
+    what();
+    QLocale::setDefault(locale);
+    QCoreApplication::removeTranslator(&german);
+    return true;
+}
+
 class Profiling : public ::testing::Test
 {
 protected:
@@ -263,14 +279,12 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
 
 TEST_F(Profiling, RefusedStartsAlertInGerman)
 {
-    QTranslator german;
-    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
-    QCoreApplication::installTranslator(&german);
-    job->result = 5;
-    run();
-    job->result = 6;
-    run();
-    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(inGerman([this] {
+        job->result = 5;
+        run();
+        job->result = 6;
+        run();
+    }));
     EXPECT_EQ(host.alerts,
               QStringList({"Profilierung läuft bereits|Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, "
                            "oder brechen Sie es ab, und starten Sie dann erneut.",
@@ -287,12 +301,11 @@ TEST_F(Profiling, ATooLongProfileNameAndSaveReasonsInWords)
     run();
     EXPECT_EQ(host.alerts, QStringList{"Invalid profile name|The profile name '" + name
                                        + "' is too long: a file name can hold at most 255 bytes, with its extension."});
-    QTranslator german;
-    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
-    QCoreApplication::installTranslator(&german);
-    const QString full = vx_platform::saveFailureText(ENOSPC);
-    const QString readOnly = vx_platform::saveFailureText(vx_platform::kSaveFileReadOnly);
-    QCoreApplication::removeTranslator(&german);
+    QString full, readOnly;
+    ASSERT_TRUE(inGerman([&] {
+        full = vx_platform::saveFailureText(ENOSPC);
+        readOnly = vx_platform::saveFailureText(vx_platform::kSaveFileReadOnly);
+    }));
     EXPECT_EQ(full, QString::fromUtf8("der Datenträger ist voll"));
     EXPECT_EQ(readOnly, QString::fromUtf8("die Datei ist schreibgeschützt"));
 }
@@ -441,15 +454,8 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
 
 TEST_F(Profiling, AnUnusableProfileIsToldInGerman)
 {
-    QTranslator german;
-    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
-    QCoreApplication::installTranslator(&german);
-    const QLocale locale = QLocale();
-    QLocale::setDefault(QLocale(QLocale::German));
     manager.report.mean = 24.5f;
-    emit manager.signalProfileCreationDone("/x/Cam.icc");
-    QLocale::setDefault(locale);
-    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
     ASSERT_EQ(host.informations.size(), 1);
     EXPECT_TRUE(host.informations[0].startsWith("Profil unbrauchbar|")) << host.informations[0].toStdString();
     EXPECT_TRUE(host.informations[0].contains("24,5")) << host.informations[0].toStdString();
@@ -549,16 +555,13 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_TRUE(item.property("deltaEStatistics").toString().contains("at +1.00 EV"));
 
     // In German, with the number as German writes it.
-    QTranslator german;
-    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
-    QCoreApplication::installTranslator(&german);
-    const QLocale locale = QLocale();
-    QLocale::setDefault(QLocale(QLocale::German));
     host.informations.clear();
-    emit manager.signalProfileCreationDone("/x/Cam.dcp");
-    const QString line = item.property("deltaEStatistics").toString(), average = reportAverage();
-    QLocale::setDefault(locale);
-    QCoreApplication::removeTranslator(&german);
+    QString line, average;
+    ASSERT_TRUE(inGerman([&] {
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        line = item.property("deltaEStatistics").toString();
+        average = reportAverage();
+    }));
     ASSERT_EQ(host.informations.size(), 1);
     EXPECT_TRUE(host.informations[0].contains("von 0,6 bei +1,00 LW: ")) << host.informations[0].toStdString();
     EXPECT_TRUE(line.contains("0,8 bei +1,00 LW")) << line.toStdString();
@@ -614,15 +617,8 @@ TEST_F(Profiling, AnExposureOffsetThatSpoilsAProfileIsNamed)
     item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
     manager.report = DeltaE_Report{};
     manager.report.mean_without_offset = 0.46f;
-    QTranslator german;
-    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
-    QCoreApplication::installTranslator(&german);
-    const QLocale locale = QLocale();
-    QLocale::setDefault(QLocale(QLocale::German));
     host.informations.clear();
-    emit manager.signalProfileCreationDone("/x/Cam.dcp");
-    QLocale::setDefault(locale);
-    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.dcp"); }));
     ASSERT_EQ(host.informations.size(), 1);
     EXPECT_TRUE(host.informations[0].startsWith("Belichtungskorrektur verdirbt das Profil|Ein mittleres \u0394E 2000 "
                                                 "von 13,5, ohne die Belichtungskorrektur 0,5: "))
