@@ -13,7 +13,8 @@ struct DeltaE_Report
     float bk_mean;  // mean over the black patches, -1 without
     // The exposure, in EV from the shot's own as a raw converter shows it, at which the figures
     // hold: a camera profile that leaves the tone to the converter is judged at the exposure that
-    // suits the chart best. 0 for figures of the shot as exposed.
+    // suits the chart best, and this is what its user sets on top of the baseline exposure offset
+    // the profile holds (the converter adds that itself). 0 for figures of the shot as exposed.
     float exposure_ev;
     // A camera profile whose own tone curve fixes the exposure, written with a baseline exposure
     // offset: the mean as a converter renders the shot without that offset, so that a rendering

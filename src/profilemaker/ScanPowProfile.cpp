@@ -656,9 +656,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // The differences as a converter renders the shots. A converter applies the baseline exposure
     // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
     // as exposed, the offset added: its curve brings the shots to the chart's tones, so an offset
-    // lifts them further, and the figure says so. A profile without one leaves exposure and tone
-    // to the converter's user: its figure is that of the exposure that suits the chart best, of
-    // which the user sets what the offset does not give.
+    // lifts them further, and the figure says so. A profile without a tone curve leaves exposure
+    // and tone to the converter's user: its figure is that of the exposure that suits the chart
+    // best, of which the user sets what the offset does not give.
     const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
     std::vector<float> tone;
     double exposure = std::exp2(offset);

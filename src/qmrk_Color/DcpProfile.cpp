@@ -100,7 +100,7 @@ bool readMatrix(const ByteView& v, const Entry& e, double m[3][3])
 }
 
 // One rational, signed (as the DNG tag is defined) or unsigned (as some writers store it); a zero
-// denominator or a value no converter would apply is refused.
+// denominator is refused.
 bool readRational1(const ByteView& v, const Entry& e, double& value)
 {
     if ((e.type != R::eType_SRational && e.type != R::eType_Rational) || e.count != 1)
