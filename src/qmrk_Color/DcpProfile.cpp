@@ -481,6 +481,16 @@ bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3
 
 namespace {
 
+// A vector scaled to a largest component of 1; false when that component is not positive.
+bool scaledToOne(double v[3])
+{
+    const double top = C::maxV(v);
+    if (!(top > 0.0) || !std::isfinite(top))
+        return false;
+    C::mult(1.0 / top, v, v);
+    return true;
+}
+
 // The Planckian white of a temperature (Y = 1).
 void planckWhite(double kelvin, double white[3])
 {
@@ -534,6 +544,39 @@ bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
 
 bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
 {
+    double white[3], cm[3][3];
+    if (!whiteAt(kelvin, white) || !colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
+        return false;
+    C::mult(cm, white, neutral);
+    return scaledToOne(neutral);
+}
+
+bool qmrk_DcpData::neutralOfShot(double kelvin, const double camera[3], const double reference[3],
+                                 const double* light, double neutral[3]) const
+{
+    double white[3], cm[3][3];
+    if (light)
+        std::copy(light, light + 3, white);
+    else if (!whiteAt(kelvin, white))
+        return false;
+    if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
+        return false;
+    // The perfect white and the patch as the camera sees them under the light.
+    double toLight[3][3], seen[3], perfect[3], predicted[3];
+    C::getBradfordMapWhite(qmrk_DcpRendering::kPcsWhite, white, toLight);
+    C::mult(toLight, reference, seen);
+    C::mult(cm, white, perfect);
+    C::mult(cm, seen, predicted);
+    for (int c = 0; c < 3; ++c) {
+        if (!(camera[c] > 0.0) || !(perfect[c] > 0.0) || !(predicted[c] > 0.0))
+            return false;
+        neutral[c] = camera[c] * perfect[c] / predicted[c];
+    }
+    return scaledToOne(neutral);
+}
+
+bool qmrk_DcpData::whiteAt(double kelvin, double white[3]) const
+{
     const bool first = !C::isNull(colorMatrix1), second = !C::isNull(colorMatrix2);
     if (!first && !second)
         return false;
@@ -554,20 +597,11 @@ bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
     } else if (std::fabs(kelvin - t2) < 0.5) {
         light = lightSource2;
     }
-    double white[3];
     if (!lightSourceWhite(light, white)) {
         if (t > 0.0 && std::isfinite(t))
             planckWhite(t, white);
         else
             std::copy(qmrk_DcpRendering::kPcsWhite, qmrk_DcpRendering::kPcsWhite + 3, white);
     }
-    double cm[3][3];
-    if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
-        return false;
-    C::mult(cm, white, neutral);
-    const double top = C::maxV(neutral);
-    if (!(top > 0.0) || !std::isfinite(top))
-        return false;
-    C::mult(1.0 / top, neutral, neutral);
     return true;
 }

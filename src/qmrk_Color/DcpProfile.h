@@ -67,6 +67,16 @@ struct qmrk_DcpData
     // calibration light, one of two the light of temperature kelvin (a calibration light's own
     // white at its temperature, else the Planckian white; D50 for none). Largest component 1.
     bool neutralAt(double kelvin, double neutral[3]) const;
+    // The white (XYZ, Y = 1) of that light; false without a colour matrix.
+    bool whiteAt(double kelvin, double white[3]) const;
+    // The camera's neutral of a shot estimated from its chart's white patch, as the camera-profile
+    // fit estimates it: the patch's camera values (full scale 1) corrected for the patch's own
+    // colour, which the colour matrix blended at the light's temperature predicts from the patch's
+    // reference (XYZ adapted to D50, Y = 1 for the perfect white) seen under the light of white
+    // light (XYZ, Y = 1; null: the light of temperature kelvin as neutralAt takes it). Largest
+    // component 1; false when a camera value or a prediction is not positive.
+    bool neutralOfShot(double kelvin, const double camera[3], const double reference[3], const double* light,
+                       double neutral[3]) const;
 };
 
 class qmrk_DcpReader

@@ -71,7 +71,15 @@ size_t chartIndex(const QString& name)
 
 IlluminantIndex spectralIndex(csContext::Illuminant light)
 {
-    return light == csContext::A ? kIlluminantA : kIlluminantD65;
+    switch (light) {
+    case csContext::A: return kIlluminantA;
+    case csContext::B: return kIlluminantB;
+    case csContext::C: return kIlluminantC;
+    case csContext::E: return kIlluminantE;
+    case csContext::F2: return kIlluminantF2;
+    case csContext::D75: return kIlluminantD75;
+    default: return kIlluminantD65;
+    }
 }
 
 // The shot as the view samples it: 16-bit linear camera values.
@@ -241,5 +249,51 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
         std::printf("dual on the %s shot at %.0f K: view %.3f/%.3f, converter %.3f/%.3f\n", one.name, one.kelvin,
                     record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max);
         EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+    }
+}
+
+// Lights with no EXIF light source of their own: the fit makes the matrix for the chosen light and
+// tags the nearest standard light (C as D65, B and F2 as D50, E as D55, D75 as itself), and a converter
+// balances the shot on its own neutral, the camera's response to the chosen light. The quality
+// view, set to the temperature the chart item gives a single-light job's shot, renders the same:
+// its mean within 0.3 of the test's own converter's.
+TEST(QACameraProfile, ALightWithoutACodeOfItsOwnIsJudgedOnItsOwnNeutral)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const double singleLight = qmrk_ColorimetryIF::lightSourceTemperature(
+        qmrk_ColorimetryIF::lightSourceOf(qmrk_ColorimetryIF::eIlluminant_D50));
+    const struct
+    {
+        csContext::Illuminant light;
+        const char* name;
+        int tag;
+    } lights[] = {{csContext::C, "C", 21}, {csContext::F2, "F2", 23}, {csContext::B, "B", 23},
+                  {csContext::E, "E", 20}, {csContext::D75, "D75", 22}};
+    for (const auto& one : lights) {
+        SCOPED_TRACE(one.name);
+        const simcam::Shot shot = chart.shoot(spectralIndex(one.light), 0.8);
+        const simcam::Shot sampled = sampledByTheView(shot);
+        const std::string name = std::string("qa light ") + one.name;
+        const simcam::Made made = simcam::makeDcp(chart, {&shot}, 0, spectralIndex(one.light), name);
+        ASSERT_EQ(made.status, 0);
+        EXPECT_EQ(made.dcp.lightSource1, one.tag);
+        const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+            qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
+        ASSERT_TRUE(dcp && dcp->isDCP());
+        const simcam::Converter converter(made.dcp);
+        const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+        for (const double kelvin : {0.0, singleLight}) {
+            Rig rig(spectralSpec(chart), pixelsOf(sampled));
+            ASSERT_TRUE(rig.ok);
+            rig.job.rawShots = true;
+            chooseLight(rig.job, one.light);
+            const vx_ReportRecord& record = judgeAt(rig, *dcp, kelvin);
+            ASSERT_EQ(record.patches.size(), 24);
+            std::printf("Art Repro under %s (tag %d) at %.0f K: view %.3f/%.3f, converter %.3f/%.3f, reported %.3f\n",
+                        one.name, made.dcp.lightSource1, kelvin, record.deltaEAll.average, record.deltaEAll.peak,
+                        rendered.mean, rendered.max, made.report.mean);
+            EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3) << kelvin;
+        }
     }
 }
