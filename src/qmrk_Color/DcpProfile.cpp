@@ -403,79 +403,7 @@ bool lightSourceWhite(int lightSource, double white[3])
     return false;
 }
 
-// The inverse of a colour matrix taken from the matrix's own light to D50 (Bradford), as a raw
-// converter renders a shot under that light; the inverse alone for a light without a known white.
-bool renderingInverse(const double cm[3][3], int lightSource, double out[3][3])
-{
-    double inv[3][3], white[3];
-    if (!C::invert(cm, inv))
-        return false;
-    if (!lightSourceWhite(lightSource, white)) {
-        C::copy(inv, out);
-        return true;
-    }
-    double toD50[3][3];
-    C::getBradfordMapWhite(white, qmrk_DcpRendering::kPcsWhite, toD50);
-    C::mult(toD50, inv, out);
-    return true;
-}
-
 } // namespace
-
-bool qmrk_DcpData::cam2xyzOLD(double kelvin, double m[3][3]) const
-{
-    double i1[3][3], i2[3][3];
-    const bool ok1 = renderingInverse(colorMatrix1, lightSource1, i1);
-    const bool ok2 = renderingInverse(colorMatrix2, lightSource2, i2);
-    if (ok1 && ok2) {
-        const double w = weightFromTemperature(kelvin);
-        C::addWeighted(w, i1, 1.0 - w, i2, m);
-    } else if (ok1) {
-        C::copy(i1, m);
-    } else if (ok2) {
-        C::copy(i2, m);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3]) const
-{
-    const double mx = C::maxV(neutral);
-    // A neutral without a positive component names no white to balance on.
-    if (!(mx > 0.0) || !std::isfinite(mx))
-        return false;
-    double n[3];
-    C::mult(1.0 / mx, neutral, n);
-
-    double fm[3][3], diag[3][3], diagInv[3][3];
-    C::setDiag(n, diag);
-    if (forwardMatrix(kelvin, fm) && C::invert(diag, diagInv)) {
-        C::mult(fm, diagInv, m);
-        return true;
-    }
-
-    double cm[3][3], cmInv[3][3];
-    if (!colorMatrix(kelvin, cm) || !C::invert(cm, cmInv))
-        return false;
-    double xyz[3];
-    C::mult(cmInv, n, xyz);
-    if (xyz[1] == 0.0)
-        return false;
-    double scaled[3][3];
-    C::mult(1.0 / xyz[1], cmInv, scaled);
-    double w[3];
-    C::mult(scaled, neutral, w);
-    const double wMax = C::maxV(w);
-    if (!(wMax > 0.0))
-        return false;
-    C::mult(1.0 / wMax, w, w);
-    double bradford[3][3];
-    C::getBradfordMapWhite(w, qmrk_DcpRendering::kPcsWhite, bradford);
-    C::mult(bradford, scaled, m);
-    return true;
-}
 
 // --- the rendering of a raw converter ---
 

@@ -44,15 +44,6 @@ struct qmrk_DcpData
     // The colour (forward) matrix interpolated at kelvin; false when both are absent.
     bool colorMatrix(double kelvin, double m[3][3]) const;
     bool forwardMatrix(double kelvin, double m[3][3]) const;
-    // Camera to XYZ (D50) by the interpolated inverse colour matrices (no forward matrix, no white
-    // balance, the matrices' own scale): each inverse taken from the matrix's calibration light to
-    // D50 (Bradford), as a raw converter renders a shot under that light; a matrix of a light
-    // source without a known white as it is. The matrix of the rendering.
-    bool cam2xyzOLD(double kelvin, double m[3][3]) const;
-    // Camera to XYZ (D50) for a camera neutral, by forward matrix or by colour matrix and
-    // Bradford adaptation.
-    bool cam2xyz(double kelvin, const double neutral[3], double m[3][3]) const;
-
     // --- the rendering of a raw converter (the DNG rules) ---
     // The white (XYZ, Y = 1) a converter finds for a camera neutral: the colour matrices blended
     // at the white's temperature map it onto the neutral, found by repeating from D50 until it

@@ -77,11 +77,6 @@ public:
     double getWeightFromTemperature() const { return m_data.weightFromTemperature(m_temperature); }
     bool getColorMatrix(double m[3][3]) const { return m_data.colorMatrix(m_temperature, m); }
     bool getForwardMatrix(double m[3][3]) const { return m_data.forwardMatrix(m_temperature, m); }
-    bool getCam2xyzOLD(double m[3][3]) const { return m_data.cam2xyzOLD(m_temperature, m); }
-    bool getCam2xyz(const double neutral[3], double m[3][3]) const
-    {
-        return m_data.cam2xyz(m_temperature, neutral, m);
-    }
 
     // The rendering of camera values as a raw converter renders a shot: camera to XYZ by the DNG
     // rules for the camera's neutral of the shot (estimated from its shot white, else the neutral
