@@ -323,8 +323,9 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     for (unsigned row = 0; row < unsigned(target.rows()); ++row)
         for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
             const PatchIF* patch = target.patch(column, row);
-            if (!patch || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3
-                || (patch->sampledColor(0) == 0.0 && patch->sampledColor(1) == 0.0 && patch->sampledColor(2) == 0.0))
+            const bool sampled = patch && (patch->sampledColor(0) != 0.0 || patch->sampledColor(1) != 0.0
+                                           || patch->sampledColor(2) != 0.0);
+            if (!sampled || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3)
                 continue;
             const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
             if (!lightest || reference.L > lab.L)

@@ -192,7 +192,7 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
 bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const
 {
     double neutral[3];
-    // A shot white that names no neutral (a black or clipped patch) leaves the light of the temperature.
+    // A shot white that names no neutral (a black patch) leaves the light of the temperature.
     const bool placed = (m_hasShotWhite
                          && m_data.neutralOfShot(m_temperature, m_shotWhite.camera, m_shotWhite.reference,
                                                  m_shotWhite.hasLight ? m_shotWhite.light : nullptr, neutral))

@@ -80,9 +80,10 @@ public:
 
     // The rendering of camera values as a raw converter renders a shot: camera to XYZ by the DNG
     // rules for the camera's neutral of the shot (estimated from its shot white, else the neutral
-    // under the light of the profile's temperature, neutralAt), the hue/saturation map blended at that temperature (owned by table), the
-    // profile's exposure (a finite one, at most 10 EV either way), the tone curve. False when the
-    // profile has no matrix that places the neutral.
+    // under the light of the profile's temperature, neutralAt), the hue/saturation map blended at
+    // the profile's temperature (owned by table), the profile's exposure (a finite one, at most
+    // 10 EV either way), the tone curve. False when the profile has no matrix that places the
+    // neutral.
     bool renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const;
 
     // --- rendering helpers ---
