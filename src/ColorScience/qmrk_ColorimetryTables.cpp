@@ -41,10 +41,11 @@ constexpr TempEntry sLightSourceTempMap[] = {
     {20, 5500.0}, {1, 5500.0}, {9, 5500.0}, {4, 5500.0}, {18, 5500.0}, // D55, daylight, fine weather, flash, B
     {21, 6500.0}, {19, 6500.0}, {10, 6500.0},                // D65, standard light C, cloudy weather
     {22, 7500.0}, {11, 7500.0},                              // D75, shade
+    // The fluorescent lamps: the middle of their EXIF 2.3 range.
     {12, (5700.0 + 7100.0) / 2.0},                           // daylight fluorescent
-    {13, (4600.0 + 5400.0) / 2.0},                           // day white fluorescent
-    {14, (3900.0 + 4500.0) / 2.0}, {2, (3900.0 + 4500.0) / 2.0}, // cool white fluorescent, fluorescent
-    {15, (3200.0 + 3700.0) / 2.0},                           // white fluorescent
+    {13, (4600.0 + 5500.0) / 2.0},                           // day white fluorescent
+    {14, (3800.0 + 4500.0) / 2.0}, {2, (3800.0 + 4500.0) / 2.0}, // cool white fluorescent, fluorescent
+    {15, (3250.0 + 3800.0) / 2.0},                           // white fluorescent
     {16, (2600.0 + 3250.0) / 2.0},                           // warm white fluorescent
 };
 

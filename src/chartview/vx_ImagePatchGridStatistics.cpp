@@ -58,6 +58,7 @@ void vx_ImagePatchGridWidget::updateStatistics()
     Target* target = m_job ? m_job->target() : nullptr;
     if (!grid || !target)
         return; // the record keeps its cleared flags
+    applyShotWhite(*target);
     {
         // The report's display colours: Lab to the default RGB profile.
         std::unique_ptr<qmrk_ColorMatchIF> labToDefault;

@@ -5,6 +5,7 @@
 
 #include "PatchGrid.h"
 #include "vx_JobIF.h"
+#include "vx_PatchEvaluation.h"
 
 // The markers are compiled into the library's resources (rendered from SVG at build time); a
 // static library needs its resources registered by name.
@@ -262,4 +263,26 @@ void vx_ImagePatchGridWidget::setTemperature(double temperature)
         updateStatistics();
         requestUpdate();
     }
+}
+
+void vx_ImagePatchGridWidget::setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white)
+{
+    vx_ImageWidget::setShotWhite(white);
+    if (m_colorMatchToLabAbsolute)
+        m_colorMatchToLabAbsolute->setShotWhite(white);
+    if (m_colorMatchToLabRelative)
+        m_colorMatchToLabRelative->setShotWhite(white);
+}
+
+void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
+{
+    if (!m_imageProfile || !m_imageProfile->isDCP())
+        return;
+    const vx_PatchEvaluator evaluator(m_job, m_imageProfile, nullptr, imageRGBFactorPtr(), m_shadingLevel,
+                                      m_shadingChannel);
+    qmrk_ColorProfileIF::ShotWhite now, was;
+    const bool found = evaluator.shotWhite(target, now), had = m_imageProfile->shotWhite(was);
+    // The profile and its matches hold one shot white: a new one renders everything anew.
+    if (found != had || (found && now != was))
+        setShotWhite(found ? &now : nullptr);
 }

@@ -30,6 +30,7 @@
 class PatchGridIF;
 class PatchIF;
 struct vx_QAThresholds;
+class Target;
 class TargetIF;
 class QPen;
 
@@ -134,6 +135,7 @@ public slots:
     virtual void setRenderingIntentToLab(qmrk_ColorWorldIF::eRenderingIntent renderingIntent);
     void setImageRGBFactor(const QVector<double>& imageRGBFactor) override;
     void setTemperature(double temperature) override;
+    void setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white) override;
 
 protected:
     // The image-to-Lab match of the current intent (absolute for 3, relative otherwise), or null.
@@ -200,6 +202,9 @@ protected:
     QTimer m_quickProfileRetry;
 
 private:
+    // A camera profile balances the shot on the camera's neutral estimated from the target's white
+    // patch (vx_PatchEvaluator::shotWhite) as a converter balances it on the shot's own.
+    void applyShotWhite(Target& target);
     // The adoption of a better quick profile for the display (see measurePatchGrid).
     void adoptQuickProfile(const unsigned char* bytes, unsigned long length, double mean);
     void extractFilmCurve(int n, const bool* ignore, const char* codes, const double* c1, const double* raw);

@@ -215,6 +215,18 @@ void vx_ImageWidget::setTemperature(double temperature)
     requestUpdate();
 }
 
+void vx_ImageWidget::setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white)
+{
+    if (m_imageProfile)
+        m_imageProfile->setShotWhite(white);
+    if (m_colorMatchToDefault)
+        m_colorMatchToDefault->setShotWhite(white);
+    if (m_colorMatchToMonitor)
+        m_colorMatchToMonitor->setShotWhite(white);
+    if (m_colorMatchToDefault || m_colorMatchToMonitor)
+        requestUpdate();
+}
+
 void vx_ImageWidget::setStartupMode()
 {
     m_startupMode = true;

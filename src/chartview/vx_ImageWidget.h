@@ -139,6 +139,9 @@ public slots:
     void setScaleFactor(double newScaleFactor);
     virtual void setImageRGBFactor(const QVector<double>& imageRGBFactor);
     virtual void setTemperature(double temperature);
+    // The shot white a camera profile balances the shot on (qmrk_ColorProfileIF::setShotWhite), for
+    // the image profile and its display matches; null clears it.
+    virtual void setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white);
 
 public:
     virtual void setStartupMode();

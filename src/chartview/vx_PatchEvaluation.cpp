@@ -26,6 +26,24 @@ using Space = qmrk_ColorProfileIF::eColorSpace;
 constexpr int kGreyscaleProfileType = 10;
 constexpr double kLimitTolerance = 1e-9;
 
+// A camera profile's temperature that names the light of a dual-light profile's shot: standard
+// illuminant A below, D65 above (the chart item gives a single-light job's shots 5000 K).
+bool namesDualLight(double kelvin)
+{
+    return kelvin > 0.0 && (kelvin < 4500.0 || kelvin > 5500.0);
+}
+
+// The job's chosen light on its own white, as a camera profile sees the colours; null for none.
+std::unique_ptr<csContext> jobLight(vx_JobIF* job)
+{
+    const csSpectrum* light = job ? job->illuminantSpectrum() : nullptr;
+    if (!light)
+        return nullptr;
+    auto context = std::make_unique<csContext>();
+    context->setIlluminantSpectrum(*light);
+    return context;
+}
+
 // The n-colour spaces '2CLR' .. 'FCLR' by their channel count.
 Space multiColorSpace(int channels)
 {
@@ -59,6 +77,26 @@ bool vx_isMetamorfozeMode(vx_JobIF* job)
 bool vx_isSyntheticChart(const vx_JobIF& job)
 {
     return job.isChartImageFileICC() || job.isChartImageFileTxt();
+}
+
+bool vx_cameraShotWhite(vx_JobIF* job, double kelvin, double white[3])
+{
+    Target* target = job && !namesDualLight(kelvin) ? job->target() : nullptr;
+    if (!target)
+        return false;
+    bool spectral = false;
+    for (unsigned row = 0; !spectral && row < unsigned(target->rows()); ++row)
+        for (unsigned column = 0; !spectral && column < unsigned(target->columns()); ++column) {
+            const PatchIF* patch = target->patch(column, row);
+            spectral = patch && patch->hasSpectrum() && patch->spectrum() && !patch->spectrum()->isEmpty();
+        }
+    const std::unique_ptr<csContext> light = spectral ? jobLight(job) : nullptr;
+    if (!light || !(light->whiteY() > 0.0))
+        return false;
+    white[0] = light->whiteX() / light->whiteY();
+    white[1] = 1.0;
+    white[2] = light->whiteZ() / light->whiteY();
+    return true;
 }
 
 bool vx_appliesNeutralizeFactors(vx_JobIF& job, unsigned channels)
@@ -244,19 +282,18 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     std::unique_ptr<csContext> context;
     const bool camera = m_imageProfile && m_imageProfile->isDCP();
     const double t = camera ? m_imageProfile->temperature() : 0.0;
-    if (t > 0.0 && (t < 4500.0 || t > 5500.0)) {
+    if (namesDualLight(t)) {
         context.reset(new csContext(t < 5000.0 ? csContext::A : csContext::D65, csContext::CIE1931_2));
+    } else if (camera) {
+        // A camera profile sees the colours under the light itself, on its own white.
+        context = jobLight(m_job);
     } else if (const csSpectrum* light = m_job ? m_job->illuminantSpectrum() : nullptr) {
+        // Other profiles keep the white of the D50 context, on which their figures have always stood.
         context.reset(new csContext());
-        // A camera profile sees the colours under the light itself, on its own white; other
-        // profiles keep the white of the D50 context, on which their figures have always stood.
-        if (camera)
-            context->setIlluminantSpectrum(*light);
-        else
-            context->setIlluminant(*light);
-    } else {
-        return lab;
+        context->setIlluminant(*light);
     }
+    if (!context)
+        return lab;
     // The patch itself is left alone: its Lab is recomputed from its spectrum under the light.
     std::vector<double> values(spectrum->numEntries());
     for (size_t i = 0; i < values.size(); ++i)
@@ -275,6 +312,37 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     qmrk_ColorimetryIF::mult(adapt, under, xyz);
     qmrk_ColorimetryIF::xyz2lab({xyz[0], xyz[1], xyz[2]}, lab, {d50[0], d50[1], d50[2]});
     return lab;
+}
+
+bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white) const
+{
+    if (!m_imageProfile || !m_imageProfile->isDCP() || m_channels != 3)
+        return false;
+    const PatchIF* lightest = nullptr;
+    qmrk_ColorimetryIF::LabColor lab;
+    for (unsigned row = 0; row < unsigned(target.rows()); ++row)
+        for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
+            const PatchIF* patch = target.patch(column, row);
+            const bool sampled = patch && (patch->sampledColor(0) != 0.0 || patch->sampledColor(1) != 0.0
+                                           || patch->sampledColor(2) != 0.0);
+            if (!sampled || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3)
+                continue;
+            const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
+            if (!lightest || reference.L > lab.L)
+                lightest = patch, lab = reference;
+        }
+    if (!lightest)
+        return false;
+    Result device;
+    devicePixel(*lightest, device);
+    const double full = m_bits == 8 ? 255.0 : 65535.0;
+    for (int c = 0; c < 3; ++c)
+        white.camera[c] = device.device[c] / full;
+    qmrk_ColorimetryIF::xyzColor xyz;
+    qmrk_ColorimetryIF::lab2xyz(lab, xyz, {0.96422, 1.0, 0.82521});
+    white.reference[0] = xyz.X, white.reference[1] = xyz.Y, white.reference[2] = xyz.Z;
+    white.hasLight = vx_cameraShotWhite(m_job, m_imageProfile->temperature(), white.light);
+    return true;
 }
 
 void vx_PatchEvaluator::differences(Result& r) const

@@ -20,6 +20,7 @@ class qmrk_BezierLut;
 class qmrk_ColorImageIF;
 class qmrk_ColorMatchIF;
 class qmrk_Spline1;
+class Target;
 class vx_JobIF;
 
 // The profile-type value of the job's current shots (10 is "Grayscale") and its delta E formula
@@ -34,6 +35,12 @@ bool vx_isSyntheticChart(const vx_JobIF& job);
 // The target's neutralize factors apply to the device values: they exist for channels channels
 // and the shots are Capture One TIFFs, or raw shots for a Capture One profile of a shot chart.
 bool vx_appliesNeutralizeFactors(vx_JobIF& job, unsigned channels);
+// The white (XYZ, Y = 1) a camera profile at temperature kelvin balances its shot on in the
+// quality view: that of the job's chosen light when the shot is seen under it (kelvin names no
+// light of a dual-light profile's shots) and the target's reference has spectra, as the fit made
+// the profile for that light and a converter balances on the camera's response to it. False
+// otherwise: the profile then takes the light of its temperature.
+bool vx_cameraShotWhite(vx_JobIF* job, double kelvin, double white[3]);
 
 // The shading ratio of a patch: its white-image value of the shading channel (0..255 scale) over
 // the brightest one (level); 1 unless both are above 0.
@@ -145,6 +152,11 @@ public:
     qmrk_ColorImageIF* deviceImage(const Result& result) const;
     // The reference Lab of a patch (see the class comment).
     qmrk_ColorimetryIF::LabColor referenceLab(const PatchIF& patch) const;
+    // The shot white a camera profile balances the shot on: the sampled patch of target with the
+    // lightest reference, its device values on full scale 1 and its reference (XYZ, D50), and the
+    // light the job's fit made the profile for (vx_cameraShotWhite). False without a camera
+    // profile or a sampled patch of three channels.
+    bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white) const;
     // The whole evaluation; without a match or when it fails, measured is false and dE -1.
     Result evaluate(const PatchIF& patch) const;
     // dE and its parts of a measured against a reference Lab, grey mode included.

@@ -428,83 +428,21 @@ bool lightSourceWhite(int lightSource, double white[3])
     return false;
 }
 
-// The inverse of a colour matrix taken from the matrix's own light to D50 (Bradford), as a raw
-// converter renders a shot under that light; the inverse alone for a light without a known white.
-bool renderingInverse(const double cm[3][3], int lightSource, double out[3][3])
-{
-    double inv[3][3], white[3];
-    if (!C::invert(cm, inv))
-        return false;
-    if (!lightSourceWhite(lightSource, white)) {
-        C::copy(inv, out);
-        return true;
-    }
-    double toD50[3][3];
-    C::getBradfordMapWhite(white, qmrk_DcpRendering::kPcsWhite, toD50);
-    C::mult(toD50, inv, out);
-    return true;
-}
-
 } // namespace
-
-bool qmrk_DcpData::cam2xyzOLD(double kelvin, double m[3][3]) const
-{
-    double i1[3][3], i2[3][3];
-    const bool ok1 = renderingInverse(colorMatrix1, lightSource1, i1);
-    const bool ok2 = renderingInverse(colorMatrix2, lightSource2, i2);
-    if (ok1 && ok2) {
-        const double w = weightFromTemperature(kelvin);
-        C::addWeighted(w, i1, 1.0 - w, i2, m);
-    } else if (ok1) {
-        C::copy(i1, m);
-    } else if (ok2) {
-        C::copy(i2, m);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool qmrk_DcpData::cam2xyz(double kelvin, const double neutral[3], double m[3][3]) const
-{
-    const double mx = C::maxV(neutral);
-    // A neutral without a positive component names no white to balance on.
-    if (!(mx > 0.0) || !std::isfinite(mx))
-        return false;
-    double n[3];
-    C::mult(1.0 / mx, neutral, n);
-
-    double fm[3][3], diag[3][3], diagInv[3][3];
-    C::setDiag(n, diag);
-    if (forwardMatrix(kelvin, fm) && C::invert(diag, diagInv)) {
-        C::mult(fm, diagInv, m);
-        return true;
-    }
-
-    double cm[3][3], cmInv[3][3];
-    if (!colorMatrix(kelvin, cm) || !C::invert(cm, cmInv))
-        return false;
-    double xyz[3];
-    C::mult(cmInv, n, xyz);
-    if (xyz[1] == 0.0)
-        return false;
-    double scaled[3][3];
-    C::mult(1.0 / xyz[1], cmInv, scaled);
-    double w[3];
-    C::mult(scaled, neutral, w);
-    const double wMax = C::maxV(w);
-    if (!(wMax > 0.0))
-        return false;
-    C::mult(1.0 / wMax, w, w);
-    double bradford[3][3];
-    C::getBradfordMapWhite(w, qmrk_DcpRendering::kPcsWhite, bradford);
-    C::mult(bradford, scaled, m);
-    return true;
-}
 
 // --- the rendering of a raw converter ---
 
 namespace {
+
+// A vector scaled to a largest component of 1; false when that component is not positive.
+bool scaledToOne(double v[3])
+{
+    const double top = C::maxV(v);
+    if (!(top > 0.0) || !std::isfinite(top))
+        return false;
+    C::mult(1.0 / top, v, v);
+    return true;
+}
 
 // The Planckian white of a temperature (Y = 1).
 void planckWhite(double kelvin, double white[3])
@@ -559,6 +497,39 @@ bool qmrk_DcpData::cameraToPcs(const double neutral[3], double m[3][3]) const
 
 bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
 {
+    double white[3], cm[3][3];
+    if (!whiteAt(kelvin, white) || !colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
+        return false;
+    C::mult(cm, white, neutral);
+    return scaledToOne(neutral);
+}
+
+bool qmrk_DcpData::neutralOfShot(double kelvin, const double camera[3], const double reference[3],
+                                 const double* light, double neutral[3]) const
+{
+    double white[3], cm[3][3];
+    if (light)
+        std::copy(light, light + 3, white);
+    else if (!whiteAt(kelvin, white))
+        return false;
+    if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
+        return false;
+    // The perfect white and the patch as the camera sees them under the light.
+    double toLight[3][3], seen[3], perfect[3], predicted[3];
+    C::getBradfordMapWhite(qmrk_DcpRendering::kPcsWhite, white, toLight);
+    C::mult(toLight, reference, seen);
+    C::mult(cm, white, perfect);
+    C::mult(cm, seen, predicted);
+    for (int c = 0; c < 3; ++c) {
+        if (!(camera[c] > 0.0) || !(perfect[c] > 0.0) || !(predicted[c] > 0.0))
+            return false;
+        neutral[c] = camera[c] * perfect[c] / predicted[c];
+    }
+    return scaledToOne(neutral);
+}
+
+bool qmrk_DcpData::whiteAt(double kelvin, double white[3]) const
+{
     const bool first = !C::isNull(colorMatrix1), second = !C::isNull(colorMatrix2);
     if (!first && !second)
         return false;
@@ -579,20 +550,11 @@ bool qmrk_DcpData::neutralAt(double kelvin, double neutral[3]) const
     } else if (std::fabs(kelvin - t2) < 0.5) {
         light = lightSource2;
     }
-    double white[3];
     if (!lightSourceWhite(light, white)) {
         if (t > 0.0 && std::isfinite(t))
             planckWhite(t, white);
         else
             std::copy(qmrk_DcpRendering::kPcsWhite, qmrk_DcpRendering::kPcsWhite + 3, white);
     }
-    double cm[3][3];
-    if (!colorMatrix(qmrk_DcpRendering::temperatureOfWhite(white), cm))
-        return false;
-    C::mult(cm, white, neutral);
-    const double top = C::maxV(neutral);
-    if (!(top > 0.0) || !std::isfinite(top))
-        return false;
-    C::mult(1.0 / top, neutral, neutral);
     return true;
 }

@@ -45,15 +45,6 @@ struct qmrk_DcpData
     // The colour (forward) matrix interpolated at kelvin; false when both are absent.
     bool colorMatrix(double kelvin, double m[3][3]) const;
     bool forwardMatrix(double kelvin, double m[3][3]) const;
-    // Camera to XYZ (D50) by the interpolated inverse colour matrices (no forward matrix, no white
-    // balance, the matrices' own scale): each inverse taken from the matrix's calibration light to
-    // D50 (Bradford), as a raw converter renders a shot under that light; a matrix of a light
-    // source without a known white as it is. The matrix of the rendering.
-    bool cam2xyzOLD(double kelvin, double m[3][3]) const;
-    // Camera to XYZ (D50) for a camera neutral, by forward matrix or by colour matrix and
-    // Bradford adaptation.
-    bool cam2xyz(double kelvin, const double neutral[3], double m[3][3]) const;
-
     // --- the rendering of a raw converter (the DNG rules) ---
     // The white (XYZ, Y = 1) a converter finds for a camera neutral: the colour matrices blended
     // at the white's temperature map it onto the neutral, found by repeating from D50 until it
@@ -68,6 +59,16 @@ struct qmrk_DcpData
     // calibration light, one of two the light of temperature kelvin (a calibration light's own
     // white at its temperature, else the Planckian white; D50 for none). Largest component 1.
     bool neutralAt(double kelvin, double neutral[3]) const;
+    // The white (XYZ, Y = 1) of that light; false without a colour matrix.
+    bool whiteAt(double kelvin, double white[3]) const;
+    // The camera's neutral of a shot estimated from its chart's white patch, as the camera-profile
+    // fit estimates it: the patch's camera values (full scale 1) corrected for the patch's own
+    // colour, which the colour matrix blended at the light's temperature predicts from the patch's
+    // reference (XYZ adapted to D50, Y = 1 for the perfect white) seen under the light of white
+    // light (XYZ, Y = 1; null: the light of temperature kelvin as neutralAt takes it). Largest
+    // component 1; false when a camera value or a prediction is not positive.
+    bool neutralOfShot(double kelvin, const double camera[3], const double reference[3], const double* light,
+                       double neutral[3]) const;
 };
 
 class qmrk_DcpReader

@@ -163,6 +163,14 @@ void qmrk_ColorMatch::setTemperature(double kelvin)
     invalidateMatchWorld();
 }
 
+void qmrk_ColorMatch::setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white)
+{
+    if (!m_source)
+        return;
+    m_source->setShotWhite(white);
+    invalidateMatchWorld();
+}
+
 bool qmrk_ColorMatch::getInputXYZTag(eTagID tag, xyzColor& value) const
 {
     return m_source && m_source->getXYZTag(tag, value, nullptr);

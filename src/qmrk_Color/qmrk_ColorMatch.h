@@ -35,6 +35,7 @@ public:
     void setRenderingIntent(eRenderingIntent intent) override;
     double temperature() const override;
     void setTemperature(double kelvin) override;
+    void setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white) override;
     bool getInputXYZTag(eTagID tag, xyzColor& value) const override;
     bool setInputXYZTag(eTagID tag, const xyzColor& value) override;
     bool getOutputXYZTag(eTagID tag, xyzColor& value) const override;

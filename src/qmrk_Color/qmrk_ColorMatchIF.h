@@ -62,6 +62,8 @@ public:
     // effect without a source profile.
     virtual double temperature() const = 0;
     virtual void setTemperature(double kelvin) = 0;
+    // The source profile's shot white (qmrk_ColorProfileIF::setShotWhite); null clears it.
+    virtual void setShotWhite(const qmrk_ColorProfileIF::ShotWhite* white) = 0;
     // XYZ tags of the match's own profile copies.
     virtual bool getInputXYZTag(eTagID tag, xyzColor& value) const = 0;
     virtual bool setInputXYZTag(eTagID tag, const xyzColor& value) = 0;

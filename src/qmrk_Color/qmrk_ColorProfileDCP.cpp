@@ -33,6 +33,7 @@ qmrk_ColorProfileDCP::qmrk_ColorProfileDCP(const qmrk_ColorProfileIF& other)
 {
     m_temperature = other.temperature();
     m_exposure = other.exposure();
+    m_hasShotWhite = other.shotWhite(m_shotWhite);
     m_data.privateData = other.privateData();
     const auto* dcp = dynamic_cast<const qmrk_ColorProfileDCP*>(&other);
     if (dcp && dcp->isValid()) {
@@ -40,6 +41,7 @@ qmrk_ColorProfileDCP::qmrk_ColorProfileDCP(const qmrk_ColorProfileIF& other)
                                                            : qmrk_ColorProfileDCP(dcp->m_path);
         fresh.m_temperature = m_temperature;
         fresh.m_exposure = m_exposure;
+        fresh.setShotWhite(m_hasShotWhite ? &m_shotWhite : nullptr);
         swap(fresh);
     }
 }
@@ -59,6 +61,8 @@ void qmrk_ColorProfileDCP::swap(qmrk_ColorProfileDCP& other) noexcept
     std::swap(m_data, other.m_data);
     std::swap(m_temperature, other.m_temperature);
     std::swap(m_exposure, other.m_exposure);
+    std::swap(m_hasShotWhite, other.m_hasShotWhite);
+    std::swap(m_shotWhite, other.m_shotWhite);
     std::swap(m_report, other.m_report);
 }
 
@@ -100,6 +104,20 @@ bool qmrk_ColorProfileDCP::isValid() const
     const bool hasMatrix = !qmrk_ColorimetryIF::isNull(m_data.colorMatrix1)
                            || !qmrk_ColorimetryIF::isNull(m_data.colorMatrix2);
     return present && read && (hasMatrix || m_data.toneCurve.size() > 0);
+}
+
+bool qmrk_ColorProfileDCP::shotWhite(ShotWhite& white) const
+{
+    if (m_hasShotWhite)
+        white = m_shotWhite;
+    return m_hasShotWhite;
+}
+
+void qmrk_ColorProfileDCP::setShotWhite(const ShotWhite* white)
+{
+    m_hasShotWhite = white != nullptr;
+    if (white)
+        m_shotWhite = *white;
 }
 
 qmrk_ColorProfileIF::eColorSpace qmrk_ColorProfileDCP::dataColorSpace() const
@@ -174,7 +192,12 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
 bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const
 {
     double neutral[3];
-    setup.hasMatrix = m_data.neutralAt(m_temperature, neutral) && m_data.cameraToPcs(neutral, setup.cam2xyz);
+    // A shot white that names no neutral (a black patch) leaves the light of the temperature.
+    const bool placed = (m_hasShotWhite
+                         && m_data.neutralOfShot(m_temperature, m_shotWhite.camera, m_shotWhite.reference,
+                                                 m_shotWhite.hasLight ? m_shotWhite.light : nullptr, neutral))
+                        || m_data.neutralAt(m_temperature, neutral);
+    setup.hasMatrix = placed && m_data.cameraToPcs(neutral, setup.cam2xyz);
     setup.exposure = std::isfinite(m_exposure) ? std::exp2(std::clamp(m_exposure, -10.0, 10.0)) : 1.0;
     setup.toneCurve = &m_data.toneCurve;
     table.reset(createHueSatMap());

@@ -41,6 +41,8 @@ public:
     void setTemperature(double kelvin) override { m_temperature = kelvin; }
     double exposure() const override { return m_exposure; }
     void setExposure(double ev) override { m_exposure = ev; }
+    bool shotWhite(ShotWhite& white) const override;
+    void setShotWhite(const ShotWhite* white) override;
     // The file (or the bytes) is there, its tag table was read and it has a colour matrix (or,
     // for a grey camera profile without matrices, a tone curve).
     bool isValid() const override;
@@ -75,18 +77,14 @@ public:
     double getWeightFromTemperature() const { return m_data.weightFromTemperature(m_temperature); }
     bool getColorMatrix(double m[3][3]) const { return m_data.colorMatrix(m_temperature, m); }
     bool getForwardMatrix(double m[3][3]) const { return m_data.forwardMatrix(m_temperature, m); }
-    bool getCam2xyzOLD(double m[3][3]) const { return m_data.cam2xyzOLD(m_temperature, m); }
-    bool getCam2xyz(const double neutral[3], double m[3][3]) const
-    {
-        return m_data.cam2xyz(m_temperature, neutral, m);
-    }
 
-    // The rendering of camera values as a raw converter renders a shot under the light of the
-    // profile's temperature (neutralAt): camera to XYZ by the DNG rules for the camera's neutral
-    // under that light, the hue/saturation map blended at that temperature (owned by table), the
-    // profile's exposure (a finite one, at most 10 EV either way) and the baseline exposure offset
-    // it holds (as a converter adds it, at most 10 EV either way), the tone curve. False when the
-    // profile has no matrix that places the neutral.
+    // The rendering of camera values as a raw converter renders a shot: camera to XYZ by the DNG
+    // rules for the camera's neutral of the shot (estimated from its shot white, else the neutral
+    // under the light of the profile's temperature, neutralAt), the hue/saturation map blended at
+    // the profile's temperature (owned by table), the profile's exposure (a finite one, at most
+    // 10 EV either way) and the baseline exposure offset it holds (as a converter adds it, at most
+    // 10 EV either way), the tone curve. False when the profile has no matrix that places the
+    // neutral.
     bool renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const;
 
     // --- rendering helpers ---
@@ -146,5 +144,7 @@ private:
     qmrk_DcpData m_data;
     double m_temperature = 0.0;
     double m_exposure = 0.0;
+    bool m_hasShotWhite = false;
+    ShotWhite m_shotWhite;
     qmrk_DcpReader::Report m_report;
 };

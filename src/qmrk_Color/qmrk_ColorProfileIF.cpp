@@ -185,3 +185,9 @@ QSet<quint32> qmrk_ColorProfileIF::colorSpacesFromChannels(int channels)
 void qmrk_ColorProfileIF::setOpenModeReadOnly(bool)
 {
 }
+
+bool qmrk_ColorProfileIF::ShotWhite::operator==(const ShotWhite& o) const
+{
+    return std::equal(camera, camera + 3, o.camera) && std::equal(reference, reference + 3, o.reference)
+           && hasLight == o.hasLight && (!hasLight || std::equal(light, light + 3, o.light));
+}

@@ -121,6 +121,25 @@ public:
     // converter's exposure setting); copies keep it. Other profiles have none: 0, no effect.
     virtual double exposure() const { return 0.0; }
     virtual void setExposure(double) {}
+    // The shot a camera profile renders, as far as its white balance goes. A raw converter
+    // balances a shot on the camera's response to its light (the as-shot neutral), not on the
+    // light the profile is tagged with (the nearest standard light to the one it was made for);
+    // the profile estimates that response from the chart's white patch as the fit does: the
+    // patch's camera values (full scale 1), its reference (XYZ seen under the light and adapted
+    // to D50, Y = 1 for the perfect white) and the light's white (XYZ, Y = 1; none: the light of
+    // the profile's temperature). Copies keep it; null clears it, and the profile then takes the
+    // camera's neutral under the light of its temperature. Other profiles have none.
+    struct ShotWhite
+    {
+        double camera[3] = {};
+        double reference[3] = {};
+        bool hasLight = false;
+        double light[3] = {};
+        bool operator==(const ShotWhite& o) const;
+        bool operator!=(const ShotWhite& o) const { return !(*this == o); }
+    };
+    virtual bool shotWhite(ShotWhite&) const { return false; }
+    virtual void setShotWhite(const ShotWhite*) {}
     virtual bool isValid() const = 0;
     virtual eColorSpace dataColorSpace() const = 0;
     virtual eColorSpace profileConnectionSpace() const = 0;

@@ -106,10 +106,13 @@ TEST(Colorimetry, IlluminantTables)
         EXPECT_EQ(C::illuminantName(C::eIlluminant(r.key)), QString::fromLatin1(r.name)) << r.key;
         EXPECT_EQ(C::illuminantTemperature(C::eIlluminant(r.key)), r.temp) << r.key;
     }
-    // The light sources as raw converters take them (the DNG reference code's table).
+    // The light sources as raw converters take them (the DNG reference code's table): the
+    // fluorescent lamps at the middle of their EXIF 2.3 ranges, daylight D 5700-7100 K, day white
+    // N 4600-5500 K, cool white W 3800-4500 K (and plain fluorescent), white WW 3250-3800 K, warm
+    // white L 2600-3250 K.
     const int ls[][2] = {{17, 2850}, {3, 2850}, {24, 3200}, {23, 5000}, {20, 5500}, {1, 5500},  {9, 5500},
                          {4, 5500},  {18, 5500}, {21, 6500}, {19, 6500}, {10, 6500}, {22, 7500}, {11, 7500},
-                         {12, 6400}, {13, 5000}, {14, 4200}, {2, 4200},  {15, 3450}, {16, 2925}, {0, 0},
+                         {12, 6400}, {13, 5050}, {14, 4150}, {2, 4150},  {15, 3525}, {16, 2925}, {0, 0},
                          {255, 0},   {25, 0}};
     for (const auto& r : ls)
         EXPECT_EQ(C::lightSourceTemperature(C::eExifLightSource(r[0])), r[1]) << r[0];

@@ -45,6 +45,14 @@ void chooseLight(QAJob& job, csContext::Illuminant light)
     job.setIlluminantSpectrum(context.illuminantSpectrum());
 }
 
+// A custom light of the job, on the chart's wavelengths.
+void chooseLight(QAJob& job, const std::array<double, simcam::kBands>& light)
+{
+    std::vector<float> samples(light.begin(), light.end());
+    const csSpectrum spectrum(samples.data(), uint32_t(samples.size()), uint32_t(simcam::kStart), uint32_t(simcam::kStep));
+    job.setIlluminantSpectrum(&spectrum);
+}
+
 // The view's record after sampling and evaluating through the profile.
 const vx_ReportRecord& judge(Rig& rig, const qmrk_ColorProfileIF& profile)
 {
@@ -71,7 +79,15 @@ size_t chartIndex(const QString& name)
 
 IlluminantIndex spectralIndex(csContext::Illuminant light)
 {
-    return light == csContext::A ? kIlluminantA : kIlluminantD65;
+    switch (light) {
+    case csContext::A: return kIlluminantA;
+    case csContext::B: return kIlluminantB;
+    case csContext::C: return kIlluminantC;
+    case csContext::E: return kIlluminantE;
+    case csContext::F2: return kIlluminantF2;
+    case csContext::D75: return kIlluminantD75;
+    default: return kIlluminantD65;
+    }
 }
 
 // The shot as the view samples it: 16-bit linear camera values.
@@ -242,4 +258,84 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
                     record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max);
         EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
     }
+}
+
+// Lights with no EXIF light source of their own: the fit makes the matrix for the chosen light and
+// tags the nearest standard light (C as D65, B and F2 as D50, E as D55, D75 as itself), and a converter
+// balances the shot on its own neutral, the camera's response to the chosen light. The quality
+// view, set to the temperature the chart item gives a single-light job's shot, renders the same:
+// its mean within 0.3 of the test's own converter's.
+TEST(QACameraProfile, ALightWithoutACodeOfItsOwnIsJudgedOnItsOwnNeutral)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const double singleLight = qmrk_ColorimetryIF::lightSourceTemperature(
+        qmrk_ColorimetryIF::lightSourceOf(qmrk_ColorimetryIF::eIlluminant_D50));
+    const struct
+    {
+        csContext::Illuminant light;
+        const char* name;
+        int tag;
+    } lights[] = {{csContext::C, "C", 21}, {csContext::F2, "F2", 23}, {csContext::B, "B", 23},
+                  {csContext::E, "E", 20}, {csContext::D75, "D75", 22}};
+    for (const auto& one : lights) {
+        SCOPED_TRACE(one.name);
+        const simcam::Shot shot = chart.shoot(spectralIndex(one.light), 0.8);
+        const simcam::Shot sampled = sampledByTheView(shot);
+        const std::string name = std::string("qa light ") + one.name;
+        const simcam::Made made = simcam::makeDcp(chart, {&shot}, 0, spectralIndex(one.light), name);
+        ASSERT_EQ(made.status, 0);
+        EXPECT_EQ(made.dcp.lightSource1, one.tag);
+        const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+            qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
+        ASSERT_TRUE(dcp && dcp->isDCP());
+        const simcam::Converter converter(made.dcp);
+        const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+        for (const double kelvin : {0.0, singleLight}) {
+            Rig rig(spectralSpec(chart), pixelsOf(sampled));
+            ASSERT_TRUE(rig.ok);
+            rig.job.rawShots = true;
+            chooseLight(rig.job, one.light);
+            const vx_ReportRecord& record = judgeAt(rig, *dcp, kelvin);
+            ASSERT_EQ(record.patches.size(), 24);
+            std::printf("Art Repro under %s (tag %d) at %.0f K: view %.3f/%.3f, converter %.3f/%.3f, reported %.3f\n",
+                        one.name, made.dcp.lightSource1, kelvin, record.deltaEAll.average, record.deltaEAll.peak,
+                        rendered.mean, rendered.max, made.report.mean);
+            EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3) << kelvin;
+        }
+    }
+}
+
+// A custom light (a warm-white LED: a blue peak and a broad phosphor band), which the fit tags
+// with the nearest standard light: the quality view balances the shot on the camera's response
+// to it, as a converter does, and its mean is the converter's within 0.3.
+TEST(QACameraProfile, ACustomLightIsJudgedOnItsOwnNeutral)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    std::array<double, simcam::kBands> led{};
+    for (int k = 0; k < simcam::kBands; ++k) {
+        const double nm = simcam::kStart + simcam::kStep * k;
+        led[size_t(k)] = std::exp(-0.5 * std::pow((nm - 450.0) / 12.0, 2.0))
+                         + 1.6 * std::exp(-0.5 * std::pow((nm - 600.0) / 60.0, 2.0)) + 0.01;
+    }
+    const simcam::Shot shot = chart.shoot(led, 0.8);
+    const simcam::Shot sampled = sampledByTheView(shot);
+    const simcam::Made made = simcam::makeDcp(chart, {&shot}, 0, kIlluminantD50, "qa light LED", 0.0f, &led);
+    ASSERT_EQ(made.status, 0);
+    const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+        qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa light LED.dcp")));
+    ASSERT_TRUE(dcp && dcp->isDCP());
+    const simcam::Converter converter(made.dcp);
+    const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+    Rig rig(spectralSpec(chart), pixelsOf(sampled));
+    ASSERT_TRUE(rig.ok);
+    rig.job.rawShots = true;
+    chooseLight(rig.job, led);
+    const vx_ReportRecord& record = judgeAt(rig, *dcp, 5000.0);
+    ASSERT_EQ(record.patches.size(), 24);
+    std::printf("Art Repro under a warm-white LED (tag %d): view %.3f/%.3f, converter %.3f/%.3f, reported %.3f\n",
+                made.dcp.lightSource1, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max,
+                made.report.mean);
+    EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
 }

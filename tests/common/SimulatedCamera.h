@@ -313,9 +313,10 @@ struct Chart
     }
 
     // The shot under a light with the perfect white's largest raw value at level.
-    Shot shoot(IlluminantIndex light, double level) const
+    Shot shoot(IlluminantIndex light, double level) const { return shoot(illuminant(light), level); }
+    // The same under a light of its own (relative power on the chart's wavelengths).
+    Shot shoot(const std::array<double, kBands>& e, double level) const
     {
-        const auto e = illuminant(light);
         std::array<double, kBands> one;
         one.fill(1.0);
         const Vec n = cameraOf(one, e);

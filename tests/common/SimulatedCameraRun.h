@@ -30,10 +30,12 @@ struct Made
 
 // A camera run of the DNG road: method 0 "Art Repro / Archival", 1 "Photography" or 4 "Repro+";
 // two shots make the dual-light profile, one shot a single-light profile for the light given
-// (the spectral reference seen under it). The profile, with the baseline exposure offset given,
-// goes to the test's folder as <name>.dcp.
+// (the spectral reference seen under it; or under the custom light, on the chart's wavelengths,
+// when one is given). The profile, with the baseline exposure offset given, goes to the test's
+// folder as <name>.dcp.
 inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
-                    const std::string& name, float exposureOffset = 0.0f)
+                    const std::string& name, float exposureOffset = 0.0f,
+                    const std::array<double, kBands>* custom = nullptr)
 {
     Made m;
     auto* device = new CollectData;
@@ -60,6 +62,10 @@ inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, i
             targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
         }
         cf.targets = &targets;
+    } else if (custom) {
+        cf.illuminant_spectrum.start = kStart, cf.illuminant_spectrum.increment = kStep;
+        cf.illuminant_spectrum.end = kStart + kStep * (kBands - 1);
+        std::copy(custom->begin(), custom->end(), cf.illuminant_spectrum.samples);
     } else {
         Illu2Spectral(Illuminants[light], &cf.illuminant_spectrum);
     }

@@ -2,7 +2,6 @@
 // quality view: the fit's render model blends a dual profile's matrices exactly as the reader
 // does, for every light source the writer may tag.
 
-#include "ColorScience/qmrk_ColorimetryIF.h"
 #include "DcpRenderModel.h"
 #include "qmrk_Color/DcpProfile.h"
 
@@ -10,17 +9,20 @@
 
 TEST(DcpLightSources, TheFitAndTheReaderWeighTheMatricesAlike)
 {
-    using C = qmrk_ColorimetryIF;
-    for (uint32_t code = 0; code <= 255; ++code)
-        EXPECT_EQ(DcpRenderModel::temperatureOf(code), C::lightSourceTemperature(C::eExifLightSource(code))) << code;
-    // The temperatures the DNG reference code gives the lights the writer tags, and none for
-    // "other light source" and codes beyond the EXIF byte.
+    // The temperatures the DNG reference code gives every EXIF light source: the CIE lights and
+    // the weathers at their nominal temperatures, the fluorescent lamps at the middle of their
+    // EXIF 2.3 ranges (day white N 4600-5500 K, cool white W 3800-4500 K and plain fluorescent,
+    // white WW 3250-3800 K, ...); none for "unknown", "other light source", the codes EXIF leaves
+    // undefined and codes beyond the EXIF byte.
     const struct
     {
         uint32_t code;
         double kelvin;
-    } published[] = {{17, 2850.0}, {24, 3200.0}, {23, 5000.0}, {20, 5500.0}, {21, 6500.0},
-                     {22, 7500.0}, {255, 0.0},   {256, 0.0},   {70000, 0.0}};
+    } published[] = {{0, 0.0},     {1, 5500.0},  {2, 4150.0},  {3, 2850.0},   {4, 5500.0},  {5, 0.0},
+                     {8, 0.0},     {9, 5500.0},  {10, 6500.0}, {11, 7500.0},  {12, 6400.0}, {13, 5050.0},
+                     {14, 4150.0}, {15, 3525.0}, {16, 2925.0}, {17, 2850.0},  {18, 5500.0}, {19, 6500.0},
+                     {20, 5500.0}, {21, 6500.0}, {22, 7500.0}, {23, 5000.0},  {24, 3200.0}, {25, 0.0},
+                     {254, 0.0},   {255, 0.0},   {256, 0.0},   {70000, 0.0}};
     for (const auto& p : published) EXPECT_EQ(DcpRenderModel::temperatureOf(p.code), p.kelvin) << p.code;
 
     // Colour matrices of two lights: the identity and twice it; the blend at 4000 K.

@@ -96,32 +96,38 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
                         r.max, single.report.mean, single.report.exposure_ev);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
             EXPECT_LE(r.mean, one.own.mean);
-            // The program's own rendering of the profile (its quality view) agrees with the converter's.
-            qmrk_DcpRendering::PixelSetup setup;
-            setup.hasMatrix = single.dcp.cam2xyzOLD(5000.0, setup.cam2xyz);
-            setup.toneCurve = &single.dcp.toneCurve;
-            double own = 0.0;
-            for (size_t j = 0; j < one.shot.camera.size(); ++j) {
-                qmrk_ColorimetryIF::xyzColor xyz;
-                ASSERT_TRUE(qmrk_DcpRendering::renderPixel(setup, one.shot.camera[j].data(), 3, xyz));
-                const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
-                own += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
-            }
-            EXPECT_NEAR(own, r.mean, 0.2) << "the quality view shows what the converter renders";
             // The quality view's own road: the written profile at the exposure the run reports.
             qmrk_ColorProfileDCP shown(QString::fromStdString(vxTestSandbox() + "/" + one.what + " " + type + ".dcp"));
             shown.setExposure(single.report.exposure_ev);
-            qmrk_DcpRendering::PixelSetup view;
-            std::unique_ptr<double[]> table;
-            ASSERT_TRUE(shown.renderSetup(view, table));
-            double viewed = 0.0;
-            for (size_t j = 0; j < one.shot.camera.size(); ++j) {
-                qmrk_ColorimetryIF::xyzColor xyz;
-                ASSERT_TRUE(qmrk_DcpRendering::renderPixel(view, one.shot.camera[j].data(), 3, xyz));
-                const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
-                viewed += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
+            auto viewedMean = [&] {
+                qmrk_DcpRendering::PixelSetup view;
+                std::unique_ptr<double[]> table;
+                EXPECT_TRUE(shown.renderSetup(view, table));
+                double viewed = 0.0;
+                for (size_t j = 0; j < one.shot.camera.size(); ++j) {
+                    qmrk_ColorimetryIF::xyzColor xyz;
+                    EXPECT_TRUE(qmrk_DcpRendering::renderPixel(view, one.shot.camera[j].data(), 3, xyz));
+                    const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
+                    viewed += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
+                }
+                return viewed;
+            };
+            EXPECT_NEAR(viewedMean(), r.mean, 0.2) << "the quality view's road renders what the converter renders";
+            // On a chart the view balances the shot on its lightest patch, under the shot's light.
+            size_t lightest = 0;
+            for (size_t j = 0; j < one.shot.aim.size(); ++j)
+                if (one.shot.aim[j].L > one.shot.aim[lightest].L) lightest = j;
+            qmrk_ColorProfileIF::ShotWhite white;
+            const Vec light = whiteOf(illuminant(one.light));
+            const Vec adapted = mul(bradford(light, kD50), one.shot.xyz[lightest]);
+            for (int k = 0; k < 3; ++k) {
+                white.camera[k] = one.shot.camera[lightest][size_t(k)];
+                white.reference[k] = adapted[size_t(k)];
+                white.light[k] = light[size_t(k)];
             }
-            EXPECT_NEAR(viewed, r.mean, 0.2) << "the quality view's road renders what the converter renders";
+            white.hasLight = true;
+            shown.setShotWhite(&white);
+            EXPECT_NEAR(viewedMean(), r.mean, 0.2) << "balanced on the chart's white patch as well";
         }
     }
 }

@@ -314,6 +314,18 @@ TEST(ColorMatch, CameraProfileSourceRendersColoursAndImagesAlike)
     m->setTemperature(4200);
     EXPECT_EQ(m->temperature(), 4200.0);
     EXPECT_EQ(cam->temperature(), 0.0);
+    // So does the shot white, and the match renders anew with it: the shot's camera values of a
+    // white patch render neutral.
+    P::ShotWhite shot;
+    shot.camera[0] = 0.3, shot.camera[1] = 0.5, shot.camera[2] = 0.4;
+    shot.reference[0] = 0.9 * 0.96422, shot.reference[1] = 0.9, shot.reference[2] = 0.9 * 0.82521;
+    m->setShotWhite(&shot);
+    P::ShotWhite none;
+    EXPECT_FALSE(cam->shotWhite(none));
+    for (int k = 0; k < 3; ++k) setWord(*src, 0, k, quint16(std::lround(shot.camera[k] * 65535.0)));
+    ASSERT_TRUE(m->matchImage(*src, *dst, nullptr));
+    EXPECT_NEAR((wordAt(*dst, 0, 1) - 32768.0) / 256.0, 0.0, 0.05);
+    EXPECT_NEAR((wordAt(*dst, 0, 2) - 32768.0) / 256.0, 0.0, 0.05);
 }
 
 TEST(ColorMatch, CameraProfileImageRendering)

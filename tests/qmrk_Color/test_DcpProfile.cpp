@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -127,11 +129,20 @@ TEST(DcpProfile, CopiesReadAgainAndKeepTheTemperature)
         ASSERT_TRUE(src);
         src->setTemperature(5000);
         src->setExposure(0.7);
+        P::ShotWhite shot;
+        shot.camera[0] = 0.4, shot.camera[1] = 0.8, shot.camera[2] = 0.5;
+        shot.reference[1] = 0.9, shot.hasLight = true, shot.light[0] = shot.light[1] = shot.light[2] = 1.0;
+        src->setShotWhite(&shot);
         Ptr copy(P::createProfile(*src));
         ASSERT_TRUE(copy);
         EXPECT_TRUE(copy->isDCP());
         EXPECT_EQ(copy->temperature(), 5000.0);
         EXPECT_EQ(copy->exposure(), 0.7);
+        P::ShotWhite kept;
+        ASSERT_TRUE(copy->shotWhite(kept));
+        EXPECT_TRUE(kept == shot);
+        copy->setShotWhite(nullptr);
+        EXPECT_FALSE(copy->shotWhite(kept));
         EXPECT_EQ(copy->path(), src->path());
         EXPECT_EQ(copy->description(), "Copy me");
         double a[3][3], b[3][3];
@@ -282,4 +293,68 @@ TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
                 EXPECT_NEAR(rgb[k], expected[k], 1e-3) << withCurve << " " << offset << " " << ev << " " << k;
         }
     }
+}
+
+// A converter balances a shot on the camera's response to its light. The profile estimates it from
+// the chart's white patch as the fit does: the patch's camera values over its own colour as the
+// colour matrix predicts it under the light. A patch of any colour, shot by a camera that is the
+// profile's matrix, gives the camera's neutral under the light: the matrix times the light's white.
+TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
+{
+    qmrk_DcpData d;
+    qmrk_ColorimetryIF::copy(kDcpSampleColorMatrix, d.colorMatrix1);
+    d.lightSource1 = 21;
+    const double c[3] = {0.98040, 1.0, 1.18106};  // illuminant C, which has no EXIF code of its own
+    double expected[3];
+    qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix, c, expected);
+    qmrk_ColorimetryIF::mult(1.0 / qmrk_ColorimetryIF::maxV(expected), expected, expected);
+    const double d50[3] = {0.96422, 1.0, 0.82521};
+    double toC[3][3];
+    qmrk_ColorimetryIF::getBradfordMapWhite(d50, c, toC);
+    for (const auto& reference : {std::array<double, 3>{0.87, 0.9, 0.74}, std::array<double, 3>{0.8, 0.85, 0.6}}) {
+        double seen[3], camera[3], neutral[3];
+        qmrk_ColorimetryIF::mult(toC, reference.data(), seen);
+        qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix, seen, camera);
+        qmrk_ColorimetryIF::mult(0.7, camera, camera);  // the exposure does not count
+        ASSERT_TRUE(d.neutralOfShot(5000, camera, reference.data(), c, neutral));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(neutral[k], expected[k], 1e-9) << k;
+        // Without the light (that of the tag, D65, is taken) the estimate hardly moves: the light
+        // counts only through the patch's own colour.
+        ASSERT_TRUE(d.neutralOfShot(5000, camera, reference.data(), nullptr, neutral));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(neutral[k], expected[k], 0.005) << k;
+    }
+    const double black[3] = {0.0, 0.0, 0.0}, grey[3] = {0.2, 0.2, 0.2};
+    double neutral[3];
+    EXPECT_FALSE(d.neutralOfShot(5000, black, grey, c, neutral)) << "a black patch names no neutral";
+
+    // The rendering balances on it: the white patch's camera values render neutral.
+    const QByteArray bytes = [] {
+        DcpTestWriter w;
+        w.addMatrix(R::eTag_ColorMatrix1, kDcpSampleColorMatrix);
+        w.addShort(R::eTag_CalibrationIlluminant1, 21);
+        return w.bytes();
+    }();
+    D profile(bytes);
+    P::ShotWhite shot;
+    const double white[3] = {0.9 * d50[0], 0.9, 0.9 * d50[2]};
+    double seen[3];
+    qmrk_ColorimetryIF::mult(toC, white, seen);
+    qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix, seen, shot.camera);
+    std::copy(white, white + 3, shot.reference);
+    shot.hasLight = true;
+    std::copy(c, c + 3, shot.light);
+    auto rendered = [&](const double camera[3]) {
+        qmrk_DcpRendering::PixelSetup setup;
+        std::unique_ptr<double[]> table;
+        EXPECT_TRUE(profile.renderSetup(setup, table));
+        qmrk_ColorimetryIF::xyzColor xyz;
+        EXPECT_TRUE(qmrk_DcpRendering::renderPixel(setup, camera, 3, xyz));
+        return std::array<double, 2>{xyz.X / xyz.Y, xyz.Z / xyz.Y};
+    };
+    const auto tagged = rendered(shot.camera);
+    EXPECT_GT(std::fabs(tagged[1] - d50[2]), 0.01) << "balanced on D65, the shot under C is not neutral";
+    profile.setShotWhite(&shot);
+    const auto balanced = rendered(shot.camera);
+    EXPECT_NEAR(balanced[0], d50[0], 1e-6);
+    EXPECT_NEAR(balanced[1], d50[2], 1e-6);
 }

@@ -2,6 +2,7 @@
 // orders, what it refuses or skips, and the interpolation of the matrices by temperature.
 
 #include "DcpProfile.h"
+#include "DcpRendering.h"
 #include "DcpTestWriter.h"
 #include "ColorScience/qmrk_ColorimetryIF.h"
 
@@ -319,7 +320,8 @@ TEST(DcpReader, MatrixInterpolation)
     qmrk_DcpData d;
     double m[3][3];
     EXPECT_FALSE(d.colorMatrix(5000, m));
-    EXPECT_FALSE(d.cam2xyzOLD(5000, m));
+    const double grey[3] = {1, 1, 1};
+    EXPECT_FALSE(d.cameraToPcs(grey, m));
     qmrk_ColorimetryIF::copy(kDcpSampleColorMatrix2, d.colorMatrix2);
     ASSERT_TRUE(d.colorMatrix(5000, m));
     expectMatrix(m, kDcpSampleColorMatrix2);
@@ -330,53 +332,48 @@ TEST(DcpReader, MatrixInterpolation)
     const double w = d.weightFromTemperature(4000);
     EXPECT_NEAR(m[1][1], w * kDcpSampleColorMatrix[1][1] + (1 - w) * kDcpSampleColorMatrix2[1][1], 1e-12);
 
-    // cam2xyzOLD renders each matrix as a converter renders a shot under its light: the camera's
-    // neutral under that light becomes the D50 white. It blends these inverses, not the matrices.
-    const struct
-    {
-        double kelvin, x, y;
-        const double (*cm)[3];
-    } lights[] = {{2000, 0.44757, 0.40745, kDcpSampleColorMatrix}, {10000, 0.31271, 0.32902, kDcpSampleColorMatrix2}};
-    double ends[2][3][3];
-    for (int k = 0; k < 2; ++k) {
-        const double white[3] = {lights[k].x / lights[k].y, 1.0, (1.0 - lights[k].x - lights[k].y) / lights[k].y};
-        double n[3], xyz[3];
-        qmrk_ColorimetryIF::mult(lights[k].cm, white, n);
-        qmrk_ColorimetryIF::mult(1.0 / qmrk_ColorimetryIF::maxV(n), n, n);
-        ASSERT_TRUE(d.cam2xyzOLD(lights[k].kelvin, ends[k]));
-        qmrk_ColorimetryIF::mult(ends[k], n, xyz);
-        EXPECT_NEAR(xyz[0] / xyz[1], 0.96422, 1e-6) << lights[k].kelvin;
-        EXPECT_NEAR(xyz[2] / xyz[1], 0.82521, 1e-6) << lights[k].kelvin;
-    }
-    ASSERT_TRUE(d.cam2xyzOLD(4000, m));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], w * ends[0][i][j] + (1 - w) * ends[1][i][j], 1e-12);
-    // A light source without a known white: the inverse as it is.
+    // Between the lights a converter blends the colour matrices (not their inverses) at the
+    // temperature of the white it finds for the neutral, and adapts from that white to D50: the
+    // neutral of a 4000 K light lands on the D50 white at Y = 1.
+    double neutral[3], white[3], kelvin = 0.0, xyz[3], byMatrix[3][3];
+    ASSERT_TRUE(d.neutralAt(4000, neutral));
+    ASSERT_TRUE(d.whiteOfNeutral(neutral, white, &kelvin));
+    EXPECT_NEAR(kelvin, 4000.0, 5.0);
+    ASSERT_TRUE(d.cameraToPcs(neutral, m));
+    ASSERT_TRUE(d.colorMatrix(kelvin, byMatrix));
+    double expected[3][3];
+    ASSERT_TRUE(qmrk_DcpRendering::cameraToPcsByColorMatrix(byMatrix, white, expected));
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i / 3][i % 3], expected[i / 3][i % 3], 1e-9) << i;
+    qmrk_ColorimetryIF::mult(m, neutral, xyz);
+    EXPECT_NEAR(xyz[0], 0.96422, 1e-6);
+    EXPECT_NEAR(xyz[1], 1.0, 1e-6);
+    EXPECT_NEAR(xyz[2], 0.82521, 1e-6);
+
+    // Light sources without a temperature: the second matrix alone, for the D50 white.
     d.lightSource1 = d.lightSource2 = 255;
-    double i1[3][3];
-    qmrk_ColorimetryIF::invert(kDcpSampleColorMatrix2, i1);
-    ASSERT_TRUE(d.cam2xyzOLD(4000, m));
-    EXPECT_NEAR(m[0][0], i1[0][0], 1e-12);
+    ASSERT_TRUE(d.neutralAt(4000, neutral));
+    double d50Neutral[3];
+    const double d50[3] = {0.96422, 1.0, 0.82521};
+    qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix2, d50, d50Neutral);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(neutral[k], d50Neutral[k] / qmrk_ColorimetryIF::maxV(d50Neutral), 1e-9) << k;
+    ASSERT_TRUE(d.cameraToPcs(neutral, m));
+    qmrk_ColorimetryIF::mult(m, neutral, xyz);
+    EXPECT_NEAR(xyz[0] / xyz[1], 0.96422, 1e-6);
+    EXPECT_NEAR(xyz[2] / xyz[1], 0.82521, 1e-6);
     d.lightSource1 = 17;
     d.lightSource2 = 21;
 
-    // By colour matrix: the neutral lands on the D50 white (up to the neutral's scale).
-    const double neutral[3] = {0.45, 1.0, 0.62};
-    ASSERT_TRUE(d.cam2xyz(4000, neutral, m));
-    double xyz[3];
-    qmrk_ColorimetryIF::mult(m, neutral, xyz);
-    EXPECT_NEAR(xyz[0] / xyz[1], 0.96422, 1e-9);
-    EXPECT_NEAR(xyz[2] / xyz[1], 0.82521, 1e-9);
-
-    // By forward matrix: FM x inverse(diag(neutral / max)), so the neutral maps to FM's row sums.
+    // By forward matrix: the white-balanced camera values through the matrix normalised so that
+    // values of one land on D50; the neutral itself lands there.
     qmrk_ColorimetryIF::copy(kFM1, d.forwardMatrix1);
-    ASSERT_TRUE(d.cam2xyz(4000, neutral, m));
+    ASSERT_TRUE(d.neutralAt(4000, neutral));
+    ASSERT_TRUE(d.cameraToPcs(neutral, m));
     qmrk_ColorimetryIF::mult(m, neutral, xyz);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(xyz[i], kFM1[i][0] + kFM1[i][1] + kFM1[i][2], 1e-12);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(xyz[k], d50[k], 1e-6) << k;
 
     const double black[3] = {0, 0, 0};
-    EXPECT_FALSE(d.cam2xyz(4000, black, m));
+    EXPECT_FALSE(d.cameraToPcs(black, m));
 }
 
 // TIFF keeps data of four bytes or less in the entry itself: a short profile name written that

@@ -31,14 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dcp->getWeightFromTemperature();
         dcp->getColorMatrix(m);
         dcp->getForwardMatrix(m);
-        dcp->getCam2xyzOLD(m);
-        dcp->getCam2xyz(neutral, m);
+        dcp->data().cameraToPcs(neutral, m);
         double n[3];
         if (dcp->data().neutralAt(kelvin, n))
             dcp->data().cameraToPcs(n, m);
+        qmrk_DcpRendering::PixelSetup setup;
+        std::unique_ptr<double[]> table;
+        dcp->renderSetup(setup, table);
     }
 
-    // The pixel rendering as matchImage sets it up, on a lattice of camera values.
+    // The pixel rendering as matchImage sets it up, on a lattice of camera values, balanced on
+    // a shot's white patch under a light.
+    qmrk_ColorProfileIF::ShotWhite shot;
+    shot.camera[0] = 0.4, shot.camera[1] = 0.8, shot.camera[2] = 0.6;
+    shot.reference[0] = 0.87, shot.reference[1] = 0.9, shot.reference[2] = 0.74;
+    shot.hasLight = true;
+    shot.light[0] = 0.98, shot.light[1] = 1.0, shot.light[2] = 1.18;
+    dcp->setShotWhite(&shot);
     qmrk_DcpRendering::PixelSetup setup;
     std::unique_ptr<double[]> table;
     dcp->renderSetup(setup, table);
