@@ -6,7 +6,7 @@
 #include "Patch.h"
 #include "QuellmarkeFile_Parser.h"
 
-#include "ColorScience/CubicSplines.h"
+#include "patchdata/LightnessCorrection.h"
 
 #include <QBuffer>
 
@@ -334,9 +334,6 @@ bool Target::retrieveSpectrumSettings(QuellmarkeFile_Parser& parser, int& start,
 
 void Target::ACRCorrectLightness()
 {
-    // 127/255 and 150/255 of full scale: the lightness a raw converter's default curve gives
-    // a mid grey.
-    const std::vector<xyPair> curve = {{0.0f, 0.0f}, {49.80392f, 58.82353f}, {100.0f, 100.0f}};
     const csContext context;
     for (const auto& patch : patches_) {
         if (patch->type() == PatchIF::PatchIgnored) continue;
@@ -345,7 +342,7 @@ void Target::ACRCorrectLightness()
         const bool hadLab = L != 0.0f || a != 0.0f || b != 0.0f;
         if (!hadLab && (X != 0.0f || Y != 0.0f || Z != 0.0f)) context.xyz2lab(X, Y, Z, &L, &a, &b);
         if (L == 0.0f && a == 0.0f && b == 0.0f) continue;
-        const float corrected = spline1(curve, 1.0f, L);
+        const float corrected = ACRLightness(L);
         float X2 = 0.0f, Y2 = 0.0f, Z2 = 0.0f;
         context.lab2xyz(corrected, a, b, &X2, &Y2, &Z2);
         if (hadLab)

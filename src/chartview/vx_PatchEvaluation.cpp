@@ -6,6 +6,7 @@
 #include "PatchIF.h"
 #include "Target.h"
 #include "csContext.h"
+#include "patchdata/LightnessCorrection.h"
 #include "qmrk_BezierLut.h"
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorMatchIF.h"
@@ -24,6 +25,7 @@ using ColorImage = std::unique_ptr<qmrk_ColorImageIF>;
 using Space = qmrk_ColorProfileIF::eColorSpace;
 
 constexpr int kGreyscaleProfileType = 10;
+constexpr int kReproPlusProfileType = 4;
 constexpr double kLimitTolerance = 1e-9;
 
 // A camera profile's temperature that names the light of a dual-light profile's shot: standard
@@ -311,6 +313,10 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     qmrk_ColorimetryIF::getBradfordMapWhite(white, d50, adapt);
     qmrk_ColorimetryIF::mult(adapt, under, xyz);
     qmrk_ColorimetryIF::xyz2lab({xyz[0], xyz[1], xyz[2]}, lab, {d50[0], d50[1], d50[2]});
+    // Repro+ is fitted to this reference lifted in its mid-tones (a Lab reference the job lifted
+    // as it loaded the chart), and judged against it.
+    if (m_profileType == kReproPlusProfileType && m_job->isRawImages() && !m_job->isC1InsteadOfDCP())
+        lab.L = double(ACRLightness(float(lab.L)));
     return lab;
 }
 

@@ -81,6 +81,15 @@ int loaderResult(int code, int rejected, int unparsed)
     return code == 2 ? rejected : code == 5 ? unparsed : code;
 }
 
+// True when a patch of the chart takes its reference colour from a spectrum.
+bool hasSpectralPatches(const Target& chart)
+{
+    for (unsigned i = 0; const PatchIF* patch = chart.patch(i); ++i)
+        if (patch->type() != PatchIF::PatchIgnored && patch->hasSpectrum())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void vx_Job::cleanupCGATS(QString& text)
@@ -188,15 +197,16 @@ int vx_Job::loadTarget(bool convertReference)
     if (const int r = chart.loadReferenceFromISO12642(ref, 2))
         return r;
 
-    // The lightness correction lifts the mid-tones of the reference; it shapes the tone curve of a
-    // grey camera profile. A colour camera profile of colour matrices alone renders the chart as the
-    // camera saw it: fitted to lifted mid-tones its matrix would render every colour worse, and the
-    // correction would turn a spectral reference into Lab under D50, so that the profile could no
-    // longer be made for the light chosen.
+    // Grayscale, Repro+ and the Capture One film curve are made for the reference lifted in its
+    // mid-tones as a raw converter's default curve lifts them. A spectral reference has its colours
+    // only under the light chosen for the run: for Repro+, whose matrix is made for that light, the
+    // fit and the quality view lift it there, once seen under the light and adapted to D50; lifted
+    // here it would become Lab under D50 and lose the light.
     if (isRawImages()) {
         const bool c1 = isC1InsteadOfDCP();
         const int type = c1 ? mExpertSettings.profileTypeC1Val() : mExpertSettings.profileTypeCameraVal();
-        if ((c1 && type == 9) || (!c1 && type == 10))
+        const bool reproPlus = !c1 && type == 4;
+        if ((c1 && type == 9) || (!c1 && type == 10) || (reproPlus && !hasSpectralPatches(chart)))
             chart.ACRCorrectLightness();
     }
     return 0;

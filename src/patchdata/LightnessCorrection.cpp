@@ -22,12 +22,16 @@ short correct(CollectData* set, Map map)
 
 }  // namespace
 
+float ACRLightness(float L)
+{
+    static const std::vector<xyPair> curve = {
+        {0.0f, 0.0f}, {float(100.0 * 127 / 255), float(100.0 * 150 / 255)}, {100.0f, 100.0f}};
+    return spline1(curve, 1.0f, L);
+}
+
 short ACRCorrectLightnes(CollectData* set)
 {
-    // The middle point lifts mid-grey from 127 to 150 on an 8-bit scale.
-    const std::vector<xyPair> curve = {
-        {0.0f, 0.0f}, {float(100.0 * 127 / 255), float(100.0 * 150 / 255)}, {100.0f, 100.0f}};
-    return correct(set, [&](float L) { return spline1(curve, 1.0f, L); });
+    return correct(set, ACRLightness);
 }
 
 short C1CorrectLightness(CollectData* set)

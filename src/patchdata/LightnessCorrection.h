@@ -6,7 +6,10 @@
 
 #include "CollectData.h"
 
-// The spline through (0, 0), (100 * 127/255, 100 * 150/255), (100, 100).
+// The spline through (0, 0), (100 * 127/255, 100 * 150/255), (100, 100): mid-grey lifted from
+// 127 to 150 on an 8-bit scale, the lightness a raw converter's default curve gives it.
+float ACRLightness(float L);
+// Every record's L* through ACRLightness.
 short ACRCorrectLightnes(CollectData* set);
 // The spline through 21 points at x = 0, 5, ... 100 (y 0, 5.8, 13.3, ... 98.7, 100).
 short C1CorrectLightness(CollectData* set);

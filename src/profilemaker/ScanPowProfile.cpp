@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ColorScience/ColorConversions.h"
@@ -27,6 +28,7 @@
 #include "PowMat.h"
 #include "ScanRunSetup.h"
 #include "patchdata/CollectData.h"
+#include "patchdata/LightnessCorrection.h"
 #include "patchdata/PatchDiagnostics.h"
 #include "patchdata/PatchExtraction.h"
 #include "patchdata/WhiteNormalisation.h"
@@ -159,6 +161,26 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
         if (!(predicted[c] > 0.0) || !(perfect[c] > 0.0) || !(shot.camera[size_t(white)][size_t(c)] > 0.0)) return shot;
     for (int c = 0; c < 3; ++c) shot.neutral[c] = shot.camera[size_t(white)][size_t(c)] * perfect[c] / predicted[c];
     return shot;
+}
+
+// The model matrix turned (Bradford) so that the camera's neutral of the set's shot maps to the
+// model's D50 white.
+void keepNeutral(PowMat& model, const CollectData& set)
+{
+    const int n = model.params.channels;
+    if (n != 3) return;
+    const DcpShot shot = shotOf(set, model);
+    double m[3][3], white[3];
+    for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = model.params.matrix[i];
+    qmrk_ColorimetryIF::mult(m, shot.neutral, white);
+    if (!(white[1] > 0.0) || !(white[0] > 0.0) || !(white[2] > 0.0)) return;
+    const double Y = white[1];
+    for (double& v : white) v /= Y;
+    double turn[3][3];
+    qmrk_ColorimetryIF::getBradfordMapWhite(white, PowMat::kModelWhite, turn);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            model.params.matrix[i * 3 + j] = turn[i][0] * m[0][j] + turn[i][1] * m[1][j] + turn[i][2] * m[2][j];
 }
 
 void report(PROGRESS* progress, int value, int maximum)
@@ -374,6 +396,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     short status = 0;
     // The white of the light each target's reference is seen under (D50 for Lab references).
     XYZCol light1 = kD50White, light2 = kD50White;
+    // Repro+ is made for the reference lifted in its mid-tones. The job lifts a Lab reference as
+    // it loads the chart; spectra have their colours only here, under the light, and are lifted
+    // once seen under it.
+    const bool liftsSpectra = dcp && cf.method == 4;
     if (reference->hasSpectra && cf.illuminant_spectrum.start != 0) {
         status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
         if (status) return status;
@@ -384,6 +410,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             adaptToD50(reference.get(), light1);
             o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
         }
+        if (liftsSpectra) ACRCorrectLightnes(reference.get());
     }
 
     // 4. Jobs of two targets.
@@ -407,11 +434,12 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
                 // to D50 for the fit; a Lab reference stands for the colours so adapted.
                 light1 = whiteOf(kIlluminantD65, short(cf.observer));
                 light2 = whiteOf(kIlluminantA, short(cf.observer));
-                if (r1->hasSpectra && (status = convertUnder(r1.get(), kIlluminantD65, short(cf.observer), &light1)) != 0)
-                    return status;
-                if (secondReference->hasSpectra
-                    && (status = convertUnder(secondReference.get(), kIlluminantA, short(cf.observer), &light2)) != 0)
-                    return status;
+                for (auto [set, light, white] : {std::make_tuple(r1.get(), kIlluminantD65, &light1),
+                                                 std::make_tuple(secondReference.get(), kIlluminantA, &light2)}) {
+                    if (!set->hasSpectra) continue;
+                    if ((status = convertUnder(set, light, short(cf.observer), white)) != 0) return status;
+                    if (liftsSpectra) ACRCorrectLightnes(set);
+                }
                 device = std::move(d1);
                 reference = std::move(r1);
             } else {
@@ -625,6 +653,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             second->objective = fit[1];
             if ((status = second->mComputeMatrix(secondReference.get(), &p, &r2, nullptr, 0)) != 0) return status;
         }
+    }
+    // Repro+'s lifted mid-tones are no matrix of the camera's values: left free, the fit pays for
+    // them with a tint of the neutral, and a converter would find another light in the shot. Each
+    // matrix is turned to keep its chart's neutral white.
+    if (cf.method == 4) {
+        keepNeutral(*model, *reference);
+        if (second) keepNeutral(*second, *secondReference);
     }
     // The matrices as the profile will hold them, the tone curve and the reported differences
     // through the rendering a raw converter gives each shot.

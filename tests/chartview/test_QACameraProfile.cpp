@@ -16,6 +16,7 @@
 
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace qa;
@@ -179,7 +180,8 @@ TEST(QACameraProfile, IccFiguresStayAsTheyWere)
 // Single-light camera profiles of the reproduction types, fitted to the simulated camera's shot
 // under illuminant A and under D65 with the chart's spectra seen under that light: the quality
 // view's mean is the mean of the shot rendered by the test's own converter against the spectra
-// under the light adapted to D50 by Bradford, within 0.3; so is each patch's reference.
+// under the light adapted to D50 by Bradford (for Repro+ of a job of that type, with the
+// lightness lifted), within 0.3; so is each patch's reference.
 TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
 {
     const simcam::Chart chart;
@@ -196,23 +198,31 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
             const std::unique_ptr<qmrk_ColorProfileIF> dcp(
                 qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
             ASSERT_TRUE(dcp && dcp->isDCP());
+            // At the exposure the run states, as the view sets it for a profile that leaves the tone
+            // to the converter.
+            const double exposure = method == 4 ? double(made.report.exposure_ev) : 0.0;
+            dcp->setExposure(exposure);
 
             Rig rig(spectralSpec(chart), pixelsOf(sampled));
             ASSERT_TRUE(rig.ok);
             rig.job.rawShots = true;
+            if (method == 4)
+                rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
             chooseLight(rig.job, light);
             const vx_ReportRecord& record = judge(rig, *dcp);
             ASSERT_EQ(record.patches.size(), 24);
 
+            // Repro+ is made for, and judged against, the chart with its lightness lifted.
+            const simcam::Shot judged = method == 4 ? simcam::reproPlusShot(sampled) : sampled;
             const simcam::Converter converter(made.dcp);
-            const simcam::Rendered rendered = simcam::render(converter, sampled, 1.0);
+            const simcam::Rendered rendered = simcam::render(converter, judged, std::exp2(exposure));
             double referenceOff = 0.0;
             for (int j = 0; j < 24; ++j) {
                 const vx_ReportPatch& p = record.patches[j];
                 const cmsCIELab ref = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
                 const size_t k = chartIndex(p.colorName);
-                ASSERT_LT(k, shot.aim.size()) << p.colorName.toStdString();
-                referenceOff = std::max(referenceOff, cmsCIE2000DeltaE(&ref, &shot.aim[k], 1.0, 1.0, 1.0));
+                ASSERT_LT(k, judged.aim.size()) << p.colorName.toStdString();
+                referenceOff = std::max(referenceOff, cmsCIE2000DeltaE(&ref, &judged.aim[k], 1.0, 1.0, 1.0));
             }
             std::printf("%s %s: view %.3f/%.3f, converter %.3f/%.3f, reported %.3f; reference within %.3f\n", type,
                         light == csContext::A ? "A" : "D65", record.deltaEAll.average, record.deltaEAll.peak,

@@ -297,6 +297,28 @@ struct Shot
     Vec neutral;                 // the camera's response to the light
 };
 
+// The lightness a Repro+ profile is made for: L* through the natural cubic spline through (0, 0),
+// (100 * 127/255, 100 * 150/255) and (100, 100), worked out here on its own.
+inline double reproPlusLightness(double L)
+{
+    const double p = 100.0 * 127.0 / 255.0, q = 100.0 * 150.0 / 255.0;
+    const double h1 = p, h2 = 100.0 - p;
+    // The second derivative at the middle knot; 0 at both ends.
+    const double m = 6.0 * ((100.0 - q) / h2 - q / h1) / (2.0 * (h1 + h2));
+    if (L <= p) return m * L * L * L / (6.0 * h1) + (q / h1 - m * h1 / 6.0) * L;
+    const double t = L - p, u = 100.0 - L;
+    return m * u * u * u / (6.0 * h2) + (q / h2 - m * h2 / 6.0) * u + (100.0 / h2) * t;
+}
+
+// A shot judged against the reference Repro+ is fitted to: its aims with the lightness lifted,
+// a* and b* kept.
+inline Shot reproPlusShot(const Shot& shot)
+{
+    Shot s = shot;
+    for (cmsCIELab& lab : s.aim) lab.L = reproPlusLightness(lab.L);
+    return s;
+}
+
 struct Chart
 {
     std::vector<std::array<double, kBands>> spectra;

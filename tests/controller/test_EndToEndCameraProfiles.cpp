@@ -20,11 +20,15 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "ChartText.h"
 #include "CppImageWidget.h"
 #include "DngTestWriter.h"
 #include "EndToEnd.h"
+#include "ExiftoolSupport.h"
 #include "QuickItems.h"
 #include "SampleChart.h"
 #include "SimulatedCamera.h"
@@ -243,9 +247,12 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
     }
 }
 
-// Art Repro and Repro+ profiles from raw shots of the simulated camera under A and under D65, the
-// chart's spectra seen under the shot's light: the quality view's mean is the converter's within
-// 0.3.
+// Art Repro, Repro+ and Photography profiles from raw shots of the simulated camera under A and
+// under D65, the chart's spectra seen under the shot's light: each is tagged with the light and its
+// colour matrix finds the light in the shot's neutral; the quality view's mean is the converter's
+// within 0.3. Repro+ is made for, and judged against, the chart under the light adapted to D50 with
+// its lightness lifted (SimulatedCamera.h works the lift out on its own): it is no Photography
+// profile, and renders that lifted chart better than Photography does.
 TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
 {
     const simcam::Chart chart;
@@ -254,29 +261,52 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
     QDir().mkpath(folder);
     for (const auto& light : kLights) {
         const simcam::Shot shot = chart.shoot(light.light, 0.8);
-        for (const char* type : {"Art Repro / Archival", "Repro+"}) {
+        const simcam::Shot lifted = simcam::reproPlusShot(shot);
+        const double kelvin = light.light == kIlluminantA ? 2856.0 : 6504.0;
+        std::map<std::string, qmrk_DcpData> made;
+        for (const auto& [type, name] : {std::pair{"Art Repro / Archival", "Art Repro"}, std::pair{"Repro+", "Repro Plus"},
+                                         std::pair{"Photography", "Photography"}}) {
             SCOPED_TRACE(std::string(type) + " under " + light.name);
-            const QString job = QStringLiteral("Raw %1 %2").arg(type[0] == 'A' ? "Art Repro" : "Repro Plus", light.name);
+            const bool reproPlus = type == std::string("Repro+");
+            const QString job = QStringLiteral("Raw %1 %2").arg(name, light.name);
             ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
             vx_EndToEnd run;
             run.timeoutMs = 180000;
             vx_ReportRecord record;
-            qmrk_DcpData dcp;
+            qmrk_DcpData& dcp = made[type];
             ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
                 vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
                 vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
             }, record, dcp));
+            if (haveExiftool())
+                expectExiftoolValidates(run.profilePath.toStdString());
             const simcam::Converter converter(dcp);
+            const double neutral = simcam::kelvinOf(simcam::mul(simcam::inverse(converter.cm1), shot.neutral));
             // A figure that holds at another exposure names it; the converter is set to it.
-            const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));
-            std::printf("raw %s under %s: tagged %d, tone curve %s; quality view %.3f/%.3f, converter %.3f/%.3f, "
+            const simcam::Rendered rendered =
+                simcam::render(converter, reproPlus ? lifted : shot, std::exp2(record.exposureEV));
+            std::printf("raw %s under %s: tagged %d, %.0f K, tone curve %s; quality view %.3f/%.3f, converter %.3f/%.3f, "
                         "computation %.3f at %+.2f EV; \"%s\"\n",
-                        type, light.name, dcp.lightSource1, dcp.toneCurve.isEmpty() ? "none" : "own",
+                        type, light.name, dcp.lightSource1, neutral, dcp.toneCurve.isEmpty() ? "none" : "own",
                         record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max, run.reportedMean,
                         record.exposureEV, qPrintable(run.resultTitle));
-            EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] == 'R');
+            EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] != 'A');
+            EXPECT_EQ(dcp.lightSource1, light.light == kIlluminantA ? 17 : 21);
+            EXPECT_NEAR(neutral, kelvin, 150.0) << "the colour matrix finds the light in the shot's neutral";
             EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
         }
+        SCOPED_TRACE(light.name);
+        const simcam::Converter reproPlus(made["Repro+"]), photography(made["Photography"]);
+        double apart = 0.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                apart = std::max(apart, std::fabs(reproPlus.cm1[i][j] - photography.cm1[i][j]));
+        EXPECT_GT(apart, 0.01) << "Repro+ and Photography have colour matrices of their own";
+        const double ownBest = simcam::render(reproPlus, lifted, simcam::bestExposure(reproPlus, {&lifted})).mean;
+        const double photoBest = simcam::render(photography, lifted, simcam::bestExposure(photography, {&lifted})).mean;
+        std::printf("lifted chart under %s, each at its best exposure: Repro+ %.3f, Photography %.3f\n", light.name,
+                    ownBest, photoBest);
+        EXPECT_LT(ownBest, photoBest - 0.1) << "Repro+ is made for the lifted chart";
     }
 }
 

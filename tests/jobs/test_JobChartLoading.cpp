@@ -217,26 +217,41 @@ TEST(LoadTarget, ConvertsDefinitionAndReferenceOrder)
     EXPECT_EQ(job.info()->mTargetDefinition, cgatsText({"SAMPLE_ID", "SAMPLE_LOC", "CONTROL"}, byColumns));
 }
 
+// Repro+ and Grayscale of raw shots are made for the reference lifted in its mid-tones; a Lab
+// reference is lifted as the chart loads. A spectral one keeps its spectra for Repro+, whose matrix
+// is made for the light chosen for the run: the run and the quality view lift it there. Grayscale
+// turns it into lifted Lab under D50 as before.
 TEST(LoadTarget, RawShotsOfSomeProfileKindsGetTheLightnessCorrection)
 {
     struct Case
     {
         bool raw;
         const char* cameraType;
+        bool spectral;
         bool corrected;
     } cases[] = {
-        // A colour profile of matrices alone is fitted to the chart as the camera saw it.
-        {true, "Repro+", false},
-        {true, "Grayscale", true},
-        {true, "Art Repro / Archival", false},
-        {false, "Repro+", false},
+        {true, "Repro+", false, true},
+        {true, "Grayscale", false, true},
+        {true, "Art Repro / Archival", false, false},
+        {true, "Photography", false, false},
+        {false, "Repro+", false, false},
+        {true, "Repro+", true, false},
+        {true, "Grayscale", true, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cameraType) + (c.raw ? " raw" : "") + (c.spectral ? " spectral" : ""));
         ChartJob job(2, 3);
         job.raw = c.raw;
+        if (c.spectral)
+            job.info()->mReferenceData = spectralText("SPECTRAL_", range(380, 730, 10), 6,
+                                                      [](int i, int) { return 10.0 + 10.0 * i; });
         job.expertSettings()->valueChanged("profileTypeCamera", c.cameraType, false);
         ASSERT_EQ(job.loadTarget(false), 0);
-        const double L = job.target()->patch(5)->lab(0);
-        EXPECT_EQ(std::abs(L - 15.0) > 0.01, c.corrected) << c.cameraType << " raw " << c.raw << " L " << L;
+        const PatchIF* patch = job.target()->patch(5);
+        const double L = patch->lab(0);
+        // The last patch: L* 15 in the Lab reference; a flat 60 % reflectance (L* 81.8) as spectra.
+        const double plain = c.spectral ? 81.84 : 15.0;
+        EXPECT_EQ(std::abs(L - plain) > 0.1, c.corrected) << "L " << L;
+        EXPECT_EQ(patch->hasSpectrum(), c.spectral && !c.corrected) << "spectra kept for the light of the run";
     }
 }

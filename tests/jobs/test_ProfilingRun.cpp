@@ -461,9 +461,9 @@ TEST_F(ProfilingRun, FailedOrAbortedRunKeepsTheOlderProfile)
 
 // Repro+ of raw shots of a spectral chart with the reference seen under the light chosen: the job's
 // run makes a DNG camera profile tagged with that light, whose colour matrix places the shot's
-// neutral at the light, that renders the chart (by this test's own raw converter, against the
-// chart under the light adapted to D50 by Bradford) no worse than the camera's least-squares
-// matrix, and whose reported figure is the rendered one.
+// neutral at the light, made for the chart under the light adapted to D50 by Bradford with its
+// lightness lifted: its reported figure is its rendering by this test's own raw converter against
+// that lifted chart, which it renders better than the Photography profile of the same shot does.
 TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
 {
     const simcam::Chart chart;
@@ -482,32 +482,41 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
     for (const auto& l : lights) {
         SCOPED_TRACE(l.what);
         const simcam::Shot shot = chart.shoot(l.light, 0.8);
-        RawJob job;
-        Signals s(manager);
-        ASSERT_NO_FATAL_FAILURE(job.startCameraProfile("Repro+", 4, reference, shot, l.chosen));
-        s.wait();
-        ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
-        ASSERT_EQ(s.done.size(), 1);
-        const std::string path = s.done[0][0].toString().toStdString();
-        if (haveExiftool())
-            expectExiftoolValidates(path);
-        const std::vector<uint8_t> bytes = fileBytes(QString::fromStdString(path));
-        qmrk_DcpData dcp;
-        ASSERT_EQ(qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), dcp).result,
-                  qmrk_DcpReader::eRead);
+        const simcam::Shot lifted = simcam::reproPlusShot(shot);
+        // The profile of a type and the figure its run reported.
+        auto make = [&](const char* type, int method, qmrk_DcpData& dcp, double& reported) {
+            RawJob job;
+            Signals s(manager);
+            ASSERT_NO_FATAL_FAILURE(job.startCameraProfile(type, method, reference, shot, l.chosen));
+            s.wait();
+            ASSERT_EQ(s.error.size(), 0) << (s.error.isEmpty() ? 0 : s.error[0][0].toInt());
+            ASSERT_EQ(s.done.size(), 1);
+            const std::string path = s.done[0][0].toString().toStdString();
+            if (haveExiftool())
+                expectExiftoolValidates(path);
+            const std::vector<uint8_t> bytes = fileBytes(QString::fromStdString(path));
+            ASSERT_EQ(qmrk_DcpReader::read(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), dcp)
+                          .result,
+                      qmrk_DcpReader::eRead);
+            reported = manager->threadLastReport().mean;
+        };
+        qmrk_DcpData dcp, photo;
+        double reported = 0.0, photoReported = 0.0;
+        ASSERT_NO_FATAL_FAILURE(make("Repro+", 4, dcp, reported));
+        ASSERT_NO_FATAL_FAILURE(make("Photography", 1, photo, photoReported));
         EXPECT_EQ(dcp.lightSource1, l.lightSource) << "tagged with the light chosen";
 
         const simcam::Converter converter(dcp);
         const double kelvin = simcam::kelvinOf(simcam::mul(simcam::inverse(converter.cm1), shot.neutral));
         EXPECT_NEAR(kelvin, l.kelvin, 150.0) << "the colour matrix maps the shot's neutral to the light";
-        const simcam::Rendered rendered = simcam::render(converter, shot, simcam::bestExposure(converter, {&shot}));
-        const simcam::Converter own(simcam::cameraMatrix(shot), simcam::cameraMatrix(shot));
-        const simcam::Rendered ownRendered = simcam::render(own, shot, simcam::bestExposure(own, {&shot}));
-        EXPECT_LE(rendered.mean, ownRendered.mean + 0.1) << "no worse than the camera's own matrix";
-        EXPECT_NEAR(manager->threadLastReport().mean, rendered.mean, 0.1) << "the reported figure is the rendered one";
-        std::printf("Repro+ %s: %.0f K, rendered %.2f/%.2f, reported %.2f, camera matrix %.2f/%.2f\n", l.what, kelvin,
-                    rendered.mean, rendered.max, double(manager->threadLastReport().mean), ownRendered.mean,
-                    ownRendered.max);
+        const simcam::Rendered rendered = simcam::render(converter, lifted, simcam::bestExposure(converter, {&lifted}));
+        EXPECT_NEAR(reported, rendered.mean, 0.1) << "the reported figure is the rendering against the lifted chart";
+        const simcam::Converter photography(photo);
+        const simcam::Rendered photoRendered =
+            simcam::render(photography, lifted, simcam::bestExposure(photography, {&lifted}));
+        EXPECT_LT(rendered.mean, photoRendered.mean - 0.1) << "made for the lifted chart, unlike Photography";
+        std::printf("Repro+ %s: %.0f K, rendered on the lifted chart %.2f/%.2f, reported %.2f; Photography %.2f/%.2f\n",
+                    l.what, kelvin, rendered.mean, rendered.max, reported, photoRendered.mean, photoRendered.max);
     }
 }
 

@@ -40,7 +40,8 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
     const Rendered ownD65 = render(own, d65, ownExposure), ownA = render(own, a, ownExposure);
     std::printf("camera matrices: D65 %.2f/%.2f, A %.2f/%.2f\n", ownD65.mean, ownD65.max, ownA.mean, ownA.max);
 
-    for (const int method : {0, 4, 1}) {
+    // Repro+ is made for the chart with its lightness lifted: ReproPlusIsMadeForTheLiftedChart.
+    for (const int method : {0, 1}) {
         SCOPED_TRACE(method == 0 ? "Art Repro" : method == 4 ? "Repro+" : "Photography");
         const std::string type = method == 0 ? "repro" : method == 4 ? "repro+" : "photo";
         // The dual-light profile.
@@ -154,7 +155,6 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
         {"Photography, exposed", exposed, 1, 0.0f, 0.0, 0.05},
         {"Photography, a stop under", under, 1, 0.0f, 1.0, 0.1},
         {"Photography, a stop under, offset 0.5", under, 1, 0.5f, 0.5, 0.1},
-        {"Repro+, a stop under", under, 4, 0.0f, 1.0, 0.1},
         {"Art Repro, a stop under", under, 0, 0.0f, 0.0, 0.0},
         {"Art Repro, a stop under, offset 1", under, 0, 1.0f, 0.0, 0.0},
         {"Repro+, a stop under, offset 1", under, 4, 1.0f, 0.0, 0.1},
@@ -183,5 +183,58 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
         } else {
             EXPECT_EQ(m.report.mean_without_offset, -1.0f);
         }
+    }
+}
+
+// Repro+ is made for the chart under the light adapted to D50 with its lightness lifted (worked out
+// by SimulatedCamera.h on its own): its dual- and single-light profiles keep each light's neutral,
+// render that lifted chart as the run reports, at the exposure it states (a shot a stop under as
+// well), and better than the Photography profile of the same shot.
+TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
+    const Shot liftedD65 = reproPlusShot(d65), liftedA = reproPlusShot(a);
+
+    const Made dual = makeDcp(chart, {&d65, &a}, 4, kIlluminantD65, "lifted dual repro+");
+    ASSERT_EQ(dual.status, 0);
+    EXPECT_EQ(dual.dcp.lightSource1, 17);
+    EXPECT_EQ(dual.dcp.lightSource2, 21);
+    const Converter c(dual.dcp);
+    EXPECT_NEAR(kelvinOf(mul(inverse(c.cm1), a.neutral)), 2856.0, 150.0);
+    EXPECT_NEAR(kelvinOf(mul(inverse(c.cm2), d65.neutral)), 6504.0, 150.0);
+    const double exposure = bestExposure(c, {&liftedD65, &liftedA});
+    const Rendered onD65 = render(c, liftedD65, exposure), onA = render(c, liftedA, exposure);
+    std::printf("Repro+ dual on the lifted chart: D65 shot %.2f/%.2f, A shot %.2f/%.2f, reported %.2f\n", onD65.mean,
+                onD65.max, onA.mean, onA.max, dual.report.mean);
+    EXPECT_NEAR(dual.report.mean, (onD65.mean + onA.mean) / 2.0, 0.2);
+
+    const Shot dark = chart.shoot(kIlluminantD65, 0.4);
+    const struct
+    {
+        const char* what;
+        const Shot& shot;
+        IlluminantIndex light;
+    } singles[] = {{"D65", d65, kIlluminantD65}, {"A", a, kIlluminantA}, {"D65 dark", dark, kIlluminantD65}};
+    for (const auto& one : singles) {
+        SCOPED_TRACE(one.what);
+        const Shot lifted = reproPlusShot(one.shot);
+        const Made single = makeDcp(chart, {&one.shot}, 4, one.light, std::string("lifted repro+ ") + one.what);
+        const Made photo = makeDcp(chart, {&one.shot}, 1, one.light, std::string("lifted photo ") + one.what);
+        ASSERT_EQ(single.status, 0);
+        ASSERT_EQ(photo.status, 0);
+        EXPECT_EQ(single.dcp.lightSource1, one.light == kIlluminantA ? 17 : 21);
+        const Converter s(single.dcp), p(photo.dcp);
+        double kelvin = 0.0;
+        s.white(one.shot.neutral, &kelvin);
+        EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
+        const double best = bestExposure(s, {&lifted});
+        const Rendered r = render(s, lifted, best), byPhoto = render(p, lifted, bestExposure(p, {&lifted}));
+        std::printf("Repro+ single %s on the lifted chart: %.0f K, %.2f/%.2f, reported %.2f at %+.2f EV; Photography %.2f\n",
+                    one.what, kelvin, r.mean, r.max, single.report.mean, single.report.exposure_ev, byPhoto.mean);
+        EXPECT_NEAR(single.report.mean, r.mean, 0.2);
+        EXPECT_NEAR(single.report.exposure_ev, std::log2(best), 0.05);
+        EXPECT_LT(r.mean, byPhoto.mean - 0.1);
     }
 }
