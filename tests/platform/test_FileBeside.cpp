@@ -550,6 +550,45 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
+namespace {
+
+// Stops a save for good, telling letter through tell.
+[[noreturn]] void stopHere(int tell, const char* letter)
+{
+    (void)!write(tell, letter, 1);
+    for (;;)
+        pause();
+}
+
+// A save of target in a child whose ids are all id, on what acts as a file system without files
+// made without a name where unnamedRefused; stopAt, run in the child first, sets where it stops
+// (stopHere). The child is killed then. What it told: the stop's letter, 's' for a save that ended
+// well, 'f' for one that failed; 0 for nothing.
+char saveStoppedAndKilled(const QString& target, quint32 id, bool unnamedRefused, const std::function<void(int tell)>& stopAt)
+{
+    int told[2];
+    if (pipe(told) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(told[0]);
+        if (unnamedRefused && !vxRefuseUnnamedFiles())
+            _exit(4);
+        vxFixedIds = {id, id, id};
+        stopAt(told[1]);
+        stopHere(told[1], vx_platform::saveFileBeside(target, "saved") == 0 ? "s" : "f");
+    }
+    close(told[1]);
+    char c = 0;
+    const bool heard = child > 0 && read(told[0], &c, 1) == 1;
+    close(told[0]);
+    if (child > 0)
+        vxKillChild(child);
+    return heard ? c : 0;
+}
+
+} // namespace
+
 // A save whose random id is that of a file of the user's beside the saved file, killed once it
 // has listed its temporary and before the temporary takes the name: the next start keeps the
 // user's file, in each place a user keeps files, whichever way the temporary is made. Without
@@ -563,34 +602,14 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             SCOPED_TRACE(std::string(place.what) + (unnamedRefused ? ", made by name" : ", made without a name"));
             const QString users = place.named + "/" + temporaryName(++id);
             ASSERT_FALSE(vxWriteFile(users, owner).isEmpty());
-            int told[2];
-            ASSERT_EQ(pipe(told), 0);
-            const pid_t child = fork();
-            if (child == 0) {
-                close(told[0]);
-                if (unnamedRefused && !vxRefuseUnnamedFiles())
-                    _exit(4);
-                vxFixedIds = {id, id, id};
-                const QByteArray name = QFile::encodeName(temporaryName(id));
-                vxAfterPwrite = [&](const char* data, size_t size) {
-                    if (memmem(data, size, name.constData(), size_t(name.size()))) {
-                        (void)!write(told[1], "l", 1);
-                        for (;;)
-                            pause();
-                    }
+            const QByteArray name = QFile::encodeName(temporaryName(id));
+            const char c = saveStoppedAndKilled(place.named + "/Job.xml", id, unnamedRefused, [name](int tell) {
+                vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                    if (memmem(data, size, name.constData(), size_t(name.size())))
+                        stopHere(tell, "l");
                 };
-                const int failure = vx_platform::saveFileBeside(place.named + "/Job.xml", "saved");
-                (void)!write(told[1], failure == 0 ? "s" : "f", 1);
-                for (;;)
-                    pause();
-            }
-            ASSERT_GT(child, 0);
-            close(told[1]);
-            char c = 0;
-            const bool heard = read(told[0], &c, 1) == 1;
-            close(told[0]);
-            vxKillChild(child);
-            ASSERT_TRUE(heard);
+            });
+            ASSERT_NE(c, 0);
             // Made without a name, the temporary is listed before it takes the name; made by name,
             // the name is refused before anything is listed, and the save goes on under another.
             EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
@@ -612,59 +631,44 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
 // user's file: a reused inode does not pass for the save's file.
 TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
 {
-    const QString dir = freshFolder("inode-reuse");
-    const quint32 id = 0x1dea0001;
-    const QString users = dir + "/" + temporaryName(id);
-    ASSERT_FALSE(vxWriteFile(users, "the user's older").isEmpty());
-    int told[2];
-    ASSERT_EQ(pipe(told), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(told[0]);
-        vxFixedIds = {id, id};
-        vxAfterLinkat = [&](int error) {
-            if (error == EEXIST) {
-                (void)!write(told[1], "r", 1);
-                for (;;)
-                    pause();
-            }
-        };
-        const int failure = vx_platform::saveFileBeside(dir + "/Job.xml", "saved");
-        (void)!write(told[1], failure == 0 ? "s" : "f", 1);
-        for (;;)
-            pause();
-    }
-    ASSERT_GT(child, 0);
-    close(told[1]);
-    char c = 0;
-    const bool heard = read(told[0], &c, 1) == 1;
-    close(told[0]);
-    vxKillChild(child);
-    ASSERT_TRUE(heard);
-    ASSERT_EQ(c, 'r');
-    const QByteArray entry = vxReadFile(vx_platform::unfinishedSavesFolder() + "/" + QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')));
-    const QList<QByteArray> identity = entry.mid(entry.indexOf('\0') + 1).split(' ');
-    ASSERT_GE(identity.size(), 2) << "the killed save listed nothing";
-    const quint64 listedInode = identity.at(1).toULongLong();
+    // Another program of a busy machine may have the inode first: then the round is made again.
+    int reusedRounds = 0;
+    for (int round = 0; round < 5 && reusedRounds == 0; ++round) {
+        SCOPED_TRACE(round);
+        const QString dir = freshFolder("inode-reuse");
+        const quint32 id = 0x1dea0001 + quint32(round);
+        const QString users = dir + "/" + temporaryName(id);
+        ASSERT_FALSE(vxWriteFile(users, "the user's older").isEmpty());
+        const char c = saveStoppedAndKilled(dir + "/Job.xml", id, false, [](int tell) {
+            vxAfterLinkat = [tell](int error) {
+                if (error == EEXIST)
+                    stopHere(tell, "r");
+            };
+        });
+        ASSERT_EQ(c, 'r');
+        const QByteArray entry = vxReadFile(vx_platform::unfinishedSavesFolder() + "/"
+                                            + QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')));
+        const QList<QByteArray> identity = entry.mid(entry.indexOf('\0') + 1).split(' ');
+        ASSERT_GE(identity.size(), 2) << "the killed save listed nothing";
+        const quint64 listedInode = identity.at(1).toULongLong();
 
-    // The user's program writes its new file and renames it over the old one; files that got
-    // another inode are put aside until one has the inode of the save's file.
-    bool reused = false;
-    for (int attempt = 0; attempt < 2000 && !reused; ++attempt) {
-        const QString fresh = dir + "/fresh";
-        ASSERT_FALSE(vxWriteFile(fresh, "the user's newer").isEmpty());
-        reused = quint64(statOf(fresh).st_ino) == listedInode;
-        if (reused)
-            ASSERT_EQ(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(users).constData()), 0);
-        else
-            ASSERT_EQ(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dir + "/aside " + QString::number(attempt)).constData()), 0);
+        // The user's program writes its new file and renames it over the old one; files that got
+        // another inode are put aside until one has the inode of the save's file.
+        bool reused = false;
+        for (int attempt = 0; attempt < 2000 && !reused; ++attempt) {
+            const QString fresh = dir + "/fresh";
+            ASSERT_FALSE(vxWriteFile(fresh, "the user's newer").isEmpty());
+            reused = quint64(statOf(fresh).st_ino) == listedInode;
+            const QString to = reused ? users : dir + "/aside " + QString::number(attempt);
+            ASSERT_EQ(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(to).constData()), 0);
+        }
+        reusedRounds += reused;
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_EQ(vxReadFile(users).toStdString(), reused ? "the user's newer" : "the user's older");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
-    if (!reused)
-        GTEST_SKIP() << "this file system did not hand the freed inode on";
-
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
-    EXPECT_EQ(vxReadFile(users).toStdString(), "the user's newer");
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    if (reusedRounds == 0)
+        GTEST_SKIP() << "no file of the test's got the freed inode";
 }
 
 // A save under a name that must be new puts its file in place only where none is: a file made at
