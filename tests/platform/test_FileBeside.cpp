@@ -30,7 +30,7 @@
 #include "vx_folder_sync_fault.h"
 #include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
-#include "vx_temporary_seams.h"
+#include "vx_stopped_save.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -550,45 +550,6 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
-namespace {
-
-// Stops a save for good, telling letter through tell.
-[[noreturn]] void stopHere(int tell, const char* letter)
-{
-    (void)!write(tell, letter, 1);
-    for (;;)
-        pause();
-}
-
-// A save of target in a child whose ids are all id, on what acts as a file system without files
-// made without a name where unnamedRefused; stopAt, run in the child first, sets where it stops
-// (stopHere). The child is killed then. What it told: the stop's letter, 's' for a save that ended
-// well, 'f' for one that failed; 0 for nothing.
-char saveStoppedAndKilled(const QString& target, quint32 id, bool unnamedRefused, const std::function<void(int tell)>& stopAt)
-{
-    int told[2];
-    if (pipe(told) != 0)
-        return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(told[0]);
-        if (unnamedRefused && !vxRefuseUnnamedFiles())
-            _exit(4);
-        vxFixedIds = {id, id, id};
-        stopAt(told[1]);
-        stopHere(told[1], vx_platform::saveFileBeside(target, "saved") == 0 ? "s" : "f");
-    }
-    close(told[1]);
-    char c = 0;
-    const bool heard = child > 0 && read(told[0], &c, 1) == 1;
-    close(told[0]);
-    if (child > 0)
-        vxKillChild(child);
-    return heard ? c : 0;
-}
-
-} // namespace
-
 // A save whose random id is that of a file of the user's beside the saved file, killed once it
 // has listed its temporary and before the temporary takes the name: the next start keeps the
 // user's file, in each place a user keeps files, whichever way the temporary is made. Without
@@ -603,10 +564,10 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             const QString users = place.named + "/" + temporaryName(++id);
             ASSERT_FALSE(vxWriteFile(users, owner).isEmpty());
             const QByteArray name = QFile::encodeName(temporaryName(id));
-            const char c = saveStoppedAndKilled(place.named + "/Job.xml", id, unnamedRefused, [name](int tell) {
+            const char c = vxSaveStoppedAndKilled(place.named + "/Job.xml", id, unnamedRefused, [name](int tell) {
                 vxAfterPwrite = [tell, name](const char* data, size_t size) {
                     if (memmem(data, size, name.constData(), size_t(name.size())))
-                        stopHere(tell, "l");
+                        vxStopHere(tell, "l");
                 };
             });
             ASSERT_NE(c, 0);
@@ -639,32 +600,11 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
         const quint32 id = 0x1dea0001 + quint32(round);
         const QString users = dir + "/" + temporaryName(id);
         ASSERT_FALSE(vxWriteFile(users, "the user's older").isEmpty());
-        const char c = saveStoppedAndKilled(dir + "/Job.xml", id, false, [](int tell) {
-            vxAfterLinkat = [tell](int error) {
-                if (error == EEXIST)
-                    stopHere(tell, "r");
-            };
-        });
-        ASSERT_EQ(c, 'r');
-        const QByteArray entry = vxReadFile(vx_platform::unfinishedSavesFolder() + "/"
-                                            + QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')));
-        const QList<QByteArray> identity = entry.mid(entry.indexOf('\0') + 1).split(' ');
-        ASSERT_GE(identity.size(), 2) << "the killed save listed nothing";
-        const quint64 listedInode = identity.at(1).toULongLong();
-
-        // The user's program writes its new file and renames it over the old one; files that got
-        // another inode are put aside until one has the inode of the save's file.
-        bool reused = false;
-        for (int attempt = 0; attempt < 2000 && !reused; ++attempt) {
-            const QString fresh = dir + "/fresh";
-            ASSERT_FALSE(vxWriteFile(fresh, "the user's newer").isEmpty());
-            reused = quint64(statOf(fresh).st_ino) == listedInode;
-            const QString to = reused ? users : dir + "/aside " + QString::number(attempt);
-            ASSERT_EQ(rename(QFile::encodeName(fresh).constData(), QFile::encodeName(to).constData()), 0);
-        }
-        reusedRounds += reused;
+        const std::optional<bool> reused = vxAKilledSavesInodeToAUsersFile(dir, id, users);
+        ASSERT_TRUE(reused.has_value());
+        reusedRounds += *reused;
         EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
-        EXPECT_EQ(vxReadFile(users).toStdString(), reused ? "the user's newer" : "the user's older");
+        EXPECT_EQ(vxReadFile(users).toStdString(), *reused ? "the user's newer" : "the user's older");
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
     if (reusedRounds == 0)
