@@ -614,7 +614,7 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
 // A save under a name that must be new puts its file in place only where none is: a file made at
 // the name after the look and before the rename (by another window) is kept as it was and the
 // save fails, nothing of it left; so also where the file system cannot refuse in a rename (a link
-// is made instead) and where it has no second names either (a last look).
+// is made instead) and where it has no second names either (an empty file takes the name first).
 TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
 {
     struct Case
@@ -626,7 +626,7 @@ TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
                           {"a link, the rename's flag unknown", EINVAL, 0},
                           {"a link, renameat2 missing", ENOSYS, 0},
                           {"a link, the flag not supported", EOPNOTSUPP, 0},
-                          {"a last look, no second names", EINVAL, EPERM}};
+                          {"an empty file taking the name, no second names", EINVAL, EPERM}};
     Umask scoped(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
