@@ -131,8 +131,8 @@ struct FileIdentity
     quint64 birthSec = 0, birthNsec = 0;
     QByteArray handle; // the handle's type and bytes as "type:hex", empty where there is none
 
-    // Whether it proves a file this one even where its inode was reused.
-    bool provesReuse() const { return !handle.isEmpty(); }
+    // Whether it tells this file from a later one that gets its inode.
+    bool survivesInodeReuse() const { return !handle.isEmpty(); }
 };
 
 // The identity of the file name names in the folder dir (no link followed), or of the file open
@@ -578,7 +578,7 @@ bool readEntry(int fd, UnfinishedSave* save)
 // handle (an older version's, a file system that gives none) proves nothing.
 bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
 {
-    return listed.provesReuse() && found.dev == listed.dev && found.ino == listed.ino && found.handle == listed.handle
+    return listed.survivesInodeReuse() && found.dev == listed.dev && found.ino == listed.ino && found.handle == listed.handle
            && (!listed.hasBirth
                || (found.hasBirth && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec));
 }
