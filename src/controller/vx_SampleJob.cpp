@@ -75,6 +75,8 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
         if (QFileInfo::exists(to)) continue;
         // Through the safe writer: a full disk leaves no cut copy that a later start would keep.
+        // Put in place only where no file (nor link) of the name is there: one the user or another
+        // instance made meanwhile is theirs, and stays.
         QFile source(from);
         int failure = 0;
         QString reason;
@@ -82,7 +84,8 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
             reason = QCoreApplication::translate("vexaQt", kSampleFilesMissing);
         } else if (QString made; !vx_Application::makeDataFolder(QFileInfo(to).absolutePath(), &made)) {
             reason = made;
-        } else if (failure = vx_platform::saveFileBeside(to, source.readAll()); !isInPlace(failure, to, notRecorded)) {
+        } else if (failure = vx_platform::saveNewFileBeside(to, source.readAll());
+                   failure != vx_platform::kSaveNameTaken && !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
         } else {
             continue;

@@ -15,10 +15,11 @@ extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 bool vx_hasJobFiles(const QString& jobsDirPath);
 
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
-// the sub-folders; files there already are kept, each copy is written whole or not at all. False,
-// with a debug line and the reason in words (translated) in *why when given, when one cannot be
-// copied. A copy in place whose folder the disk failed to record is a copy: its path is added to
-// *notRecorded, when given, for the caller to tell.
+// the sub-folders; files there already are kept, also one made there while its copy was written,
+// and each copy is written whole or not at all. False, with a debug line and the reason in words
+// (translated) in *why when given, when one cannot be copied. A copy in place whose folder the
+// disk failed to record is a copy: its path is added to *notRecorded, when given, for the caller
+// to tell.
 bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why = nullptr,
                                 QStringList* notRecorded = nullptr);
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -20,11 +21,15 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
+#endif
+#ifndef AT_HANDLE_FID
+#define AT_HANDLE_FID 0x200
 #endif
 
 namespace vx_platform {
@@ -112,6 +117,71 @@ int finish(int failure)
 {
     tLastSaveFailure = failure;
     return failure;
+}
+
+// What tells a file from every other one of its file system, also from a later file that gets
+// its inode once it is gone (ext4 hands a freed inode to the next new file at once): the device
+// and inode, the birth time where the file system keeps one, and the file handle, whose
+// generation number a reused inode does not repeat (the birth time alone does: two files made in
+// the same tick of the clock share it).
+struct FileIdentity
+{
+    quint64 dev = 0, ino = 0;
+    bool hasBirth = false;
+    quint64 birthSec = 0, birthNsec = 0;
+    QByteArray handle; // the handle's type and bytes as "type:hex", empty where there is none
+
+    // Whether it tells this file from a later one that gets its inode.
+    bool survivesInodeReuse() const { return !handle.isEmpty(); }
+};
+
+// The identity of the file name names in the folder dir (no link followed), or of the file open
+// as dir itself when name is empty. False when it cannot be had.
+bool identityOf(int dir, const char* name, FileIdentity* id)
+{
+    const int empty = name[0] == '\0' ? AT_EMPTY_PATH : 0;
+    struct statx sx;
+    if (statx(dir, name, AT_SYMLINK_NOFOLLOW | empty, STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    id->dev = quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    id->ino = quint64(sx.stx_ino);
+    id->hasBirth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec >= 0;
+    id->birthSec = id->hasBirth ? quint64(sx.stx_btime.tv_sec) : 0;
+    id->birthNsec = id->hasBirth ? quint64(sx.stx_btime.tv_nsec) : 0;
+    struct
+    {
+        struct file_handle head;
+        unsigned char bytes[MAX_HANDLE_SZ];
+    } handle;
+    int mountId = 0;
+    // Asked for identification only, which more file systems give (an overlay); a system that
+    // does not know that kind is asked for a plain one.
+    int made = -1;
+    for (const int kind : {AT_HANDLE_FID, 0}) {
+        handle.head.handle_bytes = MAX_HANDLE_SZ;
+        made = name_to_handle_at(dir, name, &handle.head, &mountId, empty | kind);
+        if (made == 0 || errno != EINVAL)
+            break;
+    }
+    id->handle.clear();
+    if (made == 0 && handle.head.handle_bytes > 0 && handle.head.handle_type >= 0) {
+        id->handle = QByteArray::number(handle.head.handle_type) + ':'
+                     + QByteArray(reinterpret_cast<const char*>(handle.head.f_handle), int(handle.head.handle_bytes)).toHex();
+    }
+    return true;
+}
+
+// The identity as an entry of the register holds it: device and inode in decimal, then the
+// birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
+// ones, with one space between. Entries of older versions hold the device and inode alone.
+QByteArray identityText(const FileIdentity& id)
+{
+    QByteArray text = QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino);
+    if (id.hasBirth)
+        text += " b" + QByteArray::number(id.birthSec) + '.' + QByteArray::number(id.birthNsec);
+    if (!id.handle.isEmpty())
+        text += " h" + id.handle;
+    return text;
 }
 
 QString hexName(quint32 id) { return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')); }
@@ -214,13 +284,23 @@ public:
         return false;
     }
 
-    // Lists the temporary made (st) that is to have the name tempPath. False when the entry cannot
+    // Lists the temporary made (id) that is to have the name tempPath. False when the entry cannot
     // hold it.
-    bool list(const QByteArray& tempPath, const struct stat& st)
+    bool list(const QByteArray& tempPath, const FileIdentity& id)
     {
-        const QByteArray record = tempPath + '\0' + QByteArray::number(quint64(st.st_dev)) + ' '
-                                  + QByteArray::number(quint64(st.st_ino)) + '\0';
+        const QByteArray record = tempPath + '\0' + identityText(id) + '\0';
         return m_fd >= 0 && pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
+    }
+
+    // Leaves the entry listed for the clean-up of a later start (its temporary's name could not
+    // be removed) and lets it go: the lock goes with the descriptor.
+    void keep()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+        remove();
     }
 
     // Removes the entry (its temporary is gone); the lock goes with the descriptor.
@@ -292,13 +372,13 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
         if (!listed)
             id = freshId();
         const QByteArray candidate = folder + temporaryName(hexName(id).toLatin1());
-        struct stat st;
+        FileIdentity made;
         if (unnamedFirst) {
             const int fd = open(folder.isEmpty() ? "." : folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
             if (fd >= 0) {
-                int error = fstat(fd, &st) == 0 ? 0 : errno;
+                int error = identityOf(fd, "", &made) ? 0 : errno;
                 if (error == 0) {
-                    if (listed && !entry->list(absolute(candidate), st))
+                    if (listed && !entry->list(absolute(candidate), made))
                         entry->remove(); // the save goes on unlisted
                     error = giveName(fd, candidate);
                     if (error == 0) {
@@ -306,8 +386,10 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
                         return fd;
                     }
                 }
-                close(fd);
+                // The file never got its name: its entry goes at once, while the file still holds
+                // its inode, before the file goes with the descriptor.
                 entry->remove();
+                close(fd);
                 if (error == EEXIST)
                     continue;
                 // A file system that cannot give such a file a name: the next attempt makes it
@@ -325,7 +407,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
         }
         const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            if (listed && (fstat(fd, &st) != 0 || !entry->list(absolute(candidate), st)))
+            if (listed && (!identityOf(fd, "", &made) || !entry->list(absolute(candidate), made)))
                 entry->remove();
             *tempPath = candidate;
             return fd;
@@ -357,9 +439,11 @@ int syncFolderOf(const QByteArray& path)
 }
 
 // Renames from to the name to where no file of that name is there: EEXIST, with nothing
-// changed, where one is. 0 or errno.
-int renameAsNew(const QByteArray& from, const QByteArray& to)
+// changed, where one is. 0 or errno. *fromLeft tells a new file in place whose name from could not
+// be removed.
+int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft)
 {
+    *fromLeft = false;
 #if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
     const int renamed = int(syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
 #else
@@ -372,17 +456,36 @@ int renameAsNew(const QByteArray& from, const QByteArray& to)
     // A file system that cannot refuse in a rename (a network one): a second name for the new
     // file, which the system makes only where none is, then the temporary's name goes.
     if (link(from.constData(), to.constData()) == 0) {
-        if (unlink(from.constData()) != 0)
+        if (unlink(from.constData()) != 0) {
             qCWarning(vxPlatform, "cannot remove the name <%s> of a saved file: %s", from.constData(), std::strerror(errno));
+            *fromLeft = true;
+        }
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    // Nor a second name: the name is looked at just before a plain rename.
-    struct stat st;
-    if (lstat(to.constData(), &st) == 0)
+    // Nor a second name (a FAT disk through FUSE): the name is taken first by an empty file made
+    // only where no file is, as every save that must not replace takes its name (another window's,
+    // another instance's, this one's by a link or a rename that refuses), and only that empty file
+    // is renamed over. Of mode 0, so that no other program of the user opens it to write; one that
+    // wrote into it or put its own file at the name meanwhile keeps it.
+    const int held = open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (held < 0)
+        return errno;
+    struct stat mine, now;
+    const bool isMine = fstat(held, &mine) == 0;
+    close(held);
+    const auto stillMine = [&] {
+        return isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size == 0 && now.st_nlink == 1;
+    };
+    if (!stillMine())
         return EEXIST;
-    return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (rename(from.constData(), to.constData()) == 0)
+        return 0;
+    const int error = errno;
+    if (stillMine())
+        unlink(to.constData());
+    return error;
 }
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
@@ -390,7 +493,7 @@ int renameAsNew(const QByteArray& from, const QByteArray& to)
 struct UnfinishedSave
 {
     QByteArray tempPath;
-    quint64 dev = 0, ino = 0;
+    FileIdentity identity;
 };
 
 // A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
@@ -412,10 +515,47 @@ bool parseNumber(const QByteArray& digits, quint64* value)
     return true;
 }
 
+// A handle as a save writes it: its type in decimal, ":", and its bytes in lower-case hex.
+bool parseHandle(const QByteArray& text, QByteArray* handle)
+{
+    const int colon = text.indexOf(':');
+    quint64 type = 0;
+    if (colon < 0 || !parseNumber(text.left(colon), &type) || type > quint64(INT_MAX))
+        return false;
+    const QByteArray hex = text.mid(colon + 1);
+    if (hex.isEmpty() || hex.size() % 2 != 0 || hex.size() > 2 * MAX_HANDLE_SZ)
+        return false;
+    for (const char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    *handle = text;
+    return true;
+}
+
+// The identity as identityText writes it, or as older versions did (device and inode alone).
+bool parseIdentity(const QByteArray& text, FileIdentity* id)
+{
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() < 2 || !parseNumber(parts.at(0), &id->dev) || !parseNumber(parts.at(1), &id->ino))
+        return false;
+    int at = 2;
+    if (at < parts.size() && parts.at(at).startsWith('b')) {
+        const QByteArray birth = parts.at(at++).mid(1);
+        const int dot = birth.indexOf('.');
+        if (dot < 0 || !parseNumber(birth.left(dot), &id->birthSec) || !parseNumber(birth.mid(dot + 1), &id->birthNsec)
+            || id->birthNsec >= 1000000000u)
+            return false;
+        id->hasBirth = true;
+    }
+    if (at < parts.size() && parts.at(at).startsWith('h') && !parseHandle(parts.at(at++).mid(1), &id->handle))
+        return false;
+    return at == parts.size();
+}
+
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the device and the inode in decimal with one space between, and a zero byte. An
-// entry cut short (a save killed before it listed its file, a disk that lost the write) or
-// changed is not one whose file can be proven the save's.
+// a zero byte, the identity (above) and a zero byte. An entry cut short (a save killed before it
+// listed its file, a disk that lost the write) or changed is not one whose file can be proven the
+// save's.
 bool readEntry(int fd, UnfinishedSave* save)
 {
     // A path is at most PATH_MAX bytes; more is no entry of ours.
@@ -427,18 +567,27 @@ bool readEntry(int fd, UnfinishedSave* save)
     const int pathEnd = bytes.indexOf('\0');
     if (pathEnd <= 0 || bytes.at(0) != '/' || !bytes.endsWith('\0'))
         return false;
-    const QByteArray identity = bytes.mid(pathEnd + 1, bytes.size() - pathEnd - 2);
-    const int space = identity.indexOf(' ');
-    if (space < 0 || !parseNumber(identity.left(space), &save->dev) || !parseNumber(identity.mid(space + 1), &save->ino))
+    if (!parseIdentity(bytes.mid(pathEnd + 1, bytes.size() - pathEnd - 2), &save->identity))
         return false;
     save->tempPath = bytes.left(pathEnd);
     return true;
 }
 
+// Whether the file found is the one listed, also where its inode went to a later file: the same
+// device, inode and handle, and the same birth time where one was listed. An entry without a
+// handle (an older version's, a file system that gives none) proves nothing.
+bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
+{
+    return listed.survivesInodeReuse() && found.dev == listed.dev && found.ino == listed.ino && found.handle == listed.handle
+           && (!listed.hasBirth
+               || (found.hasBirth && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec));
+}
+
 // Removes the temporary the entry name lists, when it is there and is the very file the save
 // made: of the temporaries' form with the entry's id, a regular file of this user, of the
-// identity listed. True when it is gone or was never there to remove; false when a file that is
-// the save's could not be removed (the entry stays, for a later start to try again).
+// identity listed. True when it is gone or was never there to remove, or cannot be proven the
+// save's (it is kept); false when a file that is the save's could not be removed (the entry
+// stays, for a later start to try again).
 bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
 {
     const QByteArray expected = temporaryName(name);
@@ -451,9 +600,15 @@ bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, i
         return true;
     const auto closeDir = qScopeGuard([dir] { close(dir); });
     struct stat temp;
+    FileIdentity found;
     if (fstatat(dir, expected.constData(), &temp, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(temp.st_mode)
-        || temp.st_uid != geteuid() || quint64(temp.st_dev) != save.dev || quint64(temp.st_ino) != save.ino)
+        || temp.st_uid != geteuid() || !identityOf(dir, expected.constData(), &found))
         return true;
+    if (!isListedFile(save.identity, found)) {
+        if (found.dev == save.identity.dev && found.ino == save.identity.ino)
+            qCDebug(vxPlatform, "kept <%s>: nothing proves it the temporary of an unfinished save", save.tempPath.constData());
+        return true;
+    }
     if (unlinkat(dir, expected.constData(), 0) != 0 && errno != ENOENT) {
         qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s", save.tempPath.constData(),
                   std::strerror(errno));
@@ -581,6 +736,11 @@ int saveFileBeside(const QString& path, const QByteArray& bytes)
 
 namespace {
 
+// Whether fchmod or fchown of the new file failed because the file system keeps no modes or
+// owners of its own (FAT answers ENOSYS through FUSE, EPERM in the kernel; others EOPNOTSUPP): the
+// new file then has what the file system gives every file, as the old one had.
+bool keepsNoModes(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP; }
+
 int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
 {
     if (path.isEmpty())
@@ -622,9 +782,9 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
         if (fstat(fd, &made) != 0)
             return finish(errno);
         // The group where this user may give it; the system refuses a group the user is not in.
-        if (made.st_gid != old.st_gid && fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM)
+        if (made.st_gid != old.st_gid && fchown(fd, uid_t(-1), old.st_gid) != 0 && !keepsNoModes(errno))
             return finish(errno);
-        if (fchmod(fd, old.st_mode & 0777) != 0)
+        if (fchmod(fd, old.st_mode & 0777) != 0 && !keepsNoModes(errno))
             return finish(errno);
     }
     if (const int failure = produce(fd))
@@ -644,8 +804,12 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     }
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
-        if (const int failure = renameAsNew(temp, target))
+        bool tempLeft = false;
+        if (const int failure = renameAsNew(temp, target, &tempLeft))
             return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
+        // The temporary's name stays beside the saved file: its entry too, for the clean-up.
+        if (tempLeft)
+            entry.keep();
     } else if (rename(temp.constData(), target.constData()) != 0) {
         return finish(errno);
     }

@@ -23,16 +23,27 @@
 // A save killed halfway leaves its temporary. Each save lists its temporary in the register of
 // unfinished saves, a private folder in the user's data folder: one small file per save, named by
 // the temporary's 8 hex digits and locked (flock) while the save runs, removed once the temporary
-// is renamed or removed. The temporary is made without a name in its folder, listed there with
-// its path, device and inode, and only then given its name; so an entry names no file but the one
-// made for it. The clean-up at start removes a temporary only when its save holds no lock any
-// more and the entry's identity is whole and is that file's (a regular file of this user, of the
-// temporaries' form); an entry that proves nothing goes, and no file with it. So it never removes
-// a file the program did not make, nor one of a save still running (in a second instance).
+// is renamed or removed (kept where the temporary's name could not be removed). The temporary is
+// made without a name in its folder, listed there with its path and identity, and only then given
+// its name; an entry whose file could not be named goes at once. The identity is the device and
+// inode, the birth time where the file system keeps one, and the file handle, whose generation a
+// reused inode does not repeat (ext4 gives a freed inode to the next new file at once, and the
+// birth time, of the clock's tick, may be the same). The clean-up at start removes a temporary
+// only when its save holds no lock any more and the entry's identity is whole, has a handle and
+// is that file's (a regular file of this user, of the temporaries' form); an entry that proves
+// nothing (also one of an older version, device and inode alone, or of a file system that gives
+// no handles) goes, and no file with it. So it never removes a file the program did not make, nor
+// one of a save still running (in a second instance).
+//
+// A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
+// the save goes on, and the new file has what that file system gives every file.
 //
 // A save under a name that must be new (a save as, a copy) puts its file in place only where no
 // file of the name is there: one made at the name meanwhile, by another window or program, is
-// kept and the save fails with kSaveNameTaken.
+// kept and the save fails with kSaveNameTaken. It renames refusing to replace; where the file
+// system cannot, it makes a second name (which the system makes only where none is); where it
+// cannot either, it takes the name with an empty file made only where none is and renames over
+// that file alone.
 #pragma once
 
 #include <QByteArray>

@@ -4,13 +4,18 @@
 // the name renamed to, before anything is done: it may make a file there. A renameat2 asked not to
 // replace fails with vxNoReplaceRefusal while a test sets it (0, the start, for none), as a file
 // system without that kind of rename answers, and vxLinkRefusal does the same for link (a file
-// system without second names). Everything else goes to the system as ever.
+// system without second names). An unlink of a temporary's name (".vx-" in it) fails with
+// vxTemporaryUnlinkRefusal while a test sets it. fchmod and fchown fail with vxModeRefusal while
+// a test sets it, as on a file system that keeps no modes (FAT through FUSE answers ENOSYS).
+// Everything else goes to the system as ever.
 #pragma once
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <functional>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,6 +27,8 @@
 std::function<void(const char* to)> vxBeforeRename;
 std::atomic<int> vxNoReplaceRefusal{0};
 std::atomic<int> vxLinkRefusal{0};
+std::atomic<int> vxTemporaryUnlinkRefusal{0};
+std::atomic<int> vxModeRefusal{0};
 
 namespace vx_rename_race_detail {
 
@@ -58,4 +65,32 @@ extern "C" int link(const char* from, const char* to) noexcept
         return -1;
     }
     return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int unlink(const char* path) noexcept
+{
+    const int refusal = vxTemporaryUnlinkRefusal.load();
+    if (refusal != 0 && std::strstr(path, "/.vx-")) {
+        errno = refusal;
+        return -1;
+    }
+    return int(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    if (const int refusal = vxModeRefusal.load()) {
+        errno = refusal;
+        return -1;
+    }
+    return int(syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
+{
+    if (const int refusal = vxModeRefusal.load()) {
+        errno = refusal;
+        return -1;
+    }
+    return int(syscall(SYS_fchown, fd, owner, group));
 }

@@ -5,7 +5,8 @@
 // Every getrandom and pwrite of the test program that includes this (in one of its files only)
 // comes here. A 4-byte getrandom takes the next of vxFixedIds while there are any (the ids of
 // temporaries and entries); vxAfterPwrite, while a test sets it, runs after each pwrite with what
-// was written. Everything else goes to the system as ever.
+// was written; vxAfterLinkat, while a test sets it, runs after each linkat with its answer (0 or
+// the errno). Everything else goes to the system as ever.
 #pragma once
 
 #include <cerrno>
@@ -24,6 +25,7 @@
 
 std::deque<uint32_t> vxFixedIds;
 std::function<void(const char* data, size_t size)> vxAfterPwrite;
+std::function<void(int error)> vxAfterLinkat;
 
 extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -41,6 +43,16 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
     if (vxAfterPwrite && written > 0)
         vxAfterPwrite(static_cast<const char*>(data), size_t(written));
     return written;
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    const int linked = int(syscall(SYS_linkat, fromDir, from, toDir, to, flags));
+    const int error = linked == 0 ? 0 : errno;
+    if (vxAfterLinkat)
+        vxAfterLinkat(error);
+    errno = error;
+    return linked;
 }
 
 // From now on this process (a child of the test) is refused every file made without a name

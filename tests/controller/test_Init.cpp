@@ -12,6 +12,7 @@
 #include "platform/UserFolders.h"
 #include "vx_DialogFolders.h"
 #include "vx_kill_during_save.h"
+#include "vx_stopped_save.h"
 
 namespace {
 
@@ -138,6 +139,33 @@ TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeftAndNothingElse)
     EXPECT_EQ(temporaries(), QStringList{".vx-0badf00d.tmp"});
     EXPECT_EQ(jobNames(), QStringList{"A"});
     QFile::remove(QDir::homePath() + "/.vx-0badf00d.tmp");
+}
+
+// A save of a job killed right after the system refused its temporary the name of a file of the
+// user's of the temporaries' form; the user's program then replaces that file, and the new one gets
+// the inode the save's file had. The start keeps the user's file.
+TEST_F(ControllerTest, TheStartKeepsAUsersFileThatGotTheInodeOfAKilledSavesFile)
+{
+    notFirstStart();
+    QDir().mkpath(jobsDir());
+    QString users;
+    // Another program of a busy machine may have the inode first: then the save is made again.
+    for (int round = 0; round < 5 && users.isEmpty(); ++round) {
+        const quint32 id = 0x1dea0101 + quint32(round);
+        const QString named = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+        ASSERT_FALSE(vxWriteFile(named, "the user's older").isEmpty());
+        const std::optional<bool> reused = vxAKilledSavesInodeToAUsersFile(jobsDir(), id, named);
+        ASSERT_TRUE(reused.has_value());
+        if (*reused)
+            users = named;
+        else
+            vx_platform::removeUnfinishedSaves();
+    }
+    if (users.isEmpty())
+        GTEST_SKIP() << "no file of the test's got the freed inode";
+    start();
+    EXPECT_EQ(vxReadFile(users).toStdString(), "the user's newer");
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

@@ -3,7 +3,8 @@
 // A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
 // the sample job's files at a first start. A save under a new name keeps a file another window
 // made at the name while it wrote, and the name is asked about as one found there before; so
-// does the sample job's file.
+// do the sample job's file and the copies of the shipped templates. On a disk that keeps no modes
+// jobs and sets save again.
 
 #include "ControllerTestSupport.h"
 
@@ -195,5 +196,76 @@ TEST_F(SavesKeepTheFile, ASampleJobKeepsAJobFileMadeAtItsNameMeanwhile)
         EXPECT_EQ(why.toStdString(), "a job file of that name is there already") << refusal;
         for (const QString& name : QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             EXPECT_FALSE(vx_platform::isFileBesideName(name)) << name.toStdString();
+    }
+}
+
+// On a disk that keeps no file modes (FAT answers fchmod with ENOSYS through FUSE, EPERM in the
+// kernel) a job and a set are saved again and again, without a word of failure.
+TEST_F(SavesKeepTheFile, JobsAndSetsSaveAgainWhereTheDiskKeepsNoModes)
+{
+    notFirstStart();
+    vexaQt& c = start();
+    for (const int refusal : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        const QString name = refusal == ENOSYS ? "Studio" : "Night";
+        vxModeRefusal = refusal;
+        c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.setCurrentJob("New Job", "new job", true);
+        c.m_currentJob.insert("name", name);
+        EXPECT_TRUE(c.saveCurrentJob(false));
+        EXPECT_TRUE(c.setCurrentJob(name, "tileView", false));
+        c.refreshCurrentJob4UI();
+        for (int again = 0; again < 2; ++again) {
+            c.consentToSaveJobOver(name);
+            c.m_currentJob.insert("name", name);
+            EXPECT_TRUE(c.saveCurrentJob(false)) << again;
+        }
+        EXPECT_TRUE(c.saveSet(name));
+        for (int again = 0; again < 2; ++again) {
+            c.consentToSaveSetOver(name);
+            EXPECT_TRUE(c.saveSet(name)) << again;
+        }
+        vxModeRefusal = 0;
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "");
+        EXPECT_TRUE(jobNames().contains(name));
+        EXPECT_TRUE(QFileInfo(vx_Application::setsDirPath() + "/" + name + ".xml").isFile());
+    }
+}
+
+// The shipped templates are copied only where no file of their name is there: one another program
+// makes at a copy's name while the copy is written stays as it was (so also where the file system
+// cannot refuse in a rename), and the other copies are made.
+TEST_F(SavesKeepTheFile, TemplateCopiesKeepAFileMadeAtTheirNameMeanwhile)
+{
+    notFirstStart();
+    start();
+    const QString shipped = vx_Application::shippedTemplatesDirPath();
+    for (const int refusal : {0, EINVAL}) {
+        SCOPED_TRACE(refusal);
+        const QString templates = elsewhere(refusal ? "templates through a link" : "templates");
+        QString taken;
+        vxNoReplaceRefusal = refusal;
+        vxBeforeRename = [&](const char* to) {
+            if (taken.isEmpty() && QFile::decodeName(to).startsWith(templates + "/")) {
+                taken = QFile::decodeName(to);
+                vxWriteFile(taken, "the user's own template");
+            }
+        };
+        const bool installed = vx_installShippedTemplates(shipped, templates);
+        vxBeforeRename = nullptr;
+        vxNoReplaceRefusal = 0;
+        EXPECT_TRUE(installed);
+        ASSERT_FALSE(taken.isEmpty());
+        EXPECT_TRUE(vxReadFile(taken) == "the user's own template") << taken.toStdString();
+        QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString copy = templates + "/" + QDir(shipped).relativeFilePath(it.next());
+            if (copy != taken) {
+                EXPECT_TRUE(vxReadFile(copy) == vxReadFile(it.filePath())) << copy.toStdString();
+            }
+        }
+        QDirIterator left(templates, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (left.hasNext())
+            EXPECT_FALSE(vx_platform::isFileBesideName(QFileInfo(left.next()).fileName())) << left.filePath().toStdString();
     }
 }

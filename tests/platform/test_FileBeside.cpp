@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,7 +30,7 @@
 #include "vx_folder_sync_fault.h"
 #include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
-#include "vx_temporary_seams.h"
+#include "vx_stopped_save.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -395,6 +396,35 @@ struct stat statOf(const QString& path)
     return st;
 }
 
+// What a save lists of a file beyond its device and inode, found here on its own: " b" and its
+// birth time (seconds "." nanoseconds) where the file system keeps one, " h" and its file handle
+// (type ":" hex) where it gives one. Empty when neither.
+QByteArray proofOf(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray proof;
+    struct statx sx;
+    if (statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        proof += " b" + QByteArray::number(qint64(sx.stx_btime.tv_sec)) + '.' + QByteArray::number(sx.stx_btime.tv_nsec);
+    struct
+    {
+        struct file_handle head;
+        unsigned char bytes[MAX_HANDLE_SZ];
+    } handle;
+    int mountId = 0;
+    for (const int kind : {0x200 /* AT_HANDLE_FID */, 0}) {
+        handle.head.handle_bytes = MAX_HANDLE_SZ;
+        if (name_to_handle_at(AT_FDCWD, name.constData(), &handle.head, &mountId, kind) == 0) {
+            proof += " h" + QByteArray::number(handle.head.handle_type) + ':'
+                     + QByteArray(reinterpret_cast<const char*>(handle.head.f_handle), int(handle.head.handle_bytes)).toHex();
+            break;
+        }
+        if (errno != EINVAL)
+            break;
+    }
+    return proof;
+}
+
 // Writes an entry of the register as a save would name it, with bytes of the test's.
 bool forgeEntry(quint32 id, const QByteArray& bytes)
 {
@@ -408,49 +438,75 @@ bool forgeEntry(quint32 id, const QByteArray& bytes)
 
 } // namespace
 
-// An entry of the register names a file the clean-up removes only when its identity, device and
-// inode, is there whole, reads exactly as a save writes it and is that of the file at the path.
-// Entries that prove nothing name a file of the user's of the temporaries' form in each place a
-// user keeps files: each is dropped and the file kept, while the temporaries that saves killed in
-// the same places left go (made without a name first, or by name where the file system makes no
-// file without a name).
+// An entry of the register names a file the clean-up removes only when its identity, device,
+// inode, birth time and file handle, is there whole, reads exactly as a save writes it and is that
+// of the file at the path. Entries that prove nothing name a file of the user's of the
+// temporaries' form in each place a user keeps files: each is dropped and the file kept, while
+// the temporaries that saves killed in the same places left go (made without a name first, or by
+// name where the file system makes no file without a name). An entry as older versions wrote
+// it, device and inode alone, proves nothing once an inode may have gone to another file.
 TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
 {
     const QByteArray owner = "the user's own";
     const QString otherFile = freshFolder("cleanup-proof-other") + "/other";
     ASSERT_FALSE(vxWriteFile(otherFile, "other").isEmpty());
     const struct stat other = statOf(otherFile);
+    const QByteArray otherProof = proofOf(otherFile);
+    ASSERT_TRUE(otherProof.contains(" h")) << "this file system gives no file handles";
+    // p, d, i, r: the path, the device, the inode and the rest of the file's own identity.
+    using Bytes = QByteArray;
     struct Forged
     {
         const char* what;
-        std::function<QByteArray(const QByteArray& path, const QByteArray& dev, const QByteArray& ino)> bytes;
+        std::function<Bytes(const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r)> bytes;
     };
     const auto number = [](quint64 n) { return QByteArray::number(n); };
     const Forged forged[] = {
-        {"a path only", [](const QByteArray& p, const QByteArray&, const QByteArray&) { return p + '\0'; }},
-        {"a path cut before its end", [](const QByteArray& p, const QByteArray&, const QByteArray&) { return p; }},
+        {"a path only", [](const Bytes& p, const Bytes&, const Bytes&, const Bytes&) { return p + '\0'; }},
+        {"a path cut before its end", [](const Bytes& p, const Bytes&, const Bytes&, const Bytes&) { return p; }},
         {"an identity cut in its inode",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i.left(i.size() - 1); }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes&) { return p + '\0' + d + ' ' + i.left(i.size() - 1); }},
         {"an identity cut in its device",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray&) { return p + '\0' + d.left(d.size() - 1); }},
+         [](const Bytes& p, const Bytes& d, const Bytes&, const Bytes&) { return p + '\0' + d.left(d.size() - 1); }},
         {"an identity cut before its end",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r; }},
+        {"an identity cut in its handle",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r.left(r.size() - 2) + '\0'; }},
         {"a garbled inode",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + 'x' + '\0'; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + 'x' + r + '\0'; }},
         {"a garbled device",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + "0x" + d + ' ' + i + '\0'; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + "0x" + d + ' ' + i + r + '\0'; }},
+        {"a handle in capitals",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r.toUpper() + '\0'; }},
         {"an identity with a sign",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + '+' + d + ' ' + i + '\0'; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + '+' + d + ' ' + i + r + '\0'; }},
         {"an identity after a space",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + ' ' + d + ' ' + i + '\0'; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + ' ' + d + ' ' + i + r + '\0'; }},
         {"an identity with leading zeros",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + " 000" + i + '\0'; }},
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + " 000" + i + r + '\0'; }},
         {"an identity with more after it",
-         [](const QByteArray& p, const QByteArray& d, const QByteArray& i) { return p + '\0' + d + ' ' + i + '\0' + '7' + '\0'; }},
-        {"the identity of another file",
-         [&](const QByteArray& p, const QByteArray&, const QByteArray&) {
-             return p + '\0' + number(quint64(other.st_dev)) + ' ' + number(quint64(other.st_ino)) + '\0';
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r + '\0' + '7' + '\0'; }},
+        {"an identity with two spaces",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + ' ' + r + '\0'; }},
+        {"the handle before the birth time",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) {
+             const int h = r.indexOf(" h");
+             return p + '\0' + d + ' ' + i + r.mid(h) + r.left(h) + '\0';
          }},
+        {"the identity of another file",
+         [&](const Bytes& p, const Bytes&, const Bytes&, const Bytes&) {
+             return p + '\0' + number(quint64(other.st_dev)) + ' ' + number(quint64(other.st_ino)) + otherProof + '\0';
+         }},
+        {"the handle of another file",
+         [&](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) {
+             return p + '\0' + d + ' ' + i + r.left(r.indexOf(" h")) + otherProof.mid(otherProof.indexOf(" h")) + '\0';
+         }},
+        {"another birth time",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) {
+             return p + '\0' + d + ' ' + i + " b1.0" + r.mid(r.indexOf(" h")) + '\0';
+         }},
+        {"the device and inode alone, as older versions listed them",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes&) { return p + '\0' + d + ' ' + i + '\0'; }},
     };
     const std::vector<UserPlace> places = userPlaces();
     QStringList planted;
@@ -461,7 +517,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
             ASSERT_FALSE(vxWriteFile(path, owner).isEmpty()) << path.toStdString();
             const struct stat user = statOf(path);
             ASSERT_TRUE(forgeEntry(id, entry.bytes(QFile::encodeName(path), number(quint64(user.st_dev)),
-                                                   number(quint64(user.st_ino)))));
+                                                   number(quint64(user.st_ino)), proofOf(path))));
             planted << path + " (" + place.what + ", " + entry.what + ")";
         }
     }
@@ -471,7 +527,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     ASSERT_FALSE(vxWriteFile(proven, "a killed save's").isEmpty());
     const struct stat provenStat = statOf(proven);
     ASSERT_TRUE(forgeEntry(id, QFile::encodeName(proven) + '\0' + number(quint64(provenStat.st_dev)) + ' '
-                                   + number(quint64(provenStat.st_ino)) + '\0'));
+                                   + number(quint64(provenStat.st_ino)) + proofOf(proven) + '\0'));
     // The saves killed in each place, each way.
     std::vector<pid_t> killed;
     for (const UserPlace& place : places)
@@ -507,34 +563,14 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             SCOPED_TRACE(std::string(place.what) + (unnamedRefused ? ", made by name" : ", made without a name"));
             const QString users = place.named + "/" + temporaryName(++id);
             ASSERT_FALSE(vxWriteFile(users, owner).isEmpty());
-            int told[2];
-            ASSERT_EQ(pipe(told), 0);
-            const pid_t child = fork();
-            if (child == 0) {
-                close(told[0]);
-                if (unnamedRefused && !vxRefuseUnnamedFiles())
-                    _exit(4);
-                vxFixedIds = {id, id, id};
-                const QByteArray name = QFile::encodeName(temporaryName(id));
-                vxAfterPwrite = [&](const char* data, size_t size) {
-                    if (memmem(data, size, name.constData(), size_t(name.size()))) {
-                        (void)!write(told[1], "l", 1);
-                        for (;;)
-                            pause();
-                    }
+            const QByteArray name = QFile::encodeName(temporaryName(id));
+            const char c = vxSaveStoppedAndKilled(place.named + "/Job.xml", id, unnamedRefused, [name](int tell) {
+                vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                    if (memmem(data, size, name.constData(), size_t(name.size())))
+                        vxStopHere(tell, "l");
                 };
-                const int failure = vx_platform::saveFileBeside(place.named + "/Job.xml", "saved");
-                (void)!write(told[1], failure == 0 ? "s" : "f", 1);
-                for (;;)
-                    pause();
-            }
-            ASSERT_GT(child, 0);
-            close(told[1]);
-            char c = 0;
-            const bool heard = read(told[0], &c, 1) == 1;
-            close(told[0]);
-            vxKillChild(child);
-            ASSERT_TRUE(heard);
+            });
+            ASSERT_NE(c, 0);
             // Made without a name, the temporary is listed before it takes the name; made by name,
             // the name is refused before anything is listed, and the save goes on under another.
             EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
@@ -549,10 +585,36 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
     }
 }
 
+// A save whose random id is that of a file of the user's beside the saved file, killed right
+// after the name was refused: the file it made without a name goes with the process, its entry
+// stays. The user's program then replaces its file, and the new one gets the inode the save's
+// file had (ext4 hands a freed inode to the next new file at once). The next start keeps the
+// user's file: a reused inode does not pass for the save's file.
+TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
+{
+    // Another program of a busy machine may have the inode first: then the round is made again.
+    int reusedRounds = 0;
+    for (int round = 0; round < 5 && reusedRounds == 0; ++round) {
+        SCOPED_TRACE(round);
+        const QString dir = freshFolder("inode-reuse");
+        const quint32 id = 0x1dea0001 + quint32(round);
+        const QString users = dir + "/" + temporaryName(id);
+        ASSERT_FALSE(vxWriteFile(users, "the user's older").isEmpty());
+        const std::optional<bool> reused = vxAKilledSavesInodeToAUsersFile(dir, id, users);
+        ASSERT_TRUE(reused.has_value());
+        reusedRounds += *reused;
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_EQ(vxReadFile(users).toStdString(), *reused ? "the user's newer" : "the user's older");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+    if (reusedRounds == 0)
+        GTEST_SKIP() << "no file of the test's got the freed inode";
+}
+
 // A save under a name that must be new puts its file in place only where none is: a file made at
 // the name after the look and before the rename (by another window) is kept as it was and the
 // save fails, nothing of it left; so also where the file system cannot refuse in a rename (a link
-// is made instead) and where it has no second names either (a last look).
+// is made instead) and where it has no second names either (an empty file takes the name first).
 TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
 {
     struct Case
@@ -564,7 +626,7 @@ TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
                           {"a link, the rename's flag unknown", EINVAL, 0},
                           {"a link, renameat2 missing", ENOSYS, 0},
                           {"a link, the flag not supported", EOPNOTSUPP, 0},
-                          {"a last look, no second names", EINVAL, EPERM}};
+                          {"an empty file taking the name, no second names", EINVAL, EPERM}};
     Umask scoped(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -680,4 +742,114 @@ TEST(FileBeside, AKillAtAnyMomentLeavesAWholeFile)
         });
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
+}
+
+// On a file system that keeps no modes or owners of its own (FAT answers fchmod and fchown with
+// ENOSYS through FUSE, EPERM in the kernel; others with EOPNOTSUPP) a file saved over is saved
+// again and again, by each kind of writer. Any other error of theirs still fails the save and
+// keeps the old file.
+TEST(FileBeside, SavesOverAFileWhereTheDiskKeepsNoModesSucceed)
+{
+    const QString dir = freshFolder("no-modes");
+    const QString target = dir + "/Job.xml";
+    const QByteArray pdf = "%PDF-1.4\n" + QByteArray(3000, 'p') + "\n%%EOF\n";
+    for (const int refusal : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        QFile::remove(target);
+        vxModeRefusal = refusal;
+        EXPECT_EQ(vx_platform::saveFileBeside(target, "first"), 0);
+        EXPECT_EQ(vx_platform::saveFileBeside(target, "second"), 0);
+        EXPECT_EQ(vxReadFile(target), "second");
+        // Of another group (as root), so that the group is given too.
+        if (geteuid() == 0) {
+            EXPECT_EQ(chown(QFile::encodeName(target).constData(), uid_t(-1), gid_t(4242)), 0);
+        }
+        EXPECT_EQ(vx_platform::saveFileWrittenByName(
+                      target, [&](const QString& path) { writeByPath(path, pdf); }, endsWhole),
+                  0);
+        vxModeRefusal = 0;
+        EXPECT_EQ(vxReadFile(target), pdf);
+        EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+    vxModeRefusal = EIO;
+    EXPECT_EQ(vx_platform::saveFileBeside(target, "third"), EIO);
+    vxModeRefusal = 0;
+    EXPECT_EQ(vxReadFile(target), pdf);
+    EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
+}
+
+// Two saves of one new name at once, where the file system can neither refuse in a rename nor
+// make a second name: one puts its file in place, the other is told the name is taken. First
+// with the second save made in the very moment the first is about to put its file in place, then
+// from two threads at once, round after round.
+TEST(FileBeside, TwoSavesAsNewOfOneNameNeverBothSucceed)
+{
+    const QString dir = freshFolder("as-new-twice");
+    const QString target = dir + "/Copy.xml";
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    int second = -1, renames = 0;
+    vxBeforeRename = [&](const char* to) {
+        // The first rename to the name is the one that cannot refuse; the second puts the file in place.
+        if (QFile::decodeName(to) == target && ++renames == 2)
+            second = vx_platform::saveNewFileBeside(target, "the other window's");
+    };
+    const int first = vx_platform::saveNewFileBeside(target, "this window's");
+    vxBeforeRename = nullptr;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, vx_platform::kSaveNameTaken);
+    EXPECT_EQ(vxReadFile(target).toStdString(), "this window's");
+    EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+
+    constexpr int kRounds = 60;
+    int both = 0, neither = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(target);
+        std::atomic<int> ready{0};
+        int results[2] = {-1, -1};
+        std::vector<std::thread> savers;
+        for (int t = 0; t < 2; ++t)
+            savers.emplace_back([&, t] {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                results[t] = vx_platform::saveNewFileBeside(target, t == 0 ? "a" : "b");
+            });
+        for (std::thread& saver : savers)
+            saver.join();
+        both += results[0] == 0 && results[1] == 0;
+        neither += results[0] != 0 && results[1] != 0;
+        const QByteArray bytes = vxReadFile(target);
+        EXPECT_TRUE(bytes == (results[0] == 0 ? "a" : "b")) << "round " << round << ": " << bytes.toStdString();
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"}) << "round " << round;
+    }
+    vxNoReplaceRefusal = 0;
+    vxLinkRefusal = 0;
+    std::printf("both saves were told success in %d of %d rounds, neither in %d\n", both, kRounds, neither);
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(neither, 0);
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// Where the file system cannot refuse in a rename, the new file takes its name as a second one
+// and the temporary's name goes; where that name cannot be removed, the save is a save and the
+// name stays listed, so that the next start removes it, and the saved file keeps its bytes.
+TEST(FileBeside, ATemporaryNameTheLinkLeftGoesAtTheNextStart)
+{
+    const QString dir = freshFolder("link-left");
+    const QString target = dir + "/Copy.xml";
+    vxNoReplaceRefusal = EINVAL;
+    vxTemporaryUnlinkRefusal = EIO;
+    const int failure = vx_platform::saveNewFileBeside(target, "mine");
+    vxTemporaryUnlinkRefusal = 0;
+    vxNoReplaceRefusal = 0;
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(temporariesIn(dir).size(), 1);
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+    EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }

@@ -1,0 +1,96 @@
+// A save stopped at a chosen call in a child process and killed there, and a freed inode handed to
+// a file of the user's: what a test of the clean-up of unfinished saves needs to show that a file
+// which got the inode of a killed save's file does not pass for that file.
+//
+// It brings the seams of vx_temporary_seams.h, so it goes into one file of a test program only.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileBeside.h"
+#include "vx_kill_during_save.h"
+#include "vx_temporary_seams.h"
+#include "vx_test_env.h"
+
+// Stops a save for good, telling letter through tell.
+[[noreturn]] inline void vxStopHere(int tell, const char* letter)
+{
+    (void)!write(tell, letter, 1);
+    for (;;)
+        pause();
+}
+
+// A save of target in a child whose ids are all id, on what acts as a file system without files
+// made without a name where unnamedRefused; stopAt, run in the child first, sets where it stops
+// (vxStopHere). The child is killed then. What it told: the stop's letter, 's' for a save that
+// ended well, 'f' for one that failed; 0 for nothing.
+inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnamedRefused,
+                                   const std::function<void(int tell)>& stopAt)
+{
+    int told[2];
+    if (pipe(told) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(told[0]);
+        if (unnamedRefused && !vxRefuseUnnamedFiles())
+            _exit(4);
+        vxFixedIds = {id, id, id};
+        stopAt(told[1]);
+        vxStopHere(told[1], vx_platform::saveFileBeside(target, "saved") == 0 ? "s" : "f");
+    }
+    close(told[1]);
+    char c = 0;
+    const bool heard = child > 0 && read(told[0], &c, 1) == 1;
+    close(told[0]);
+    if (child > 0)
+        vxKillChild(child);
+    return heard ? c : 0;
+}
+
+// A save of a file in folder whose id is that of the user's file users there (".vx-" id ".tmp"),
+// killed right after the system refused its temporary that name: the file it made without a name
+// goes with the process, its entry stays. Then the user's program replaces its file: it writes a
+// new one and renames it over the old; files that got another inode are put aside until one gets
+// the inode of the save's file (ext4 hands a freed inode to the next new file at once). Returns
+// whether one got it (another program of a busy machine may have had it first); empty when the
+// save did not stop there.
+inline std::optional<bool> vxAKilledSavesInodeToAUsersFile(const QString& folder, quint32 id, const QString& users)
+{
+    const char c = vxSaveStoppedAndKilled(folder + QStringLiteral("/Job.xml"), id, false, [](int tell) {
+        vxAfterLinkat = [tell](int error) {
+            if (error == EEXIST)
+                vxStopHere(tell, "r");
+        };
+    });
+    if (c != 'r')
+        return std::nullopt;
+    const QByteArray entry = vxReadFile(vx_platform::unfinishedSavesFolder() + QLatin1Char('/')
+                                        + QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')));
+    const QList<QByteArray> identity = entry.mid(entry.indexOf('\0') + 1).split(' ');
+    if (identity.size() < 2)
+        return std::nullopt;
+    const quint64 listedInode = identity.at(1).toULongLong();
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const QString fresh = folder + QStringLiteral("/fresh");
+        if (vxWriteFile(fresh, "the user's newer").isEmpty())
+            return std::nullopt;
+        struct stat st;
+        const bool reused = lstat(QFile::encodeName(fresh).constData(), &st) == 0 && quint64(st.st_ino) == listedInode;
+        const QString to = reused ? users : folder + QStringLiteral("/aside %1").arg(attempt);
+        if (rename(QFile::encodeName(fresh).constData(), QFile::encodeName(to).constData()) != 0)
+            return std::nullopt;
+        if (reused)
+            return true;
+    }
+    return false;
+}
