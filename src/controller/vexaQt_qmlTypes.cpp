@@ -8,11 +8,14 @@
 #include "CppImageWidget.h"
 #include "CppZoomedArea.h"
 #include "vx_QmlNumbers.h"
+#include "vx_XmlRows.h"
 
 void registerQmlTypes()
 {
     qmlRegisterType<CppImageWidget>("CppImage", 1, 0, "CppImageWidget");
     qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+    qmlRegisterType<vx_XmlRows>("VxLists", 1, 0, "XmlRows");
+    qmlRegisterType<vx_XmlField>("VxLists", 1, 0, "XmlField");
     qmlRegisterSingletonType<vx_QmlNumbers>("VxNumbers", 1, 0, "Numbers", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return new vx_QmlNumbers;
     });

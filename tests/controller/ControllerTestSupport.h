@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -50,6 +51,19 @@ inline QStringList listedJobs(const QQmlPropertyMap& map)
     QStringList names;
     for (const vx_JobPageRow& row : model->rows()) names << row.jobName;
     return names;
+}
+
+// The rows of a list model, each the values of its roles by role name.
+inline QList<QVariantMap> rowsByRole(const QAbstractItemModel* list)
+{
+    QList<QVariantMap> rows;
+    const QHash<int, QByteArray> roles = list->roleNames();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        QVariantMap row;
+        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
+        rows << row;
+    }
+    return rows;
 }
 
 class ControllerTest : public ::testing::Test

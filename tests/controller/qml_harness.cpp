@@ -4,8 +4,6 @@
 #include "vx_wait.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QQmlComponent>
@@ -16,7 +14,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 // The compiled-in QML tree of the controller library.
 static void initQmlResources() { Q_INIT_RESOURCE(qml); }
@@ -48,9 +45,7 @@ void collectProblems(QtMsgType type, const QMessageLogContext& context, const QS
     if (gPrevious && type != QtDebugMsg) gPrevious(type, context, msg);
 }
 // One engine for all windows of the run, made with the first. It ends with the cases, while the
-// application object still lives: the engine stops the query thread of the XML list models and
-// waits for a query under way, which would otherwise go on into the end of the process and read
-// what is already torn down.
+// application object still lives: what the pages made goes before the libraries' own data does.
 QQmlEngine* gSharedEngine = nullptr;
 
 class SharedEngineEnd : public ::testing::Environment
@@ -60,24 +55,8 @@ class SharedEngineEnd : public ::testing::Environment
 ::testing::Environment* const gSharedEngineEnd = ::testing::AddGlobalTestEnvironment(new SharedEngineEnd);
 } // namespace
 
-// The query thread of the XML list models runs at the lowest priority the system knows
-// (SCHED_IDLE): beside busy processes it gets the processor now and then only, and the end of the
-// engine, which waits for its query, could wait minutes. Its last queries run at the normal
-// priority. Threads carry their class's name, cut to 15 characters.
-static void raiseListQueryThreads()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("QQuickXmlQuery")) continue;
-        sched_param normal{};
-        sched_setscheduler(tid.toInt(), SCHED_OTHER, &normal);
-    }
-}
-
 void QmlWindow::endSharedEngine()
 {
-    if (gSharedEngine) raiseListQueryThreads();
     delete gSharedEngine;
     gSharedEngine = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

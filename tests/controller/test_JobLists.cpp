@@ -52,19 +52,6 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
     EXPECT_TRUE(b->makeUIXMLString().startsWith("<job enabled='true'>\n"));
 }
 
-// The rows of a list model, each the values of its roles by role name.
-QList<QVariantMap> rowsByRole(const QAbstractItemModel* list)
-{
-    QList<QVariantMap> rows;
-    const QHash<int, QByteArray> roles = list->roleNames();
-    for (int i = 0; i < list->rowCount(); ++i) {
-        QVariantMap row;
-        for (auto r = roles.cbegin(); r != roles.cend(); ++r) row.insert(r.value(), list->data(list->index(i, 0), r.key()));
-        rows << row;
-    }
-    return rows;
-}
-
 // The job-list document read as the pages once read it: Qt's XmlListModel with the pages' own
 // queries and roles, the values of each row by role name.
 QList<QVariantMap> readAsPagesDid(QQmlEngine& engine, const QString& document)

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sched.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -82,9 +84,11 @@ TEST(StartUp, QuittingWhileTheShotLoadsIsClean)
     EXPECT_EQ(vexaSingleton.currentJobObject(), nullptr);
 }
 
-// The program quits while one of its lists is still being read: the XML list models read their
-// text on a thread of the QML engine at the lowest priority, and on a busy machine the query is
-// under way when the window closes. The process ends with status 0, not on a signal.
+// The program quits right after one of its lists was given a long text. Qt's XmlListModel read
+// such texts on a query thread at the lowest priority, and the end of the program waited for its
+// query: minutes on a busy machine. The pages' lists read their text when it is set: at the quit
+// both are read, nothing of them is left for the end, and the process ends with status 0, not on
+// a signal.
 TEST(StartUp, QuittingWhileAListLoadsEndsTheProcessCleanly)
 {
     QProcess child;
@@ -97,10 +101,9 @@ TEST(StartUp, QuittingWhileAListLoadsEndsTheProcessCleanly)
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
-// On a busy machine the list models' query thread, at the lowest priority, gets the processor at
-// any moment, also while the process ends and the libraries' own data is already gone. The
-// child's end gives it that moment: after main, with the other static data torn down, it waits a
-// little before the process goes.
+// A thread still at work when the process ends would get the processor at any moment, also while
+// the libraries' own data is already gone. The child's end gives it that moment: after main, with
+// the other static data torn down, it waits a little before the process goes.
 bool gSlowEnd = false;
 struct SlowEnd
 {
@@ -118,28 +121,68 @@ TEST(StartUpChild, DISABLED_QuitWhileAListLoads)
         text += "<target><index>" + QByteArray::number(i) + "</index><name>Target " + QByteArray::number(i)
                 + "</name></target>";
     text += "</targets>";
-    std::vector<int> statusAtQuit;
+    std::vector<int> statusAtQuit, countAtQuit;
     const int rc = runQuickProgram({}, [&] {
         QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQmlComponent component(qmlEngine(window));
-        component.setData("import QtQuick.XmlListModel 2.0\n"
-                          "XmlListModel { query: \"/targets/target\"; XmlRole { name: \"name\"; query: \"name/string()\" } }",
+        component.setData("import VxLists 1.0\n"
+                          "XmlRows { query: \"/targets/target\"; XmlField { name: \"name\"; query: \"name/string()\" } }",
                           QUrl());
-        // two lists: the second's query waits for the first's
         for (int i = 0; i < 2; ++i) {
             QObject* list = component.create(qmlContext(window));
             ASSERT_NE(list, nullptr) << component.errorString().toStdString();
             list->setParent(window);
             list->setProperty("xml", QString::fromLatin1(text));
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, list,
-                             [&statusAtQuit, list] { statusAtQuit.push_back(list->property("status").toInt()); });
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, list, [&statusAtQuit, &countAtQuit, list] {
+                statusAtQuit.push_back(list->property("status").toInt());
+                countAtQuit.push_back(list->property("count").toInt());
+            });
         }
-        // now, before the loop could hand the lists their results
+        // now, before the loop turned once
         QCoreApplication::quit();
     });
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(statusAtQuit, std::vector<int>({2, 2})); // XmlListModel.Loading
+    EXPECT_EQ(statusAtQuit, std::vector<int>({1, 1})); // Ready
+    EXPECT_EQ(countAtQuit, std::vector<int>({5000, 5000}));
+}
+
+// The threads of the process, by name, that run at the lowest priority (SCHED_IDLE): beside busy
+// processes such a thread gets next to no processor, and whoever waits for it waits as long.
+QStringList threadsAtTheLowestPriority()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (sched_getscheduler(tid.toInt()) != SCHED_IDLE) continue;
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        names << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : tid);
+    }
+    return names;
+}
+
+// The pages' lists read their texts on no thread that the end of the program, or the user,
+// would wait for while the machine is busy: with a job shown and the job's target list on the
+// page, no thread of the program runs at the lowest priority, which an ordinary user could not
+// raise.
+TEST(StartUp, NoThreadOfTheProgramRunsAtTheLowestPriority)
+{
+    Arguments args;
+    QStringList idle;
+    int targets = -1;
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        EXPECT_TRUE(vexaSingleton.setCurrentJob("Sample", "tileView", false));
+        vexaSingleton.refreshCurrentJob4UI();
+        QTimer::singleShot(0, qApp, [&] {
+            if (QQuickWindow* window = mainWindow())
+                if (QQuickItem* list = findItem(window->contentItem(), "targetsList")) targets = list->property("count").toInt();
+            idle = threadsAtTheLowestPriority();
+            QCoreApplication::quit();
+        });
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(targets, 1) << "the job's target list is on the page";
+    EXPECT_EQ(idle.join(", ").toStdString(), "");
 }
 
 // Points HOME and the XDG data and configuration folders at a new empty folder while it lives. Qt

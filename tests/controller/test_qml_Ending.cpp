@@ -1,7 +1,8 @@
-// The end of this test program: a list still loading when the last case ends. The XML list models
-// of the pages read their text on a thread of the QML engine, at the lowest priority; on a busy
-// machine a query is still under way when the cases end. The program must end with status 0 and
-// no signal, so that its result is that of its cases.
+// The end of this test program with long lists on its last page. Qt's XmlListModel, which the
+// pages used, read its text on a query thread at the lowest priority: on a busy machine a query
+// was still under way when the cases ended, and the end waited for it or it read what was torn
+// down. The pages' lists read their text when it is set: the program ends with status 0 and no
+// signal, so that its result is that of its cases.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-// A list text long enough that its query outlasts the end of the program by far.
+// A list text long enough that a query on a thread would outlast the end of the program by far.
 QByteArray longListText()
 {
     QByteArray text = "<targets>";
@@ -24,10 +25,10 @@ QByteArray longListText()
     return text + "</targets>";
 }
 
-// On a busy machine the query thread, at the lowest priority, gets the processor at any moment,
-// also while the process ends and the libraries' own data is already gone. The child's end
-// gives it that moment: after main, with the other static data of the program torn down, it
-// waits a little before the process goes.
+// A thread still at work when the process ends would get the processor at any moment, also
+// while the libraries' own data is already gone. The child's end gives it that moment: after
+// main, with the other static data of the program torn down, it waits a little before the
+// process goes.
 bool gSlowEnd = false;
 struct SlowEnd
 {
@@ -56,24 +57,23 @@ TEST(QmlEndingChild, DISABLED_ListStillLoading)
     QmlWindow w;
     ASSERT_NE(w.window, nullptr);
     w.currentJob.insert("longTargets", QString::fromLatin1(longListText()));
-    // two lists: the second's query waits for the first's
     QQuickItem* host = w.create(R"qml(
         import QtQuick 2.5
-        import QtQuick.XmlListModel 2.0
+        import VxLists 1.0
         Item {
             property alias list: list
             property alias other: other
-            XmlListModel {
+            XmlRows {
                 id: list
                 query: "/targets/target"
                 xml: currentJob.longTargets
-                XmlRole { name: "name"; query: "name/string()" }
+                XmlField { name: "name"; query: "name/string()" }
             }
-            XmlListModel {
+            XmlRows {
                 id: other
                 query: "/targets/target"
                 xml: currentJob.longTargets
-                XmlRole { name: "index"; query: "index/string()" }
+                XmlField { name: "index"; query: "index/string()" }
             }
         }
     )qml");
@@ -81,9 +81,9 @@ TEST(QmlEndingChild, DISABLED_ListStillLoading)
     for (const char* name : {"list", "other"}) {
         QObject* list = host->property(name).value<QObject*>();
         ASSERT_NE(list, nullptr);
-        // 2: Loading; the queries run on, the window and then the program end
-        EXPECT_EQ(list->property("status").toInt(), 2) << name;
-        EXPECT_EQ(list->property("count").toInt(), 0) << name;
+        // 1: Ready; nothing of the lists is left for the end of the window and the program
+        EXPECT_EQ(list->property("status").toInt(), 1) << name;
+        EXPECT_EQ(list->property("count").toInt(), 20000) << name;
     }
     EXPECT_TRUE(QmlWindow::problems().isEmpty()) << QmlWindow::problems().join('\n').toStdString();
 }

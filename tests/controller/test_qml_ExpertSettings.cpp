@@ -75,7 +75,7 @@ struct ExpertFixture : ::testing::Test
         QMetaObject::invokeMethod(page, "show");
         waitForGrid();
     }
-    // The grid's model reads its XML on a worker thread.
+    // The grid's model reads its XML when it is set; a wait for it costs nothing.
     void waitForGrid()
     {
         QObject* model = findItem(page, "expertView")->property("model").value<QObject*>();

@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
+import VxLists 1.0
 
 // The job's custom information texts, one field each ("currentJob" "info"); each edit goes to the
 // controller. The switch in the header hides the fields.
@@ -22,11 +22,11 @@ Item {
         editing = false
     }
 
-    XmlListModel {
+    XmlRows {
         id: infoModel
         query: "/info/item"
-        XmlRole { name: "_name"; query: "name/string()" }
-        XmlRole { name: "_value"; query: "value/string()" }
+        XmlField { name: "_name"; query: "name/string()" }
+        XmlField { name: "_value"; query: "value/string()" }
     }
 
     Rectangle {

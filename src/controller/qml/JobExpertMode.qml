@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
+import VxLists 1.0
 import "script.js" as Script
 
 // The parameter grid of the expert settings: the tab switch, then one combo box per parameter of
@@ -22,7 +22,7 @@ Item {
         toggle.init()
     }
 
-    XmlListModel {
+    XmlRows {
         id: expertModel
         // a key the controller never wrote counts as empty
         xml: {
@@ -33,11 +33,11 @@ Item {
         query: toggle.state === "CAMERA" ? "/expertSettings/itemCamera"
                : toggle.state === "C1" ? "/expertSettings/itemC1"
                : toggle.state === "ICC" ? "/expertSettings/itemIcc" : "/expertSettings/itemAll"
-        XmlRole { name: "_name"; query: "name/string()" }
-        XmlRole { name: "_value"; query: "value/string()" }
-        XmlRole { name: "_index"; query: "index/number()" }
-        XmlRole { name: "_locked"; query: "locked/string()" }
-        XmlRole { name: "_lockFixed"; query: "lockFixed/string()" }
+        XmlField { name: "_name"; query: "name/string()" }
+        XmlField { name: "_value"; query: "value/string()" }
+        XmlField { name: "_index"; query: "index/number()" }
+        XmlField { name: "_locked"; query: "locked/string()" }
+        XmlField { name: "_lockFixed"; query: "lockFixed/string()" }
     }
 
     // the number of cells whose popup is open

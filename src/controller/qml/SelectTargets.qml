@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
+import VxLists 1.0
 import "script.js" as Script
 
 // The choice of the targets of the job being edited: one row per target template. A target may
@@ -38,7 +38,7 @@ PageBase {
         templates.xml = allTargets.xml !== undefined ? allTargets.xml : ""
     }
     function scrollToFirstSelected() {
-        if (scrollIndex < 0 || templates.status !== XmlListModel.Ready || templates.count === 0) return
+        if (scrollIndex < 0 || templates.status !== XmlRows.Ready || templates.count === 0) return
         targetList.positionViewAtIndex(Math.min(scrollIndex, templates.count - 1), ListView.Beginning)
         scrollIndex = -1
     }
@@ -96,23 +96,23 @@ PageBase {
         function onTargetSelectionCompleted() { page.update() }
     }
 
-    XmlListModel {
+    XmlRows {
         id: templates
         query: "/targets/target"
         // a row whose selection or reference changes is made anew; the others keep their place
-        XmlRole { name: "_name"; query: "name/string()"; isKey: true }
-        XmlRole { name: "_model"; query: "model/string()" }
-        XmlRole { name: "_reference"; query: "referenceName/string()"; isKey: true }
-        XmlRole { name: "_referenceFolder"; query: "referenceFolder/string()"; isKey: true }
-        XmlRole { name: "_profileType"; query: "profileType/string()" }
-        XmlRole { name: "_calculationSet"; query: "calculationSet/string()" }
-        XmlRole { name: "_qcSet"; query: "qcSet/string()" }
-        XmlRole { name: "_targetIcon"; query: "targetIcon/string()" }
-        XmlRole { name: "_isSelected"; query: "boolean(@selected)"; isKey: true }
-        XmlRole { name: "_patches"; query: "patches/string()" }
-        XmlRole { name: "_columns"; query: "columns/string()" }
-        XmlRole { name: "_rows"; query: "rows/string()" }
-        XmlRole { name: "_manufacturer"; query: "manufacturer/string()" }
+        XmlField { name: "_name"; query: "name/string()"; isKey: true }
+        XmlField { name: "_model"; query: "model/string()" }
+        XmlField { name: "_reference"; query: "referenceName/string()"; isKey: true }
+        XmlField { name: "_referenceFolder"; query: "referenceFolder/string()"; isKey: true }
+        XmlField { name: "_profileType"; query: "profileType/string()" }
+        XmlField { name: "_calculationSet"; query: "calculationSet/string()" }
+        XmlField { name: "_qcSet"; query: "qcSet/string()" }
+        XmlField { name: "_targetIcon"; query: "targetIcon/string()" }
+        XmlField { name: "_isSelected"; query: "boolean(@selected)"; isKey: true }
+        XmlField { name: "_patches"; query: "patches/string()" }
+        XmlField { name: "_columns"; query: "columns/string()" }
+        XmlField { name: "_rows"; query: "rows/string()" }
+        XmlField { name: "_manufacturer"; query: "manufacturer/string()" }
         onStatusChanged: page.scrollToFirstSelected()
     }
 

@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
+import VxLists 1.0
 import "script.js" as Script
 
 // The job's targets in a row, the current one highlighted; a click selects a target for the chart
@@ -58,25 +58,25 @@ Rectangle {
     color: "#F0F0F0"
     clip: true
 
-    XmlListModel {
+    XmlRows {
         id: targetsModel
         xml: Script.currentJobText("targets")
         query: "/targets/target"
-        XmlRole { name: "targetName"; query: "name/string()" }
-        XmlRole { name: "_index"; query: "index/string()" }
-        XmlRole { name: "targetIcon"; query: "targetIcon/string()" }
-        XmlRole { name: "_shotsCount"; query: "shotsCount/string()" }
-        XmlRole { name: "_isCurrent"; query: "boolean(@current)" }
+        XmlField { name: "targetName"; query: "name/string()" }
+        XmlField { name: "_index"; query: "index/string()" }
+        XmlField { name: "targetIcon"; query: "targetIcon/string()" }
+        XmlField { name: "_shotsCount"; query: "shotsCount/string()" }
+        XmlField { name: "_isCurrent"; query: "boolean(@current)" }
     }
 
-    XmlListModel {
+    XmlRows {
         id: shotsModel
         xml: Script.currentJobText("currentTargetShots")
         query: "/shots/shot"
-        XmlRole { name: "_index"; query: "index/string()" }
-        XmlRole { name: "path"; query: "path/string()" }
-        XmlRole { name: "targetIcon"; query: "targetIcon/string()" }
-        XmlRole { name: "_isCurrent"; query: "boolean(@current)" }
+        XmlField { name: "_index"; query: "index/string()" }
+        XmlField { name: "path"; query: "path/string()" }
+        XmlField { name: "targetIcon"; query: "targetIcon/string()" }
+        XmlField { name: "_isCurrent"; query: "boolean(@current)" }
     }
 
     ListView {

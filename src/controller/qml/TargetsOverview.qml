@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
+import VxLists 1.0
 
 // The targets of the current job as tiles, each tinted as the job's drop view shows it. CLOSE
 // leads to the target selection.
@@ -28,15 +28,15 @@ PageBase {
         }
     }
 
-    XmlListModel {
+    XmlRows {
         id: jobTargets
         query: "/targets/target"
         xml: page.visible && currentJob.targets !== undefined ? currentJob.targets : ""
-        XmlRole { name: "targetIndex"; query: "index/string()" }
-        XmlRole { name: "name"; query: "name/string()" }
+        XmlField { name: "targetIndex"; query: "index/string()" }
+        XmlField { name: "name"; query: "name/string()" }
         // "model" would hide the delegates' own model object
-        XmlRole { name: "targetModel"; query: "model/string()" }
-        XmlRole { name: "targetIcon"; query: "targetIcon/string()" }
+        XmlField { name: "targetModel"; query: "model/string()" }
+        XmlField { name: "targetIcon"; query: "targetIcon/string()" }
     }
 
     Rectangle {
