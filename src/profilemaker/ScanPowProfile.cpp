@@ -218,6 +218,54 @@ std::array<float, 3> lightestDevice(const CollectData& set)
     return white;
 }
 
+// The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
+// however it was exposed: the lightest patch's largest value at that patch's reference Y. A DNG
+// profile holds the matrix's direction alone (a converter scales it, and its user sets the
+// exposure), but a fit in colour differences whose reference no matrix reaches (Repro+'s lifted
+// mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set without a white.
+double fitScaleOf(const CollectData& set)
+{
+    int lightest = -1;
+    LABCol white{};
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0 || (lightest >= 0 && !(lab.L > white.L))) continue;
+        lightest = j, white = lab;
+    }
+    if (lightest < 0) return 1.0;
+    const float* d = set.colors[lightest].device;
+    const double top = std::max({d[0], d[1], d[2]});
+    XYZCol x{};
+    Lab2XYZ(&white, &x);
+    const double k = 255.0 * double(x.Y) / 100.0 / top;
+    return std::isfinite(k) && k > 0.0 ? k : 1.0;
+}
+
+// The device values of a set multiplied by k; the values as they were, for restoreDeviceValues.
+std::vector<float> scaleDeviceValues(CollectData* set, double k)
+{
+    std::vector<float> was;
+    for (int32_t j = 0; j < set->count; ++j) {
+        float* device = set->colors[j].device;
+        was.insert(was.end(), device, device + G_COLOR::cMaxChannels);
+        for (int c = 0; c < set->channels && c < G_COLOR::cMaxChannels; ++c) device[c] = float(device[c] * k);
+    }
+    return was;
+}
+
+void restoreDeviceValues(CollectData* set, const std::vector<float>& was)
+{
+    size_t i = 0;
+    for (int32_t j = 0; j < set->count; ++j)
+        for (float& v : set->colors[j].device) v = was[i++];
+}
+
+// A matrix fitted on device values scaled by k, for the values as they are.
+void unscaleMatrix(double* matrix, int channels, double k)
+{
+    for (int i = 0; i < 3 * channels; ++i) matrix[i] *= k;
+}
+
 struct ModelArrays
 {
     double matrix[3 * kOptMaxChannels] = {};
@@ -501,7 +549,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     profile.pcs = xyz ? iccSignature("XYZ ") : iccSignature("Lab ");
     if (!xyz) profile.luts[0].type = iccSignature("mft2");
 
-    // 12. Start values from a first-order polynomial, with the gamma search.
+    // 12. Start values from a first-order polynomial, with the gamma search; a DNG fit sees the
+    // chart at one exposure.
+    const double fitScale = dcp ? fitScaleOf(*reference) : 1.0;
+    const std::vector<float> deviceValues = scaleDeviceValues(device.get(), fitScale);
+    const std::vector<float> referenceValues = scaleDeviceValues(reference.get(), fitScale);
     status = 0;
     PolyData poly(1, short(n), &status);
     if (status) return status;
@@ -543,7 +595,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     const int32_t stage1 = matrixFit ? 0x1 : flags->poly_quality == 1 ? 0x201 : cf.single_gamma ? 0x811 : 0x49;
     const int32_t later = matrixFit ? 0x1 : cf.single_gamma ? 0xA811 : 0x549;
     const int formula = cf.delta_e_formula >= 0 && cf.delta_e_formula <= 3 ? cf.delta_e_formula : 0;
-    const int lastObjective = referenceCopy->mNumLC() >= 4 && referenceCopy->count == 140 ? 3 : 2;
+    // Repro+'s lifted mid-tones brighten the matrix until the chart's white clips at the fit's own
+    // scale, an exposure no converter renders at (its user sets one): the largest difference is
+    // then that clipped white, flat under the matrix, and a last stage weighing it jumps, with a
+    // shot a little brighter or darker, to a matrix that holds the white by darkening the chart,
+    // which renders worse at any exposure. Its last stage keeps to the mean.
+    const int lastObjective = dcp && cf.method == 4 ? 0
+                              : referenceCopy->mNumLC() >= 4 && referenceCopy->count == 140 ? 3 : 2;
     const struct
     {
         int start, end, formula, objective;
@@ -559,6 +617,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if ((status = model->mComputeMatrix(reference.get(), &arrays->params, &stageReport, nullptr, 0)) != 0)
             return status;
     }
+    // The second light's fit starts from this matrix at the same exposure.
+    std::vector<double> fittedMatrix(arrays->matrix, arrays->matrix + 3 * n);
+    restoreDeviceValues(device.get(), deviceValues);
+    restoreDeviceValues(reference.get(), referenceValues);
+    unscaleMatrix(arrays->matrix, n, fitScale);
 
     // 14. Profile record and measurement text.
     ICC_CamProf_DATA data(&profile, &status, true);
@@ -635,8 +698,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (status) return kMemFullErr;
         secondArrays = std::make_unique<ModelArrays>(n, gamma);
         OptimParams& p = secondArrays->params;
-        for (int r2 = 0; r2 < 3; ++r2)
-            for (int c = 0; c < n; ++c) secondArrays->matrix[r2 * n + c] = arrays->matrix[r2 * n + c];
+        std::copy(fittedMatrix.begin(), fittedMatrix.end(), secondArrays->matrix);
+        const double secondScale = fitScaleOf(*secondReference);
+        const std::vector<float> secondValues = scaleDeviceValues(secondReference.get(), secondScale);
         p.matrix_offsets = arrays->matrix_offsets;
         p.in_offsets = arrays->in_offsets;
         p.out_offsets = arrays->out_offsets;
@@ -647,12 +711,14 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         p.flags = kOptMatrix;
         second->progress_start = second->progress_end = 100;
         DeltaE_Report r2{};
-        const int fits[3][2] = {{0, 0}, {formula, 0}, {formula, 2}};
+        const int fits[3][2] = {{0, 0}, {formula, 0}, {formula, cf.method == 4 ? 0 : 2}};  // Repro+: as the first light
         for (const auto& fit : fits) {
             second->delta_e_formula = fit[0];
             second->objective = fit[1];
             if ((status = second->mComputeMatrix(secondReference.get(), &p, &r2, nullptr, 0)) != 0) return status;
         }
+        restoreDeviceValues(secondReference.get(), secondValues);
+        unscaleMatrix(secondArrays->matrix, n, secondScale);
     }
     // Repro+'s lifted mid-tones are no matrix of the camera's values: left free, the fit pays for
     // them with a tint of the neutral, and a converter would find another light in the shot. Each

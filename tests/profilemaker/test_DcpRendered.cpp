@@ -25,6 +25,27 @@
 
 using namespace simcam;
 
+namespace {
+
+// The mean difference the quality view's own road shows: a written profile rendering a shot at the
+// exposure set on it, the profile's baseline exposure offset applied, against the shot's aims.
+double viewedMean(qmrk_ColorProfileDCP& shown, const Shot& shot)
+{
+    qmrk_DcpRendering::PixelSetup view;
+    std::unique_ptr<double[]> table;
+    EXPECT_TRUE(shown.renderSetup(view, table));
+    double viewed = 0.0;
+    for (size_t j = 0; j < shot.camera.size(); ++j) {
+        qmrk_ColorimetryIF::xyzColor xyz;
+        EXPECT_TRUE(qmrk_DcpRendering::renderPixel(view, shot.camera[j].data(), 3, xyz));
+        const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
+        viewed += cmsCIE2000DeltaE(&shot.aim[j], &out, 1.0, 1.0, 1.0) / double(shot.camera.size());
+    }
+    return viewed;
+}
+
+} // namespace
+
 // Two lights, dual and single-light profiles of both DNG profile types: each colour matrix maps its
 // light's neutral to that light; the profiles render each shot at least as well as the camera's own
 // matrices; the colour difference the run reports is the one a converter renders.
@@ -100,20 +121,8 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
             // The quality view's own road: the written profile at the exposure the run reports.
             qmrk_ColorProfileDCP shown(QString::fromStdString(vxTestSandbox() + "/" + one.what + " " + type + ".dcp"));
             shown.setExposure(single.report.exposure_ev);
-            auto viewedMean = [&] {
-                qmrk_DcpRendering::PixelSetup view;
-                std::unique_ptr<double[]> table;
-                EXPECT_TRUE(shown.renderSetup(view, table));
-                double viewed = 0.0;
-                for (size_t j = 0; j < one.shot.camera.size(); ++j) {
-                    qmrk_ColorimetryIF::xyzColor xyz;
-                    EXPECT_TRUE(qmrk_DcpRendering::renderPixel(view, one.shot.camera[j].data(), 3, xyz));
-                    const cmsCIELab out = labOf({xyz.X, xyz.Y, xyz.Z}, kD50);
-                    viewed += cmsCIE2000DeltaE(&one.shot.aim[j], &out, 1.0, 1.0, 1.0) / double(one.shot.camera.size());
-                }
-                return viewed;
-            };
-            EXPECT_NEAR(viewedMean(), r.mean, 0.2) << "the quality view's road renders what the converter renders";
+            EXPECT_NEAR(viewedMean(shown, one.shot), r.mean, 0.2)
+                << "the quality view's road renders what the converter renders";
             // On a chart the view balances the shot on its lightest patch, under the shot's light.
             size_t lightest = 0;
             for (size_t j = 0; j < one.shot.aim.size(); ++j)
@@ -128,7 +137,7 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
             }
             white.hasLight = true;
             shown.setShotWhite(&white);
-            EXPECT_NEAR(viewedMean(), r.mean, 0.2) << "balanced on the chart's white patch as well";
+            EXPECT_NEAR(viewedMean(shown, one.shot), r.mean, 0.2) << "balanced on the chart's white patch as well";
         }
     }
 }
@@ -138,7 +147,8 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
 // light reaches the raw full scale, one stop up for a shot a stop under, less what the profile's
 // own baseline exposure offset gives; a reproduction profile's curve renders the shot as exposed,
 // lifted by the offset the converter applies, and the run names no exposure. Every figure is the one
-// this test's converter renders with the offset and the exposure the run names.
+// this test's converter renders with the offset and the exposure the run names. Repro+, judged
+// against the lifted chart, has its offset case in ReproPlusIsMadeForTheLiftedChart.
 TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
 {
     const Chart chart;
@@ -157,7 +167,6 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
         {"Photography, a stop under, offset 0.5", under, 1, 0.5f, 0.5, 0.1},
         {"Art Repro, a stop under", under, 0, 0.0f, 0.0, 0.0},
         {"Art Repro, a stop under, offset 1", under, 0, 1.0f, 0.0, 0.0},
-        {"Repro+, a stop under, offset 1", under, 4, 1.0f, 0.0, 0.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,8 +197,10 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
 
 // Repro+ is made for the chart under the light adapted to D50 with its lightness lifted (worked out
 // by SimulatedCamera.h on its own): its dual- and single-light profiles keep each light's neutral,
-// render that lifted chart as the run reports, at the exposure it states (a shot a stop under as
-// well), and better than the Photography profile of the same shot.
+// render that lifted chart as the run reports, at the exposure it states, and better than the
+// Photography profile of the same shot. It leaves exposure to the converter: a shot a stop under
+// gives the exposed shot's profile and figure, a stop higher, less the baseline exposure offset the
+// profile holds, which the converter and the quality view apply.
 TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
 {
     const Chart chart;
@@ -210,31 +221,69 @@ TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
                 onD65.max, onA.mean, onA.max, dual.report.mean);
     EXPECT_NEAR(dual.report.mean, (onD65.mean + onA.mean) / 2.0, 0.2);
 
-    const Shot dark = chart.shoot(kIlluminantD65, 0.4);
+    const Shot dark = chart.shoot(kIlluminantD65, 0.4), full = chart.shoot(kIlluminantD65, 1.0);
     const struct
     {
         const char* what;
         const Shot& shot;
         IlluminantIndex light;
-    } singles[] = {{"D65", d65, kIlluminantD65}, {"A", a, kIlluminantA}, {"D65 dark", dark, kIlluminantD65}};
+        float offset;
+        bool compared;  // with the first row's shot,
+        double stops;   // which is this many stops brighter
+    } singles[] = {{"D65", d65, kIlluminantD65, 0.0f, false, 0.0},
+                   {"A", a, kIlluminantA, 0.0f, false, 0.0},
+                   {"D65 dark", dark, kIlluminantD65, 0.0f, true, 1.0},
+                   {"D65 dark offset 1", dark, kIlluminantD65, 1.0f, true, 1.0},
+                   {"D65 full scale", full, kIlluminantD65, 0.0f, true, std::log2(0.8)}};
+    DeltaE_Report exposed{};
+    Mat exposedMatrix{};
+    // A colour matrix at a scale of its own: converters scale it themselves.
+    auto direction = [](const double m[3][3]) {
+        double norm = 0.0;
+        for (int i = 0; i < 9; ++i) norm += m[i / 3][i % 3] * m[i / 3][i % 3];
+        Mat d;
+        for (int i = 0; i < 9; ++i) d[size_t(i / 3)][size_t(i % 3)] = m[i / 3][i % 3] / std::sqrt(norm);
+        return d;
+    };
     for (const auto& one : singles) {
         SCOPED_TRACE(one.what);
         const Shot lifted = reproPlusShot(one.shot);
-        const Made single = makeDcp(chart, {&one.shot}, 4, one.light, std::string("lifted repro+ ") + one.what);
+        const std::string name = std::string("lifted repro+ ") + one.what;
+        const Made single = makeDcp(chart, {&one.shot}, 4, one.light, name, one.offset);
         const Made photo = makeDcp(chart, {&one.shot}, 1, one.light, std::string("lifted photo ") + one.what);
         ASSERT_EQ(single.status, 0);
         ASSERT_EQ(photo.status, 0);
         EXPECT_EQ(single.dcp.lightSource1, one.light == kIlluminantA ? 17 : 21);
+        EXPECT_DOUBLE_EQ(single.dcp.baselineExposureOffset, double(one.offset));
         const Converter s(single.dcp), p(photo.dcp);
         double kelvin = 0.0;
         s.white(one.shot.neutral, &kelvin);
         EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
+        // The converter applies the offset; the run states the exposure on top of it.
         const double best = bestExposure(s, {&lifted});
-        const Rendered r = render(s, lifted, best), byPhoto = render(p, lifted, bestExposure(p, {&lifted}));
+        const double stated = std::exp2(double(one.offset) + single.report.exposure_ev);
+        const Rendered r = render(s, lifted, stated), byPhoto = render(p, lifted, bestExposure(p, {&lifted}));
         std::printf("Repro+ single %s on the lifted chart: %.0f K, %.2f/%.2f, reported %.2f at %+.2f EV; Photography %.2f\n",
                     one.what, kelvin, r.mean, r.max, single.report.mean, single.report.exposure_ev, byPhoto.mean);
-        EXPECT_NEAR(single.report.mean, r.mean, 0.2);
-        EXPECT_NEAR(single.report.exposure_ev, std::log2(best), 0.05);
+        EXPECT_NEAR(single.report.mean, r.mean, 0.1) << "the reported figure is the one rendered at the stated exposure";
+        EXPECT_NEAR(single.report.exposure_ev, std::log2(best) - double(one.offset), 0.05);
         EXPECT_LT(r.mean, byPhoto.mean - 0.1);
+        // The quality view's road at the stated exposure, against the lifted chart.
+        qmrk_ColorProfileDCP shown(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp"));
+        shown.setExposure(single.report.exposure_ev);
+        EXPECT_NEAR(viewedMean(shown, lifted), r.mean, 0.1) << "the quality view shows what the converter renders";
+        if (&one == &singles[0]) exposed = single.report, exposedMatrix = direction(single.dcp.colorMatrix1);
+        if (one.compared && one.stops == 1.0) {
+            // The same chart a stop darker is the same fit.
+            const Mat m = direction(single.dcp.colorMatrix1);
+            for (int i = 0; i < 9; ++i)
+                EXPECT_NEAR(m[size_t(i / 3)][size_t(i % 3)], exposedMatrix[size_t(i / 3)][size_t(i % 3)], 1e-5)
+                    << "the profile of the shot a stop under is the exposed shot's";
+        }
+        if (one.compared) {
+            EXPECT_NEAR(single.report.mean, exposed.mean, 0.05) << "the figure holds for a shot exposed lower";
+            EXPECT_NEAR(single.report.exposure_ev, exposed.exposure_ev + one.stops - double(one.offset), 0.05)
+                << "the stated exposure makes up the stops the shot lacks, less the offset";
+        }
     }
 }
