@@ -162,8 +162,9 @@ void vexaQt::overwriteAllTargetReferenceFilesWithJob(vx_Job* job)
         vx_targetInfo* templ = findTargetObject(target->mName);
         if (!templ) continue;
         qCDebug(vxController) << "changing to:" << target->getReferenceFileUrl(false);
-        // The path itself, not its "file:///" text: a "#" or "?" in it would end the path of a URL.
-        templ->changeReferenceFile(target->mReferenceFilePath);
+        // A reference the job file holds outside the templates folder is shown by its name, with
+        // the data the job embeds: its path is not followed.
+        templ->takeReferenceOf(*target);
     }
 }
 

@@ -364,6 +364,18 @@ void vx_targetInfo::changeReferenceFile(const QString& fileUrlOrPath)
     mReferenceData = readRefData();
 }
 
+void vx_targetInfo::takeReferenceOf(const vx_targetInfo& other)
+{
+    if (!other.mReferenceFilePath.isEmpty()) {
+        changeReferenceFile(other.mReferenceFilePath);
+        return;
+    }
+    mReferenceFilePath.clear();
+    mReferencePath = other.mReferencePath;
+    mReferenceName = other.mReferenceName;
+    mReferenceData = other.mReferenceData;
+}
+
 QString vx_targetInfo::readRefData() const
 {
     if (mReferenceFilePath.isEmpty())

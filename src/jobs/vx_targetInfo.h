@@ -41,6 +41,9 @@ public:
 
     // Makes another file (a file URL or a path) the reference file and reads its contents.
     void changeReferenceFile(const QString& fileUrlOrPath);
+    // Takes over another target's reference: its file, or, where that is not followed (a job
+    // file's reference outside the templates folder), its name, folder and the data embedded with it.
+    void takeReferenceOf(const vx_targetInfo& other);
     // The contents of the reference file up to a first zero byte; empty when it cannot be read.
     QString readRefData() const;
     // Whether the reference data hold spectra (20 fields or more). failed: no NUMBER_OF_FIELDS

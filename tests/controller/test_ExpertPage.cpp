@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -464,8 +465,17 @@ void checkTemporaryChoice(const Page& p, const QString& jobFile)
     EXPECT_FALSE(settings->makeExportXMLString().contains("Repro+"));
     EXPECT_EQ(contents(jobFile), before);
     EXPECT_EQ(itemText(findItem(p.combo("profileTypeCamera"), "selectionText")), "Repro+");
-    vexaSingleton.clearTemporaries();
+    // it holds for the job's next runs, also past the job overview, until the job editor opens
+    auto go = [&](const char* script) {
+        QQmlExpression e(qmlContext(p.window), p.window, QString::fromLatin1(script));
+        e.evaluate();
+        EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
+    };
+    go("Script.goFrontPage(false)");
+    EXPECT_EQ(settings->profileTypeCamera(), "Repro+");
+    go("Script.goManageJobs()");
     EXPECT_NE(settings->profileTypeCamera(), "Repro+");
+    EXPECT_EQ(contents(jobFile), before);
     p.page->setProperty("processMode", false);
 }
 

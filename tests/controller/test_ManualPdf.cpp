@@ -27,6 +27,9 @@ struct ManualCase
     const char* contents;
     const char* page;
     QStringList chapters;
+    // what the section on the run's settings says of a choice there, and what it must not say
+    const char* runChoiceHolds;
+    const char* runChoiceWrong;
 };
 
 const ManualCase kManuals[] = {
@@ -34,12 +37,15 @@ const ManualCase kManuals[] = {
      {"What vexa makes and for whom", "Installing and starting on Linux", "Shooting a chart", "Jobs",
       "Targets and reference files", "The grid page", "Expert settings", "Profiling and the progress page",
       "The quality view", "The PDF report and the profile", "Preferences, languages, updates and support",
-      "Troubleshooting"}},
+      "Troubleshooting"},
+     "it holds for this job's further runs until the job editor (\"Manage your Jobs\") opens", "this profile only"},
     {"de", "Benutzerhandbuch", "Inhalt", "Seite",
      {"Was vexa erstellt und für wen", "Installieren und Starten unter Linux", "Ein Target fotografieren", "Jobs",
       "Targets und Referenzdateien", "Die Rasterseite", "Experteneinstellungen", "Profilieren und die Fortschrittsseite",
       "Die Qualitätsansicht", "Der PDF-Bericht und das Profil", "Einstellungen, Sprachen, Updates und Support",
-      "Fehlersuche"}},
+      "Fehlersuche"},
+     "Sie gilt für die weiteren Durchgänge dieses Jobs, bis sich der Job-Editor („Verwalten Sie Ihre Jobs“) öffnet",
+     "nur für dieses Profil"},
 };
 
 // The manual the program's opener finds for the language in the shipped resources.
@@ -170,6 +176,18 @@ TEST_P(ManualPdf, IsA4WithPicturesChaptersContentsAndPageNumbers)
             EXPECT_FALSE(text.join(' ').contains(chapter)) << chapter.toStdString();
         }
     }
+}
+
+// A choice on the run's settings page is no part of the job and is dropped only when the job editor
+// opens: the manual says so rather than that it counts for one profile.
+TEST_P(ManualPdf, SaysHowLongAChoiceOfTheRunHolds)
+{
+    const ManualCase& c = GetParam();
+    QFile source(QStringLiteral(VX_MANUAL_SOURCE_DIR "/%1/manual.md").arg(QLatin1String(c.language)));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll()).simplified();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.runChoiceHolds))) << c.runChoiceHolds;
+    EXPECT_FALSE(text.contains(QString::fromUtf8(c.runChoiceWrong))) << c.runChoiceWrong;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ManualPdf, ::testing::ValuesIn(kManuals),

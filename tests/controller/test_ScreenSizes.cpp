@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QGuiApplication>
@@ -220,6 +222,69 @@ void expectHelpBubblesInside(Road& road)
     }
 }
 
+// The QUALITY CONTROL list of each tab of the job's expert settings, opened as the user opens it
+// (scrolled into view first where the grid runs on below the bottom bar): every entry lies in the
+// parameter view, none under the bottom bar or outside the window. Each is kept as a picture.
+void expectQualityControlListsInView(Road& road, const QString& prefix = QString())
+{
+    const QString page = QStringLiteral("selectTargetsExpert");
+    const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
+    for (const char* tab : {"tabCAMERA", "tabC1", "tabICC"}) {
+        SCOPED_TRACE(tab);
+        road.step(QStringLiteral("job expert settings: QUALITY CONTROL on %1").arg(QLatin1String(tab)));
+        road.press(page, QLatin1String(tab));
+        // the grid makes its cells anew for the tab: the list is opened once they stand
+        QQuickItem* toggle = road.item(page, "expertModeToggle");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return QString::fromLatin1(tab).endsWith(toggle->property("state").toString()); }));
+        QPointer<QQuickItem> combo;
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem* before = combo;
+            combo = road.item(page, "expertCombo_qualityControl");
+            waitForFrame(road.mWindow);
+            return combo && combo == before && combo == road.item(page, "expertCombo_qualityControl");
+        }));
+        if (!road.waitFor(page, "expertCombo_qualityControl")) continue;
+        QQuickItem* view = road.item(page, "expertView");
+        QQuickItem* grid = road.item(page, "expertGrid");
+        QQuickItem* box = road.item("expertCombo_qualityControl", "comboBox");
+        ASSERT_TRUE(view && grid && box);
+        const double below = sceneRect(box).bottom() - sceneRect(grid).bottom();
+        if (below > 0) {
+            grid->setProperty("contentY", grid->property("contentY").toDouble() + below + 10);
+            waitForFrame(road.mWindow);
+        }
+        for (int attempt = 0; attempt < 3 && !road.item("expertCombo_qualityControl", "popup"); ++attempt) {
+            road.press("expertCombo_qualityControl", "selectorArea");
+            waitUntil([&] { return road.item("expertCombo_qualityControl", "popup") != nullptr; }, 3000);
+        }
+        if (!road.waitFor("expertCombo_qualityControl", "popup")) continue;
+        QQuickItem* popup = road.item("expertCombo_qualityControl", "popup");
+        QList<QQuickItem*> entries;
+        EXPECT_TRUE(waitUntil([&] {
+            entries.clear();
+            collectShown(popup, QStringLiteral("popupItem_"), entries);
+            return entries.size() == 3;
+        }, 5000)) << entries.size() << " entries";
+        waitForFrame(road.mWindow);
+        const QRectF shownArea = sceneRect(view) & window;
+        const QRectF bar = sceneRect(road.item(page, "expertModeBar"));
+        for (QQuickItem* entry : entries) {
+            const QRectF r = sceneRect(entry);
+            EXPECT_TRUE(shownArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+                << entry->objectName().toStdString() << " at " << r.y() << ".." << r.bottom() << ", the parameters shown "
+                << shownArea.y() << ".." << shownArea.bottom();
+            EXPECT_FALSE(r.intersects(bar)) << entry->objectName().toStdString() << " under the bottom bar";
+        }
+        road.picture(prefix + QStringLiteral("job-expert-quality-control-%1").arg(QString::fromLatin1(tab).mid(3).toLower()));
+        // a press outside the list closes it and does nothing else
+        road.press(page, "expertModeBar");
+        EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
+        grid->setProperty("contentY", 0);
+    }
+    road.press(page, "tabCAMERA");
+}
+
 // One run from START PROFILING on the grid page to the quality view.
 void profile(Road& road, bool overwrite)
 {
@@ -243,6 +308,106 @@ void profile(Road& road, bool overwrite)
     road.picture("result");
     road.press("alertInformation", "button_ok");
     ASSERT_TRUE(road.waitFor("qaBottomBar", "qaQuitButton"));
+}
+
+// A reference file of the user's with spectra (SAMPLE_ID and 36 bands for the sample chart's 24
+// patches), in a folder outside the templates, as the user's own measurements are.
+QString writeSpectralReference()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/My Measurements/Spectral Reference.txt");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString text = QStringLiteral("CGATS.17\nORIGINATOR \"screens test\"\nNUMBER_OF_FIELDS 37\nBEGIN_DATA_FORMAT\nSAMPLE_ID");
+    for (int nm = 380; nm <= 730; nm += 10) text += QStringLiteral(" SPECTRAL_%1").arg(nm);
+    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
+    for (int patch = 0; patch < 24; ++patch) {
+        text += QLatin1Char(char('A' + patch / 6)) + QString::number(patch % 6 + 1);
+        for (int band = 0; band < 36; ++band) text += QStringLiteral(" %1").arg(0.05 + 0.035 * patch + 0.001 * band, 0, 'f', 4);
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("END_DATA\n");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size()) return QString();
+    return path;
+}
+
+// On the new job's target choice: the sample's chart chosen with a reference of the user's that
+// holds spectra (which brings the spectral parameters to the expert settings, the QUALITY CONTROL
+// list further down), the job saved, reopened in the job editor, where its chart shows that
+// reference.
+void newJobWithAReferenceOfTheUser(Road& road)
+{
+    const QString reference = writeSpectralReference();
+    ASSERT_FALSE(reference.isEmpty());
+    const QString referenceName = QFileInfo(reference).fileName();
+    QQuickItem* row = road.item("selectTargets", "targetRow_*");
+    ASSERT_NE(row, nullptr);
+    const QString rowName = row->objectName();
+    // The page reads its rows anew as the new job is set up: the row is chosen once the page
+    // shows it still after a frame, and chosen again should the click have gone to a row that
+    // went meanwhile.
+    auto selected = [&] {
+        QQuickItem* r = road.item("selectTargets", rowName);
+        return r && r->property("isSelected").toBool();
+    };
+    for (int attempt = 0; attempt < 3 && !selected(); ++attempt) {
+        QPointer<QQuickItem> before = road.item("selectTargets", rowName);
+        waitForFrame(road.mWindow);
+        QQuickItem* now = road.item("selectTargets", rowName);
+        if (!now || now != before) continue;
+        QQuickItem* choice = findItem(now, "choiceArea");
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(road.mWindow, Qt::LeftButton, Qt::NoModifier,
+                          choice->mapToScene(QPointF(choice->width() / 4, choice->height() / 4)).toPoint());
+        waitUntil(selected, 5000);
+    }
+    ASSERT_TRUE(selected());
+    // the file dialog's answer
+    QMetaObject::invokeMethod(road.item("selectTargets", rowName), "referenceChosen",
+                              Q_ARG(QVariant, QUrl::fromLocalFile(reference)));
+    auto showsTheReference = [&] {
+        QQuickItem* r = road.item("selectTargets", rowName);
+        return r && itemText(findItem(r, "referenceValue")) == referenceName
+            && findItem(r, "referenceButton")->property("label").toString() == referenceName;
+    };
+    ASSERT_TRUE(waitUntil(showsTheReference));
+
+    road.step("new job: expert settings with a spectral reference");
+    road.press("targetBottomBar", "expertButton");
+    ASSERT_TRUE(road.waitFor("selectTargetsExpert", "expertCell_observer"));
+    road.picture("new-job-expert");
+    expectQualityControlListsInView(road, "new-job-");
+    road.press("expertModeBar", "backButton");
+    ASSERT_TRUE(road.waitFor("selectTargets", "targetBottomBar"));
+
+    road.step("new job: saved");
+    const QString job = QStringLiteral("Own Reference");
+    road.press("targetBottomBar", "saveButton");
+    ASSERT_TRUE(road.waitFor("saveJobDialog", "enterNameField"));
+    road.item("saveJobDialog", "enterNameField")->setProperty("text", job);
+    road.press("saveJobDialog", "button_addNewJob");
+    ASSERT_TRUE(road.waitFor("manageJobs", "jobTile_" + job));
+
+    road.step("new job: reopened");
+    road.hover(road.item("manageJobs", "jobTile_" + job));
+    ASSERT_TRUE(road.waitFor("jobTile_" + job, "toolEdit"));
+    road.press("jobTile_" + job, "toolEdit");
+    ASSERT_TRUE(road.waitFor("selectTargets", rowName));
+    EXPECT_TRUE(waitUntil(showsTheReference, 5000))
+        << "the reopened job shows the reference \""
+        << itemText(findItem(road.item("selectTargets", rowName), "referenceValue")).toStdString() << "\"";
+    road.hover(findItem(road.item("selectTargets", rowName), "choiceArea"));
+    road.picture("reopened-job");
+    road.press("targetBottomBar", "backButton");
+    ASSERT_TRUE(road.waitFor("manageJobs", "newButton"));
+
+    // the sample job current again, as its pencil and BACK make it, for the road on
+    road.step("new job: the sample current again");
+    road.hover(road.item("manageJobs", "jobTile_Sample"));
+    ASSERT_TRUE(road.waitFor("jobTile_Sample", "toolEdit"));
+    road.press("jobTile_Sample", "toolEdit");
+    ASSERT_TRUE(road.waitFor("selectTargets", rowName));
+    road.press("targetBottomBar", "backButton");
+    ASSERT_TRUE(road.waitFor("manageJobs", "newButton"));
 }
 
 void drive(Road& road)
@@ -325,6 +490,7 @@ void drive(Road& road)
     ASSERT_TRUE(road.waitFor("selectTargetsExpert", "expertCell_*"));
     road.expectInside("selectTargetsExpert", {"expertModeToggle", "setCombo", "addInfoButton", "backButton", "saveButton"});
     road.picture("job-expert");
+    expectQualityControlListsInView(road);
     road.press("selectTargetsExpert", "addInfoButton");
     ASSERT_TRUE(road.waitFor("selectTargetsExpert", "infoView"));
     road.expectInside("selectTargetsExpert", {"useCustomInfoSwitch", "backButton", "saveButton"});
@@ -338,8 +504,8 @@ void drive(Road& road)
     ASSERT_TRUE(road.waitFor("selectTargets", "targetRow_*"));
     road.expectInside("targetBottomBar", targetBar);
     road.picture("new-job");
-    road.press("targetBottomBar", "backButton");
-    ASSERT_TRUE(road.waitFor("manageJobs", "newButton"));
+    newJobWithAReferenceOfTheUser(road);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // ---- the pages a camera raw job or shading lead to
     road.step("film curve and white image pages");
@@ -364,6 +530,18 @@ void drive(Road& road)
     ASSERT_TRUE(road.waitFor("frontPage", "jobCard_Sample"));
     QQuickItem* dropArea = road.item("jobCard_Sample", "dropArea");
     ASSERT_NE(dropArea, nullptr);
+    // the cards glide to the current job's: the drop waits until its card stands in the window
+    {
+        const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
+        QRectF last;
+        EXPECT_TRUE(waitUntil([&] {
+            const QRectF now = sceneRect(dropArea);
+            const bool still = now == last;
+            last = now;
+            waitForFrame(road.mWindow);
+            return still && window.contains(now);
+        }));
+    }
     dropFilesOn(road.mWindow, dropArea, {shot});
     road.step("grid");
     ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));

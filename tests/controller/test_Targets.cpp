@@ -179,6 +179,19 @@ TEST_F(TargetsTest, ReferenceFilesFollowTheUrlAndTheJob)
     c.jobInUse()->mTargets.setTargetInfo(y);
     c.overwriteAllTargetReferenceFilesWithJob(c.jobInUse());
     EXPECT_EQ(c.findTargetObject("Y")->mReferenceName, "new.txt");
+
+    // A job file's reference outside the templates folder is not followed: the template shows
+    // the job's reference by its name, with the data the job embeds, and its row says so.
+    y->mReferenceFilePath.clear();
+    y->mReferencePath = "/home/someone/Measurements";
+    y->mReferenceName = "mine.txt";
+    y->mReferenceData = "CGATS.17\nNUMBER_OF_FIELDS 4\n";
+    c.overwriteAllTargetReferenceFilesWithJob(c.jobInUse());
+    const vx_targetInfo* shown = c.findTargetObject("Y");
+    EXPECT_EQ(shown->mReferenceName, "mine.txt");
+    EXPECT_EQ(shown->mReferenceData, y->mReferenceData);
+    EXPECT_TRUE(shown->mReferenceFilePath.isEmpty());
+    EXPECT_EQ(xpath(c.makeAllTargetsUIXMLString(), "/targets/target[2]/referenceName"), "mine.txt");
 }
 
 TEST_F(TargetsTest, CustomIlluminantsByBaseName)

@@ -3,6 +3,8 @@
 // information view, and the page's bars. The parameters are the job model's own XML.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QLocale>
 #include <QSet>
@@ -433,6 +435,62 @@ TEST_F(ExpertFixture, ADoubleClickOnAClosedListLeavesItsValue)
             EXPECT_FALSE(popup->isVisible());
             EXPECT_EQ(w.controller.callsOf("expertParamChanged").size(), 1) << w.controller.calls.join(" ").toStdString();
         }
+    }
+}
+
+// A double click on an entry of an open list chooses it once and leaves the list closed. Its first
+// click chooses and closes the list; the second lands on what lay under the entry: the list's own
+// box (which must not open the list again) or, in the job editor, the lock switch beside it
+// (which must not switch).
+TEST_F(ExpertFixture, ADoubleClickOnAnEntryChoosesItOnceAndClosesTheList)
+{
+    struct Case
+    {
+        const char* tag;
+        bool processMode;
+        const char* name;
+        bool overTheLock; // the pointer over the lock switch, else over the box
+    } cases[] = {
+        {"ICC", true, "qualityControl", false},
+        {"DCP", false, "qualityControl", false},
+        {"DCP", false, "profileTypeCamera", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.overTheLock ? " over the lock" : " over the box"));
+        settings.resetDefaults();
+        publish(c.tag);
+        show(c.processMode);
+        QQuickItem* comboItem = combo(c.name);
+        ASSERT_NE(comboItem, nullptr) << comboNames().join(" ").toStdString();
+        QQuickItem* box = findItem(comboItem, "comboBox");
+        QQuickItem* popup = findItem(comboItem, "popup");
+        QQuickItem* lock = findItem(comboItem, "lockToggle");
+        ASSERT_TRUE(box && popup && lock);
+        const QString lockState = lock->state();
+        w.click(box);
+        ASSERT_TRUE(popup->isVisible());
+        // over the box, or over the part of the lock switch the list covers
+        const QRectF lockRect = lock->mapRectToScene(QRectF(0, 0, lock->width(), lock->height()));
+        const QRectF listRect = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        const QPointF point = c.overTheLock
+            ? QPointF((lockRect.left() + std::min(lockRect.right(), listRect.right())) / 2, lockRect.center().y())
+            : box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        if (c.overTheLock) {
+            ASSERT_LT(lockRect.left() + 2, listRect.right()) << "the list leaves the lock free";
+        }
+        const QString under = entryAt(popup, point);
+        ASSERT_FALSE(under.isEmpty());
+        const QString label = itemText(findItem(findItem(popup, "popupItem_" + under), "label"));
+        w.controller.calls.clear();
+
+        QTest::mouseDClick(w.window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(itemText(findItem(comboItem, "selectionText")), label);
+        EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
+                  QStringList({QString("expertParamChanged(%1,%2,%3)").arg(c.name, under, c.processMode ? "true" : "false")}));
+        EXPECT_TRUE(w.controller.callsOf("expertParamLockChanged").isEmpty()) << w.controller.calls.join(" ").toStdString();
+        EXPECT_EQ(lock->state(), lockState);
     }
 }
 

@@ -44,10 +44,17 @@ Item {
     readonly property bool infoShown: infoTooltip.visible
 
     function selectionChanged(value, label) {
+        choicePress = listPress
+        listPress = null
+        if (choicePress !== null) afterChoice.restart()
         if (!keepSelectionClear) currentSelection = label
         if (superItem && typeof superItem.valueChanged === "function") superItem.valueChanged(value)
         console.log("Selection changed: v=" + value + ",l=" + label)
     }
+    // where in the window the last press on an entry of the lists was, and the one that chose
+    property var listPress: null
+    property var choicePress: null
+    function listPressed(point) { listPress = point }
     function lockChanged(locked) {
         if (superItem && typeof superItem.lockChanged === "function") superItem.lockChanged(locked)
     }
@@ -75,9 +82,28 @@ Item {
         popupShift = 0
         var right = combo.mapToItem(null, box.x + popup.width, 0).x
         if (combo.Window.width > 0) popupShift = Math.max(0, right - (combo.Window.width - props.u10))
+        // one that would run below the view it is shown in (a clipped parameter grid ends at the
+        // bottom bar) opens that much higher, never above the view's top
+        popupRise = 0
+        var view = shownIn()
+        if (view) {
+            var top = combo.mapToItem(view, 0, popupPlace).y
+            var below = top + popup.height - (view.height - props.u10)
+            if (below > 0) popupRise = Math.max(0, Math.min(below, top))
+        }
         popup.open()
     }
     property real popupShift: 0
+    property real popupRise: 0
+    // the popup's place below the box's top before any rise
+    readonly property real popupPlace: box.y + (upPopup ? -Math.min(comboHeight * popup.list.count, popup.maximumHeight)
+                                                : belowLabel ? comboHeight : -comboHeight * popup.listOffset)
+    // the nearest item that clips the combo, else the window's content
+    function shownIn() {
+        for (var item = combo.parent; item; item = item.parent)
+            if (item.clip) return item
+        return combo.Window.contentItem
+    }
 
     onDataProviderChanged: fillFromProvider()
     onDynamicDataProviderChanged: fillFromDynamicProvider()
@@ -199,8 +225,7 @@ Item {
                                  combo.comboSelectionWidth + combo.comboSelectorWidth + props.u60),
                         combo.Window.width > 0 ? combo.Window.width - props.u20 : Infinity,
                         Math.max(combo.maximumPopupWidth, box.width))
-        y: box.y + (combo.upPopup ? -Math.min(combo.comboHeight * list.count, maximumHeight)
-                    : combo.belowLabel ? combo.comboHeight : -combo.comboHeight * listOffset)
+        y: combo.popupPlace - combo.popupRise
         parentCombo: combo
         childPopup: subPopup
         itemHeight: combo.comboHeight
@@ -241,6 +266,29 @@ Item {
             }
             popup.close()
         }
+    }
+
+    // A click on an entry chooses it and closes the list: the second click of a double click then
+    // lands on what lay under the entry (the box, which would open the list again, or a lock).
+    // Until the double-click time is over, a press where the choosing one was is taken as that
+    // second click and does nothing.
+    Timer {
+        id: afterChoice
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: combo.choicePress = null
+    }
+    MouseArea {
+        objectName: "secondClickOfAChoice"
+        parent: afterChoice.running && combo.Window.contentItem ? combo.Window.contentItem : combo
+        visible: afterChoice.running
+        anchors.fill: parent
+        z: 1000
+        onPressed: {
+            var near = Qt.styleHints.mouseDoubleClickDistance
+            var press = combo.choicePress
+            mouse.accepted = press !== null && Math.abs(mouse.x - press.x) <= near && Math.abs(mouse.y - press.y) <= near
+        }
+        onDoubleClicked: {}
     }
 
     ToolTip {
