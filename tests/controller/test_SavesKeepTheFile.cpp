@@ -1,9 +1,9 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
-// A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
-// the sample job's files at a first start. A save under a new name keeps a file another window
-// made at the name while it wrote, and the name is asked about as one found there before; so
-// does the sample job's file.
+// A save whose folder the disk fails to record is a save, and the error is told as a warning: of
+// a job or set, and of the sample job's files at a first start. A save under a new name keeps a
+// file another window made at the name while it wrote, and the name is asked about as one found
+// there before; so does the sample job's file.
 
 #include "ControllerTestSupport.h"
 
@@ -56,24 +56,55 @@ TEST_F(SavesKeepTheFile, JobAndSetFiles)
     EXPECT_TRUE(setFaults.isEmpty()) << setFaults.join('\n').toStdString();
 }
 
-// A new job whose folder the disk fails to record after the rename: its file is in place, so the
-// job is saved and listed, and the window says what the disk reported.
-TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
+// A new job, a job saved over its file, a copy of a job, a new set and a copy of a set whose
+// folder the disk fails to record after the rename: each file is in place, so it is saved (the
+// job listed), and the window says what the disk reported as a warning, which leaves the page's
+// road as after any save (a critical alert there ends it).
+TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheFileSaved)
 {
     notFirstStart();
     vexaQt& c = start();
-    c.setCurrentJob("New Job", "new job", true);
-    c.m_currentJob.insert("name", "Studio");
-    vxFolderSyncError = EIO;
-    const bool saved = c.saveCurrentJob(false);
-    vxFolderSyncError = 0;
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
-    EXPECT_EQ(jobNames(), QStringList{"Studio"});
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
-              "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
-              "it: it may be lost if the computer stops now.");
+    struct Case
+    {
+        const char* what;
+        QString file;
+        std::function<bool()> save;
+    };
+    const QString sets = vx_Application::setsDirPath();
+    const Case cases[] = {
+        {"a new job", jobsDir() + "/Studio.xml",
+         [&] {
+             c.setCurrentJob("New Job", "new job", true);
+             c.m_currentJob.insert("name", "Studio");
+             return c.saveCurrentJob(false);
+         }},
+        {"a job saved again", jobsDir() + "/Studio.xml",
+         [&] {
+             c.jobInUse()->mInfo.mCompany = "Mine";
+             return c.saveCurrentJob(false);
+         }},
+        {"a copy of a job", jobsDir() + "/Studio Copy.xml", [&] { return c.duplicateJob("Studio", "Studio Copy"); }},
+        {"a new set", sets + "/Night.xml", [&] { return c.saveSet("Night"); }},
+        {"a copy of a set", sets + "/Night Copy.xml", [&] { return c.duplicateSet("Night", "Night Copy"); }},
+    };
+    QDir().mkpath(sets);
+    for (const Case& save : cases) {
+        SCOPED_TRACE(save.what);
+        c.m_currentJob.insert("alertWarningTitle", QString());
+        vxFolderSyncError = EIO;
+        const bool saved = save.save();
+        vxFolderSyncError = 0;
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(QFileInfo(save.file).isFile());
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
+        EXPECT_EQ(c.m_currentJob.value("alertWarningMessage").toString(),
+                  "The file \"" + save.file + "\" was written, but the disk reported an error while recording "
+                  "it: it may be lost if the computer stops now.");
+    }
+    EXPECT_EQ(jobNames(), QStringList({"Studio", "Studio Copy"}));
+    EXPECT_EQ(c.m_currentJob.value("expertSetName").toString(), "Night");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night Copy|Night");
 }
 
 // Save as, a new job, a copy of a job, a new set and a copy of a set, each under a name whose
@@ -158,8 +189,9 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
     const QString templates = vx_Application::templatesDirPath();
     EXPECT_TRUE(QFileInfo(templates + "/Samples/" + cSampleShotFile).isFile());
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
-    const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
+    const QString message = c.m_currentJob.value("alertWarningMessage").toString();
     EXPECT_TRUE(message.startsWith("The files \"")) << message.toStdString();
     EXPECT_TRUE(message.endsWith("\" were written, but the disk reported an error while recording them: they may be "
                                  "lost if the computer stops now."))

@@ -227,10 +227,21 @@ ApplicationWindow {
         objectName: "alertGeneric"
         z: 100
     }
+    // a warning told over whatever page is shown (Script.showWarningAlert); OK only closes it
+    AlertJobCompleted {
+        id: alertWindowWarning
+        objectName: "alertWindowWarning"
+        z: 100
+        superItem: alertWindowWarning
+        showSuccess: false
+        function onClicked() { visible = false }
+    }
 
     Component.onCompleted: {
-        // what the start could not do (a data folder that cannot be made), said once
+        // what the start could not do (a data folder that cannot be made), said once; what it
+        // did with a disk error
         Script.showCriticalAlert()
+        Script.showWarningAlert()
         if (showIntro) {
             intro.visible = true
             mainBar.reset()

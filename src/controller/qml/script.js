@@ -142,7 +142,10 @@ function alertInFilmCurveExtraction(errorText) {
 // another window changed the job's file meanwhile, or because a file of the name is there that
 // the user was not asked about, asks what to do, then goes on with nextUI.
 function saveJobNow(nextUI, targetObj) {
-    if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
+    if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) {
+        showWarningAlert()
+        return true
+    }
     if (showCriticalAlert()) return false
     var name = currentJobName()
     if (vexaQt.isJobChangedOnDisk(name)) askJobChanged(nextUI, targetObj)
@@ -178,6 +181,20 @@ function showCriticalAlert() {
     alertGeneric.messageText = currentJob.alertCriticalMessage
     currentJob.alertCriticalTitle = ""
     alertGeneric.visible = true
+    return true
+}
+
+// Shows the controller's pending warning (a file saved whose folder the disk failed to record)
+// over the page the user is on, and takes it from "currentJob": the pages' own dialogs of the
+// alert keys would show it only on some pages, and the progress page would take it for the end of
+// the run. The page and the road go on as after any save. False when there is none.
+function showWarningAlert() {
+    var title = currentJob.alertWarningTitle
+    if (title === undefined || title === null || title === "") return false
+    alertWindowWarning.titleText = title
+    alertWindowWarning.messageText = currentJob.alertWarningMessage
+    currentJob.alertWarningTitle = ""
+    alertWindowWarning.visible = true
     return true
 }
 
