@@ -314,7 +314,7 @@ TEST(SavedWithDiskError, ADuplicateIsToldOnManageJobs)
     EXPECT_EQ(rc, 0);
 }
 
-// The job editor's expert settings of the sample job, from Manage Jobs.
+// The job editor's expert settings of the sample job, from Manage Jobs, with a sets folder.
 void toJobEditorSettings(const Window& w)
 {
     toManageJobs(w);
@@ -324,6 +324,7 @@ void toJobEditorSettings(const Window& w)
     ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargets"); }));
     w.click(findItem(w.shownItem("targetBottomBar"), "expertButton"));
     ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargetsExpert"); }));
+    ASSERT_TRUE(QDir().mkpath(vx_Application::setsDirPath()));
 }
 
 QQuickItem* setField(const Window& w) { return findItem(w.shownItem("selectTargetsExpert"), "setField"); }
@@ -350,7 +351,6 @@ TEST(SavedWithDiskError, ASetSavedAsNewIsTheChosenSet)
         const Window w;
         toJobEditorSettings(w);
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(QDir().mkpath(vx_Application::setsDirPath()));
 
         saveSetAs(w, "Night");
         {
@@ -392,7 +392,6 @@ TEST(SavedWithDiskError, ASetNameALinkToNowhereHoldsIsAskedAbout)
         const Window w;
         toJobEditorSettings(w);
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(QDir().mkpath(vx_Application::setsDirPath()));
         const QString elsewhere = QString::fromStdString(vxTestSandbox()) + "/dangling-set-target";
         QDir(elsewhere).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(elsewhere));

@@ -175,13 +175,7 @@ function askJobChanged(nextUI, targetObj) {
 // generic dialog and takes it from "currentJob", so that no page shows it a second time; false
 // when there is none.
 function showCriticalAlert() {
-    var title = currentJob.alertCriticalTitle
-    if (title === undefined || title === null || title === "") return false
-    alertGeneric.titleText = title
-    alertGeneric.messageText = currentJob.alertCriticalMessage
-    currentJob.alertCriticalTitle = ""
-    alertGeneric.visible = true
-    return true
+    return showPendingAlert("Critical", alertGeneric)
 }
 
 // Shows the controller's pending warning (a file saved whose folder the disk failed to record)
@@ -189,12 +183,18 @@ function showCriticalAlert() {
 // alert keys would show it only on some pages, and the progress page would take it for the end of
 // the run. The page and the road go on as after any save. False when there is none.
 function showWarningAlert() {
-    var title = currentJob.alertWarningTitle
+    return showPendingAlert("Warning", alertWindowWarning)
+}
+
+// Shows the controller's pending alert of the kind ("Critical", "Warning") in the window's dialog
+// given and takes its title from "currentJob"; false when there is none.
+function showPendingAlert(kind, dialog) {
+    var title = currentJob["alert" + kind + "Title"]
     if (title === undefined || title === null || title === "") return false
-    alertWindowWarning.titleText = title
-    alertWindowWarning.messageText = currentJob.alertWarningMessage
-    currentJob.alertWarningTitle = ""
-    alertWindowWarning.visible = true
+    dialog.titleText = title
+    dialog.messageText = currentJob["alert" + kind + "Message"]
+    currentJob["alert" + kind + "Title"] = ""
+    dialog.visible = true
     return true
 }
 
