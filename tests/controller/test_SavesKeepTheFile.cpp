@@ -192,9 +192,8 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
     const QString message = c.m_currentJob.value("alertWarningMessage").toString();
-    EXPECT_TRUE(message.startsWith("The files \"")) << message.toStdString();
-    EXPECT_TRUE(message.endsWith("\" were written, but the disk reported an error while recording them: they may be "
-                                 "lost if the computer stops now."))
+    EXPECT_TRUE(message.startsWith("Files were written, but the disk reported an error while recording them: they "
+                                   "may be lost if the computer stops now. The files: \""))
         << message.toStdString();
     for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
                                 templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})

@@ -234,6 +234,11 @@ ApplicationWindow {
         z: 100
         superItem: alertWindowWarning
         showSuccess: false
+        // the card grows with the message (the files of the sample job are several full paths)
+        // as far as the window shows it: the layer reaches below the window by the tool bar's
+        // height, and the card stands in its middle
+        messageHeight: Math.max(props.u355 - props.u140 - props.u75,
+                                contentItem.height - mainToolBar.height - props.u420)
         function onClicked() { visible = false }
     }
 
