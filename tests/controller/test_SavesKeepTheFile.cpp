@@ -1,9 +1,9 @@
 // The job and set files the controller saves keep what the user set on the files they replace:
 // their mode and group, and a link (a chain of links) stays while the file it names is replaced.
-// A save whose folder the disk fails to record is a save, and the error is told as a warning: of
-// a job or set, and of the sample job's files at a first start. A save under a new name keeps a
-// file another window made at the name while it wrote, and the name is asked about as one found
-// there before; so does the sample job's file.
+// A save whose folder the disk fails to record is a save, and the error is told: of a job, and of
+// the sample job's files at a first start. A save under a new name keeps a file another window
+// made at the name while it wrote, and the name is asked about as one found there before; so
+// does the sample job's file.
 
 #include "ControllerTestSupport.h"
 
