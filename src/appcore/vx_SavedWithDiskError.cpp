@@ -13,12 +13,13 @@ QString vx_savedWithDiskErrorText(const QStringList& paths)
                                            "The file \"%1\" was written, but the disk reported an error while "
                                            "recording it: it may be lost if the computer stops now.")
             .arg(paths.first());
-    // Each name in the quotation marks of the interface language.
+    // Each name in the quotation marks of the interface language; what happened first, so that a
+    // dialog that cannot show every full path still says it.
     QStringList quoted;
     for (const QString& path : paths)
         quoted << QCoreApplication::translate("vx_SavedWithDiskError", "\"%1\"").arg(path);
     return QCoreApplication::translate("vx_SavedWithDiskError",
-                                       "The files %1 were written, but the disk reported an error while recording "
-                                       "them: they may be lost if the computer stops now.")
+                                       "Files were written, but the disk reported an error while recording them: "
+                                       "they may be lost if the computer stops now. The files: %1")
         .arg(quoted.join(QStringLiteral(", ")));
 }

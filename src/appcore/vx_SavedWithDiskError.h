@@ -1,7 +1,8 @@
 // A save whose new file is in place while the disk reported an error as it recorded the file's
 // folder (vx_platform::kSaveNotRecorded) is a save: the program goes on with the new file as with
 // any other, and tells the user under this title, in these words, that the file may be lost if
-// the computer stops now. Jobs, sets, profiles, reports and the sample job's files say the same.
+// the computer stops now. Jobs, sets, profiles, reports and the sample job's files say the same,
+// as a warning (or in a run's result) that leaves the user's page and road as after any save.
 #pragma once
 
 #include <QString>

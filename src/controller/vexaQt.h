@@ -285,8 +285,9 @@ public:
     // profiles or, for grey, every grey ICC profile), else from the entries kept; a compare name
     // no longer offered gives way to the first entry.
     void makeCompareProfilesList(bool grey);
-    // Whether the user consented to replacing the profile at path since the last question;
-    // the consent is used up.
+    // Whether the user consented to replacing the file at path (a profile; a job or set file)
+    // since the last question about it; the consent is used up. A job's save takes no consent
+    // the user gave for the profile of the run that follows it.
     bool takeOverwriteConsent(const QString& path);
     // A profile name as the compare menu shows it: without a final ".dcp" or ".icc".
     static QString compareMenuText(const QString& name);
@@ -389,6 +390,8 @@ public slots:
     // without an alert when a file of newName is there, or is made there while the set is written,
     // and the user has not consented since.
     bool duplicateSet(QString name, QString newName);
+    // Whether something bears the file name of the set of that name (" (*)" mark ignored): a
+    // file, or a link, also one to nothing, as saveSet and duplicateSet count it.
     bool doesSetExist(QString name);
     void deleteSet(QString name);
 
@@ -412,9 +415,11 @@ private:
     // critical alert when the folder or the file cannot be written. asNew as for writeWholeFile.
     bool writeSetFile(const QString& name, bool asNew);
     // Writes text and a line feed as UTF-8 to path, whole or not at all; false with a critical
-    // alert on failure. A file asNew replaces nothing: where a file of the name is there, made
-    // since the caller looked, it answers false without an alert and changes nothing (the page
-    // asks about the name, as for one there before).
+    // alert on failure. A file in place whose folder the disk failed to record is saved (true),
+    // with a warning saying so (vx_SavedWithDiskError), which the page shows where the user is.
+    // A file asNew replaces nothing: where a file of the name is there, made since the caller
+    // looked, it answers false without an alert and changes nothing (the page asks about the
+    // name, as for one there before).
     bool writeWholeFile(const QString& path, const QString& text, const QString& title, bool asNew,
                         QByteArray* written = nullptr);
     // The "currentJob" keys a change of the job's targets touches, the job lists and the signal.
@@ -471,9 +476,12 @@ private:
     QString m_createdProfilePath;
     QString m_compareProfile;
     bool m_compareActive = false;
-    // The file the user agreed to replace (empty: none): a profile of the name asked about, or a
-    // job or set file another instance changed.
+    // The file the user agreed to replace (empty: none): a job or set file of the name asked about,
+    // or one another instance changed.
     QString m_overwriteConsent;
+    // The profile the user agreed to replace, apart: START PROFILING may ask about the profile and
+    // then about the job it saves first, and each answer is for its own file.
+    QString m_profileOverwriteConsent;
     // The stamps (vx_contentStamp) of the set files as this window last read or wrote them, by path.
     QHash<QString, QByteArray> m_setStamps;
     // The names in the sets folder left out of the list as no regular file, each said once.

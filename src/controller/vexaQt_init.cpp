@@ -36,6 +36,12 @@ void vexaQt::init(const QString& programPath)
     // the switches are acted on once per run, relative paths taken from where the run started
     m_startFolder = QDir::currentPath();
     m_commandLineDone = false;
+    // The first page shows what this start met (a warning over whatever page opens): no message
+    // an earlier run of this process left.
+    for (const char* kind : {"Critical", "Warning", "Information"}) {
+        const QString title = QLatin1String("alert") + QLatin1String(kind) + QLatin1String("Title");
+        if (m_currentJob.contains(title)) m_currentJob.insert(title, QString());
+    }
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();
@@ -117,7 +123,7 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
         if (installed && !notRecorded.isEmpty()) {
             qCWarning(vxController, "the sample job's files were saved with a disk error: %s",
                       qPrintable(notRecorded.join(QStringLiteral(", "))));
-            alertCritical(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(notRecorded));
+            alertWarning(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(notRecorded));
         }
         if (!installed && !why.isEmpty()) {
             qCWarning(vxController, "the sample job cannot be installed: %s", qPrintable(why));

@@ -79,8 +79,9 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
     if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
         if (written) *written = bytes;
         // The new file is in place and is what the window goes on with; the disk's error is told
-        // under a title of its own (the caller's says the save failed, which it did not).
-        if (failure) alertCritical(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(path));
+        // under a title of its own (the caller's says the save failed, which it did not), as a
+        // warning: the pages take a critical alert for the end of what the user was doing.
+        if (failure) alertWarning(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(path));
         return true;
     }
     alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));

@@ -36,7 +36,7 @@ bool vexaQt::doesProfileExist(QString profileName)
 {
     m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
     // A new question: an earlier answer no longer counts.
-    m_overwriteConsent.clear();
+    m_profileOverwriteConsent.clear();
     const auto* job = qobject_cast<const vx_Job*>(m_job);
     if (!job) return false;
     // The file the run will write counts as well: the question covers what is replaced.
@@ -46,13 +46,15 @@ bool vexaQt::doesProfileExist(QString profileName)
 
 void vexaQt::consentToOverwrite()
 {
-    m_overwriteConsent = m_job ? m_job->profileFilePath() : QString();
+    m_profileOverwriteConsent = m_job ? m_job->profileFilePath() : QString();
 }
 
 bool vexaQt::takeOverwriteConsent(const QString& path)
 {
-    const bool given = !path.isEmpty() && path == m_overwriteConsent;
-    m_overwriteConsent.clear();
+    QString& consent = !path.isEmpty() && path == m_profileOverwriteConsent ? m_profileOverwriteConsent
+                                                                            : m_overwriteConsent;
+    const bool given = !path.isEmpty() && path == consent;
+    consent.clear();
     return given;
 }
 

@@ -241,8 +241,10 @@ bool vexaQt::doesSetExist(QString name)
 {
     name = withoutMarker(name);
     qCDebug(vxController) << "Does Set Exist ? " << name;
-    // A name that cannot be a set's file name names no set (the save that follows says why).
-    const bool exists = checkFileName(name, QString()) && QFileInfo::exists(setFilePath(name));
+    // A name that cannot be a set's file name names no set (the save that follows says why). A
+    // name held by anything, a link to nowhere too, is one a save asks about: it would not write
+    // there unasked.
+    const bool exists = checkFileName(name, QString()) && isNameTaken(setFilePath(name));
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }

@@ -197,3 +197,32 @@ TEST(ProfileNamingText, MenuTextsLoseOnlyAFinalLowerCaseExtension)
     EXPECT_EQ(vexaQt::compareMenuText("A.icc.txt"), "A.icc.txt");
     EXPECT_EQ(vexaQt::compareMenuText("Studio"), "Studio");
 }
+
+// START PROFILING asks whether to replace the profile and then whether to save the changed job
+// over its file: each answer is for its own file, and the job's save, which comes first, leaves
+// the profile's to the run. A new question about the profile drops the earlier answer.
+TEST_F(ProfileNaming, TheProfilesConsentOutlivesTheSaveOfTheJob)
+{
+    c.setProfileName("Studio Raw5", 0);
+    const QString profile = job.profileFilePath();
+    ASSERT_FALSE(profile.isEmpty());
+    const QString jobFile = vx_Application::jobsDirPath() + "/Studio.xml";
+
+    c.consentToOverwrite();
+    c.consentToSaveJobOver("Studio");
+    EXPECT_TRUE(c.takeOverwriteConsent(jobFile));
+    EXPECT_TRUE(c.takeOverwriteConsent(profile));
+    EXPECT_FALSE(c.takeOverwriteConsent(profile)) << "used up";
+
+    // a save that was not asked about takes nothing of it either
+    c.consentToOverwrite();
+    EXPECT_FALSE(c.takeOverwriteConsent(jobFile));
+    EXPECT_TRUE(c.takeOverwriteConsent(profile));
+
+    c.consentToOverwrite();
+    c.doesProfileExist("Studio Raw5");
+    EXPECT_FALSE(c.takeOverwriteConsent(profile)) << "a new question";
+    // nor is a job's consent the profile's
+    c.consentToSaveJobOver("Studio");
+    EXPECT_FALSE(c.takeOverwriteConsent(profile));
+}

@@ -57,24 +57,55 @@ TEST_F(SavesKeepTheFile, JobAndSetFiles)
     EXPECT_TRUE(setFaults.isEmpty()) << setFaults.join('\n').toStdString();
 }
 
-// A new job whose folder the disk fails to record after the rename: its file is in place, so the
-// job is saved and listed, and the window says what the disk reported.
-TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheJobSaved)
+// A new job, a job saved over its file, a copy of a job, a new set and a copy of a set whose
+// folder the disk fails to record after the rename: each file is in place, so it is saved (the
+// job listed), and the window says what the disk reported as a warning, which leaves the page's
+// road as after any save (a critical alert there ends it).
+TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheFileSaved)
 {
     notFirstStart();
     vexaQt& c = start();
-    c.setCurrentJob("New Job", "new job", true);
-    c.m_currentJob.insert("name", "Studio");
-    vxFolderSyncError = EIO;
-    const bool saved = c.saveCurrentJob(false);
-    vxFolderSyncError = 0;
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(QFileInfo(jobsDir() + "/Studio.xml").isFile());
-    EXPECT_EQ(jobNames(), QStringList{"Studio"});
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(),
-              "The file \"" + jobsDir() + "/Studio.xml\" was written, but the disk reported an error while recording "
-              "it: it may be lost if the computer stops now.");
+    struct Case
+    {
+        const char* what;
+        QString file;
+        std::function<bool()> save;
+    };
+    const QString sets = vx_Application::setsDirPath();
+    const Case cases[] = {
+        {"a new job", jobsDir() + "/Studio.xml",
+         [&] {
+             c.setCurrentJob("New Job", "new job", true);
+             c.m_currentJob.insert("name", "Studio");
+             return c.saveCurrentJob(false);
+         }},
+        {"a job saved again", jobsDir() + "/Studio.xml",
+         [&] {
+             c.jobInUse()->mInfo.mCompany = "Mine";
+             return c.saveCurrentJob(false);
+         }},
+        {"a copy of a job", jobsDir() + "/Studio Copy.xml", [&] { return c.duplicateJob("Studio", "Studio Copy"); }},
+        {"a new set", sets + "/Night.xml", [&] { return c.saveSet("Night"); }},
+        {"a copy of a set", sets + "/Night Copy.xml", [&] { return c.duplicateSet("Night", "Night Copy"); }},
+    };
+    QDir().mkpath(sets);
+    for (const Case& save : cases) {
+        SCOPED_TRACE(save.what);
+        c.m_currentJob.insert("alertWarningTitle", QString());
+        vxFolderSyncError = EIO;
+        const bool saved = save.save();
+        vxFolderSyncError = 0;
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(QFileInfo(save.file).isFile());
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
+        EXPECT_EQ(c.m_currentJob.value("alertWarningMessage").toString(),
+                  "The file \"" + save.file + "\" was written, but the disk reported an error while recording "
+                  "it: it may be lost if the computer stops now.");
+    }
+    EXPECT_EQ(jobNames(), QStringList({"Studio", "Studio Copy"}));
+    EXPECT_EQ(c.m_currentJob.value("expertSetName").toString(), "Night");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Night Copy|Night");
 }
 
 // Save as, a new job, a copy of a job, a new set and a copy of a set, each under a name whose
@@ -159,11 +190,11 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
     const QString templates = vx_Application::templatesDirPath();
     EXPECT_TRUE(QFileInfo(templates + "/Samples/" + cSampleShotFile).isFile());
-    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Saved With a Disk Error");
-    const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
-    EXPECT_TRUE(message.startsWith("The files \"")) << message.toStdString();
-    EXPECT_TRUE(message.endsWith("\" were written, but the disk reported an error while recording them: they may be "
-                                 "lost if the computer stops now."))
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
+    const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+    EXPECT_TRUE(message.startsWith("Files were written, but the disk reported an error while recording them: they "
+                                   "may be lost if the computer stops now. The files: \""))
         << message.toStdString();
     for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
                                 templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})

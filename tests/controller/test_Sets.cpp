@@ -281,6 +281,32 @@ TEST_F(SetsTest, ASetOfTheNameIsReplacedOnlyWhenTheUserSaidSo)
     EXPECT_EQ(read(sets() + "/Studio.xml"), mine);
 }
 
+// A set name that a link to nowhere holds is a name that is there, as for a job: asked about
+// (doesSetExist), not saved through unasked; once the user said so the set is written where the
+// link leads and the link stays.
+TEST_F(SetsTest, ALinkToNowhereHoldsTheSetsName)
+{
+    vexaQt& c = startEmpty();
+    QDir().mkpath(sets());
+    const QString elsewhere = QString::fromStdString(vxTestSandbox()) + "/sets elsewhere";
+    QDir(elsewhere).removeRecursively();
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere + "/Gone.xml", sets() + "/Gone.xml"));
+    EXPECT_TRUE(c.doesSetExist("Gone"));
+    EXPECT_TRUE(c.doesSetExist("Gone (*)"));
+    EXPECT_FALSE(c.isSetChangedOnDisk("Gone"));
+    EXPECT_FALSE(c.saveSet("Gone"));
+    EXPECT_FALSE(c.duplicateSet(QString(), "Gone"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/Gone.xml"));
+
+    c.consentToSaveSetOver("Gone");
+    ASSERT_TRUE(c.saveSet("Gone"));
+    EXPECT_TRUE(QFileInfo(sets() + "/Gone.xml").isSymLink());
+    EXPECT_EQ(read(elsewhere + "/Gone.xml"), ("<Set>\n" + expert()->makeExportXMLString() + "</Set>\n\n").toUtf8());
+    EXPECT_EQ(key("expertSetName").toString(), "Gone");
+}
+
 TEST_F(SetsTest, LocksAndInfoReachTheJobAndCurrentJob)
 {
     vexaQt& c = startEmpty();

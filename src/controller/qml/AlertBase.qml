@@ -15,6 +15,8 @@ Item {
     property real dialogHeight: props.u425
     property real dialogLeft: (width - dialogWidth) / 2
     property real dialogTop: (height - dialogHeight) / 2
+    // the room of the message; a dialog whose card grows with its message may give it more
+    property real messageHeight: props.u355 - props.u140 - props.u75
     property var buttons: []
     property bool wrapButtonLabels: false
     property bool hasNameField: false
@@ -118,7 +120,7 @@ Item {
                 x: props.u50
                 y: props.u75
                 width: card.width - props.u100
-                height: props.u355 - props.u140 - props.u75
+                height: alertBase.messageHeight
                 text: alertBase.messageText
                 visible: !alertBase.hasNameField
                 color: "#A8A8A8"

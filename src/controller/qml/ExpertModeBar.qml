@@ -79,6 +79,8 @@ Rectangle {
     function writeSet(name) {
         var saved = vexaQt.saveSet(name)
         if (Script.showCriticalAlert()) return
+        // a set saved with a disk error is saved: told here, and chosen as after any save
+        Script.showWarningAlert()
         if (!saved) {
             // another window changed the set's file, or made one of the name, since the question
             // before
@@ -113,6 +115,7 @@ Rectangle {
     function writeDuplicate(newName) {
         var written = vexaQt.duplicateSet(selectedSetName, newName)
         if (Script.showCriticalAlert()) return
+        Script.showWarningAlert()
         if (!written) {
             // another window made a set of the name since the question before
             if (vexaQt.doesSetExist(newName)) askSetExists(newName, true)

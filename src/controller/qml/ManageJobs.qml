@@ -48,7 +48,10 @@ PageBase {
         writeDuplicate(newName)
     }
     function writeDuplicate(newName) {
-        if (vexaQt.duplicateJob(dialogJob, newName)) return
+        if (vexaQt.duplicateJob(dialogJob, newName)) {
+            Script.showWarningAlert()
+            return
+        }
         if (Script.showCriticalAlert()) return
         // another window made a job of the name since the question before
         if (vexaQt.doesJobExist(newName)) askJobExists(newName)

@@ -227,10 +227,26 @@ ApplicationWindow {
         objectName: "alertGeneric"
         z: 100
     }
+    // a warning told over whatever page is shown (Script.showWarningAlert); OK only closes it
+    AlertJobCompleted {
+        id: alertWindowWarning
+        objectName: "alertWindowWarning"
+        z: 100
+        superItem: alertWindowWarning
+        showSuccess: false
+        // the card grows with the message (the files of the sample job are several full paths)
+        // as far as the window shows it: the layer reaches below the window by the tool bar's
+        // height, and the card stands in its middle
+        messageHeight: Math.max(props.u355 - props.u140 - props.u75,
+                                contentItem.height - mainToolBar.height - props.u420)
+        function onClicked() { visible = false }
+    }
 
     Component.onCompleted: {
-        // what the start could not do (a data folder that cannot be made), said once
+        // what the start could not do (a data folder that cannot be made), said once; what it
+        // did with a disk error
         Script.showCriticalAlert()
+        Script.showWarningAlert()
         if (showIntro) {
             intro.visible = true
             mainBar.reset()

@@ -142,7 +142,10 @@ function alertInFilmCurveExtraction(errorText) {
 // another window changed the job's file meanwhile, or because a file of the name is there that
 // the user was not asked about, asks what to do, then goes on with nextUI.
 function saveJobNow(nextUI, targetObj) {
-    if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) return true
+    if (vexaQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true)) {
+        showWarningAlert()
+        return true
+    }
     if (showCriticalAlert()) return false
     var name = currentJobName()
     if (vexaQt.isJobChangedOnDisk(name)) askJobChanged(nextUI, targetObj)
@@ -172,12 +175,26 @@ function askJobChanged(nextUI, targetObj) {
 // generic dialog and takes it from "currentJob", so that no page shows it a second time; false
 // when there is none.
 function showCriticalAlert() {
-    var title = currentJob.alertCriticalTitle
+    return showPendingAlert("Critical", alertGeneric)
+}
+
+// Shows the controller's pending warning (a file saved whose folder the disk failed to record)
+// over the page the user is on, and takes it from "currentJob": the pages' own dialogs of the
+// alert keys would show it only on some pages, and the progress page would take it for the end of
+// the run. The page and the road go on as after any save. False when there is none.
+function showWarningAlert() {
+    return showPendingAlert("Warning", alertWindowWarning)
+}
+
+// Shows the controller's pending alert of the kind ("Critical", "Warning") in the window's dialog
+// given and takes its title from "currentJob"; false when there is none.
+function showPendingAlert(kind, dialog) {
+    var title = currentJob["alert" + kind + "Title"]
     if (title === undefined || title === null || title === "") return false
-    alertGeneric.titleText = title
-    alertGeneric.messageText = currentJob.alertCriticalMessage
-    currentJob.alertCriticalTitle = ""
-    alertGeneric.visible = true
+    dialog.titleText = title
+    dialog.messageText = currentJob["alert" + kind + "Message"]
+    currentJob["alert" + kind + "Title"] = ""
+    dialog.visible = true
     return true
 }
 
