@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -148,10 +150,21 @@ struct Page
             ASSERT_TRUE(!i->clip() || i->contains(i->mapFromScene(p)))
                 << target->objectName().toStdString() << " is clipped away by "
                 << (i->objectName().isEmpty() ? i->metaObject()->className() : qPrintable(i->objectName()));
+        // A user who does not mean a double click clicks the same spot again only after the
+        // double-click time: the lists take a second click there for the end of a double click.
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        if (lastClick.isValid() && (p - lastClickAt).manhattanLength() <= 2 * hints->mouseDoubleClickDistance()) {
+            const qint64 left = hints->mouseDoubleClickInterval() + 50 - lastClick.elapsed();
+            if (left > 0) QTest::qWait(int(left));
+        }
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+        lastClick.start();
+        lastClickAt = p;
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitForFrame(window));
     }
+    mutable QElapsedTimer lastClick;
+    mutable QPoint lastClickAt;
     // Scrolls each list or grid around the item, innermost first, until the item lies in its view
     // (a low window shows the parameter grid's rows in part).
     void scrollIntoView(QQuickItem* target) const

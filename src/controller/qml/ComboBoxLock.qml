@@ -46,6 +46,7 @@ Item {
     function selectionChanged(value, label) {
         choicePress = listPress
         listPress = null
+        choiceTime = Date.now()
         if (choicePress !== null) afterChoice.restart()
         if (!keepSelectionClear) currentSelection = label
         if (superItem && typeof superItem.valueChanged === "function") superItem.valueChanged(value)
@@ -54,6 +55,9 @@ Item {
     // where in the window the last press on an entry of the lists was, and the one that chose
     property var listPress: null
     property var choicePress: null
+    // when it chose, by the wall clock: a Timer runs on the animation clock, which a busy machine
+    // slows down, and must not turn a later click into the end of a double click
+    property double choiceTime: 0
     function listPressed(point) { listPress = point }
     function lockChanged(locked) {
         if (superItem && typeof superItem.lockChanged === "function") superItem.lockChanged(locked)
@@ -286,7 +290,8 @@ Item {
         onPressed: {
             var near = Qt.styleHints.mouseDoubleClickDistance
             var press = combo.choicePress
-            mouse.accepted = press !== null && Math.abs(mouse.x - press.x) <= near && Math.abs(mouse.y - press.y) <= near
+            mouse.accepted = press !== null && Date.now() - combo.choiceTime <= Qt.styleHints.mouseDoubleClickInterval
+                             && Math.abs(mouse.x - press.x) <= near && Math.abs(mouse.y - press.y) <= near
         }
         onDoubleClicked: {}
     }
