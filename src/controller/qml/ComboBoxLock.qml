@@ -273,9 +273,10 @@ Item {
     }
 
     // A click on an entry chooses it and closes the list: the second click of a double click then
-    // lands on what lay under the entry (the box, which would open the list again, or a lock).
-    // Until the double-click time is over, a press where the choosing one was is taken as that
-    // second click and does nothing.
+    // lands on what lay under the entry (the box, which would open the list again, or the lock).
+    // Until the double-click time is over, a press on this combo where the choosing one was is
+    // taken as that second click and does nothing; presses elsewhere in the window are not its
+    // business.
     Timer {
         id: afterChoice
         interval: Qt.styleHints.mouseDoubleClickInterval
@@ -283,7 +284,6 @@ Item {
     }
     MouseArea {
         objectName: "secondClickOfAChoice"
-        parent: afterChoice.running && combo.Window.contentItem ? combo.Window.contentItem : combo
         visible: afterChoice.running
         anchors.fill: parent
         z: 1000
@@ -291,7 +291,8 @@ Item {
             var near = Qt.styleHints.mouseDoubleClickDistance
             var press = combo.choicePress
             mouse.accepted = press !== null && Date.now() - combo.choiceTime <= Qt.styleHints.mouseDoubleClickInterval
-                             && Math.abs(mouse.x - press.x) <= near && Math.abs(mouse.y - press.y) <= near
+                             && Math.abs(mapToItem(null, mouse.x, mouse.y).x - press.x) <= near
+                             && Math.abs(mapToItem(null, mouse.x, mouse.y).y - press.y) <= near
         }
         onDoubleClicked: {}
     }
