@@ -11,7 +11,7 @@ PACKAGES=(
   qtbase5-dev qtdeclarative5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
   libqt5webkit5-dev libqt5x11extras5-dev libqt5opengl5-dev
   qml-module-qtquick2 qml-module-qtquick-controls qml-module-qtquick-dialogs
-  qml-module-qtquick-xmllistmodel qml-module-qtquick-layouts qml-module-qtquick-window2
+  qml-module-qtquick-layouts qml-module-qtquick-window2
   qml-module-qtqml-models2 qml-module-qtgraphicaleffects
   # the interface's typeface: the build copies Roboto Bold, Medium, Light and Regular into the
   # QML resources

@@ -52,41 +52,6 @@ TEST_F(JobListsTest, DocumentsAreByteExact)
     EXPECT_TRUE(b->makeUIXMLString().startsWith("<job enabled='true'>\n"));
 }
 
-// The job-list document read as the pages once read it: Qt's XmlListModel with the pages' own
-// queries and roles, the values of each row by role name.
-QList<QVariantMap> readAsPagesDid(QQmlEngine& engine, const QString& document)
-{
-    QQmlComponent component(&engine);
-    component.setData(R"qml(import QtQuick 2.5
-import QtQuick.XmlListModel 2.0
-XmlListModel {
-    query: "/jobs/job"
-    XmlRole { name: "jobname"; query: "jobName/string()" }
-    XmlRole { name: "_isC1InsteadOfDCP"; query: "isC1InsteadOfDCP/string()" }
-    XmlRole { name: "_isEnabled"; query: "boolean(@enabled)" }
-    XmlRole { name: "cameraModel"; query: "model/string()" }
-    XmlRole { name: "reference"; query: "referenceName/string()" }
-    XmlRole { name: "profileType"; query: "profileType/string()" }
-    XmlRole { name: "calculationSet"; query: "calculationSet/string()" }
-    XmlRole { name: "qcSet"; query: "qcSet/string()" }
-    XmlRole { name: "targetIcon"; query: "targetIcon/string()" }
-    XmlRole { name: "targetTint"; query: "targetTint/string()" }
-    XmlRole { name: "_targetsCount"; query: "targetsCount/string()" }
-    XmlRole { name: "_currentTargetIndex"; query: "currentTargetIndex/string()" }
-})qml",
-                      QUrl());
-    std::unique_ptr<QObject> model(component.create());
-    auto* list = qobject_cast<QAbstractItemModel*>(model.get());
-    if (!list) {
-        ADD_FAILURE() << component.errorString().toStdString();
-        return {};
-    }
-    model->setProperty("xml", document);
-    // the model reads the document on a thread of its own; status 1 is "Ready"
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->property("status").toInt() == 1; }, 30000));
-    return rowsByRole(list);
-}
-
 // The rows of a job-list model by role name.
 QList<QVariantMap> rowsOf(const QQmlPropertyMap& map)
 {
@@ -127,20 +92,49 @@ TEST_F(JobListsTest, PagesGetTheJobsAndTextsTheDocumentGave)
     job("Empty")->mTargets.mTargetInfos.clear();
     c.jobDisabled("Off");
 
-    QQmlEngine engine;
+    // The rows the pages' queries read from the job-list document, worked out by hand from the jobs
+    // made above (the values Qt's XmlListModel, the reader the pages had, gave): the list is sorted
+    // by name; "_isEnabled" is "boolean(@enabled)", the only truth value; every other role is the
+    // text of its element, "" where the job has none (the job without targets is an empty entry).
+    // Columns: jobname, _isEnabled, _isC1InsteadOfDCP, _targetsCount, _currentTargetIndex,
+    // calculationSet, cameraModel, reference, profileType, qcSet, targetTint, and whether the
+    // target icon is the templates folder's.
+    struct Row { const char* name; bool enabled; const char *c1, *count, *current, *set, *model, *reference, *type, *qc, *tint; bool icon; };
+    const Row rows[] = {
+        {"C1 & Co", true, "true", "1", "0", "Unnamed", "T", "", "ICC", "Unknown", "", true},
+        {"Clone <2>", true, "false", "2", "1", "Unnamed", "Second", "Ref \"B\"", "ICC", "Unknown", "yellow", true},
+        {"", true, "", "", "", "", "", "", "", "", "", false},
+        {"Off", false, "false", "1", "0", "Unnamed", "T", "", "ICC", "Unknown", "", true},
+        {"Plain", true, "false", "1", "0", "Unnamed", "T", "", "ICC", "Unknown", "", true},
+    };
+    const QStringList roles = {"_currentTargetIndex", "_isC1InsteadOfDCP", "_isEnabled", "_targetsCount",
+                               "calculationSet", "cameraModel", "jobname", "profileType", "qcSet",
+                               "reference", "targetIcon", "targetTint"};
     for (bool onlyEnabled : {false, true}) {
-        const QList<QVariantMap> before = readAsPagesDid(engine, c.parseJobs(onlyEnabled));
         const QList<QVariantMap> now = rowsOf(onlyEnabled ? c.m_allEnabledJobs : c.m_allJobs);
-        ASSERT_EQ(before.size(), onlyEnabled ? 4 : 5);
-        ASSERT_EQ(now.size(), before.size());
-        for (int i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(now[i].keys(), before[i].keys());
-            for (const QString& role : before[i].keys()) {
+        QList<const Row*> want;
+        for (const Row& row : rows)
+            if (row.enabled || !onlyEnabled) want << &row;
+        ASSERT_EQ(now.size(), want.size()) << onlyEnabled;
+        for (int i = 0; i < want.size(); ++i) {
+            const Row& w = *want[i];
+            const QVariantMap& got = now[i];
+            const std::string at = std::to_string(onlyEnabled) + " row " + std::to_string(i);
+            EXPECT_EQ(got.keys(), roles) << at;
+            EXPECT_EQ(got.value("jobname").toString(), w.name) << at;
+            EXPECT_EQ(got.value("_isEnabled").userType(), QMetaType::Bool) << at;
+            EXPECT_EQ(got.value("_isEnabled").toBool(), w.enabled) << at;
+            const std::pair<const char*, const char*> texts[] = {
+                {"_isC1InsteadOfDCP", w.c1}, {"_targetsCount", w.count}, {"_currentTargetIndex", w.current},
+                {"calculationSet", w.set}, {"cameraModel", w.model}, {"reference", w.reference},
+                {"profileType", w.type}, {"qcSet", w.qc}, {"targetTint", w.tint}};
+            for (const auto& [role, text] : texts) {
                 // the document's empty entries and the model's both read as "" on the pages
-                const QVariant want = before[i].value(role), got = now[i].value(role);
-                EXPECT_EQ(got.toString(), want.toString()) << onlyEnabled << " row " << i << " " << role.toStdString();
-                EXPECT_EQ(got.userType() == QMetaType::Bool, want.userType() == QMetaType::Bool) << role.toStdString();
+                EXPECT_EQ(got.value(role).toString(), QString::fromUtf8(text)) << at << " " << role;
+                EXPECT_NE(got.value(role).userType(), QMetaType::Bool) << at << " " << role;
             }
+            const QString icon = got.value("targetIcon").toString();
+            EXPECT_EQ(icon.startsWith("file://") && icon.endsWith("/Templates/"), w.icon) << at << " " << icon.toStdString();
         }
     }
     // the fixture shows what it was made for

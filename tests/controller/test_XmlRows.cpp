@@ -15,15 +15,13 @@ void registerListTypesOnce()
     (void)registered;
 }
 
-// A list of the pages' form over the targets of a document, made by our list or by Qt's
-// XmlListModel; isKey marks the fields of a row's identity.
-std::unique_ptr<QObject> makeXmlList(QQmlEngine& engine, bool qtModel, const QString& fields)
+// A list of the pages' form over the targets of a document; isKey marks the fields of a row's
+// identity.
+std::unique_ptr<QObject> makeXmlList(QQmlEngine& engine, const QString& fields)
 {
     registerListTypesOnce();
-    QString text = QStringLiteral("import QtQuick 2.5\nimport %1\n%2 {\n    query: \"/targets/target\"\n%3}\n")
-                       .arg(qtModel ? "QtQuick.XmlListModel 2.0" : "VxLists 1.0", qtModel ? "XmlListModel" : "XmlRows",
-                            fields);
-    if (qtModel) text.replace("XmlField {", "XmlRole {");
+    const QString text =
+        QStringLiteral("import QtQuick 2.5\nimport VxLists 1.0\nXmlRows {\n    query: \"/targets/target\"\n%1}\n").arg(fields);
     QQmlComponent component(&engine);
     component.setData(text.toUtf8(), QUrl());
     std::unique_ptr<QObject> list(component.create());
@@ -52,59 +50,60 @@ const char* const kEveryForm = R"qml(    XmlField { name: "name"; query: "name/s
     XmlField { name: "all"; query: "sub/string()" }
 )qml";
 
-// Qt's XmlListModel, the reader the pages had, is the independent reference: its query thread
-// reads these few rows at once on a quiet machine, and within the wait beside busy processes. It
-// printed the selected rows anew before it read their fields, indenting elements below elements:
-// the text of such an element (none the pages read) is compared by hand below.
+// The rows each text gives, worked out by hand from the text with the XPath 2.0 rules the pages'
+// queries use (the values Qt's XmlListModel, the reader the pages had, gave for them):
+// "x/string()" is the text of all text nodes inside the first child element x (comments dropped,
+// CDATA and entities resolved, white space kept), "" where there is no x; "x/number()" is the
+// number that text reads as (NaN where it reads as none), but a text "" where there is no x;
+// "boolean(@a)" is whether the row element has the attribute a. Only children of elements on the
+// path /targets/target make rows; another root makes none.
 TEST(XmlRows, ReadsTheRowsAndValuesQtsXmlListModelGave)
 {
-    const char* documents[] = {
+    struct Case { const char* document; const char* rows; } cases[] = {
         // texts, numbers, attributes, entities, CDATA, text around and inside child elements
-        "<targets><target current='true'><name>A &amp; B</name><index>3</index><sub>a<x>deep</x>b</sub></target>"
-        "<target><name><![CDATA[<C>]]></name><index> 4 </index></target>"
-        "<target><index>x</index><name/></target><target><index/></target></targets>",
+        {"<targets><target current='true'><name>A &amp; B</name><index>3</index><sub>a<x>deep</x>b</sub></target>"
+         "<target><name><![CDATA[<C>]]></name><index> 4 </index></target>"
+         "<target><index>x</index><name/></target><target><index/></target></targets>",
+         "all=QString:adeepb current=bool:true deep=QString:deep index=double:3 name=QString:A & B\n"
+         "all=QString: current=bool:false deep=QString: index=double:4 name=QString:<C>\n"
+         "all=QString: current=bool:false deep=QString: index=double:nan name=QString:\n"
+         "all=QString: current=bool:false deep=QString: index=double:nan name=QString:"},
         // only children of the row element count, and only rows on the path
-        "<targets><other><name>no</name></other><target><group><name>inner</name></group><name>outer</name>"
-        "</target></targets>",
+        {"<targets><other><name>no</name></other><target><group><name>inner</name></group><name>outer</name>"
+         "</target></targets>",
+         "all=QString: current=bool:false deep=QString: index=QString: name=QString:outer"},
         // another root element: no rows
-        "<jobs><target><name>x</name></target></jobs>",
+        {"<jobs><target><name>x</name></target></jobs>", ""},
         // a declaration, comments and the white space of a written file
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- list -->\n<targets>\n  <target>\n"
-        "    <name> spaced <!-- not text --> text </name>\n    <index>-1.5e2</index>\n  </target>\n</targets>\n",
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- list -->\n<targets>\n  <target>\n"
+         "    <name> spaced <!-- not text --> text </name>\n    <index>-1.5e2</index>\n  </target>\n</targets>\n",
+         "all=QString: current=bool:false deep=QString: index=double:-150 name=QString: spaced  text "},
         // character references and text beyond Latin-1
-        "<targets><target><name>&lt;&#x263A;&gt; Grün</name></target></targets>",
+        {"<targets><target><name>&lt;&#x263A;&gt; Grün</name></target></targets>",
+         "all=QString: current=bool:false deep=QString: index=QString: name=QString:<\u263A> Grün"},
+        // all text inside the element, as it stands
+        {"<targets><target><sub>\n  <y><x>below</x> y</y>\n</sub></target></targets>",
+         "all=QString:\n  below y\n current=bool:false deep=QString: index=QString: name=QString:"},
     };
     QQmlEngine engine;
-    for (const char* document : documents) {
-        std::unique_ptr<QObject> ours = makeXmlList(engine, false, kEveryForm), qts = makeXmlList(engine, true, kEveryForm);
-        ASSERT_TRUE(ours && qts);
-        ours->setProperty("xml", QString::fromUtf8(document));
-        qts->setProperty("xml", QString::fromUtf8(document));
-        // our list is read when the text is set; Qt's on its thread (status 1: Ready)
-        EXPECT_EQ(ours->property("status").toInt(), 1) << document;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return qts->property("status").toInt() == 1; }, 120000)) << document;
-        EXPECT_EQ(typedXmlRows(qobject_cast<QAbstractItemModel*>(ours.get())),
-                  typedXmlRows(qobject_cast<QAbstractItemModel*>(qts.get())))
-            << document;
-        EXPECT_EQ(ours->property("count"), qts->property("count")) << document;
+    for (const Case& k : cases) {
+        std::unique_ptr<QObject> list = makeXmlList(engine, kEveryForm);
+        ASSERT_TRUE(list);
+        list->setProperty("xml", QString::fromUtf8(k.document));
+        // the list is read when the text is set (status 1: Ready)
+        EXPECT_EQ(list->property("status").toInt(), 1) << k.document;
+        EXPECT_EQ(typedXmlRows(qobject_cast<QAbstractItemModel*>(list.get())), k.rows) << k.document;
+        const int rows = *k.rows ? int(QString::fromUtf8(k.rows).count("name=")) : 0;
+        EXPECT_EQ(list->property("count").toInt(), rows) << k.document;
     }
 
-    // a hand check of the first document, and a row by its field names
-    std::unique_ptr<QObject> list = makeXmlList(engine, false, kEveryForm);
-    list->setProperty("xml", QString::fromUtf8(documents[0]));
-    EXPECT_EQ(typedXmlRows(qobject_cast<QAbstractItemModel*>(list.get())),
-              "all=QString:adeepb current=bool:true deep=QString:deep index=double:3 name=QString:A & B\n"
-              "all=QString: current=bool:false deep=QString: index=double:4 name=QString:<C>\n"
-              "all=QString: current=bool:false deep=QString: index=double:nan name=QString:\n"
-              "all=QString: current=bool:false deep=QString: index=double:nan name=QString:");
+    // a row by its field names
+    std::unique_ptr<QObject> list = makeXmlList(engine, kEveryForm);
+    list->setProperty("xml", QString::fromUtf8(cases[0].document));
     QVariantMap row;
     ASSERT_TRUE(QMetaObject::invokeMethod(list.get(), "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, 1)));
     EXPECT_EQ(row.value("name").toString(), "<C>");
     EXPECT_EQ(row.value("index").toDouble(), 4.0);
-    // all text inside the element, as it stands
-    list->setProperty("xml", "<targets><target><sub>\n  <y><x>below</x> y</y>\n</sub></target></targets>");
-    EXPECT_EQ(typedXmlRows(qobject_cast<QAbstractItemModel*>(list.get())),
-              "all=QString:\n  below y\n current=bool:false deep=QString: index=QString: name=QString:");
 }
 
 TEST(XmlRows, ATextOrQueryItCannotReadGivesAnErrorAndNoRows)
@@ -129,7 +128,7 @@ TEST(XmlRows, ATextOrQueryItCannotReadGivesAnErrorAndNoRows)
     for (const Case& k : cases) {
         const std::string label = (k.xml + " | " + k.query + " | " + k.field).toStdString();
         // the list showed rows before: a text it cannot read leaves none
-        std::unique_ptr<QObject> list = makeXmlList(engine, false, QString("    XmlField { name: \"name\"; query: \"%1\" }\n").arg(k.field));
+        std::unique_ptr<QObject> list = makeXmlList(engine, QString("    XmlField { name: \"name\"; query: \"%1\" }\n").arg(k.field));
         ASSERT_TRUE(list);
         list->setProperty("xml", "<targets><target><name>before</name></target></targets>");
         list->setProperty("query", k.query);
@@ -141,7 +140,7 @@ TEST(XmlRows, ATextOrQueryItCannotReadGivesAnErrorAndNoRows)
         EXPECT_EQ(error.isEmpty(), k.status != 3) << label;
     }
     // a list whose text could not be read reads the next
-    std::unique_ptr<QObject> list = makeXmlList(engine, false, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
+    std::unique_ptr<QObject> list = makeXmlList(engine, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
     list->setProperty("xml", "<targets><target>");
     list->setProperty("xml", good);
     EXPECT_EQ(list->property("status").toInt(), 1);
@@ -201,7 +200,7 @@ TEST(XmlRows, AReloadKeepsTheRowsWhoseKeysStayAndTellsTheirChanges)
         {{}, {"removed 0-3"}},
     };
     QQmlEngine engine;
-    std::unique_ptr<QObject> list = makeXmlList(engine, false, keyed);
+    std::unique_ptr<QObject> list = makeXmlList(engine, keyed);
     ASSERT_TRUE(list);
     auto* model = qobject_cast<QAbstractItemModel*>(list.get());
     QStringList* told = recordListChanges(model);
@@ -211,13 +210,13 @@ TEST(XmlRows, AReloadKeepsTheRowsWhoseKeysStayAndTellsTheirChanges)
         list->setProperty("xml", text);
         EXPECT_EQ(*told, step.told) << text.toStdString();
         // whatever was kept, the rows are those the text gives
-        std::unique_ptr<QObject> fresh = makeXmlList(engine, false, keyed);
+        std::unique_ptr<QObject> fresh = makeXmlList(engine, keyed);
         fresh->setProperty("xml", text);
         EXPECT_EQ(typedXmlRows(model), typedXmlRows(qobject_cast<QAbstractItemModel*>(fresh.get()))) << text.toStdString();
     }
 
     // without key fields every row is made anew, as XmlListModel did
-    std::unique_ptr<QObject> plain = makeXmlList(engine, false, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
+    std::unique_ptr<QObject> plain = makeXmlList(engine, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
     plain->setProperty("xml", targetsText({"A", "B"}));
     told = recordListChanges(qobject_cast<QAbstractItemModel*>(plain.get()));
     plain->setProperty("xml", targetsText({"A", "B", "C"}));
