@@ -348,8 +348,9 @@ void CppImageWidget::writeReport()
     // the dialog would otherwise start and a report saved with one click would be lost.
     const QString proposed = vx_DialogFolders::startFolder(vx_DialogFolders::eReports) + QLatin1Char('/')
                              + (m_job ? m_job->profileName() : QString());
+    // the caption stays as it is; the filter is read by the user in the interface's language
     QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDF Report File Name"), proposed,
-                                                QStringLiteral("PDF Documents (*.pdf)"));
+                                                tr("PDF Documents (*.pdf)"));
     if (!self)
         return;
     if (path.isEmpty() || !m_overlay) {

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -151,6 +152,25 @@ TEST_F(Report, AnA4PdfOfTheRecordIsWrittenWithPdfAddedThenRevealedAndOpened)
     EXPECT_EQ(revealed(), QStringList{pdf});
     EXPECT_EQ(opened(), QStringList{pdf});
     EXPECT_TRUE(host.alerts.isEmpty());
+}
+
+// In German the dialog offers its filter in German, with the pattern that picks the files as it
+// is; the caption stays as it is in every language.
+TEST_F(Report, TheFilterIsOfferedInTheInterfacesLanguage)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QCoreApplication::applicationDirPath() + "/../share/vexa5/vexa_de.qm"));
+    QCoreApplication::installTranslator(&german);
+    struct Back
+    {
+        QTranslator* t;
+        ~Back() { QCoreApplication::removeTranslator(t); }
+    } back{&german};
+    DialogAnswer answer("");
+    item.setAction("writeReport");
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_EQ(answer.caption, "PDF Report File Name");
+    EXPECT_EQ(answer.filters, QStringList{QString::fromUtf8("PDF-Dokumente (*.pdf)")});
 }
 
 // The dialog starts where the last report went, in a later run of the program as well; never in

@@ -74,6 +74,7 @@
     <message><source>No Reference Data in job!</source><translation>Keine Referenzdaten im Job!</translation></message>
     <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
     <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Fehler: Die Targetdefinition oder die Referenzdaten sind fehlerhaft</translation></message>
+    <message><source>PDF Documents (*.pdf)</source><translation>PDF-Dokumente (*.pdf)</translation></message>
 </context>
 <!-- a reference file's parse errors; the manual's file name -->
 <context>

@@ -74,6 +74,7 @@
     <message><source>No Reference Data in job!</source><translation>No Reference Data in job!</translation></message>
     <message><source>Error loading Job</source><translation>Error loading Job</translation></message>
     <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Error, either targetdefinition or reference data are malformed</translation></message>
+    <message><source>PDF Documents (*.pdf)</source><translation>PDF Documents (*.pdf)</translation></message>
 </context>
 <!-- a reference file's parse errors; the manual's file name -->
 <context>
