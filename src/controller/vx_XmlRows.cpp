@@ -56,6 +56,17 @@ bool parseFieldQuery(const QString& query, FieldQuery& out)
     return false;
 }
 
+// A name or an information typed with a carriage return is written with "&#13;" (vx_xmlText), which
+// the reader gives back as it stands: each line end, CR LF or a lone CR, becomes the line feed the
+// pages break a line at, so that it shows as one line break and never as a stray character.
+QString withLineFeeds(QString text)
+{
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 // The rows of a text, one per element the absolute row path selects, in the document's order.
 struct Reading
 {
@@ -128,7 +139,7 @@ Reading readRows(const QString& xml, const QStringList& rowPath, const QVector<F
             if (!level.onRowPath || open.size() + 1 != rowDepth) break;
             for (int i : elementFields) {
                 if (!found.at(i)) row[i] = QString();
-                else if (fields.at(i).kind == FieldQuery::Text) row[i] = texts.at(i);
+                else if (fields.at(i).kind == FieldQuery::Text) row[i] = withLineFeeds(texts.at(i));
                 else {
                     bool isNumber = false;
                     const double value = texts.at(i).trimmed().toDouble(&isNumber);

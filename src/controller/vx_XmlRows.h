@@ -17,9 +17,13 @@
 // The row path is absolute, element names joined by "/". A field reads a child element's text
 // ("a/b/string()": all text inside the first such element, "" where there is none), its number
 // ("a/number()": a number, NaN for a text that is none, "" where there is none) or whether the
-// row element has an attribute ("boolean(@name)"). The values are those XmlListModel gave for the
-// same queries. A reload keeps the rows whose key fields are unchanged (their delegates stay and
-// are told of changed values); without key fields every row is made anew.
+// row element has an attribute ("boolean(@name)"). The values follow the XPath rules of those
+// queries, with one departure: a line end in a text (CR LF, or a lone CR such as "&#13;" gives)
+// is one line feed, as the pages break lines. They are not always those Qt's XmlListModel, the
+// pages' earlier reader, gave: it differed in a number of cases, among them the carriage return,
+// and the pages do not depend on its values. A reload keeps the rows whose key fields are
+// unchanged (their delegates stay and are told of changed values); without key fields every row
+// is made anew.
 #pragma once
 
 #include <QAbstractListModel>

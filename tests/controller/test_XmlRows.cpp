@@ -1,7 +1,9 @@
-// The pages' lists read from XML texts (XmlRows of VxLists): the rows and values Qt's XmlListModel
-// gave for the same queries, texts the list cannot read, and what a reload keeps.
+// The pages' lists read from XML texts (XmlRows of VxLists): the rows and values the XPath rules of
+// the pages' queries give, line ends as the pages break lines, texts the list cannot read, and
+// what a reload keeps.
 
 #include "ControllerTestSupport.h"
+#include "xmlhelper.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -51,13 +53,13 @@ const char* const kEveryForm = R"qml(    XmlField { name: "name"; query: "name/s
 )qml";
 
 // The rows each text gives, worked out by hand from the text with the XPath 2.0 rules the pages'
-// queries use (the values Qt's XmlListModel, the reader the pages had, gave for them):
+// queries use (not always the values of Qt's XmlListModel, the pages' earlier reader):
 // "x/string()" is the text of all text nodes inside the first child element x (comments dropped,
 // CDATA and entities resolved, white space kept), "" where there is no x; "x/number()" is the
 // number that text reads as (NaN where it reads as none), but a text "" where there is no x;
 // "boolean(@a)" is whether the row element has the attribute a. Only children of elements on the
 // path /targets/target make rows; another root makes none.
-TEST(XmlRows, ReadsTheRowsAndValuesQtsXmlListModelGave)
+TEST(XmlRows, ReadsTheRowsAndValuesOfTheXPathRules)
 {
     struct Case { const char* document; const char* rows; } cases[] = {
         // texts, numbers, attributes, entities, CDATA, text around and inside child elements
@@ -104,6 +106,35 @@ TEST(XmlRows, ReadsTheRowsAndValuesQtsXmlListModelGave)
     ASSERT_TRUE(QMetaObject::invokeMethod(list.get(), "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, 1)));
     EXPECT_EQ(row.value("name").toString(), "<C>");
     EXPECT_EQ(row.value("index").toDouble(), 4.0);
+}
+
+// A name or an information with line ends, as the program writes it (a carriage return as
+// "&#13;"), or as another program may: each line end is one line feed, where the pages break a
+// line; a lone CR is a line end of its own.
+TEST(XmlRows, EachLineEndOfATextIsOneLineFeed)
+{
+    struct Case { QString typed; const char* document; QString value; } cases[] = {
+        {"A\r\nB", nullptr, "A\nB"},
+        {"A\rB", nullptr, "A\nB"},
+        {"A\nB", nullptr, "A\nB"},
+        {"A\r\rB\r", nullptr, "A\n\nB\n"},
+        {"A\n\rB", nullptr, "A\n\nB"},
+        {"A\r\n\r\nB", nullptr, "A\n\nB"},
+        {"", "<targets><target><name>A&#13;&#10;B&#xD;C</name></target></targets>", "A\nB\nC"},
+        // line ends in the file itself are line feeds to any XML reader
+        {"", "<targets><target><name>A\r\nB\rC</name></target></targets>", "A\nB\nC"},
+    };
+    QQmlEngine engine;
+    for (const Case& k : cases) {
+        const QString document = k.document ? QString::fromUtf8(k.document)
+                                            : "<targets><target><name>" + vx_xmlText(k.typed) + "</name></target></targets>";
+        std::unique_ptr<QObject> list = makeXmlList(engine, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
+        ASSERT_TRUE(list);
+        list->setProperty("xml", document);
+        QVariantMap row;
+        ASSERT_TRUE(QMetaObject::invokeMethod(list.get(), "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, 0)));
+        EXPECT_EQ(row.value("name").toString(), k.value) << document.toStdString();
+    }
 }
 
 TEST(XmlRows, ATextOrQueryItCannotReadGivesAnErrorAndNoRows)
@@ -215,7 +246,7 @@ TEST(XmlRows, AReloadKeepsTheRowsWhoseKeysStayAndTellsTheirChanges)
         EXPECT_EQ(typedXmlRows(model), typedXmlRows(qobject_cast<QAbstractItemModel*>(fresh.get()))) << text.toStdString();
     }
 
-    // without key fields every row is made anew, as XmlListModel did
+    // without key fields every row is made anew
     std::unique_ptr<QObject> plain = makeXmlList(engine, "    XmlField { name: \"name\"; query: \"name/string()\" }\n");
     plain->setProperty("xml", targetsText({"A", "B"}));
     told = recordListChanges(qobject_cast<QAbstractItemModel*>(plain.get()));
