@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "CppImageWidget.h"
 #include "QuickItems.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
@@ -186,6 +187,32 @@ private:
 };
 
 } // namespace
+
+void vx_toQualityView(vx_EndToEnd& run, QQuickWindow* window)
+{
+    QQuickItem* root = window->contentItem();
+    QQuickItem* result = shownItem(root, QStringLiteral("alertInformation"));
+    QQuickItem* ok = result ? findItem(result, QStringLiteral("button_ok")) : nullptr;
+    if (!ok) {
+        run.failure = QStringLiteral("no result with OK to lead to the quality view");
+        return;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    CppImageWidget* item = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            item = vexaSingleton.chartItem();
+            return shownItem(root, QStringLiteral("qaBottomBar")) && item && !item->reportRecord().patches.isEmpty();
+        },
+        run.timeoutMs);
+    if (!shown) {
+        run.failure = QStringLiteral("the quality view did not come");
+        return;
+    }
+    run.shownMean = item->reportRecord().deltaEAll.average;
+    run.steps << QStringLiteral("quality view");
+}
 
 QStringList vx_sampleRunArguments()
 {

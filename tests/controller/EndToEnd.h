@@ -38,9 +38,16 @@ struct vx_EndToEnd
     QString resultMessage;
     QString profilePath;     // the profile the computation wrote
     double reportedMean = -1; // the computation's own mean colour difference of the chart
+    // The mean colour difference of the chart that the quality view shows (as the report prints
+    // it), where afterResult is vx_toQualityView; -1 where the view did not come.
+    double shownMean = -1;
 
     bool ok() const { return failure.isEmpty(); }
 };
+
+// An afterResult: OK on the result, and the quality view awaited, whose mean it keeps in
+// run.shownMean; it fails the run where the view does not come.
+void vx_toQualityView(vx_EndToEnd& run, QQuickWindow* window);
 
 // The arguments of the run ./run.sh --sample makes: the job "Sample" that a first start installs,
 // the sample's shot from the shipped templates as its chart image, the profile named "Sample".

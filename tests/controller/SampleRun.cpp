@@ -1,5 +1,6 @@
 // ./run.sh --sample: the end-to-end driver (EndToEnd.h) on the sample job that a first start
-// installs, with its shot as the chart image; the written profile must open in LittleCMS.
+// installs, with its shot as the chart image, on to the quality view; the written profile must
+// open in LittleCMS, and the mean told is the quality view's.
 //
 //   vexa5-sample-run
 //
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         QCoreApplication paths(argc, argv);
         run.arguments = vx_sampleRunArguments();
     }
+    // the figure told is the one the user is shown: the quality view's, as the report's
+    run.afterResult = [&run](QQuickWindow* window) { vx_toQualityView(run, window); };
     vx_runEndToEnd(run);
     for (const QString& step : run.steps) std::printf("sample run: %s\n", qPrintable(step));
     if (!run.ok()) {
@@ -45,7 +48,7 @@ int main(int argc, char** argv)
         return 1;
     }
     cmsCloseProfile(profile);
-    std::printf("sample run: mean delta E %.2f, LittleCMS opens the profile\n", run.reportedMean);
+    std::printf("sample run: mean delta E %.2f, LittleCMS opens the profile\n", run.shownMean);
     std::printf("sample run: the profile is %s (in the run's private home folder %s; remove that folder when done)\n",
                 qPrintable(run.profilePath), home.c_str());
     return 0;

@@ -393,6 +393,32 @@ TEST(SampleRun, RunsInAPrivateHomeAndLeavesTheUsersFilesAlone)
     EXPECT_TRUE(privateHome.startsWith(sandbox + "/tmp/vexa5-sample-")) << privateHome.toStdString();
     EXPECT_TRUE(profile.startsWith(privateHome + "/")) << profile.toStdString();
     expectLittleCMSReads(readBytes(profile.toStdString()), {"desc", "wtpt"});
+
+    // The mean it tells is the figure the user is shown: the quality view's of the same run, here
+    // driven in this process on a first start of its own, not the fit's own figure.
+    const QRegularExpressionMatch told = QRegularExpression("mean delta E ([0-9]+\\.[0-9]{2}),").match(out);
+    ASSERT_TRUE(told.hasMatch()) << out.toStdString();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + "/sample in this process"));
+    vx_EndToEnd same;
+    QString shown;
+    {
+        ProgramPaths paths;
+        same.arguments = vx_sampleRunArguments();
+        for (const char* key : {"disabledJobsList", "autoJobsList", "fixedJobsList", "sortingJobsAuto", "sampleJobPending"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+    }
+    // the view's record: what its table shows and its report prints
+    same.afterResult = [&](QQuickWindow* window) {
+        vx_toQualityView(same, window);
+        if (CppImageWidget* item = vexaSingleton.chartItem()) shown = QString::number(item->reportRecord().deltaEAll.average, 'f', 2);
+    };
+    vx_runEndToEnd(same);
+    qputenv("XDG_DATA_HOME", dataHome);
+    ASSERT_TRUE(same.ok()) << same.failure.toStdString() << "\nsteps: " << same.steps.join(", ").toStdString();
+    EXPECT_EQ(told.captured(1), shown);
+    std::printf("sample run told %s; quality view %s, computation %.2f\n", qPrintable(told.captured(1)),
+                qPrintable(shown), same.reportedMean);
 }
 
 } // namespace
