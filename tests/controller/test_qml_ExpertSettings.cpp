@@ -143,6 +143,10 @@ TEST_F(ExpertFixture, ScreensPerModeAndTab)
         ASSERT_FALSE(comboNames().isEmpty());
         EXPECT_EQ(comboNames().first(), s.firstCombo);
         EXPECT_EQ(itemText(findItem(combo(s.firstCombo), "comboTitle")), s.title);
+        // the stored "Photography Linear Response" is Color to the computation: the list's entry
+        if (s.firstCombo == "profileTypeC1") {
+            EXPECT_EQ(itemText(findItem(combo(s.firstCombo), "selectionText")), "Color");
+        }
         EXPECT_EQ(itemText(findItem(findItem(page, QString("tab") + s.tab), "tabText")),
                   QString(s.tab) == "CAMERA" ? "Digital Camera Profiles (RAW)"
                   : QString(s.tab) == "C1" ? "Capture One Profiles" : "ICC Profiles");

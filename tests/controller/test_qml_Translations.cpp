@@ -107,6 +107,8 @@ TEST(QmlTranslations, GermanWindow)
         EXPECT_EQ(w.title(), QString::fromUtf8("  W\u00e4hlen Sie Ihren Job"));
         EXPECT_EQ(w.eval("Script.getLabelFromValue('exposureOffset', 'None')").toString(), "Keine ");
         EXPECT_EQ(w.eval("Script.getListFromName('cbwhitePoint')._data[0]._value").toString(), "None");
+        // the sample job's name of Color shows as the translated entry
+        EXPECT_EQ(w.eval("Script.getLabelFromValue('profileTypeC1', 'Photography Linear Response')").toString(), "Farbe");
         w.eval("Script.goManageJobs()");
         EXPECT_EQ(w.title(), "  Verwalten Sie Ihre Jobs");
         // the chart item's statistics line and verdicts

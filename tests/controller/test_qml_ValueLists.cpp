@@ -118,6 +118,10 @@ TEST(QmlValueLists, LabelOfAValue)
         {"cbexposureOffset", "2.5", "2.5"},
         {"cameraIlluminant", "D65 + Std. Illuminant A", "D65 + Std. Illuminant A"},
         {"profileType", "Unknown Type", "Unknown Type"},
+        // any other name of Color that a job stores shows as Color, the entry it stands for
+        {"profileTypeC1", "Photography Linear Response", "Color"},
+        {"profileTypeC1", "Color", "Color"},
+        {"profileTypeC1", "Grayscale", "Grayscale"},
         {"noSuchList", "anything", "anything"},
     };
     for (const auto& c : cases)

@@ -291,6 +291,9 @@ var cbprofileTypeCamera = profileTypeList(
      entry(qsTr("Photography"), "Photography"), entry(qsTr("Grayscale"), "Grayscale")])
 
 var cbprofileTypeC1 = profileTypeList([entry(qsTr("Color"), "Color"), entry(qsTr("Grayscale"), "Grayscale")])
+// The computation takes every stored value but "Grayscale" for Color (jobs store other names of
+// it, the sample job "Photography Linear Response"): such a value shows as the entry it stands for.
+cbprofileTypeC1._otherValues = "Color"
 
 var cbprofileTypeICC = profileTypeList(
     [entry(qsTr("Art Repro / Archival"), "Art Repro / Archival"), entry(qsTr("Photography"), "Photography"),
@@ -399,6 +402,9 @@ function getLabelFromValue(listName, value) {
     if (list === undefined) return value
     for (var i = 0; i < list._data.length; ++i)
         if (list._data[i]._value === value) return list._data[i]._label
+    if (list._otherValues !== undefined)
+        for (var j = 0; j < list._data.length; ++j)
+            if (list._data[j]._value === list._otherValues) return list._data[j]._label
     return value
 }
 
