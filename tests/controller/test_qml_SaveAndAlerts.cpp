@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "qml_harness.h"
@@ -406,6 +407,54 @@ TEST_F(AlertFixture, AClosedNameDialogTakesNoKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kVxWaitMs));
     QTest::keyClick(w.window, 'b');
     EXPECT_EQ(dialog->property("enteredName").toString(), "Studioa");
+}
+
+// The keys answer the program's own dialogs as Qt's dialogs answer: Return and the keypad's Enter
+// press the confirming button, Escape the cancelling one, or OK where it is the only button. A
+// destructive button (DELETE) and one of several confirming ones are left to the mouse; the keys
+// then press nothing and do not reach the page. A key held down presses nothing again.
+TEST_F(AlertFixture, EnterConfirmsAndEscapeCancelsTheDialogs)
+{
+    w.eval("Script.goManageJobs()");
+    struct Case { const char* dialog; const char* show; int key; Qt::KeyboardModifiers modifiers; const char* pressed; } cases[] = {
+        {"alertRenameSaveJob", "alertRenameSaveJob.show()", Qt::Key_Return, Qt::NoModifier, "save"},
+        {"alertRenameSaveJob", "alertRenameSaveJob.show()", Qt::Key_Enter, Qt::KeypadModifier, "save"},
+        {"alertRenameSaveJob", "alertRenameSaveJob.show()", Qt::Key_Escape, Qt::NoModifier, "cancel"},
+        {"duplicateJobDialog", "", Qt::Key_Return, Qt::NoModifier, "save"},
+        {"duplicateJobDialog", "", Qt::Key_Escape, Qt::NoModifier, "cancel"},
+        {"deleteJobDialog", "", Qt::Key_Escape, Qt::NoModifier, "cancel"},
+        {"deleteJobDialog", "", Qt::Key_Return, Qt::NoModifier, ""},
+        {"deleteJobDialog", "", Qt::Key_Enter, Qt::KeypadModifier, ""},
+        {"alertGeneric", "", Qt::Key_Return, Qt::NoModifier, "ok"},
+        {"alertGeneric", "", Qt::Key_Enter, Qt::KeypadModifier, "ok"},
+        {"alertGeneric", "", Qt::Key_Escape, Qt::NoModifier, "ok"},
+        {"alertJobChanged", "", Qt::Key_Return, Qt::NoModifier, ""},
+        {"alertJobChanged", "", Qt::Key_Escape, Qt::NoModifier, "cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " key " + std::to_string(c.key));
+        QQuickItem* dialog = w.item(c.dialog);
+        ASSERT_NE(dialog, nullptr);
+        QSignalSpy pressed(dialog, SIGNAL(buttonClicked(QString)));
+        if (*c.show) w.eval(c.show);
+        else dialog->setProperty("visible", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
+        // held down: the first press only
+        QTest::keyPress(w.window, Qt::Key(c.key), c.modifiers);
+        QKeyEvent repeat(QEvent::KeyPress, c.key, c.modifiers, QString(), true);
+        QCoreApplication::sendEvent(w.window, &repeat);
+        QTest::keyRelease(w.window, Qt::Key(c.key), c.modifiers);
+        if (*c.pressed) {
+            ASSERT_EQ(pressed.size(), 1);
+            EXPECT_EQ(pressed.at(0).at(0).toString(), c.pressed);
+        } else {
+            EXPECT_EQ(pressed.size(), 0);
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        EXPECT_TRUE(w.controller.callsOf("deleteJob").isEmpty());
+        dialog->setProperty("visible", false);
+        w.controller.calls.clear();
+    }
 }
 
 TEST_F(AlertFixture, CriticalOnTheChartPageDropsTheShotsAndReturnsToTheOverview)

@@ -1,9 +1,12 @@
 import QtQuick 2.5
+import QtQuick.Window 2.2
 
 // The common base of the in-window dialogs: a dark layer over the window that takes every click,
 // and a card with the picture, the title, the message or a name field and a bar of buttons.
 // A dialog lists its buttons in `buttons` ({name, label, icon, iconLeft, kind}: kind "cancel",
 // "confirm" or "destructive") and hears of a click on a section through buttonClicked(name).
+// The keys answer it as they answer Qt's own dialogs: Return and Enter press the confirming
+// button, Escape the cancelling one (see enterButton and escapeButton).
 Item {
     id: alertBase
 
@@ -17,17 +20,66 @@ Item {
     property real dialogTop: (height - dialogHeight) / 2
     // the room of the message; a dialog whose card grows with its message may give it more
     property real messageHeight: props.u355 - props.u140 - props.u75
+    // The message is shown whole, at its size and wrapped, never cut nor set smaller: it takes as
+    // much of messageHeight as it needs and scrolls beyond (a list of files, each a full path that
+    // the user must be able to read). Otherwise a long message is set smaller to fit, then cut.
+    property bool wholeMessage: false
     property var buttons: []
     property bool wrapButtonLabels: false
     property bool hasNameField: false
     property string nameText: qsTr("Enter")
     readonly property alias enteredName: enterNameField.text
     // where the message's text ends on the card (its lines may be one or several)
-    readonly property real messageBottom: messageArea.y + messageLabel.y
-                                          + Math.min(messageLabel.height, messageLabel.contentHeight)
+    readonly property real messageBottom: messageArea.y + messageView.y
+                                          + Math.min(messageView.height, messageLabel.height, messageLabel.contentHeight)
     default property alias cardContent: card.data
 
     signal buttonClicked(string name)
+
+    // The button Return and Enter press: the one confirming button. A destructive one (DELETE) is
+    // never pressed by a key, nor one of several confirming buttons: that choice is the user's,
+    // as Qt's own dialogs leave it.
+    readonly property string enterButton: onlyButton("confirm")
+    // The button Escape presses: the cancelling one; where there is none, OK of a dialog that has
+    // only OK, which only says it was read (as Escape closes Qt's message boxes with only OK).
+    readonly property string escapeButton: onlyButton("cancel") !== "" ? onlyButton("cancel")
+        : buttons.length === 1 && buttons[0].kind === "confirm" ? buttons[0].name : ""
+    // the item that had the keys before the dialog took them, given them back when it closes
+    property var keysBefore: null
+
+    // The name of the dialog's one button of the kind, or "" where it has none or several.
+    function onlyButton(kind) {
+        var name = ""
+        for (var i = 0; i < buttons.length; ++i) {
+            if (buttons[i].kind !== kind) continue
+            if (name !== "") return ""
+            name = buttons[i].name
+        }
+        return name
+    }
+    // Return, Enter and Escape are the dialog's while it is open, pressing a button or nothing:
+    // they never reach the page below. A key held down presses nothing again.
+    function answerKey(event) {
+        var name
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) name = enterButton
+        else if (event.key === Qt.Key_Escape) name = escapeButton
+        else return
+        event.accepted = true
+        if (name !== "" && !event.isAutoRepeat && visible) buttonClicked(name)
+    }
+    function takeKeys() {
+        var before = Window.activeFocusItem
+        if (before !== alertBase && before !== enterNameField) keysBefore = before
+        if (hasNameField) enterNameField.forceActiveFocus()
+        else alertBase.forceActiveFocus()
+    }
+    // the keys go back where they were, unless they went elsewhere meanwhile (to another dialog)
+    function giveKeysBack() {
+        var now = Window.activeFocusItem
+        if ((now === alertBase || now === enterNameField || now === null) && keysBefore && keysBefore.visible)
+            keysBefore.forceActiveFocus()
+        keysBefore = null
+    }
 
     // the whole name selected, so that typing replaces it
     function selectName() { enterNameField.selectAll() }
@@ -37,8 +89,9 @@ Item {
     visible: false
 
     onNameTextChanged: enterNameField.text = nameText
-    // a dialog that asks for a name takes the keyboard at once
-    onVisibleChanged: if (visible && hasNameField) enterNameField.forceActiveFocus()
+    // a dialog takes the keyboard at once: a name is typed into it, and the keys answer it
+    onVisibleChanged: if (visible) takeKeys(); else giveKeysBack()
+    Keys.onPressed: answerKey(event)
     Component.onCompleted: enterNameField.text = nameText
 
     Rectangle {
@@ -114,24 +167,44 @@ Item {
                     onClicked: if (alertBase.helpItem) alertBase.helpItem.helpClicked()
                 }
             }
-            Text {
-                id: messageLabel
-                objectName: "message"
+            Flickable {
+                id: messageView
+                objectName: "messageView"
                 x: props.u50
                 y: props.u75
                 width: card.width - props.u100
-                height: alertBase.messageHeight
-                text: alertBase.messageText
+                height: alertBase.wholeMessage ? Math.min(messageLabel.height, alertBase.messageHeight)
+                                               : alertBase.messageHeight
                 visible: !alertBase.hasNameField
-                color: "#A8A8A8"
-                wrapMode: Text.Wrap
-                // a long message (a file's full path) is set smaller rather than cut
-                fontSizeMode: Text.Fit
-                minimumPixelSize: props.FT_14
-                elide: Text.ElideRight
-                font.family: robotoBold.name
-                font.bold: true
-                font.pixelSize: props.FT_18
+                contentWidth: width
+                contentHeight: messageLabel.height
+                interactive: alertBase.wholeMessage && contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: alertBase.wholeMessage
+
+                Text {
+                    id: messageLabel
+                    objectName: "message"
+                    width: messageView.width
+                    height: alertBase.wholeMessage ? implicitHeight : alertBase.messageHeight
+                    text: alertBase.messageText
+                    color: "#A8A8A8"
+                    // a path without blanks breaks where the line ends
+                    wrapMode: Text.Wrap
+                    // a long message (a file's full path) is set smaller rather than cut
+                    fontSizeMode: alertBase.wholeMessage ? Text.FixedSize : Text.Fit
+                    minimumPixelSize: props.FT_14
+                    elide: alertBase.wholeMessage ? Text.ElideNone : Text.ElideRight
+                    font.family: robotoBold.name
+                    font.bold: true
+                    font.pixelSize: alertBase.wholeMessage ? props.FT_14 : props.FT_18
+                }
+            }
+            ScrollBar {
+                objectName: "messageScrollBar"
+                flickable: messageView
+                // in the card's margin, beside the text
+                x: messageView.x + messageView.width + props.u10
             }
         }
 
@@ -151,6 +224,8 @@ Item {
             selectByMouse: true
             cursorVisible: visible && activeFocus
             clip: true
+            // before the field's own handling, which would let Return pass to the page
+            Keys.onPressed: alertBase.answerKey(event)
         }
         Rectangle {
             objectName: "nameUnderline"
