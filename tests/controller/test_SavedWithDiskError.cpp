@@ -75,15 +75,15 @@ struct Window
         while (dialog && !findItem(dialog, "button_ok")) dialog = dialog->parentItem();
         return dialog;
     }
-    // The disk's error told for the file, once, as a warning: the failure mark, and no other
-    // message of the program shown with it.
+    // The disk's error told for the file, once, as a warning: the warning's mark (the file is
+    // saved: no failure's cross), and no other message of the program shown with it.
     void expectWarning(const QString& file) const
     {
         ASSERT_TRUE(waitFor([&] { return shownDialog(kDiskError) != nullptr; }));
         QQuickItem* dialog = shownDialog(kDiskError);
         EXPECT_TRUE(itemText(findItem(dialog, "message")).contains(file)) << itemText(findItem(dialog, "message")).toStdString();
         EXPECT_EQ(findItem(dialog, "mark") ? findItem(dialog, "mark")->property("source").toString() : QString(),
-                  "qrc:/assets/icon-deselect2x.png");
+                  "qrc:/assets/icon-warning2x.png");
         EXPECT_FALSE(shown("alertGeneric"));
         EXPECT_FALSE(shown("alertCritical"));
         EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(), "");

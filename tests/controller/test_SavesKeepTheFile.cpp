@@ -194,11 +194,12 @@ TEST_F(SavesKeepTheFile, ASampleJobTheDiskFailsToRecordIsInstalledAndSaysSo)
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Saved With a Disk Error");
     const QString message = c.m_currentJob.value("alertWarningMessage").toString();
     EXPECT_TRUE(message.startsWith("Files were written, but the disk reported an error while recording them: they "
-                                   "may be lost if the computer stops now. The files: \""))
+                                   "may be lost if the computer stops now. The files:\n\""))
         << message.toStdString();
     for (const QString& file : {templates + "/Samples/" + cSampleShotFile,
                                 templates + "/Targets/" + cSampleTemplateName + ".xml", jobsDir() + "/Sample.xml"})
-        EXPECT_TRUE(message.contains("\"" + file + "\"")) << file.toStdString();
+        // each on a line of its own
+        EXPECT_TRUE(message.contains("\n\"" + file + "\"")) << file.toStdString();
 }
 
 // The sample job is put in place only where no job file of its name is there: one another

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QJSValue>
 #include <QTimer>
 #include <QUrl>
 
@@ -39,6 +40,7 @@
 #include "vx_SampleJob.h"
 #include "vx_PreferencesDialog.h"
 #include "vx_Settings.h"
+#include "vx_folder_sync_fault.h"
 
 namespace {
 
@@ -685,6 +687,76 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
     EXPECT_TRUE(drove);
     EXPECT_EQ(lastStep, "QUIT");
     EXPECT_GT(pictures, 20);
+}
+
+// A first start whose disk fails to record the folders of the sample job's files: the warning over
+// the introduction names every file, each full path on its own line, wholly inside the card and the
+// window, neither cut nor set smaller, with the warning's mark and not the failure's cross. Its
+// picture is kept beside the road's.
+TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
+{
+    if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
+    const QString shot = prepareFirstStart("disk-error-first-start");
+    vxFolderSyncError = EIO;
+    const int rc = runQuickProgram({}, [&] {
+        vxFolderSyncError = 0;
+        QQuickWindow* window = mainWindow();
+        ASSERT_TRUE(window && waitUntil([&] { return window->isExposed(); }, 30000));
+        QQuickItem* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = findShown(window->contentItem(), "alertWindowWarning")) != nullptr; }));
+        QQuickItem* card = findShown(dialog, "card");
+        QQuickItem* view = findShown(dialog, "messageView");
+        QQuickItem* message = findShown(dialog, "message");
+        QQuickItem* mark = findShown(dialog, "mark");
+        ASSERT_TRUE(card && view && message && mark);
+        // laid out and drawn
+        ASSERT_TRUE(waitUntil([&] { return mark->height() > 0 && message->property("contentHeight").toReal() > 0; }));
+        const QImage picture = window->grabWindow();
+        const QSize screen = window->screen()->size();
+        QString name = QStringLiteral(VX_SCREENSHOT_DIR "/disk-error-%1x%2").arg(screen.width()).arg(screen.height());
+        if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+            name += QLatin1Char('-') + language;
+        QDir().mkpath(QStringLiteral(VX_SCREENSHOT_DIR));
+        picture.save(name + ".png");
+
+        // every file of the sample, whole, on a line of its own
+        const QString text = message->property("text").toString();
+        const QString templates = vx_Application::templatesDirPath();
+        const QStringList files{templates + "/Samples/" + cSampleShotFile,
+                                templates + "/Targets/" + cSampleTemplateName + ".xml",
+                                vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"};
+        // a line holds a file in the quotation marks of the language ("a", \u201ea\u201c)
+        QStringList lines;
+        for (const QString& line : text.split('\n')) lines << line.mid(1, line.size() - 2);
+        for (const QString& file : files) EXPECT_TRUE(lines.contains(file)) << file.toStdString() << "\n" << text.toStdString();
+        EXPECT_GE(text.count('\n'), files.size());
+        EXPECT_FALSE(message->property("truncated").toBool());
+        // at the size the dialog sets, not made smaller to fit
+        const QJSValue fontInfo = message->property("fontInfo").value<QJSValue>();
+        EXPECT_EQ(fontInfo.property("pixelSize").toInt(), message->property("font").value<QFont>().pixelSize());
+        // the whole text in the view, which scrolls nothing away, inside the card inside the window
+        const QRectF windowRect(0, 0, window->width(), window->height());
+        const QRectF cardRect = sceneRect(card);
+        const QRectF viewRect = sceneRect(view);
+        const QRectF textRect = message->mapRectToScene(
+            QRectF(0, 0, message->property("contentWidth").toReal(), message->property("contentHeight").toReal()));
+        EXPECT_TRUE(windowRect.contains(cardRect)) << "card " << cardRect.top() << ".." << cardRect.bottom();
+        EXPECT_TRUE(cardRect.contains(viewRect));
+        EXPECT_LE(textRect.top(), viewRect.bottom());
+        EXPECT_GE(textRect.top() + 0.5, viewRect.top());
+        EXPECT_LE(textRect.bottom(), viewRect.bottom() + 0.5) << "text " << textRect.bottom() << ", view " << viewRect.bottom();
+        EXPECT_LE(textRect.right(), viewRect.right() + 0.5);
+        EXPECT_EQ(view->property("contentY").toReal(), 0.0);
+        // below the text, above the buttons: the warning's mark
+        EXPECT_EQ(mark->property("source").toString(), "qrc:/assets/icon-warning2x.png");
+        EXPECT_GE(sceneRect(mark).top(), textRect.bottom());
+        EXPECT_LE(sceneRect(mark).bottom(), sceneRect(findShown(dialog, "buttonBar")).top());
+        EXPECT_TRUE(windowRect.contains(sceneRect(findShown(dialog, "button_ok"))));
+    });
+    vxFolderSyncError = 0;
+    EXPECT_EQ(rc, 0);
+    (void)shot;
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST(QmlScreens, EveryNamedPictureIsAPngOfTheResources)
 
     // Pictures the pages name by kind or compose from parts: all must be there before a page asks.
     const char* pictures[] = {
-        "owl-head", "icon-owl-main", "logo", "cute", "icon-selected2x", "icon-deselect2x", "icon-info",
+        "owl-head", "icon-owl-main", "logo", "cute", "icon-selected2x", "icon-deselect2x", "icon-warning2x", "icon-info",
         "icon-drop-here-listview", "smallShadow", "back-arrow", "next_arrow", "begin-arrow", "next", "previous",
         "new_plus", "icon-close", "icon-delete", "icon-save-white", "icon-expertmode", "icon-search", "icon-pdf",
         "icon-pdf-report", "icon-show-in-finder", "icon-quit", "icon-listview", "icon-slider", "icon-zoom-plus",

@@ -640,7 +640,9 @@
     <name>vx_SavedWithDiskError</name>
     <message><source>Saved With a Disk Error</source><translation>Mit Datenträgerfehler gespeichert</translation></message>
     <message><source>The file "%1" was written, but the disk reported an error while recording it: it may be lost if the computer stops now.</source><translation>Die Datei „%1“ wurde geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie kann verloren gehen, wenn der Rechner jetzt ausfällt.</translation></message>
-    <message><source>Files were written, but the disk reported an error while recording them: they may be lost if the computer stops now. The files: %1</source><translation>Dateien wurden geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie können verloren gehen, wenn der Rechner jetzt ausfällt. Die Dateien: %1</translation></message>
+    <message><source>Files were written, but the disk reported an error while recording them: they may be lost if the computer stops now. The files:
+%1</source><translation>Dateien wurden geschrieben, doch der Datenträger hat beim Festhalten einen Fehler gemeldet: Sie können verloren gehen, wenn der Rechner jetzt ausfällt. Die Dateien:
+%1</translation></message>
     <message><source>"%1"</source><translation>„%1“</translation></message>
 </context>
 <context>

@@ -1,10 +1,14 @@
 import QtQuick 2.5
 
-// The result of a run or a message of the program: title and message bound by the host, a success
-// or failure mark, and OK reported to superItem.onClicked(). The host decides when it closes.
+// The result of a run or a message of the program: title and message bound by the host, a success,
+// warning or failure mark, and OK reported to superItem.onClicked(). The host decides when it
+// closes.
 AlertBase {
     id: alert
     property bool showSuccess: true
+    // a warning: what was asked for is done, with something the user should know (a file saved
+    // while the disk reported an error); its mark is neither success nor failure
+    property bool showWarning: false
 
     buttons: [{ name: "ok", label: qsTr("OK"), kind: "confirm" }]
     onButtonClicked: if (superItem) superItem.onClicked()
@@ -16,7 +20,8 @@ AlertBase {
     Image {
         id: mark
         objectName: "mark"
-        source: alert.showSuccess ? "qrc:/assets/icon-selected2x.png" : "qrc:/assets/icon-deselect2x.png"
+        source: alert.showWarning ? "qrc:/assets/icon-warning2x.png"
+              : alert.showSuccess ? "qrc:/assets/icon-selected2x.png" : "qrc:/assets/icon-deselect2x.png"
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(parent.height / 2 + props.u50, alert.messageBottom + props.u10)
     }

@@ -3,8 +3,8 @@ import QtQuick 2.5
 // The program's messages for the user on a host page: one dialog each for the warning, critical
 // and information keys of "currentJob", shown while its title key holds a text. OK empties the
 // title key (the message stays) and tells the host: superItem.warningClosed(), criticalClosed()
-// or informationClosed(). An information whose key "alertInformationSuccess" is false (a profile
-// written that is of no use) shows the failure mark.
+// or informationClosed(). A warning shows the warning mark; an information whose key
+// "alertInformationSuccess" is false (a profile written that is of no use), the failure mark.
 Item {
     id: keys
 
@@ -34,6 +34,7 @@ Item {
             objectName: "alert" + modelData.kind
             superItem: dialog
             showSuccess: modelData.success && currentJob["alertInformationSuccess"] !== false
+            showWarning: modelData.kind === "Warning"
             titleText: keys.keyText("alert" + modelData.kind + "Title")
             messageText: keys.keyText("alert" + modelData.kind + "Message")
             visible: titleText !== ""
