@@ -3,7 +3,7 @@
 // LittleCMS reads back onto the reference, started with the introduction and without it; the same
 // chart as a text chart for DNG camera profiles gives a DCP that exiftool validates; the quality
 // view opens at the median after every run. The sample run of ./run.sh --sample, started as a user
-// starts it, leaves the user's home folder as it was.
+// starts it, leaves the user's home folder as it was and tells the quality view's mean.
 
 #include <gtest/gtest.h>
 
