@@ -688,6 +688,9 @@ bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, i
             }
             ++*removed;
             qCDebug(vxPlatform, "put the whole new file <%s> of an unfinished save in place", save.claimPath.constData());
+            if (const int error = syncFolderOf(save.claimPath))
+                qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
+                          std::strerror(error));
             return true;
         }
         if (unlinkat(claim.dir, claim.name.constData(), 0) != 0 && errno != ENOENT) {
