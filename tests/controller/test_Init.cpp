@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include "Config.h"
@@ -187,6 +188,7 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
     const QByteArray name = QFile::encodeName(QFileInfo(temp).fileName());
     vxRepeatingIdentities = 1;
+    const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
     const char stop = vxSaveStoppedAndKilled(jobsDir() + "/A.xml", id, true, [name](int tell) {
         vxAfterPwrite = [tell, name](const char* data, size_t size) {
             if (memmem(data, size, name.constData(), size_t(name.size())))
@@ -197,7 +199,6 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     ASSERT_TRUE(QFile::remove(temp));
     ASSERT_FALSE(vxWriteFile(temp, "the user's own").isEmpty());
     start();
-    vxRepeatingIdentities = 0;
     EXPECT_EQ(vxReadFile(temp).toStdString(), "the user's own");
     EXPECT_EQ(jobNames(), QStringList{"A"});
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));

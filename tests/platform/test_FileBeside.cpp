@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -635,6 +636,7 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
         const QString temp = dir + "/" + temporaryName(++id);
         const QByteArray name = QFile::encodeName(temporaryName(id));
         vxRepeatingIdentities = c.identities;
+        const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
         // Such a file system makes no file without a name: the temporary is made by name and listed.
         const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [name](int tell) {
             vxAfterPwrite = [tell, name](const char* data, size_t size) {
@@ -649,9 +651,7 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
             ASSERT_TRUE(QFile::remove(temp));
             ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
         }
-        const int removed = vx_platform::removeUnfinishedSaves();
-        vxRepeatingIdentities = 0;
-        EXPECT_EQ(removed, 0);
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
         EXPECT_TRUE(QFileInfo::exists(temp));
         EXPECT_EQ(vxReadFile(temp).toStdString(), kept.toStdString());
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
