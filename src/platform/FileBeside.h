@@ -51,6 +51,8 @@
 // flushed temporary and the empty file still as it was made (empty, mode 0, one name, its
 // identity proven as a temporary's) and renames the temporary over it, as the save was about to;
 // an empty file without its temporary goes, and one changed since (written, given a mode) stays.
+// A kill in the moment between making and listing it leaves it unlisted, as it leaves a
+// temporary made by name.
 #pragma once
 
 #include <QByteArray>
