@@ -445,7 +445,8 @@ bool forgeEntry(quint32 id, const QByteArray& bytes)
 // temporaries' form in each place a user keeps files: each is dropped and the file kept, while
 // the temporaries that saves killed in the same places left go (made without a name first, or by
 // name where the file system makes no file without a name). An entry as older versions wrote
-// it, device and inode alone, proves nothing once an inode may have gone to another file.
+// it, device and inode alone, proves nothing once an inode may have gone to another file, nor one
+// with a handle and no birth time, which a remount of a disk through FUSE gives another file.
 TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
 {
     const QByteArray owner = "the user's own";
@@ -506,6 +507,8 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
          [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) {
              return p + '\0' + d + ' ' + i + " b1.0" + r.mid(r.indexOf(" h")) + '\0';
          }},
+        {"the handle without a birth time, as a disk through FUSE gives one",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r.mid(r.indexOf(" h")) + '\0'; }},
         {"the device and inode alone, as older versions listed them",
          [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes&) { return p + '\0' + d + ' ' + i + '\0'; }},
     };
