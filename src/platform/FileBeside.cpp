@@ -254,6 +254,7 @@ public:
     // be had: the save then goes on unlisted (a kill leaves its temporary for the user).
     bool take(quint32* id)
     {
+        m_record.clear();
         m_dir = openRegister(true);
         if (m_dir < 0)
             return false;
