@@ -120,10 +120,10 @@ int finish(int failure)
 }
 
 // What tells a file from every other one of its file system, also from a later file that gets
-// its inode once it is gone (ext4 hands a freed inode to the next new file at once): the device
-// and inode, the birth time where the file system keeps one, and the file handle, whose
-// generation number a reused inode does not repeat (the birth time alone does: two files made in
-// the same tick of the clock share it).
+// its inode once it is gone (ext4 hands a freed inode to the next new file at once) and from a
+// file met after the disk was mounted again: the device and inode, the birth time where the file
+// system keeps one, and the file handle, whose generation number a reused inode does not repeat
+// (the birth time alone does: two files made in the same tick of the clock share it).
 struct FileIdentity
 {
     quint64 dev = 0, ino = 0;
@@ -131,8 +131,12 @@ struct FileIdentity
     quint64 birthSec = 0, birthNsec = 0;
     QByteArray handle; // the handle's type and bytes as "type:hex", empty where there is none
 
-    // Whether it tells this file from a later one that gets its inode.
-    bool survivesInodeReuse() const { return !handle.isEmpty(); }
+    // Whether it tells this file from any other, also after the disk was mounted again: a handle
+    // and a birth time both. A file system through FUSE (FAT, exFAT, NTFS) gives as handle the
+    // node id with generation 0, and node ids start again at every mount while the device number
+    // stays; it keeps no birth time. A remount hands such a handle to another file, and nothing
+    // there tells them apart: such an identity proves nothing.
+    bool isProof() const { return !handle.isEmpty() && hasBirth; }
 };
 
 // The identity of the file name names in the folder dir (no link followed), or of the file open
@@ -145,7 +149,9 @@ bool identityOf(int dir, const char* name, FileIdentity* id)
         return false;
     id->dev = quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor));
     id->ino = quint64(sx.stx_ino);
-    id->hasBirth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec >= 0;
+    // A birth time of 0 is what a file system that keeps none may give.
+    id->hasBirth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec >= 0
+                   && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
     id->birthSec = id->hasBirth ? quint64(sx.stx_btime.tv_sec) : 0;
     id->birthNsec = id->hasBirth ? quint64(sx.stx_btime.tv_nsec) : 0;
     struct
@@ -248,6 +254,7 @@ public:
     // be had: the save then goes on unlisted (a kill leaves its temporary for the user).
     bool take(quint32* id)
     {
+        m_record.clear();
         m_dir = openRegister(true);
         if (m_dir < 0)
             return false;
@@ -272,7 +279,9 @@ public:
                 }
             } else if (errno != EWOULDBLOCK) {
                 // A file system without locks: no entry could tell a running save from an ended one.
-                qCWarning(vxPlatform, "cannot lock an entry of the unfinished saves: %s", std::strerror(errno));
+                // The reason is read before the log, whose first use may change errno.
+                const int error = errno;
+                qCWarning(vxPlatform, "cannot lock an entry of the unfinished saves: %s", std::strerror(error));
                 unlinkat(m_dir, name.constData(), 0);
                 close(fd);
                 break;
@@ -288,8 +297,19 @@ public:
     // hold it.
     bool list(const QByteArray& tempPath, const FileIdentity& id)
     {
-        const QByteArray record = tempPath + '\0' + identityText(id) + '\0';
-        return m_fd >= 0 && pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
+        m_record = tempPath + '\0' + identityText(id) + '\0';
+        return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
+    }
+
+    // Lists, after the temporary, the empty file made (id) to hold the name claimPath until the
+    // temporary is renamed over it: it is the save's own file as much as the temporary is. The
+    // record only grows, in one write. False when the entry cannot hold it.
+    bool listClaim(const QByteArray& claimPath, const FileIdentity& id)
+    {
+        if (m_fd < 0 || m_record.isEmpty())
+            return false;
+        const QByteArray record = m_record + claimPath + '\0' + identityText(id) + '\0';
+        return pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
     }
 
     // Leaves the entry listed for the clean-up of a later start (its temporary's name could not
@@ -307,8 +327,10 @@ public:
     void remove()
     {
         if (m_fd >= 0) {
-            if (unlinkat(m_dir, m_name.constData(), 0) != 0)
-                qCWarning(vxPlatform, "cannot remove the entry of a finished save: %s", std::strerror(errno));
+            if (unlinkat(m_dir, m_name.constData(), 0) != 0) {
+                const int error = errno;
+                qCWarning(vxPlatform, "cannot remove the entry of a finished save: %s", std::strerror(error));
+            }
             close(m_fd);
             m_fd = -1;
         }
@@ -322,6 +344,7 @@ private:
     int m_dir = -1;
     int m_fd = -1;
     QByteArray m_name;
+    QByteArray m_record; // what list wrote
 };
 
 // The absolute form of path, without resolving links: what the clean-up of a later start, in
@@ -440,8 +463,8 @@ int syncFolderOf(const QByteArray& path)
 
 // Renames from to the name to where no file of that name is there: EEXIST, with nothing
 // changed, where one is. 0 or errno. *fromLeft tells a new file in place whose name from could not
-// be removed.
-int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft)
+// be removed. An empty file that takes the name first is listed in entry, the entry of from.
+int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, RegisterEntry* entry)
 {
     *fromLeft = false;
 #if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
@@ -457,7 +480,9 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft)
     // file, which the system makes only where none is, then the temporary's name goes.
     if (link(from.constData(), to.constData()) == 0) {
         if (unlink(from.constData()) != 0) {
-            qCWarning(vxPlatform, "cannot remove the name <%s> of a saved file: %s", from.constData(), std::strerror(errno));
+            // The reason is read before the log, whose first use may change errno.
+            const int error = errno;
+            qCWarning(vxPlatform, "cannot remove the name <%s> of a saved file: %s", from.constData(), std::strerror(error));
             *fromLeft = true;
         }
         return 0;
@@ -468,12 +493,17 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft)
     // only where no file is, as every save that must not replace takes its name (another window's,
     // another instance's, this one's by a link or a rename that refuses), and only that empty file
     // is renamed over. Of mode 0, so that no other program of the user opens it to write; one that
-    // wrote into it or put its own file at the name meanwhile keeps it.
+    // wrote into it or put its own file at the name meanwhile keeps it. It is listed beside the
+    // temporary at once: a kill before the rename leaves it to the clean-up of the next start, not
+    // as an empty job that no later save can replace.
     const int held = open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
     if (held < 0)
         return errno;
     struct stat mine, now;
     const bool isMine = fstat(held, &mine) == 0;
+    FileIdentity claim;
+    if (isMine && identityOf(held, "", &claim))
+        entry->listClaim(absolute(to), claim);
     close(held);
     const auto stillMine = [&] {
         return isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size == 0 && now.st_nlink == 1;
@@ -489,11 +519,14 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft)
 }
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it.
+// the file made for it; where a save as new took its name with an empty file first, that name
+// and that file's identity too.
 struct UnfinishedSave
 {
     QByteArray tempPath;
     FileIdentity identity;
+    QByteArray claimPath; // empty where none was listed
+    FileIdentity claimIdentity;
 };
 
 // A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
@@ -553,65 +586,131 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
 }
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the identity (above) and a zero byte. An entry cut short (a save killed before it
-// listed its file, a disk that lost the write) or changed is not one whose file can be proven the
-// save's.
+// a zero byte, the identity (above) and a zero byte, and where the save took its name with an
+// empty file, that file's absolute path and identity the same way. An entry cut short (a save
+// killed before it listed its file, a disk that lost the write) or changed is not one whose file
+// can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save)
 {
-    // A path is at most PATH_MAX bytes; more is no entry of ours.
-    char buffer[8192];
+    // Two paths of at most PATH_MAX bytes each; more is no entry of ours.
+    char buffer[16384];
     const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
     if (n <= 0 || size_t(n) == sizeof buffer)
         return false;
     const QByteArray bytes(buffer, int(n));
-    const int pathEnd = bytes.indexOf('\0');
-    if (pathEnd <= 0 || bytes.at(0) != '/' || !bytes.endsWith('\0'))
+    if (!bytes.endsWith('\0'))
         return false;
-    if (!parseIdentity(bytes.mid(pathEnd + 1, bytes.size() - pathEnd - 2), &save->identity))
+    const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
+    if (fields.size() != 2 && fields.size() != 4)
         return false;
-    save->tempPath = bytes.left(pathEnd);
+    for (int path = 0; path < fields.size(); path += 2)
+        if (!fields.at(path).startsWith('/'))
+            return false;
+    if (!parseIdentity(fields.at(1), &save->identity))
+        return false;
+    if (fields.size() == 4 && !parseIdentity(fields.at(3), &save->claimIdentity))
+        return false;
+    save->tempPath = fields.at(0);
+    save->claimPath = fields.size() == 4 ? fields.at(2) : QByteArray();
     return true;
 }
 
-// Whether the file found is the one listed, also where its inode went to a later file: the same
-// device, inode and handle, and the same birth time where one was listed. An entry without a
-// handle (an older version's, a file system that gives none) proves nothing.
+// Whether the file found is the one listed, also where its inode went to a later file or the disk
+// was mounted again: the same device, inode, handle and birth time. An entry without a handle or
+// without a birth time (an older version's, a file system that gives none, one through FUSE)
+// proves nothing.
 bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
 {
-    return listed.survivesInodeReuse() && found.dev == listed.dev && found.ino == listed.ino && found.handle == listed.handle
-           && (!listed.hasBirth
-               || (found.hasBirth && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec));
+    return listed.isProof() && found.isProof() && found.dev == listed.dev && found.ino == listed.ino
+           && found.handle == listed.handle && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec;
 }
+
+// A file an entry lists, looked at through its folder, so that what is checked and what is then
+// removed or renamed is met in the same folder.
+struct ListedFile
+{
+    int dir = -1;
+    QByteArray name;
+    struct stat st = {};
+    ~ListedFile()
+    {
+        if (dir >= 0)
+            close(dir);
+    }
+};
+
+// Whether the file at path (absolute) is there and is the very file listed: a regular file of
+// this user of the identity listed. *sameInode tells one of the listed device and inode that is
+// not proven the listed file.
+bool findListed(const QByteArray& path, const FileIdentity& listed, ListedFile* file, bool* sameInode = nullptr)
+{
+    file->dir = open(folderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    file->name = path.mid(folderOf(path).size());
+    FileIdentity found;
+    if (file->dir < 0 || file->name.isEmpty()
+        || fstatat(file->dir, file->name.constData(), &file->st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file->st.st_mode)
+        || file->st.st_uid != geteuid() || !identityOf(file->dir, file->name.constData(), &found))
+        return false;
+    if (sameInode)
+        *sameInode = found.dev == listed.dev && found.ino == listed.ino;
+    return isListedFile(listed, found);
+}
+
+// Whether a listed file that held a new name is still as its save made it: empty, of mode 0, of
+// one name. One written into or given another name or mode is someone's file now.
+bool isEmptyClaim(const struct stat& st) { return st.st_size == 0 && (st.st_mode & 07777) == 0 && st.st_nlink == 1; }
 
 // Removes the temporary the entry name lists, when it is there and is the very file the save
 // made: of the temporaries' form with the entry's id, a regular file of this user, of the
-// identity listed. True when it is gone or was never there to remove, or cannot be proven the
-// save's (it is kept); false when a file that is the save's could not be removed (the entry
-// stays, for a later start to try again).
+// identity listed. Where the save had taken its new name with an empty file that is still that
+// empty file, the save was killed with its new file whole and flushed, in its last step: the
+// temporary is renamed over the empty file, as the save was about to, so that neither the only
+// whole copy goes nor an empty file stays at the name; without its temporary, the empty file
+// goes. True when all is done or nothing can be proven the save's (it is kept); false when a
+// file that is the save's could not be removed or renamed (the entry stays, for a later start
+// to try again).
 bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
 {
     const QByteArray expected = temporaryName(name);
     if (!save.tempPath.endsWith('/' + expected))
         return true;
-    // Looked at and removed through its folder, so that both steps meet the same folder.
-    const QByteArray folder = folderOf(save.tempPath);
-    const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return true;
-    const auto closeDir = qScopeGuard([dir] { close(dir); });
-    struct stat temp;
-    FileIdentity found;
-    if (fstatat(dir, expected.constData(), &temp, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(temp.st_mode)
-        || temp.st_uid != geteuid() || !identityOf(dir, expected.constData(), &found))
-        return true;
-    if (!isListedFile(save.identity, found)) {
-        if (found.dev == save.identity.dev && found.ino == save.identity.ino)
+    ListedFile temp;
+    bool sameInode = false;
+    const bool tempIsListed = findListed(save.tempPath, save.identity, &temp, &sameInode);
+    ListedFile claim;
+    if (!save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
+        && findListed(save.claimPath, save.claimIdentity, &claim) && isEmptyClaim(claim.st)) {
+        if (tempIsListed) {
+            if (renameat(temp.dir, temp.name.constData(), claim.dir, claim.name.constData()) != 0) {
+                const int error = errno;
+                qCWarning(vxPlatform, "cannot put the new file <%s> of an unfinished save in place: %s",
+                          save.claimPath.constData(), std::strerror(error));
+                return false;
+            }
+            ++*removed;
+            qCDebug(vxPlatform, "put the whole new file <%s> of an unfinished save in place", save.claimPath.constData());
+            if (const int error = syncFolderOf(save.claimPath))
+                qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
+                          std::strerror(error));
+            return true;
+        }
+        if (unlinkat(claim.dir, claim.name.constData(), 0) != 0 && errno != ENOENT) {
+            const int error = errno;
+            qCWarning(vxPlatform, "cannot remove the empty file <%s> an unfinished save held its name with: %s",
+                      save.claimPath.constData(), std::strerror(error));
+            return false;
+        }
+        qCDebug(vxPlatform, "removed the empty file <%s> an unfinished save held its name with", save.claimPath.constData());
+    }
+    if (!tempIsListed) {
+        if (sameInode)
             qCDebug(vxPlatform, "kept <%s>: nothing proves it the temporary of an unfinished save", save.tempPath.constData());
         return true;
     }
-    if (unlinkat(dir, expected.constData(), 0) != 0 && errno != ENOENT) {
+    if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT) {
+        const int error = errno;
         qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s", save.tempPath.constData(),
-                  std::strerror(errno));
+                  std::strerror(error));
         return false;
     }
     ++*removed;
@@ -772,9 +871,16 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
         return finish(errno);
     bool renamed = false;
     const auto cleanUp = qScopeGuard([&] {
-        if (!renamed)
-            unlink(temp.constData());
         close(fd);
+        if (!renamed && unlink(temp.constData()) != 0 && errno != ENOENT) {
+            // The reason is read before the log, whose first use may change errno. The entry
+            // stays, so that the next start removes what is left.
+            const int error = errno;
+            qCWarning(vxPlatform, "cannot remove the temporary <%s> of a failed save: %s", temp.constData(),
+                      std::strerror(error));
+            entry.keep();
+            return;
+        }
         entry.remove();
     });
     if (keepsMode) {
@@ -805,7 +911,7 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
         bool tempLeft = false;
-        if (const int failure = renameAsNew(temp, target, &tempLeft))
+        if (const int failure = renameAsNew(temp, target, &tempLeft, &entry))
             return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
         // The temporary's name stays beside the saved file: its entry too, for the clean-up.
         if (tempLeft)

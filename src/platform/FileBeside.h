@@ -29,11 +29,14 @@
 // inode, the birth time where the file system keeps one, and the file handle, whose generation a
 // reused inode does not repeat (ext4 gives a freed inode to the next new file at once, and the
 // birth time, of the clock's tick, may be the same). The clean-up at start removes a temporary
-// only when its save holds no lock any more and the entry's identity is whole, has a handle and
-// is that file's (a regular file of this user, of the temporaries' form); an entry that proves
-// nothing (also one of an older version, device and inode alone, or of a file system that gives
-// no handles) goes, and no file with it. So it never removes a file the program did not make, nor
-// one of a save still running (in a second instance).
+// only when its save holds no lock any more and the entry's identity is whole, has a handle and a
+// birth time, and is that file's (a regular file of this user, of the temporaries' form); an
+// entry that proves nothing goes, and no file with it: one of an older version (device and inode
+// alone), one of a file system without handles, and one without a birth time, as on a disk
+// through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation 0, numbered anew
+// at every mount while the device stays: after a remount another file at the temporary's name
+// has all of that identity. So it never removes a file the program did not make, nor one of a
+// save still running (in a second instance).
 //
 // A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
 // the save goes on, and the new file has what that file system gives every file.
@@ -42,8 +45,14 @@
 // file of the name is there: one made at the name meanwhile, by another window or program, is
 // kept and the save fails with kSaveNameTaken. It renames refusing to replace; where the file
 // system cannot, it makes a second name (which the system makes only where none is); where it
-// cannot either, it takes the name with an empty file made only where none is and renames over
-// that file alone.
+// cannot either, it takes the name with an empty file of mode 0 made only where none is and
+// renames over that file alone. That empty file is listed in the save's entry, beside the
+// temporary, as soon as it is made: where a kill left both, the next start finds the whole,
+// flushed temporary and the empty file still as it was made (empty, mode 0, one name, its
+// identity proven as a temporary's) and renames the temporary over it, as the save was about to;
+// an empty file without its temporary goes, and one changed since (written, given a mode) stays.
+// A kill in the moment between making and listing it leaves it unlisted, as it leaves a
+// temporary made by name.
 #pragma once
 
 #include <QByteArray>
@@ -62,7 +71,7 @@ QString unfinishedSavesFolder();
 
 // Removes what saves that never ended left behind (their program was killed): the temporaries the
 // register names whose save holds no lock any more, and those saves' entries. Returns how many
-// temporaries were removed.
+// temporaries were removed or, whole, put in place over the empty file that held their name.
 int removeUnfinishedSaves();
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.

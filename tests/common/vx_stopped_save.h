@@ -31,10 +31,11 @@
 
 // A save of target in a child whose ids are all id, on what acts as a file system without files
 // made without a name where unnamedRefused; stopAt, run in the child first, sets where it stops
-// (vxStopHere). The child is killed then. What it told: the stop's letter, 's' for a save that
-// ended well, 'f' for one that failed; 0 for nothing.
+// (vxStopHere). The save is save where one is given, else a save of "saved" over target. The child
+// is killed then. What it told: the stop's letter, 's' for a save that ended well, 'f' for one
+// that failed; 0 for nothing.
 inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnamedRefused,
-                                   const std::function<void(int tell)>& stopAt)
+                                   const std::function<void(int tell)>& stopAt, const std::function<int()>& save = {})
 {
     int told[2];
     if (pipe(told) != 0)
@@ -46,7 +47,8 @@ inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnam
             _exit(4);
         vxFixedIds = {id, id, id};
         stopAt(told[1]);
-        vxStopHere(told[1], vx_platform::saveFileBeside(target, "saved") == 0 ? "s" : "f");
+        const int failure = save ? save() : vx_platform::saveFileBeside(target, "saved");
+        vxStopHere(told[1], failure == 0 ? "s" : "f");
     }
     close(told[1]);
     char c = 0;

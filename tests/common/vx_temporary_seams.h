@@ -1,21 +1,29 @@
 // What a test of the savers' temporaries steers from outside: the ids they draw, a stop right
-// after a save wrote into a file (its entry in the register of unfinished saves), and a file
-// system that makes no file without a name.
+// after a save wrote into a file (its entry in the register of unfinished saves), a file system
+// that makes no file without a name, and one whose file identities a remount repeats.
 //
 // Every getrandom and pwrite of the test program that includes this (in one of its files only)
 // comes here. A 4-byte getrandom takes the next of vxFixedIds while there are any (the ids of
 // temporaries and entries); vxAfterPwrite, while a test sets it, runs after each pwrite with what
 // was written; vxAfterLinkat, while a test sets it, runs after each linkat with its answer (0 or
-// the errno). Everything else goes to the system as ever.
+// the errno). While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
+// system through FUSE (FAT, exFAT, NTFS) does: the inode is a node id, which such a file system
+// numbers anew at every mount, and the handle that node id with generation 0; no birth time
+// (vxRepeatingIdentities 1) or one of 0 (2). Here the node id follows from the file's path, so
+// that a file met at a name after a "remount" has the very inode and handle the earlier file at
+// that name had. Everything else goes to the system as ever.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -26,6 +34,67 @@
 std::deque<uint32_t> vxFixedIds;
 std::function<void(const char* data, size_t size)> vxAfterPwrite;
 std::function<void(int error)> vxAfterLinkat;
+int vxRepeatingIdentities = 0;
+
+namespace vx_temporary_seams_detail {
+
+// The node id of the file named as statx and name_to_handle_at name it: from its path (the
+// folder open as dir, or the file itself where name is empty, read through /proc).
+inline uint64_t nodeIdOf(int dir, const char* name)
+{
+    std::string path;
+    if (name[0] == '/') {
+        path = name;
+    } else {
+        char link[64], target[4096];
+        if (dir == AT_FDCWD)
+            std::snprintf(link, sizeof link, "/proc/self/cwd");
+        else
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0)
+            path.assign(target, size_t(n));
+        if (name[0] != '\0')
+            path += std::string("/") + name;
+    }
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (const char c : path)
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    return (hash & 0xffffffffffull) | 1;
+}
+
+} // namespace vx_temporary_seams_detail
+
+extern "C" int statx(int dir, const char* name, int flags, unsigned int mask, struct statx* buffer) noexcept
+{
+    const int done = int(syscall(SYS_statx, dir, name, flags, mask, buffer));
+    if (done == 0 && vxRepeatingIdentities != 0) {
+        const int error = errno;
+        buffer->stx_ino = vx_temporary_seams_detail::nodeIdOf(dir, name);
+        buffer->stx_btime = {};
+        if (vxRepeatingIdentities == 1)
+            buffer->stx_mask &= ~unsigned(STATX_BTIME);
+        errno = error;
+    }
+    return done;
+}
+
+extern "C" int name_to_handle_at(int dir, const char* name, struct file_handle* handle, int* mountId, int flags) noexcept
+{
+    const unsigned int room = handle->handle_bytes;
+    const int done = int(syscall(SYS_name_to_handle_at, dir, name, handle, mountId, flags));
+    if (done == 0 && vxRepeatingIdentities != 0 && room >= 12) {
+        const int error = errno;
+        // FUSE's own kind: the node id's two halves and the generation.
+        const uint64_t node = vx_temporary_seams_detail::nodeIdOf(dir, name);
+        const uint32_t words[3] = {uint32_t(node >> 32), uint32_t(node), 0};
+        handle->handle_type = 0x81;
+        handle->handle_bytes = sizeof words;
+        std::memcpy(handle->f_handle, words, sizeof words);
+        errno = error;
+    }
+    return done;
+}
 
 extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
 {

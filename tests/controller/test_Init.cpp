@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include "Config.h"
@@ -13,6 +14,14 @@
 #include "vx_DialogFolders.h"
 #include "vx_kill_during_save.h"
 #include "vx_stopped_save.h"
+
+#include <atomic>
+#include <functional>
+
+// The seams of vx_rename_race.h, which another file of this program brings.
+extern std::function<void(const char* to)> vxBeforeRename;
+extern std::atomic<int> vxNoReplaceRefusal;
+extern std::atomic<int> vxLinkRefusal;
 
 namespace {
 
@@ -165,6 +174,72 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatGotTheInodeOfAKilledSavesFile)
         GTEST_SKIP() << "no file of the test's got the freed inode";
     start();
     EXPECT_EQ(vxReadFile(users).toStdString(), "the user's newer");
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
+// On a disk through FUSE (FAT, exFAT, NTFS) a remount gives another file the inode and handle a
+// killed save's temporary had, and there is no birth time: a save of a job killed there, the disk
+// mounted again, a file of the user's at the temporary's name. The start keeps it.
+TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTemporary)
+{
+    notFirstStart();
+    writeJob("A");
+    const quint32 id = 0xf05e0101;
+    const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+    const QByteArray name = QFile::encodeName(QFileInfo(temp).fileName());
+    vxRepeatingIdentities = 1;
+    const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
+    const char stop = vxSaveStoppedAndKilled(jobsDir() + "/A.xml", id, true, [name](int tell) {
+        vxAfterPwrite = [tell, name](const char* data, size_t size) {
+            if (memmem(data, size, name.constData(), size_t(name.size())))
+                vxStopHere(tell, "l");
+        };
+    });
+    ASSERT_EQ(stop, 'l');
+    ASSERT_TRUE(QFile::remove(temp));
+    ASSERT_FALSE(vxWriteFile(temp, "the user's own").isEmpty());
+    start();
+    EXPECT_EQ(vxReadFile(temp).toStdString(), "the user's own");
+    EXPECT_EQ(jobNames(), QStringList{"A"});
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
+// A save of a new job on a disk without a rename that refuses and without second names, killed
+// while the empty file of mode 0 that takes the name first holds it: the start shows the job
+// whole, no job without a name, and the job saves again.
+TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsName)
+{
+    notFirstStart();
+    writeJob("A");
+    writeJob("B");
+    const QString target = jobsDir() + "/B.xml";
+    const QByteArray job = vxReadFile(target);
+    ASSERT_TRUE(QFile::remove(target));
+    const char stop = vxSaveStoppedAndKilled(
+        target, 0xc1a10101, false,
+        [&](int tell) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            // The first rename to the name is the one that cannot refuse; the second is over the
+            // empty file that holds it.
+            vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
+                if (QFile::decodeName(to) == target && ++renames == 2)
+                    vxStopHere(tell, "c");
+            };
+        },
+        [&] { return vx_platform::saveNewFileBeside(target, job); });
+    ASSERT_EQ(stop, 'c');
+    ASSERT_EQ(vxReadFile(target), "");
+
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "B"}));
+    EXPECT_EQ(vxReadFile(target), job);
+    ASSERT_TRUE(c.setCurrentJob("B", "tileView", false));
+    c.refreshCurrentJob4UI();
+    c.m_currentJob.insert("name", "B");
+    EXPECT_TRUE(c.saveCurrentJob(false)) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+    EXPECT_EQ(QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"A.xml", "B.xml"}));
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -444,7 +445,8 @@ bool forgeEntry(quint32 id, const QByteArray& bytes)
 // temporaries' form in each place a user keeps files: each is dropped and the file kept, while
 // the temporaries that saves killed in the same places left go (made without a name first, or by
 // name where the file system makes no file without a name). An entry as older versions wrote
-// it, device and inode alone, proves nothing once an inode may have gone to another file.
+// it, device and inode alone, proves nothing once an inode may have gone to another file, nor one
+// with a handle and no birth time, which a remount of a disk through FUSE gives another file.
 TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
 {
     const QByteArray owner = "the user's own";
@@ -505,6 +507,8 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
          [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) {
              return p + '\0' + d + ' ' + i + " b1.0" + r.mid(r.indexOf(" h")) + '\0';
          }},
+        {"the handle without a birth time, as a disk through FUSE gives one",
+         [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes& r) { return p + '\0' + d + ' ' + i + r.mid(r.indexOf(" h")) + '\0'; }},
         {"the device and inode alone, as older versions listed them",
          [](const Bytes& p, const Bytes& d, const Bytes& i, const Bytes&) { return p + '\0' + d + ' ' + i + '\0'; }},
     };
@@ -609,6 +613,104 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
     }
     if (reusedRounds == 0)
         GTEST_SKIP() << "no file of the test's got the freed inode";
+}
+
+// On a file system through FUSE (FAT, exFAT, NTFS) the handle is the node id with generation 0,
+// node ids start again at every mount while the device stays the same, and there is no birth
+// time (or one of 0). A save killed there once it listed its temporary; the disk mounted again,
+// and another file, the user's, at the temporary's name: it has the device, inode and handle the
+// entry lists, and the next start keeps it. Without a remount the temporary stays too: nothing
+// there tells it from a file a remount put at its name.
+TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int identities;
+        bool remounted;
+    };
+    const Case cases[] = {{"no birth time, remounted", 1, true},
+                          {"a birth time of 0, remounted", 2, true},
+                          {"no birth time, the temporary itself", 1, false}};
+    quint32 id = 0xf05e0000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("remounted");
+        const QString temp = dir + "/" + temporaryName(++id);
+        const QByteArray name = QFile::encodeName(temporaryName(id));
+        vxRepeatingIdentities = c.identities;
+        const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
+        // Such a file system makes no file without a name: the temporary is made by name and listed.
+        const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [name](int tell) {
+            vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                if (memmem(data, size, name.constData(), size_t(name.size())))
+                    vxStopHere(tell, "l");
+            };
+        });
+        ASSERT_EQ(stop, 'l');
+        ASSERT_TRUE(QFileInfo::exists(temp));
+        const QByteArray kept = c.remounted ? "the user's own" : "";
+        if (c.remounted) {
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
+        }
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_TRUE(QFileInfo::exists(temp));
+        EXPECT_EQ(vxReadFile(temp).toStdString(), kept.toStdString());
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// Where the file system has neither a rename that refuses nor second names, a save as new takes
+// its name with an empty file of mode 0 and renames its whole, flushed file over that alone.
+// Killed in between, it leaves both: the next start puts the whole file in place, as the save was
+// about to, so that neither an empty file stays at the name (an empty job, a file no later save
+// may replace) nor the only whole copy goes; the name saves again. Where something else is at the
+// name by then (another window wrote there), that stays and the temporary goes.
+TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool writtenAfterTheKill;
+    };
+    const Case cases[] = {{"the empty file still at the name", false}, {"another window's file at the name", true}};
+    Umask scoped(022);
+    quint32 id = 0xc1a10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("killed-claim");
+        const QString target = dir + "/Copy.xml";
+        const char stop = vxSaveStoppedAndKilled(
+            target, ++id, false,
+            [&](int tell) {
+                vxNoReplaceRefusal = EINVAL;
+                vxLinkRefusal = EPERM;
+                // The first rename to the name is the one that cannot refuse; the second is over
+                // the empty file that holds it.
+                vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
+                    if (QFile::decodeName(to) == target && ++renames == 2)
+                        vxStopHere(tell, "c");
+                };
+            },
+            [&] { return vx_platform::saveNewFileBeside(target, "the whole new file"); });
+        ASSERT_EQ(stop, 'c');
+        ASSERT_EQ(vxReadFile(target), "");
+        ASSERT_EQ(modeOf(target), 0u);
+        ASSERT_EQ(temporariesIn(dir), QStringList{temporaryName(id)});
+        if (c.writtenAfterTheKill) {
+            ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
+            ASSERT_FALSE(vxWriteFile(target, "another window's").isEmpty());
+        }
+
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(vxReadFile(target).toStdString(), c.writtenAfterTheKill ? "another window's" : "the whole new file");
+        EXPECT_EQ(modeOf(target), 0644u);
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(vx_platform::saveFileBeside(target, "saved again"), 0);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "saved again");
+    }
 }
 
 // A save under a name that must be new puts its file in place only where none is: a file made at
@@ -852,4 +954,56 @@ TEST(FileBeside, ATemporaryNameTheLinkLeftGoesAtTheNextStart)
     EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
     EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// A failed save whose temporary cannot be removed (the disk answers EIO) says so in the log with
+// the disk's reason, and leaves the temporary listed, so that the next start removes it; the old
+// file stays as it was.
+TEST(FileBeside, ATemporaryAFailedSaveCouldNotRemoveIsToldAndGoesAtTheNextStart)
+{
+    const QString dir = freshFolder("failed-unlink");
+    const QString target = dir + "/Job.xml";
+    ASSERT_EQ(vx_platform::saveFileBeside(target, "old"), 0);
+    vxTemporaryUnlinkRefusal = EIO;
+    const int failure = vx_platform::saveFileBeside(target, [](int) { return ENOSPC; });
+    vxTemporaryUnlinkRefusal = 0;
+    EXPECT_EQ(failure, ENOSPC);
+    EXPECT_EQ(temporariesIn(dir).size(), 1);
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+
+    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
+    EXPECT_EQ(vxReadFile(target).toStdString(), "old");
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// A temporary's name the disk refuses to remove (EIO) is told in the log with that reason, also
+// where the log's first use in the process, which may change errno, comes right after the
+// refusal: each case in a fresh start of this test program (the "threadsafe" death-test style
+// executes it anew), whose log goes to its error output.
+TEST(FileBeside, ATemporaryTheDiskRefusesToRemoveIsLoggedWithTheDisksReason)
+{
+    struct Case
+    {
+        const char* what;
+        bool asNew;
+        const char* logged;
+    };
+    const Case cases[] = {{"the name a save as new left beside its file", true, "cannot remove the name <[^>]*> of a saved file"},
+                          {"the temporary of a failed save", false, "cannot remove the temporary <[^>]*> of a failed save"}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder(c.asNew ? "unlink-eio-new" : "unlink-eio-failed");
+        const std::string expected = std::string(c.logged) + ": " + std::strerror(EIO);
+        EXPECT_EXIT(
+            {
+                vxNoReplaceRefusal = c.asNew ? EINVAL : 0;
+                vxTemporaryUnlinkRefusal = EIO;
+                const int failure = c.asNew ? vx_platform::saveNewFileBeside(dir + "/Copy.xml", "mine")
+                                            : vx_platform::saveFileBeside(dir + "/Job.xml", [](int) { return ENOSPC; });
+                std::exit(failure == (c.asNew ? 0 : ENOSPC) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), expected);
+    }
 }
