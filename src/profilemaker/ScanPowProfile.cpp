@@ -152,6 +152,28 @@ int32_t whitePatchOf(const CollectData& set)
     return grey >= 0 ? grey : unclipped;
 }
 
+// The patches of a merged pair of sets clipped in a raw channel (at the raw full scale, 255) marked
+// ignored in both: their device values hold less than the light gave them, and a DNG fit would
+// bend its matrix towards colours no converter meets. Nothing is marked when fewer than two thirds
+// of the patches would stay.
+void ignoreClipped(CollectData* device, CollectData* reference)
+{
+    constexpr float kClipped = 0.97f * 255.0f;
+    if (device->count != reference->count) return;
+    std::vector<int32_t> clipped;
+    for (int32_t j = 0; j < device->count; ++j) {
+        const G_COLOR& c = device->colors[j];
+        if (c.control[0] == 'I') continue;
+        if (c.device[0] >= kClipped || c.device[1] >= kClipped || c.device[2] >= kClipped) clipped.push_back(j);
+    }
+    if (clipped.empty() || 3 * (device->count - int32_t(clipped.size())) < 2 * device->count) return;
+    for (int32_t j : clipped)
+        for (CollectData* set : {device, reference}) {
+            set->colors[j].control[0] = 'I';
+            set->colors[j].control[1] = '\0';
+        }
+}
+
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
 // the raw full scale) and adapted reference, and the camera's neutral under the shot's light,
 // estimated from the chart's white patch (its device values, corrected by the model for the
@@ -531,6 +553,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
+    if (dcp) ignoreClipped(device.get(), reference.get());
     if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
     // 8. First progress report.
@@ -710,6 +733,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::unique_ptr<ModelArrays> secondArrays;
     if (o.dual_illuminant && secondDevice && secondReference) {
         if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+        ignoreClipped(secondDevice.get(), secondReference.get());
         CollectData* d = secondDevice.get();
         CollectData* r = secondReference.get();
         status = flags->map_relative ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);

@@ -165,7 +165,7 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
 // shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
 void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
                       const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
-                      QString* exposure = nullptr, QString* statistics = nullptr)
+                      QString* exposure = nullptr)
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
@@ -185,7 +185,6 @@ void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chart
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
         record = item->reportRecord();
-        if (statistics) *statistics = item->property("deltaEStatistics").toString();
         if (exposure) {
             QQuickItem* shown = shownItem(root, "deltaEExposure");
             *exposure = shown ? shown->property("text").toString() : QString();
@@ -453,10 +452,11 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         run.timeoutMs = 180000;
         vx_ReportRecord record;
         qmrk_DcpData dcp;
+        QString beside;  // what the top bar shows beside the figure
         ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
             vexaSingleton.expertParamChanged("profileTypeCamera", c.type, true);
             vexaSingleton.expertParamChanged("ICCIlluminant", c.lightName, true);
-        }, record, dcp));
+        }, record, dcp, &beside));
         const simcam::Converter converter(dcp);
         const simcam::Mat m = converter.cameraToXYZ(clipped.neutral);
         const double exposure = std::exp2(record.exposureEV);
@@ -475,6 +475,10 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
                     rendered.mean, rendered.max, worstGrey, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
         EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
         EXPECT_LT(worstGrey, 1.0) << "the view's greys are the converter's";
+        if (!repro) {
+            EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+        }
         EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
+        EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
     }
 }
