@@ -127,13 +127,16 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
+// A device value this near the raw full scale (255) is clipped: a patch's pixels scatter around
+// its mean, so a patch whose mean comes this close has most of them at the raw white level.
+constexpr float kClippedDevice = 0.97f * 255.0f;
+
 // The patch of a set whose device values name the shot's white, -1 for none: the lightest by its
 // reference, unless a channel of it reaches the raw full scale (255; a sensor's clipped white
 // holds less than the light gave it, and would name a wrong neutral and exposure). Then the
 // lightest unclipped grey stands in, else the lightest unclipped patch.
 int32_t whitePatchOf(const CollectData& set)
 {
-    constexpr float kClipped = 0.97f * 255.0f;
     constexpr float kGreyChroma = 5.0f;
     int32_t lightest = -1, grey = -1, unclipped = -1;
     float lightestL = 0.0f, greyL = 0.0f, unclippedL = 0.0f;
@@ -142,7 +145,7 @@ int32_t whitePatchOf(const CollectData& set)
         LABCol lab{};
         if (set.mLAB_Entry(j, &lab) != 0) continue;
         const float* d = set.colors[j].device;
-        const bool clipped = d[0] >= kClipped || d[1] >= kClipped || d[2] >= kClipped;
+        const bool clipped = d[0] >= kClippedDevice || d[1] >= kClippedDevice || d[2] >= kClippedDevice;
         if (lightest < 0 || lab.L > lightestL) lightest = j, lightestL = lab.L, lightestClipped = clipped;
         if (clipped) continue;
         if (unclipped < 0 || lab.L > unclippedL) unclipped = j, unclippedL = lab.L;
@@ -158,13 +161,13 @@ int32_t whitePatchOf(const CollectData& set)
 // of the patches would stay.
 void ignoreClipped(CollectData* device, CollectData* reference)
 {
-    constexpr float kClipped = 0.97f * 255.0f;
     if (device->count != reference->count) return;
     std::vector<int32_t> clipped;
     for (int32_t j = 0; j < device->count; ++j) {
         const G_COLOR& c = device->colors[j];
         if (c.control[0] == 'I') continue;
-        if (c.device[0] >= kClipped || c.device[1] >= kClipped || c.device[2] >= kClipped) clipped.push_back(j);
+        if (c.device[0] >= kClippedDevice || c.device[1] >= kClippedDevice || c.device[2] >= kClippedDevice)
+            clipped.push_back(j);
     }
     if (clipped.empty() || 3 * (device->count - int32_t(clipped.size())) < 2 * device->count) return;
     for (int32_t j : clipped)
@@ -267,10 +270,11 @@ std::array<float, 3> lightestDevice(const CollectData& set)
 }
 
 // The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
-// however it was exposed: the white patch's (whitePatchOf) largest value at that patch's reference Y. A DNG
-// profile holds the matrix's direction alone (a converter scales it, and its user sets the
-// exposure), but a fit in colour differences whose reference no matrix reaches (Repro+'s lifted
-// mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set without a white.
+// however it was exposed: the white patch's (whitePatchOf) largest value at that patch's
+// reference Y. A DNG profile holds the matrix's direction alone (a converter scales it, and its
+// user sets the exposure), but a fit in colour differences whose reference no matrix reaches
+// (Repro+'s lifted mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set
+// without a white.
 double fitScaleOf(const CollectData& set)
 {
     const int32_t lightest = whitePatchOf(set);

@@ -433,9 +433,7 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " under " + c.lightName);
         // The white's largest raw value 0.4 EV above the raw full scale.
-        const simcam::Shot metered = c.light == kIlluminantA ? chart.shoot(kIlluminantA, 1.0)
-                                                             : chart.shoot(kIlluminantD65, 1.0);
-        const simcam::Vec& w = metered.camera[kWhite];
+        const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
         const double level = std::exp2(0.4) / std::max({w[0], w[1], w[2]});
         const simcam::Shot shot = chart.shoot(c.light, level);
         ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
