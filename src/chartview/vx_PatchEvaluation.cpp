@@ -28,11 +28,6 @@ using Space = qmrk_ColorProfileIF::eColorSpace;
 constexpr int kGreyscaleProfileType = 10;
 constexpr int kReproPlusProfileType = 4;
 constexpr double kLimitTolerance = 1e-9;
-// A sampled mean this near the full scale counts as clipped: a patch's pixels scatter around its
-// mean, so a patch whose mean comes this close has most of them at the raw white level.
-constexpr double kClipLevel = 0.97;
-// The largest C*ab of a chart's grey.
-constexpr double kGreyChroma = 5.0;
 
 // A camera profile's temperature that names the light of a dual-light profile's shot: standard
 // illuminant A below, D65 above (the chart item gives a single-light job's shots 5000 K).
@@ -335,7 +330,10 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     // A channel at the raw full scale (the decoder maps the raw white level there) holds less than
     // the light gave it: such a patch names no neutral. The chart's lightest patch clipped, the
     // lightest unclipped grey stands in (else the lightest unclipped patch), corrected for its own
-    // colour as the white is.
+    // colour as the white is. A sampled mean this near the full scale counts as clipped: a patch's
+    // pixels scatter around its mean, so one whose mean comes this close has most of them there.
+    constexpr double kClipLevel = 0.97;
+    constexpr double kGreyChroma = 5.0;  // the largest C*ab of a chart's grey
     const auto isClipped = [](const PatchIF& patch) {
         for (int c = 0; c < 3; ++c)
             if (patch.sampledColor(c) >= kClipLevel * 65535.0)
