@@ -369,47 +369,6 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
     }
 }
 
-// Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
-// Repro profile from a raw shot under the light, the chart's spectra seen under it. A converter
-// balances the shot on the camera's response to its light, not on the tagged light's: the quality
-// view's mean is the converter's within 0.3.
-TEST(EndToEndCameraProfiles, ALightWithoutACodeOfItsOwnIsJudgedAsAConverterShowsIt)
-{
-    const simcam::Chart chart;
-    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
-    const QString folder = QString::fromStdString(vxTestSandbox()) + "/untagged lights";
-    QDir().mkpath(folder);
-    const struct
-    {
-        IlluminantIndex light;
-        const char* name;
-        int tag;
-    } lights[] = {{kIlluminantC, "CIE_C", 21}, {kIlluminantF2, "CIE_F2", 23}};
-    for (const auto& light : lights) {
-        SCOPED_TRACE(light.name);
-        const simcam::Shot shot = chart.shoot(light.light, 0.8);
-        const QString job = QStringLiteral("Raw Art Repro %1").arg(light.name);
-        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
-        vx_EndToEnd run;
-        run.timeoutMs = 180000;
-        vx_ReportRecord record;
-        qmrk_DcpData dcp;
-        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
-            vexaSingleton.expertParamChanged("profileTypeCamera", "Art Repro / Archival", true);
-            vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
-        }, record, dcp));
-        const simcam::Converter converter(dcp);
-        const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
-        std::printf("raw Art Repro under %s: tagged %d; quality view %.3f/%.3f, converter %.3f/%.3f, computation "
-                    "%.3f; \"%s\"\n",
-                    light.name, dcp.lightSource1, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean,
-                    rendered.max, run.reportedMean, qPrintable(run.resultTitle));
-        EXPECT_EQ(dcp.lightSource1, light.tag);
-        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
-        EXPECT_EQ(run.resultTitle, "Successfully completed");
-    }
-}
-
 // Photography and Art Repro from raw shots 0.4 EV over, under D65 and under A, whose white patch
 // is clipped in the raw data (green, and red under A) while the greys below it are not: a
 // converter balances the shot on the camera's response to the light (the as-shot neutral), which
@@ -478,5 +437,46 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         }
         EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
         EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+    }
+}
+
+// Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
+// Repro profile from a raw shot under the light, the chart's spectra seen under it. A converter
+// balances the shot on the camera's response to its light, not on the tagged light's: the quality
+// view's mean is the converter's within 0.3.
+TEST(EndToEndCameraProfiles, ALightWithoutACodeOfItsOwnIsJudgedAsAConverterShowsIt)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/untagged lights";
+    QDir().mkpath(folder);
+    const struct
+    {
+        IlluminantIndex light;
+        const char* name;
+        int tag;
+    } lights[] = {{kIlluminantC, "CIE_C", 21}, {kIlluminantF2, "CIE_F2", 23}};
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light.name);
+        const simcam::Shot shot = chart.shoot(light.light, 0.8);
+        const QString job = QStringLiteral("Raw Art Repro %1").arg(light.name);
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+        vx_EndToEnd run;
+        run.timeoutMs = 180000;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", "Art Repro / Archival", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", light.name, true);
+        }, record, dcp));
+        const simcam::Converter converter(dcp);
+        const simcam::Rendered rendered = simcam::render(converter, shot, 1.0);
+        std::printf("raw Art Repro under %s: tagged %d; quality view %.3f/%.3f, converter %.3f/%.3f, computation "
+                    "%.3f; \"%s\"\n",
+                    light.name, dcp.lightSource1, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean,
+                    rendered.max, run.reportedMean, qPrintable(run.resultTitle));
+        EXPECT_EQ(dcp.lightSource1, light.tag);
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        EXPECT_EQ(run.resultTitle, "Successfully completed");
     }
 }
