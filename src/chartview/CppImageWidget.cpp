@@ -218,6 +218,11 @@ QString CppImageWidget::exposureNote() const
     return written ? vx_Report::exposureNote(m_writtenProfileExposureEV) : QString();
 }
 
+QString CppImageWidget::clippedWhiteNote() const
+{
+    return vx_Report::clippedWhiteNote(m_overlay && m_overlay->reportRecord().whiteClipped);
+}
+
 double CppImageWidget::applyDisplayLimit()
 {
     const double s = m_qaSliderValue;
@@ -239,9 +244,9 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     const auto figure = [](double v) { return vx_numberText(v, 1); };
     m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
                          figure(mean) + QStringLiteral(" / ") + figure(quantile90);
-    const QString note = exposureNote();
-    if (!note.isEmpty())
-        m_deltaEStatistics += QLatin1Char(' ') + note;
+    for (const QString& note : {exposureNote(), clippedWhiteNote()})
+        if (!note.isEmpty())
+            m_deltaEStatistics += QLatin1Char(' ') + note;
     m_deltaEStatistics += QLatin1Char('\n');
     if (active)
         m_deltaEStatistics += passed ? tr("Metamorfoze Quality Criteria Passed") : tr("Metamorfoze Quality Criteria Failed");

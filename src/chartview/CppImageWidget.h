@@ -46,6 +46,7 @@ class CppImageWidget : public QQuickPaintedItem
     Q_PROPERTY(QString deltaLabel MEMBER m_deltaLabel NOTIFY signalDeltaEChanged)
     // The exposure the figures hold at, for beside deltaEValue: "at +1.00 EV", or empty.
     Q_PROPERTY(QString exposureNote READ exposureNote NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(QString clippedWhiteNote READ clippedWhiteNote NOTIFY signalDeltaEChanged)
     Q_PROPERTY(double qaSliderValue MEMBER m_qaSliderValue WRITE qaSliderChanged NOTIFY signalDeltaEChanged)
     Q_PROPERTY(bool isLastShot MEMBER m_isLastShot NOTIFY signalIsLastShotChanged)
     Q_PROPERTY(bool isWhiteImageRequested MEMBER m_isWhiteImageRequested NOTIFY signalIsWhiteImageRequestedChanged)
@@ -232,6 +233,8 @@ private:
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
+    // Beside the figures of a camera profile on a shot whose chart white is clipped.
+    QString clippedWhiteNote() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.

@@ -249,6 +249,10 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         message << tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.")
                        .arg(deltaEFormulaName(), meanText);
     }
+    // The figures were balanced on another patch than the white; the shot itself is what to mend.
+    if (m_overlay && m_overlay->reportRecord().whiteClipped)
+        message << tr("The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey "
+                      "patch that is not. A shot exposed a little less gives the profile its white.");
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
         if (success)

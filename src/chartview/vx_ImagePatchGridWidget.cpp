@@ -281,7 +281,8 @@ void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
     const vx_PatchEvaluator evaluator(m_job, m_imageProfile, nullptr, imageRGBFactorPtr(), m_shadingLevel,
                                       m_shadingChannel);
     qmrk_ColorProfileIF::ShotWhite now, was;
-    const bool found = evaluator.shotWhite(target, now), had = m_imageProfile->shotWhite(was);
+    const bool found = evaluator.shotWhite(target, now, &m_reportRecord.whiteClipped),
+               had = m_imageProfile->shotWhite(was);
     // The profile and its matches hold one shot white: a new one renders everything anew.
     if (found != had || (found && now != was))
         setShotWhite(found ? &now : nullptr);

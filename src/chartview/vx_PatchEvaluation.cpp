@@ -16,6 +16,7 @@
 #include "vx_jobExpertSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -320,12 +321,27 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     return lab;
 }
 
-bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white) const
+bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, bool* clipped) const
 {
+    if (clipped)
+        *clipped = false;
     if (!m_imageProfile || !m_imageProfile->isDCP() || m_channels != 3)
         return false;
-    const PatchIF* lightest = nullptr;
-    qmrk_ColorimetryIF::LabColor lab;
+    // A channel at the raw full scale (the decoder maps the raw white level there) holds less than
+    // the light gave it: such a patch names no neutral. The chart's lightest patch clipped, the
+    // lightest unclipped grey stands in (else the lightest unclipped patch), corrected for its own
+    // colour as the white is. A sampled mean this near the full scale counts as clipped: a patch's
+    // pixels scatter around its mean, so one whose mean comes this close has most of them there.
+    constexpr double kClipLevel = 0.97;
+    constexpr double kGreyChroma = 5.0;  // the largest C*ab of a chart's grey
+    const auto isClipped = [](const PatchIF& patch) {
+        for (int c = 0; c < 3; ++c)
+            if (patch.sampledColor(c) >= kClipLevel * 65535.0)
+                return true;
+        return false;
+    };
+    const PatchIF *lightest = nullptr, *grey = nullptr, *unclipped = nullptr;
+    qmrk_ColorimetryIF::LabColor lab, greyLab, unclippedLab;
     for (unsigned row = 0; row < unsigned(target.rows()); ++row)
         for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
             const PatchIF* patch = target.patch(column, row);
@@ -336,7 +352,19 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
             const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
             if (!lightest || reference.L > lab.L)
                 lightest = patch, lab = reference;
+            if (isClipped(*patch))
+                continue;
+            if (!unclipped || reference.L > unclippedLab.L)
+                unclipped = patch, unclippedLab = reference;
+            if (std::hypot(reference.a, reference.b) <= kGreyChroma && (!grey || reference.L > greyLab.L))
+                grey = patch, greyLab = reference;
         }
+    if (lightest && isClipped(*lightest)) {
+        if (clipped)
+            *clipped = true;
+        lightest = grey ? grey : unclipped;
+        lab = grey ? greyLab : unclippedLab;
+    }
     if (!lightest)
         return false;
     Result device;

@@ -154,9 +154,11 @@ public:
     qmrk_ColorimetryIF::LabColor referenceLab(const PatchIF& patch) const;
     // The shot white a camera profile balances the shot on: the sampled patch of target with the
     // lightest reference, its device values on full scale 1 and its reference (XYZ, D50), and the
-    // light the job's fit made the profile for (vx_cameraShotWhite). False without a camera
-    // profile or a sampled patch of three channels.
-    bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white) const;
+    // light the job's fit made the profile for (vx_cameraShotWhite). Where that patch is clipped
+    // in a channel (its sampled mean near the full scale), the lightest unclipped grey stands in
+    // for it (else the lightest unclipped patch), and *clipped (when given) is set. False without a
+    // camera profile or an unclipped sampled patch of three channels.
+    bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, bool* clipped = nullptr) const;
     // The whole evaluation; without a match or when it fails, measured is false and dE -1.
     Result evaluate(const PatchIF& patch) const;
     // dE and its parts of a measured against a reference Lab, grey mode included.

@@ -125,6 +125,11 @@ QString vx_Report::exposureNote(double ev)
     return tr("at %1 EV").arg(vx_signedNumberText(ev, 2));
 }
 
+QString vx_Report::clippedWhiteNote(bool clipped)
+{
+    return clipped ? tr("the chart's white is clipped") : QString();
+}
+
 void vx_Report::setRecord(const vx_ReportRecord& r)
 {
     record = r;
@@ -235,8 +240,12 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         // A chart without patches of the group: zeros would read as a perfect result.
         if (b.stats.count == 0) return average ? tr("not measured") : QStringLiteral("\u2013");
         if (average) {
-            const QString note = &b.stats == &record.deltaEAll ? exposureNote(record.exposureEV) : QString();
-            return note.isEmpty() ? fixed2(b.stats.average) : fixed2(b.stats.average) + QLatin1Char(' ') + note;
+            QStringList notes;
+            if (&b.stats == &record.deltaEAll)
+                notes << exposureNote(record.exposureEV) << clippedWhiteNote(record.whiteClipped);
+            notes.removeAll(QString());
+            return notes.isEmpty() ? fixed2(b.stats.average)
+                                   : fixed2(b.stats.average) + QLatin1Char(' ') + notes.join(QStringLiteral(", "));
         }
         if (kind == QLatin1String("PEAK")) return fixed2(b.stats.peak);
         return fixed2(b.stats.stdDev);

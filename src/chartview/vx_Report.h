@@ -30,6 +30,8 @@ public:
     // What is said beside a figure that holds at another exposure than the shot's own: "at +0.32 EV"
     // (the interface language's number); empty where it rounds to 0.00 EV.
     static QString exposureNote(double ev);
+    // What is said beside the figures of a shot whose chart white is clipped; empty where it is not.
+    static QString clippedWhiteNote(bool clipped);
 
     // The text with every symbol ("$" and a name of isSymbolChar characters) replaced by its
     // value, HTML-escaped except the markup of PATCH_TOLERANCEBAR_COLOR_FULL. A "$" without a name

@@ -73,4 +73,7 @@ public:
     // The exposure, in EV from the shot's own, at which the figures hold: a camera profile that
     // leaves the tone to the raw converter is judged at the exposure that suits the chart best.
     double exposureEV = 0.0;
+    // The chart's lightest patch is clipped in a channel of the shot: a camera profile's figures
+    // are balanced on another patch (vx_PatchEvaluator::shotWhite).
+    bool whiteClipped = false;
 };

@@ -127,14 +127,65 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
+// A device value this near the raw full scale (255) is clipped: a patch's pixels scatter around
+// its mean, so a patch whose mean comes this close has most of them at the raw white level.
+constexpr float kClippedDevice = 0.97f * 255.0f;
+
+// The patch of a set whose device values name the shot's white, -1 for none: the lightest by its
+// reference, unless a channel of it reaches the raw full scale (255; a sensor's clipped white
+// holds less than the light gave it, and would name a wrong neutral and exposure). Then the
+// lightest unclipped grey stands in, else the lightest unclipped patch.
+int32_t whitePatchOf(const CollectData& set)
+{
+    constexpr float kGreyChroma = 5.0f;
+    int32_t lightest = -1, grey = -1, unclipped = -1;
+    float lightestL = 0.0f, greyL = 0.0f, unclippedL = 0.0f;
+    bool lightestClipped = false;
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0) continue;
+        const float* d = set.colors[j].device;
+        const bool clipped = d[0] >= kClippedDevice || d[1] >= kClippedDevice || d[2] >= kClippedDevice;
+        if (lightest < 0 || lab.L > lightestL) lightest = j, lightestL = lab.L, lightestClipped = clipped;
+        if (clipped) continue;
+        if (unclipped < 0 || lab.L > unclippedL) unclipped = j, unclippedL = lab.L;
+        if (std::hypot(lab.a, lab.b) <= kGreyChroma && (grey < 0 || lab.L > greyL)) grey = j, greyL = lab.L;
+    }
+    if (!lightestClipped) return lightest;
+    return grey >= 0 ? grey : unclipped;
+}
+
+// The patches of a merged pair of sets clipped in a raw channel (at the raw full scale, 255) marked
+// ignored in both: their device values hold less than the light gave them, and a DNG fit would
+// bend its matrix towards colours no converter meets. Nothing is marked when fewer than two thirds
+// of the patches would stay.
+void ignoreClipped(CollectData* device, CollectData* reference)
+{
+    if (device->count != reference->count) return;
+    std::vector<int32_t> clipped;
+    for (int32_t j = 0; j < device->count; ++j) {
+        const G_COLOR& c = device->colors[j];
+        if (c.control[0] == 'I') continue;
+        if (c.device[0] >= kClippedDevice || c.device[1] >= kClippedDevice || c.device[2] >= kClippedDevice)
+            clipped.push_back(j);
+    }
+    if (clipped.empty() || 3 * (device->count - int32_t(clipped.size())) < 2 * device->count) return;
+    for (int32_t j : clipped)
+        for (CollectData* set : {device, reference}) {
+            set->colors[j].control[0] = 'I';
+            set->colors[j].control[1] = '\0';
+        }
+}
+
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
 // the raw full scale) and adapted reference, and the camera's neutral under the shot's light,
 // estimated from the chart's white patch (its device values, corrected by the model for the
-// patch's own colour).
+// patch's own colour; a clipped white gives way as whitePatchOf says).
 DcpShot shotOf(const CollectData& set, const PowMat& model)
 {
     DcpShot shot;
     int white = -1;
+    const int32_t chosen = whitePatchOf(set);
     for (int32_t j = 0; j < set.count; ++j) {
         const G_COLOR& c = set.colors[j];
         LABCol lab{};
@@ -142,7 +193,7 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
         shot.camera.push_back({c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0});
         shot.reference.push_back(lab);
         shot.classes.push_back({{c.control[0], c.control[0] ? c.control[1] : char(0)}});
-        if (white < 0 || lab.L > shot.reference[size_t(white)].L) white = int(shot.reference.size() - 1);
+        if (j == chosen) white = int(shot.reference.size() - 1);
     }
     double m[3][3], inv[3][3];
     for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = model.params.matrix[(i / 3) * model.params.channels + i % 3];
@@ -219,20 +270,16 @@ std::array<float, 3> lightestDevice(const CollectData& set)
 }
 
 // The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
-// however it was exposed: the lightest patch's largest value at that patch's reference Y. A DNG
-// profile holds the matrix's direction alone (a converter scales it, and its user sets the
-// exposure), but a fit in colour differences whose reference no matrix reaches (Repro+'s lifted
-// mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set without a white.
+// however it was exposed: the white patch's (whitePatchOf) largest value at that patch's
+// reference Y. A DNG profile holds the matrix's direction alone (a converter scales it, and its
+// user sets the exposure), but a fit in colour differences whose reference no matrix reaches
+// (Repro+'s lifted mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set
+// without a white.
 double fitScaleOf(const CollectData& set)
 {
-    int lightest = -1;
+    const int32_t lightest = whitePatchOf(set);
     LABCol white{};
-    for (int32_t j = 0; j < set.count; ++j) {
-        LABCol lab{};
-        if (set.mLAB_Entry(j, &lab) != 0 || (lightest >= 0 && !(lab.L > white.L))) continue;
-        lightest = j, white = lab;
-    }
-    if (lightest < 0) return 1.0;
+    if (lightest < 0 || set.mLAB_Entry(lightest, &white) != 0) return 1.0;
     const float* d = set.colors[lightest].device;
     const double top = std::max({d[0], d[1], d[2]});
     XYZCol x{};
@@ -510,6 +557,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
+    if (dcp) ignoreClipped(device.get(), reference.get());
     if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
     // 8. First progress report.
@@ -689,6 +737,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::unique_ptr<ModelArrays> secondArrays;
     if (o.dual_illuminant && secondDevice && secondReference) {
         if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+        ignoreClipped(secondDevice.get(), secondReference.get());
         CollectData* d = secondDevice.get();
         CollectData* r = secondReference.get();
         status = flags->map_relative ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);

@@ -349,3 +349,70 @@ TEST(QACameraProfile, ACustomLightIsJudgedOnItsOwnNeutral)
                 made.report.mean);
     EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
 }
+
+// Shots 0.4 EV over whose white patch is clipped in the raw data (the camera values held at the
+// raw full scale), the greys below it not: a single-light Photography profile under D65 and one
+// under A, and a dual-light Art Repro profile from both shots. A converter balances each shot on
+// the camera's response to its light, which the clipped white no longer shows: the view's mean is
+// the converter's within 0.3, and the record says the white is clipped. The fit leaves the
+// clipped white out: the converter's mean of Photography stays below 2.
+TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    constexpr size_t kWhite = 18;
+    // The shot with the white's largest raw value 0.4 EV above full scale, clipped there.
+    auto overexposed = [&chart](IlluminantIndex light) {
+        const simcam::Vec w = chart.shoot(light, 1.0).camera[kWhite];
+        simcam::Shot shot = chart.shoot(light, std::exp2(0.4) / std::max({w[0], w[1], w[2]}));
+        for (simcam::Vec& v : shot.camera)
+            for (double& c : v) c = std::min(c, 1.0);
+        return shot;
+    };
+    const simcam::Shot d65 = overexposed(kIlluminantD65), a = overexposed(kIlluminantA);
+    ASSERT_EQ(d65.camera[kWhite][1], 1.0);
+    ASSERT_EQ(a.camera[kWhite][1], 1.0);
+    const struct
+    {
+        const char* name;
+        int method;
+        std::vector<const simcam::Shot*> fitted;
+        IlluminantIndex light;
+        csContext::Illuminant chosen;
+        const simcam::Shot* judged;
+        double kelvin;  // 0: the single-light job's own
+    } cases[] = {
+        {"Photography D65", 1, {&d65}, kIlluminantD65, csContext::D65, &d65, 0.0},
+        {"Photography A", 1, {&a}, kIlluminantA, csContext::A, &a, 0.0},
+        {"dual Art Repro on the D65 shot", 0, {&d65, &a}, kIlluminantD65, csContext::D65, &d65, 6500.0},
+        {"dual Art Repro on the A shot", 0, {&d65, &a}, kIlluminantD65, csContext::A, &a, 2850.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("qa clipped ") + c.name;
+        const simcam::Made made = simcam::makeDcp(chart, c.fitted, c.method, c.light, name);
+        ASSERT_EQ(made.status, 0);
+        const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+            qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
+        ASSERT_TRUE(dcp && dcp->isDCP());
+        const double exposure = c.method == 1 ? double(made.report.exposure_ev) : 0.0;
+        dcp->setExposure(exposure);
+        const simcam::Shot sampled = sampledByTheView(*c.judged);
+        Rig rig(spectralSpec(chart), pixelsOf(sampled));
+        ASSERT_TRUE(rig.ok);
+        rig.job.rawShots = true;
+        if (c.kelvin == 0.0)
+            chooseLight(rig.job, c.chosen);
+        const vx_ReportRecord& record = c.kelvin > 0.0 ? judgeAt(rig, *dcp, c.kelvin) : judge(rig, *dcp);
+        ASSERT_EQ(record.patches.size(), 24);
+        const simcam::Converter converter(made.dcp);
+        const simcam::Rendered rendered = simcam::render(converter, sampled, std::exp2(exposure));
+        std::printf("clipped white, %s: view %.3f/%.3f, converter %.3f/%.3f\n", c.name, record.deltaEAll.average,
+                    record.deltaEAll.peak, rendered.mean, rendered.max);
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        EXPECT_TRUE(record.whiteClipped);
+        if (c.method == 1) {
+            EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+        }
+    }
+}

@@ -344,3 +344,41 @@ TEST(ReportSymbols, GermanTranslation)
     }
     QCoreApplication::removeTranslator(&german);
 }
+
+// A shot whose chart white is clipped: the report says so beside the mean, after the exposure the
+// figures hold at where there is one, in the interface's language.
+TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
+{
+    const QLocale previous;
+    QTranslator german;
+    ASSERT_TRUE(german.load(vx_Application::translationsDirPath() + "/vexa_de.qm"));
+    const struct
+    {
+        bool german;
+        double ev;
+        bool clipped;
+        const char* average;
+    } cases[] = {
+        {false, 0.0, false, "1.60"},
+        {false, 0.0, true, "1.60 the chart's white is clipped"},
+        {false, -0.51, true, "1.60 at -0.51 EV, the chart's white is clipped"},
+        {true, -0.51, true, "1,60 bei -0,51 LW, das Weiß des Targets ist beschnitten"},
+        {true, 0.0, true, "1,60 das Weiß des Targets ist beschnitten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.average);
+        if (c.german) QCoreApplication::installTranslator(&german);
+        QLocale::setDefault(QLocale(c.german ? QLocale::German : QLocale::English,
+                                    c.german ? QLocale::Germany : QLocale::UnitedStates));
+        vx_ReportRecord r;
+        r.deltaEAll = {1.6, 3.0, 0.5, 24};
+        r.exposureEV = c.ev;
+        r.whiteClipped = c.clipped;
+        vx_Report report;
+        report.setRecord(r);
+        EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), QString::fromUtf8(c.average));
+        EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_WHITE", 0, nullptr).contains("clipped"), false);
+        if (c.german) QCoreApplication::removeTranslator(&german);
+    }
+    QLocale::setDefault(previous);
+}

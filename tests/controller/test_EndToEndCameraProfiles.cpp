@@ -17,6 +17,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -365,6 +366,77 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
             EXPECT_LT(record.deltaEAll.average, 2.0);
             EXPECT_EQ(run.resultTitle.toStdString(), "Successfully completed");
         }
+    }
+}
+
+// Photography and Art Repro from raw shots 0.4 EV over, under D65 and under A, whose white patch
+// is clipped in the raw data (green, and red under A) while the greys below it are not: a
+// converter balances the shot on the camera's response to the light (the as-shot neutral), which
+// the clipped white no longer shows. The quality view's mean is the converter's within 0.3 on the
+// clipped shot, its greys stay grey, and the run tells that the chart's white is clipped.
+TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/clipped white";
+    QDir().mkpath(folder);
+    constexpr size_t kWhite = 18;  // the ColorChecker's white; the greys follow it
+    const struct
+    {
+        const char* type;
+        IlluminantIndex light;
+        const char* lightName;
+    } cases[] = {{"Photography", kIlluminantD65, "CIE_D65"},
+                 {"Photography", kIlluminantA, "CIE_A"},
+                 {"Art Repro / Archival", kIlluminantD65, "CIE_D65"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " under " + c.lightName);
+        // The white's largest raw value 0.4 EV above the raw full scale.
+        const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
+        const double level = std::exp2(0.4) / std::max({w[0], w[1], w[2]});
+        const simcam::Shot shot = chart.shoot(c.light, level);
+        ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
+        for (size_t j = kWhite + 1; j < 24; ++j)
+            ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
+        // The shot as the raw file holds it.
+        simcam::Shot clipped = shot;
+        for (simcam::Vec& v : clipped.camera)
+            for (double& x : v) x = std::min(x, 1.0);
+        const bool repro = c.type[0] == 'A';
+        const QString job = QStringLiteral("Clipped %1 %2").arg(repro ? "Art Repro" : "Photography", c.lightName);
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+        vx_EndToEnd run;
+        run.timeoutMs = 180000;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        QString beside;  // what the top bar shows beside the figure
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", c.type, true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", c.lightName, true);
+        }, record, dcp, &beside));
+        const simcam::Converter converter(dcp);
+        const simcam::Mat m = converter.cameraToXYZ(clipped.neutral);
+        const double exposure = std::exp2(record.exposureEV);
+        const simcam::Rendered rendered = simcam::render(converter, clipped, exposure);
+        double worstGrey = 0.0;
+        for (size_t j = kWhite + 1; j < 24; ++j) {
+            const vx_ReportPatch& p = record.patches[int(j)];
+            const cmsCIELab seen = converter.render(m, clipped.camera[j], exposure);
+            std::printf("  grey %zu: view a* %.2f b* %.2f, converter a* %.2f b* %.2f, reference a* %.2f b* %.2f\n", j + 1,
+                        p.measuredLab[1], p.measuredLab[2], seen.a, seen.b, p.referenceLab[1], p.referenceLab[2]);
+            worstGrey = std::max({worstGrey, std::fabs(p.measuredLab[1] - seen.a), std::fabs(p.measuredLab[2] - seen.b)});
+        }
+        std::printf("clipped white, %s under %s: quality view %.3f/%.3f at %+.2f EV, converter %.3f/%.3f, greys apart "
+                    "%.2f; \"%s\": %s\n",
+                    c.type, c.lightName, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV,
+                    rendered.mean, rendered.max, worstGrey, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        EXPECT_LT(worstGrey, 1.0) << "the view's greys are the converter's";
+        if (!repro) {
+            EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+        }
+        EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
+        EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
     }
 }
 

@@ -107,6 +107,7 @@
     <message><source>Uniformity</source><translation>Gleichmäßigkeit</translation></message>
     <message><source>Reflection</source><translation>Reflexion</translation></message>
     <message><source>not measured</source><translation>nicht gemessen</translation></message>
+    <message><source>the chart's white is clipped</source><translation>das Weiß des Targets ist beschnitten</translation></message>
     <message><source>at %1 EV</source><translation>bei %1 LW</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Kamera</translation></message>
@@ -494,6 +495,7 @@
     <message><source>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</source><translation>Ein mittleres %1 von %2: Stellen Sie diese Belichtung im Raw-Konverter ein, dem dieses Profil die Belichtung überlässt.</translation></message>
     <message><source>Exposure offset spoils the profile</source><translation>Belichtungskorrektur verdirbt das Profil</translation></message>
     <message><source>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</source><translation>Ein mittleres %1 von %2, ohne die Belichtungskorrektur %3: Der Raw-Konverter hellt das Target um sie auf, zusätzlich zur Tonwertkurve des Profils. Stellen Sie BELICHTUNGSKORREKTUR auf Keine, oder wählen Sie Fotografie oder Repro+.</translation></message>
+    <message><source>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not. A shot exposed a little less gives the profile its white.</source><translation>Das weiße Feld des Targets ist in der Aufnahme beschnitten: Die Werte sind auf das hellste nicht beschnittene graue Feld abgeglichen. Eine etwas knapper belichtete Aufnahme gibt dem Profil sein Weiß.</translation></message>
     <message><source>Grey profile written</source><translation>Graustufenprofil geschrieben</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>Die Aufnahme enthält nur Grauwerte, daher wurde ein Graustufenprofil geschrieben, kein Farbprofil.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>Das Profil „%1“ wurde in den Ordner „%2“ geschrieben.</translation></message>

@@ -107,6 +107,7 @@
     <message><source>Uniformity</source><translation>Uniformity</translation></message>
     <message><source>Reflection</source><translation>Reflection</translation></message>
     <message><source>not measured</source><translation>not measured</translation></message>
+    <message><source>the chart's white is clipped</source><translation>the chart's white is clipped</translation></message>
     <message><source>at %1 EV</source><translation>at %1 EV</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>Camera</source><translation>Camera</translation></message>
@@ -494,6 +495,7 @@
     <message><source>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</source><translation>A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.</translation></message>
     <message><source>Exposure offset spoils the profile</source><translation>Exposure offset spoils the profile</translation></message>
     <message><source>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</source><translation>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</translation></message>
+    <message><source>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not. A shot exposed a little less gives the profile its white.</source><translation>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not. A shot exposed a little less gives the profile its white.</translation></message>
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>

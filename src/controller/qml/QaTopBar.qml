@@ -72,13 +72,15 @@ Item {
             font.bold: true
             font.pixelSize: props.FT_16
         }
-        // the exposure the figure holds at, where the profile leaves it to the raw converter
+        // the exposure the figure holds at, where the profile leaves it to the raw converter, and
+        // whether the chart's white is clipped in the shot
         Text {
             id: exposure
             objectName: "deltaEExposure"
             anchors.verticalCenter: parent.verticalCenter
             visible: text !== ""
-            text: bar.chartItem ? bar.chartItem.exposureNote : ""
+            text: bar.chartItem ? [bar.chartItem.exposureNote, bar.chartItem.clippedWhiteNote]
+                                  .filter(function(note) { return note !== "" }).join(", ") : ""
             color: "#A9B18B"
             font.family: robotoBold.name
             font.bold: true
