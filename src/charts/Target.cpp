@@ -1,6 +1,7 @@
 #include "Target.h"
 #include "vx_ChartsLog.h"
 
+#include "CIEColor.h"
 #include "CgatsFilter.h"
 #include "ISO12642_Scanner.h"
 #include "Patch.h"
@@ -79,7 +80,9 @@ Target::Target(const Target& other)
       noDeviceValues_(other.noDeviceValues_),
       numInputChannels_(other.numInputChannels_),
       neutralizeFactors_(other.neutralizeFactors_),
-      scaleRGBFactor_(other.scaleRGBFactor_)
+      scaleRGBFactor_(other.scaleRGBFactor_),
+      lifted_(other.lifted_),
+      unlifted_(other.unlifted_)
 {
 }
 
@@ -108,6 +111,8 @@ void Target::swap(Target& other)
     swap(numInputChannels_, other.numInputChannels_);
     swap(neutralizeFactors_, other.neutralizeFactors_);
     swap(scaleRGBFactor_, other.scaleRGBFactor_);
+    swap(lifted_, other.lifted_);
+    swap(unlifted_, other.unlifted_);
 }
 
 bool Target::refIsISO12642(const QString& text) { return text.contains(QLatin1String("BEGIN_DATA")); }
@@ -184,6 +189,9 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
     if (space == RefNone) return 10;
     int start = 0, end = 0, increment = 0;
     if (space == RefSpectral && !retrieveSpectrumSettings(parser, start, end, increment)) return 10;
+    // The new reference is the one as loaded.
+    lifted_ = false;
+    unlifted_.clear();
     if (patches_.empty()) return 0;
 
     // The context of this load's spectral colours; every colour made from it holds a share.
@@ -237,6 +245,8 @@ int Target::loadDefFromISO12642(QBuffer& buffer)
     }
 
     patches_.clear();
+    lifted_ = false;
+    unlifted_.clear();
     definitionLines_ = 0;
     const QString rgb[3] = {QStringLiteral("RGB_R"), QStringLiteral("RGB_G"), QStringLiteral("RGB_B")};
     if (!parser.getColumnValue(0, rgb[0]).isEmpty() && !parser.getColumnValue(0, rgb[1]).isEmpty() &&
@@ -350,6 +360,31 @@ void Target::ACRCorrectLightness()
         else
             patch->setXYZ(X2, Y2, Z2);
     }
+}
+
+void Target::setLightnessLifted(bool lifted)
+{
+    if (lifted == lifted_) return;
+    if (lifted) {
+        unlifted_.clear();
+        unlifted_.reserve(patches_.size());
+        for (const auto& patch : patches_) unlifted_.push_back(patch->reference());
+        ACRCorrectLightness();
+    } else {
+        for (size_t i = 0; i < patches_.size() && i < unlifted_.size(); ++i) patches_[i]->setReference(unlifted_[i]);
+        unlifted_.clear();
+    }
+    lifted_ = lifted;
+}
+
+bool Target::hasSpectralReference() const
+{
+    for (size_t i = 0; i < patches_.size(); ++i) {
+        if (patches_[i]->type() == PatchIF::PatchIgnored) continue;
+        const CIEColor* kept = lifted_ && i < unlifted_.size() ? unlifted_[i].color.get() : nullptr;
+        if (kept ? kept->spectrum != nullptr : patches_[i]->hasSpectrum()) return true;
+    }
+    return false;
 }
 
 int Target::rows() const { return rows_; }

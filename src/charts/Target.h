@@ -9,6 +9,7 @@
 // The measurement-file writer (saveForProfile) lives in TargetProfileFiles.cpp.
 #pragma once
 
+#include "Patch.h"
 #include "TargetIF.h"
 
 #include <QByteArray>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-class Patch;
 class QBuffer;
 class QuellmarkeFile_Parser;
 
@@ -64,6 +64,15 @@ public:
     void resetScaleRGBFactor() override;
     double scaleRGBFactor() const override;
 
+    // The reference lifted in its lightness as ACRCorrectLightness lifts it (true), or as it was
+    // loaded (false). The loaded reference is kept aside while lifted, so any number of calls
+    // either way lift it once at most; the next reference or definition load drops the lift.
+    void setLightnessLifted(bool lifted);
+    bool lightnessLifted() const { return lifted_; }
+    // True when a patch takes its reference colour from a spectrum, as loaded (a lift replaces
+    // spectra by their lifted colours under D50).
+    bool hasSpectralReference() const;
+
     // The reference text after the CGATS repair, as Latin-1 bytes; repaired once per text.
     QByteArray cgats_max_korrigieren_proxy(const QString& text);
     int loadReferenceFromISO12642(QBuffer& buffer, unsigned pass);
@@ -94,5 +103,8 @@ private:
     unsigned numInputChannels_ = 0;
     std::vector<double> neutralizeFactors_;
     double scaleRGBFactor_ = 1.0;
+    // The reference as loaded, patch by patch, while it is lifted.
+    bool lifted_ = false;
+    std::vector<Patch::Reference> unlifted_;
     QMap<QString, QByteArray> repairCache_;
 };
