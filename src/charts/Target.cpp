@@ -81,8 +81,7 @@ Target::Target(const Target& other)
       numInputChannels_(other.numInputChannels_),
       neutralizeFactors_(other.neutralizeFactors_),
       scaleRGBFactor_(other.scaleRGBFactor_),
-      lifted_(other.lifted_),
-      unlifted_(other.unlifted_)
+      lift_(other.lift_)
 {
 }
 
@@ -111,8 +110,7 @@ void Target::swap(Target& other)
     swap(numInputChannels_, other.numInputChannels_);
     swap(neutralizeFactors_, other.neutralizeFactors_);
     swap(scaleRGBFactor_, other.scaleRGBFactor_);
-    swap(lifted_, other.lifted_);
-    swap(unlifted_, other.unlifted_);
+    swap(lift_, other.lift_);
 }
 
 bool Target::refIsISO12642(const QString& text) { return text.contains(QLatin1String("BEGIN_DATA")); }
@@ -190,8 +188,8 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
     int start = 0, end = 0, increment = 0;
     if (space == RefSpectral && !retrieveSpectrumSettings(parser, start, end, increment)) return 10;
     // The new reference is the one as loaded.
-    lifted_ = false;
-    unlifted_.clear();
+    lift_->lifted = false;
+    lift_->unlifted.clear();
     if (patches_.empty()) return 0;
 
     // The context of this load's spectral colours; every colour made from it holds a share.
@@ -245,8 +243,8 @@ int Target::loadDefFromISO12642(QBuffer& buffer)
     }
 
     patches_.clear();
-    lifted_ = false;
-    unlifted_.clear();
+    // New patches, unlifted, shared with no copy of this target.
+    lift_ = std::make_shared<Lift>();
     definitionLines_ = 0;
     const QString rgb[3] = {QStringLiteral("RGB_R"), QStringLiteral("RGB_G"), QStringLiteral("RGB_B")};
     if (!parser.getColumnValue(0, rgb[0]).isEmpty() && !parser.getColumnValue(0, rgb[1]).isEmpty() &&
@@ -364,24 +362,26 @@ void Target::ACRCorrectLightness()
 
 void Target::setLightnessLifted(bool lifted)
 {
-    if (lifted == lifted_) return;
+    Lift& lift = *lift_;
+    if (lifted == lift.lifted) return;
     if (lifted) {
-        unlifted_.clear();
-        unlifted_.reserve(patches_.size());
-        for (const auto& patch : patches_) unlifted_.push_back(patch->reference());
+        lift.unlifted.clear();
+        lift.unlifted.reserve(patches_.size());
+        for (const auto& patch : patches_) lift.unlifted.push_back(patch->reference());
         ACRCorrectLightness();
     } else {
-        for (size_t i = 0; i < patches_.size() && i < unlifted_.size(); ++i) patches_[i]->setReference(unlifted_[i]);
-        unlifted_.clear();
+        for (size_t i = 0; i < patches_.size() && i < lift.unlifted.size(); ++i) patches_[i]->setReference(lift.unlifted[i]);
+        lift.unlifted.clear();
     }
-    lifted_ = lifted;
+    lift.lifted = lifted;
 }
 
 bool Target::hasSpectralReference() const
 {
+    const Lift& lift = *lift_;
     for (size_t i = 0; i < patches_.size(); ++i) {
         if (patches_[i]->type() == PatchIF::PatchIgnored) continue;
-        const CIEColor* kept = lifted_ && i < unlifted_.size() ? unlifted_[i].color.get() : nullptr;
+        const CIEColor* kept = lift.lifted && i < lift.unlifted.size() ? lift.unlifted[i].color.get() : nullptr;
         if (kept ? kept->spectrum != nullptr : patches_[i]->hasSpectrum()) return true;
     }
     return false;

@@ -2,7 +2,8 @@
 //
 // Patches are shared: a copy of a target (construction or assignment) holds the same Patch
 // objects as its source, so a value the patch grid writes through one is seen through the
-// other, and a patch lives until the last target holding it lets go. The neutralize factors
+// other, and a patch lives until the last target holding it lets go; so is the lift of their
+// reference (setLightnessLifted). The neutralize factors
 // are copied; the repair cache is not (a copy starts with an empty cache, an assigned target
 // keeps its own).
 //
@@ -68,7 +69,7 @@ public:
     // loaded (false). The loaded reference is kept aside while lifted, so any number of calls
     // either way lift it once at most; the next reference or definition load drops the lift.
     void setLightnessLifted(bool lifted);
-    bool lightnessLifted() const { return lifted_; }
+    bool lightnessLifted() const { return lift_->lifted; }
     // True when a patch takes its reference colour from a spectrum, as loaded (a lift replaces
     // spectra by their lifted colours under D50).
     bool hasSpectralReference() const;
@@ -103,8 +104,13 @@ private:
     unsigned numInputChannels_ = 0;
     std::vector<double> neutralizeFactors_;
     double scaleRGBFactor_ = 1.0;
-    // The reference as loaded, patch by patch, while it is lifted.
-    bool lifted_ = false;
-    std::vector<Patch::Reference> unlifted_;
+    // Whether the patches' reference is lifted, and the reference as loaded, patch by patch, while
+    // it is: shared, like the patches, with the copies of this target.
+    struct Lift
+    {
+        bool lifted = false;
+        std::vector<Patch::Reference> unlifted;
+    };
+    std::shared_ptr<Lift> lift_ = std::make_shared<Lift>();
     QMap<QString, QByteArray> repairCache_;
 };

@@ -522,7 +522,7 @@ TEST(Target, AcrTurnsSpectraIntoLab)
 
 // The lift follows the profile type a run uses, chosen any number of times either way: it lifts the
 // reference as loaded once at most, and the way back gives the loaded reference, spectra and all.
-// A new load is the reference as loaded.
+// A copy shares the lift with the patches; a new load is the reference as loaded.
 TEST(Target, LiftAndBackNeverLiftTwice)
 {
     Target t;
@@ -542,6 +542,15 @@ TEST(Target, LiftAndBackNeverLiftTwice)
         EXPECT_NEAR(t.patch(0u)->lab(0), 25.0, 1e-4);
         EXPECT_NEAR(t.patch(1u)->lab(0), 75.0, 1e-4);
     }
+    // A copy holds the same patches, lifted or not.
+    t.setLightnessLifted(true);
+    Target copy(t);
+    copy.setLightnessLifted(true);
+    EXPECT_NEAR(t.patch(0u)->lab(0), handSpline(25.0), 1e-3);
+    copy.setLightnessLifted(false);
+    EXPECT_FALSE(t.lightnessLifted());
+    EXPECT_NEAR(t.patch(0u)->lab(0), 25.0, 1e-4);
+
     t.setLightnessLifted(true);
     ASSERT_EQ(t.loadReferenceFromISO12642(ref, 2), 0);
     EXPECT_FALSE(t.lightnessLifted());
