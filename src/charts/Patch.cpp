@@ -38,6 +38,18 @@ void Patch::setSpect(const double* values, int count, int startNM, int incNM,
     spectralContext_ = std::move(context);
 }
 
+Patch::Reference Patch::reference() const
+{
+    return {referenceColor ? std::make_shared<const CIEColor>(*referenceColor) : nullptr, spectralContext_};
+}
+
+void Patch::setReference(const Reference& reference)
+{
+    // The kept colour refers to the kept context, which is taken first.
+    spectralContext_ = reference.context;
+    referenceColor.reset(reference.color ? new CIEColor(*reference.color) : nullptr);
+}
+
 void Patch::setContext(const csContext* context)
 {
     if (referenceColor) referenceColor->setContext(context);

@@ -62,6 +62,16 @@ public:
     // incNM. The colour keeps the XYZ and Lab of the old samples until it gets another context.
     void normSpect(int count, int startNM, int incNM);
 
+    // The reference colour as a whole (its spectrum with the context it was read in), to be put
+    // back by setReference: a chart's reference kept aside while its lightness is lifted.
+    struct Reference
+    {
+        std::shared_ptr<const CIEColor> color;
+        std::shared_ptr<const csContext> context;
+    };
+    Reference reference() const;
+    void setReference(const Reference& reference);
+
 private:
     static double sample(const std::vector<double>& values, unsigned count, int channel);
     static void setSample(std::vector<double>& values, unsigned count, int channel, double value);

@@ -1,6 +1,7 @@
 #include "Target.h"
 #include "vx_ChartsLog.h"
 
+#include "CIEColor.h"
 #include "CgatsFilter.h"
 #include "ISO12642_Scanner.h"
 #include "Patch.h"
@@ -79,7 +80,8 @@ Target::Target(const Target& other)
       noDeviceValues_(other.noDeviceValues_),
       numInputChannels_(other.numInputChannels_),
       neutralizeFactors_(other.neutralizeFactors_),
-      scaleRGBFactor_(other.scaleRGBFactor_)
+      scaleRGBFactor_(other.scaleRGBFactor_),
+      lift_(other.lift_)
 {
 }
 
@@ -108,6 +110,7 @@ void Target::swap(Target& other)
     swap(numInputChannels_, other.numInputChannels_);
     swap(neutralizeFactors_, other.neutralizeFactors_);
     swap(scaleRGBFactor_, other.scaleRGBFactor_);
+    swap(lift_, other.lift_);
 }
 
 bool Target::refIsISO12642(const QString& text) { return text.contains(QLatin1String("BEGIN_DATA")); }
@@ -184,6 +187,9 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
     if (space == RefNone) return 10;
     int start = 0, end = 0, increment = 0;
     if (space == RefSpectral && !retrieveSpectrumSettings(parser, start, end, increment)) return 10;
+    // The new reference is the one as loaded.
+    lift_->lifted = false;
+    lift_->unlifted.clear();
     if (patches_.empty()) return 0;
 
     // The context of this load's spectral colours; every colour made from it holds a share.
@@ -237,6 +243,8 @@ int Target::loadDefFromISO12642(QBuffer& buffer)
     }
 
     patches_.clear();
+    // New patches, unlifted, shared with no copy of this target.
+    lift_ = std::make_shared<Lift>();
     definitionLines_ = 0;
     const QString rgb[3] = {QStringLiteral("RGB_R"), QStringLiteral("RGB_G"), QStringLiteral("RGB_B")};
     if (!parser.getColumnValue(0, rgb[0]).isEmpty() && !parser.getColumnValue(0, rgb[1]).isEmpty() &&
@@ -350,6 +358,33 @@ void Target::ACRCorrectLightness()
         else
             patch->setXYZ(X2, Y2, Z2);
     }
+}
+
+void Target::setLightnessLifted(bool lifted)
+{
+    Lift& lift = *lift_;
+    if (lifted == lift.lifted) return;
+    if (lifted) {
+        lift.unlifted.clear();
+        lift.unlifted.reserve(patches_.size());
+        for (const auto& patch : patches_) lift.unlifted.push_back(patch->reference());
+        ACRCorrectLightness();
+    } else {
+        for (size_t i = 0; i < patches_.size() && i < lift.unlifted.size(); ++i) patches_[i]->setReference(lift.unlifted[i]);
+        lift.unlifted.clear();
+    }
+    lift.lifted = lifted;
+}
+
+bool Target::hasSpectralReference() const
+{
+    const Lift& lift = *lift_;
+    for (size_t i = 0; i < patches_.size(); ++i) {
+        if (patches_[i]->type() == PatchIF::PatchIgnored) continue;
+        const CIEColor* kept = lift.lifted && i < lift.unlifted.size() ? lift.unlifted[i].color.get() : nullptr;
+        if (kept ? kept->spectrum != nullptr : patches_[i]->hasSpectrum()) return true;
+    }
+    return false;
 }
 
 int Target::rows() const { return rows_; }

@@ -2,13 +2,15 @@
 //
 // Patches are shared: a copy of a target (construction or assignment) holds the same Patch
 // objects as its source, so a value the patch grid writes through one is seen through the
-// other, and a patch lives until the last target holding it lets go. The neutralize factors
+// other, and a patch lives until the last target holding it lets go; so is the lift of their
+// reference (setLightnessLifted). The neutralize factors
 // are copied; the repair cache is not (a copy starts with an empty cache, an assigned target
 // keeps its own).
 //
 // The measurement-file writer (saveForProfile) lives in TargetProfileFiles.cpp.
 #pragma once
 
+#include "Patch.h"
 #include "TargetIF.h"
 
 #include <QByteArray>
@@ -18,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-class Patch;
 class QBuffer;
 class QuellmarkeFile_Parser;
 
@@ -64,6 +65,15 @@ public:
     void resetScaleRGBFactor() override;
     double scaleRGBFactor() const override;
 
+    // The reference lifted in its lightness as ACRCorrectLightness lifts it (true), or as it was
+    // loaded (false). The loaded reference is kept aside while lifted, so any number of calls
+    // either way lift it once at most; the next reference or definition load drops the lift.
+    void setLightnessLifted(bool lifted);
+    bool lightnessLifted() const { return lift_->lifted; }
+    // True when a patch takes its reference colour from a spectrum, as loaded (a lift replaces
+    // spectra by their lifted colours under D50).
+    bool hasSpectralReference() const;
+
     // The reference text after the CGATS repair, as Latin-1 bytes; repaired once per text.
     QByteArray cgats_max_korrigieren_proxy(const QString& text);
     int loadReferenceFromISO12642(QBuffer& buffer, unsigned pass);
@@ -94,5 +104,13 @@ private:
     unsigned numInputChannels_ = 0;
     std::vector<double> neutralizeFactors_;
     double scaleRGBFactor_ = 1.0;
+    // Whether the patches' reference is lifted, and the reference as loaded, patch by patch, while
+    // it is: shared, like the patches, with the copies of this target.
+    struct Lift
+    {
+        bool lifted = false;
+        std::vector<Patch::Reference> unlifted;
+    };
+    std::shared_ptr<Lift> lift_ = std::make_shared<Lift>();
     QMap<QString, QByteArray> repairCache_;
 };

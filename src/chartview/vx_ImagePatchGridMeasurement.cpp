@@ -242,6 +242,8 @@ float vx_ImagePatchGridWidget::measurePatchGrid(bool force)
     const int n = columns * rows;
     if (columns <= 0 || rows <= 0)
         return -1.0f;
+    // The quick profile is made for the reference of the profile type chosen now.
+    m_job->matchReferenceToProfileType(vx_profileTypeValue(m_job));
     const bool synthetic = vx_isSyntheticChart(*m_job);
     double f[3] = {1.0, 1.0, 1.0};
     if (vx_appliesNeutralizeFactors(*m_job, 3))

@@ -12,6 +12,7 @@
 #include "qmrk_ColorMatchIF.h"
 #include "qmrk_Spline1.h"
 #include "vx_JobIF.h"
+#include "vx_RunRecords.h"
 #include "vx_Settings.h"
 #include "vx_jobExpertSettings.h"
 
@@ -26,7 +27,6 @@ using ColorImage = std::unique_ptr<qmrk_ColorImageIF>;
 using Space = qmrk_ColorProfileIF::eColorSpace;
 
 constexpr int kGreyscaleProfileType = 10;
-constexpr int kReproPlusProfileType = 4;
 constexpr double kLimitTolerance = 1e-9;
 
 // A camera profile's temperature that names the light of a dual-light profile's shot: standard
@@ -216,6 +216,10 @@ vx_PatchEvaluator::vx_PatchEvaluator(vx_JobIF* job, const qmrk_ColorProfileIF* i
       m_formula(vx_deltaEFormula(job)), m_grey(false)
 {
     std::fill(std::begin(m_factors), std::end(m_factors), 1.0);
+    // The chart is judged against the reference the profile type of the run is made for, also
+    // when the type was chosen after the chart loaded.
+    if (job)
+        job->matchReferenceToProfileType(vx_profileTypeValue(job));
     Target* target = job ? job->target() : nullptr;
     if (const PatchIF* first = target ? target->patch(0u, 0u) : nullptr) {
         const int n = int(first->numInputChannels());
@@ -314,9 +318,9 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     qmrk_ColorimetryIF::getBradfordMapWhite(white, d50, adapt);
     qmrk_ColorimetryIF::mult(adapt, under, xyz);
     qmrk_ColorimetryIF::xyz2lab({xyz[0], xyz[1], xyz[2]}, lab, {d50[0], d50[1], d50[2]});
-    // Repro+ is fitted to this reference lifted in its mid-tones (a Lab reference the job lifted
-    // as it loaded the chart), and judged against it.
-    if (m_profileType == kReproPlusProfileType && m_job->isRawImages() && !m_job->isC1InsteadOfDCP())
+    // Repro+ is fitted to this reference lifted in its mid-tones (a reference of colours is lifted
+    // as the chart's), and judged against it.
+    if (referenceLiftForRun(*m_job, m_profileType, true) == ReferenceLift::UnderLight)
         lab.L = double(ACRLightness(float(lab.L)));
     return lab;
 }

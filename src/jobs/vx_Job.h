@@ -131,6 +131,7 @@ public:
     Target* target() override { return &mChartTargets[mCurrentTarget]; }
     PatchGrid* patchGrid() override { return &mPatchGrids[mCurrentTarget]; }
     int loadTarget(bool convertReference) override;
+    void matchReferenceToProfileType(int method) override;
     const QList<QString>& chartImageFilePathList() const override { return mChartImageFilePaths; }
     int currentTarget() const override { return mCurrentTarget; }
 

@@ -6,6 +6,7 @@
 
 #include "ISO12642_Parser.h"
 #include "Patch.h"
+#include "vx_RunRecords.h"
 #include "vx_targetInfo.h"
 
 #include <QRegularExpression>
@@ -79,15 +80,6 @@ struct DataBlock
 int loaderResult(int code, int rejected, int unparsed)
 {
     return code == 2 ? rejected : code == 5 ? unparsed : code;
-}
-
-// True when a patch of the chart takes its reference colour from a spectrum.
-bool hasSpectralPatches(const Target& chart)
-{
-    for (unsigned i = 0; const PatchIF* patch = chart.patch(i); ++i)
-        if (patch->type() != PatchIF::PatchIgnored && patch->hasSpectrum())
-            return true;
-    return false;
 }
 
 } // namespace
@@ -197,17 +189,14 @@ int vx_Job::loadTarget(bool convertReference)
     if (const int r = chart.loadReferenceFromISO12642(ref, 2))
         return r;
 
-    // Grayscale, Repro+ and the Capture One film curve are made for the reference lifted in its
-    // mid-tones as a raw converter's default curve lifts them. A spectral reference has its colours
-    // only under the light chosen for the run: for Repro+, whose matrix is made for that light, the
-    // fit and the quality view lift it there, once seen under the light and adapted to D50; lifted
-    // here it would become Lab under D50 and lose the light.
-    if (isRawImages()) {
-        const bool c1 = isC1InsteadOfDCP();
-        const int type = c1 ? mExpertSettings.profileTypeC1Val() : mExpertSettings.profileTypeCameraVal();
-        const bool reproPlus = !c1 && type == 4;
-        if ((c1 && type == 9) || (!c1 && type == 10) || (reproPlus && !hasSpectralPatches(chart)))
-            chart.ACRCorrectLightness();
-    }
+    // As loaded, the reference is the chart's; the job's profile type decides its lift until a
+    // run or the quality view asks with the type it uses.
+    matchReferenceToProfileType(expertSettingsForRun(*this).method);
     return 0;
+}
+
+void vx_Job::matchReferenceToProfileType(int method)
+{
+    for (Target& chart : mChartTargets)
+        chart.setLightnessLifted(referenceLiftForRun(*this, method, chart.hasSpectralReference()) == ReferenceLift::Chart);
 }

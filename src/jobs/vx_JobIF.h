@@ -145,6 +145,10 @@ public:
     virtual Target* target() = 0;
     virtual PatchGrid* patchGrid() = 0;
     virtual int loadTarget(bool convertReference) = 0;
+    // Each chart's reference lifted in its lightness, or as it was loaded, as a profile of the
+    // profile type method (EXPERT_SETTINGS::method) is made for it and judged against it; called
+    // with the type of the run whenever the type may have changed since the chart loaded.
+    virtual void matchReferenceToProfileType(int method) = 0;
     virtual const QList<QString>& chartImageFilePathList() const = 0;
     virtual int currentTarget() const = 0;
 

@@ -124,6 +124,11 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
         ~RestoreTarget() { job->selectTarget(index); }
     } restore{this, rememberedTarget};
 
+    // The reference the run's profile type is made for, whatever type the job had as its charts
+    // loaded.
+    if (expert)
+        matchReferenceToProfileType(expert->method);
+
     // A target whose reference data cannot be told spectral counts as colorimetric.
     bool nonSpectral = false;
     for (const vx_targetInfo* info : mTargets.mTargetInfos) {

@@ -20,3 +20,9 @@ EXPERT_SETTINGS expertSettingsForRun(vx_JobIF& job)
         e.method = s.profileTypeICCVal();
     return e;
 }
+
+ReferenceLift referenceLiftForRun(vx_JobIF& job, int method, bool spectral)
+{
+    const bool raw = job.isRawImages();
+    return referenceLiftOf(raw && !job.isC1InsteadOfDCP(), raw && job.isC1InsteadOfDCP(), method, spectral);
+}

@@ -29,6 +29,15 @@ float ACRLightness(float L)
     return spline1(curve, 1.0f, L);
 }
 
+ReferenceLift referenceLiftOf(bool dcp, bool captureOne, int type, bool spectral)
+{
+    if (captureOne) return type == 9 ? ReferenceLift::Chart : ReferenceLift::None;
+    if (!dcp) return ReferenceLift::None;
+    if (type == 10) return ReferenceLift::Chart;
+    if (type == 4) return spectral ? ReferenceLift::UnderLight : ReferenceLift::Chart;
+    return ReferenceLift::None;
+}
+
 short ACRCorrectLightnes(CollectData* set)
 {
     return correct(set, ACRLightness);

@@ -491,10 +491,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     short status = 0;
     // The white of the light each target's reference is seen under (D50 for Lab references).
     XYZCol light1 = kD50White, light2 = kD50White;
-    // Repro+ is made for the reference lifted in its mid-tones. The job lifts a Lab reference as
-    // it loads the chart; spectra have their colours only here, under the light, and are lifted
-    // once seen under it.
-    const bool liftsSpectra = dcp && cf.method == 4;
+    // Repro+ is made for the reference lifted in its mid-tones. The job lifts a reference of
+    // colours as the chart's; spectra have their colours only here, under the light, and are
+    // lifted once seen under it.
+    const bool liftsSpectra = referenceLiftOf(dcp, false, cf.method, true) == ReferenceLift::UnderLight;
     if (reference->hasSpectra && cf.illuminant_spectrum.start != 0) {
         status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
         if (status) return status;

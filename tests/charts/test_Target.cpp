@@ -520,6 +520,55 @@ TEST(Target, AcrTurnsSpectraIntoLab)
     EXPECT_NEAR(t.patch(0u)->lab(0), handSpline(L), 1e-3);
 }
 
+// The lift follows the profile type a run uses, chosen any number of times either way: it lifts the
+// reference as loaded once at most, and the way back gives the loaded reference, spectra and all.
+// A copy shares the lift with the patches; a new load is the reference as loaded.
+TEST(Target, LiftAndBackNeverLiftTwice)
+{
+    Target t;
+    const QString ref = cgatsText({"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"}, {"1 25 10 10", "2 75 -5 20"});
+    ASSERT_EQ(loadTarget(t, ref, definitionText(2), 1, 2), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        t.setLightnessLifted(true);
+        t.setLightnessLifted(true);
+        EXPECT_TRUE(t.lightnessLifted());
+        EXPECT_NEAR(t.patch(0u)->lab(0), handSpline(25.0), 1e-3);
+        EXPECT_NEAR(t.patch(1u)->lab(0), handSpline(75.0), 1e-3);
+        EXPECT_NEAR(t.patch(1u)->lab(2), 20.0, 1e-5);
+        t.setLightnessLifted(false);
+        t.setLightnessLifted(false);
+        EXPECT_FALSE(t.lightnessLifted());
+        EXPECT_NEAR(t.patch(0u)->lab(0), 25.0, 1e-4);
+        EXPECT_NEAR(t.patch(1u)->lab(0), 75.0, 1e-4);
+    }
+    // A copy holds the same patches, lifted or not.
+    t.setLightnessLifted(true);
+    Target copy(t);
+    copy.setLightnessLifted(true);
+    EXPECT_NEAR(t.patch(0u)->lab(0), handSpline(25.0), 1e-3);
+    copy.setLightnessLifted(false);
+    EXPECT_FALSE(t.lightnessLifted());
+    EXPECT_NEAR(t.patch(0u)->lab(0), 25.0, 1e-4);
+
+    t.setLightnessLifted(true);
+    ASSERT_EQ(t.loadReferenceFromISO12642(ref, 2), 0);
+    EXPECT_FALSE(t.lightnessLifted());
+    EXPECT_NEAR(t.patch(0u)->lab(0), 25.0, 1e-4);
+
+    Target s;
+    ASSERT_EQ(loadTarget(s, flatSpectralText("R_", range(380, 730, 10), 0.18, 1), definitionText(1), 1, 1), 0);
+    const double L = s.patch(0u)->lab(0);
+    s.setLightnessLifted(true);
+    EXPECT_FALSE(s.patch(0u)->hasSpectrum());
+    EXPECT_TRUE(s.hasSpectralReference()) << "as loaded, the reference is spectral";
+    EXPECT_NEAR(s.patch(0u)->lab(0), handSpline(L), 1e-3);
+    s.setLightnessLifted(false);
+    ASSERT_TRUE(s.patch(0u)->hasSpectrum());
+    EXPECT_NEAR(s.patch(0u)->spectrum()->samples()[0], 0.18, 1e-6);
+    EXPECT_NEAR(s.patch(0u)->lab(0), L, 1e-4);
+}
+
 TEST(Target, RepairedTextIsCachedPerText)
 {
     Target t;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <tiffio.h>
@@ -35,7 +36,9 @@
 #include "SimulatedCamera.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
+#include "vx_Job.h"
 #include "vx_SampleJob.h"
+#include "vx_jobExpertSettings.h"
 #include "vx_test_env.h"
 
 namespace {
@@ -70,19 +73,30 @@ vx_SampleChart simulatedChart(const QString& name)
 }
 
 // The template sample with the chart's reference as spectra on 380 .. 730 nm (in the layout of
-// the template's own reference file), and the job of the given name made from it.
-bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart& sample, const QString& job)
+// the template's own reference file), or as the Lab colours given, and the job of the given name
+// made from it.
+bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart& sample, const QString& job,
+                        const std::vector<cmsCIELab>* lab = nullptr)
 {
     const QString templates = vx_Application::templatesDirPath();
     if (!vx_writeSampleChart(templates, sample)) return false;
     QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
                                   "SAMPLE_ID SAMPLE_LOC")
-                       .arg(2 + simcam::kBands);
-    for (int k = 0; k < simcam::kBands; ++k) text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
+                       .arg(lab ? 5 : 2 + simcam::kBands);
+    if (lab)
+        text += QStringLiteral(" LAB_L LAB_A LAB_B");
+    else
+        for (int k = 0; k < simcam::kBands; ++k)
+            text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
     text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
     for (int j = 0; j < 24; ++j) {
         text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
-        for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
+        if (lab) {
+            const cmsCIELab& c = (*lab)[size_t(j)];
+            text += QStringLiteral(" %1 %2 %3").arg(c.L, 0, 'f', 4).arg(c.a, 0, 'f', 4).arg(c.b, 0, 'f', 4);
+        } else {
+            for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
+        }
         text += QLatin1Char('\n');
     }
     text += QStringLiteral("END_DATA\n");
@@ -113,8 +127,10 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
 
 // The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
 // camera as a raw DNG (an RGGB mosaic) in folder: the layout of the program's sample shots, turned
-// by 2 degrees, each patch carrying the camera's raw values of the chart's patch.
-bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder)
+// by 2 degrees, each patch carrying the camera's raw values of the chart's patch. The reference holds
+// the Lab colours given, when given.
+bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
+                        const std::vector<cmsCIELab>* lab = nullptr)
 {
     CameraProfilePaths paths;
     vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim Raw"));
@@ -130,7 +146,7 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
     sample.gamma = 1.0;
     sample.turnDegrees = 2.0;
     sample.lzw = false;
-    if (!installSpectralJob(chart, sample, job)) return false;
+    if (!installSpectralJob(chart, sample, job, lab)) return false;
 
     // The shot's linear camera values, read back, as the mosaic of a 14-bit raw file.
     const QString templates = vx_Application::templatesDirPath();
@@ -163,14 +179,15 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
 // settings on the pages that show them, through to the quality view: keeps the view's record (a
 // picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder), the exposure its top bar
 // shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
+// The settings are made on the grid page and the run's settings page, or on the page onlyOn names.
 void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
                       const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
-                      QString* exposure = nullptr)
+                      QString* exposure = nullptr, const QString& onlyOn = QString())
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
     run.onPage = [&](const QString& page, QQuickWindow*) {
-        if (page != "runSettings" && page != "grid") return;
+        if (onlyOn.isEmpty() ? page != "runSettings" && page != "grid" : page != onlyOn) return;
         settings();
     };
     run.afterResult = [&](QQuickWindow* window) {
@@ -479,4 +496,72 @@ TEST(EndToEndCameraProfiles, ALightWithoutACodeOfItsOwnIsJudgedAsAConverterShows
         EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
         EXPECT_EQ(run.resultTitle, "Successfully completed");
     }
+}
+
+// The profile type chosen on the run's settings page, after the chart loaded with the job's own
+// type, decides the reference the profile is made for and judged against, both ways: a Repro+ job
+// run as Photography writes Photography's profile of the chart as it is; a Photography job run as
+// Repro+ writes Repro+'s profile of the chart lifted in its mid-tones. The reference is the common
+// one of colours (Lab: the chart under D65 adapted to D50), the shot a raw one under D65; the quality
+// view's mean is the converter's within 0.3.
+TEST(EndToEndCameraProfiles, TheRunsProfileTypeDecidesItsReference)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/type of the run";
+    QDir().mkpath(folder);
+    const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8);
+    const simcam::Shot lifted = simcam::reproPlusShot(shot);
+    std::map<std::string, qmrk_DcpData> made;
+    const struct
+    {
+        const char* job;   // the job's own type, with which the chart loads
+        const char* run;   // the type chosen on the run's settings page
+        const char* name;
+    } cases[] = {{"Repro+", "Photography", "Lab Repro Plus job run as Photography"},
+                 {"Photography", "Repro+", "Lab Photography job run as Repro Plus"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + " job run as " + c.run);
+        const bool reproPlus = c.run == std::string("Repro+");
+        const QString job = QString::fromLatin1(c.name);
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, &shot.aim));
+        {
+            CameraProfilePaths paths;
+            const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+            QString xml = QString::fromUtf8(vxReadFile(file));
+            const QRegularExpression type(QStringLiteral("(<ExpertProfileTypeCamera[^>]*>)[^<]*(</ExpertProfileTypeCamera>)"));
+            ASSERT_TRUE(xml.contains(type)) << xml.toStdString();
+            xml.replace(type, QStringLiteral("\\1%1\\2").arg(QString::fromLatin1(c.job).toHtmlEscaped()));
+            ASSERT_FALSE(vxWriteFile(file, xml.toUtf8()).isEmpty());
+        }
+        vx_EndToEnd run;
+        run.timeoutMs = 180000;
+        vx_ReportRecord record;
+        qmrk_DcpData& dcp = made[c.run];
+        QStringList typesSeen;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            // The chart has loaded with the job's type; the run's settings page chooses another.
+            vx_Job* current = vexaSingleton.jobInUse();
+            typesSeen << (current ? current->expertSettings()->profileTypeCamera() : QString());
+            vexaSingleton.expertParamChanged("profileTypeCamera", c.run, true);
+        }, record, dcp, nullptr, QStringLiteral("runSettings")));
+        ASSERT_FALSE(typesSeen.isEmpty()) << "the run's settings page was shown";
+        EXPECT_EQ(typesSeen.first().toStdString(), c.job) << "the chart loaded with the job's own type";
+        const simcam::Converter converter(dcp);
+        const simcam::Shot& aims = reproPlus ? lifted : shot;
+        const simcam::Rendered rendered = simcam::render(converter, aims, std::exp2(record.exposureEV));
+        std::printf("%s job run as %s: quality view %.3f/%.3f at %+.2f EV, converter %.3f/%.3f against the %s chart, "
+                    "computation %.3f; \"%s\"\n",
+                    c.job, c.run, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, rendered.mean,
+                    rendered.max, reproPlus ? "lifted" : "unlifted", run.reportedMean, qPrintable(run.resultTitle));
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3) << "the quality view shows what the converter renders";
+        if (!reproPlus) {
+            EXPECT_LT(rendered.mean, 1.5) << "Photography is made for the chart as it is";
+        }
+    }
+    const simcam::Converter reproPlus(made["Repro+"]), photography(made["Photography"]);
+    const double ownBest = simcam::render(reproPlus, lifted, simcam::bestExposure(reproPlus, {&lifted})).mean;
+    const double photoBest = simcam::render(photography, lifted, simcam::bestExposure(photography, {&lifted})).mean;
+    std::printf("lifted chart, each at its best exposure: Repro+ run %.3f, Photography run %.3f\n", ownBest, photoBest);
+    EXPECT_LT(ownBest, photoBest - 0.1) << "the Repro+ run is made for the lifted chart";
 }

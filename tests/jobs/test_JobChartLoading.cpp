@@ -8,6 +8,8 @@
 #include "JobsTestSupport.h"
 #include "Patch.h"
 #include "vx_Job.h"
+#include "vx_RunRecords.h"
+#include "patchdata/LightnessCorrection.h"
 
 namespace {
 
@@ -254,4 +256,41 @@ TEST(LoadTarget, RawShotsOfSomeProfileKindsGetTheLightnessCorrection)
         EXPECT_EQ(std::abs(L - plain) > 0.1, c.corrected) << "L " << L;
         EXPECT_EQ(patch->hasSpectrum(), c.spectral && !c.corrected) << "spectra kept for the light of the run";
     }
+}
+
+// A profile type chosen after the chart loaded (in the job editor, or for one run on the run's
+// settings page) decides the lift as the run and the quality view ask for it with the type they
+// use, any number of times: the reference is lifted once at most, and the way back gives the chart
+// as loaded, spectra and all.
+TEST(LoadTarget, TheTypeChosenAfterTheLoadDecidesTheLift)
+{
+    const char* const types[] = {"Repro+", "Photography", "Grayscale", "Art Repro / Archival"};
+    for (const bool spectral : {false, true})
+        for (const char* loaded : types) {
+            ChartJob job(2, 3);
+            job.raw = true;
+            if (spectral)
+                job.info()->mReferenceData = spectralText("SPECTRAL_", range(380, 730, 10), 6,
+                                                          [](int i, int) { return 10.0 + 10.0 * i; });
+            job.expertSettings()->valueChanged("profileTypeCamera", loaded, false);
+            ASSERT_EQ(job.loadTarget(false), 0);
+            // The last patch: L* 15 in the Lab reference; a flat 60 % reflectance (L* 81.8) as spectra.
+            const double plain = spectral ? 81.84 : 15.0;
+            for (const char* chosen : types)
+                for (const bool forTheRun : {true, false}) {
+                    SCOPED_TRACE(std::string(spectral ? "spectral, " : "Lab, ") + "loaded as " + loaded + ", "
+                                 + chosen + (forTheRun ? " for the run" : " in the job editor"));
+                    job.expertSettings()->valueChanged("profileTypeCamera", chosen, forTheRun);
+                    for (int ask = 0; ask < 2; ++ask)
+                        job.matchReferenceToProfileType(expertSettingsForRun(job).method);
+                    const bool lifted = chosen == std::string("Grayscale") || (chosen == std::string("Repro+") && !spectral);
+                    const PatchIF* patch = job.target()->patch(5);
+                    if (lifted)
+                        EXPECT_NEAR(patch->lab(0), double(ACRLightness(float(plain))), 0.05);
+                    else
+                        EXPECT_NEAR(patch->lab(0), plain, 0.05);
+                    EXPECT_EQ(patch->hasSpectrum(), spectral && !lifted);
+                    job.expertSettings()->clearTemporaries();
+                }
+        }
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace simcam;
@@ -285,5 +286,40 @@ TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
             EXPECT_NEAR(single.report.exposure_ev, exposed.exposure_ev + one.stops - double(one.offset), 0.05)
                 << "the stated exposure makes up the stops the shot lacks, less the offset";
         }
+    }
+}
+
+// Repro+'s lifted mid-tones are no matrix of the camera's values, and a fit left free pays for them
+// with a tint of the neutral (here 0.4 to 1.1 mired, 7 to 18 K). Each of its matrices is turned to
+// keep its chart's neutral the light's: a converter finds in the shot's neutral the white of the
+// light the profile names within 0.3 mired (McCamy's approximation on both sides; what is left is
+// the fit's own error on the chart's white patch, from which the neutral is told), single and dual.
+TEST(DcpRendered, ReproPlusKeepsTheLightsNeutral)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
+    const double kelvinD65 = kelvinOf(whiteOf(illuminant(kIlluminantD65)));
+    const double kelvinA = kelvinOf(whiteOf(illuminant(kIlluminantA)));
+    constexpr double kMired = 0.3;
+    const auto mired = [](double kelvin) { return 1e6 / kelvin; };
+
+    const Made dual = makeDcp(chart, {&d65, &a}, 4, kIlluminantD65, "neutral dual repro+");
+    ASSERT_EQ(dual.status, 0);
+    const Converter c(dual.dcp);
+    const double dualA = kelvinOf(mul(inverse(c.cm1), a.neutral)), dualD65 = kelvinOf(mul(inverse(c.cm2), d65.neutral));
+    std::printf("Repro+ dual: A %.1f K (light %.1f K), D65 %.1f K (light %.1f K)\n", dualA, kelvinA, dualD65, kelvinD65);
+    EXPECT_NEAR(mired(dualA), mired(kelvinA), kMired) << "the matrix of A keeps the neutral under A";
+    EXPECT_NEAR(mired(dualD65), mired(kelvinD65), kMired) << "the matrix of D65 keeps the neutral under D65";
+
+    for (const auto& [shot, light, kelvin] : {std::make_tuple(&d65, kIlluminantD65, kelvinD65),
+                                              std::make_tuple(&a, kIlluminantA, kelvinA)}) {
+        SCOPED_TRACE(kelvin);
+        const Made single = makeDcp(chart, {shot}, 4, light, "neutral single repro+");
+        ASSERT_EQ(single.status, 0);
+        double found = 0.0;
+        Converter(single.dcp).white(shot->neutral, &found);
+        std::printf("Repro+ single: %.1f K (light %.1f K)\n", found, kelvin);
+        EXPECT_NEAR(mired(found), mired(kelvin), kMired) << "the converter finds the light in the shot's neutral";
     }
 }
