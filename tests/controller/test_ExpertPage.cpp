@@ -660,11 +660,11 @@ TEST(ExpertPage, ADoubleClickOnAnEntryChoosesItOnceAndTouchesNothingElse)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            // the job as its file has it, without an earlier case's choice for the run
+            // the job as its file has it (an earlier case chose in the job editor)
             vexaSingleton.reloadJob("Sample");
             ASSERT_TRUE(vexaSingleton.setCurrentJob("Sample", "edit", true));
-            // a value other than the entry that will lie under the box
             vexaSingleton.refreshCurrentJob4UI();
+            // QUALITY CONTROL shows a value other than the entry that will lie over its box
             vexaSingleton.expertParamChanged("qualityControl", "Default", false);
             p.page->setProperty("processMode", c.processMode);
             p.show();
