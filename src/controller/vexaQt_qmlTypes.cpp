@@ -8,6 +8,7 @@
 #include "CppImageWidget.h"
 #include "CppZoomedArea.h"
 #include "vx_QmlNumbers.h"
+#include "vx_ListChoiceGuard.h"
 #include "vx_XmlRows.h"
 
 void registerQmlTypes()
@@ -16,6 +17,9 @@ void registerQmlTypes()
     qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
     qmlRegisterType<vx_XmlRows>("VxLists", 1, 0, "XmlRows");
     qmlRegisterType<vx_XmlField>("VxLists", 1, 0, "XmlField");
+    qmlRegisterSingletonType<vx_ListChoiceGuard>("VxLists", 1, 0, "ListChoiceGuard", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        return new vx_ListChoiceGuard;
+    });
     qmlRegisterSingletonType<vx_QmlNumbers>("VxNumbers", 1, 0, "Numbers", [](QQmlEngine*, QJSEngine*) -> QObject* {
         return new vx_QmlNumbers;
     });

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -42,10 +45,13 @@ namespace {
 
 
 QStringList gPageProblems;
+// the choices the page's combo boxes heard (their log line)
+int gChoices = 0;
 // Warnings of the page's QML files (other pages of the window may wait for controller slots
 // that are built elsewhere).
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
+    if (msg.startsWith(QLatin1String("Selection changed:"))) ++gChoices;
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     for (const char* file : {"JobSettings", "ExpertModeBar", "JobExpertMode", "ExpertModeToggle", "ComboBoxLock",
                              "PopupListView", "LockToggle", "TitledInputBox", "JobExpertAddInfo", "Alert", "script.js",
@@ -548,6 +554,178 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(loopRan);
     EXPECT_TRUE(checksActive);
+    EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
+}
+
+// Every item below the given one, itself included.
+QList<QQuickItem*> itemsBelow(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    if (!root) return found;
+    found << root;
+    for (QQuickItem* child : root->childItems()) found << itemsBelow(child);
+    return found;
+}
+
+// The entry of an open list that lies under a point of the window, by value; empty when none.
+QString entryAt(QQuickItem* list, QPointF scenePoint)
+{
+    for (QQuickItem* i : itemsBelow(list))
+        if (i->objectName().startsWith("popupItem_") && i->isVisible()
+            && i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).contains(scenePoint))
+            return i->objectName().mid(10);
+    return QString();
+}
+
+QRectF sceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// A user's double click at p: the second click comes a tenth of a second after the first by the
+// events' own times, by which Qt tells a double click as it does for the system's events, and
+// between() lets the page answer the first click before the second comes, however slow the
+// machine is.
+void doubleClick(QQuickWindow* window, QPoint p, const std::function<void()>& between)
+{
+    static int stamp = 1 << 30; // later than any time QTest gave its own clicks
+    stamp += 100000;
+    const QPointF global = window->mapToGlobal(p);
+    const auto send = [&](QEvent::Type type, int at) {
+        qt_handleMouseEvent(window, p, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::LeftButton, type, Qt::NoModifier, at);
+    };
+    send(QEvent::MouseButtonPress, stamp);
+    send(QEvent::MouseButtonRelease, stamp + 10);
+    QCoreApplication::processEvents();
+    between();
+    send(QEvent::MouseButtonPress, stamp + 100);
+    send(QEvent::MouseButtonRelease, stamp + 110);
+    QCoreApplication::processEvents();
+}
+
+// The parameters the page shows.
+QStringList names(const Page& p)
+{
+    QStringList names;
+    for (QQuickItem* i : itemsBelow(findItem(p.page, "expertGrid")))
+        if (i->objectName().startsWith("expertCombo_")) names << i->objectName().mid(12);
+    return names;
+}
+
+// The lock switches shown on the page, by parameter: whether each is locked.
+QMap<QString, QString> lockStates(const Page& p)
+{
+    QMap<QString, QString> states;
+    for (QQuickItem* i : itemsBelow(findItem(p.page, "expertGrid")))
+        if (i->objectName().startsWith("expertCombo_") && findItem(i, "lockToggle")->isVisible())
+            states.insert(i->objectName().mid(12), findItem(i, "lockToggle")->state());
+    return states;
+}
+
+// A double click on an entry of an open list chooses it once, and the second click touches
+// nothing: the first chooses, closes the list and rebuilds the page's grid (its combo boxes are
+// new ones), the second lands on what lay under the entry: the list's box, which must not open
+// the list again, or its lock switch, which must not switch.
+TEST(ExpertPage, ADoubleClickOnAnEntryChoosesItOnceAndTouchesNothingElse)
+{
+    Arguments args;
+    bool loopRan = false;
+    gPageProblems.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        loopRan = true;
+        struct QuitAfter
+        {
+            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+        } quitAfter;
+        Page p;
+        ASSERT_TRUE(p.make());
+        p.window->resize(1366, 768);
+        // the combo boxes' log lines count the choices
+        QLoggingCategory::setFilterRules(QStringLiteral("qml.debug=true"));
+        struct QuietAfter
+        {
+            ~QuietAfter() { QLoggingCategory::setFilterRules(QStringLiteral("qml.debug=false")); }
+        } quietAfter;
+        vexaSingleton.setProfileNameTag(QString());
+        struct Case
+        {
+            const char* what;
+            bool processMode;
+            const char* name;
+            bool overTheLock; // the entry lies over the list's lock switch, else over its box
+        } cases[] = {
+            {"job editor, over the box", false, "qualityControl", false},
+            {"job editor, over the lock", false, "profileTypeCamera", true},
+            // last: the run's choice holds until the job editor opens
+            {"run's settings, over the box", true, "qualityControl", false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // the job as its file has it (an earlier case chose in the job editor)
+            vexaSingleton.reloadJob("Sample");
+            ASSERT_TRUE(vexaSingleton.setCurrentJob("Sample", "edit", true));
+            vexaSingleton.refreshCurrentJob4UI();
+            // QUALITY CONTROL shows a value other than the entry that will lie over its box
+            vexaSingleton.expertParamChanged("qualityControl", "Default", false);
+            p.page->setProperty("processMode", c.processMode);
+            p.show();
+            QQuickItem* comboItem = p.combo(c.name);
+            ASSERT_NE(comboItem, nullptr) << names(p).join(" ").toStdString();
+            const QString before = itemText(findItem(comboItem, "selectionText"));
+            p.click(findItem(comboItem, "comboBox"));
+            QQuickItem* list = findItem(comboItem, "popup");
+            ASSERT_TRUE(list->isVisible());
+            QMetaObject::invokeMethod(list->property("view").value<QObject*>(), "forceLayout");
+            QCoreApplication::processEvents();
+            const QRectF listRect = sceneRect(list);
+            QPointF point;
+            if (c.overTheLock) {
+                // the middle of the part of the lock switch the list covers
+                const QRectF covered = sceneRect(findItem(comboItem, "lockToggle")).intersected(listRect);
+                ASSERT_TRUE(covered.width() > 4 && covered.height() > 4) << "the list leaves the lock free";
+                point = covered.center();
+            } else {
+                QQuickItem* box = findItem(comboItem, "comboBox");
+                point = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+            }
+            const QString entry = entryAt(list, point);
+            ASSERT_FALSE(entry.isEmpty());
+            const QString label = itemText(findItem(findItem(list, "popupItem_" + entry), "label"));
+            ASSERT_NE(label, before) << "the entry is the value shown: the choice would change nothing";
+            const QMap<QString, QString> locks = lockStates(p);
+            ASSERT_FALSE(c.processMode ? !locks.isEmpty() : locks.isEmpty());
+            QPointer<QQuickItem> old = comboItem;
+            gChoices = 0;
+
+            doubleClick(p.window, point.toPoint(), [&] {
+                // the choice reached the controller, which published the settings anew: the
+                // grid's cells are new ones
+                p.waitForGrid();
+                EXPECT_TRUE(waitUntil([&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return old.isNull();
+                })) << "the grid was not rebuilt";
+            });
+            ASSERT_TRUE(waitForFrame(p.window));
+
+            comboItem = p.combo(c.name);
+            ASSERT_NE(comboItem, nullptr);
+            EXPECT_EQ(gChoices, 1);
+            EXPECT_EQ(itemText(findItem(comboItem, "selectionText")), label);
+            EXPECT_FALSE(findItem(comboItem, "popup")->isVisible()) << "the list opened again";
+            EXPECT_FALSE(findItem(comboItem, "subPopup")->isVisible());
+            EXPECT_EQ(lockStates(p), locks);
+            // a later click there is a click of its own: it opens the list again
+            p.click(findItem(comboItem, "comboBox"));
+            EXPECT_TRUE(findItem(comboItem, "popup")->isVisible());
+            QMetaObject::invokeMethod(findItem(comboItem, "popup"), "close");
+        }
+        // the sample job as the other tests of the run know it
+        p.page->setProperty("processMode", false);
+        vexaSingleton.reloadJob("Sample");
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(loopRan);
     EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
 }
 

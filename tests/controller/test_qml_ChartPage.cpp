@@ -371,8 +371,8 @@ TEST_F(ChartFixture, BackInTheQualityStageResetsOnlyTheImage)
 }
 
 // The road the manual describes from the quality view: BACK to the run's settings, whose NEXT
-// shows the grid with START PROFILING; BACK from the settings to the grid page, whose NEXT leads
-// to the settings again.
+// shows the grid (with its title) and START PROFILING; BACK from the settings to the grid page,
+// whose NEXT leads to the settings again.
 TEST_F(ChartFixture, BackFromTheQualityViewLeadsToTheRunSettings)
 {
     w.controller.expertModeLocked = false;
@@ -389,9 +389,10 @@ TEST_F(ChartFixture, BackFromTheQualityViewLeadsToTheRunSettings)
         EXPECT_FALSE(shown("profilingExpertView"));
         EXPECT_TRUE(shown("chartArea"));
         EXPECT_EQ(startLabel(), onToTheGrid ? "START PROFILING" : "NEXT");
-        if (onToTheGrid) continue;
+        // the grid page has its own title, whichever way it was reached
         EXPECT_EQ(w.title(), "  Place the Grid");
         EXPECT_EQ(w.controller.callsOf("setProfilingStage"), QStringList{"setProfilingStage(Adjust the Mask)"});
+        if (onToTheGrid) continue;
         click("startProfilingButton");
         EXPECT_TRUE(shown("profilingExpertView"));
         EXPECT_EQ(startLabel(), "START PROFILING");

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QImage>
 #include <QLocale>
 #include <QSet>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -498,6 +500,93 @@ TEST_F(ExpertFixture, ADoubleClickOnAnEntryChoosesItOnceAndClosesTheList)
     }
 }
 
+// A user's double click at a point of the window: the second click comes a tenth of a second after
+// the first by the events' own times, by which Qt tells a double click as it does for the
+// system's events; between() gives the controller's answer to the first click before the second
+// comes, however slow the machine is.
+void doubleClick(QQuickWindow* window, QPoint p, const std::function<void()>& between)
+{
+    static int stamp = 1 << 30; // later than any time QTest gave its own clicks
+    stamp += 100000;
+    const QPointF global = window->mapToGlobal(p);
+    const auto send = [&](QEvent::Type type, int at) {
+        qt_handleMouseEvent(window, p, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::LeftButton, type, Qt::NoModifier, at);
+    };
+    send(QEvent::MouseButtonPress, stamp);
+    send(QEvent::MouseButtonRelease, stamp + 10);
+    QCoreApplication::processEvents();
+    between();
+    send(QEvent::MouseButtonPress, stamp + 100);
+    send(QEvent::MouseButtonRelease, stamp + 110);
+    QCoreApplication::processEvents();
+}
+
+// The RAW tab's ILLUMINANTS list opens over PROFILE TYPE: a double click on its entry that lies over PROFILE
+// TYPE's lock switch chooses the light once and leaves the lock alone, also when the controller's
+// answer to the choice rebuilds the grid (new combo boxes) before the second click comes.
+TEST_F(ExpertFixture, ADoubleClickOnAnEntryOverAnotherListsLockTouchesOnlyTheEntry)
+{
+    w.window->resize(1366, 768);
+    settings.resetDefaults();
+    settings.valueChanged("ICCIlluminant", "CIE_D65", false);
+    publish("DCP");
+    show(false);
+    selectTab("CAMERA");
+    QQuickItem* comboItem = combo("ICCIlluminant");
+    ASSERT_NE(comboItem, nullptr) << comboNames().join(" ").toStdString();
+    w.click(findItem(comboItem, "comboBox"));
+    QQuickItem* list = findItem(comboItem, "popup");
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(w.nextFrame());
+    // the middle of the part of another parameter's lock switch the list covers
+    const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QString lockOf;
+    QPointF point;
+    for (const QString& name : comboNames()) {
+        QQuickItem* lock = findItem(combo(name), "lockToggle");
+        const QRectF covered = lock->mapRectToScene(QRectF(0, 0, lock->width(), lock->height())).intersected(listRect);
+        if (name != "ICCIlluminant" && lock->isVisible() && covered.width() > 4 && covered.height() > 4) {
+            lockOf = name;
+            point = covered.center();
+            break;
+        }
+    }
+    ASSERT_FALSE(lockOf.isEmpty()) << "the list leaves the other locks free";
+    const QString chosen = entryAt(list, point);
+    ASSERT_FALSE(chosen.isEmpty());
+    const QString label = itemText(findItem(findItem(list, "popupItem_" + chosen), "label"));
+    EXPECT_EQ(lockOf, "profileTypeCamera");
+    EXPECT_EQ(label, "CIE D50");
+    const QString lockState = findItem(combo(lockOf), "lockToggle")->state();
+    QPointer<QQuickItem> old = comboItem;
+    w.controller.calls.clear();
+
+    doubleClick(w.window, point.toPoint(), [&] {
+        // the controller takes the choice and publishes the settings anew
+        ASSERT_EQ(w.controller.callsOf("expertParamChanged"),
+                  QStringList({QString("expertParamChanged(ICCIlluminant,%1,false)").arg(chosen)}));
+        settings.valueChanged("ICCIlluminant", chosen, false);
+        publish("DCP");
+        waitForGrid();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return old.isNull();
+        })) << "the grid was not rebuilt";
+    });
+    ASSERT_TRUE(w.nextFrame());
+
+    comboItem = combo("ICCIlluminant");
+    ASSERT_NE(comboItem, nullptr);
+    EXPECT_EQ(itemText(findItem(comboItem, "selectionText")), label);
+    EXPECT_FALSE(findItem(comboItem, "popup")->isVisible());
+    EXPECT_FALSE(findItem(comboItem, "subPopup")->isVisible());
+    EXPECT_EQ(w.controller.callsOf("expertParamChanged").size(), 1) << w.controller.calls.join(" ").toStdString();
+    EXPECT_TRUE(w.controller.callsOf("expertParamLockChanged").isEmpty()) << w.controller.calls.join(" ").toStdString();
+    EXPECT_EQ(findItem(combo(lockOf), "lockToggle")->state(), lockState);
+    EXPECT_FALSE(findItem(combo(lockOf), "popup")->isVisible());
+}
+
 // Clicks a section of a dialog's button bar.
 void typeText(QmlWindow& w, const QString& text)
 {
@@ -776,6 +865,62 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     w.click(findItem(empty, "comboBox"));
     EXPECT_FALSE(findItem(empty, "popup")->isVisible());
     EXPECT_TRUE(QMetaObject::invokeMethod(findItem(empty, "popup"), "isEmpty"));
+}
+
+// A list opened in the grid raises the grid over the tab bar, which a list may reach over; the
+// rows scrolled up under the tab bar stay under it: their captions are not drawn over the tab
+// names (the job editor's RAW tab at 1366 x 768, scrolled, with EXPOSURE OFFSET open).
+TEST_F(ExpertFixture, AnOpenListLeavesTheRowsScrolledUnderTheTabBarHidden)
+{
+    w.window->resize(1366, 768);
+    settings.resetDefaults();
+    publish("DCP");
+    show(false);
+    selectTab("CAMERA");
+    QQuickItem* grid = findItem(page, "expertGrid");
+    QQuickItem* tabBar = findItem(page, "tabBar");
+    ASSERT_TRUE(grid && tabBar);
+    ASSERT_TRUE(w.nextFrame());
+    // scrolled down to the end: a row's captions lie under the tab bar, its boxes partly below it
+    const double last = grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() - grid->height();
+    ASSERT_GT(last, 0) << "the grid does not scroll";
+    grid->setProperty("contentY", last);
+    ASSERT_TRUE(w.nextFrame());
+    const QRectF bar = tabBar->mapRectToScene(QRectF(0, 0, tabBar->width(), tabBar->height()));
+    QStringList under;
+    for (QQuickItem* i : itemsBelow<QQuickItem>(grid))
+        if (i->objectName() == "comboTitle" && i->isVisible() && !itemText(i).isEmpty()
+            && bar.contains(i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).center()))
+            under << itemText(i);
+    ASSERT_FALSE(under.isEmpty()) << "no caption is scrolled under the tab bar: " << last;
+    const QImage closed = w.window->grabWindow();
+
+    QQuickItem* comboItem = combo("exposureOffset");
+    ASSERT_NE(comboItem, nullptr) << comboNames().join(" ").toStdString();
+    QQuickItem* box = findItem(comboItem, "comboBox");
+    ASSERT_GT(box->mapToScene(QPointF(0, box->height() / 2)).y(), bar.bottom()) << "EXPOSURE OFFSET is scrolled away";
+    w.click(box);
+    QQuickItem* popup = findItem(comboItem, "popup");
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_TRUE(w.nextFrame());
+    const QImage open = w.window->grabWindow();
+    keep(open, "expert-scrolled-list-open");
+
+    // the tab names look as they did with the list closed, but where the list lies over them
+    const QRectF list = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+    const qreal ratio = open.devicePixelRatio();
+    for (QQuickItem* tab : itemsBelow<QQuickItem>(tabBar)) {
+        if (!tab->objectName().startsWith("tab") || tab->objectName() == "tabBar" || !tab->isVisible()) continue;
+        SCOPED_TRACE(tab->objectName().toStdString());
+        const QRectF r = tab->mapRectToScene(QRectF(0, 0, tab->width(), tab->height()));
+        int changed = 0;
+        for (int y = int(r.top()); y < int(r.bottom()); ++y)
+            for (int x = int(r.left()); x < int(r.right()); ++x)
+                if (!list.contains(QPointF(x, y)) && open.pixel(int(x * ratio), int(y * ratio)) != closed.pixel(int(x * ratio), int(y * ratio)))
+                    ++changed;
+        EXPECT_EQ(changed, 0) << "drawn over the tab: " << under.join(", ").toStdString();
+    }
+    QMetaObject::invokeMethod(popup, "close");
 }
 
 // A list picked from and opened again at once stays open: the pointer leaves the picked entry as

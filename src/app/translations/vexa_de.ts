@@ -527,6 +527,7 @@
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Profil speichern</translation></message>
     <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Raster nicht platziert: Ziehen Sie seine Ecken auf die Eckfelder des Targets</translation></message>
+    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>

@@ -527,6 +527,7 @@
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Save Profile</translation></message>
     <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Grid not placed: drag its corners onto the chart's corner patches</translation></message>
+    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>

@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.Window 2.2
+import VxLists 1.0
 import "script.js" as Script
 
 // A combo box with an optional lock switch and info mark. Its entries come from a value list by
@@ -36,6 +37,8 @@ Item {
     property bool belowLabel: false
     property bool upPopup: false
     property bool keepSelectionClear: false
+    // how far from the top the combo is hidden by what lies over its view's top
+    property real hiddenAbove: 0
 
     readonly property alias box: box
     readonly property alias popup: popup
@@ -44,21 +47,13 @@ Item {
     readonly property bool infoShown: infoTooltip.visible
 
     function selectionChanged(value, label) {
-        choicePress = listPress
-        listPress = null
-        choiceTime = Date.now()
-        if (choicePress !== null) afterChoice.restart()
+        // the second click of a double click on the entry is swallowed wherever it lands, also
+        // when the choice rebuilt the page and this combo with it
+        ListChoiceGuard.chosen(combo)
         if (!keepSelectionClear) currentSelection = label
         if (superItem && typeof superItem.valueChanged === "function") superItem.valueChanged(value)
         console.log("Selection changed: v=" + value + ",l=" + label)
     }
-    // where in the window the last press on an entry of the lists was, and the one that chose
-    property var listPress: null
-    property var choicePress: null
-    // when it chose, by the wall clock: a Timer runs on the animation clock, which a busy machine
-    // slows down, and must not turn a later click into the end of a double click
-    property double choiceTime: 0
-    function listPressed(point) { listPress = point }
     function lockChanged(locked) {
         if (superItem && typeof superItem.lockChanged === "function") superItem.lockChanged(locked)
     }
@@ -121,100 +116,118 @@ Item {
     width: box.x + box.width + (lockToggle.visible ? props.u10 + lockToggle.width : 0)
     height: box.y + box.height
 
-    Row {
-        id: labelRow
-        objectName: "labelRow"
-        visible: combo.labelShown
-        y: combo.horizontal ? (combo.comboHeight - height) / 2 : 0
-        height: props.u30
-        spacing: props.u10
-        LabelDesc {
-            id: label
-            objectName: "comboTitle"
-            anchors.verticalCenter: parent.verticalCenter
-            text: combo.title
-        }
-        Image {
-            id: infoPicture
-            objectName: "infoPicture"
-            visible: combo.infoEnabled
-            anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/assets/icon-info.png"
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: infoTooltip.state = infoTooltip.state === "ACTIVATED" ? "HIDDEN" : "ACTIVATED"
-            }
-        }
-    }
-
+    // The combo's own parts. A row of a scrolled view that lies partly above the view's top, under
+    // what covers that top (the expert settings' tab bar), shows only its part below hiddenAbove:
+    // the rest is not drawn over the cover when the view is raised for an open list. The lists
+    // themselves are never cut.
     Item {
-        id: box
-        objectName: "comboBox"
-        readonly property bool hovered: boxArea.containsMouse
-        x: combo.horizontal && combo.labelShown ? labelRow.width + props.u20 : 0
-        y: !combo.horizontal && combo.labelShown ? labelRow.height + props.u10 : 0
-        width: combo.comboSelectionWidth + combo.comboSelectorWidth
-        height: combo.comboHeight
-
-        MouseArea {
-            id: boxArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: combo.openPopup()
-        }
-
-        // the selection area, rounded on the left
+        objectName: "shownPart"
+        x: -props.u500
+        y: combo.hiddenAbove
+        width: combo.width + 2 * props.u500
+        height: combo.height + props.u500 - combo.hiddenAbove
+        clip: combo.hiddenAbove > 0
         Item {
-            id: selection
-            objectName: "selectionArea"
-            width: combo.comboSelectionWidth
-            height: parent.height
-            readonly property color fill: box.hovered ? combo.comboOverColor : combo.comboSelectionColor
-            Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selection.fill }
-            Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: selection.fill }
-            Text {
-                objectName: "selectionText"
-                x: props.u20
-                width: parent.width - props.u30
-                anchors.verticalCenter: parent.verticalCenter
-                text: combo.currentSelection
-                color: box.hovered ? "white" : "#A8A8A8"
-                elide: Text.ElideRight
-                font.family: robotoBold.name
-                font.bold: true
-                font.pixelSize: props.FT_18
+            x: props.u500
+            y: -combo.hiddenAbove
+            width: combo.width
+            height: combo.height
+            Row {
+                id: labelRow
+                objectName: "labelRow"
+                visible: combo.labelShown
+                y: combo.horizontal ? (combo.comboHeight - height) / 2 : 0
+                height: props.u30
+                spacing: props.u10
+                LabelDesc {
+                    id: label
+                    objectName: "comboTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: combo.title
+                }
+                Image {
+                    id: infoPicture
+                    objectName: "infoPicture"
+                    visible: combo.infoEnabled
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/assets/icon-info.png"
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: infoTooltip.state = infoTooltip.state === "ACTIVATED" ? "HIDDEN" : "ACTIVATED"
+                    }
+                }
+            }
+
+            Item {
+                id: box
+                objectName: "comboBox"
+                readonly property bool hovered: boxArea.containsMouse
+                x: combo.horizontal && combo.labelShown ? labelRow.width + props.u20 : 0
+                y: !combo.horizontal && combo.labelShown ? labelRow.height + props.u10 : 0
+                width: combo.comboSelectionWidth + combo.comboSelectorWidth
+                height: combo.comboHeight
+
+                MouseArea {
+                    id: boxArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: combo.openPopup()
+                }
+
+                // the selection area, rounded on the left
+                Item {
+                    id: selection
+                    objectName: "selectionArea"
+                    width: combo.comboSelectionWidth
+                    height: parent.height
+                    readonly property color fill: box.hovered ? combo.comboOverColor : combo.comboSelectionColor
+                    Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selection.fill }
+                    Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: selection.fill }
+                    Text {
+                        objectName: "selectionText"
+                        x: props.u20
+                        width: parent.width - props.u30
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: combo.currentSelection
+                        color: box.hovered ? "white" : "#A8A8A8"
+                        elide: Text.ElideRight
+                        font.family: robotoBold.name
+                        font.bold: true
+                        font.pixelSize: props.FT_18
+                    }
+                }
+                // the selector with the arrows, rounded on the right
+                Item {
+                    id: selector
+                    objectName: "selectorArea"
+                    x: selection.width
+                    width: combo.comboSelectorWidth
+                    height: parent.height
+                    readonly property color fill: box.hovered ? combo.comboSelectorOverColor : combo.comboSelectorColor
+                    Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selector.fill }
+                    Rectangle { width: parent.width / 2; height: parent.height; color: selector.fill }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: props.u5
+                        Image { source: "qrc:/assets/icon-arrow-up.png" }
+                        Image { source: "qrc:/assets/icon-arrow-down.png" }
+                    }
+                }
+            }
+
+            LockToggle {
+                id: lockToggle
+                objectName: "lockToggle"
+                visible: combo.lockEnabled && !combo.isLockFixed
+                superItem: combo
+                x: box.x + box.width + props.u10
+                y: box.y + (box.height - height) / 2
+                tooltipTitle: combo.lockTooltipTitle
+                tooltipMessage: combo.lockTooltipMessage
             }
         }
-        // the selector with the arrows, rounded on the right
-        Item {
-            id: selector
-            objectName: "selectorArea"
-            x: selection.width
-            width: combo.comboSelectorWidth
-            height: parent.height
-            readonly property color fill: box.hovered ? combo.comboSelectorOverColor : combo.comboSelectorColor
-            Rectangle { anchors.fill: parent; radius: combo.comboEdgeWidth; color: selector.fill }
-            Rectangle { width: parent.width / 2; height: parent.height; color: selector.fill }
-            Column {
-                anchors.centerIn: parent
-                spacing: props.u5
-                Image { source: "qrc:/assets/icon-arrow-up.png" }
-                Image { source: "qrc:/assets/icon-arrow-down.png" }
-            }
-        }
-    }
-
-    LockToggle {
-        id: lockToggle
-        objectName: "lockToggle"
-        visible: combo.lockEnabled && !combo.isLockFixed
-        superItem: combo
-        x: box.x + box.width + props.u10
-        y: box.y + (box.height - height) / 2
-        tooltipTitle: combo.lockTooltipTitle
-        tooltipMessage: combo.lockTooltipMessage
     }
 
     PopupListView {
@@ -270,31 +283,6 @@ Item {
             }
             popup.close()
         }
-    }
-
-    // A click on an entry chooses it and closes the list: the second click of a double click then
-    // lands on what lay under the entry (the box, which would open the list again, or the lock).
-    // Until the double-click time is over, a press on this combo where the choosing one was is
-    // taken as that second click and does nothing; presses elsewhere in the window are not its
-    // business.
-    Timer {
-        id: afterChoice
-        interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: combo.choicePress = null
-    }
-    MouseArea {
-        objectName: "secondClickOfAChoice"
-        visible: afterChoice.running
-        anchors.fill: parent
-        z: 1000
-        onPressed: {
-            var near = Qt.styleHints.mouseDoubleClickDistance
-            var press = combo.choicePress
-            mouse.accepted = press !== null && Date.now() - combo.choiceTime <= Qt.styleHints.mouseDoubleClickInterval
-                             && Math.abs(mapToItem(null, mouse.x, mouse.y).x - press.x) <= near
-                             && Math.abs(mapToItem(null, mouse.x, mouse.y).y - press.y) <= near
-        }
-        onDoubleClicked: {}
     }
 
     ToolTip {

@@ -93,6 +93,8 @@ Item {
                     lockEnabled: !root.processMode
                     isLockFixed: _lockFixed === "true"
                     isLocked: _locked === "true"
+                    // the tab bar covers what is scrolled above the grid's top
+                    hiddenAbove: Math.max(0, grid.contentY - cell.y - y)
                     lockTooltipTitle: qsTr("Parameter is locked")
                     lockTooltipMessage: qsTr("The parameter won't be changeable during the job procedure.")
                 }

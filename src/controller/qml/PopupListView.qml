@@ -157,7 +157,6 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onEntered: popup.keepOpen()
                 onExited: popup.leave()
-                onPressed: if (popup.parentCombo) popup.parentCombo.listPressed(mapToItem(null, mouse.x, mouse.y))
                 onClicked: popup.itemClicked(index)
                 // A list opens over its box, another entry under the pointer: the second click of
                 // a double click on the closed box lands on that entry. It is no choice, and the
