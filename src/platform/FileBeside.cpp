@@ -302,13 +302,15 @@ public:
     }
 
     // Lists, after the temporary, the empty file made (id) to hold the name claimPath until the
-    // temporary is renamed over it: it is the save's own file as much as the temporary is. The
-    // record only grows, in one write. False when the entry cannot hold it.
-    bool listClaim(const QByteArray& claimPath, const FileIdentity& id)
+    // temporary is renamed over it, and the mode (permission bits) the disk gave it: it is the
+    // save's own file as much as the temporary is. The record only grows, in one write. False
+    // when the entry cannot hold it.
+    bool listClaim(const QByteArray& claimPath, const FileIdentity& id, mode_t mode)
     {
         if (m_fd < 0 || m_record.isEmpty())
             return false;
-        const QByteArray record = m_record + claimPath + '\0' + identityText(id) + '\0';
+        const QByteArray record = m_record + claimPath + '\0' + identityText(id) + '\0'
+                                  + QByteArray::number(quint32(mode & 07777)) + '\0';
         return pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
     }
 
@@ -502,8 +504,10 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, Re
     struct stat mine, now;
     const bool isMine = fstat(held, &mine) == 0;
     FileIdentity claim;
+    // Its mode as the disk gave it: 0 where the disk keeps modes, that of the mount's options
+    // where it keeps none (FAT through FUSE).
     if (isMine && identityOf(held, "", &claim))
-        entry->listClaim(absolute(to), claim);
+        entry->listClaim(absolute(to), claim, mine.st_mode);
     close(held);
     const auto stillMine = [&] {
         return isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size == 0 && now.st_nlink == 1;
@@ -519,14 +523,15 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, Re
 }
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it; where a save as new took its name with an empty file first, that name
-// and that file's identity too.
+// the file made for it; where a save as new took its name with an empty file first, that name,
+// that file's identity and the mode the disk gave it too.
 struct UnfinishedSave
 {
     QByteArray tempPath;
     FileIdentity identity;
     QByteArray claimPath; // empty where none was listed
     FileIdentity claimIdentity;
+    quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
 };
 
 // A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
@@ -587,7 +592,8 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
 // a zero byte, the identity (above) and a zero byte, and where the save took its name with an
-// empty file, that file's absolute path and identity the same way. An entry cut short (a save
+// empty file, that file's absolute path and identity the same way and its mode in decimal and a
+// zero byte (an earlier version listed no mode). An entry cut short (a save
 // killed before it listed its file, a disk that lost the write) or changed is not one whose file
 // can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save)
@@ -601,17 +607,19 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    if (fields.size() != 2 && fields.size() != 4)
+    if (fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
         return false;
-    for (int path = 0; path < fields.size(); path += 2)
+    for (int path = 0; path < 4 && path < fields.size(); path += 2)
         if (!fields.at(path).startsWith('/'))
             return false;
     if (!parseIdentity(fields.at(1), &save->identity))
         return false;
-    if (fields.size() == 4 && !parseIdentity(fields.at(3), &save->claimIdentity))
+    if (fields.size() >= 4 && !parseIdentity(fields.at(3), &save->claimIdentity))
+        return false;
+    if (fields.size() == 5 && (!parseNumber(fields.at(4), &save->claimMode) || save->claimMode > 07777))
         return false;
     save->tempPath = fields.at(0);
-    save->claimPath = fields.size() == 4 ? fields.at(2) : QByteArray();
+    save->claimPath = fields.size() >= 4 ? fields.at(2) : QByteArray();
     return true;
 }
 
@@ -656,19 +664,32 @@ bool findListed(const QByteArray& path, const FileIdentity& listed, ListedFile* 
     return isListedFile(listed, found);
 }
 
-// Whether a listed file that held a new name is still as its save made it: empty, of mode 0, of
-// one name. One written into or given another name or mode is someone's file now.
-bool isEmptyClaim(const struct stat& st) { return st.st_size == 0 && (st.st_mode & 07777) == 0 && st.st_nlink == 1; }
+// Whether the file at the name a save as new held with an empty file is still that file as its
+// save made it: a regular file of this user, empty, of one name and of the mode the disk gave it
+// (0 where the disk keeps modes, the mount's where it keeps none), and the listed one: proven so
+// where the disk gives proof, else (a disk through FUSE) of the listed device and inode. One
+// written into or given another name or mode is someone's file now. The weaker match suffices
+// to remove it, since an empty file holds nothing to lose: at worst it is another empty file a
+// remount put at the name. It never suffices for the temporary, which holds the data.
+bool findEmptyClaim(const UnfinishedSave& save, ListedFile* file)
+{
+    bool sameInode = false;
+    const bool proven = findListed(save.claimPath, save.claimIdentity, file, &sameInode);
+    return (save.claimIdentity.isProof() ? proven : sameInode) && file->st.st_size == 0 && file->st.st_nlink == 1
+           && quint64(file->st.st_mode & 07777) == save.claimMode;
+}
 
 // Removes the temporary the entry name lists, when it is there and is the very file the save
 // made: of the temporaries' form with the entry's id, a regular file of this user, of the
 // identity listed. Where the save had taken its new name with an empty file that is still that
 // empty file, the save was killed with its new file whole and flushed, in its last step: the
 // temporary is renamed over the empty file, as the save was about to, so that neither the only
-// whole copy goes nor an empty file stays at the name; without its temporary, the empty file
-// goes. True when all is done or nothing can be proven the save's (it is kept); false when a
-// file that is the save's could not be removed or renamed (the entry stays, for a later start
-// to try again).
+// whole copy goes nor an empty file stays at the name. Where the temporary is gone or nothing
+// proves it the save's (a disk through FUSE), the empty file goes alone: no empty job at the
+// name, and the name saves again; an unproven temporary stays where it is, under its hidden
+// name, for the user, since it holds data and may after a remount be another file. True when
+// all is done or nothing can be proven the save's (it is kept); false when a file that is the
+// save's could not be removed or renamed (the entry stays, for a later start to try again).
 bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
 {
     const QByteArray expected = temporaryName(name);
@@ -678,8 +699,7 @@ bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, i
     bool sameInode = false;
     const bool tempIsListed = findListed(save.tempPath, save.identity, &temp, &sameInode);
     ListedFile claim;
-    if (!save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
-        && findListed(save.claimPath, save.claimIdentity, &claim) && isEmptyClaim(claim.st)) {
+    if (!save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath) && findEmptyClaim(save, &claim)) {
         if (tempIsListed) {
             if (renameat(temp.dir, temp.name.constData(), claim.dir, claim.name.constData()) != 0) {
                 const int error = errno;

@@ -47,12 +47,15 @@
 // system cannot, it makes a second name (which the system makes only where none is); where it
 // cannot either, it takes the name with an empty file of mode 0 made only where none is and
 // renames over that file alone. That empty file is listed in the save's entry, beside the
-// temporary, as soon as it is made: where a kill left both, the next start finds the whole,
-// flushed temporary and the empty file still as it was made (empty, mode 0, one name, its
-// identity proven as a temporary's) and renames the temporary over it, as the save was about to;
-// an empty file without its temporary goes, and one changed since (written, given a mode) stays.
-// A kill in the moment between making and listing it leaves it unlisted, as it leaves a
-// temporary made by name.
+// temporary, with the mode the disk gave it (0, or the mount's where the disk keeps no modes), as
+// soon as it is made: where a kill left both, the next start finds the whole, flushed temporary
+// and the empty file still as it was made (empty, of that mode, one name, its identity proven as
+// a temporary's) and renames the temporary over it, as the save was about to; an empty file
+// without its temporary goes, and one changed since (written, given a mode) stays. On a disk that
+// proves nothing (through FUSE) the empty file still goes when it is as made and has the listed
+// device and inode, since removing an empty file loses nothing; the temporary, unproven, stays
+// under its name for the user. A kill in the moment between making and listing it leaves it
+// unlisted, as it leaves a temporary made by name.
 #pragma once
 
 #include <QByteArray>

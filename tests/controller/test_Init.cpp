@@ -243,6 +243,54 @@ TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsName)
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
+// The same kill on a disk through FUSE (FAT, exFAT, NTFS), where no birth time proves a file the
+// save's: the start shows no job without a name, keeps the killed save's whole file under its
+// hidden name for the user (after a remount it may be another file), and the name saves again.
+TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsNameOnADiskWithoutProof)
+{
+    notFirstStart();
+    writeJob("A");
+    writeJob("B");
+    const QString target = jobsDir() + "/B.xml";
+    const QByteArray job = vxReadFile(target);
+    ASSERT_TRUE(QFile::remove(target));
+    const quint32 id = 0xc1a1f101;
+    const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+    vxRepeatingIdentities = 1;
+    const auto realDisk = qScopeGuard([] {
+        vxRepeatingIdentities = 0;
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+    });
+    const char stop = vxSaveStoppedAndKilled(
+        target, id, true,
+        [&](int tell) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            // The first rename to the name is the one that cannot refuse; the second is over the
+            // empty file that holds it.
+            vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
+                if (QFile::decodeName(to) == target && ++renames == 2)
+                    vxStopHere(tell, "c");
+            };
+        },
+        [&] { return vx_platform::saveNewFileBeside(target, job); });
+    ASSERT_EQ(stop, 'c');
+    ASSERT_EQ(vxReadFile(target), "");
+
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A"}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(vxReadFile(temp), job);
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    EXPECT_TRUE(c.duplicateJob("A", "B")) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    EXPECT_FALSE(vxReadFile(target).isEmpty());
+}
+
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
 {
     notFirstStart();

@@ -713,6 +713,99 @@ TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
     }
 }
 
+// The same kill on a disk through FUSE (FAT, exFAT, NTFS: no rename that refuses, no second
+// names, no birth time, node ids numbered anew at every mount), where nothing proves a file the
+// save's: the empty file that holds the name still goes when it is still as the save made it
+// (empty, one name, the listed device and inode, the mode the disk gave it then), since removing
+// it loses nothing, and the name saves again; the temporary, which holds the data, stays under its
+// hidden name, since after a remount it may be another file. A file at the name that was written
+// into, given a mode or a second name since is someone's and stays.
+TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
+{
+    using Bytes = QByteArray;
+    struct Case
+    {
+        const char* what;
+        // What happened after the kill, to the file at the name and to the save's entry.
+        std::function<void(const QString& target, QList<Bytes>* entry)> after;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"the empty file still as made", [](const QString&, QList<Bytes>*) {}, true},
+        {"a disk that gave it the mount's mode",
+         [](const QString& target, QList<Bytes>* entry) {
+             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
+             ASSERT_EQ(entry->size(), 5);
+             (*entry)[4] = Bytes::number(0755);
+         },
+         true},
+        {"an entry of the version before, which listed no mode",
+         [](const QString&, QList<Bytes>* entry) { *entry = entry->mid(0, 4); }, true},
+        {"written into after a remount",
+         [](const QString& target, QList<Bytes>*) { ASSERT_FALSE(vxWriteFile(target, "the user's own").isEmpty()); },
+         false},
+        {"given a mode on a disk that keeps modes",
+         [](const QString& target, QList<Bytes>*) { ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); },
+         false},
+        {"given a second name",
+         [](const QString& target, QList<Bytes>*) {
+             ASSERT_EQ(linkat(AT_FDCWD, QFile::encodeName(target).constData(), AT_FDCWD,
+                              QFile::encodeName(target + ".second").constData(), 0),
+                       0);
+         },
+         false},
+    };
+    quint32 id = 0xc1a1f000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("killed-claim-fuse");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        vxRepeatingIdentities = 1;
+        const auto realDisk = qScopeGuard([] {
+            vxRepeatingIdentities = 0;
+            vxNoReplaceRefusal = 0;
+            vxLinkRefusal = 0;
+        });
+        const char stop = vxSaveStoppedAndKilled(
+            target, id, true,
+            [&](int tell) {
+                vxNoReplaceRefusal = EINVAL;
+                vxLinkRefusal = EPERM;
+                // The first rename to the name is the one that cannot refuse; the second is over
+                // the empty file that holds it.
+                vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
+                    if (QFile::decodeName(to) == target && ++renames == 2)
+                        vxStopHere(tell, "c");
+                };
+            },
+            [&] { return vx_platform::saveNewFileBeside(target, "the whole new file"); });
+        ASSERT_EQ(stop, 'c');
+        ASSERT_EQ(vxReadFile(target), "");
+        ASSERT_EQ(vxReadFile(temp), "the whole new file");
+        const QString entryPath = vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8);
+        QList<Bytes> entry = vxReadFile(entryPath).split('\0');
+        ASSERT_EQ(entry.takeLast(), "");
+        c.after(target, &entry);
+        ASSERT_FALSE(vxWriteFile(entryPath, entry.join('\0') + '\0').isEmpty());
+        const Bytes atTheName = vxReadFile(target);
+
+        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_EQ(QFileInfo::exists(target), !c.goes);
+        if (!c.goes) {
+            EXPECT_EQ(vxReadFile(target).toStdString(), atTheName.toStdString());
+        }
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        if (c.goes) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            EXPECT_EQ(vx_platform::saveNewFileBeside(target, "saved anew"), 0);
+            EXPECT_EQ(vxReadFile(target).toStdString(), "saved anew");
+        }
+    }
+}
+
 // A save under a name that must be new puts its file in place only where none is: a file made at
 // the name after the look and before the rename (by another window) is kept as it was and the
 // save fails, nothing of it left; so also where the file system cannot refuse in a rename (a link
