@@ -2,7 +2,8 @@
 // a file of the user's: what a test of the clean-up of unfinished saves needs to show that a file
 // which got the inode of a killed save's file does not pass for that file.
 //
-// It brings the seams of vx_temporary_seams.h, so it goes into one file of a test program only.
+// It brings the seams of vx_temporary_seams.h, so it goes into one file of a test program only;
+// the rename seams of vx_rename_race.h come from one file of the program.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -20,6 +23,11 @@
 #include "vx_kill_during_save.h"
 #include "vx_temporary_seams.h"
 #include "vx_test_env.h"
+
+// The seams of vx_rename_race.h, which one file of the test program brings.
+extern std::function<void(const char* to)> vxBeforeRename;
+extern std::atomic<int> vxNoReplaceRefusal;
+extern std::atomic<int> vxLinkRefusal;
 
 // Stops a save for good, telling letter through tell.
 [[noreturn]] inline void vxStopHere(int tell, const char* letter)
@@ -58,6 +66,43 @@ inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnam
         vxKillChild(child);
     return heard ? c : 0;
 }
+
+// A save as new of bytes to target on a disk without a rename that refuses and without second
+// names, stopped and killed while the empty file that takes the name first holds it, right before
+// the whole new file is renamed over that: 'c' when it stopped there (else as
+// vxSaveStoppedAndKilled).
+inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, bool unnamedRefused,
+                                            const QByteArray& bytes)
+{
+    return vxSaveStoppedAndKilled(
+        target, id, unnamedRefused,
+        [&](int tell) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            // The first rename to the name is the one that cannot refuse; the second is over the
+            // empty file that holds it.
+            vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
+                if (QFile::decodeName(to) == target && ++renames == 2)
+                    vxStopHere(tell, "c");
+            };
+        },
+        [&] { return vx_platform::saveNewFileBeside(target, bytes); });
+}
+
+// While it lives, this process acts as a disk through FUSE (FAT, exFAT, NTFS): identities that a
+// remount repeats and no birth time; at its end the refusals the test set are taken back too.
+struct VxDiskWithoutProof
+{
+    VxDiskWithoutProof() { vxRepeatingIdentities = 1; }
+    ~VxDiskWithoutProof()
+    {
+        vxRepeatingIdentities = 0;
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+    }
+    VxDiskWithoutProof(const VxDiskWithoutProof&) = delete;
+    VxDiskWithoutProof& operator=(const VxDiskWithoutProof&) = delete;
+};
 
 // A save of a file in folder whose id is that of the user's file users there (".vx-" id ".tmp"),
 // killed right after the system refused its temporary that name: the file it made without a name

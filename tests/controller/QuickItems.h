@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 // The first item at or below root with that object name, or null.
 inline QQuickItem* findItem(QQuickItem* root, const QString& name)
 {
@@ -82,4 +84,26 @@ inline int colours(const QImage& image, const QRect& r)
     for (int y = area.top(); y <= area.bottom(); y += 2)
         for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y));
     return seen.size();
+}
+
+// A user's double click at p of the window: the second click comes a tenth of a second after the
+// first by the events' own times, by which Qt tells a double click as it does for the system's
+// events; between() lets the page (or the controller's answer) take the first click before the
+// second comes, however slow the machine is.
+inline void doubleClick(QQuickWindow* window, QPoint p, const std::function<void()>& between)
+{
+    static int stamp = 1 << 30; // later than any time QTest gave its own clicks
+    stamp += 100000;
+    const QPointF global = window->mapToGlobal(p);
+    const auto send = [&](QEvent::Type type, int at) {
+        qt_handleMouseEvent(window, p, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::LeftButton, type, Qt::NoModifier, at);
+    };
+    send(QEvent::MouseButtonPress, stamp);
+    send(QEvent::MouseButtonRelease, stamp + 10);
+    QCoreApplication::processEvents();
+    between();
+    send(QEvent::MouseButtonPress, stamp + 100);
+    send(QEvent::MouseButtonRelease, stamp + 110);
+    QCoreApplication::processEvents();
 }

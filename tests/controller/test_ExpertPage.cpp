@@ -579,27 +579,6 @@ QString entryAt(QQuickItem* list, QPointF scenePoint)
 
 QRectF sceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-// A user's double click at p: the second click comes a tenth of a second after the first by the
-// events' own times, by which Qt tells a double click as it does for the system's events, and
-// between() lets the page answer the first click before the second comes, however slow the
-// machine is.
-void doubleClick(QQuickWindow* window, QPoint p, const std::function<void()>& between)
-{
-    static int stamp = 1 << 30; // later than any time QTest gave its own clicks
-    stamp += 100000;
-    const QPointF global = window->mapToGlobal(p);
-    const auto send = [&](QEvent::Type type, int at) {
-        qt_handleMouseEvent(window, p, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                            Qt::LeftButton, type, Qt::NoModifier, at);
-    };
-    send(QEvent::MouseButtonPress, stamp);
-    send(QEvent::MouseButtonRelease, stamp + 10);
-    QCoreApplication::processEvents();
-    between();
-    send(QEvent::MouseButtonPress, stamp + 100);
-    send(QEvent::MouseButtonRelease, stamp + 110);
-    QCoreApplication::processEvents();
-}
 
 // The parameters the page shows.
 QStringList names(const Page& p)

@@ -18,11 +18,6 @@
 #include <atomic>
 #include <functional>
 
-// The seams of vx_rename_race.h, which another file of this program brings.
-extern std::function<void(const char* to)> vxBeforeRename;
-extern std::atomic<int> vxNoReplaceRefusal;
-extern std::atomic<int> vxLinkRefusal;
-
 namespace {
 
 TEST_F(ControllerTest, PropsHoldExactlyTheLayoutKeys)
@@ -215,19 +210,7 @@ TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsName)
     const QString target = jobsDir() + "/B.xml";
     const QByteArray job = vxReadFile(target);
     ASSERT_TRUE(QFile::remove(target));
-    const char stop = vxSaveStoppedAndKilled(
-        target, 0xc1a10101, false,
-        [&](int tell) {
-            vxNoReplaceRefusal = EINVAL;
-            vxLinkRefusal = EPERM;
-            // The first rename to the name is the one that cannot refuse; the second is over the
-            // empty file that holds it.
-            vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
-                if (QFile::decodeName(to) == target && ++renames == 2)
-                    vxStopHere(tell, "c");
-            };
-        },
-        [&] { return vx_platform::saveNewFileBeside(target, job); });
+    const char stop = vxSaveAsNewKilledHoldingItsName(target, 0xc1a10101, false, job);
     ASSERT_EQ(stop, 'c');
     ASSERT_EQ(vxReadFile(target), "");
 
@@ -256,25 +239,8 @@ TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsNameO
     ASSERT_TRUE(QFile::remove(target));
     const quint32 id = 0xc1a1f101;
     const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
-    vxRepeatingIdentities = 1;
-    const auto realDisk = qScopeGuard([] {
-        vxRepeatingIdentities = 0;
-        vxNoReplaceRefusal = 0;
-        vxLinkRefusal = 0;
-    });
-    const char stop = vxSaveStoppedAndKilled(
-        target, id, true,
-        [&](int tell) {
-            vxNoReplaceRefusal = EINVAL;
-            vxLinkRefusal = EPERM;
-            // The first rename to the name is the one that cannot refuse; the second is over the
-            // empty file that holds it.
-            vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
-                if (QFile::decodeName(to) == target && ++renames == 2)
-                    vxStopHere(tell, "c");
-            };
-        },
-        [&] { return vx_platform::saveNewFileBeside(target, job); });
+    const VxDiskWithoutProof fuse;
+    const char stop = vxSaveAsNewKilledHoldingItsName(target, id, true, job);
     ASSERT_EQ(stop, 'c');
     ASSERT_EQ(vxReadFile(target), "");
 

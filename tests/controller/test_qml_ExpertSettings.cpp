@@ -500,27 +500,6 @@ TEST_F(ExpertFixture, ADoubleClickOnAnEntryChoosesItOnceAndClosesTheList)
     }
 }
 
-// A user's double click at a point of the window: the second click comes a tenth of a second after
-// the first by the events' own times, by which Qt tells a double click as it does for the
-// system's events; between() gives the controller's answer to the first click before the second
-// comes, however slow the machine is.
-void doubleClick(QQuickWindow* window, QPoint p, const std::function<void()>& between)
-{
-    static int stamp = 1 << 30; // later than any time QTest gave its own clicks
-    stamp += 100000;
-    const QPointF global = window->mapToGlobal(p);
-    const auto send = [&](QEvent::Type type, int at) {
-        qt_handleMouseEvent(window, p, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                            Qt::LeftButton, type, Qt::NoModifier, at);
-    };
-    send(QEvent::MouseButtonPress, stamp);
-    send(QEvent::MouseButtonRelease, stamp + 10);
-    QCoreApplication::processEvents();
-    between();
-    send(QEvent::MouseButtonPress, stamp + 100);
-    send(QEvent::MouseButtonRelease, stamp + 110);
-    QCoreApplication::processEvents();
-}
 
 // The RAW tab's ILLUMINANTS list opens over PROFILE TYPE: a double click on its entry that lies over PROFILE
 // TYPE's lock switch chooses the light once and leaves the lock alone, also when the controller's

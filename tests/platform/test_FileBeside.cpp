@@ -681,19 +681,7 @@ TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
         SCOPED_TRACE(c.what);
         const QString dir = freshFolder("killed-claim");
         const QString target = dir + "/Copy.xml";
-        const char stop = vxSaveStoppedAndKilled(
-            target, ++id, false,
-            [&](int tell) {
-                vxNoReplaceRefusal = EINVAL;
-                vxLinkRefusal = EPERM;
-                // The first rename to the name is the one that cannot refuse; the second is over
-                // the empty file that holds it.
-                vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
-                    if (QFile::decodeName(to) == target && ++renames == 2)
-                        vxStopHere(tell, "c");
-                };
-            },
-            [&] { return vx_platform::saveNewFileBeside(target, "the whole new file"); });
+        const char stop = vxSaveAsNewKilledHoldingItsName(target, ++id, false, "the whole new file");
         ASSERT_EQ(stop, 'c');
         ASSERT_EQ(vxReadFile(target), "");
         ASSERT_EQ(modeOf(target), 0u);
@@ -761,25 +749,8 @@ TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
         const QString dir = freshFolder("killed-claim-fuse");
         const QString target = dir + "/Copy.xml";
         const QString temp = dir + "/" + temporaryName(++id);
-        vxRepeatingIdentities = 1;
-        const auto realDisk = qScopeGuard([] {
-            vxRepeatingIdentities = 0;
-            vxNoReplaceRefusal = 0;
-            vxLinkRefusal = 0;
-        });
-        const char stop = vxSaveStoppedAndKilled(
-            target, id, true,
-            [&](int tell) {
-                vxNoReplaceRefusal = EINVAL;
-                vxLinkRefusal = EPERM;
-                // The first rename to the name is the one that cannot refuse; the second is over
-                // the empty file that holds it.
-                vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
-                    if (QFile::decodeName(to) == target && ++renames == 2)
-                        vxStopHere(tell, "c");
-                };
-            },
-            [&] { return vx_platform::saveNewFileBeside(target, "the whole new file"); });
+        const VxDiskWithoutProof fuse;
+        const char stop = vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file");
         ASSERT_EQ(stop, 'c');
         ASSERT_EQ(vxReadFile(target), "");
         ASSERT_EQ(vxReadFile(temp), "the whole new file");
