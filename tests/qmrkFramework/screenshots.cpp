@@ -109,6 +109,41 @@ TEST_F(FrameworkScreenshots, Splash)
     EXPECT_TRUE(QTest::qWaitFor([&splash] { return splash.isNull(); }, kVxWaitMs));
 }
 
+// Showing the splash handles events while it waits for the window to be mapped. A machine so slow
+// that the display time ran out there (here: the time is cut to nothing as the window is shown)
+// must not end the splash in the middle of being shown, where it was still used.
+TEST_F(FrameworkScreenshots, SplashShownOnAMachineSlowerThanItsDisplayTime)
+{
+    struct CutTheTime : QObject
+    {
+        int cut = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QSplashScreen*>(watched))
+                for (QTimer* t : watched->findChildren<QTimer*>())
+                    if (t->isActive()) {
+                        t->start(0);
+                        ++cut;
+                    }
+            return false;
+        }
+    } cutter;
+    qApp->installEventFilter(&cutter);
+    fc_splashPanel();
+    qApp->removeEventFilter(&cutter);
+    QPointer<QSplashScreen> splash;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<QSplashScreen*>(w); s && s->isVisible()) splash = s;
+    EXPECT_EQ(cutter.cut, 0) << "the display time ran while the splash was being shown";
+    ASSERT_TRUE(splash);
+    // its time runs from now on, and ends it
+    const QList<QTimer*> displayTime = splash->findChildren<QTimer*>();
+    ASSERT_EQ(displayTime.size(), 1);
+    EXPECT_TRUE(displayTime.first()->isActive());
+    displayTime.first()->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&splash] { return splash.isNull(); }, kVxWaitMs));
+}
+
 TEST_F(FrameworkScreenshots, About)
 {
     QImage shot;
