@@ -199,13 +199,16 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
     EXPECT_EQ(findItem(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
     // the camera illuminant's lock is fixed
     EXPECT_FALSE(findItem(combo("cameraIlluminant"), "lockToggle")->isVisible());
-    // locking shows the tooltip and tells the controller
+    // locking shows the tooltip and tells the controller (the tooltip held for longer than a busy
+    // machine may take to answer the click)
     QQuickItem* lock = findItem(combo("profileTypeCamera"), "lockToggle");
+    QQuickItem* tip = findItem(lock, "lockTooltip");
+    ASSERT_NE(tip, nullptr);
+    tip->setProperty("timeout", 3600000);
     w.click(lock);
     EXPECT_EQ(lock->state(), "LOCKED");
     EXPECT_EQ(w.controller.callsOf("expertParamLockChanged"),
               QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
-    QQuickItem* tip = findItem(lock, "lockTooltip");
     EXPECT_EQ(tip->state(), "ACTIVATED");
     EXPECT_EQ(itemText(findItem(tip, "title")), "Parameter is locked");
     EXPECT_EQ(itemText(findItem(tip, "message")), "The parameter won't be changeable during the job procedure.");
@@ -762,6 +765,7 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     EXPECT_EQ(tip->property("title").toString(), "Quality Control");
     EXPECT_EQ(tip->property("timeout").toInt(), 4000);
     EXPECT_FALSE(tip->property("isAbove").toBool());
+    tip->setProperty("timeout", 3600000); // longer than a busy machine may take to answer the click
     w.click(findItem(comboItem, "infoPicture"));
     EXPECT_EQ(tip->state(), "ACTIVATED");
     QQuickItem* info = findItem(comboItem, "infoPicture");
