@@ -163,7 +163,9 @@ TEST_F(ControlFixture, ToolTipFadesInHoldsAndHides)
     EXPECT_DOUBLE_EQ(tip->x() + tip->width() / 2, 300);
     EXPECT_LE(tip->y() + tip->height(), 300); // above the point
     tip->setState("ACTIVATED");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->opacity() == 1.0; }, kVxWaitMs));
+    // the fade-in goes on frame by frame, and a busy machine may take seconds for each
+    for (int frame = 0; frame < 60 && tip->opacity() < 1.0; ++frame) ASSERT_TRUE(w.nextFrame());
+    EXPECT_EQ(tip->opacity(), 1.0);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->state(), "ACTIVATED");
     tip->setProperty("timeout", 100);
