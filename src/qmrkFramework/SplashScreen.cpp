@@ -11,8 +11,11 @@ SplashScreen::SplashScreen(QPixmap picture)
     setMask(picture.mask());
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &SplashScreen::finishSplash);
-    m_timer->start(4000);
+    // Showing waits for the window to be mapped and handles events meanwhile. Were the display
+    // time running then, a machine slow enough would end it there: the splash would close and free
+    // itself in the middle of being shown.
     show();
+    m_timer->start(4000);
 }
 
 void SplashScreen::finishSplash() { close(); }

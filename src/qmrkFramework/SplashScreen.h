@@ -1,5 +1,6 @@
 // The product's splash picture: frameless, on top of the other windows, closed by a single-shot
-// timer after 4000 ms (or when clicked). Deletes itself when closed.
+// timer 4000 ms after it was shown (hidden when clicked). Deletes itself when closed: nothing
+// keeps its address.
 #pragma once
 
 #include <QPixmap>

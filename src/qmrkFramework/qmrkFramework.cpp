@@ -114,8 +114,8 @@ void qmrkFramework::qmrkSetPrefsValue(const QString& key, const QString& value, 
 
 void qmrkFramework::qmrkSplashPanel()
 {
-    auto* splash = new SplashScreen(QPixmap(qmrkPictureFile(QStringLiteral("splash.png"))));
-    splash->show();
+    // It shows itself, and closes and frees itself when its time is over: nothing here holds it.
+    new SplashScreen(QPixmap(qmrkPictureFile(QStringLiteral("splash.png"))));
     qmrkUpdatePanel(nullptr, false); // the silent check, with this object's services
 }
 

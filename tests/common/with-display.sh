@@ -13,8 +13,10 @@ fi
 coproc XVFB { exec Xvfb -displayfd 1 -screen 0 "${VX_SCREEN:-1600x1200x24}" -noreset -nolisten tcp 2>/dev/null; }
 server=$XVFB_PID
 display=
-# Xvfb writes the number when it is ready; a loaded machine may take a while.
-read -r -t 60 -u "${XVFB[0]}" display || true
+# Xvfb writes the number when it is ready; a loaded machine may take a while (beside busy loops,
+# at a low priority, more than a minute): the wait ends when it is ready, so the bound is the
+# test's own.
+read -r -t 600 -u "${XVFB[0]}" display || true
 if [ -z "$display" ]; then
   echo "with-display.sh: Xvfb did not start" >&2
   kill "$server" 2>/dev/null

@@ -220,7 +220,7 @@ void expectHelpBubblesInside(Road& road)
         if (name == names.first()) road.picture("grid-expert-help");
         if (!info) continue;
         road.press(info);
-        EXPECT_TRUE(waitUntil([&] { return !bubble || !bubble->isVisible(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !bubble || !bubble->isVisible(); }));
     }
 }
 
@@ -261,14 +261,16 @@ void expectQualityControlListsInView(Road& road, const QString& prefix = QString
             waitUntil([&] { return road.item("expertCombo_qualityControl", "popup") != nullptr; }, 3000);
         }
         if (!road.waitFor("expertCombo_qualityControl", "popup")) continue;
-        QQuickItem* popup = road.item("expertCombo_qualityControl", "popup");
+        // of a cell, which the grid makes anew should the settings be published meanwhile
+        QPointer<QQuickItem> popup = road.item("expertCombo_qualityControl", "popup");
         QList<QQuickItem*> entries;
         EXPECT_TRUE(waitUntil([&] {
             entries.clear();
             collectShown(popup, QStringLiteral("popupItem_"), entries);
             return entries.size() == 3;
-        }, 5000)) << entries.size() << " entries";
+        })) << entries.size() << " entries";
         waitForFrame(road.mWindow);
+        if (!popup) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF shownArea = sceneRect(view) & window;
         const QRectF bar = sceneRect(road.item(page, "expertModeBar"));
         for (QQuickItem* entry : entries) {
@@ -281,7 +283,7 @@ void expectQualityControlListsInView(Road& road, const QString& prefix = QString
         road.picture(prefix + QStringLiteral("job-expert-quality-control-%1").arg(QString::fromLatin1(tab).mid(3).toLower()));
         // a press outside the list closes it and does nothing else
         road.press(page, "expertModeBar");
-        EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !popup || !popup->isVisible(); }));
         grid->setProperty("contentY", 0);
     }
     road.press(page, "tabCAMERA");
@@ -394,7 +396,7 @@ void newJobWithAReferenceOfTheUser(Road& road)
     ASSERT_TRUE(road.waitFor("jobTile_" + job, "toolEdit"));
     road.press("jobTile_" + job, "toolEdit");
     ASSERT_TRUE(road.waitFor("selectTargets", rowName));
-    EXPECT_TRUE(waitUntil(showsTheReference, 5000))
+    EXPECT_TRUE(waitUntil(showsTheReference))
         << "the reopened job shows the reference \""
         << itemText(findItem(road.item("selectTargets", rowName), "referenceValue")).toStdString() << "\"";
     road.hover(findItem(road.item("selectTargets", rowName), "choiceArea"));

@@ -150,20 +150,25 @@ TEST_F(ControlFixture, TooLongDialogLabelIsSmallerWithItsIconBelow)
     EXPECT_NEAR(longButton->x(), (place->width() - longButton->property("contentWidth").toDouble()) / 2, 0.5);
 }
 
+// The hold is far longer than any wait here until the tip stands whole (a busy machine may let a
+// short one run out before the fade-in is drawn); then it is cut short, which restarts it.
 TEST_F(ControlFixture, ToolTipFadesInHoldsAndHides)
 {
     QQuickItem* tip = w.create("import QtQuick 2.5\n"
                                "ToolTip { xcenter: 300; ytip: 300; title: 'Loupe'; message: 'Enlarges the image';"
-                               " timeout: 100 }");
+                               " timeout: 3600000 }");
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->isVisible());
     EXPECT_GE(tip->width(), 200);
     EXPECT_DOUBLE_EQ(tip->x() + tip->width() / 2, 300);
     EXPECT_LE(tip->y() + tip->height(), 300); // above the point
     tip->setState("ACTIVATED");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->opacity() == 1.0; }, kVxWaitMs));
+    // the fade-in goes on frame by frame, and a busy machine may take seconds for each
+    for (int frame = 0; frame < 60 && tip->opacity() < 1.0; ++frame) ASSERT_TRUE(w.nextFrame());
+    EXPECT_EQ(tip->opacity(), 1.0);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->state(), "ACTIVATED");
+    tip->setProperty("timeout", 100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return tip->state() == "HIDDEN"; }, kVxWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, kVxWaitMs));
     tip->setProperty("isAbove", false);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QPointer>
 #include <QSet>
 #include <QPointer>
 #include <QSignalSpy>
@@ -204,13 +205,16 @@ TEST_F(ExpertFixture, LocksAndTemporaryChoices)
     EXPECT_EQ(findItem(combo("profileTypeCamera"), "lockToggle")->state(), "UNLOCKED");
     // the camera illuminant's lock is fixed
     EXPECT_FALSE(findItem(combo("cameraIlluminant"), "lockToggle")->isVisible());
-    // locking shows the tooltip and tells the controller
+    // locking shows the tooltip and tells the controller (the tooltip held for longer than a busy
+    // machine may take to answer the click)
     QQuickItem* lock = findItem(combo("profileTypeCamera"), "lockToggle");
+    QQuickItem* tip = findItem(lock, "lockTooltip");
+    ASSERT_NE(tip, nullptr);
+    tip->setProperty("timeout", 3600000);
     w.click(lock);
     EXPECT_EQ(lock->state(), "LOCKED");
     EXPECT_EQ(w.controller.callsOf("expertParamLockChanged"),
               QStringList({"expertParamLockChanged(profileTypeCamera,true)"}));
-    QQuickItem* tip = findItem(lock, "lockTooltip");
     EXPECT_EQ(tip->state(), "ACTIVATED");
     EXPECT_EQ(itemText(findItem(tip, "title")), "Parameter is locked");
     EXPECT_EQ(itemText(findItem(tip, "message")), "The parameter won't be changeable during the job procedure.");
@@ -833,6 +837,7 @@ TEST_F(ExpertFixture, ComboPopupPlaces)
     EXPECT_EQ(tip->property("title").toString(), "Quality Control");
     EXPECT_EQ(tip->property("timeout").toInt(), 4000);
     EXPECT_FALSE(tip->property("isAbove").toBool());
+    tip->setProperty("timeout", 3600000); // longer than a busy machine may take to answer the click
     w.click(findItem(comboItem, "infoPicture"));
     EXPECT_EQ(tip->state(), "ACTIVATED");
     QQuickItem* info = findItem(comboItem, "infoPicture");
@@ -922,6 +927,15 @@ TEST_F(ExpertFixture, AListOpenedAgainStaysOpen)
     delete comboItem;
 }
 
+// Lets the information grid take in a changed list now (it does so when next laid out, which a
+// busy machine may put before or after the test looks), and the fields it let go be freed.
+void layOutInfo(QQuickItem* info)
+{
+    QMetaObject::invokeMethod(findItem(info, "infoGrid"), "forceLayout");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The custom information view: in the job editor only, its fields reach the controller and keep
 // what is typed; switched off it shows its marker.
 TEST_F(ExpertFixture, CustomInformationView)
@@ -947,7 +961,7 @@ TEST_F(ExpertFixture, CustomInformationView)
     QQuickItem* copyright = findItem(info, "infoField_Copyright");
     ASSERT_NE(copyright, nullptr);
     EXPECT_EQ(itemText(findItem(copyright, "title")), "Copyright");
-    QQuickItem* input = findItem(copyright, "input");
+    QPointer<QQuickItem> input = findItem(copyright, "input");
     EXPECT_EQ(itemText(input), "Museum");
     w.click(input);
     QTest::keyClick(w.window, Qt::Key_End);
@@ -955,7 +969,8 @@ TEST_F(ExpertFixture, CustomInformationView)
     EXPECT_EQ(w.controller.callsOf("infoParamChanged"), QStringList({"infoParamChanged(Copyright,Museums)"}));
     // the controller's answer leaves the field as typed
     w.currentJob.insert("info", QString(w.currentJob.value("info").toString()).replace(">Museum<", ">Museums<"));
-    QCoreApplication::processEvents();
+    layOutInfo(info);
+    ASSERT_TRUE(input);
     EXPECT_TRUE(input->hasActiveFocus());
     QTest::keyClick(w.window, Qt::Key_Return);
     EXPECT_EQ(w.controller.callsOf("infoParamChanged").size(), 2);
@@ -977,6 +992,84 @@ TEST_F(ExpertFixture, CustomInformationView)
     // the profiling stage offers no such view
     show(true);
     EXPECT_FALSE(button->isVisible());
+}
+
+// The information is published anew while a field is being edited (the controller's answer to an
+// edit, or another change of the job): the field keeps its focus, what is typed and the cursor,
+// and Return still reaches the controller. The other fields show the new values; a field left
+// shows the value published.
+TEST_F(ExpertFixture, AnInfoFieldKeepsFocusAndTypingWhenTheInfoIsPublishedAgain)
+{
+    auto infoXml = [](const QStringList& items) {
+        QString xml = "<info>\n";
+        for (int i = 0; i < items.size(); ++i) {
+            const QStringList nameValue = items[i].split('=');
+            xml += QString("<item><index>%1</index><name>%2</name><value>%3</value></item>\n")
+                       .arg(i)
+                       .arg(nameValue[0], nameValue[1]);
+        }
+        return xml + "</info>\n";
+    };
+    struct Case
+    {
+        const char* what;
+        QStringList published; // while "Copyright" holds "Museums" typed, the cursor before "ms"
+        QString other; // the value the field "Description" shows then
+    };
+    const Case cases[] = {
+        {"the answer to the edit", {"Copyright=Museums", "Description=Old"}, "Old"},
+        {"another field changed", {"Copyright=Museums", "Description=New"}, "New"},
+        {"a field added", {"Copyright=Museums", "Description=Old", "Creator=Ann"}, "Old"},
+        {"a value older than the typing", {"Copyright=Museum", "Description=New"}, "New"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.currentJob.insert("info", infoXml({"Copyright=Museum", "Description=Old"}));
+        publish();
+        show(false);
+        QQuickItem* info = findItem(page, "infoView");
+        if (!info->isVisible()) w.click(findItem(page, "addInfoButton"));
+        ASSERT_TRUE(info->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return findItem(info, "infoField_Description") != nullptr; }));
+        layOutInfo(info);
+        w.controller.calls.clear();
+        QPointer<QQuickItem> input = findItem(findItem(info, "infoField_Copyright"), "input");
+        ASSERT_TRUE(input);
+        w.click(input);
+        ASSERT_TRUE(input->hasActiveFocus());
+        QTest::keyClick(w.window, Qt::Key_End);
+        typeText(w, "s");
+        QTest::keyClick(w.window, Qt::Key_Left);
+        QTest::keyClick(w.window, Qt::Key_Left);
+        ASSERT_EQ(w.controller.callsOf("infoParamChanged"), QStringList({"infoParamChanged(Copyright,Museums)"}));
+
+        w.currentJob.insert("info", infoXml(c.published));
+        layOutInfo(info);
+        QQuickItem* field = findItem(findItem(info, "infoField_Copyright"), "input");
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(itemText(field), "Museums");
+        EXPECT_EQ(field->property("cursorPosition").toInt(), 5);
+        EXPECT_EQ(itemText(findItem(findItem(info, "infoField_Description"), "input")), c.other);
+        if (c.published.size() > 2) {
+            EXPECT_EQ(itemText(findItem(findItem(info, "infoField_Creator"), "input")), "Ann");
+        }
+        // typing goes on where it stood, Return is taken
+        typeText(w, "x");
+        QTest::keyClick(w.window, Qt::Key_Return);
+        EXPECT_EQ(w.controller.callsOf("infoParamChanged"),
+                  QStringList({"infoParamChanged(Copyright,Museums)", "infoParamChanged(Copyright,Museuxms)",
+                               "infoParamChanged(Copyright,Museuxms)"}));
+        // left, the field shows what was published last
+        w.currentJob.insert("info", infoXml({"Copyright=Museum Photo", "Description=Old"}));
+        layOutInfo(info);
+        field = findItem(findItem(info, "infoField_Copyright"), "input");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(itemText(field), "Museuxms");
+        w.click(findItem(findItem(info, "infoField_Description"), "input"));
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_EQ(itemText(field), "Museum Photo");
+    }
 }
 
 // BACK hides the page and tells the host; SAVE JOB asks for the job's name in the full save dialog

@@ -195,7 +195,7 @@ TEST_F(PagesFixture, TheBrowseDialogsStartInTheFolderOfShots)
     name->setText(QFileInfo(white).fileName());
     static_cast<QDialog*>(dialog)->accept();
     const QString url = QUrl::fromLocalFile(white).toString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.controller.callsOf("dropWhite").isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.controller.callsOf("dropWhite").isEmpty(); }, kVxWaitMs));
     EXPECT_EQ(w.controller.callsOf("dialogFolder"), QStringList{"dialogFolder(shots)"});
     EXPECT_EQ(w.controller.callsOf("rememberDialogFolder"), QStringList{"rememberDialogFolder(shots," + url + ")"});
     EXPECT_EQ(w.controller.callsOf("dropWhite"), QStringList{"dropWhite(" + url + ")"});

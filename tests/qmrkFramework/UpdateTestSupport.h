@@ -143,6 +143,7 @@ inline void resetUpdateStores(const QString& endpoint = QString())
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -170,7 +171,9 @@ inline QStringList shownLinks(const QLabel* label)
 }
 
 // Hands each modal window that runs while it lives to act(window) every 20 ms until act answers
-// true (it has dealt with the window); counts the windows dealt with.
+// true (it has dealt with the window); counts the windows dealt with. The window dealt with last
+// is held as a guarded pointer: a window made later at the address of a freed one is a window of
+// its own.
 class ModalWatcher
 {
 public:
@@ -195,7 +198,7 @@ public:
 private:
     std::function<bool(QWidget*)> m_act;
     QTimer m_timer;
-    QWidget* m_last = nullptr;
+    QPointer<QWidget> m_last;
     bool m_busy = false;
 };
 

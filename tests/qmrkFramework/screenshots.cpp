@@ -9,9 +9,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QSet>
+#include <QPointer>
 #include <QSplashScreen>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "AboutDialog.h"
 #include "SupportDialog.h"
@@ -82,19 +84,64 @@ protected:
     }
 };
 
+// The splash closes and frees itself when its display time is over, which on a loaded machine
+// can come before the window is even exposed: the time is stopped before anything here waits, and
+// the splash is held so that its end would show as a failure, not a crash.
 TEST_F(FrameworkScreenshots, Splash)
 {
     fc_splashPanel();
-    QSplashScreen* splash = nullptr;
+    QPointer<QSplashScreen> splash;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<QSplashScreen*>(w)) splash = s;
-    ASSERT_NE(splash, nullptr);
+        if (auto* s = qobject_cast<QSplashScreen*>(w); s && s->isVisible()) splash = s;
+    ASSERT_TRUE(splash);
+    const QList<QTimer*> displayTime = splash->findChildren<QTimer*>();
+    ASSERT_EQ(displayTime.size(), 1);
+    ASSERT_TRUE(displayTime.first()->isActive());
+    displayTime.first()->stop();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(splash, kVxWaitMs));
+    ASSERT_TRUE(splash);
     const QImage shot = splash->grab().toImage();
     save(shot, "splash");
     EXPECT_EQ(shot.size(), QSize(480, 240));
     expectDrawn(shot, QRect(0, 0, 480, 240), "splash");
-    splash->close();
+    // the end of the display time closes and frees it, however late it comes
+    displayTime.first()->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&splash] { return splash.isNull(); }, kVxWaitMs));
+}
+
+// Showing the splash handles events while it waits for the window to be mapped. A machine so slow
+// that the display time ran out there (here: the time is cut to nothing as the window is shown)
+// must not end the splash in the middle of being shown, where it was still used.
+TEST_F(FrameworkScreenshots, SplashShownOnAMachineSlowerThanItsDisplayTime)
+{
+    struct CutTheTime : QObject
+    {
+        int cut = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QSplashScreen*>(watched))
+                for (QTimer* t : watched->findChildren<QTimer*>())
+                    if (t->isActive()) {
+                        t->start(0);
+                        ++cut;
+                    }
+            return false;
+        }
+    } cutter;
+    qApp->installEventFilter(&cutter);
+    fc_splashPanel();
+    qApp->removeEventFilter(&cutter);
+    QPointer<QSplashScreen> splash;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<QSplashScreen*>(w); s && s->isVisible()) splash = s;
+    EXPECT_EQ(cutter.cut, 0) << "the display time ran while the splash was being shown";
+    ASSERT_TRUE(splash);
+    // its time runs from now on, and ends it
+    const QList<QTimer*> displayTime = splash->findChildren<QTimer*>();
+    ASSERT_EQ(displayTime.size(), 1);
+    EXPECT_TRUE(displayTime.first()->isActive());
+    displayTime.first()->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&splash] { return splash.isNull(); }, kVxWaitMs));
 }
 
 TEST_F(FrameworkScreenshots, About)

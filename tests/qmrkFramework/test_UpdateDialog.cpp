@@ -253,14 +253,17 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     // Ticking the proxy and cancelling its dialog leaves the proxy off; a new check starts.
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 1; }, kVxWaitMs));
     QmkSOAPRequest* first = d.currentRequest();
-    ModalWatcher cancel([](QWidget* w) {
-        auto* p = qobject_cast<ProxyDialog*>(w);
-        if (!p) return false;
-        p->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-        return true;
-    });
-    proxy->click();
-    EXPECT_EQ(cancel.handled, 1);
+    {
+        // gone before the next proxy dialog, which another watcher fills in
+        ModalWatcher cancel([](QWidget* w) {
+            auto* p = qobject_cast<ProxyDialog*>(w);
+            if (!p) return false;
+            p->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+            return true;
+        });
+        proxy->click();
+        EXPECT_EQ(cancel.handled, 1);
+    }
     EXPECT_FALSE(proxy->isChecked());
     EXPECT_FALSE(testFrameworkStore()->value("puseproxy").toBool());
     EXPECT_NE(d.currentRequest(), first);

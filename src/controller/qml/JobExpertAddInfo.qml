@@ -9,23 +9,17 @@ Item {
     readonly property bool enabledInfo: useSwitch.state === "ENABLED"
     readonly property string infoXml: currentJob.info === undefined || currentJob.info === null
                                       ? "" : String(currentJob.info)
-    // The controller answers each edit with the info anew; the fields keep what is typed (and
-    // the field its focus) instead of being rebuilt from the answer.
-    property bool editing: false
 
-    onInfoXmlChanged: if (!editing) infoModel.xml = infoXml
-    Component.onCompleted: infoModel.xml = infoXml
+    function edit(name, text) { vexaQt.infoParamChanged(name, text) }
 
-    function edit(name, text) {
-        editing = true
-        vexaQt.infoParamChanged(name, text)
-        editing = false
-    }
-
+    // The controller answers each edit with the info anew, and may publish it at any time: the
+    // fields of the names it still holds stay, so the one being edited keeps its focus (and its
+    // typing, TitledInputBox).
     XmlRows {
         id: infoModel
+        xml: root.infoXml
         query: "/info/item"
-        XmlField { name: "_name"; query: "name/string()" }
+        XmlField { name: "_name"; query: "name/string()"; isKey: true }
         XmlField { name: "_value"; query: "value/string()" }
     }
 

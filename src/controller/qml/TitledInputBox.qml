@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQml 2.14
 
 // A text field with its title above it; every edit and Return go to superItem.valueChanged(text).
 Column {
@@ -31,7 +32,6 @@ Column {
             x: props.u15
             width: parent.width - props.u30
             anchors.verticalCenter: parent.verticalCenter
-            text: box.currentText
             color: "#A8A8A8"
             font.family: robotoBold.name
             font.bold: true
@@ -42,6 +42,15 @@ Column {
             enabled: visible
             onTextEdited: box.report()
             onAccepted: box.report()
+        }
+        // While the field is edited a value that comes anew leaves the typing and the cursor as
+        // they are (each edit is reported whole); once left it shows the value.
+        Binding {
+            target: input
+            property: "text"
+            value: box.currentText
+            when: !input.activeFocus
+            restoreMode: Binding.RestoreNone
         }
     }
 }
