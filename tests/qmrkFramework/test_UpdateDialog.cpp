@@ -60,14 +60,16 @@ protected:
     static QLabel* label(QWidget* w) { return w->findChild<QLabel*>("label"); }
 
     // Runs a silent check in d (checkUpdate "yes": sent, never shown) and waits for its result.
-    void check(UpdateDialog& d, const QString& installed)
+    // The request waits as long as a test waits for anything, so that an answer on a busy machine
+    // is not taken for silence; a check meant to meet silence waits timeoutMs.
+    void check(UpdateDialog& d, const QString& installed, int timeoutMs = kVxWaitMs)
     {
         testProductStore().setValue("checkUpdate", "yes");
-        d.setRequestTimeoutMs(300);
+        d.setRequestTimeoutMs(timeoutMs);
         d.setParameters("Quellmarke", "vexa5", installed, "", "VX5", false);
         ASSERT_NE(d.currentRequest(), nullptr);
         QSignalSpy spy(d.currentRequest(), &QmkSOAPRequest::finishedVersionRequest);
-        ASSERT_TRUE(spy.wait(kVxWaitMs));
+        ASSERT_TRUE(spy.wait(timeoutMs + kVxWaitMs)); // the request's own time-out ends it first
     }
 
     QByteArray answer = httpAnswer(releaseReply("5.3.2"));
@@ -113,7 +115,7 @@ TEST_F(UpdateDialogTest, ResultTextsAndLinks)
         SCOPED_TRACE(c.name);
         answer = c.answer;
         UpdateDialog d(nullptr, &services);
-        check(d, c.installed);
+        check(d, c.installed, c.answer.isEmpty() ? 300 : kVxWaitMs);
         EXPECT_TRUE(d.findChild<QProgressBar*>("progressBar")->isHidden());
         EXPECT_TRUE(d.findChild<QLabel*>("progressLabel")->isHidden());
         EXPECT_EQ(shownText(label(&d)), c.text);

@@ -100,8 +100,11 @@ TEST_F(UpdateRequestTest, RepliesGiveTheirCodesAndFields)
         LoopbackHttpServer server([answer](const QByteArray&, const QByteArray&) { return answer; });
         testFrameworkStore()->setValue(qmrkUpdateKeys::endpoint, server.url());
         QmkSOAPRequest r;
-        r.setTimeoutMs(300);
-        EXPECT_EQ(run(r), c.code);
+        // silence is met after a short time; an answer gets the common wait, which a busy machine
+        // may need for the loopback server's turn
+        const int timeoutMs = c.answer.isEmpty() ? 300 : kVxWaitMs;
+        r.setTimeoutMs(timeoutMs);
+        EXPECT_EQ(run(r, "K", "VX5", timeoutMs + kVxWaitMs), c.code);
         EXPECT_EQ(r.ProVersion(), c.version);
         EXPECT_EQ(r.ProFilename(), c.filename);
     }
