@@ -10,6 +10,11 @@
 // frame, a worker's turn or a child process can take seconds.
 constexpr int kVxWaitMs = 30000;
 
+// How long a test waits for a child process that runs the program or a test program of its own:
+// a whole program under the sanitizers on a loaded machine takes minutes. A hang still ends at
+// CTest's limit for the run, with the child's output told.
+constexpr int kVxChildMs = 600000;
+
 // How long a test watches for something that must not happen (a signal, a call, a request sent).
 // The watch ends, failing, as soon as it happens. A fault that would show only later goes unseen
 // on that run; nothing fails falsely on a slow machine.

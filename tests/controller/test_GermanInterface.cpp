@@ -26,6 +26,7 @@
 #include "QuickRunArguments.h"
 #include "vexaQt.h"
 #include "vx_SampleJob.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(GermanInterface, MenusDialogsTourAndAlertsAreGerman)
 {
     QProcess child;
     startOwnCase(child, "GermanInterfaceChild.DISABLED_Program");
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
                                    << child.readAllStandardError().toStdString();
 }

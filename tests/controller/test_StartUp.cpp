@@ -37,6 +37,7 @@
 #include "vx_SampleJob.h"
 #include "vx_full_disk.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(StartUp, QuittingWhileAListLoadsEndsTheProcessCleanly)
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     startOwnCase(child, "StartUpChild.DISABLED_QuitWhileAListLoads");
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
     const std::string output = child.readAll().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(QmlEnding, TheProgramEndsCleanlyWhileAListStillLoads)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=QmlEndingChild.DISABLED_ListStillLoading"});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
     const std::string output = child.readAll().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
