@@ -38,7 +38,7 @@ protected:
         p.start("xmllint", args + QStringList{"-"});
         p.write(doc);
         p.closeWriteChannel();
-        p.waitForFinished(5000);
+        p.waitForFinished(kVxWaitMs); // a busy machine may start the reader late
         return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QStringLiteral("<failed>");
     }
 };
