@@ -429,12 +429,14 @@ public:
     {
         const QString dir = QString::fromStdString(vxTestSandbox());
         QProcess p;
-        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                            "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
+        // an EC key: an RSA key's search for primes took longer than the wait on a busy machine
+        p.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                            "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout", dir + "/key.pem", "-out",
+                            dir + "/cert.pem"});
         if (!p.waitForFinished(kVxWaitMs) || p.exitCode() != 0) return false;
         QFile k(dir + "/key.pem"), c(dir + "/cert.pem");
         if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) return false;
-        const QSslKey key(k.readAll(), QSsl::Rsa);
+        const QSslKey key(k.readAll(), QSsl::Ec);
         const QSslCertificate cert(c.readAll());
         if (key.isNull() || cert.isNull()) return false;
         m_thread.run([this, key, cert](QObject* root) {
