@@ -27,6 +27,7 @@ QString firstElementText(const QDomDocument& doc, const QString& tag, const QStr
 QmkSOAPRequest::QmkSOAPRequest()
     : QObject(nullptr)
 {
+    m_timeoutMs = qmrkCurrentUpdateServices().requestTimeoutMs;
     const std::unique_ptr<QSettings> store = qmrkCurrentUpdateServices().openFrameworkStore();
     m_endpoint = QUrl(store->value(qmrkUpdateKeys::endpoint).toString());
     m_namespace = store->value(qmrkUpdateKeys::serviceNamespace).toString();

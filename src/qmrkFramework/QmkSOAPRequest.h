@@ -36,7 +36,8 @@ public:
 
     bool usesProxy() const { return m_useProxy; }
     const QNetworkProxy& proxy() const { return m_proxy; }
-    // The wait before the request is abandoned (15000 ms unless set before VersionRequest).
+    // The wait before the request is abandoned (the services' requestTimeoutMs unless set before
+    // VersionRequest).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     static constexpr qint64 maxReplyBytes = 1024 * 1024;
@@ -61,7 +62,7 @@ private:
     QUrl m_endpoint;
     QString m_namespace;
     QTimer* m_timer = nullptr;
-    int m_timeoutMs = 15000;
+    int m_timeoutMs;
     QByteArray m_body;
     bool m_tooLarge = false;
 };

@@ -15,6 +15,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, const qmrkUpdateServices* services)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui_UpdateDialog>())
     , m_services(services)
+    , m_timeoutMs((services ? *services : qmrkCurrentUpdateServices()).requestTimeoutMs)
 {
     m_ui->setupUi(this);
     m_ui->back->lower();

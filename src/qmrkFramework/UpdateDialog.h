@@ -29,7 +29,8 @@ public:
     QmkSOAPRequest* currentRequest() const { return m_request.get(); }
     // A hidden window of a silent check frees itself once its result has been handled.
     void setFreeAfterResult(bool on) { m_freeAfterResult = on; }
-    // Wait of the requests this window starts (tests shorten it).
+    // Wait of the requests this window starts: its services' requestTimeoutMs unless set (tests
+    // shorten it to meet silence).
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     // The newer-version text and link for the given values (all shown as plain text); the link
@@ -60,5 +61,5 @@ private:
     bool m_shown = false;
     std::unique_ptr<QSettings> m_store;
     bool m_freeAfterResult = false;
-    int m_timeoutMs = 15000;
+    int m_timeoutMs;
 };

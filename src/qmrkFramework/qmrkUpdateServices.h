@@ -21,6 +21,10 @@ struct qmrkUpdateServices {
     std::function<void(const QString& key, const QString& value)> setProductPref;
     // A new handle on the framework store (the proxy keys and the update service settings).
     std::function<std::unique_ptr<QSettings>()> openFrameworkStore;
+    // How long an update request waits for the service's answer before it gives up. The program
+    // keeps the default; a test whose loopback service may wait its turn on a busy machine
+    // gives it as long as it waits for anything.
+    int requestTimeoutMs = 15000;
 };
 
 // The services in use; the framework object replaces them when it is created.

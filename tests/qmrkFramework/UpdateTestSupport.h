@@ -4,44 +4,120 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QtEndian>
+#include <atomic>
 #include <functional>
 
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include "qmrkUpdateServices.h"
 
+// Runs a loopback server's objects on a thread of their own, so that the server answers at once
+// whatever the test's thread is doing (a modal loop, a wait, or its turn on a busy machine). The
+// objects are made on that thread as children of its root and freed there when it ends.
+class LoopbackThread
+{
+public:
+    LoopbackThread()
+    {
+        m_root->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_root, &QObject::deleteLater);
+        m_thread.start();
+    }
+    ~LoopbackThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    LoopbackThread(const LoopbackThread&) = delete;
+    LoopbackThread& operator=(const LoopbackThread&) = delete;
+    // Runs make(root) on the server thread and returns when it is done.
+    void run(const std::function<void(QObject* root)>& make)
+    {
+        QObject* root = m_root;
+        QMetaObject::invokeMethod(m_root, [&make, root] { make(root); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject* m_root = new QObject;
+};
+
 // Answers each complete HTTP request (head and Content-Length body) on 127.0.0.1 with what the
-// responder returns for it; an empty answer leaves the connection silent.
-class LoopbackHttpServer : public QObject
+// responder returns for it; an empty answer leaves the connection silent. The server runs on a
+// thread of its own: the responder is called there and must use only the request it is given
+// (an answer the test changes goes through setAnswer). What it recorded is read through copies.
+class LoopbackHttpServer
 {
 public:
     using Responder = std::function<QByteArray(const QByteArray& head, const QByteArray& body)>;
     explicit LoopbackHttpServer(Responder responder)
         : m_responder(std::move(responder))
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                ++connections;
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-            }
+        m_thread.run([this](QObject* root) {
+            auto* server = new QTcpServer(root);
+            server->listen(QHostAddress::LocalHost, 0);
+            m_port = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, root, [this, server, root] {
+                while (QTcpSocket* s = server->nextPendingConnection()) {
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        ++m_connections;
+                    }
+                    s->setParent(root);
+                    auto* buffer = new QByteArray;
+                    QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+                    QObject::connect(s, &QTcpSocket::readyRead, root, [this, s, buffer] { serve(s, *buffer); });
+                }
+            });
         });
     }
-    quint16 port() const { return m_server.serverPort(); }
+    // Every request is answered with the given answer from now on.
+    explicit LoopbackHttpServer(const QByteArray& answer = QByteArray())
+        : LoopbackHttpServer(Responder())
+    {
+        setAnswer(answer);
+    }
+    void setAnswer(const QByteArray& answer)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_responder = [answer](const QByteArray&, const QByteArray&) { return answer; };
+    }
+    quint16 port() const { return m_port; }
     QString url(const QString& path = "/svc") const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
     }
 
-    QList<QByteArray> heads;
-    QList<QByteArray> bodies;
-    int connections = 0;
+    QList<QByteArray> heads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_heads;
+    }
+    QList<QByteArray> bodies() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_bodies;
+    }
+    int requests() const { return heads().size(); }
+    int connections() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_connections;
+    }
+    void clearRequests()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_heads.clear();
+        m_bodies.clear();
+    }
 
     // One header value of a recorded request head (case-insensitive name), without the name.
     static QByteArray header(const QByteArray& head, const QByteArray& name)
@@ -55,9 +131,8 @@ public:
     }
 
 private:
-    void serve(QTcpSocket* s)
+    void serve(QTcpSocket* s, QByteArray& buffer)
     {
-        QByteArray& buffer = m_buffers[s];
         buffer += s->readAll();
         for (;;) {
             const int end = buffer.indexOf("\r\n\r\n");
@@ -67,16 +142,25 @@ private:
             if (buffer.size() < end + 4 + length) return;
             const QByteArray body = buffer.mid(end + 4, length);
             buffer.remove(0, end + 4 + length);
-            heads << head;
-            bodies << body;
-            const QByteArray answer = m_responder(head, body);
+            QByteArray answer;
+            {
+                // recorded before the answer leaves, so a test that has its reply sees the request
+                QMutexLocker lock(&m_mutex);
+                m_heads << head;
+                m_bodies << body;
+                answer = m_responder(head, body);
+            }
             if (!answer.isEmpty()) s->write(answer);
         }
     }
 
-    QTcpServer m_server;
+    mutable QMutex m_mutex;
     Responder m_responder;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QByteArray> m_heads;
+    QList<QByteArray> m_bodies;
+    int m_connections = 0;
+    quint16 m_port = 0;
+    LoopbackThread m_thread; // last: its objects, which use the members above, end first
 };
 
 inline QByteArray httpAnswer(const QByteArray& body, const QByteArray& status = "200 OK",
@@ -125,6 +209,10 @@ inline qmrkUpdateServices testServices(const QString& installed = "5.3.1")
     s.productPref = [](const QString& key) { return testProductStore().value(key).toString(); };
     s.setProductPref = [](const QString& key, const QString& value) { testProductStore().setValue(key, value); };
     s.openFrameworkStore = [] { return testFrameworkStore(); };
+    // An answer from the loopback server may wait its turn on a busy machine: the requests wait
+    // as long as a test waits for anything, not the program's 15 s (a test meeting silence sets
+    // a short wait of its own).
+    s.requestTimeoutMs = kVxWaitMs;
     return s;
 }
 
@@ -218,23 +306,35 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 #include <QSslSocket>
 
 // A SOCKS5 proxy on 127.0.0.1 that asks for the RFC 1929 login, records it and relays the
-// connection to the address the client names.
-class LoopbackSocks5Proxy : public QObject
+// connection to the address the client names. Runs on a thread of its own, as the HTTP server.
+class LoopbackSocks5Proxy
 {
 public:
     LoopbackSocks5Proxy()
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { step(s); });
-            }
+        m_thread.run([this](QObject* root) {
+            auto* server = new QTcpServer(root);
+            server->listen(QHostAddress::LocalHost, 0);
+            m_port = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, root, [this, server, root] {
+                while (QTcpSocket* s = server->nextPendingConnection()) {
+                    s->setParent(root);
+                    QObject::connect(s, &QTcpSocket::readyRead, root, [this, s] { step(s); });
+                }
+            });
         });
     }
-    quint16 port() const { return m_server.serverPort(); }
-    QList<QPair<QByteArray, QByteArray>> logins; // user, password
-    QList<QPair<QByteArray, quint16>> targets;   // host, port
+    quint16 port() const { return m_port; }
+    QList<QPair<QByteArray, QByteArray>> logins() const // user, password
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_logins;
+    }
+    QList<QPair<QByteArray, quint16>> targets() const // host, port
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_targets;
+    }
 
 private:
     struct Link {
@@ -242,6 +342,7 @@ private:
         QByteArray buffer;
         QTcpSocket* target = nullptr;
     };
+    // On the proxy's thread.
     void step(QTcpSocket* s)
     {
         Link& l = m_links[s];
@@ -263,7 +364,10 @@ private:
             if (b.size() < 3 + ulen) return;
             const int plen = quint8(b[2 + ulen]);
             if (b.size() < 3 + ulen + plen) return;
-            logins << qMakePair(b.mid(2, ulen), b.mid(3 + ulen, plen));
+            {
+                QMutexLocker lock(&m_mutex);
+                m_logins << qMakePair(b.mid(2, ulen), b.mid(3 + ulen, plen));
+            }
             l.buffer.remove(0, 3 + ulen + plen);
             s->write(QByteArray("\x01\x00", 2));
             l.state = 2;
@@ -286,11 +390,15 @@ private:
                 return;
             }
             const quint16 port = qFromBigEndian<quint16>(b.constData() + at);
-            targets << qMakePair(host, port);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_targets << qMakePair(host, port);
+            }
             l.buffer.remove(0, at + 2);
             l.target = new QTcpSocket(s);
             l.target->connectToHost(QString::fromLatin1(host), port);
-            if (!l.target->waitForConnected(3000)) {
+            // the relayed server is on a thread of its own: waiting here holds up nothing it needs
+            if (!l.target->waitForConnected(kVxWaitMs)) {
                 s->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
                 s->close();
                 return;
@@ -303,44 +411,74 @@ private:
             l.buffer.clear();
         }
     }
-    QTcpServer m_server;
-    QHash<QTcpSocket*, Link> m_links;
+    mutable QMutex m_mutex;
+    QList<QPair<QByteArray, QByteArray>> m_logins;
+    QList<QPair<QByteArray, quint16>> m_targets;
+    QHash<QTcpSocket*, Link> m_links; // the proxy's thread only
+    quint16 m_port = 0;
+    LoopbackThread m_thread; // last: its objects, which use the members above, end first
 };
 
 // An https server on 127.0.0.1 with a self-signed certificate made for the test (openssl); it
-// records whether any request got through the handshake.
-class SelfSignedHttpsServer : public QTcpServer
+// records whether any request got through the handshake. Runs on a thread of its own, as the
+// HTTP server, so that the handshake is answered at once.
+class SelfSignedHttpsServer
 {
 public:
     bool ready()
     {
         const QString dir = QString::fromStdString(vxTestSandbox());
         QProcess p;
-        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                            "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
-        if (!p.waitForFinished(20000) || p.exitCode() != 0) return false;
+        // an EC key: an RSA key's search for primes took longer than the wait on a busy machine
+        p.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                            "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout", dir + "/key.pem", "-out",
+                            dir + "/cert.pem"});
+        if (!p.waitForFinished(kVxWaitMs) || p.exitCode() != 0) return false;
         QFile k(dir + "/key.pem"), c(dir + "/cert.pem");
         if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) return false;
-        m_key = QSslKey(k.readAll(), QSsl::Rsa);
-        m_cert = QSslCertificate(c.readAll());
-        return !m_key.isNull() && !m_cert.isNull() && listen(QHostAddress::LocalHost, 0);
-    }
-    int requests = 0;
-
-protected:
-    void incomingConnection(qintptr fd) override
-    {
-        auto* s = new QSslSocket(this);
-        s->setSocketDescriptor(fd);
-        s->setLocalCertificate(m_cert);
-        s->setPrivateKey(m_key);
-        QObject::connect(s, &QSslSocket::readyRead, s, [this, s] {
-            if (s->readAll().contains("HTTP/1.1")) ++requests;
+        const QSslKey key(k.readAll(), QSsl::Ec);
+        const QSslCertificate cert(c.readAll());
+        if (key.isNull() || cert.isNull()) return false;
+        m_thread.run([this, key, cert](QObject* root) {
+            auto* listener = new Listener(root, key, cert, m_requests);
+            if (listener->listen(QHostAddress::LocalHost, 0)) m_port = listener->serverPort();
         });
-        s->startServerEncryption();
+        return m_port != 0;
     }
+    quint16 serverPort() const { return m_port; }
+    int requests() const { return m_requests; }
 
 private:
-    QSslKey m_key;
-    QSslCertificate m_cert;
+    class Listener : public QTcpServer
+    {
+    public:
+        Listener(QObject* parent, const QSslKey& key, const QSslCertificate& cert, std::atomic<int>& requests)
+            : QTcpServer(parent)
+            , m_key(key)
+            , m_cert(cert)
+            , m_requests(requests)
+        {
+        }
+
+    protected:
+        void incomingConnection(qintptr fd) override
+        {
+            auto* s = new QSslSocket(this);
+            s->setSocketDescriptor(fd);
+            s->setLocalCertificate(m_cert);
+            s->setPrivateKey(m_key);
+            QObject::connect(s, &QSslSocket::readyRead, s, [this, s] {
+                if (s->readAll().contains("HTTP/1.1")) ++m_requests;
+            });
+            s->startServerEncryption();
+        }
+
+    private:
+        QSslKey m_key;
+        QSslCertificate m_cert;
+        std::atomic<int>& m_requests;
+    };
+    std::atomic<int> m_requests{0};
+    quint16 m_port = 0;
+    LoopbackThread m_thread; // last: its objects, which use the members above, end first
 };

@@ -44,7 +44,7 @@ protected:
     }
     void showResult(UpdateDialog& d, const QByteArray& reply)
     {
-        answer = httpAnswer(reply);
+        server.setAnswer(httpAnswer(reply));
         d.setParameters("Quellmarke", "vexa5", "5.3.1", "", "VX5", false);
         QSignalSpy spy(d.currentRequest(), &QmkSOAPRequest::finishedVersionRequest);
         ASSERT_TRUE(spy.wait(kVxWaitMs));
@@ -52,8 +52,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
     }
 
-    QByteArray answer;
-    LoopbackHttpServer server{[this](const QByteArray&, const QByteArray&) { return answer; }};
+    LoopbackHttpServer server;
     qmrkUpdateServices services;
 };
 

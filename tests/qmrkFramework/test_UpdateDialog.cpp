@@ -72,8 +72,7 @@ protected:
         ASSERT_TRUE(spy.wait(timeoutMs + kVxWaitMs)); // the request's own time-out ends it first
     }
 
-    QByteArray answer = httpAnswer(releaseReply("5.3.2"));
-    LoopbackHttpServer server{[this](const QByteArray&, const QByteArray&) { return answer; }};
+    LoopbackHttpServer server{httpAnswer(releaseReply("5.3.2"))};
     qmrkUpdateServices services;
 };
 
@@ -113,7 +112,7 @@ TEST_F(UpdateDialogTest, ResultTextsAndLinks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        answer = c.answer;
+        server.setAnswer(c.answer);
         UpdateDialog d(nullptr, &services);
         check(d, c.installed, c.answer.isEmpty() ? 300 : kVxWaitMs);
         EXPECT_TRUE(d.findChild<QProgressBar*>("progressBar")->isHidden());
@@ -174,8 +173,8 @@ TEST_F(UpdateDialogTest, CheckUpdateDecidesWhatIsSentAndShown)
             testProductStore().setValue("checkUpdate", c.checkUpdate);
         else
             testProductStore().remove("checkUpdate");
-        answer = c.answer;
-        server.heads.clear();
+        server.setAnswer(c.answer);
+        server.clearRequests();
         QString shownResult;
         ModalWatcher watcher([&shownResult](QWidget* w) {
             auto* d = qobject_cast<UpdateDialog*>(w);
@@ -186,12 +185,12 @@ TEST_F(UpdateDialogTest, CheckUpdateDecidesWhatIsSentAndShown)
         });
         qmrkUpdatePanel(&services, nullptr, c.menu);
         if (c.sent) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !server.heads.isEmpty(); }, kVxWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return server.requests() != 0; }, kVxWaitMs));
         }
         // The check is over when no update window is left: a shown one closed by the watcher, a
         // silent one freed after its result (or at once when it sent nothing).
         EXPECT_TRUE(QTest::qWaitFor([] { return openUpdateWindows() == 0; }, kVxWaitMs));
-        EXPECT_EQ(server.heads.size(), c.sent ? 1 : 0);
+        EXPECT_EQ(server.requests(), c.sent ? 1 : 0);
         EXPECT_EQ(watcher.handled, c.shown ? 1 : 0);
         if (c.shown) {
             EXPECT_TRUE(shownResult.startsWith(c.answer == newer ? "A newer version" : "Quellmarke vexa5 is up-to-date"))
@@ -200,6 +199,35 @@ TEST_F(UpdateDialogTest, CheckUpdateDecidesWhatIsSentAndShown)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(openUpdateWindows(), 0); // a silent check's hidden window is freed after its result
     }
+}
+
+// The program waits 15 s for the service; the services may give the requests another wait (the
+// tests give theirs as long as they wait for anything), and it reaches the request the window of
+// a check starts as well as a request made alone.
+TEST_F(UpdateDialogTest, RequestsWaitAsLongAsTheirServicesSay)
+{
+    EXPECT_EQ(qmrkDefaultUpdateServices().requestTimeoutMs, 15000);
+    auto requestWait = [](QmkSOAPRequest* r) {
+        auto* timer = r ? r->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return timer ? timer->interval() : -1;
+    };
+    testProductStore().setValue("checkUpdate", "yes"); // sent, never shown
+    server.setAnswer(QByteArray());                    // the checks stay open while looked at
+    services.requestTimeoutMs = 123456;
+    qmrkUpdatePanel(&services, nullptr, false);
+    UpdateDialog* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<UpdateDialog*>(w)) window = d;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(requestWait(window->currentRequest()), 123456);
+    delete window;
+
+    qmrkUpdateServices current = testServices();
+    current.requestTimeoutMs = 654321;
+    qmrkSetUpdateServices(current);
+    QmkSOAPRequest alone;
+    alone.VersionRequest("K", "VX5");
+    EXPECT_EQ(requestWait(&alone), 654321);
 }
 
 TEST_F(UpdateDialogTest, WithoutAServiceNothingIsSent)
@@ -220,7 +248,7 @@ TEST_F(UpdateDialogTest, WithoutAServiceNothingIsSent)
     qmrkUpdatePanel(&services, nullptr, true);
     EXPECT_EQ(watcher.handled, 1);
     EXPECT_EQ(shownResult, "No update service is configured.");
-    EXPECT_EQ(server.connections, 0);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(UpdateDialogTest, ProgressClimbsInFivesAndFallsBackToZero)
@@ -241,7 +269,7 @@ TEST_F(UpdateDialogTest, ProgressClimbsInFivesAndFallsBackToZero)
 TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
 {
     testProductStore().setValue("checkUpdate", "yes");
-    answer = QByteArray(); // the checks stay open
+    server.setAnswer(QByteArray()); // the checks stay open
     UpdateDialog d(nullptr, &services);
     d.setParameters("Quellmarke", "vexa5", "5.3.1", "", "VX5", false);
     auto* autoCheck = d.findChild<QCheckBox*>("checkBox");
@@ -253,7 +281,7 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     EXPECT_EQ(testProductStore().value("checkUpdate").toString(), "0");
 
     // Ticking the proxy and cancelling its dialog leaves the proxy off; a new check starts.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 1; }, kVxWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests() == 1; }, kVxWaitMs));
     QmkSOAPRequest* first = d.currentRequest();
     {
         // gone before the next proxy dialog, which another watcher fills in
@@ -269,7 +297,7 @@ TEST_F(UpdateDialogTest, OptionsAreStoredAtOnce)
     EXPECT_FALSE(proxy->isChecked());
     EXPECT_FALSE(testFrameworkStore()->value("puseproxy").toBool());
     EXPECT_NE(d.currentRequest(), first);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.heads.size() == 2; }, kVxWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.requests() == 2; }, kVxWaitMs));
 
     // A complete proxy turns it on; unticking writes it off without asking.
     ModalWatcher fill([](QWidget* w) {
@@ -303,7 +331,7 @@ TEST_F(UpdateDialogTest, ARestartedSilentCheckAnswersInTheOpenWindow)
     ModalWatcher watcher([this, &secondResult](QWidget* w) {
         auto* d = qobject_cast<UpdateDialog*>(w);
         if (!d) return false;
-        answer = httpAnswer(releaseReply("5.3.3"));
+        server.setAnswer(httpAnswer(releaseReply("5.3.3")));
         d->findChild<QCheckBox*>("checkBox_2")->click(); // proxy dialog cancelled, check restarted
         EXPECT_TRUE(QTest::qWaitFor([d] { return shownText(label(d)).contains("5.3.3"); }, kVxWaitMs));
         secondResult = shownText(label(d));
@@ -312,7 +340,7 @@ TEST_F(UpdateDialogTest, ARestartedSilentCheckAnswersInTheOpenWindow)
     });
     qmrkUpdatePanel(&services, nullptr, false);
     EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.handled == 1; }, kVxWaitMs));
-    EXPECT_EQ(server.heads.size(), 2);
+    EXPECT_EQ(server.requests(), 2);
     EXPECT_TRUE(secondResult.contains("Latest version: 5.3.3")) << secondResult.toStdString();
 }
 

@@ -38,19 +38,20 @@ protected:
         p.start("xmllint", args + QStringList{"-"});
         p.write(doc);
         p.closeWriteChannel();
-        p.waitForFinished(5000);
+        p.waitForFinished(kVxWaitMs); // a busy machine may start the reader late
         return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QStringLiteral("<failed>");
     }
 };
 
 TEST_F(UpdateRequestTest, PostsTheExactSoapRequestWithEscapedValues)
 {
-    LoopbackHttpServer server([](const QByteArray&, const QByteArray&) { return httpAnswer(releaseReply("5.3.2")); });
+    LoopbackHttpServer server(httpAnswer(releaseReply("5.3.2")));
     testFrameworkStore()->setValue(qmrkUpdateKeys::endpoint, server.url());
     QmkSOAPRequest r;
     ASSERT_EQ(run(r, "a&b<c", "\"x\""), 0);
-    ASSERT_EQ(server.heads.size(), 1);
-    const QByteArray head = server.heads[0];
+    ASSERT_EQ(server.requests(), 1);
+    const QByteArray head = server.heads()[0];
+    const QByteArray body = server.bodies()[0];
     EXPECT_TRUE(head.startsWith("POST /svc HTTP/1.1\r\n")) << head.constData();
     EXPECT_EQ(LoopbackHttpServer::header(head, "Content-Type"), "text/xml; charset=utf-8");
     EXPECT_EQ(LoopbackHttpServer::header(head, "SOAPAction"), "http://updates.example.test/service/GetProductData");
@@ -65,11 +66,11 @@ TEST_F(UpdateRequestTest, PostsTheExactSoapRequestWithEscapedValues)
                                 "</GetProductData>\n"
                                 "</soap:Body>\n"
                                 "</soap:Envelope>\n";
-    EXPECT_EQ(server.bodies[0], expected);
+    EXPECT_EQ(body, expected);
     // An independent XML reader accepts it and gives the values back.
-    EXPECT_EQ(xmllint(server.bodies[0], {"--noout"}), "");
-    EXPECT_EQ(xmllint(server.bodies[0], {"--xpath", "string(//*[local-name()='key'])"}), "a&b<c");
-    EXPECT_EQ(xmllint(server.bodies[0], {"--xpath", "string(//*[local-name()='proId'])"}), "\"x\"");
+    EXPECT_EQ(xmllint(body, {"--noout"}), "");
+    EXPECT_EQ(xmllint(body, {"--xpath", "string(//*[local-name()='key'])"}), "a&b<c");
+    EXPECT_EQ(xmllint(body, {"--xpath", "string(//*[local-name()='proId'])"}), "\"x\"");
 }
 
 struct ReplyCase {
@@ -96,8 +97,7 @@ TEST_F(UpdateRequestTest, RepliesGiveTheirCodesAndFields)
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray answer = c.answer;
-        LoopbackHttpServer server([answer](const QByteArray&, const QByteArray&) { return answer; });
+        LoopbackHttpServer server(c.answer);
         testFrameworkStore()->setValue(qmrkUpdateKeys::endpoint, server.url());
         QmkSOAPRequest r;
         // silence is met after a short time; an answer gets the common wait, which a busy machine
@@ -180,12 +180,22 @@ TEST_F(UpdateRequestTest, ProxyKeysAsTheRequestReadsThem)
 
 // An HTTP proxy that first asks for Basic credentials, then answers as the service.
 struct HttpProxyFixture {
-    QList<QByteArray> requestLines;
-    QList<QByteArray> authorizations;
-    LoopbackHttpServer proxy{[this](const QByteArray& head, const QByteArray&) {
-        requestLines << head.left(head.indexOf("\r\n"));
+    QList<QByteArray> requestLines() const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray& head : proxy.heads()) lines << head.left(head.indexOf("\r\n"));
+        return lines;
+    }
+    // The Proxy-Authorization of each request since the first one counted (empty: none).
+    QList<QByteArray> authorizations(int from = 0) const
+    {
+        QList<QByteArray> auths;
+        for (const QByteArray& head : proxy.heads().mid(from))
+            auths << LoopbackHttpServer::header(head, "Proxy-Authorization");
+        return auths;
+    }
+    LoopbackHttpServer proxy{[](const QByteArray& head, const QByteArray&) {
         const QByteArray auth = LoopbackHttpServer::header(head, "Proxy-Authorization");
-        authorizations << auth;
         if (auth.isEmpty())
             return httpAnswer("", "407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
         return httpAnswer(releaseReply("5.3.2"));
@@ -208,29 +218,29 @@ TEST_F(UpdateRequestTest, HttpProxyGetsTheAbsoluteRequestAndTheLogin)
     store->sync();
     QmkSOAPRequest r;
     ASSERT_EQ(run(r), 0);
-    ASSERT_FALSE(f.requestLines.isEmpty());
-    EXPECT_EQ(f.requestLines.last(), "POST http://127.0.0.1:9/svc HTTP/1.1");
+    ASSERT_FALSE(f.requestLines().isEmpty());
+    EXPECT_EQ(f.requestLines().last(), "POST http://127.0.0.1:9/svc HTTP/1.1");
     // Qt sends Basic credentials in Latin-1.
-    EXPECT_EQ(f.authorizations.last(), "Basic " + ("anna:" + password.toLatin1()).toBase64());
+    EXPECT_EQ(f.authorizations().last(), "Basic " + ("anna:" + password.toLatin1()).toBase64());
     EXPECT_EQ(r.ProVersion(), "5.3.2");
 
     // With the login switched off the proxy gets no credentials although they are stored.
     store->setValue("plogin", false);
     store->sync();
-    f.authorizations.clear();
+    const int before = f.proxy.requests();
     QmkSOAPRequest noLogin;
     EXPECT_EQ(run(noLogin), 9);
-    ASSERT_FALSE(f.authorizations.isEmpty());
-    for (const QByteArray& a : f.authorizations) EXPECT_TRUE(a.isEmpty());
+    ASSERT_FALSE(f.authorizations(before).isEmpty());
+    for (const QByteArray& a : f.authorizations(before)) EXPECT_TRUE(a.isEmpty());
 
     // A plain http endpoint beyond loopback never reaches the proxy.
     store->setValue(qmrkUpdateKeys::endpoint, "http://192.0.2.1/svc");
     store->sync();
-    const int connectionsBefore = f.proxy.connections;
+    const int connectionsBefore = f.proxy.connections();
     QmkSOAPRequest outside;
     EXPECT_EQ(run(outside), 9);
-    EXPECT_TRUE(vxNothingHappens([&] { return f.proxy.connections != connectionsBefore; }));
-    EXPECT_EQ(f.proxy.connections, connectionsBefore);
+    EXPECT_TRUE(vxNothingHappens([&] { return f.proxy.connections() != connectionsBefore; }));
+    EXPECT_EQ(f.proxy.connections(), connectionsBefore);
 }
 
 } // namespace
@@ -239,7 +249,7 @@ namespace {
 
 TEST_F(UpdateRequestTest, Socks5ProxyGetsTheLoginAndRelays)
 {
-    LoopbackHttpServer service([](const QByteArray&, const QByteArray&) { return httpAnswer(releaseReply("5.3.2")); });
+    LoopbackHttpServer service(httpAnswer(releaseReply("5.3.2")));
     LoopbackSocks5Proxy proxy;
     auto store = testFrameworkStore();
     store->setValue(qmrkUpdateKeys::endpoint, service.url());
@@ -254,12 +264,12 @@ TEST_F(UpdateRequestTest, Socks5ProxyGetsTheLoginAndRelays)
     QmkSOAPRequest r;
     ASSERT_EQ(run(r), 0);
     EXPECT_EQ(r.ProVersion(), "5.3.2");
-    ASSERT_EQ(proxy.logins.size(), 1);
-    EXPECT_EQ(proxy.logins[0].first, "anna");
-    EXPECT_EQ(proxy.logins[0].second, "s0cks-pw");
-    ASSERT_EQ(proxy.targets.size(), 1);
-    EXPECT_EQ(proxy.targets[0].second, service.port());
-    EXPECT_EQ(service.heads.size(), 1);
+    ASSERT_EQ(proxy.logins().size(), 1);
+    EXPECT_EQ(proxy.logins()[0].first, "anna");
+    EXPECT_EQ(proxy.logins()[0].second, "s0cks-pw");
+    ASSERT_EQ(proxy.targets().size(), 1);
+    EXPECT_EQ(proxy.targets()[0].second, service.port());
+    EXPECT_EQ(service.requests(), 1);
 }
 
 TEST_F(UpdateRequestTest, AnUntrustedCertificateIsCode9)
@@ -270,7 +280,7 @@ TEST_F(UpdateRequestTest, AnUntrustedCertificateIsCode9)
                                    QStringLiteral("https://127.0.0.1:%1/svc").arg(server.serverPort()));
     QmkSOAPRequest r;
     EXPECT_EQ(run(r), 9);
-    EXPECT_EQ(server.requests, 0);
+    EXPECT_EQ(server.requests(), 0);
 }
 
 } // namespace
