@@ -13,6 +13,7 @@
 #include "vx_full_disk.h"
 #include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,7 +244,7 @@ TEST(IccWriter, Version4ProfileIdIsTheMD5OfTheProfile)
     ASSERT_TRUE(md5.waitForStarted());
     md5.write(reinterpret_cast<const char*>(b.data()), qint64(b.size()));
     md5.closeWriteChannel();
-    ASSERT_TRUE(md5.waitForFinished(10000));
+    ASSERT_TRUE(md5.waitForFinished(kVxWaitMs));
     const QByteArray hex = md5.readAllStandardOutput().left(32);
     EXPECT_EQ(hex, QByteArray(reinterpret_cast<const char*>(id.data()), 16).toHex());
     // LittleCMS agrees that the ID is right.

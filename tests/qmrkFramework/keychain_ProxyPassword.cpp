@@ -14,6 +14,7 @@
 #include "ProxyDialog.h"
 #include "QmkSOAPRequest.h"
 #include "UpdateTestSupport.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
     {
         QProcess p;
         p.start("secret-tool", args);
-        p.waitForFinished(5000);
+        p.waitForFinished(kVxWaitMs);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     // Whether any file of the configuration folder holds the text.

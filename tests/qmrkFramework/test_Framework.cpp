@@ -66,7 +66,7 @@ ChildResult runScenario(const char* scenario, const std::map<QString, QString>& 
     p.setProcessEnvironment(e);
     p.start(QCoreApplication::applicationFilePath(),
             {"--gtest_also_run_disabled_tests", "--gtest_filter=FrameworkChild.DISABLED_Run"});
-    p.waitForFinished(60000);
+    p.waitForFinished(kVxChildMs);
     ChildResult r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -316,7 +316,7 @@ void support()
               "s = u.urlsplit(sys.argv[1]); q = u.parse_qs(s.query, keep_blank_values=True)\n"
               "print(json.dumps({'scheme': s.scheme, 'to': u.unquote(s.path), 'subject': q['subject'], 'body': q['body']}))",
               opened[0]});
-    ASSERT_TRUE(py.waitForFinished(10000));
+    ASSERT_TRUE(py.waitForFinished(kVxWaitMs));
     const QJsonObject m = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
     EXPECT_EQ(m["scheme"].toString(), "mailto");
     EXPECT_EQ(m["to"].toString(), "help@example.org");
@@ -437,3 +437,4 @@ TEST(Framework, SupportMailWithoutAMailProgramGivesTheAddress) { expectScenario(
 } // namespace
 
 #include "test_Framework.moc"
+#include "vx_wait.h"

@@ -19,6 +19,7 @@
 #include "qmrkLanguage.h"
 #include "qmrkPaths.h"
 #include "qmrkStyle.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(kVxWaitMs);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
