@@ -729,8 +729,15 @@ TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
          true},
         {"an entry of the version before, which listed no mode",
          [](const QString&, QList<Bytes>* entry) { *entry = entry->mid(0, 4); }, true},
+        // (on a disk that keeps no modes, as such a disk is: a file of mode 0 is written into by
+        // root alone)
         {"written into after a remount",
-         [](const QString& target, QList<Bytes>*) { ASSERT_FALSE(vxWriteFile(target, "the user's own").isEmpty()); },
+         [](const QString& target, QList<Bytes>* entry) {
+             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
+             ASSERT_EQ(entry->size(), 5);
+             (*entry)[4] = Bytes::number(0755);
+             ASSERT_FALSE(vxWriteFile(target, "the user's own").isEmpty());
+         },
          false},
         {"given a mode on a disk that keeps modes",
          [](const QString& target, QList<Bytes>*) { ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); },
