@@ -76,7 +76,7 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
         qCDebug(vxController) << "NOT SAVING: a file of the name was made meanwhile:" << path;
         return false;
     }
-    if (failure == 0 || failure == vx_platform::kSaveNotRecorded) {
+    if (vx_platform::isSaved(failure)) {
         if (written) *written = bytes;
         // The new file is in place and is what the window goes on with; the disk's error is told
         // under a title of its own (the caller's says the save failed, which it did not), as a

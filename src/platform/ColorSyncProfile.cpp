@@ -333,7 +333,7 @@ int ColorSyncProfile::update()
 {
     if (m_locationType != ProfileLocationType::Path)
         return m_handle ? csNoErr : csInvalidProfile;
-    return saveFileBeside(m_path, m_bytes) == 0 ? csNoErr : csFileError;
+    return isSaved(saveFileBeside(m_path, m_bytes)) ? csNoErr : csFileError;
 }
 
 } // namespace vx_platform

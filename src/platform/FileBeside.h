@@ -87,6 +87,11 @@ enum SaveFailure : int {
     kSaveNameTaken = -6,      // a save as new found a file at the name, nothing was changed
 };
 
+// Whether a save's new file is in place: it succeeded, or only the disk's record of its folder
+// failed (kSaveNotRecorded). Such a file is saved, and the program goes on with it; the caller
+// that speaks to the user tells that the disk reported an error (lastSaveFailure() keeps it).
+inline bool isSaved(int failure) { return failure == 0 || failure == kSaveNotRecorded; }
+
 // The reason of a failure in words, as the end of a sentence ("the disk is full"), translated.
 QString saveFailureText(int failure);
 

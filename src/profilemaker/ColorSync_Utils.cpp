@@ -137,7 +137,7 @@ short makeNull(bool lab, const char* copyright)
     const short rc = lab ? ICC_Write_NullProfile(f, name, white, text) : ICC_Write_NullXYZProfile(f, name, white, text);
     if (rc != 0) return rc;
     const QByteArray bytes = QByteArray::fromRawData(data, int(size));
-    return vx_platform::saveFileBeside(QString::fromStdString(path), bytes) == 0 ? short(0) : short(kCSNoProfile);
+    return ProfileSaveStatus(vx_platform::saveFileBeside(QString::fromStdString(path), bytes), kCSNoProfile);
 }
 
 // Opens the generic profile, writing it first when it is missing.
@@ -666,7 +666,7 @@ short CS_SaveProfileToDisk(const char* path, const std::vector<uint8_t>& bytes)
 {
     if (!path || !*path) return kCSNoProfile;
     const QByteArray whole = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-    return vx_platform::saveFileBeside(QString::fromUtf8(path), whole) == 0 ? short(0) : short(kCSNoProfile);
+    return ProfileSaveStatus(vx_platform::saveFileBeside(QString::fromUtf8(path), whole), kCSNoProfile);
 }
 
 short CS_SaveTargTagToTextFile(const char* profilePath, const char* textPath)
@@ -675,7 +675,7 @@ short CS_SaveTargTagToTextFile(const char* profilePath, const char* textPath)
     if (openPath(profilePath, &p) != 0 || !textPath) return kCSFileErr;
     QByteArray tag;
     if (p->element(iccSignature("targ"), &tag) != 0 || tag.size() < 8) return kCSFileErr;
-    return vx_platform::saveFileBeside(QString::fromUtf8(textPath), tag.mid(8)) == 0 ? short(0) : short(kCSFileErr);
+    return vx_platform::isSaved(vx_platform::saveFileBeside(QString::fromUtf8(textPath), tag.mid(8))) ? short(0) : short(kCSFileErr);
 }
 
 short CS_ProfWriteTagPtr(CSProfile* profile, uint32_t tag, const void* data, uint32_t size)

@@ -185,7 +185,7 @@ short WriteFileReplacing(const char* path, const std::function<short(std::FILE*)
 
 short ProfileSaveStatus(int failure, short err)
 {
-    return failure == 0 || failure == vx_platform::kSaveNotRecorded ? 0 : err;
+    return vx_platform::isSaved(failure) ? 0 : err;
 }
 
 int newUTF16FromMultiByte(uint16_t** out, const char* text)

@@ -229,7 +229,7 @@ short WriteGamutMap(const char* path, GamutMAP* map)
         }
     }
     const QByteArray bytes = QByteArray::fromRawData(text.data(), int(text.size()));
-    return vx_platform::saveFileBeside(QString::fromStdString(file), bytes) == 0 ? kPolyNoErr : kPolyFileErr;
+    return vx_platform::isSaved(vx_platform::saveFileBeside(QString::fromStdString(file), bytes)) ? kPolyNoErr : kPolyFileErr;
 }
 
 void PolyData::LCH2RGB(float L, float C, float h, LABCol* lab, RGBCol* out, float* outOfRange)

@@ -593,7 +593,7 @@ bool qmrk_ColorImage::saveAsPSD(const QString& path) const
             }
         return 0;
     };
-    return vx_platform::saveFileBeside(path, write) == 0;
+    return vx_platform::isSaved(vx_platform::saveFileBeside(path, write));
 }
 
 // --- matching ---

@@ -54,7 +54,7 @@ bool qmrk_ColorProfile::save(const QString& destination) const
     }
     if (bytes.isEmpty())
         return false;
-    return vx_platform::saveFileBeside(destination, bytes) == 0;
+    return vx_platform::isSaved(vx_platform::saveFileBeside(destination, bytes));
 }
 
 bool qmrk_ColorProfile::getColorants(xyzColor* r, xyzColor* g, xyzColor* b) const
