@@ -7,6 +7,7 @@
 #include "Target.h"
 #include "csContext.h"
 #include "patchdata/LightnessCorrection.h"
+#include "patchdata/WhitePatch.h"
 #include "qmrk_BezierLut.h"
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorMatchIF.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,21 +333,11 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
         *clipped = false;
     if (!m_imageProfile || !m_imageProfile->isDCP() || m_channels != 3)
         return false;
-    // A channel at the raw full scale (the decoder maps the raw white level there) holds less than
-    // the light gave it: such a patch names no neutral. The chart's lightest patch clipped, the
-    // lightest unclipped grey stands in (else the lightest unclipped patch), corrected for its own
-    // colour as the white is. A sampled mean this near the full scale counts as clipped: a patch's
-    // pixels scatter around its mean, so one whose mean comes this close has most of them there.
-    constexpr double kClipLevel = 0.97;
-    constexpr double kGreyChroma = 5.0;  // the largest C*ab of a chart's grey
-    const auto isClipped = [](const PatchIF& patch) {
-        for (int c = 0; c < 3; ++c)
-            if (patch.sampledColor(c) >= kClipLevel * 65535.0)
-                return true;
-        return false;
-    };
-    const PatchIF *lightest = nullptr, *grey = nullptr, *unclipped = nullptr;
-    qmrk_ColorimetryIF::LabColor lab, greyLab, unclippedLab;
+    // The patch that names the white (whitePatchIndex), a patch judged clipped by its sampled
+    // means on their full scale of 65535, where the decoder maps the raw white level;
+    // neutralOfShot corrects its camera values for its own colour.
+    std::vector<WhiteCandidate> candidates;
+    std::vector<std::pair<const PatchIF*, qmrk_ColorimetryIF::LabColor>> patches;
     for (unsigned row = 0; row < unsigned(target.rows()); ++row)
         for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
             const PatchIF* patch = target.patch(column, row);
@@ -354,23 +346,16 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
             if (!sampled || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3)
                 continue;
             const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
-            if (!lightest || reference.L > lab.L)
-                lightest = patch, lab = reference;
-            if (isClipped(*patch))
-                continue;
-            if (!unclipped || reference.L > unclippedLab.L)
-                unclipped = patch, unclippedLab = reference;
-            if (std::hypot(reference.a, reference.b) <= kGreyChroma && (!grey || reference.L > greyLab.L))
-                grey = patch, greyLab = reference;
+            candidates.push_back({reference.L, reference.a, reference.b,
+                                  isRawClipped(patch->sampledColor(0), patch->sampledColor(1), patch->sampledColor(2),
+                                               65535.0)});
+            patches.emplace_back(patch, reference);
         }
-    if (lightest && isClipped(*lightest)) {
-        if (clipped)
-            *clipped = true;
-        lightest = grey ? grey : unclipped;
-        lab = grey ? greyLab : unclippedLab;
-    }
-    if (!lightest)
+    const int chosen = whitePatchIndex(candidates, clipped);
+    if (chosen < 0)
         return false;
+    const PatchIF* lightest = patches[size_t(chosen)].first;
+    const qmrk_ColorimetryIF::LabColor lab = patches[size_t(chosen)].second;
     Result device;
     devicePixel(*lightest, device);
     const double full = m_bits == 8 ? 255.0 : 65535.0;

@@ -31,6 +31,7 @@
 #include "patchdata/LightnessCorrection.h"
 #include "patchdata/PatchDiagnostics.h"
 #include "patchdata/PatchExtraction.h"
+#include "patchdata/WhitePatch.h"
 #include "patchdata/WhiteNormalisation.h"
 
 namespace {
@@ -127,32 +128,22 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
-// A device value this near the raw full scale (255) is clipped: a patch's pixels scatter around
-// its mean, so a patch whose mean comes this close has most of them at the raw white level.
-constexpr float kClippedDevice = 0.97f * 255.0f;
+// Whether a set's record is clipped in a raw channel (255 is the raw full scale).
+bool isClipped(const G_COLOR& c) { return isRawClipped(c.device[0], c.device[1], c.device[2], 255.0); }
 
-// The patch of a set whose device values name the shot's white, -1 for none: the lightest by its
-// reference, unless a channel of it reaches the raw full scale (255; a sensor's clipped white
-// holds less than the light gave it, and would name a wrong neutral and exposure). Then the
-// lightest unclipped grey stands in, else the lightest unclipped patch.
+// The record of a set whose device values name the shot's white, -1 for none (whitePatchIndex).
 int32_t whitePatchOf(const CollectData& set)
 {
-    constexpr float kGreyChroma = 5.0f;
-    int32_t lightest = -1, grey = -1, unclipped = -1;
-    float lightestL = 0.0f, greyL = 0.0f, unclippedL = 0.0f;
-    bool lightestClipped = false;
+    std::vector<WhiteCandidate> candidates;
+    std::vector<int32_t> records;
     for (int32_t j = 0; j < set.count; ++j) {
         LABCol lab{};
         if (set.mLAB_Entry(j, &lab) != 0) continue;
-        const float* d = set.colors[j].device;
-        const bool clipped = d[0] >= kClippedDevice || d[1] >= kClippedDevice || d[2] >= kClippedDevice;
-        if (lightest < 0 || lab.L > lightestL) lightest = j, lightestL = lab.L, lightestClipped = clipped;
-        if (clipped) continue;
-        if (unclipped < 0 || lab.L > unclippedL) unclipped = j, unclippedL = lab.L;
-        if (std::hypot(lab.a, lab.b) <= kGreyChroma && (grey < 0 || lab.L > greyL)) grey = j, greyL = lab.L;
+        candidates.push_back({lab.L, lab.a, lab.b, isClipped(set.colors[j])});
+        records.push_back(j);
     }
-    if (!lightestClipped) return lightest;
-    return grey >= 0 ? grey : unclipped;
+    const int chosen = whitePatchIndex(candidates);
+    return chosen < 0 ? -1 : records[size_t(chosen)];
 }
 
 // The patches of a merged pair of sets clipped in a raw channel (at the raw full scale, 255) marked
@@ -165,9 +156,7 @@ void ignoreClipped(CollectData* device, CollectData* reference)
     std::vector<int32_t> clipped;
     for (int32_t j = 0; j < device->count; ++j) {
         const G_COLOR& c = device->colors[j];
-        if (c.control[0] == 'I') continue;
-        if (c.device[0] >= kClippedDevice || c.device[1] >= kClippedDevice || c.device[2] >= kClippedDevice)
-            clipped.push_back(j);
+        if (c.control[0] != 'I' && isClipped(c)) clipped.push_back(j);
     }
     if (clipped.empty() || 3 * (device->count - int32_t(clipped.size())) < 2 * device->count) return;
     for (int32_t j : clipped)
