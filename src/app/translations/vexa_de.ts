@@ -527,11 +527,9 @@
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Profil speichern</translation></message>
     <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Raster nicht platziert: Ziehen Sie seine Ecken auf die Eckfelder des Targets</translation></message>
-    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>
-    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
     <message><source>BACK</source><translation>ZURÜCK</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILNAME</translation></message>
     <message><source>NEXT</source><translation>WEITER</translation></message>
@@ -547,7 +545,6 @@
 </context>
 <context>
     <name>QaBottomBar</name>
-    <message><source>Place the Grid</source><translation>Raster platzieren</translation></message>
     <message><source>START</source><translation>START</translation></message>
     <message><source>BACK</source><translation>ZURÜCK</translation></message>
     <message><source>COMPARE PROFILE</source><translation>PROFIL VERGLEICHEN</translation></message>

@@ -527,11 +527,9 @@
     <name>ChartPage</name>
     <message><source>Save Profile</source><translation>Save Profile</translation></message>
     <message><source>Grid not placed: drag its corners onto the chart's corner patches</source><translation>Grid not placed: drag its corners onto the chart's corner patches</translation></message>
-    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
 </context>
 <context>
     <name>GridBottomBar</name>
-    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
     <message><source>BACK</source><translation>BACK</translation></message>
     <message><source>PROFILE NAME</source><translation>PROFILE NAME</translation></message>
     <message><source>NEXT</source><translation>NEXT</translation></message>
@@ -547,7 +545,6 @@
 </context>
 <context>
     <name>QaBottomBar</name>
-    <message><source>Place the Grid</source><translation>Place the Grid</translation></message>
     <message><source>START</source><translation>START</translation></message>
     <message><source>BACK</source><translation>BACK</translation></message>
     <message><source>COMPARE PROFILE</source><translation>COMPARE PROFILE</translation></message>

@@ -44,12 +44,10 @@ Item {
         if (chartArea.visible) {
             showExpertView()
         } else {
-            // back on the grid (the quality stage's BACK left the expert view shown): the grid
-            // stage's own title and stage, as its BACK gives them
+            // back on the grid (the quality stage's BACK left the expert view shown)
             chartArea.visible = true
             expertView.hide()
-            Script.setMainTitle("  " + qsTr("Place the Grid"), false)
-            vexaQt.setProfilingStage("Adjust the Mask")
+            Script.showGridStage()
         }
     }
 

@@ -27,8 +27,7 @@ Rectangle {
         if (page.expertViewShown) {
             // back from the run's expert settings to the grid of the last target
             page.show(false)
-            Script.setMainTitle("  " + qsTr("Place the Grid"), false)
-            vexaQt.setProfilingStage("Adjust the Mask")
+            Script.showGridStage()
         } else if (!page.selector.isFirstTargetSelected()) {
             page.selector.selectPreviousTarget()
         } else {

@@ -24,8 +24,7 @@ Rectangle {
         if (page.expertStepEnabled) {
             page.showExpertView()
         } else {
-            Script.setMainTitle("  " + qsTr("Place the Grid"), false)
-            vexaQt.setProfilingStage("Adjust the Mask")
+            Script.showGridStage()
         }
     }
 

@@ -12,6 +12,12 @@ function setMainTitle(title, remember) {
     mainRect.mainTitle = title
 }
 
+// Back on the grid, from wherever: the grid stage's title and profiling stage.
+function showGridStage() {
+    setMainTitle("  " + qsTr("Place the Grid"), false)
+    vexaQt.setProfilingStage("Adjust the Mask")
+}
+
 function resetMainTitle() {
     var previous = vexaQt.getPreviousMainTitle()
     console.log("Resetting to:" + previous)
