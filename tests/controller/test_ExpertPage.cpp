@@ -498,14 +498,12 @@ void checkTemporaryChoice(const Page& p, const QString& jobFile)
     p.page->setProperty("processMode", false);
 }
 
-TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
+// Runs body on the program's main page, made, in the program's own event loop, and checks that
+// the run ended well and the pages warned of nothing.
+void onTheMainPage(const std::function<void(Page&)>& body)
 {
     Arguments args;
     bool loopRan = false;
-    bool checksActive = false;
-    QString jobFile;
-    QByteArray jobBytes;
-    QStringList setsBefore;
     gPageProblems.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
@@ -517,6 +515,21 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         } quitAfter;
         Page p;
         ASSERT_TRUE(p.make());
+        body(p);
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(loopRan);
+    EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
+}
+
+TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
+{
+    bool checksActive = false;
+    QString jobFile;
+    QByteArray jobBytes;
+    QStringList setsBefore;
+    onTheMainPage([&](Page& p) {
         CppImageWidget* item = p.chartItem();
         ASSERT_NE(item, nullptr);
         // no profile named yet in this run (the controller outlives the runs of the test program)
@@ -550,11 +563,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
         restore.write(jobBytes);
     });
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(loopRan);
     EXPECT_TRUE(checksActive);
-    EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
 }
 
 // Every item below the given one, itself included.
@@ -605,18 +614,7 @@ QMap<QString, QString> lockStates(const Page& p)
 // the list again, or its lock switch, which must not switch.
 TEST(ExpertPage, ADoubleClickOnAnEntryChoosesItOnceAndTouchesNothingElse)
 {
-    Arguments args;
-    bool loopRan = false;
-    gPageProblems.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
-    const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
-        loopRan = true;
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
-        Page p;
-        ASSERT_TRUE(p.make());
+    onTheMainPage([&](Page& p) {
         p.window->resize(1366, 768);
         // the combo boxes' log lines count the choices
         QLoggingCategory::setFilterRules(QStringLiteral("qml.debug=true"));
@@ -702,10 +700,6 @@ TEST(ExpertPage, ADoubleClickOnAnEntryChoosesItOnceAndTouchesNothingElse)
         p.page->setProperty("processMode", false);
         vexaSingleton.reloadJob("Sample");
     });
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(loopRan);
-    EXPECT_TRUE(gPageProblems.isEmpty()) << gPageProblems.join("\n").toStdString();
 }
 
 } // namespace

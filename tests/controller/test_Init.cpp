@@ -199,17 +199,30 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
+// Jobs A and B, and B's file gone: a save of B as new (target, job) is to be killed while the
+// empty file that takes its name holds it.
+class StartAfterASaveKilledHoldingItsName : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        notFirstStart();
+        writeJob("A");
+        writeJob("B");
+        target = jobsDir() + "/B.xml";
+        job = vxReadFile(target);
+        ASSERT_TRUE(QFile::remove(target));
+    }
+    QString target;
+    QByteArray job;
+};
+
 // A save of a new job on a disk without a rename that refuses and without second names, killed
 // while the empty file of mode 0 that takes the name first holds it: the start shows the job
 // whole, no job without a name, and the job saves again.
-TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsName)
+TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJob)
 {
-    notFirstStart();
-    writeJob("A");
-    writeJob("B");
-    const QString target = jobsDir() + "/B.xml";
-    const QByteArray job = vxReadFile(target);
-    ASSERT_TRUE(QFile::remove(target));
     const char stop = vxSaveAsNewKilledHoldingItsName(target, 0xc1a10101, false, job);
     ASSERT_EQ(stop, 'c');
     ASSERT_EQ(vxReadFile(target), "");
@@ -229,14 +242,8 @@ TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsName)
 // The same kill on a disk through FUSE (FAT, exFAT, NTFS), where no birth time proves a file the
 // save's: the start shows no job without a name, keeps the killed save's whole file under its
 // hidden name for the user (after a remount it may be another file), and the name saves again.
-TEST_F(ControllerTest, TheStartShowsNoEmptyJobWhereASaveWasKilledHoldingItsNameOnADiskWithoutProof)
+TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJobOnADiskWithoutProof)
 {
-    notFirstStart();
-    writeJob("A");
-    writeJob("B");
-    const QString target = jobsDir() + "/B.xml";
-    const QByteArray job = vxReadFile(target);
-    ASSERT_TRUE(QFile::remove(target));
     const quint32 id = 0xc1a1f101;
     const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
     const VxDiskWithoutProof fuse;

@@ -44,6 +44,24 @@ public:
         QObject* root = m_root;
         QMetaObject::invokeMethod(m_root, [&make, root] { make(root); }, Qt::BlockingQueuedConnection);
     }
+    // Listens on a free port of 127.0.0.1 on the server thread and hands each connection, made a
+    // child of the root, to accepted there. The port.
+    quint16 listen(const std::function<void(QObject* root, QTcpSocket* connection)>& accepted)
+    {
+        quint16 port = 0;
+        run([&port, accepted](QObject* root) {
+            auto* server = new QTcpServer(root);
+            server->listen(QHostAddress::LocalHost, 0);
+            port = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, root, [server, root, accepted] {
+                while (QTcpSocket* s = server->nextPendingConnection()) {
+                    s->setParent(root);
+                    accepted(root, s);
+                }
+            });
+        });
+        return port;
+    }
 
 private:
     QThread m_thread;
@@ -61,22 +79,14 @@ public:
     explicit LoopbackHttpServer(Responder responder)
         : m_responder(std::move(responder))
     {
-        m_thread.run([this](QObject* root) {
-            auto* server = new QTcpServer(root);
-            server->listen(QHostAddress::LocalHost, 0);
-            m_port = server->serverPort();
-            QObject::connect(server, &QTcpServer::newConnection, root, [this, server, root] {
-                while (QTcpSocket* s = server->nextPendingConnection()) {
-                    {
-                        QMutexLocker lock(&m_mutex);
-                        ++m_connections;
-                    }
-                    s->setParent(root);
-                    auto* buffer = new QByteArray;
-                    QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
-                    QObject::connect(s, &QTcpSocket::readyRead, root, [this, s, buffer] { serve(s, *buffer); });
-                }
-            });
+        m_port = m_thread.listen([this](QObject* root, QTcpSocket* s) {
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_connections;
+            }
+            auto* buffer = new QByteArray;
+            QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+            QObject::connect(s, &QTcpSocket::readyRead, root, [this, s, buffer] { serve(s, *buffer); });
         });
     }
     // Every request is answered with the given answer from now on.
@@ -312,16 +322,8 @@ class LoopbackSocks5Proxy
 public:
     LoopbackSocks5Proxy()
     {
-        m_thread.run([this](QObject* root) {
-            auto* server = new QTcpServer(root);
-            server->listen(QHostAddress::LocalHost, 0);
-            m_port = server->serverPort();
-            QObject::connect(server, &QTcpServer::newConnection, root, [this, server, root] {
-                while (QTcpSocket* s = server->nextPendingConnection()) {
-                    s->setParent(root);
-                    QObject::connect(s, &QTcpSocket::readyRead, root, [this, s] { step(s); });
-                }
-            });
+        m_port = m_thread.listen([this](QObject* root, QTcpSocket* s) {
+            QObject::connect(s, &QTcpSocket::readyRead, root, [this, s] { step(s); });
         });
     }
     quint16 port() const { return m_port; }
