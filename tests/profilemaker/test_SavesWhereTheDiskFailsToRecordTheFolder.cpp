@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <lcms2.h>
-
 #include "ColorScience/IccSignature.h"
 #include "ColorSync_Utils.h"
 #include "PolyData.h"
 #include "PolyGamut.h"
+#include "IccTestSupport.h"
 #include "platform/FileBeside.h"
 #include "platform/PrivateTempFolder.h"
 #include "vx_folder_sync_fault.h"
@@ -26,13 +25,6 @@
 namespace {
 
 const QString kProfile = QStringLiteral(VX_TEST_DATA_DIR "/colorsync/trc22.icc");
-
-bool opensInLittleCms(const QString& path)
-{
-    cmsHPROFILE p = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
-    if (p) cmsCloseProfile(p);
-    return p != nullptr;
-}
 
 TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
 {
@@ -53,12 +45,13 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
         std::function<short()> save;
         // what the file at path must be afterwards
         std::function<bool(const QString&)> whole;
+        // a profile, which LittleCMS must read whole
+        bool profile;
     };
-    const auto isProfile = [](const QString& path) { return opensInLittleCms(path); };
     const Case cases[] = {
         {"a whole profile", dir.filePath("saved.icc"),
          [&] { return CS_SaveProfileToDisk(dir.filePath("saved.icc").toUtf8().constData(), profileBytes); },
-         [&](const QString& path) { return vxReadFile(path) == profile; }},
+         [&](const QString& path) { return vxReadFile(path) == profile; }, true},
         {"a profile's tag written back to its file", dir.filePath("tagged.icc"),
          [&]() -> short {
              if (!QFile::copy(kProfile, dir.filePath("tagged.icc"))
@@ -69,19 +62,19 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
              const std::unique_ptr<CSProfile> owned(p);
              return CS_ProfWriteTagPtr(p, iccSignature("targ"), targ.constData(), uint32_t(targ.size()));
          },
-         [&](const QString& path) { return opensInLittleCms(path) && vxReadFile(path).contains("CGATS.17\nEND\n"); }},
+         [&](const QString& path) { return vxReadFile(path).contains("CGATS.17\nEND\n"); }, true},
         // (of the profile the case before gave its 'targ')
         {"the 'targ' text of a profile", dir.filePath("targ.txt"),
          [&] {
              return CS_SaveTargTagToTextFile(dir.filePath("tagged.icc").toUtf8().constData(),
                                              dir.filePath("targ.txt").toUtf8().constData());
          },
-         [](const QString& path) { return vxReadFile(path) == "CGATS.17\nEND\n"; }},
+         [](const QString& path) { return vxReadFile(path) == "CGATS.17\nEND\n"; }, false},
         {"the generic Lab profile", dir.filePath("Generic Lab Profile.icc"), [] { return CS_MakeNullProfile("(c) test"); },
-         isProfile},
+         [](const QString& path) { return !vxReadFile(path).isEmpty(); }, true},
         {"a gamut map in the working folder", vx_platform::privateTempFolder() + "/Hull.txt",
          [&] { return WriteGamutMap("Hull.txt", &map); },
-         [](const QString& path) { return vxReadFile(path).startsWith("Gamut Map\n"); }},
+         [](const QString& path) { return vxReadFile(path).startsWith("Gamut Map\n"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +85,8 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNotRecorded);
         EXPECT_TRUE(c.whole(c.path)) << c.path.toStdString();
+        if (c.profile)
+            expectLittleCMSReads(readBytes(c.path.toStdString()), {"desc"});
     }
 }
 

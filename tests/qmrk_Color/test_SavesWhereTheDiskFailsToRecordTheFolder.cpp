@@ -1,7 +1,7 @@
 // The colour library's saves of a user's file (a profile copied, a tag written back to a
 // profile's file, an image as a Photoshop document) on a disk that reports an error while it
 // records a folder: the new file is in place, so each is a save and keeps the disk's error for
-// the caller that tells the user; the file reads back whole (a profile in LittleCMS).
+// the caller that tells the user; the file reads back whole (a profile, every tag of it, in LittleCMS).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,10 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include <lcms2.h>
-
 #include "ColorSpaces.h"
 #include "IccTestProfiles.h"
+#include "IccTestSupport.h"
 #include "platform/FileBeside.h"
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorProfileIF.h"
@@ -21,13 +20,6 @@
 #include "vx_test_env.h"
 
 namespace {
-
-bool opensInLittleCms(const QString& path)
-{
-    cmsHPROFILE p = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
-    if (p) cmsCloseProfile(p);
-    return p != nullptr;
-}
 
 TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
 {
@@ -47,10 +39,12 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
         QString path;
         std::function<bool()> save;
         std::function<bool(const QString&)> whole;
+        // a profile, which LittleCMS must read whole
+        bool profile;
     };
     const Case cases[] = {
         {"a profile saved as another file", dir.filePath("copy.icc"), [&] { return profile->save(dir.filePath("copy.icc")); },
-         [&](const QString& path) { return vxReadFile(path) == bytes && opensInLittleCms(path); }},
+         [&](const QString& path) { return vxReadFile(path) == bytes; }, true},
         {"a profile's tag written back to its file", own,
          [&] {
              QByteArray targ = icctest::textElement("IT8");
@@ -58,10 +52,10 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
              int status = -1;
              return profile->setProfileTag(icctest::sig("targ"), &size, targ.data(), &status) && status == 0;
          },
-         [](const QString& path) { return opensInLittleCms(path) && vxReadFile(path).contains("IT8"); }},
+         [](const QString& path) { return vxReadFile(path).contains("IT8"); }, true},
         {"an image as a Photoshop document", dir.filePath("image.psd"),
          [&] { return image->saveAsPSD(dir.filePath("image.psd")); },
-         [](const QString& path) { return vxReadFile(path).startsWith("8BPS"); }},
+         [](const QString& path) { return vxReadFile(path).startsWith("8BPS"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +66,8 @@ TEST(SavesWhereTheDiskFailsToRecordTheFolder, AFileInPlaceIsSaved)
         EXPECT_TRUE(saved);
         EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNotRecorded);
         EXPECT_TRUE(c.whole(c.path)) << c.path.toStdString();
+        if (c.profile)
+            expectLittleCMSReads(readBytes(c.path.toStdString()), {"desc"});
     }
 }
 
