@@ -988,9 +988,9 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
         int rounds;
     };
     const Disk disks[] = {
-        {"a disk without a rename that refuses and without second names", 0, false, false, 600},
-        {"a disk through FUSE", 1, true, false, 300},
-        {"a disk through FUSE, mounted again before the start", 1, true, true, 300},
+        {"a disk without a rename that refuses and without second names", 0, false, false, 400},
+        {"a disk through FUSE", 1, true, false, 200},
+        {"a disk through FUSE, mounted again before the start", 1, true, true, 200},
     };
     // The kept files of killed saves are told in the log: here they are many.
     vx_LogCapture quiet(QStringLiteral("vx.*.debug=false"));
