@@ -20,13 +20,28 @@
 
 namespace {
 
-// A save killed halfway leaves its temporary beside the file it was to replace. The saves list
-// their temporaries while they run; at start, those whose save ended without removing them are
-// removed, and no other file (vx_platform::removeUnfinishedSaves).
-void removeStaleSaveTemporaries()
+// A save killed halfway leaves its temporary beside the file it was to replace, and a save as new
+// may leave the empty file that held its name. The saves list what they make while they run; at
+// start, after saves that ended without cleaning up (vx_platform::cleanUpUnfinishedSaves), a
+// temporary proven a save's whose new file was never whole, or was to replace a file that is still
+// there, is removed; the whole new file of a save as new is renamed over the empty file that held
+// its name (the save finished); an empty file that held a name for a new file that is gone is
+// removed; a file that may hold a killed save's data and cannot be put in place is kept under its
+// hidden name and named in the log as a warning. No other file is touched.
+void cleanUpUnfinishedSaves()
 {
-    if (const int removed = vx_platform::removeUnfinishedSaves())
-        qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", removed);
+    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    if (done.removed)
+        qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", done.removed);
+    if (done.finished)
+        qCDebug(vxController, "finished %d unfinished save(s) as new: renamed the whole new file over the empty file "
+                              "that held its name", done.finished);
+    if (done.emptied)
+        qCDebug(vxController, "removed %d empty file(s) that held a name for an unfinished save whose new file is gone",
+                done.emptied);
+    if (!done.kept.isEmpty())
+        qCWarning(vxController, "kept %d file(s) that may hold the data of unfinished saves: %s", int(done.kept.size()),
+                  qPrintable(done.kept.join(QLatin1String(", "))));
 }
 
 } // namespace
@@ -58,7 +73,7 @@ void vexaQt::init(const QString& programPath)
                       tr("The jobs folder \"%1\" cannot be made: %2. Jobs and sets cannot be saved until it can.")
                           .arg(jobs, why));
     }
-    removeStaleSaveTemporaries();
+    cleanUpUnfinishedSaves();
 
     OldGui_initJobs(programPath);
     loadAndApplyDisabledJobsList();

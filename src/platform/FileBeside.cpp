@@ -94,6 +94,11 @@ bool isReadOnlyFile(const QByteArray& path)
     return faccessat(AT_FDCWD, path.constData(), W_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES;
 }
 
+// Whether fchmod or fchown of the new file failed because the file system keeps no modes or
+// owners of its own (FAT answers ENOSYS through FUSE, EPERM in the kernel; others EOPNOTSUPP): the
+// new file then has what the file system gives every file, as the old one had.
+bool keepsNoModes(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP; }
+
 // The error a write at the end of fd meets now: what stopped a producer that does not tell its
 // errors (a full disk, a size limit), or 0 when a write would succeed.
 int writeErrorNow(int fd)
@@ -255,6 +260,7 @@ public:
     bool take(quint32* id)
     {
         m_record.clear();
+        m_intent = false;
         m_dir = openRegister(true);
         if (m_dir < 0)
             return false;
@@ -298,19 +304,37 @@ public:
     bool list(const QByteArray& tempPath, const FileIdentity& id)
     {
         m_record = tempPath + '\0' + identityText(id) + '\0';
+        m_intent = false;
         return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
     }
 
-    // Lists, after the temporary, the empty file made (id) to hold the name claimPath until the
-    // temporary is renamed over it, and the mode (permission bits) the disk gave it: it is the
-    // save's own file as much as the temporary is. The record only grows, in one write. False
-    // when the entry cannot hold it.
-    bool listClaim(const QByteArray& claimPath, const FileIdentity& id, mode_t mode)
+    // Lists, after the temporary, once its bytes are whole and flushed, the name claimPath a save
+    // as new is about to take with an empty file, the size of the whole temporary and the mode
+    // (permission bits) such an empty file gets on this disk: from now on the temporary holds the
+    // save's new file whole, and an empty file of that kind at the name is the save's to finish
+    // (a kill between making it and listing it leaves no other trace). The record only grows, in
+    // one write. False when the entry cannot hold it.
+    bool listIntent(const QByteArray& claimPath, quint64 size, mode_t claimMode)
     {
         if (m_fd < 0 || m_record.isEmpty())
             return false;
-        const QByteArray record = m_record + claimPath + '\0' + identityText(id) + '\0'
-                                  + QByteArray::number(quint32(mode & 07777)) + '\0';
+        const QByteArray record = m_record + claimPath + '\0' + 'w' + QByteArray::number(size) + " m"
+                                  + QByteArray::number(quint32(claimMode & 07777)) + '\0';
+        if (pwrite(m_fd, record.constData(), size_t(record.size()), 0) != record.size())
+            return false;
+        m_record = record;
+        m_intent = true;
+        return true;
+    }
+
+    // Lists, after the intent, the empty file made (id) to hold the name until the temporary is
+    // renamed over it, and the mode the disk gave it: it is the save's own file as much as the
+    // temporary is. The record only grows, in one write. False when the entry cannot hold it.
+    bool listClaim(const FileIdentity& id, mode_t mode)
+    {
+        if (m_fd < 0 || !m_intent)
+            return false;
+        const QByteArray record = m_record + identityText(id) + '\0' + QByteArray::number(quint32(mode & 07777)) + '\0';
         return pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
     }
 
@@ -346,7 +370,8 @@ private:
     int m_dir = -1;
     int m_fd = -1;
     QByteArray m_name;
-    QByteArray m_record; // what list wrote
+    QByteArray m_record; // what list and listIntent wrote
+    bool m_intent = false;
 };
 
 // The absolute form of path, without resolving links: what the clean-up of a later start, in
@@ -465,8 +490,11 @@ int syncFolderOf(const QByteArray& path)
 
 // Renames from to the name to where no file of that name is there: EEXIST, with nothing
 // changed, where one is. 0 or errno. *fromLeft tells a new file in place whose name from could not
-// be removed. An empty file that takes the name first is listed in entry, the entry of from.
-int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, RegisterEntry* entry)
+// be removed. fromFd is from open, written whole and flushed, fromStat its state. Where an empty
+// file takes the name first, the name is listed in entry, the entry of from, before that file is
+// made, and that file after.
+int renameAsNew(const QByteArray& from, int fromFd, const struct stat& fromStat, const QByteArray& to, bool* fromLeft,
+                RegisterEntry* entry)
 {
     *fromLeft = false;
 #if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
@@ -495,19 +523,26 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, Re
     // only where no file is, as every save that must not replace takes its name (another window's,
     // another instance's, this one's by a link or a rename that refuses), and only that empty file
     // is renamed over. Of mode 0, so that no other program of the user opens it to write; one that
-    // wrote into it or put its own file at the name meanwhile keeps it. It is listed beside the
-    // temporary at once: a kill before the rename leaves it to the clean-up of the next start, not
-    // as an empty job that no later save can replace.
+    // wrote into it or put its own file at the name meanwhile keeps it. The name is listed beside
+    // the whole temporary before the empty file is made, and the empty file once it is: a kill at
+    // any step leaves to the clean-up of the next start either nothing at the name or an empty
+    // file it may finish the save over, never an empty job that no later save can replace.
+    //
+    // The mode such an empty file gets here: 0 where the disk keeps modes; where it keeps none
+    // (FAT through FUSE refuses to set one; exFAT gives every file bits a new file is never asked
+    // for) the one it gives every file, the temporary's.
+    const mode_t tempMode = fromStat.st_mode & 07777;
+    const bool givesItsOwnModes = (tempMode & ~mode_t(0666)) != 0 || (fchmod(fromFd, tempMode) != 0 && keepsNoModes(errno));
+    entry->listIntent(absolute(to), quint64(fromStat.st_size), givesItsOwnModes ? tempMode : 0);
     const int held = open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
     if (held < 0)
         return errno;
     struct stat mine, now;
     const bool isMine = fstat(held, &mine) == 0;
     FileIdentity claim;
-    // Its mode as the disk gave it: 0 where the disk keeps modes, that of the mount's options
-    // where it keeps none (FAT through FUSE).
+    // Its mode as the disk gave it.
     if (isMine && identityOf(held, "", &claim))
-        entry->listClaim(absolute(to), claim, mine.st_mode);
+        entry->listClaim(claim, mine.st_mode);
     close(held);
     const auto stillMine = [&] {
         return isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size == 0 && now.st_nlink == 1;
@@ -523,15 +558,24 @@ int renameAsNew(const QByteArray& from, const QByteArray& to, bool* fromLeft, Re
 }
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it; where a save as new took its name with an empty file first, that name,
-// that file's identity and the mode the disk gave it too.
+// the file made for it; where a save as new was about to take its name with an empty file, that
+// name, and, from this version on, the size of the whole temporary and the mode such an empty file
+// gets there (listed before it is made); once it is made, its identity and the mode the disk gave
+// it. Earlier versions listed the name only with the empty file's identity (and mode).
 struct UnfinishedSave
 {
     QByteArray tempPath;
     FileIdentity identity;
     QByteArray claimPath; // empty where none was listed
+    bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
+    quint64 tempSize = 0;
+    quint64 intentMode = 0;   // the mode an empty file that takes the name gets on that disk
+    bool claimListed = false; // the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
+
+    // The mode the empty file that holds the name has, as made.
+    quint64 heldMode() const { return claimListed ? claimMode : intentMode; }
 };
 
 // A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
@@ -590,12 +634,24 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
     return at == parts.size();
 }
 
+// The intent as listIntent writes it: "w", the temporary's size, " m" and the mode, in decimal.
+bool parseIntent(const QByteArray& text, UnfinishedSave* save)
+{
+    const int space = text.indexOf(' ');
+    if (!text.startsWith('w') || space < 0 || text.mid(space + 1, 1) != "m" || !parseNumber(text.mid(1, space - 1), &save->tempSize)
+        || !parseNumber(text.mid(space + 2), &save->intentMode) || save->intentMode > 07777)
+        return false;
+    save->hasIntent = true;
+    return true;
+}
+
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the identity (above) and a zero byte, and where the save took its name with an
-// empty file, that file's absolute path and identity the same way and its mode in decimal and a
-// zero byte (an earlier version listed no mode). An entry cut short (a save
-// killed before it listed its file, a disk that lost the write) or changed is not one whose file
-// can be proven the save's.
+// a zero byte, the identity (above) and a zero byte; where the save was to take its name with an
+// empty file, that name's absolute path, the intent (above) and, once that file was made, its
+// identity and its mode in decimal, each with its zero byte. Entries of earlier versions hold,
+// after the name, the empty file's identity and (not the first of them) its mode. An entry cut
+// short (a save killed before it listed its file, a disk that lost the write) or changed is not
+// one whose file can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save)
 {
     // Two paths of at most PATH_MAX bytes each; more is no entry of ours.
@@ -607,19 +663,25 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    if (fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
+    const bool intent = fields.size() >= 4 && fields.at(3).startsWith('w');
+    if (intent ? fields.size() != 4 && fields.size() != 6 : fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
         return false;
     for (int path = 0; path < 4 && path < fields.size(); path += 2)
         if (!fields.at(path).startsWith('/'))
             return false;
     if (!parseIdentity(fields.at(1), &save->identity))
         return false;
-    if (fields.size() >= 4 && !parseIdentity(fields.at(3), &save->claimIdentity))
+    if (intent && !parseIntent(fields.at(3), save))
         return false;
-    if (fields.size() == 5 && (!parseNumber(fields.at(4), &save->claimMode) || save->claimMode > 07777))
+    // Where the empty file's identity and mode are.
+    const int claimAt = intent ? 4 : 3;
+    if (fields.size() > claimAt && !parseIdentity(fields.at(claimAt), &save->claimIdentity))
+        return false;
+    if (fields.size() > claimAt + 1 && (!parseNumber(fields.at(claimAt + 1), &save->claimMode) || save->claimMode > 07777))
         return false;
     save->tempPath = fields.at(0);
     save->claimPath = fields.size() >= 4 ? fields.at(2) : QByteArray();
+    save->claimListed = fields.size() > claimAt;
     return true;
 }
 
@@ -633,6 +695,30 @@ bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
            && found.handle == listed.handle && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec;
 }
 
+// A file handle of FUSE's own kinds (the node id, with its parent's or without): such a file
+// system numbers its nodes anew at every mount, so one file may come back under another.
+bool isNodeIdHandle(const QByteArray& handle) { return handle.startsWith("129:") || handle.startsWith("130:"); }
+
+// How far a file found has the identity an entry lists.
+enum class Likeness {
+    None,
+    Renumbered, // listed with a handle of FUSE's: after a remount its own file has another node
+    SameNode,   // the listed device and inode, and the listed handle wherever both have one
+    Proven,     // device, inode, handle and birth time all (isListedFile)
+};
+
+Likeness likenessOf(const FileIdentity& listed, const FileIdentity& found)
+{
+    if (isListedFile(listed, found))
+        return Likeness::Proven;
+    // A handle tells a later file that got a freed inode from the file listed (its generation),
+    // also where no birth time does (ext2, ext3).
+    if (found.dev == listed.dev && found.ino == listed.ino
+        && (listed.handle.isEmpty() || found.handle.isEmpty() || found.handle == listed.handle))
+        return Likeness::SameNode;
+    return isNodeIdHandle(listed.handle) ? Likeness::Renumbered : Likeness::None;
+}
+
 // A file an entry lists, looked at through its folder, so that what is checked and what is then
 // removed or renamed is met in the same folder.
 struct ListedFile
@@ -640,6 +726,7 @@ struct ListedFile
     int dir = -1;
     QByteArray name;
     struct stat st = {};
+    FileIdentity found;
     ~ListedFile()
     {
         if (dir >= 0)
@@ -647,84 +734,116 @@ struct ListedFile
     }
 };
 
-// Whether the file at path (absolute) is there and is the very file listed: a regular file of
-// this user of the identity listed. *sameInode tells one of the listed device and inode that is
-// not proven the listed file.
-bool findListed(const QByteArray& path, const FileIdentity& listed, ListedFile* file, bool* sameInode = nullptr)
+// Whether a file at path (absolute) is there that a save of this user may have made: a regular
+// file of this user, its identity found.
+bool findFile(const QByteArray& path, ListedFile* file)
 {
     file->dir = open(folderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     file->name = path.mid(folderOf(path).size());
-    FileIdentity found;
-    if (file->dir < 0 || file->name.isEmpty()
-        || fstatat(file->dir, file->name.constData(), &file->st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file->st.st_mode)
-        || file->st.st_uid != geteuid() || !identityOf(file->dir, file->name.constData(), &found))
-        return false;
-    if (sameInode)
-        *sameInode = found.dev == listed.dev && found.ino == listed.ino;
-    return isListedFile(listed, found);
+    return file->dir >= 0 && !file->name.isEmpty()
+           && fstatat(file->dir, file->name.constData(), &file->st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file->st.st_mode)
+           && file->st.st_uid == geteuid() && identityOf(file->dir, file->name.constData(), &file->found);
 }
 
-// Whether the file at the name a save as new held with an empty file is still that file as its
-// save made it: a regular file of this user, empty, of one name and of the mode the disk gave it
-// (0 where the disk keeps modes, the mount's where it keeps none), and the listed one: proven so
-// where the disk gives proof, else (a disk through FUSE) of the listed device and inode. One
-// written into or given another name or mode is someone's file now. The weaker match suffices
-// to remove it, since an empty file holds nothing to lose: at worst it is another empty file a
-// remount put at the name. It never suffices for the temporary, which holds the data.
-bool findEmptyClaim(const UnfinishedSave& save, ListedFile* file)
+// Whether the file at the name a save as new held, or was about to hold, with an empty file is
+// such a file as that save makes: empty, of one name and of the mode such a file gets there (0
+// where the disk keeps modes, the mount's where it keeps none). One written into or given another
+// name or mode is someone's file now.
+bool isAsHeld(const UnfinishedSave& save, const ListedFile& file)
 {
-    bool sameInode = false;
-    const bool proven = findListed(save.claimPath, save.claimIdentity, file, &sameInode);
-    return (save.claimIdentity.isProof() ? proven : sameInode) && file->st.st_size == 0 && file->st.st_nlink == 1
-           && quint64(file->st.st_mode & 07777) == save.claimMode;
+    return file.st.st_size == 0 && file.st.st_nlink == 1 && quint64(file.st.st_mode & 07777) == save.heldMode();
 }
 
-// Removes the temporary the entry name lists, when it is there and is the very file the save
-// made: of the temporaries' form with the entry's id, a regular file of this user, of the
-// identity listed. Where the save had taken its new name with an empty file that is still that
-// empty file, the save was killed with its new file whole and flushed, in its last step: the
-// temporary is renamed over the empty file, as the save was about to, so that neither the only
-// whole copy goes nor an empty file stays at the name. Where the temporary is gone or nothing
-// proves it the save's (a disk through FUSE), the empty file goes alone: no empty job at the
-// name, and the name saves again; an unproven temporary stays where it is, under its hidden
-// name, for the user, since it holds data and may after a remount be another file. True when
-// all is done or nothing can be proven the save's (it is kept); false when a file that is the
-// save's could not be removed or renamed (the entry stays, for a later start to try again).
-bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, int* removed)
+// Whether the empty file at the held name is the one the save made, as far as the entry tells.
+// To finish the save (its whole new file renamed over that file): the listed file where the disk
+// proves it; where the disk proves nothing, the same node, or on FUSE any node (a remount renumbers
+// them); where the save was killed before it listed that file, a file of its kind alone. To remove
+// it without finishing (the new file is gone): the listed file, proven, or where the disk proves
+// nothing the same node. Either way a handle that differs tells another file.
+bool isTheSavesHeldFile(const UnfinishedSave& save, const ListedFile& file, bool toFinish)
 {
-    const QByteArray expected = temporaryName(name);
-    if (!save.tempPath.endsWith('/' + expected))
+    if (!save.claimListed)
+        return toFinish;
+    const Likeness likeness = likenessOf(save.claimIdentity, file.found);
+    if (save.claimIdentity.isProof())
+        return likeness == Likeness::Proven;
+    return likeness >= Likeness::SameNode || (toFinish && likeness == Likeness::Renumbered);
+}
+
+// Cleans up after the save whose entry name lists save: its save ended without doing so (it was
+// killed). A temporary proven the save's whose new file was never whole, or was to replace a file
+// that is still there, is removed. A save as new that had listed the name it was about to take held
+// its whole, flushed new file in the temporary: where the empty file that takes the name is there
+// as made, the temporary is renamed over it, as the save was about to, so that neither an empty
+// file stays at the name (an empty job, a file no later save may replace) nor the only whole copy
+// goes; where it is not (never made, removed by the user, or a file of someone's at the name), the
+// temporary is never removed: it stays under its hidden name, told in the log as a warning. The
+// empty file without its new file goes (it holds nothing). A temporary the disk cannot prove the
+// save's (no birth time: ext2, ext3, a disk through FUSE) may be the only copy of an edit: it stays,
+// told as a warning, since after a remount it may be another file. True when all is done; false
+// when a file that is the save's could not be removed or renamed (the entry stays, for a later
+// start to try again).
+bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done)
+{
+    if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
     ListedFile temp;
-    bool sameInode = false;
-    const bool tempIsListed = findListed(save.tempPath, save.identity, &temp, &sameInode);
-    ListedFile claim;
-    if (!save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath) && findEmptyClaim(save, &claim)) {
-        if (tempIsListed) {
-            if (renameat(temp.dir, temp.name.constData(), claim.dir, claim.name.constData()) != 0) {
-                const int error = errno;
-                qCWarning(vxPlatform, "cannot put the new file <%s> of an unfinished save in place: %s",
-                          save.claimPath.constData(), std::strerror(error));
-                return false;
-            }
-            ++*removed;
-            qCDebug(vxPlatform, "put the whole new file <%s> of an unfinished save in place", save.claimPath.constData());
-            if (const int error = syncFolderOf(save.claimPath))
-                qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
-                          std::strerror(error));
-            return true;
+    const bool tempThere = findFile(save.tempPath, &temp);
+    const Likeness tempLikeness = tempThere ? likenessOf(save.identity, temp.found) : Likeness::None;
+    const bool tempProven = tempLikeness == Likeness::Proven;
+    // Whether the temporary held the save's new file whole when the entry was last written: the
+    // save had listed the name it was to take (earlier versions listed it only with the empty file).
+    const bool wasWhole = save.hasIntent || save.claimListed;
+    // Whether it is that whole file now: proven where the disk proves, else the same node or, on
+    // FUSE, a renumbered one; of the size listed.
+    const bool tempWhole = wasWhole && tempThere && (!save.hasIntent || quint64(temp.st.st_size) == save.tempSize)
+                           && (save.identity.isProof() ? tempProven
+                                                       : save.hasIntent && tempLikeness >= Likeness::Renumbered);
+    ListedFile held;
+    const bool heldThere = !save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
+                           && findFile(save.claimPath, &held) && isAsHeld(save, held);
+    if (heldThere && tempWhole && isTheSavesHeldFile(save, held, true)) {
+        if (renameat(temp.dir, temp.name.constData(), held.dir, held.name.constData()) != 0) {
+            const int error = errno;
+            qCWarning(vxPlatform, "cannot put the new file <%s> of an unfinished save in place: %s",
+                      save.claimPath.constData(), std::strerror(error));
+            return false;
         }
-        if (unlinkat(claim.dir, claim.name.constData(), 0) != 0 && errno != ENOENT) {
+        ++done->finished;
+        qCDebug(vxPlatform, "finished an unfinished save: renamed its whole new file <%s> to <%s>", save.tempPath.constData(),
+                save.claimPath.constData());
+        if (const int error = syncFolderOf(save.claimPath))
+            qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
+                      std::strerror(error));
+        return true;
+    }
+    if (heldThere && !tempWhole && isTheSavesHeldFile(save, held, false)) {
+        if (unlinkat(held.dir, held.name.constData(), 0) != 0 && errno != ENOENT) {
             const int error = errno;
             qCWarning(vxPlatform, "cannot remove the empty file <%s> an unfinished save held its name with: %s",
                       save.claimPath.constData(), std::strerror(error));
             return false;
         }
+        ++done->emptied;
         qCDebug(vxPlatform, "removed the empty file <%s> an unfinished save held its name with", save.claimPath.constData());
     }
-    if (!tempIsListed) {
-        if (sameInode)
-            qCDebug(vxPlatform, "kept <%s>: nothing proves it the temporary of an unfinished save", save.tempPath.constData());
+    if (tempWhole || (wasWhole && tempProven)) {
+        done->kept << QFile::decodeName(save.tempPath);
+        qCWarning(vxPlatform, "kept <%s>: it holds the whole new file of a save of <%s> that was killed before it could "
+                              "put it in place; rename it to keep it",
+                  save.tempPath.constData(), save.claimPath.constData());
+        return true;
+    }
+    if (!tempThere)
+        return true;
+    if (!tempProven) {
+        // One the entry could have proven is another file; one it could not may be the save's.
+        if (!save.identity.isProof()) {
+            done->kept << QFile::decodeName(save.tempPath);
+            qCWarning(vxPlatform, "kept <%s>: it may hold the data of a save that was killed, but this disk keeps "
+                                  "nothing that proves it that save's file",
+                      save.tempPath.constData());
+        }
         return true;
     }
     if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT) {
@@ -733,7 +852,7 @@ bool removeListedTemporary(const QByteArray& name, const UnfinishedSave& save, i
                   std::strerror(error));
         return false;
     }
-    ++*removed;
+    ++done->removed;
     qCDebug(vxPlatform, "removed the temporary <%s> of an unfinished save", save.tempPath.constData());
     return true;
 }
@@ -752,15 +871,16 @@ QString unfinishedSavesFolder()
     return data.isEmpty() ? QString() : data + QStringLiteral("/vexa5/unfinished saves");
 }
 
-int removeUnfinishedSaves()
+UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
 {
+    UnfinishedSavesCleanUp done;
     const int dir = openRegister(false);
     if (dir < 0)
-        return 0;
+        return done;
     DIR* listing = fdopendir(dup(dir));
     if (!listing) {
         close(dir);
-        return 0;
+        return done;
     }
     QList<QByteArray> names;
     while (const dirent* e = readdir(listing))
@@ -768,7 +888,6 @@ int removeUnfinishedSaves()
             names << QByteArray(e->d_name);
     closedir(listing);
 
-    int removed = 0;
     for (const QByteArray& name : names) {
         const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -781,12 +900,12 @@ int removeUnfinishedSaves()
             continue;
         // An entry without a whole identity proves no file the save's: it goes, and nothing else.
         UnfinishedSave save;
-        if (readEntry(fd, &save) && !removeListedTemporary(name, save, &removed))
+        if (readEntry(fd, &save) && !cleanUpAfter(name, save, &done))
             continue;
         unlinkat(dir, name.constData(), 0);
     }
     close(dir);
-    return removed;
+    return done;
 }
 
 QString saveFailureText(int failure)
@@ -854,11 +973,6 @@ int saveFileBeside(const QString& path, const QByteArray& bytes)
 }
 
 namespace {
-
-// Whether fchmod or fchown of the new file failed because the file system keeps no modes or
-// owners of its own (FAT answers ENOSYS through FUSE, EPERM in the kernel; others EOPNOTSUPP): the
-// new file then has what the file system gives every file, as the old one had.
-bool keepsNoModes(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP; }
 
 int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
 {
@@ -931,7 +1045,7 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
         bool tempLeft = false;
-        if (const int failure = renameAsNew(temp, target, &tempLeft, &entry))
+        if (const int failure = renameAsNew(temp, fd, ours, target, &tempLeft, &entry))
             return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
         // The temporary's name stays beside the saved file: its entry too, for the clean-up.
         if (tempLeft)

@@ -32,11 +32,13 @@
 // only when its save holds no lock any more and the entry's identity is whole, has a handle and a
 // birth time, and is that file's (a regular file of this user, of the temporaries' form); an
 // entry that proves nothing goes, and no file with it: one of an older version (device and inode
-// alone), one of a file system without handles, and one without a birth time, as on a disk
-// through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation 0, numbered anew
-// at every mount while the device stays: after a remount another file at the temporary's name
-// has all of that identity. So it never removes a file the program did not make, nor one of a
-// save still running (in a second instance).
+// alone), one of a file system without handles, and one without a birth time, as on ext2 and
+// ext3 and on a disk through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation
+// 0, numbered anew at every mount while the device stays: after a remount another file at the
+// temporary's name has all of that identity. So it never removes a file the program did not make,
+// nor one of a save still running (in a second instance). A file at a listed temporary's name that
+// nothing proves the save's may hold the only copy of an edit: it stays, named in the log as a
+// warning.
 //
 // A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
 // the save goes on, and the new file has what that file system gives every file.
@@ -46,20 +48,23 @@
 // kept and the save fails with kSaveNameTaken. It renames refusing to replace; where the file
 // system cannot, it makes a second name (which the system makes only where none is); where it
 // cannot either, it takes the name with an empty file of mode 0 made only where none is and
-// renames over that file alone. That empty file is listed in the save's entry, beside the
-// temporary, with the mode the disk gave it (0, or the mount's where the disk keeps no modes), as
-// soon as it is made: where a kill left both, the next start finds the whole, flushed temporary
-// and the empty file still as it was made (empty, of that mode, one name, its identity proven as
-// a temporary's) and renames the temporary over it, as the save was about to; an empty file
-// without its temporary goes, and one changed since (written, given a mode) stays. On a disk that
-// proves nothing (through FUSE) the empty file still goes when it is as made and has the listed
-// device and inode, since removing an empty file loses nothing; the temporary, unproven, stays
-// under its name for the user. A kill in the moment between making and listing it leaves it
-// unlisted, as it leaves a temporary made by name.
+// renames over that file alone. Before it makes that empty file, with its new file whole and
+// flushed, it lists the name in its entry with the new file's size and the mode such an empty
+// file gets there (0, or the mount's where the disk keeps no modes), and after, the empty file's
+// identity and mode. The next start, after a kill at any step, finds an empty file of that kind at
+// the listed name and the whole temporary (proven, or where the disk proves nothing, of the listed
+// size and node, or any node on FUSE, whose node ids a remount renumbers): it renames the
+// temporary over it, as the save was about to. An empty file that is listed, proven (or of the
+// listed node and handle where nothing proves), without its temporary goes. A temporary whose
+// save had listed its name is never removed: where nothing it may be put over is at the name (the
+// user removed the empty file, or someone's file is there), it stays under its hidden name, named
+// in the log as a warning. So the name holds the whole new file or no file of the save's, never an
+// empty one, and the only copy of the new file is not lost.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -72,10 +77,19 @@ bool isFileBesideName(const QString& fileName);
 // Not created here.
 QString unfinishedSavesFolder();
 
-// Removes what saves that never ended left behind (their program was killed): the temporaries the
-// register names whose save holds no lock any more, and those saves' entries. Returns how many
-// temporaries were removed or, whole, put in place over the empty file that held their name.
-int removeUnfinishedSaves();
+// What the clean-up of unfinished saves did.
+struct UnfinishedSavesCleanUp
+{
+    int removed = 0;  // temporaries removed: their new file was never whole, or was to replace a file that stays
+    int finished = 0; // saves as new finished: the whole new file renamed over the empty file that held the name
+    int emptied = 0;  // empty files that held a name for a save as new whose new file is gone, removed
+    QStringList kept; // files that may hold the data of a killed save, kept under their hidden names
+};
+
+// Cleans up after saves that never ended (their program was killed), those the register names
+// whose save holds no lock any more, as said above, and removes those saves' entries. No other
+// file is touched.
+UnfinishedSavesCleanUp cleanUpUnfinishedSaves();
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.
 enum SaveFailure : int {

@@ -513,7 +513,7 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
             const QByteArray ownData = qgetenv("XDG_DATA_HOME");
             qputenv("XDG_DATA_HOME", QFile::encodeName(told("data")));
             if (!vxLeftForTheCleanUp(dir, dir + "/Report.pdf", childPrivate).isEmpty()) ++inside;
-            vx_platform::removeUnfinishedSaves();
+            vx_platform::cleanUpUnfinishedSaves();
             const QStringList left = vxLeftForTheCleanUp(dir, dir + "/Report.pdf", childPrivate);
             qputenv("XDG_DATA_HOME", ownData);
             if (!left.isEmpty()) faults << QStringLiteral("%1 left %2").arg(dir, left.join(' '));

@@ -174,7 +174,7 @@ inline QStringList vxKillDuringSaves(const QString& target, const QVector<QByteA
 
         if (!vxLeftForTheCleanUp(folder, target).isEmpty())
             ++inside;
-        vx_platform::removeUnfinishedSaves();
+        vx_platform::cleanUpUnfinishedSaves();
         const QStringList left = vxLeftForTheCleanUp(folder, target);
         if (!left.isEmpty())
             faults << QStringLiteral("round %1 left %2").arg(round).arg(left.join(QLatin1Char(' ')));

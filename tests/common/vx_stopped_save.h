@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -89,14 +90,33 @@ inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, b
         [&] { return vx_platform::saveNewFileBeside(target, bytes); });
 }
 
+// The same save as new, stopped and killed right after it listed the name it is about to take,
+// before the empty file that takes it is made: 'i' when it stopped there.
+inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
+{
+    return vxSaveStoppedAndKilled(
+        target, id, unnamedRefused,
+        [&](int tell) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            vxAfterPwrite = [tell, name = QFile::encodeName(target)](const char* data, size_t size) {
+                if (memmem(data, size, name.constData(), size_t(name.size())))
+                    vxStopHere(tell, "i");
+            };
+        },
+        [&] { return vx_platform::saveNewFileBeside(target, bytes); });
+}
+
 // While it lives, this process acts as a disk through FUSE (FAT, exFAT, NTFS): identities that a
-// remount repeats and no birth time; at its end the refusals the test set are taken back too.
+// remount repeats and no birth time (or, given 3, as ext2 or ext3: no birth time, handles of its
+// own); at its end the refusals the test set are taken back too.
 struct VxDiskWithoutProof
 {
-    VxDiskWithoutProof() { vxRepeatingIdentities = 1; }
+    explicit VxDiskWithoutProof(int identities = 1) { vxRepeatingIdentities = identities; }
     ~VxDiskWithoutProof()
     {
         vxRepeatingIdentities = 0;
+        vxMountNumber = 0;
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
     }

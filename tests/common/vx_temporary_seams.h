@@ -9,9 +9,13 @@
 // the errno). While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
 // system through FUSE (FAT, exFAT, NTFS) does: the inode is a node id, which such a file system
 // numbers anew at every mount, and the handle that node id with generation 0; no birth time
-// (vxRepeatingIdentities 1) or one of 0 (2). Here the node id follows from the file's path, so
-// that a file met at a name after a "remount" has the very inode and handle the earlier file at
-// that name had. Everything else goes to the system as ever.
+// (vxRepeatingIdentities 1) or one of 0 (2). Here the node id follows from the file's path and
+// vxMountNumber, so that a file met at a name after a "remount" that keeps the number has the very
+// inode and handle the earlier file at that name had, and every file gets another node id where a
+// remount changes the number. With vxRepeatingIdentities 3 they answer as a disk without birth
+// times whose handles are its own (ext2, ext3): the inode follows from the path, as a freed inode
+// goes to the next new file, no birth time, and the system's own handle, which differs from one
+// file to the next. Everything else goes to the system as ever.
 #pragma once
 
 #include <cerrno>
@@ -35,6 +39,7 @@ std::deque<uint32_t> vxFixedIds;
 std::function<void(const char* data, size_t size)> vxAfterPwrite;
 std::function<void(int error)> vxAfterLinkat;
 int vxRepeatingIdentities = 0;
+uint64_t vxMountNumber = 0;
 
 namespace vx_temporary_seams_detail {
 
@@ -57,7 +62,7 @@ inline uint64_t nodeIdOf(int dir, const char* name)
         if (name[0] != '\0')
             path += std::string("/") + name;
     }
-    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    uint64_t hash = 1469598103934665603ull ^ vxMountNumber; // FNV-1a
     for (const char c : path)
         hash = (hash ^ uint8_t(c)) * 1099511628211ull;
     return (hash & 0xffffffffffull) | 1;
@@ -72,7 +77,7 @@ extern "C" int statx(int dir, const char* name, int flags, unsigned int mask, st
         const int error = errno;
         buffer->stx_ino = vx_temporary_seams_detail::nodeIdOf(dir, name);
         buffer->stx_btime = {};
-        if (vxRepeatingIdentities == 1)
+        if (vxRepeatingIdentities != 2)
             buffer->stx_mask &= ~unsigned(STATX_BTIME);
         errno = error;
     }
@@ -83,7 +88,7 @@ extern "C" int name_to_handle_at(int dir, const char* name, struct file_handle* 
 {
     const unsigned int room = handle->handle_bytes;
     const int done = int(syscall(SYS_name_to_handle_at, dir, name, handle, mountId, flags));
-    if (done == 0 && vxRepeatingIdentities != 0 && room >= 12) {
+    if (done == 0 && (vxRepeatingIdentities == 1 || vxRepeatingIdentities == 2) && room >= 12) {
         const int error = errno;
         // FUSE's own kind: the node id's two halves and the generation.
         const uint64_t node = vx_temporary_seams_detail::nodeIdOf(dir, name);

@@ -163,7 +163,7 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatGotTheInodeOfAKilledSavesFile)
         if (*reused)
             users = named;
         else
-            vx_platform::removeUnfinishedSaves();
+            vx_platform::cleanUpUnfinishedSaves();
     }
     if (users.isEmpty())
         GTEST_SKIP() << "no file of the test's got the freed inode";
@@ -240,9 +240,9 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJob)
 }
 
 // The same kill on a disk through FUSE (FAT, exFAT, NTFS), where no birth time proves a file the
-// save's: the start shows no job without a name, keeps the killed save's whole file under its
-// hidden name for the user (after a remount it may be another file), and the name saves again.
-TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJobOnADiskWithoutProof)
+// save's, the disk mounted again before the start (every node numbered anew): the start finishes
+// the save, the job whole at its name and no job without a name, and the job saves again.
+TEST_F(StartAfterASaveKilledHoldingItsName, ShowsTheWholeJobOnADiskWithoutProof)
 {
     const quint32 id = 0xc1a1f101;
     const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
@@ -250,18 +250,39 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJobOnADiskWithoutProof)
     const char stop = vxSaveAsNewKilledHoldingItsName(target, id, true, job);
     ASSERT_EQ(stop, 'c');
     ASSERT_EQ(vxReadFile(target), "");
+    ++vxMountNumber;
 
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "B"}));
+    EXPECT_EQ(vxReadFile(target), job);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    ASSERT_TRUE(c.setCurrentJob("B", "tileView", false));
+    c.refreshCurrentJob4UI();
+    c.m_currentJob.insert("name", "B");
+    EXPECT_TRUE(c.saveCurrentJob(false)) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+}
+
+// The same kill, and the user removed the empty file that held the name before the start: the
+// start keeps the killed save's whole job, the only copy, under its hidden name and names it in
+// the log as a warning (shown without debug lines); no job without a name.
+TEST_F(StartAfterASaveKilledHoldingItsName, KeepsTheWholeJobWhoseEmptyFileTheUserRemoved)
+{
+    const quint32 id = 0xc1a10102;
+    const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, job), 'c');
+    ASSERT_TRUE(QFile::remove(target));
+
+    vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
     vexaQt& c = start();
     EXPECT_EQ(jobNames(), QStringList({"A"}));
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A"}));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(vxReadFile(temp), job);
+    EXPECT_TRUE(log.has("kept <" + temp + ">")) << log.text().toStdString();
+    EXPECT_TRUE(log.has("kept 1 file(s) that may hold the data of unfinished saves: " + temp)) << log.text().toStdString();
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
-    vxNoReplaceRefusal = EINVAL;
-    vxLinkRefusal = EPERM;
-    EXPECT_TRUE(c.duplicateJob("A", "B")) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
-    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
-    EXPECT_FALSE(vxReadFile(target).isEmpty());
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

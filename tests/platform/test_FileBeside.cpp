@@ -33,6 +33,7 @@
 #include "vx_save_keeps_file.h"
 #include "vx_stopped_save.h"
 #include "vx_test_env.h"
+#include "vx_test_log.h"
 
 namespace {
 
@@ -345,12 +346,12 @@ TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
     ASSERT_EQ(killedTemp.size(), 1);
     vxKillChild(killed);
 
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
     EXPECT_FALSE(QFileInfo::exists(behind + "/" + killedTemp.first()));
     EXPECT_EQ(vxReadFile(dir + "/" + runningTemp.first()), "half");
     vxKillChild(running);
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
     for (const QString& path : planted)
         EXPECT_EQ(vxReadFile(path), "the user's own") << path.toStdString();
     EXPECT_EQ(filesIn(dir), QStringList{".vx-0badf00d.tmp"});
@@ -542,7 +543,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     for (const pid_t child : killed)
         vxKillChild(child);
 
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), int(killed.size()) + 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, int(killed.size()) + 1);
     EXPECT_FALSE(QFileInfo::exists(proven));
     for (const QString& described : planted) {
         const QString path = described.left(described.indexOf(" ("));
@@ -579,7 +580,7 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             // the name is refused before anything is listed, and the save goes on under another.
             EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
 
-            EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+            EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
             EXPECT_EQ(vxReadFile(users).toStdString(), owner.toStdString());
             EXPECT_EQ(temporariesIn(place.named), QStringList{temporaryName(id)});
             EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
@@ -607,7 +608,7 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
         const std::optional<bool> reused = vxAKilledSavesInodeToAUsersFile(dir, id, users);
         ASSERT_TRUE(reused.has_value());
         reusedRounds += *reused;
-        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
         EXPECT_EQ(vxReadFile(users).toStdString(), *reused ? "the user's newer" : "the user's older");
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
@@ -654,101 +655,159 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
             ASSERT_TRUE(QFile::remove(temp));
             ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
         }
-        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
         EXPECT_TRUE(QFileInfo::exists(temp));
         EXPECT_EQ(vxReadFile(temp).toStdString(), kept.toStdString());
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
-// Where the file system has neither a rename that refuses nor second names, a save as new takes
-// its name with an empty file of mode 0 and renames its whole, flushed file over that alone.
-// Killed in between, it leaves both: the next start puts the whole file in place, as the save was
-// about to, so that neither an empty file stays at the name (an empty job, a file no later save
-// may replace) nor the only whole copy goes; the name saves again. Where something else is at the
-// name by then (another window wrote there), that stays and the temporary goes.
+// Where the file system has neither a rename that refuses nor second names, a save as new lists the
+// name it is about to take beside its whole, flushed file, takes the name with an empty file of
+// mode 0, lists that, and renames its file over that file alone. Killed on the way, it leaves the
+// next start either its whole file at the name or no file there, never an empty one (an empty job,
+// a file no later save may replace), and never loses its only whole copy: the start renames the
+// whole file over the empty one, as the save was about to, also where the kill came between making
+// that file and listing it; where nothing of the save's is at the name (the user removed the empty
+// file, or the kill came before it was made) or another window's file is there, the whole file
+// stays under its hidden name, told in the log. The name saves again.
 TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
 {
     struct Case
     {
         const char* what;
-        bool writtenAfterTheKill;
+        char stop; // 'c' holding the name, 'i' having listed the name, before it is taken
+        std::function<void(const QString& target)> after;
+        bool finished;
+        QByteArray atTheName; // after the start; "-" for no file
     };
-    const Case cases[] = {{"the empty file still at the name", false}, {"another window's file at the name", true}};
+    const auto nothing = [](const QString&) {};
+    const Case cases[] = {
+        {"the empty file still at the name", 'c', nothing, true, "the whole new file"},
+        {"killed after making the empty file, before listing it", 'i',
+         [](const QString& target) {
+             const int held = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
+             ASSERT_GE(held, 0);
+             close(held);
+         },
+         true, "the whole new file"},
+        {"killed before making the empty file", 'i', nothing, false, "-"},
+        {"the empty file removed by the user", 'c',
+         [](const QString& target) { ASSERT_TRUE(QFile::remove(target)); }, false, "-"},
+        {"another window's file at the name", 'c',
+         [](const QString& target) {
+             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
+             ASSERT_FALSE(vxWriteFile(target, "another window's").isEmpty());
+         },
+         false, "another window's"},
+    };
     Umask scoped(022);
     quint32 id = 0xc1a10000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString dir = freshFolder("killed-claim");
         const QString target = dir + "/Copy.xml";
-        const char stop = vxSaveAsNewKilledHoldingItsName(target, ++id, false, "the whole new file");
-        ASSERT_EQ(stop, 'c');
-        ASSERT_EQ(vxReadFile(target), "");
-        ASSERT_EQ(modeOf(target), 0u);
-        ASSERT_EQ(temporariesIn(dir), QStringList{temporaryName(id)});
-        if (c.writtenAfterTheKill) {
-            ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
-            ASSERT_FALSE(vxWriteFile(target, "another window's").isEmpty());
+        const QString temp = dir + "/" + temporaryName(++id);
+        const char stop = c.stop == 'c' ? vxSaveAsNewKilledHoldingItsName(target, id, false, "the whole new file")
+                                        : vxSaveAsNewKilledListingItsName(target, id, false, "the whole new file");
+        ASSERT_EQ(stop, c.stop);
+        ASSERT_EQ(vxReadFile(temp), "the whole new file");
+        if (c.stop == 'c') {
+            ASSERT_EQ(vxReadFile(target), "");
+            ASSERT_EQ(modeOf(target), 0u);
+        } else {
+            ASSERT_FALSE(QFileInfo::exists(target));
         }
+        c.after(target);
 
-        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
-        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(vxReadFile(target).toStdString(), c.writtenAfterTheKill ? "another window's" : "the whole new file");
-        EXPECT_EQ(modeOf(target), 0644u);
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, c.finished ? 1 : 0);
+        EXPECT_EQ(done.removed, 0);
+        EXPECT_EQ(done.kept, c.finished ? QStringList() : QStringList{temp});
+        if (c.atTheName == "-") {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else {
+            EXPECT_EQ(vxReadFile(target).toStdString(), c.atTheName.toStdString());
+            EXPECT_EQ(modeOf(target), 0644u);
+        }
+        // The only whole copy stays where it is not at the name.
+        EXPECT_EQ(filesIn(dir), c.finished ? QStringList{"Copy.xml"}
+                                           : (QFileInfo::exists(target) ? QStringList{temporaryName(id), "Copy.xml"}
+                                                                        : QStringList{temporaryName(id)}));
+        if (!c.finished) {
+            EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        }
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
         EXPECT_EQ(vx_platform::saveFileBeside(target, "saved again"), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "saved again");
     }
 }
 
-// The same kill on a disk through FUSE (FAT, exFAT, NTFS: no rename that refuses, no second
+// The same kills on a disk through FUSE (FAT, exFAT, NTFS: no rename that refuses, no second
 // names, no birth time, node ids numbered anew at every mount), where nothing proves a file the
-// save's: the empty file that holds the name still goes when it is still as the save made it
-// (empty, one name, the listed device and inode, the mode the disk gave it then), since removing
-// it loses nothing, and the name saves again; the temporary, which holds the data, stays under its
-// hidden name, since after a remount it may be another file. A file at the name that was written
-// into, given a mode or a second name since is someone's and stays.
-TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
+// save's: the whole file of the listed size at the temporary's name is renamed over an empty file
+// at the name that is still as such a file is made there (empty, one name, the mode the disk gives
+// it), also after a remount renumbered both and where the kill came before that file was listed.
+// An empty file written into, given a mode or a second name since is someone's and stays, and the
+// whole file stays under its hidden name. An entry of the version before, which listed the empty
+// file alone, has the empty file removed and the temporary kept, as that version did.
+TEST(FileBeside, OnADiskWithoutProofAKilledSaveAsNewIsFinishedOverTheEmptyFileAsMade)
 {
     using Bytes = QByteArray;
+    enum Outcome { kFinished, kEmptyFileGoes, kStays };
     struct Case
     {
         const char* what;
+        char stop;
         // What happened after the kill, to the file at the name and to the save's entry.
         std::function<void(const QString& target, QList<Bytes>* entry)> after;
-        bool goes;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"the empty file still as made", [](const QString&, QList<Bytes>*) {}, true},
-        {"a disk that gave it the mount's mode",
+        {"the empty file still as made", 'c', [](const QString&, QList<Bytes>*) {}, kFinished},
+        {"a disk that gave it the mount's mode", 'c',
          [](const QString& target, QList<Bytes>* entry) {
              ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
-             ASSERT_EQ(entry->size(), 5);
-             (*entry)[4] = Bytes::number(0755);
+             ASSERT_EQ(entry->size(), 6);
+             (*entry)[5] = Bytes::number(0755);
          },
-         true},
-        {"an entry of the version before, which listed no mode",
-         [](const QString&, QList<Bytes>* entry) { *entry = entry->mid(0, 4); }, true},
+         kFinished},
+        {"remounted, every node numbered anew", 'c', [](const QString&, QList<Bytes>*) { ++vxMountNumber; }, kFinished},
+        {"killed after making the empty file, before listing it, and remounted", 'i',
+         [](const QString& target, QList<Bytes>*) {
+             const int held = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
+             ASSERT_GE(held, 0);
+             close(held);
+             ++vxMountNumber;
+         },
+         kFinished},
+        {"an entry of the version before, which listed the empty file alone without a mode", 'c',
+         [](const QString&, QList<Bytes>* entry) {
+             ASSERT_EQ(entry->size(), 6);
+             *entry = {entry->at(0), entry->at(1), entry->at(2), entry->at(4)};
+         },
+         kEmptyFileGoes},
         // (on a disk that keeps no modes, as such a disk is: a file of mode 0 is written into by
         // root alone)
-        {"written into after a remount",
+        {"written into after a remount", 'c',
          [](const QString& target, QList<Bytes>* entry) {
              ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
-             ASSERT_EQ(entry->size(), 5);
-             (*entry)[4] = Bytes::number(0755);
+             ASSERT_EQ(entry->size(), 6);
+             (*entry)[5] = Bytes::number(0755);
              ASSERT_FALSE(vxWriteFile(target, "the user's own").isEmpty());
+             ++vxMountNumber;
          },
-         false},
-        {"given a mode on a disk that keeps modes",
+         kStays},
+        {"given a mode on a disk that keeps modes", 'c',
          [](const QString& target, QList<Bytes>*) { ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); },
-         false},
-        {"given a second name",
+         kStays},
+        {"given a second name", 'c',
          [](const QString& target, QList<Bytes>*) {
              ASSERT_EQ(linkat(AT_FDCWD, QFile::encodeName(target).constData(), AT_FDCWD,
                               QFile::encodeName(target + ".second").constData(), 0),
                        0);
          },
-         false},
+         kStays},
     };
     quint32 id = 0xc1a1f000;
     for (const Case& c : cases) {
@@ -757,9 +816,9 @@ TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
         const QString target = dir + "/Copy.xml";
         const QString temp = dir + "/" + temporaryName(++id);
         const VxDiskWithoutProof fuse;
-        const char stop = vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file");
-        ASSERT_EQ(stop, 'c');
-        ASSERT_EQ(vxReadFile(target), "");
+        const char stop = c.stop == 'c' ? vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file")
+                                        : vxSaveAsNewKilledListingItsName(target, id, true, "the whole new file");
+        ASSERT_EQ(stop, c.stop);
         ASSERT_EQ(vxReadFile(temp), "the whole new file");
         const QString entryPath = vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8);
         QList<Bytes> entry = vxReadFile(entryPath).split('\0');
@@ -768,19 +827,275 @@ TEST(FileBeside, OnADiskWithoutProofTheEmptyFileAKilledSaveHeldItsNameWithGoes)
         ASSERT_FALSE(vxWriteFile(entryPath, entry.join('\0') + '\0').isEmpty());
         const Bytes atTheName = vxReadFile(target);
 
-        EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 0);
-        EXPECT_EQ(QFileInfo::exists(target), !c.goes);
-        if (!c.goes) {
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, c.outcome == kFinished ? 1 : 0);
+        EXPECT_EQ(done.emptied, c.outcome == kEmptyFileGoes ? 1 : 0);
+        EXPECT_EQ(done.removed, 0);
+        EXPECT_EQ(done.kept, c.outcome == kFinished ? QStringList() : QStringList{temp});
+        EXPECT_EQ(QFileInfo::exists(target), c.outcome != kEmptyFileGoes);
+        EXPECT_EQ(QFileInfo::exists(temp), c.outcome != kFinished);
+        if (c.outcome == kFinished) {
+            EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        } else {
+            EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        }
+        if (c.outcome == kStays) {
             EXPECT_EQ(vxReadFile(target).toStdString(), atTheName.toStdString());
         }
-        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
-        if (c.goes) {
+        if (c.outcome == kEmptyFileGoes) {
             vxNoReplaceRefusal = EINVAL;
             vxLinkRefusal = EPERM;
             EXPECT_EQ(vx_platform::saveNewFileBeside(target, "saved anew"), 0);
             EXPECT_EQ(vxReadFile(target).toStdString(), "saved anew");
         }
+    }
+}
+
+// On a disk without birth times whose handles are its own (ext2, ext3), a save as new killed while
+// its empty file holds the name; the user then removes that file and makes an empty file of mode
+// 0 of their own at the name, which gets the freed inode: its handle differs from the one listed,
+// and the start keeps it and the killed save's whole file. Without the user's file, the start
+// finishes the save.
+TEST(FileBeside, WithoutBirthTimesTheHandleTellsAUsersEmptyFileFromTheOneASaveHeldItsNameWith)
+{
+    quint32 id = 0xc1a1e000;
+    for (const bool usersFile : {true, false}) {
+        SCOPED_TRACE(usersFile ? "the user's empty file at the name" : "the save's empty file at the name");
+        const QString dir = freshFolder("killed-claim-no-birth");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        const VxDiskWithoutProof ext3(3);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+        struct statx held;
+        ASSERT_EQ(statx(AT_FDCWD, QFile::encodeName(target).constData(), 0, STATX_INO, &held), 0);
+        if (usersFile) {
+            ASSERT_TRUE(QFile::remove(target));
+            const int users = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
+            ASSERT_GE(users, 0);
+            close(users);
+            struct statx now;
+            ASSERT_EQ(statx(AT_FDCWD, QFile::encodeName(target).constData(), 0, STATX_INO, &now), 0);
+            ASSERT_EQ(now.stx_ino, held.stx_ino);
+        }
+
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, usersFile ? 0 : 1);
+        EXPECT_EQ(done.emptied, 0);
+        EXPECT_EQ(done.removed, 0);
+        EXPECT_TRUE(QFileInfo::exists(target));
+        EXPECT_EQ(vxReadFile(usersFile ? temp : target).toStdString(), "the whole new file");
+        EXPECT_EQ(QFileInfo::exists(temp), usersFile);
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A temporary the start cannot prove its save's (no birth time, a disk through FUSE) stays, and
+// is named in the log as a warning, which the user sees without asking for debug lines: a save
+// killed while it wrote, and one of a file saved as new killed holding its name whose empty file
+// the user removed.
+TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAsAWarning)
+{
+    const QString dir = freshFolder("unproven-kept");
+    const VxDiskWithoutProof fuse;
+    const pid_t killed = saveHeldInAChild(dir + "/Job.xml", true);
+    ASSERT_GT(killed, 0);
+    vxKillChild(killed);
+    const quint32 id = 0xc1a1d001;
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/Copy.xml", id, true, "the whole new file"), 'c');
+    ASSERT_TRUE(QFile::remove(dir + "/Copy.xml"));
+    const QStringList temps = temporariesIn(dir);
+    ASSERT_EQ(temps.size(), 2);
+
+    vx_LogCapture log(QStringLiteral("vx.*.debug=false\nvx.*.info=false"));
+    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(temporariesIn(dir), temps);
+    EXPECT_EQ(done.kept.size(), 2);
+    for (const QString& name : temps) {
+        EXPECT_TRUE(done.kept.contains(dir + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(log.has("kept <" + dir + "/" + name + ">")) << log.text().toStdString();
+    }
+    EXPECT_TRUE(log.has("kept <" + dir + "/" + temporaryName(id) + ">: it holds the whole new file of a save of <" + dir
+                        + "/Copy.xml>"))
+        << log.text().toStdString();
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+namespace {
+
+// The bytes save number save of round round writes as new: each file its own, a few pages long.
+QByteArray newFileOf(int round, int save)
+{
+    return "round " + QByteArray::number(round) + ", save " + QByteArray::number(save) + ": " + QByteArray(8192, 'x');
+}
+
+QString newNameOf(int round, int save) { return QStringLiteral("r%1 s%2.xml").arg(round).arg(save); }
+
+// Waits (two seconds at most) until a file whose name is not of the temporaries' form is made in
+// the watched folder: the empty file a save as new takes its name with.
+void waitForAHeldName(const VxFolderWatch& watch)
+{
+    alignas(inotify_event) char events[4096];
+    while (read(watch.fd, events, sizeof events) > 0) {
+    }
+    for (int waited = 0; waited < 2000;) {
+        pollfd p{watch.fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) {
+            waited += 10;
+            continue;
+        }
+        const ssize_t n = read(watch.fd, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && !vx_platform::isFileBesideName(QFile::decodeName(e->name)))
+                return;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+// The temporaries the entries of the register list, and the names they say saves as new were
+// about to take with their files whole.
+void listedInTheRegister(QStringList* temporaries, QStringList* names)
+{
+    const QString folder = vx_platform::unfinishedSavesFolder();
+    for (const QString& entry : filesIn(folder)) {
+        const QList<QByteArray> fields = vxReadFile(folder + "/" + entry).split('\0');
+        if (fields.size() >= 2)
+            *temporaries << QFile::decodeName(fields.at(0));
+        if (fields.size() >= 4 && fields.at(3).startsWith('w'))
+            *names << QFileInfo(QFile::decodeName(fields.at(2))).fileName();
+    }
+}
+
+} // namespace
+
+// Saves as new, one after another, on a disk without a rename that refuses and without second
+// names, killed at random moments in a child process, a round at a time: a third of the kills at
+// any moment, a third soon after, and a third right after, an empty file takes a name. After the
+// next start's clean-up no name holds an empty file, each holds its whole new file or is free,
+// the whole file of each save that had listed its name (its file whole) is at that name or kept
+// under its hidden name, nothing the start keeps is unnamed in its answer, and a file of the
+// user's beside, empty or not, stays. So on ext4 with those features switched off, and on a disk
+// through FUSE (no birth time, node ids), also when it is mounted again before the start.
+TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNothing)
+{
+    struct Disk
+    {
+        const char* what;
+        int identities;
+        bool unnamedRefused, remounted;
+        int rounds;
+    };
+    const Disk disks[] = {
+        {"a disk without a rename that refuses and without second names", 0, false, false, 400},
+        {"a disk through FUSE", 1, true, false, 200},
+        {"a disk through FUSE, mounted again before the start", 1, true, true, 200},
+    };
+    // The kept files of killed saves are told in the log: here they are many.
+    vx_LogCapture quiet(QStringLiteral("vx.*.debug=false"));
+    for (const Disk& disk : disks) {
+        SCOPED_TRACE(disk.what);
+        const QString dir = freshFolder("killed-saves-as-new");
+        const QString users = dir + "/the user's.xml", usersEmpty = dir + "/the user's empty.xml";
+        ASSERT_FALSE(vxWriteFile(users, "the user's own").isEmpty());
+        ASSERT_FALSE(vxWriteFile(usersEmpty, "").isEmpty());
+        const VxDiskWithoutProof identities(disk.identities);
+        VxFolderWatch watch(dir);
+        ASSERT_GE(watch.fd, 0);
+        QStringList faults;
+        int held = 0, listedWhole = 0, keptWhole = 0;
+        for (int round = 0; round < disk.rounds; ++round) {
+            int started[2];
+            ASSERT_EQ(pipe(started), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                close(started[0]);
+                if (disk.unnamedRefused && !vxRefuseUnnamedFiles())
+                    _exit(4);
+                vxNoReplaceRefusal = EINVAL;
+                vxLinkRefusal = EPERM;
+                (void)!write(started[1], "s", 1);
+                close(started[1]);
+                for (int save = 0;; ++save)
+                    vx_platform::saveNewFileBeside(dir + "/" + newNameOf(round, save), newFileOf(round, save));
+            }
+            ASSERT_GT(child, 0);
+            close(started[1]);
+            char c = 0;
+            const bool began = read(started[0], &c, 1) == 1;
+            close(started[0]);
+            ASSERT_TRUE(began) << "the child did not start its saves";
+            if (round % 3 == 0) {
+                usleep(useconds_t(QRandomGenerator::global()->bounded(3000)));
+            } else {
+                waitForAHeldName(watch);
+                if (round % 3 == 1)
+                    usleep(useconds_t(QRandomGenerator::global()->bounded(200)));
+            }
+            vxKillChild(child);
+
+            QStringList listedTemporaries, listed;
+            listedInTheRegister(&listedTemporaries, &listed);
+            listedWhole += listed.size();
+            bool anEmptyFile = false;
+            for (const QString& name : filesIn(dir))
+                if (!vx_platform::isFileBesideName(name) && QFileInfo(dir + "/" + name).size() == 0 && dir + "/" + name != usersEmpty)
+                    anEmptyFile = true;
+            held += anEmptyFile;
+            if (disk.remounted)
+                ++vxMountNumber;
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+
+            // Each name holds its whole file or nothing.
+            QStringList temporaries;
+            for (const QString& name : filesIn(dir)) {
+                const QString path = dir + "/" + name;
+                if (vx_platform::isFileBesideName(name)) {
+                    temporaries << path;
+                    continue;
+                }
+                if (path == users || path == usersEmpty)
+                    continue;
+                const QRegularExpressionMatch m = QRegularExpression("^r(\\d+) s(\\d+)\\.xml$").match(name);
+                if (!m.hasMatch() || vxReadFile(path) != newFileOf(m.captured(1).toInt(), m.captured(2).toInt()))
+                    faults << QStringLiteral("round %1 left %2 of %3 bytes at a name").arg(round).arg(name).arg(QFileInfo(path).size());
+            }
+            // The whole file of a save that had listed its name is at the name or kept.
+            for (const QString& name : listed) {
+                if (QFileInfo::exists(dir + "/" + name))
+                    continue;
+                const QRegularExpressionMatch m = QRegularExpression("^r(\\d+) s(\\d+)\\.xml$").match(name);
+                bool kept = false;
+                for (const QString& temp : temporaries)
+                    kept = kept || (done.kept.contains(temp) && vxReadFile(temp) == newFileOf(m.captured(1).toInt(), m.captured(2).toInt()));
+                keptWhole += kept;
+                if (!kept)
+                    faults << QStringLiteral("round %1 lost the whole file of %2").arg(round).arg(name);
+            }
+            // What is left beside and was listed is kept and told (a kill between making a
+            // temporary by its name and listing it leaves it unlisted), and on a disk that proves,
+            // only a whole file.
+            for (const QString& temp : temporaries) {
+                if (listedTemporaries.contains(temp) && !done.kept.contains(temp))
+                    faults << QStringLiteral("round %1 left %2 untold").arg(round).arg(QFileInfo(temp).fileName());
+                if (disk.identities == 0 && !vxReadFile(temp).startsWith("round "))
+                    faults << QStringLiteral("round %1 kept %2, no whole file").arg(round).arg(QFileInfo(temp).fileName());
+            }
+            if (!filesIn(vx_platform::unfinishedSavesFolder()).isEmpty())
+                faults << QStringLiteral("round %1 left entries").arg(round);
+            // The next round in a folder of only the user's files.
+            for (const QString& name : filesIn(dir))
+                if (dir + "/" + name != users && dir + "/" + name != usersEmpty)
+                    QFile::remove(dir + "/" + name);
+        }
+        std::printf("%s: %d of %d rounds killed while an empty file held a name, %d saves killed with their names "
+                    "listed, of which %d kept their whole file aside\n",
+                    disk.what, held, disk.rounds, listedWhole, keptWhole);
+        EXPECT_GT(held, 0) << "no kill fell while an empty file held a name";
+        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+        EXPECT_EQ(vxReadFile(users).toStdString(), "the user's own");
+        EXPECT_TRUE(QFileInfo::exists(usersEmpty));
     }
 }
 
@@ -857,7 +1172,7 @@ TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
         const pid_t child = fork();
         if (child == 0)
             for (;;)
-                vx_platform::removeUnfinishedSaves();
+                vx_platform::cleanUpUnfinishedSaves();
         ASSERT_GT(child, 0);
         cleanUps.push_back(child);
     }
@@ -879,7 +1194,7 @@ TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
         saver.join();
     for (const pid_t child : cleanUps)
         vxKillChild(child);
-    vx_platform::removeUnfinishedSaves();
+    vx_platform::cleanUpUnfinishedSaves();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(filesIn(dir), names);
     for (const QString& name : names)
@@ -1021,7 +1336,7 @@ TEST(FileBeside, ATemporaryNameTheLinkLeftGoesAtTheNextStart)
     EXPECT_EQ(temporariesIn(dir).size(), 1);
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
 
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
     EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
     EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
@@ -1042,7 +1357,7 @@ TEST(FileBeside, ATemporaryAFailedSaveCouldNotRemoveIsToldAndGoesAtTheNextStart)
     EXPECT_EQ(temporariesIn(dir).size(), 1);
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
 
-    EXPECT_EQ(vx_platform::removeUnfinishedSaves(), 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
     EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
     EXPECT_EQ(vxReadFile(target).toStdString(), "old");
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
