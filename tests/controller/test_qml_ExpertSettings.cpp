@@ -1115,6 +1115,14 @@ TEST_F(ExpertFixture, AListOpenedOnAScrolledGridIsSeenWholeAndItsFirstEntryChose
         }
     }
     EXPECT_GT(opened, 8);
+
+    // a new size of the window lays the grid out anew: an open list closes
+    QQuickItem* comboItem = combo("ICCIlluminant");
+    ASSERT_NE(comboItem, nullptr);
+    w.click(findItem(comboItem, "comboBox"));
+    ASSERT_TRUE(findItem(comboItem, "popup")->isVisible());
+    w.window->resize(1366, 768);
+    EXPECT_TRUE(waitUntil([&] { return !findItem(comboItem, "popup")->isVisible(); }));
 }
 
 // A list picked from and opened again at once stays open: the pointer leaves the picked entry as

@@ -83,11 +83,11 @@ Item {
         // Within the room the list lies where it is placed (its first entries over the box), else
         // that much lower or higher (a parameter grid scrolled down cuts what rises over its top,
         // one opened low ends at the bottom bar), and shorter, to scroll, where the room is lower.
-        popupRise = 0
         popupRise = popupPlace - fitList(popup, popupPlace, room)
         popup.open()
     }
     property real popupShift: 0
+    // how much higher than its place the popup opens (lower where negative)
     property real popupRise: 0
     // the popup's place below the box's top before any rise
     readonly property real popupPlace: box.y + (upPopup ? -Math.min(comboHeight * popup.list.count, popup.maximumHeight)
@@ -128,6 +128,11 @@ Item {
         subPopup.x = x
         subPopup.y = fitList(subPopup, wantedY, room)
     }
+    // An open list was placed for the window's size: a new size lays the grid out anew, and the
+    // list closes rather than lie where its box no longer is.
+    readonly property size windowSize: Qt.size(combo.Window.width, combo.Window.height)
+    onWindowSizeChanged: if (popup.visible) popup.close()
+
     onDataProviderChanged: fillFromProvider()
     onDynamicDataProviderChanged: fillFromDynamicProvider()
     onIsLockedChanged: lockToggle.state = isLocked ? "LOCKED" : "UNLOCKED"
