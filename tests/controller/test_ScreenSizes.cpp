@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 #include "QuickItems.h"
@@ -314,6 +315,75 @@ void profile(Road& road, bool overwrite)
     ASSERT_TRUE(road.waitFor("qaBottomBar", "qaQuitButton"));
 }
 
+// The RAW tab's ILLUMINANTS list of a job with spectra, opened as the user opens it on the grid
+// scrolled down (on the part of its box below the tab bar): every entry lies in the parameter view,
+// none under the set bar, the bottom bar or outside the window, and a click on the first, "CIE D50",
+// chooses it. Kept as a picture.
+void expectIlluminantsWholeOnTheScrolledGrid(Road& road)
+{
+    const QString page = QStringLiteral("selectTargetsExpert");
+    const QString name = QStringLiteral("expertCombo_ICCIlluminant");
+    road.step("job expert settings: ILLUMINANTS on the scrolled grid");
+    road.press(page, "tabCAMERA");
+    // the grid makes its cells anew for the tab: the list is opened once they stand
+    QPointer<QQuickItem> combo;
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* before = combo;
+        combo = road.item(page, name);
+        waitForFrame(road.mWindow);
+        return combo && combo == before && combo == road.item(page, name);
+    }));
+    QQuickItem* view = road.item(page, "expertView");
+    QQuickItem* grid = road.item(page, "expertGrid");
+    QQuickItem* tabBar = road.item(page, "tabBar");
+    QQuickItem* box = road.item(name, "comboBox");
+    ASSERT_TRUE(view && grid && tabBar && box);
+    const double last = grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() - grid->height();
+    ASSERT_GT(last, 0) << "the grid does not scroll";
+    // down to the end, or until the box is half under the tab bar
+    QQuickItem* content = grid->property("contentItem").value<QQuickItem*>();
+    const double boxTop = box->mapToItem(content, QPointF(0, 0)).y();
+    grid->setProperty("contentY", std::min(last, boxTop + box->height() / 2));
+    waitForFrame(road.mWindow);
+    const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
+    const QRectF shownArea = sceneRect(view) & window;
+    const QRectF belowTheTabs = shownArea.adjusted(0, sceneRect(tabBar).bottom() - shownArea.top(), 0, 0);
+    const QRectF boxShown = sceneRect(box) & belowTheTabs;
+    ASSERT_GT(boxShown.height(), 10) << "the box is scrolled away";
+    QTest::mouseClick(road.mWindow, Qt::LeftButton, Qt::NoModifier, boxShown.center().toPoint());
+    ASSERT_TRUE(road.waitFor(name, "popup"));
+    QPointer<QQuickItem> popup = road.item(name, "popup");
+    QList<QQuickItem*> entries;
+    EXPECT_TRUE(waitUntil([&] {
+        entries.clear();
+        collectShown(popup, QStringLiteral("popupItem_"), entries);
+        return entries.size() == 4;
+    })) << entries.size() << " entries";
+    waitForFrame(road.mWindow);
+    ASSERT_TRUE(popup && !entries.isEmpty());
+    const QRectF setBar = sceneRect(road.item(page, "setBar"));
+    const QRectF bottomBar = sceneRect(road.item(page, "expertModeBar"));
+    QQuickItem* first = entries.first();
+    for (QQuickItem* entry : entries) {
+        const QRectF r = sceneRect(entry);
+        if (r.top() < sceneRect(first).top()) first = entry;
+        EXPECT_TRUE(shownArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+            << entry->objectName().toStdString() << " at " << r.y() << ".." << r.bottom() << ", the parameters shown "
+            << shownArea.y() << ".." << shownArea.bottom();
+        EXPECT_FALSE(r.intersects(setBar)) << entry->objectName().toStdString() << " under the set bar";
+        EXPECT_FALSE(r.intersects(bottomBar)) << entry->objectName().toStdString() << " under the bottom bar";
+    }
+    const QString label = itemText(findItem(first, "label"));
+    EXPECT_EQ(label, "CIE D50");
+    road.picture("job-expert-illuminants-scrolled");
+    road.press(first);
+    EXPECT_TRUE(waitUntil([&] { return !popup || !popup->isVisible(); })) << "the entry was not chosen";
+    if (QQuickItem* shown = road.item(name, "selectionText")) {
+        EXPECT_EQ(itemText(shown), label);
+    }
+    grid->setProperty("contentY", 0);
+}
+
 // A reference file of the user's with spectra (SAMPLE_ID and 36 bands for the sample chart's 24
 // patches), in a folder outside the templates, as the user's own measurements are.
 QString writeSpectralReference()
@@ -380,6 +450,7 @@ void newJobWithAReferenceOfTheUser(Road& road)
     ASSERT_TRUE(road.waitFor("selectTargetsExpert", "expertCell_observer"));
     road.picture("new-job-expert");
     expectQualityControlListsInView(road, "new-job-");
+    expectIlluminantsWholeOnTheScrolledGrid(road);
     road.press("expertModeBar", "backButton");
     ASSERT_TRUE(road.waitFor("selectTargets", "targetBottomBar"));
 

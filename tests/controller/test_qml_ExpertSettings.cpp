@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <QImage>
 #include <QLocale>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "QuickItems.h"
 #include "vx_wait.h"
@@ -905,6 +908,221 @@ TEST_F(ExpertFixture, AnOpenListLeavesTheRowsScrolledUnderTheTabBarHidden)
         EXPECT_EQ(changed, 0) << "drawn over the tab: " << under.join(", ").toStdString();
     }
     QMetaObject::invokeMethod(popup, "close");
+}
+
+// The part of the window an item is seen in: the window cut by every item around it that clips.
+QRectF seenIn(QQuickItem* item, QQuickWindow* window)
+{
+    QRectF room(0, 0, window->width(), window->height());
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip()) room &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+    return room;
+}
+
+QRectF onScene(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+bool within(const QRectF& inner, const QRectF& outer)
+{
+    return inner.adjusted(0.5, 0.5, -0.5, -0.5).intersected(outer) == inner.adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+// The pixels of an entry's label drawn in the label's colour (its text on screen).
+int labelPixels(const QImage& shot, QQuickItem* label)
+{
+    const qreal ratio = shot.devicePixelRatio();
+    const QRectF r = label->mapRectToScene(QRectF(0, 0, label->property("contentWidth").toReal(), label->height()));
+    const QColor ink("#66706B");
+    int drawn = 0;
+    for (int y = int(r.top() * ratio); y < int(r.bottom() * ratio); ++y)
+        for (int x = int(r.left() * ratio); x < int(r.right() * ratio); ++x) {
+            if (!shot.rect().contains(x, y)) continue;
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) < 24 && std::abs(c.green() - ink.green()) < 24 && std::abs(c.blue() - ink.blue()) < 24)
+                ++drawn;
+        }
+    return drawn;
+}
+
+// Whether an entry is drawn whole, nothing over it: its area (inside its rounded corners, left of
+// the list's own scroll bar) but its label's text and its sub-list mark shows its fill, bar the
+// faint edges of the text's glyphs.
+bool drawnWhole(const QImage& shot, QQuickItem* entry, bool listScrolls)
+{
+    const qreal ratio = shot.devicePixelRatio();
+    const QRectF area = onScene(entry).adjusted(8, 8, listScrolls ? -24 : -8, -8);
+    QQuickItem* label = findItem(entry, "label");
+    QList<QRectF> marks{label->mapRectToScene(QRectF(0, 0, label->property("contentWidth").toReal(), label->height()))};
+    if (QQuickItem* more = findItem(entry, "more"); more && more->isVisible()) marks << onScene(more);
+    QMap<QRgb, int> counts;
+    for (int y = int(area.top()); y < int(area.bottom()); ++y)
+        for (int x = int(area.left()); x < int(area.right()); ++x) {
+            if (std::any_of(marks.begin(), marks.end(), [&](const QRectF& m) { return m.contains(x + 0.5, y + 0.5); })) continue;
+            const QPoint p(int(x * ratio), int(y * ratio));
+            if (!shot.rect().contains(p)) return false;
+            ++counts[shot.pixel(p)];
+        }
+    if (counts.isEmpty()) return false;
+    QRgb fill = counts.firstKey();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(fill)) fill = it.key();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (std::max({std::abs(qRed(it.key()) - qRed(fill)), std::abs(qGreen(it.key()) - qGreen(fill)),
+                      std::abs(qBlue(it.key()) - qBlue(fill))}) > 40)
+            return false;
+    return true;
+}
+
+// Every list of the RAW tab opened on the scrolled grid, in the job editor and on the run's
+// settings page, in the window's sizes on laptop screens: with its box half under the tab bar
+// and with the grid scrolled to its end, each open list (and the sub-list its first entry opens)
+// lies whole where the grid is seen, its first entry is drawn there, and a click on that entry
+// chooses it. The wheel scrolls nothing under an open list.
+TEST_F(ExpertFixture, AListOpenedOnAScrolledGridIsSeenWholeAndItsFirstEntryChosen)
+{
+    // the window as the program opens it on a 1366 x 768 screen, maximised there, on the
+    // smallest laptop screen, and at its least height (where the run's fewer settings scroll);
+    // a wider one has a third column, under the set bar's tools at the top of the run's settings
+    struct Case { const char* what; QSize size; bool processMode; bool scrolls; };
+    const Case cases[] = {
+        {"job editor, 1200 x 728", {1200, 728}, false, true},
+        {"job editor, 1366 x 768", {1366, 768}, false, true},
+        {"job editor, 1280 x 720", {1280, 720}, false, true},
+        {"job editor, 1200 x 600", {1200, 600}, false, true},
+        {"run's settings, 1200 x 600", {1200, 600}, true, true},
+        {"run's settings, 1600 x 900", {1600, 900}, true, false},
+    };
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.window->resize(c.size);
+        settings.resetDefaults();
+        publish("DCP");
+        show(c.processMode);
+        if (!c.processMode) selectTab("CAMERA");
+        ASSERT_EQ(tabState(), "CAMERA");
+        QQuickItem* grid = findItem(page, "expertGrid");
+        QQuickItem* tabBar = findItem(page, "tabBar");
+        ASSERT_TRUE(w.nextFrame());
+        QObject* model = grid->property("model").value<QObject*>();
+        QStringList names;
+        for (int i = 0; i < model->property("count").toInt(); ++i) {
+            QVariantMap row;
+            QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, i));
+            names << row.value("_name").toString();
+        }
+        ASSERT_TRUE(names.contains("ICCIlluminant")) << names.join(" ").toStdString();
+        const double first = grid->property("originY").toDouble();
+        const double last = first + grid->property("contentHeight").toDouble() - grid->height();
+        if (c.scrolls) {
+            ASSERT_GT(last, first) << "the grid does not scroll";
+        }
+
+        for (const QString& name : names) {
+            for (const bool halfUnderTheBar : {true, false}) {
+                SCOPED_TRACE((name + (halfUnderTheBar ? ", its box half under the tab bar" : ", scrolled to the end")).toStdString());
+                // the row's cell is made where the grid is scrolled to it
+                QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, names.indexOf(name)), Q_ARG(int, 0));
+                ASSERT_TRUE(w.nextFrame());
+                QQuickItem* comboItem = combo(name);
+                ASSERT_NE(comboItem, nullptr);
+                QQuickItem* box = findItem(comboItem, "comboBox");
+                QQuickItem* contentItem = grid->property("contentItem").value<QQuickItem*>();
+                const double boxTop = box->mapToItem(contentItem, QPointF(0, 0)).y();
+                const double to = halfUnderTheBar ? boxTop + box->height() / 2 : last;
+                grid->setProperty("contentY", std::max(first, std::min(std::max(first, last), to)));
+                ASSERT_TRUE(w.nextFrame());
+                comboItem = combo(name);
+                ASSERT_NE(comboItem, nullptr);
+                box = findItem(comboItem, "comboBox");
+                // the box's part that is seen: below the tab bar, within the grid
+                const QRectF room = seenIn(comboItem, w.window);
+                const QRectF shown = onScene(box).intersected(room).intersected(
+                    QRectF(0, onScene(tabBar).bottom(), w.window->width(), w.window->height()));
+                if (shown.height() < 10) continue; // scrolled away
+                w.click(box, box->mapFromScene(shown.center()));
+                QQuickItem* list = findItem(comboItem, "popup");
+                ASSERT_TRUE(list->isVisible());
+                ++opened;
+                ASSERT_TRUE(w.nextFrame());
+                EXPECT_TRUE(within(onScene(list), room))
+                    << "the list " << onScene(list).top() << ".." << onScene(list).bottom() << " is cut by the grid "
+                    << room.top() << ".." << room.bottom();
+                // the wheel outside the list, and over a list whose entries all show, scrolls
+                // nothing: the grid would carry the list's box away
+                QObject* entries = list->property("view").value<QObject*>();
+                const bool listScrolls = entries->property("contentHeight").toDouble() > entries->property("height").toDouble();
+                const double contentY = grid->property("contentY").toDouble();
+                const QRectF listBefore = onScene(list);
+                QList<QPointF> points{QPointF(room.right() - 30, room.bottom() - 30), QPointF(room.left() + 30, room.center().y())};
+                if (!listScrolls) points << listBefore.center();
+                for (const QPointF& at : points) {
+                    if (listBefore.contains(at) && at != listBefore.center()) continue;
+                    for (const int delta : {-120, 120}) {
+                        QWheelEvent wheel(at, QPointF(w.window->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                        QCoreApplication::sendEvent(w.window, &wheel);
+                    }
+                }
+                ASSERT_TRUE(w.nextFrame());
+                EXPECT_DOUBLE_EQ(grid->property("contentY").toDouble(), contentY);
+                EXPECT_EQ(onScene(list), listBefore);
+                ASSERT_TRUE(list->isVisible());
+
+                QQuickItem* firstEntry = nullptr;
+                for (QQuickItem* i : itemsBelow<QQuickItem>(list))
+                    if (i->objectName().startsWith("popupItem_") && i->isVisible()
+                        && (!firstEntry || onScene(i).top() < onScene(firstEntry).top()))
+                        firstEntry = i;
+                ASSERT_NE(firstEntry, nullptr);
+                EXPECT_TRUE(within(onScene(firstEntry), room));
+                const QImage shot = w.window->grabWindow();
+                if (name == "ICCIlluminant")
+                    keep(shot, QString("expert-scrolled-illuminants-%1-%2x%3")
+                    .arg(c.processMode ? "run" : "editor").arg(c.size.width()).arg(c.size.height()));
+                EXPECT_GT(labelPixels(shot, findItem(firstEntry, "label")), 20)
+                    << "the first entry \"" << itemText(findItem(firstEntry, "label")).toStdString() << "\" is not drawn";
+                EXPECT_TRUE(drawnWhole(shot, firstEntry, listScrolls)) << "something lies over the first entry";
+                if (name == "ICCIlluminant") {
+                    EXPECT_EQ(itemText(findItem(firstEntry, "label")), "CIE D50");
+                }
+
+                // a click on the first entry chooses it (or opens its sub-list, seen whole too,
+                // whose first entry is chosen)
+                const QString value = firstEntry->objectName().mid(10);
+                const bool hasSubList = findItem(firstEntry, "more")->isVisible();
+                w.controller.calls.clear();
+                w.click(firstEntry);
+                QString chosen = value;
+                if (hasSubList) {
+                    QQuickItem* subList = findItem(comboItem, "subPopup");
+                    ASSERT_TRUE(subList->isVisible());
+                    ASSERT_TRUE(w.nextFrame());
+                    EXPECT_TRUE(within(onScene(subList), room));
+                    QQuickItem* subFirst = nullptr;
+                    for (QQuickItem* i : itemsBelow<QQuickItem>(subList))
+                        if (i->objectName().startsWith("popupItem_") && i->isVisible()
+                            && (!subFirst || onScene(i).top() < onScene(subFirst).top()))
+                            subFirst = i;
+                    ASSERT_NE(subFirst, nullptr);
+                    chosen = subFirst->objectName().mid(10);
+                    w.click(subFirst);
+                }
+                EXPECT_EQ(w.controller.callsOf("expertParamChanged"),
+                          QStringList({QString("expertParamChanged(%1,%2,%3)").arg(name, chosen, c.processMode ? "true" : "false")}));
+                EXPECT_FALSE(list->isVisible());
+                if (list->isVisible()) QMetaObject::invokeMethod(list, "close");
+            }
+        }
+    }
+    EXPECT_GT(opened, 8);
+
+    // a new size of the window lays the grid out anew: an open list closes
+    QQuickItem* comboItem = combo("ICCIlluminant");
+    ASSERT_NE(comboItem, nullptr);
+    w.click(findItem(comboItem, "comboBox"));
+    ASSERT_TRUE(findItem(comboItem, "popup")->isVisible());
+    w.window->resize(1366, 768);
+    EXPECT_TRUE(waitUntil([&] { return !findItem(comboItem, "popup")->isVisible(); }));
 }
 
 // A list picked from and opened again at once stays open: the pointer leaves the picked entry as

@@ -77,32 +77,61 @@ Item {
             popup.close()
             return
         }
-        // a popup that would run over the window's right edge opens that much further left
-        popupShift = 0
-        var right = combo.mapToItem(null, box.x + popup.width, 0).x
-        if (combo.Window.width > 0) popupShift = Math.max(0, right - (combo.Window.width - props.u10))
-        // one that would run below the view it is shown in (a clipped parameter grid ends at the
-        // bottom bar) opens that much higher, never above the view's top
-        popupRise = 0
-        var view = shownIn()
-        if (view) {
-            var top = combo.mapToItem(view, 0, popupPlace).y
-            var below = top + popup.height - (view.height - props.u10)
-            if (below > 0) popupRise = Math.max(0, Math.min(below, top))
-        }
+        // a popup that would run over the right edge of what shows it opens that much further left
+        var room = listRoom()
+        popupShift = Math.max(0, box.x + popup.width - (room.x + room.width - props.u10))
+        // Within the room the list lies where it is placed (its first entries over the box), else
+        // that much lower or higher (a parameter grid scrolled down cuts what rises over its top,
+        // one opened low ends at the bottom bar), and shorter, to scroll, where the room is lower.
+        popupRise = popupPlace - fitList(popup, popupPlace, room)
         popup.open()
     }
     property real popupShift: 0
+    // how much higher than its place the popup opens (lower where negative)
     property real popupRise: 0
     // the popup's place below the box's top before any rise
     readonly property real popupPlace: box.y + (upPopup ? -Math.min(comboHeight * popup.list.count, popup.maximumHeight)
                                                 : belowLabel ? comboHeight : -comboHeight * popup.listOffset)
-    // the nearest item that clips the combo, else the window's content
-    function shownIn() {
-        for (var item = combo.parent; item; item = item.parent)
-            if (item.clip) return item
-        return combo.Window.contentItem
+    // The part of the window a list of this combo is seen in, in the combo's coordinates: the
+    // window cut by every item around the combo that clips its children (a scrolled view).
+    function listRoom() {
+        var origin = combo.mapToItem(null, 0, 0)
+        var left = -origin.x, top = -origin.y
+        var right = combo.Window.width > 0 ? left + combo.Window.width : Infinity
+        var bottom = combo.Window.height > 0 ? top + combo.Window.height : Infinity
+        for (var item = combo.parent; item; item = item.parent) {
+            if (!item.clip) continue
+            var corner = item.mapToItem(combo, 0, 0)
+            left = Math.max(left, corner.x)
+            top = Math.max(top, corner.y)
+            right = Math.min(right, corner.x + item.width)
+            bottom = Math.min(bottom, corner.y + item.height)
+        }
+        return Qt.rect(left, top, Math.max(0, right - left), Math.max(0, bottom - top))
     }
+    // Makes a list (the popup or its sub-list) no higher than the room and answers where within
+    // it the list lies whole, as near to the wanted place as it can.
+    function fitList(list, wanted, room) {
+        if (room === undefined) room = listRoom()
+        var margin = Math.max(0, Math.min(props.u10, (room.height - list.itemHeight - 2) / 2))
+        list.roomHeight = Math.max(list.itemHeight + 2, room.height - 2 * margin)
+        var lowest = room.y + room.height - margin - list.height
+        return Math.max(room.y + margin, Math.min(wanted, lowest))
+    }
+    // Places the sub-list beside the popup's entry: right of the popup, or left of it where the
+    // room ends first, within the room's height.
+    function placeSubList(wantedX, wantedY) {
+        var room = listRoom()
+        var x = wantedX
+        if (x + subPopup.width > room.x + room.width - props.u10)
+            x = Math.max(room.x + props.u10, popup.x - subPopup.width)
+        subPopup.x = x
+        subPopup.y = fitList(subPopup, wantedY, room)
+    }
+    // An open list was placed for the window's size: a new size lays the grid out anew, and the
+    // list closes rather than lie where its box no longer is.
+    readonly property size windowSize: Qt.size(combo.Window.width, combo.Window.height)
+    onWindowSizeChanged: if (popup.visible) popup.close()
 
     onDataProviderChanged: fillFromProvider()
     onDynamicDataProviderChanged: fillFromDynamicProvider()
@@ -261,7 +290,8 @@ Item {
 
     // As in any desktop program, Escape and a press outside close an open list; the press does
     // nothing else then. The catcher lies over the whole window while the list is open and lets
-    // presses on the list and its sub-list through.
+    // presses on the list and its sub-list through. The wheel scrolls nothing beneath an open
+    // list: the view would carry the list's box, and the list with it, out of sight.
     Shortcut {
         sequence: "Esc"
         enabled: popup.visible
@@ -273,16 +303,20 @@ Item {
         visible: popup.visible
         anchors.fill: parent
         z: 1000
-        onPressed: {
+        function overAList(x, y) {
             var lists = [popup, subPopup]
-            for (var i = 0; i < lists.length; ++i) {
-                if (lists[i].visible && lists[i].contains(mapToItem(lists[i], mouse.x, mouse.y))) {
-                    mouse.accepted = false
-                    return
-                }
+            for (var i = 0; i < lists.length; ++i)
+                if (lists[i].visible && lists[i].contains(mapToItem(lists[i], x, y))) return true
+            return false
+        }
+        onPressed: {
+            if (overAList(mouse.x, mouse.y)) {
+                mouse.accepted = false
+                return
             }
             popup.close()
         }
+        onWheel: wheel.accepted = !overAList(wheel.x, wheel.y)
     }
 
     ToolTip {

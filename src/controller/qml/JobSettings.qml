@@ -81,6 +81,9 @@ Item {
         objectName: "expertView"
         superItem: page
         processMode: page.processMode
+        // An open list of the grid may reach up over the tab bar, where in the profiling stage the
+        // set bar's tools stand: it lies over them.
+        z: openPopups > 0 ? 11 : 0
         y: page.processMode ? 0 : props.u100
         width: parent.width
         height: (page.processMode ? page.height : bottomBar.y) - y

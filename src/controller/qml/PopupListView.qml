@@ -14,6 +14,8 @@ Rectangle {
     property var parentCombo: null
     property real itemHeight: props.u55
     property real maximumHeight: props.u300
+    // the height the room the list opens in leaves it (its combo sets it when it opens the list)
+    property real roomHeight: Infinity
     // the figures the value-list functions give for the list shown
     property int longest: 4
     property int listOffset: 0
@@ -72,9 +74,14 @@ Rectangle {
         var entry = list.get(index)
         if (entry._children !== "" && childPopup) {
             childPopup.fill(entry._children)
-            childPopup.x = x + width
             childPopup.width = childPopup.longest * props.FT_18 + props.u50
-            childPopup.y = y + 1 + index * itemHeight - view.contentY - childPopup.listOffset * itemHeight
+            var wantedY = y + 1 + index * itemHeight - view.contentY - childPopup.listOffset * itemHeight
+            if (parentCombo && typeof parentCombo.placeSubList === "function")
+                parentCombo.placeSubList(x + width, wantedY)
+            else {
+                childPopup.x = x + width
+                childPopup.y = wantedY
+            }
             childPopup.open()
             return
         }
@@ -89,13 +96,21 @@ Rectangle {
     radius: 8
     border.color: "#CCCCCC"
     clip: true
-    height: Math.min(itemHeight * list.count + 2, maximumHeight)
+    height: Math.min(itemHeight * list.count + 2, maximumHeight, roomHeight)
 
     Timer {
         id: closeTimer
         objectName: "closeTimer"
         interval: 600
         onTriggered: popup.close()
+    }
+
+    // The wheel over the list scrolls the list, never the view beneath it: the list stays by its
+    // box, whole, also when its own entries cannot scroll further.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel.accepted = true
     }
 
     ListView {
