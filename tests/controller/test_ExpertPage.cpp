@@ -508,11 +508,7 @@ void onTheMainPage(const std::function<void(Page&)>& body)
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         loopRan = true;
-        // The run ends once this is done, also after a failed assertion.
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
+        QuitAfter quitAfter;
         Page p;
         ASSERT_TRUE(p.make());
         body(p);
