@@ -373,7 +373,8 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
         ++round;
         SCOPED_TRACE(std::string(k.disk) + (k.other == Other::Installed ? ", installed" : ", holding the name"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/two-first-starts-%1").arg(round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"}) vx_Settings::instance()->remove(QLatin1String(key));
+        for (const char* key : {"disabledJobsList", "sampleJobPending"})
+            vx_Settings::instance()->remove(QLatin1String(key));
         const QString sample = jobsDir() + "/Sample.xml";
         QByteArray theirs;
         bool raced = false;
@@ -389,7 +390,9 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
                 return;
             theirs = vxReadFile(elsewhere + "/Sample.xml");
             const QByteArray from = QFile::encodeName(elsewhere + "/Sample.xml"), at = QFile::encodeName(sample);
-            const auto putInPlace = [from, at] { return syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, at.constData(), 0); };
+            const auto putInPlace = [from, at] {
+                return syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, at.constData(), 0);
+            };
             if (k.other == Other::Installed) {
                 EXPECT_EQ(putInPlace(), 0);
                 return;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,7 +30,9 @@
 #include <QJSValue>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 #include "QuickItems.h"
@@ -692,19 +695,24 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
 }
 
 // A first start whose disk fails to record the folders of the sample job's files: the warning over
-// the introduction names every file, each full path on its own line, wholly inside the card and the
-// window, neither cut nor set smaller, with the warning's mark and not the failure's cross. Its
-// picture is kept beside the road's.
+// the introduction names every file, each full path on its own line, neither cut nor set smaller,
+// in a view inside the card and the window that scrolls where the paths take more lines than it
+// holds, so that every line can be brought into view; with the warning's mark and not the
+// failure's cross. Its pictures (and the one scrolled to the end) are kept beside the road's.
 TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
 {
     if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
-    const QString shot = prepareFirstStart("disk-error-first-start");
+    // A data folder of a long name, as a user's may be: its paths wrap to more lines than the view
+    // holds at once on a laptop's screen, however long the machine's own folders are, so that the
+    // view scrolls.
+    const QString shot = prepareFirstStart(QStringLiteral("disk-error-first-start/a-data-folder-whose-name-is-long-"
+                                                          "enough-that-every-path-in-it-wraps"));
     vxFolderSyncError = EIO;
     const int rc = runQuickProgram({}, [&] {
         vxFolderSyncError = 0;
         QQuickWindow* window = mainWindow();
-        ASSERT_TRUE(window && waitUntil([&] { return window->isExposed(); }, 30000));
+        ASSERT_TRUE(window && waitUntil([&] { return window->isExposed(); }));
         QQuickItem* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = findShown(window->contentItem(), "alertWindowWarning")) != nullptr; }));
         QQuickItem* card = findShown(dialog, "card");
@@ -737,22 +745,48 @@ TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
         // at the size the dialog sets, not made smaller to fit
         const QJSValue fontInfo = message->property("fontInfo").value<QJSValue>();
         EXPECT_EQ(fontInfo.property("pixelSize").toInt(), message->property("font").value<QFont>().pixelSize());
-        // the whole text in the view, which scrolls nothing away, inside the card inside the window
+        // the view inside the card inside the window; the text as wide as the view at most, and
+        // its first line at the view's top
         const QRectF windowRect(0, 0, window->width(), window->height());
         const QRectF cardRect = sceneRect(card);
         const QRectF viewRect = sceneRect(view);
-        const QRectF textRect = message->mapRectToScene(
-            QRectF(0, 0, message->property("contentWidth").toReal(), message->property("contentHeight").toReal()));
+        const auto textRect = [&] {
+            return message->mapRectToScene(
+                QRectF(0, 0, message->property("contentWidth").toReal(), message->property("contentHeight").toReal()));
+        };
+        const QRectF atStart = textRect();
         EXPECT_TRUE(windowRect.contains(cardRect)) << "card " << cardRect.top() << ".." << cardRect.bottom();
         EXPECT_TRUE(cardRect.contains(viewRect));
-        EXPECT_LE(textRect.top(), viewRect.bottom());
-        EXPECT_GE(textRect.top() + 0.5, viewRect.top());
-        EXPECT_LE(textRect.bottom(), viewRect.bottom() + 0.5) << "text " << textRect.bottom() << ", view " << viewRect.bottom();
-        EXPECT_LE(textRect.right(), viewRect.right() + 0.5);
         EXPECT_EQ(view->property("contentY").toReal(), 0.0);
-        // below the text, above the buttons: the warning's mark
+        EXPECT_LE(atStart.top(), viewRect.bottom());
+        EXPECT_GE(atStart.top() + 0.5, viewRect.top());
+        EXPECT_LE(atStart.right(), viewRect.right() + 0.5);
+        // Every line can be read: a text taller than the view scrolls, and the mouse wheel over it
+        // brings its last line into view, with the scroll bar beside it.
+        if (atStart.bottom() > viewRect.bottom() + 0.5) {
+            EXPECT_TRUE(view->property("interactive").toBool());
+            EXPECT_NE(findShown(dialog, "messageScrollBar"), nullptr);
+            const QPointF over = viewRect.center();
+            QElapsedTimer clock;
+            clock.start();
+            for (int notch = 0; notch < 200 && !view->property("atYEnd").toBool(); ++notch) {
+                QWheelEvent wheel(over, window->mapToGlobal(over.toPoint()), QPoint(),
+                                  QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                // as the system stamps a turn of the wheel; the view takes its speed from the stamps
+                wheel.setTimestamp(ulong(clock.elapsed()));
+                QGuiApplication::sendEvent(window, &wheel);
+                waitUntil([&] { return !view->property("moving").toBool(); });
+            }
+            waitForFrame(window);
+            window->grabWindow().save(name + "-scrolled.png");
+            const QRectF atEnd = textRect();
+            EXPECT_LE(atEnd.bottom(), viewRect.bottom() + 0.5) << "text " << atEnd.bottom() << ", view " << viewRect.bottom();
+            EXPECT_GE(atEnd.bottom() + 0.5, viewRect.bottom()) << "text " << atEnd.bottom() << ", view " << viewRect.bottom();
+        }
+        // below the text or the view that holds it, above the buttons: the warning's mark
         EXPECT_EQ(mark->property("source").toString(), "qrc:/assets/icon-warning2x.png");
-        EXPECT_GE(sceneRect(mark).top(), textRect.bottom());
+        EXPECT_GE(sceneRect(mark).top() + 0.5, std::min(atStart.bottom(), viewRect.bottom()));
         EXPECT_LE(sceneRect(mark).bottom(), sceneRect(findShown(dialog, "buttonBar")).top());
         EXPECT_TRUE(windowRect.contains(sceneRect(findShown(dialog, "button_ok"))));
     });
