@@ -84,7 +84,7 @@ public:
     bool shown(const QString& page) const { return findShown(root(), page) != nullptr; }
 
     // Waits for the page (and the item of it, when named) to be shown.
-    bool waitFor(const QString& page, const QString& name = QString(), int ms = 30000)
+    bool waitFor(const QString& page, const QString& name = QString(), int ms = kVxWaitMs)
     {
         const bool ok = waitUntil([&] { return name.isEmpty() ? shown(page) : item(page, name) != nullptr; }, ms);
         EXPECT_TRUE(ok) << "not shown: " << page.toStdString() << " " << name.toStdString() << " (at "
@@ -209,7 +209,7 @@ void expectHelpBubblesInside(Road& road)
         QPointer<QQuickItem> bubble = findItem(cell, "infoTooltip");
         if (!info || !bubble) continue;
         road.press(info);
-        EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }));
         waitForFrame(road.mWindow);
         if (!cell || !bubble) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF r = sceneRect(bubble);
@@ -305,12 +305,12 @@ void profile(Road& road, bool overwrite)
     }
     road.step("progress");
     // the computation of the sample may end before the page is seen; the picture when it is
-    if (road.waitFor("profilingProgress", QString(), 60000) && road.item("profilingProgress", "cancelProfilingButton")) {
+    if (road.waitFor("profilingProgress", QString(), kVxChildMs) && road.item("profilingProgress", "cancelProfilingButton")) {
         road.expectInside("profilingProgress", {"cancelProfilingButton"});
         road.picture("progress");
     }
     road.step("result");
-    ASSERT_TRUE(road.waitFor("profilingProgress", "alertInformation", 120000));
+    ASSERT_TRUE(road.waitFor("profilingProgress", "alertInformation", kVxChildMs));
     road.expectInside("alertInformation", {"button_ok"});
     road.picture("result");
     road.press("alertInformation", "button_ok");
@@ -365,7 +365,7 @@ void newJobWithAReferenceOfTheUser(Road& road)
         ASSERT_NE(choice, nullptr);
         QTest::mouseClick(road.mWindow, Qt::LeftButton, Qt::NoModifier,
                           choice->mapToScene(QPointF(choice->width() / 4, choice->height() / 4)).toPoint());
-        waitUntil(selected, 5000);
+        waitUntil(selected);
     }
     ASSERT_TRUE(selected());
     // the file dialog's answer
@@ -551,7 +551,7 @@ void drive(Road& road)
     }
     dropFilesOn(road.mWindow, dropArea, {shot});
     road.step("grid");
-    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));
+    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton"));
     const QStringList gridBar = {"gridBackButton", "profileNameBox", "startProfilingButton"};
     road.expectInside("gridBottomBar", gridBar);
     road.expectInside("chartPage", {"targetSelector", "gridToolBar", "chartItem"});
@@ -605,7 +605,7 @@ void drive(Road& road)
         QTimer::singleShot(0, qApp, [&] {
             auto* dialog = qobject_cast<vx_PreferencesDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "no preferences";
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kVxWaitMs));
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("ledColorDeltaEThreshLower"));
             if (edit) {
                 edit->setFocus();
@@ -674,7 +674,7 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         QTimer::singleShot(0, qApp, [&] {
             QQuickWindow* window = mainWindow();
-            if (!window || !waitUntil([&] { return window->isExposed(); }, 30000)) {
+            if (!window || !waitUntil([&] { return window->isExposed(); })) {
                 ADD_FAILURE() << "no main window";
                 QCoreApplication::quit();
                 return;
