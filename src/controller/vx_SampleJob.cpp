@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QtDebug>
 
 #include "platform/FileBeside.h"
+#include "platform/RegularFile.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_targetInfo.h"
@@ -50,6 +53,32 @@ bool isInPlace(int failure, const QString& path, QStringList* notRecorded)
     return true;
 }
 
+// How long a start waits for a save that holds a name it would install at.
+constexpr qint64 kHeldNameWaitMs = 5000;
+
+// Waits while an empty file holds path: a save as new on a disk that cannot refuse in a rename
+// (FAT through FUSE) takes its name with an empty file, then renames its whole file over it. So
+// another instance's first start, installing the same files, looks for a moment; its rename
+// follows at once. An empty file of the user's stays empty, and the wait ends at its bound.
+void waitWhileAnEmptyFileHolds(const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (QFileInfo there(path); there.isFile() && !there.isSymLink() && there.size() == 0; there.refresh()) {
+        if (clock.hasExpired(kHeldNameWaitMs)) return;
+        QThread::msleep(10);
+    }
+}
+
+// Whether the file at path, once no save holds its name, is a regular file holding bytes: what
+// another instance, starting for the first time as well, installed there a moment earlier.
+bool holdsAlready(const QString& path, const QByteArray& bytes)
+{
+    waitWhileAnEmptyFileHolds(path);
+    QFile file;
+    return vx_platform::openRegularFile(path, file) && file.size() == bytes.size() && file.readAll() == bytes;
+}
+
 const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
 
 } // namespace
@@ -73,7 +102,11 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
     while (it.hasNext()) {
         const QString from = it.next();
         const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
-        if (QFileInfo::exists(to)) continue;
+        if (QFileInfo::exists(to)) {
+            // Read once it is whole, where another instance is putting it in place.
+            if (QFileInfo(from).size() > 0) waitWhileAnEmptyFileHolds(to);
+            continue;
+        }
         // Through the safe writer: a full disk leaves no cut copy that a later start would keep.
         // Put in place only where no file (nor link) of the name is there: one the user or another
         // instance made meanwhile is theirs, and stays.
@@ -88,6 +121,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
                    failure != vx_platform::kSaveNameTaken && !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
         } else {
+            if (failure == vx_platform::kSaveNameTaken && source.size() > 0) waitWhileAnEmptyFileHolds(to);
             continue;
         }
         failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") + reason);
@@ -122,7 +156,14 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
 
     const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
     // Put in place only where no file (nor link) of the name is there, also one made meanwhile.
-    const int failure = vx_platform::saveNewFileBeside(path, job.makeExportXMLString().toUtf8());
+    const QByteArray bytes = job.makeExportXMLString().toUtf8();
+    const int failure = vx_platform::saveNewFileBeside(path, bytes);
+    // Another instance starting for the first time at the same moment may have put the very same
+    // job there since the start looked: the job is installed.
+    if (failure == vx_platform::kSaveNameTaken && holdsAlready(path, bytes)) {
+        qCDebug(vxController).noquote() << path + QStringLiteral(" was installed by another instance");
+        return true;
+    }
     if (failure == vx_platform::kSaveNameTaken) {
         failed(path + QStringLiteral(" exists"));
         return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));

@@ -16,10 +16,11 @@ bool vx_hasJobFiles(const QString& jobsDirPath);
 
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
 // the sub-folders; files there already are kept, also one made there while its copy was written,
-// and each copy is written whole or not at all. False, with a debug line and the reason in words
-// (translated) in *why when given, when one cannot be copied. A copy in place whose folder the
-// disk failed to record is a copy: its path is added to *notRecorded, when given, for the caller
-// to tell.
+// and each copy is written whole or not at all. A file there that another instance's save holds
+// with an empty file is waited for, a little, so that what follows reads it whole. False, with a
+// debug line and the reason in words (translated) in *why when given, when one cannot be copied.
+// A copy in place whose folder the disk failed to record is a copy: its path is added to
+// *notRecorded, when given, for the caller to tell.
 bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& templatesDirPath, QString* why = nullptr,
                                 QStringList* notRecorded = nullptr);
 
@@ -27,6 +28,8 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
 // sample template in the templates folder's "Targets". False, with a debug line and the reason in
 // words (translated) in *why when given, when the template does not read or the file exists (also
 // one made at the name while the job is written) or cannot be written; nothing is overwritten. A
+// file made at the name meanwhile that holds this very job (another instance's first start, whose
+// save is waited for where it holds the name with an empty file) is the job installed: true. A
 // job file in place whose folder the disk failed to record is written, its path added to
 // *notRecorded as above.
 bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDirPath, const QString& filmCurvesDirPath,

@@ -4,6 +4,7 @@
 #include "qmrk_ColorCurve.h"
 #include "qmrk_XmlFile.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -29,7 +30,7 @@ void expectWellFormed(const QString& path)
         GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
     QProcess p;
     p.start(xmllint, {QStringLiteral("--noout"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(kVxWaitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "vx_fake_job_list.h"
 #include "vx_Application.h"
 #include "vx_targetInfo.h"
+#include "vx_wait.h"
 
 #include <lcms2.h>
 
@@ -219,5 +220,5 @@ inline bool loadShot(CppImageWidget& item, const QString& path)
 {
     QSignalSpy done(&item, &CppImageWidget::signalIsLastShotChanged);
     item.addShot(path);
-    return done.wait(30000);
+    return done.wait(kVxWaitMs);
 }

@@ -6,6 +6,7 @@
 #include "CalculateMask.h"
 #include "ComputationLock.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(ChartItemLoad, ShadingWithoutWhiteImageAsksForOne)
     item.setJobByName("Shading");
     QSignalSpy white(&item, &CppImageWidget::signalIsWhiteImageRequestedChanged);
     item.addShot(samples() + "/Sample 4x6 shot.tif");
-    ASSERT_TRUE(white.wait(30000));
+    ASSERT_TRUE(white.wait(kVxWaitMs));
     EXPECT_TRUE(item.property("isWhiteImageRequested").toBool());
     EXPECT_EQ(host.nextCalls, 0);
     list.jobs.clear();

@@ -3,6 +3,7 @@
 // profile sees channel 0 only, and a white image unlike the chart changes nothing.
 #include "ChartViewTestSupport.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(ImageWidgetColor, MonitorImageMatchesTificcFromAdobeRgbToSrgb)
     // matches. The exact transform (-c0) and tificc's default table (-c1) differ from it, and from
     // each other, by up to 13 levels where saturated Adobe RGB greens are clipped into sRGB.
     tificc.start("tificc", {"-n", "-t1", "-w16", "-c2", "-i" + adobe, "-o" + srgb, in, out});
-    ASSERT_TRUE(tificc.waitForFinished(30000));
+    ASSERT_TRUE(tificc.waitForFinished(kVxWaitMs));
     ASSERT_EQ(tificc.exitCode(), 0) << tificc.readAllStandardError().constData();
     uint32_t rw = 0, rh = 0;
     const std::vector<uint16_t> expected = readTiff16(out, &rw, &rh);

@@ -9,6 +9,7 @@
 #include "vx_kill_during_save.h"
 #include "vx_save_keeps_file.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -496,7 +497,7 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
                 out += child.readAllStandardOutput();
                 return out.contains("saved") || child.state() == QProcess::NotRunning;
             };
-            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded, 60000));
+            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded, kVxChildMs));
             ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
             QThread::msleep(QRandomGenerator::global()->bounded(120));
             ::kill(pid_t(child.processId()), SIGKILL);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "vx_wait.h"
 
 inline bool haveExiftool()
 {
@@ -25,7 +26,7 @@ inline QString toolOutput(const QString& tool, const QStringList& args)
 {
     QProcess proc;
     proc.start(QStandardPaths::findExecutable(tool), args);
-    if (!proc.waitForFinished(60000)) return QString();
+    if (!proc.waitForFinished(kVxWaitMs)) return QString();
     return QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError());
 }
 

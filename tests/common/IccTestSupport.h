@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "vx_wait.h"
 
 inline uint32_t be32(const std::vector<uint8_t>& b, size_t at)
 {
@@ -103,7 +104,7 @@ inline QString iccdump(const std::string& path)
 {
     QProcess p;
     p.start(argyllTool("iccdump"), {QStringLiteral("-v3"), QString::fromStdString(path)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+    if (!p.waitForFinished(kVxWaitMs) || p.exitCode() != 0) return QString();
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     if (out.contains(QStringLiteral("rror"), Qt::CaseInsensitive) || out.contains(QStringLiteral("arning"))) {
         ADD_FAILURE() << out.left(2000).toStdString();
@@ -127,7 +128,7 @@ inline std::vector<std::vector<double>> xiccluLab(const std::string& path, const
     }
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) return out;
+    if (!p.waitForFinished(kVxWaitMs)) return out;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         if (f.size() < 3) continue;

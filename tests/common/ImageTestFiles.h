@@ -4,6 +4,7 @@
 
 #include "vx_test_env.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -28,7 +29,7 @@ inline bool runTool(const QString& program, const QStringList& args, QByteArray*
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(kVxWaitMs))
         return false;
     if (out)
         *out = p.readAllStandardOutput();

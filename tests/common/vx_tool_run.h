@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include "vx_wait.h"
 
 struct ToolRun
 {
@@ -22,7 +23,7 @@ inline ToolRun runTool(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     ToolRun run;
-    if (!p.waitForFinished(60000)) return run;
+    if (!p.waitForFinished(kVxWaitMs)) return run;
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = p.readAllStandardOutput();
     run.err = p.readAllStandardError();

@@ -10,9 +10,11 @@
 // frame, a worker's turn or a child process can take seconds.
 constexpr int kVxWaitMs = 30000;
 
-// How long a test waits for a child process that runs the program or a test program of its own:
-// a whole program under the sanitizers on a loaded machine takes minutes. A hang still ends at
-// CTest's limit for the run, with the child's output told.
+// How long a test waits for a child process that runs the program or a test program of its own,
+// and for the program's whole road or a profile computation in the test's own process: a whole
+// program under the sanitizers on a loaded machine takes minutes. A hang still ends at CTest's
+// limit for the run, with the child's output told. (A tool the test runs, as xmllint or exiftool,
+// is waited for kVxWaitMs.)
 constexpr int kVxChildMs = 600000;
 
 // How long a test watches for something that must not happen (a signal, a call, a request sent).

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include "vx_wait.h"
 
 class QQuickWindow;
 
@@ -16,7 +17,7 @@ struct vx_EndToEnd
 {
     // The program's arguments after its name, e.g. -jobName J -chartImage chart.tif -outputName T.
     QStringList arguments;
-    int timeoutMs = 120000;
+    int timeoutMs = kVxChildMs;
     // Shots of the job's further targets (a job of several), dropped in turn as the job overview
     // asks for the next target's; the command line's -chartImage is the first target's.
     QStringList moreShots;

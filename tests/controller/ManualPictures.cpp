@@ -322,7 +322,6 @@ int main(int argc, char** argv)
         run.arguments << QStringLiteral("-noSplash");
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
     }
-    run.timeoutMs = 300000;
     Pictures pictures(folder);
     run.onPage = [&](const QString& page, QQuickWindow* window) {
         if (page == QLatin1String("progress")) {

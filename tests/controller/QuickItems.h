@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <functional>
+#include "vx_wait.h"
 
 // The first item at or below root with that object name, or null.
 inline QQuickItem* findItem(QQuickItem* root, const QString& name)
@@ -69,7 +70,7 @@ inline void dropFilesOn(QQuickWindow* window, QQuickItem* target, const QStringL
 // Waits until the window has drawn a frame after what was done to it, so that a layout, a press's
 // answer or a hover is on screen before the test looks (bounded: a window with nothing to draw
 // still swaps the frame asked for).
-inline bool waitForFrame(QQuickWindow* window, int ms = 30000)
+inline bool waitForFrame(QQuickWindow* window, int ms = kVxWaitMs)
 {
     QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
     window->update();

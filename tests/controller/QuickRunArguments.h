@@ -26,6 +26,14 @@ struct Arguments
     int argc = 2;
 };
 
+// Inside a run of the program: ends the run once it goes out of scope, also after a failed
+// assertion. A script waits for what it checks (waitUntil) and the run ends as soon as it is
+// done; a quit asked for earlier would end those waits too.
+struct QuitAfter
+{
+    ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+};
+
 // The program started with the arguments after its name (no splash picture); script runs once the
 // event loop runs and the program quits when it returns. The program's exit code.
 inline int runQuickProgram(std::vector<std::string> arguments, const std::function<void()>& script)
@@ -37,10 +45,7 @@ inline int runQuickProgram(std::vector<std::string> arguments, const std::functi
     int argc = int(arguments.size());
     return runQuick(argc, argv.data(), QUrl(QLatin1String(cRootPage)), [&] {
         QTimer::singleShot(0, qApp, [&] {
-            struct QuitAfter
-            {
-                ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-            } quitAfter;
+            QuitAfter quitAfter;
             script();
         });
     });

@@ -15,6 +15,7 @@
 #include "CppImageWidget.h"
 #include "CppZoomedArea.h"
 #include "QuickRunArguments.h"
+#include "WaitUntil.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_ImagePatchGridWidget.h"
@@ -111,6 +112,7 @@ TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
     bool loopRan = false, lastShot = false;
     const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] {
         loopRan = true;
+        QuitAfter quitAfter;
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->boundJob(), nullptr);
@@ -132,14 +134,12 @@ TEST(ChartItemHost, TheControllerDrivesThePagesChartItem)
         EXPECT_FALSE(vexaSingleton.m_qaColorPicker.value("visible").toBool());
 
         // The sample job has one target: its shot is the last one.
-        QObject::connect(item, &CppImageWidget::signalIsLastShotChanged, [&, item] {
-            lastShot = item->property("isLastShot").toBool();
-            checkPickerAndLoupe(item);
-            checkThresholdTypedInPreferences();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        });
+        QSignalSpy last(item, &CppImageWidget::signalIsLastShotChanged);
         item->addShot(QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
-        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
+        ASSERT_TRUE(waitUntil([&] { return !last.isEmpty(); })) << "the shot was not taken";
+        lastShot = item->property("isLastShot").toBool();
+        checkPickerAndLoupe(item);
+        checkThresholdTypedInPreferences();
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(loopRan);

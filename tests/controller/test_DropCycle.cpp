@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include "ChartItemPage.h"
 #include "CppImageWidget.h"
 #include "QuickRunArguments.h"
+#include "WaitUntil.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -38,6 +40,7 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesAreNoShots)
     QStringList randomAlert;
     const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] {
         loopRan = true;
+        QuitAfter quitAfter;
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(vexaSingleton.setCurrentJob("Sample", "tileView", false));
@@ -65,30 +68,26 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesAreNoShots)
         auto alerted = [] {
             return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty();
         };
-        QTimer::singleShot(0, qApp, [&, item, target, alerted] {
-            if (!QTest::qWaitFor([&] { return alerted() && ticks > 10; }, 20000)) return;
-            shotsAfterFailure = target->mShots + item->shots();
-            alertTitle = vexaSingleton.m_currentJob.value("alertCriticalTitle").toString();
-            alertMessage = vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
-            // random bytes under a TIFF's name, once the user has closed the alert
-            vexaSingleton.m_currentJob.insert("alertCriticalTitle", QString());
-            vexaSingleton.dropShot(random);
-            if (!QTest::qWaitFor(alerted, 20000)) return;
-            randomAlert << vexaSingleton.m_currentJob.value("alertCriticalTitle").toString()
-                        << vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
-            shotsAfterFailure += target->mShots + item->shots();
-            // the target's badge counts no shot
-            targetsAfterFailure = vexaSingleton.m_currentJob.value("targets").toString();
-            // the sample shot, dropped as a file URL: the one target's shot is the last one
-            QObject::connect(item, &CppImageWidget::signalIsLastShotChanged, [&, item] {
-                lastShot = item->property("isLastShot").toBool();
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            });
-            vexaSingleton.dropShot(
-                QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
-            shots = target->mShots;
-        });
-        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
+        ASSERT_TRUE(waitUntil([&] { return alerted() && ticks > 10; })) << "no alert for the broken shot";
+        shotsAfterFailure = target->mShots + item->shots();
+        alertTitle = vexaSingleton.m_currentJob.value("alertCriticalTitle").toString();
+        alertMessage = vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
+        // random bytes under a TIFF's name, once the user has closed the alert
+        vexaSingleton.m_currentJob.insert("alertCriticalTitle", QString());
+        vexaSingleton.dropShot(random);
+        ASSERT_TRUE(waitUntil(alerted)) << "no alert for the random bytes";
+        randomAlert << vexaSingleton.m_currentJob.value("alertCriticalTitle").toString()
+                    << vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
+        shotsAfterFailure += target->mShots + item->shots();
+        // the target's badge counts no shot
+        targetsAfterFailure = vexaSingleton.m_currentJob.value("targets").toString();
+        // the sample shot, dropped as a file URL: the one target's shot is the last one
+        QSignalSpy last(item, &CppImageWidget::signalIsLastShotChanged);
+        vexaSingleton.dropShot(
+            QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
+        shots = target->mShots;
+        ASSERT_TRUE(waitUntil([&] { return !last.isEmpty(); })) << "the sample shot was not taken";
+        lastShot = item->property("isLastShot").toBool();
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(loopRan);

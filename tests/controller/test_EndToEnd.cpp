@@ -39,6 +39,7 @@
 #include "vx_SampleJob.h"
 #include "vx_Settings.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ struct AfterTheResult
         if (!dialog) return -1;
         click(findItem(dialog, QStringLiteral("button_ok")));
         QQuickItem* slider = nullptr;
-        if (!QTest::qWaitFor([&] { return (slider = shown("qaSlider")) != nullptr; }, 10000)) return -1;
+        if (!QTest::qWaitFor([&] { return (slider = shown("qaSlider")) != nullptr; }, kVxWaitMs)) return -1;
         return slider->property("percentage").toDouble();
     }
     // BACK from the quality view, then the buttons the road offers up to the next result (the
@@ -106,7 +107,7 @@ struct AfterTheResult
         QElapsedTimer clock;
         clock.start();
         qint64 pressed = -1000;
-        while (clock.elapsed() < 60000) {
+        while (clock.elapsed() < kVxChildMs) {
             QTest::qWait(50);
             if (shown("alertInformation")) return true;
             if (QQuickItem* dialog = shown("alertProfileExists")) {
@@ -187,7 +188,6 @@ protected:
     vx_EndToEnd run(const QStringList& arguments, vx_EndToEnd r = {})
     {
         r.arguments = arguments;
-        r.timeoutMs = 60000;
         EXPECT_TRUE(QDir::setCurrent(mFolder));
         vx_runEndToEnd(r);
         EXPECT_EQ(r.exitCode, 0);
@@ -319,13 +319,13 @@ TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); },
-                                    30000));
+                                    kVxWaitMs));
         QQuickItem* field = findItem(root, "profileNameField");
         ASSERT_NE(field, nullptr);
         fieldBefore = field->property("text").toString();
         // typed on the quality view
         for (char c : {'X', 'Y', 'Z'}) QTest::keyClick(window, c);
-        QTest::qWait(200);
+        QTest::qWait(kVxQuietMs);
         fieldAfter = field->property("text").toString();
         record = item->reportRecord();
         vx_Report report;
@@ -336,7 +336,7 @@ TEST_F(EndToEnd, TwoShotCameraProfileRecordsItsRunAndItsReportTheProfile)
         ASSERT_TRUE(report.save(pdf, &error)) << error.toStdString();
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
-        if (text.waitForFinished(30000)) reportText = QString::fromUtf8(text.readAllStandardOutput());
+        if (text.waitForFinished(kVxWaitMs)) reportText = QString::fromUtf8(text.readAllStandardOutput());
     };
     const vx_EndToEnd dcp = run({"-jobName", "J2", "-chartImage", "chart-dcp.txt", "-outputName", "T3"}, two);
     ASSERT_TRUE(dcp.profilePath.endsWith("/T3.dcp")) << dcp.profilePath.toStdString();
@@ -378,7 +378,7 @@ TEST(SampleRun, RunsInAPrivateHomeAndLeavesTheUsersFilesAlone)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(QStringLiteral(VX_SAMPLE_RUN), QStringList());
-    ASSERT_TRUE(run.waitForFinished(180000)) << "vexa5-sample-run did not end";
+    ASSERT_TRUE(run.waitForFinished(kVxChildMs)) << "vexa5-sample-run did not end";
     const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
     std::printf("%s", qPrintable(out));
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);

@@ -243,7 +243,6 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
             const QString job = QStringLiteral("Sim Art Repro %1").arg(light.name);
             ASSERT_TRUE(writeJobAndShot(chart, shot, job, folder));
             vx_EndToEnd run;
-            run.timeoutMs = 120000;
             vx_ReportRecord record;
             qmrk_DcpData dcp;
             ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".txt", folder, [&] {
@@ -289,7 +288,6 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
             const QString job = QStringLiteral("Raw %1 %2").arg(name, light.name);
             ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
             vx_EndToEnd run;
-            run.timeoutMs = 180000;
             vx_ReportRecord record;
             qmrk_DcpData& dcp = made[type];
             ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
@@ -348,7 +346,6 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
         const QString job = QStringLiteral("Offset %1").arg(repro ? "Art Repro" : "Photography");
         ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
         vx_EndToEnd run;
-        run.timeoutMs = 180000;
         vx_ReportRecord record;
         qmrk_DcpData dcp;
         QString note;
@@ -423,7 +420,6 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const QString job = QStringLiteral("Clipped %1 %2").arg(repro ? "Art Repro" : "Photography", c.lightName);
         ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
         vx_EndToEnd run;
-        run.timeoutMs = 180000;
         vx_ReportRecord record;
         qmrk_DcpData dcp;
         QString beside;  // what the top bar shows beside the figure
@@ -479,7 +475,6 @@ TEST(EndToEndCameraProfiles, ALightWithoutACodeOfItsOwnIsJudgedAsAConverterShows
         const QString job = QStringLiteral("Raw Art Repro %1").arg(light.name);
         ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
         vx_EndToEnd run;
-        run.timeoutMs = 180000;
         vx_ReportRecord record;
         qmrk_DcpData dcp;
         ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
@@ -535,7 +530,6 @@ TEST(EndToEndCameraProfiles, TheRunsProfileTypeDecidesItsReference)
             ASSERT_FALSE(vxWriteFile(file, xml.toUtf8()).isEmpty());
         }
         vx_EndToEnd run;
-        run.timeoutMs = 180000;
         vx_ReportRecord record;
         qmrk_DcpData& dcp = made[c.run];
         QStringList typesSeen;

@@ -91,7 +91,7 @@ QString xpath(const QString& file, const QString& expression)
 {
     QProcess p;
     p.start("xmllint", {"--xpath", expression, file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return "<xmllint failed>";
+    if (!p.waitForFinished(kVxWaitMs) || p.exitCode() != 0) return "<xmllint failed>";
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -508,11 +508,7 @@ void onTheMainPage(const std::function<void(Page&)>& body)
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         loopRan = true;
-        // The run ends once this is done, also after a failed assertion.
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
+        QuitAfter quitAfter;
         Page p;
         ASSERT_TRUE(p.make());
         body(p);
@@ -552,7 +548,7 @@ TEST(ExpertPage, SetFilesAndTheQualityControlOfTheJobFile)
         ASSERT_EQ(item->boundJob(), vexaSingleton.jobInUse());
         QSignalSpy last(item, &CppImageWidget::signalIsLastShotChanged);
         item->addShot(QUrl::fromLocalFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).toString());
-        ASSERT_TRUE(last.wait(30000));
+        ASSERT_TRUE(last.wait(kVxWaitMs));
         item->overlay()->measureStatistics();
         bool passed = false;
         item->overlay()->statistics(nullptr, &passed, &checksActive);

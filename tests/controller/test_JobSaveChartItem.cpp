@@ -38,12 +38,7 @@ TEST(JobSaveChartItem, ARenamedJobIsCurrentWithItsImageAndShown)
     bool loopRan = false;
     const int rc = runQuick(args.argc, args.argv, QUrl::fromLocalFile(page), [&] {
         loopRan = true;
-        // The run ends once this is done, also after a failed assertion; a quit asked for before
-        // would end the waits for the load too.
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
+        QuitAfter quitAfter;
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
         vexaSingleton.setCurrentJob("Sample", "tileView", true);

@@ -121,7 +121,7 @@ TEST(Manual, OpensTheManualOfTheLanguageElseEnglishElseNothing)
         help.setProcessEnvironment(env);
         help.start(QCoreApplication::applicationFilePath(),
                    {"--gtest_also_run_disabled_tests", "--gtest_filter=ManualChild.DISABLED_HelpPanel"});
-        ASSERT_TRUE(help.waitForFinished(60000));
+        ASSERT_TRUE(help.waitForFinished(kVxChildMs));
         EXPECT_EQ(help.exitCode(), 0) << help.readAllStandardOutput().toStdString() << help.readAllStandardError().toStdString();
         EXPECT_EQ(recorded(record, kVxWaitMs), manual);
     }

@@ -27,6 +27,7 @@
 #include "vx_SampleJob.h"
 #include "vx_Settings.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Window
         const QPoint at = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
         QTest::mouseClick(i->window(), Qt::LeftButton, Qt::NoModifier, at);
     }
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
 };
 
 // From the start to the grid page of the dropped shot.

@@ -11,8 +11,15 @@
 #include <tiffio.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
 #include <map>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "DeltaE.h"
@@ -22,6 +29,11 @@
 #include "vx_SampleJob.h"
 #include "vx_full_disk.h"
 #include "vx_wait.h"
+
+// The seams of vx_rename_race.h, which one file of the test program brings.
+extern std::function<void(const char* to)> vxBeforeRename;
+extern std::atomic<int> vxNoReplaceRefusal;
+extern std::atomic<int> vxLinkRefusal;
 
 namespace {
 
@@ -332,6 +344,84 @@ TEST_F(ControllerTest, SampleIsNotForcedOverTheUsersFiles)
     qunsetenv("VEXA5_SHARE_DIR");
     EXPECT_TRUE(jobNames().isEmpty());
     EXPECT_TRUE(second.has("Sample job not installed"));
+}
+
+// Two instances started for the first time at the same moment both install the sample job. The
+// one whose save finds the other's job at the name, put there after it looked, has the sample
+// installed: it says nothing and does not try again at its next start. On a disk whose renames
+// refuse to replace, on one with second names only, on one with neither (where a save holds the
+// name with an empty file first), and where the other's save still holds the name with its empty
+// file when this one finds it.
+TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
+{
+    enum class Other { Installed, HoldsTheName };
+    struct Case
+    {
+        const char* disk;
+        int noReplace, noLink;
+        Other other;
+    } cases[] = {
+        {"renames that refuse", 0, 0, Other::Installed},
+        {"second names only", EINVAL, 0, Other::Installed},
+        {"neither", EINVAL, EPERM, Other::Installed},
+        {"renames that refuse", 0, 0, Other::HoldsTheName},
+        {"neither", EINVAL, EPERM, Other::HoldsTheName},
+    };
+    const QString sandbox = QString::fromStdString(vxTestSandbox());
+    int round = 0;
+    for (const Case& k : cases) {
+        ++round;
+        SCOPED_TRACE(std::string(k.disk) + (k.other == Other::Installed ? ", installed" : ", holding the name"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/two-first-starts-%1").arg(round)));
+        for (const char* key : {"disabledJobsList", "sampleJobPending"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+        const QString sample = jobsDir() + "/Sample.xml";
+        QByteArray theirs;
+        bool raced = false;
+        std::thread finishing;
+        // The other instance's save lands between this one's look at the name and its rename.
+        vxBeforeRename = [&](const char* to) {
+            if (raced || QFile::decodeName(to) != sample) return;
+            raced = true;
+            const QString elsewhere = sandbox + QStringLiteral("/other-instance-%1").arg(round);
+            QDir().mkpath(elsewhere);
+            if (!vx_installSampleJob(templatesDir(), elsewhere, vx_Application::filmCurvesDirPath(),
+                                     vx_Application::tempDirPath()))
+                return;
+            theirs = vxReadFile(elsewhere + "/Sample.xml");
+            const QByteArray from = QFile::encodeName(elsewhere + "/Sample.xml"), at = QFile::encodeName(sample);
+            const auto putInPlace = [from, at] {
+                return syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, at.constData(), 0);
+            };
+            if (k.other == Other::Installed) {
+                EXPECT_EQ(putInPlace(), 0);
+                return;
+            }
+            // Its empty file holds the name; its whole file is renamed over it a moment later.
+            const int held = open(at.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+            EXPECT_GE(held, 0);
+            if (held >= 0) close(held);
+            finishing = std::thread([putInPlace] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                putInPlace();
+            });
+        };
+        vxNoReplaceRefusal = k.noReplace;
+        vxLinkRefusal = k.noLink;
+        vexaQt& c = start();
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        if (finishing.joinable()) finishing.join();
+        vxBeforeRename = nullptr;
+        ASSERT_TRUE(raced);
+        ASSERT_FALSE(theirs.isEmpty());
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "")
+            << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+        EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+        EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+        EXPECT_EQ(vxReadFile(sample), theirs);
+        c.releaseJobs();
+    }
 }
 
 } // namespace

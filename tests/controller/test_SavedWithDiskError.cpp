@@ -173,7 +173,7 @@ void startProfiling(const Window& w)
 void expectQualityView(const Window& w)
 {
     ASSERT_TRUE(Window::waitFor([&] { return w.shown("qaSlider"); }));
-    QTest::qWait(300);
+    QTest::qWait(kVxQuietMs);
     EXPECT_TRUE(w.shown("qaSlider"));
     EXPECT_FALSE(w.shown("frontPage"));
     EXPECT_FALSE(w.shown("profilingProgress"));
@@ -220,7 +220,7 @@ TEST(SavedWithDiskError, StartProfilingGoesOnToTheQualityView)
             if (closedDuringTheRun) {
                 EXPECT_EQ(vexaSingleton.m_currentJob.value("alertInformationTitle").toString(), "");
                 w.closeWarning();
-                QTest::qWait(300);
+                QTest::qWait(kVxQuietMs);
                 EXPECT_TRUE(w.shown("profilingProgress"));
                 EXPECT_FALSE(w.shown("profilingPage"));
                 EXPECT_FALSE(w.shown("frontPage"));
@@ -230,7 +230,7 @@ TEST(SavedWithDiskError, StartProfilingGoesOnToTheQualityView)
                 ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
                 EXPECT_NE(w.shownDialog(kDiskError), nullptr);
                 w.closeWarning();
-                QTest::qWait(300);
+                QTest::qWait(kVxQuietMs);
                 EXPECT_TRUE(w.shown("profilingProgress"));
                 EXPECT_TRUE(w.shown("alertInformation"));
             }
@@ -263,7 +263,7 @@ TEST(SavedWithDiskError, TheSampleJobOfAFirstStartIsToldOverTheIntroduction)
         EXPECT_TRUE(w.shown("intro"));
         w.click(w.item("skipIntro"));
         ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
-        QTest::qWait(300);
+        QTest::qWait(kVxQuietMs);
         EXPECT_EQ(w.shownDialog(kDiskError), nullptr);
         EXPECT_TRUE(listed(cSampleJobName));
     });
@@ -308,7 +308,7 @@ TEST(SavedWithDiskError, ADuplicateIsToldOnManageJobs)
         // the next page shows no late warning
         w.click(w.shownItem("newButton"));
         ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargets"); }));
-        QTest::qWait(300);
+        QTest::qWait(kVxQuietMs);
         EXPECT_EQ(w.shownDialog(kDiskError), nullptr);
     });
     EXPECT_EQ(rc, 0);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QJSValue>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -82,7 +84,7 @@ public:
     bool shown(const QString& page) const { return findShown(root(), page) != nullptr; }
 
     // Waits for the page (and the item of it, when named) to be shown.
-    bool waitFor(const QString& page, const QString& name = QString(), int ms = 30000)
+    bool waitFor(const QString& page, const QString& name = QString(), int ms = kVxWaitMs)
     {
         const bool ok = waitUntil([&] { return name.isEmpty() ? shown(page) : item(page, name) != nullptr; }, ms);
         EXPECT_TRUE(ok) << "not shown: " << page.toStdString() << " " << name.toStdString() << " (at "
@@ -207,7 +209,7 @@ void expectHelpBubblesInside(Road& road)
         QPointer<QQuickItem> bubble = findItem(cell, "infoTooltip");
         if (!info || !bubble) continue;
         road.press(info);
-        EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }));
         waitForFrame(road.mWindow);
         if (!cell || !bubble) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF r = sceneRect(bubble);
@@ -303,12 +305,12 @@ void profile(Road& road, bool overwrite)
     }
     road.step("progress");
     // the computation of the sample may end before the page is seen; the picture when it is
-    if (road.waitFor("profilingProgress", QString(), 60000) && road.item("profilingProgress", "cancelProfilingButton")) {
+    if (road.waitFor("profilingProgress", QString(), kVxChildMs) && road.item("profilingProgress", "cancelProfilingButton")) {
         road.expectInside("profilingProgress", {"cancelProfilingButton"});
         road.picture("progress");
     }
     road.step("result");
-    ASSERT_TRUE(road.waitFor("profilingProgress", "alertInformation", 120000));
+    ASSERT_TRUE(road.waitFor("profilingProgress", "alertInformation", kVxChildMs));
     road.expectInside("alertInformation", {"button_ok"});
     road.picture("result");
     road.press("alertInformation", "button_ok");
@@ -432,7 +434,7 @@ void newJobWithAReferenceOfTheUser(Road& road)
         ASSERT_NE(choice, nullptr);
         QTest::mouseClick(road.mWindow, Qt::LeftButton, Qt::NoModifier,
                           choice->mapToScene(QPointF(choice->width() / 4, choice->height() / 4)).toPoint());
-        waitUntil(selected, 5000);
+        waitUntil(selected);
     }
     ASSERT_TRUE(selected());
     // the file dialog's answer
@@ -619,7 +621,7 @@ void drive(Road& road)
     }
     dropFilesOn(road.mWindow, dropArea, {shot});
     road.step("grid");
-    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton", 60000));
+    ASSERT_TRUE(road.waitFor("gridBottomBar", "startProfilingButton"));
     const QStringList gridBar = {"gridBackButton", "profileNameBox", "startProfilingButton"};
     road.expectInside("gridBottomBar", gridBar);
     road.expectInside("chartPage", {"targetSelector", "gridToolBar", "chartItem"});
@@ -673,7 +675,7 @@ void drive(Road& road)
         QTimer::singleShot(0, qApp, [&] {
             auto* dialog = qobject_cast<vx_PreferencesDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "no preferences";
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kVxWaitMs));
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("ledColorDeltaEThreshLower"));
             if (edit) {
                 edit->setFocus();
@@ -742,7 +744,7 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         QTimer::singleShot(0, qApp, [&] {
             QQuickWindow* window = mainWindow();
-            if (!window || !waitUntil([&] { return window->isExposed(); }, 30000)) {
+            if (!window || !waitUntil([&] { return window->isExposed(); })) {
                 ADD_FAILURE() << "no main window";
                 QCoreApplication::quit();
                 return;
@@ -763,19 +765,24 @@ TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
 }
 
 // A first start whose disk fails to record the folders of the sample job's files: the warning over
-// the introduction names every file, each full path on its own line, wholly inside the card and the
-// window, neither cut nor set smaller, with the warning's mark and not the failure's cross. Its
-// picture is kept beside the road's.
+// the introduction names every file, each full path on its own line, neither cut nor set smaller,
+// in a view inside the card and the window that scrolls where the paths take more lines than it
+// holds, so that every line can be brought into view; with the warning's mark and not the
+// failure's cross. Its pictures (and the one scrolled to the end) are kept beside the road's.
 TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
 {
     if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
-    const QString shot = prepareFirstStart("disk-error-first-start");
+    // A data folder of a long name, as a user's may be: its paths wrap to more lines than the view
+    // holds at once on a laptop's screen, however long the machine's own folders are, so that the
+    // view scrolls.
+    const QString shot = prepareFirstStart(QStringLiteral("disk-error-first-start/a-data-folder-whose-name-is-long-"
+                                                          "enough-that-every-path-in-it-wraps"));
     vxFolderSyncError = EIO;
     const int rc = runQuickProgram({}, [&] {
         vxFolderSyncError = 0;
         QQuickWindow* window = mainWindow();
-        ASSERT_TRUE(window && waitUntil([&] { return window->isExposed(); }, 30000));
+        ASSERT_TRUE(window && waitUntil([&] { return window->isExposed(); }));
         QQuickItem* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = findShown(window->contentItem(), "alertWindowWarning")) != nullptr; }));
         QQuickItem* card = findShown(dialog, "card");
@@ -808,22 +815,48 @@ TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
         // at the size the dialog sets, not made smaller to fit
         const QJSValue fontInfo = message->property("fontInfo").value<QJSValue>();
         EXPECT_EQ(fontInfo.property("pixelSize").toInt(), message->property("font").value<QFont>().pixelSize());
-        // the whole text in the view, which scrolls nothing away, inside the card inside the window
+        // the view inside the card inside the window; the text as wide as the view at most, and
+        // its first line at the view's top
         const QRectF windowRect(0, 0, window->width(), window->height());
         const QRectF cardRect = sceneRect(card);
         const QRectF viewRect = sceneRect(view);
-        const QRectF textRect = message->mapRectToScene(
-            QRectF(0, 0, message->property("contentWidth").toReal(), message->property("contentHeight").toReal()));
+        const auto textRect = [&] {
+            return message->mapRectToScene(
+                QRectF(0, 0, message->property("contentWidth").toReal(), message->property("contentHeight").toReal()));
+        };
+        const QRectF atStart = textRect();
         EXPECT_TRUE(windowRect.contains(cardRect)) << "card " << cardRect.top() << ".." << cardRect.bottom();
         EXPECT_TRUE(cardRect.contains(viewRect));
-        EXPECT_LE(textRect.top(), viewRect.bottom());
-        EXPECT_GE(textRect.top() + 0.5, viewRect.top());
-        EXPECT_LE(textRect.bottom(), viewRect.bottom() + 0.5) << "text " << textRect.bottom() << ", view " << viewRect.bottom();
-        EXPECT_LE(textRect.right(), viewRect.right() + 0.5);
         EXPECT_EQ(view->property("contentY").toReal(), 0.0);
-        // below the text, above the buttons: the warning's mark
+        EXPECT_LE(atStart.top(), viewRect.bottom());
+        EXPECT_GE(atStart.top() + 0.5, viewRect.top());
+        EXPECT_LE(atStart.right(), viewRect.right() + 0.5);
+        // Every line can be read: a text taller than the view scrolls, and the mouse wheel over it
+        // brings its last line into view, with the scroll bar beside it.
+        if (atStart.bottom() > viewRect.bottom() + 0.5) {
+            EXPECT_TRUE(view->property("interactive").toBool());
+            EXPECT_NE(findShown(dialog, "messageScrollBar"), nullptr);
+            const QPointF over = viewRect.center();
+            QElapsedTimer clock;
+            clock.start();
+            for (int notch = 0; notch < 200 && !view->property("atYEnd").toBool(); ++notch) {
+                QWheelEvent wheel(over, window->mapToGlobal(over.toPoint()), QPoint(),
+                                  QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                // as the system stamps a turn of the wheel; the view takes its speed from the stamps
+                wheel.setTimestamp(ulong(clock.elapsed()));
+                QGuiApplication::sendEvent(window, &wheel);
+                waitUntil([&] { return !view->property("moving").toBool(); });
+            }
+            waitForFrame(window);
+            window->grabWindow().save(name + "-scrolled.png");
+            const QRectF atEnd = textRect();
+            EXPECT_LE(atEnd.bottom(), viewRect.bottom() + 0.5) << "text " << atEnd.bottom() << ", view " << viewRect.bottom();
+            EXPECT_GE(atEnd.bottom() + 0.5, viewRect.bottom()) << "text " << atEnd.bottom() << ", view " << viewRect.bottom();
+        }
+        // below the text or the view that holds it, above the buttons: the warning's mark
         EXPECT_EQ(mark->property("source").toString(), "qrc:/assets/icon-warning2x.png");
-        EXPECT_GE(sceneRect(mark).top(), textRect.bottom());
+        EXPECT_GE(sceneRect(mark).top() + 0.5, std::min(atStart.bottom(), viewRect.bottom()));
         EXPECT_LE(sceneRect(mark).bottom(), sceneRect(findShown(dialog, "buttonBar")).top());
         EXPECT_TRUE(windowRect.contains(sceneRect(findShown(dialog, "button_ok"))));
     });

@@ -33,6 +33,7 @@
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
 #include "vx_test_tiff.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void click(QQuickItem* item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
 
 // The text of the shown alert of that kind ("Warning", "Critical"): its title and message.
 QString alertText(const char* kind)

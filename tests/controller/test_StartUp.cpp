@@ -38,6 +38,7 @@
 #include "vx_full_disk.h"
 #include "vx_test_env.h"
 #include "vx_wait.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -237,24 +238,25 @@ bool showsText(QQuickItem* root, const QString& text)
     return false;
 }
 
-// Inside a run: once the window shows its alert, takes the alert's title and message and ends the
-// run (which ends after 15 s all the same).
+// Inside a run: once the window shows its alert, takes the alert's title and message; the run
+// ends then.
 void takeShownAlert(QString& title, QString& message)
 {
+    QuitAfter quitAfter;
     QQuickWindow* window = mainWindow();
     ASSERT_NE(window, nullptr);
     QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
     ASSERT_NE(alert, nullptr);
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [&title, &message, window, alert, poll] {
-        if (!window->isExposed() || !onScreen(alert)) return;
-        title = alert->property("titleText").toString();
-        message = alert->property("messageText").toString();
-        poll->stop();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
-    poll->start(20);
-    QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed() && onScreen(alert); })) << "no alert shown";
+    title = alert->property("titleText").toString();
+    message = alert->property("messageText").toString();
+}
+
+// A click at the middle of item, as a user's.
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
@@ -264,31 +266,25 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     QStringList introShown, overview;
     QString cardName, stripName;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
+        QuitAfter quitAfter;
         QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [&, window, root, poll] {
-            // a first start opens on the introduction; its "skip" link leads to the overview
-            QQuickItem* skip = findItem(root, "skipIntro");
-            if (introShown.isEmpty() && window->isExposed() && onScreen(skip)) {
-                introShown << "intro";
-                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                                  skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2)).toPoint());
-                return;
-            }
-            if (introShown.isEmpty() || !onScreen(findItem(root, "frontPage"))) return;
-            QQuickItem* card = findItem(root, QStringLiteral("jobCard_") + cSampleJobName);
-            QQuickItem* strip = findItem(root, "jobsNavigation");
-            if (!onScreen(card) || !onScreen(strip)) return;
-            if (QQuickItem* name = findItem(card, "cardJobName")) cardName = name->property("text").toString();
-            if (showsText(strip, cSampleJobName)) stripName = cSampleJobName;
-            overview << "shown";
-            poll->stop();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        });
-        poll->start(20);
-        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
+        // a first start opens on the introduction; its "skip" link leads to the overview
+        QQuickItem* skip = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && onScreen(skip = findItem(root, "skipIntro")); }))
+            << "no introduction shown";
+        introShown << "intro";
+        click(window, skip);
+        QQuickItem *card = nullptr, *strip = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            card = findItem(root, QStringLiteral("jobCard_") + cSampleJobName);
+            strip = findItem(root, "jobsNavigation");
+            return onScreen(findItem(root, "frontPage")) && onScreen(card) && onScreen(strip);
+        })) << "no overview shown";
+        if (QQuickItem* name = findItem(card, "cardJobName")) cardName = name->property("text").toString();
+        if (showsText(strip, cSampleJobName)) stripName = cSampleJobName;
+        overview << "shown";
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(introShown, QStringList{"intro"});
@@ -399,30 +395,23 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
         int index = -1, enabledIndex = -1;
         if (auto* job = qobject_cast<vx_Job*>(vexaSingleton.findJob("Studio", index, enabledIndex)))
             filmCurve = job->hasFilmCurve("Camera");
+        QuitAfter quitAfter;
         QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [&, window, root, poll] {
-            QQuickItem* skip = findItem(root, "skipIntro");
-            if (window->isExposed() && onScreen(skip)) {
-                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                                  skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2)).toPoint());
-                return;
+        // the introduction, where the start opens on it, leads to the overview
+        waitUntil([&] {
+            shown.clear();
+            if (QQuickItem* skip = findItem(root, "skipIntro"); window->isExposed() && onScreen(skip)) {
+                click(window, skip);
+                return false;
             }
             QQuickItem* strip = findItem(root, "jobsNavigation");
-            if (!onScreen(findItem(root, "frontPage")) || !onScreen(strip)) return;
+            if (!onScreen(findItem(root, "frontPage")) || !onScreen(strip)) return false;
             for (const QString& name : {QStringLiteral("Sample"), QStringLiteral("Studio")})
                 if (showsText(strip, name)) shown << name;
-            if (shown.size() < 2) {
-                shown.clear();
-                return;
-            }
-            poll->stop();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return shown.size() == 2;
         });
-        poll->start(20);
-        QTimer::singleShot(15000, qApp, &QCoreApplication::quit);
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(shown, (QStringList{"Sample", "Studio"})) << "the overview shows the jobs";

@@ -58,10 +58,7 @@ void inWindow(const std::function<void(QQuickWindow* window, QQuickItem* content
     bool ran = false;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         ran = true;
-        struct QuitAfter
-        {
-            ~QuitAfter() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
-        } quitAfter;
+        QuitAfter quitAfter;
         QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kVxWaitMs));

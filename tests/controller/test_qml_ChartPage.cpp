@@ -310,7 +310,7 @@ TEST_F(ChartFixture, EscapeAndAPressOutsideCloseTheCompareList)
     w.allProfiles.insert("list", QString("Old One|Older One"));
     w.eval("Script.goProfiling(true)");
     w.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window)); // Escape is the window's key
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs)); // Escape is the window's key
     QQuickItem* combo = w.item("compareProfileCombo");
     QQuickItem* popup = findItem(combo, "popup");
     w.click(findItem(combo, "comboBox"));

@@ -318,7 +318,7 @@ TEST_F(ExpertFixture, EscapeAndAPressOutsideCloseAnOpenList)
     publish();
     show(false);
     w.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window)); // Escape is the window's key
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs)); // Escape is the window's key
     QQuickItem* illuminant = combo("ICCIlluminant");
     QQuickItem* other = combo("profileTypeCamera");
     ASSERT_NE(illuminant, nullptr);

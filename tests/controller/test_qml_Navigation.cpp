@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qml_harness.h"
+#include "vx_wait.h"
 
 #include <QQmlContext>
 #include <QTest>
@@ -117,7 +118,7 @@ TEST(QmlNavigation, LockKeepsALowerWindowsSize)
 {
     QmlWindow w(false);
     w.window->resize(1200, 650);
-    QTRY_COMPARE(w.window->height(), 650);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.window->height() == 650; }, kVxWaitMs)) << w.window->height();
     w.eval("Script.goIntroPage(1)");
     EXPECT_TRUE(locked(w));
     EXPECT_EQ(w.window->minimumHeight(), 650);

@@ -7,15 +7,15 @@
 #include "ImageTestFiles.h"
 #include "vx_LoadImageWorker.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
+#include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -49,7 +49,6 @@ std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>&
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<std::unique_ptr<vx_LoadImageWorker>> workers;
     QObject receiver;
-    QEventLoop loop;
     int open = int(loads.size());
     for (size_t i = 0; i < loads.size(); ++i) {
         threads.push_back(std::make_unique<QThread>());
@@ -61,10 +60,9 @@ std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>&
         QObject::connect(threads.back().get(), &QThread::started, w, &vx_LoadImageWorker::loadImage);
         QObject::connect(w, &vx_LoadImageWorker::progress, &receiver, [&run](double v) { run.progress.push_back(v); });
         QObject::connect(w, &vx_LoadImageWorker::success, &receiver, [&run](bool ok) { run.success.push_back(ok); });
-        QObject::connect(w, &vx_LoadImageWorker::finished, &receiver, [&run, &open, &loop] {
+        QObject::connect(w, &vx_LoadImageWorker::finished, &receiver, [&run, &open] {
             ++run.finished;
-            if (--open == 0)
-                loop.quit();
+            --open;
         });
         if (onProgress)
             QObject::connect(w, &vx_LoadImageWorker::progress, w, [w, onProgress](double v) { onProgress(w, v); },
@@ -74,8 +72,7 @@ std::vector<WorkerRun> runWorkers(const std::vector<std::pair<Image*, QString>>&
     }
     for (auto& t : threads)
         t->start(QThread::LowPriority);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&open] { return open == 0; }, kVxWaitMs)) << open << " loads did not finish";
     for (auto& t : threads) {
         t->quit();
         t->wait();

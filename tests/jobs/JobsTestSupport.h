@@ -19,6 +19,7 @@
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
 #include "xmlhelper.h"
+#include "vx_wait.h"
 
 // Runs xmllint with args over text written to a file; the exit code, and stdout in out.
 inline int runXmllint(const QString& text, const QStringList& args, QByteArray* out = nullptr)
@@ -28,7 +29,7 @@ inline int runXmllint(const QString& text, const QStringList& args, QByteArray* 
         return -1;
     QProcess p;
     p.start(QStringLiteral("xmllint"), args + QStringList{path});
-    p.waitForFinished(30000);
+    p.waitForFinished(kVxWaitMs);
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -21,6 +21,7 @@
 #include "vx_folder_sync_fault.h"
 
 #include "ColorScience/ColorConversions.h"
+#include "vx_wait.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -158,7 +159,7 @@ protected:
         {
             QElapsedTimer t;
             t.start();
-            while (done.isEmpty() && error.isEmpty() && aborted.isEmpty() && t.elapsed() < 120000)
+            while (done.isEmpty() && error.isEmpty() && aborted.isEmpty() && t.elapsed() < kVxChildMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         QSignalSpy done, error, aborted, progress;
@@ -299,7 +300,7 @@ TEST_F(ProfilingRun, TextChartForDngGivesACameraProfileThatExiftoolValidates)
     {
         QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
         job.setChartImageFilePath(text);
-        ASSERT_TRUE(loaded.wait(60000));
+        ASSERT_TRUE(loaded.wait(kVxWaitMs));
         ASSERT_TRUE(loaded[0][0].toBool());
     }
     ASSERT_TRUE(job.isChartImageFileTxtForDCP());
@@ -344,7 +345,7 @@ TEST_F(ProfilingRun, AProfileWhoseFolderTheDiskFailsToRecordIsMadeAndSaysSo)
             job.addTarget("ColorChecker", kRows, kColumns, false, nullptr, referenceText());
             QSignalSpy loaded(&job, &vx_JobIF::chartImageLoaded);
             job.setChartImageFilePath(dcpChart);
-            ASSERT_TRUE(loaded.wait(60000));
+            ASSERT_TRUE(loaded.wait(kVxWaitMs));
             ASSERT_TRUE(job.isChartImageFileTxtForDCP());
             measure(job, job.imageSize());
         } else {

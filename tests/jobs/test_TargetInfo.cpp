@@ -4,6 +4,7 @@
 
 #include "JobsTestSupport.h"
 #include "vx_targetInfo.h"
+#include "vx_wait.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -215,7 +216,7 @@ TEST(TargetInfo, EmbeddedPictureKeepsItsLongerSideAt400)
             vxWriteFile(file, png);
             QProcess identify;
             identify.start("identify", {"-format", "%m %w %h", file});
-            identify.waitForFinished(30000);
+            identify.waitForFinished(kVxWaitMs);
             EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(),
                       QStringLiteral("PNG %1 %2").arg(c.expectedWidth).arg(c.expectedHeight));
         }

@@ -294,7 +294,7 @@ void support()
         plain = doc.toPlainText();
         emit label->linkActivated(firstLink(label->text()));
         opened = opener.waitFor(1);
-        told = QTest::qWaitFor([w] { return w->findChild<QMessageBox*>() != nullptr; }, 500);
+        told = !vxNothingHappens([w] { return w->findChild<QMessageBox*>() != nullptr; });
         stillOpen = w->isVisible();
     });
     fc_supportPanel("");
@@ -344,7 +344,8 @@ void supportWithoutMailProgram()
         auto* label = w->findChild<QLabel*>("label");
         emit label->linkActivated(firstLink(label->text()));
         QMessageBox* box = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w->findChild<QMessageBox*>("mailNotStarted")) && box->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (box = w->findChild<QMessageBox*>("mailNotStarted")) && box->isVisible(); }, kVxWaitMs));
         title = box->windowTitle();
         text = box->text();
         flags = box->textInteractionFlags();

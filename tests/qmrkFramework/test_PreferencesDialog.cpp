@@ -19,6 +19,7 @@
 #include "vx_Application.h"
 #include "vx_PreferencesDialog.h"
 #include "vx_Settings.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(PreferencesDialogTest, OneClickOnOkClosesTheWindowAfterARefusedText)
         vx_PreferencesDialog d;
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d, kVxWaitMs));
         QWindow* window = d.windowHandle();
         ASSERT_NE(window, nullptr);
         const auto click = [&](QWidget* w) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(&d, w->rect().center())); };

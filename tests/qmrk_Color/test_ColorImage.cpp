@@ -6,6 +6,7 @@
 
 #include "ColorScience/qmrk_BezierLut.h"
 #include "ColorScience/qmrk_Spline1.h"
+#include "vx_wait.h"
 
 #include <QFile>
 #include <QImage>
@@ -366,7 +367,7 @@ QVector<quint16> readWithImageMagick(const QString& path, const char* map, bool*
     QProcess p;
     p.start(convert, {path, QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("-endian"),
                       QStringLiteral("MSB"), QString::fromLatin1(map) + QStringLiteral(":") + raw});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kVxWaitMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "convert failed: " << p.readAllStandardError().toStdString();
         return {};
     }

@@ -4,6 +4,7 @@
 
 #include "DcpProfile.h"
 #include "qmrk_ColorProfileIF.h"
+#include "vx_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(DcpExiftool, RawTherapeeProfilesReadAsExifToolReadsThem)
     p.start(exiftool, QStringList{"-j", "-n", "-ColorMatrix1", "-ColorMatrix2", "-ForwardMatrix1",
                                   "-ForwardMatrix2", "-CalibrationIlluminant1",
                                   "-CalibrationIlluminant2", "-ProfileName"} + files);
-    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(p.waitForFinished(kVxWaitMs));
     const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_EQ(all.size(), files.size());
 

@@ -5,6 +5,7 @@
 #include "ColorSpaces.h"
 #include "qmrk_ColorProfile.h"
 #include "qmrk_ColorWorld.h"
+#include "vx_wait.h"
 
 #include <QFile>
 #include <QImage>
@@ -163,7 +164,7 @@ TEST(MatchWorld, SrgbToLabAgreesWithArgyll)
     ASSERT_TRUE(p.waitForStarted());
     p.write(input);
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(kVxWaitMs));
     const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
     size_t n = 0;
     double worst = 0.0;
