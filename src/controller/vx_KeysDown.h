@@ -1,0 +1,62 @@
+// Which keys are down, and since when, for the whole application: the dialogs answer a key only
+// when it went down while they were on screen. A key held down goes on pressing: X repeats it,
+// and Qt flags a repeat only where it sees the repeat's pair in its queue in time (on a busy
+// machine many repeats come unflagged). Without the server's detectable autorepeat a repeat comes
+// as a release and a press of the key with one timestamp; with it, as presses without a release.
+// Both are told apart from a new press here, whatever the flag says: the press of a key that is
+// down, or that follows the key's release at the release's very time, repeats the press before.
+// Each new press gets the next number of a count; a dialog takes a mark of the count when it is
+// shown and answers only a new press numbered after its mark.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+class QKeyEvent;
+class QQuickItem;
+
+class vx_KeysDown : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The one record, watching every window of the application from its first call on (the
+    // program makes it at its start, before any window).
+    static vx_KeysDown* instance();
+
+    // A mark of this moment, taken when a dialog (shown) is shown: keys that go down later are
+    // newer. Until its window has drawn a frame, a press from the keyboard (one with a scan code)
+    // counts as older than the mark: it waited in the queue while the program was busy (showing
+    // the dialog, among others), so it went down before the dialog could be seen.
+    Q_INVOKABLE double mark(QQuickItem* shown);
+    // Whether the key now being pressed (its key code and the scan code of its event) is a new
+    // press that went down after the mark: not a repeat of a press before, flagged or not.
+    Q_INVOKABLE bool isNewPressAfter(int key, int nativeScanCode, double mark) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit vx_KeysDown(QObject* parent);
+    void drawn();
+    void pressed(const QKeyEvent& key);
+    void released(const QKeyEvent& key);
+
+    struct Down
+    {
+        qint64 number = 0;    // of the press that put the key down; 0: before the application saw it
+        bool repeating = false; // the key's last press repeated the one before
+    };
+    struct Release
+    {
+        quint64 time = 0;
+        qint64 number = 0;
+    };
+    QHash<quint64, Down> m_down;
+    // the last release of each key that is up, for a press that follows at its time
+    QHash<quint64, Release> m_released;
+    qint64 m_count = 0;
+    // the last mark, and whether its dialog's window has drawn a frame since it was taken
+    qint64 m_lastMark = 0;
+    bool m_settled = true;
+};
