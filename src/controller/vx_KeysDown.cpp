@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <atomic>
+
 namespace {
 
 // A key by its scan code, which its press, repeats and release share whatever the modifiers make
@@ -21,6 +23,26 @@ quint64 keyOf(const QKeyEvent& event)
 }
 
 } // namespace
+
+// The frames of one window: each synchronisation of its scene for drawing (the window's thread
+// waits meanwhile) is numbered, and a frame on screen is told with the number of its own. A frame
+// that was under way when the program went busy is told after that, behind what waited in the
+// queue meanwhile; its number says it shows the window as it was before.
+class vx_KeysDown::Frames : public QObject
+{
+public:
+    Frames(QQuickWindow* window, vx_KeysDown* keys) : QObject(window)
+    {
+        // on the render thread where there is one
+        connect(window, &QQuickWindow::afterSynchronizing, this, [this] { ++synchronised; }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this, window, keys] {
+            const quint64 frame = synchronised.load();
+            QMetaObject::invokeMethod(keys, [keys, window, frame] { keys->drawn(window, frame); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+    }
+
+    std::atomic<quint64> synchronised{0};
+};
 
 vx_KeysDown* vx_KeysDown::instance()
 {
@@ -49,17 +71,25 @@ vx_KeysDown::vx_KeysDown(QObject* parent) : QObject(parent)
 double vx_KeysDown::mark(QQuickItem* shown)
 {
     m_lastMark = m_count;
-    // The frame is drawn after the input that waited meanwhile was handled (a threaded render
-    // loop tells it through the event queue, behind that input).
+    // The dialog is on screen with the first frame synchronised from now on. Input that waited in
+    // the queue meanwhile is handled before that frame is told (a frame is told through the
+    // event queue too).
     QQuickWindow* window = shown ? shown->window() : nullptr;
+    m_markWindow = window;
     m_settled = window == nullptr;
-    if (window) connect(window, &QQuickWindow::frameSwapped, this, &vx_KeysDown::drawn, Qt::UniqueConnection);
+    if (window) {
+        Frames* frames = nullptr;
+        for (QObject* child : window->children())
+            if (auto* f = dynamic_cast<Frames*>(child)) frames = f;
+        if (!frames) frames = new Frames(window, this);
+        m_markSynchronisation = frames->synchronised.load();
+    }
     return double(m_count);
 }
 
-void vx_KeysDown::drawn()
+void vx_KeysDown::drawn(const QQuickWindow* window, quint64 synchronisation)
 {
-    m_settled = true;
+    if (window == m_markWindow && synchronisation > m_markSynchronisation) m_settled = true;
 }
 
 bool vx_KeysDown::isNewPressAfter(int key, int nativeScanCode, double mark) const

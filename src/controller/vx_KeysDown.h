@@ -14,6 +14,7 @@
 
 class QKeyEvent;
 class QQuickItem;
+class QQuickWindow;
 
 class vx_KeysDown : public QObject
 {
@@ -37,8 +38,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Frames;
+
     explicit vx_KeysDown(QObject* parent);
-    void drawn();
+    // A frame of window is on screen, with the scene as it was at its synchronisation of that number.
+    void drawn(const QQuickWindow* window, quint64 synchronisation);
     void pressed(const QKeyEvent& key);
     void released(const QKeyEvent& key);
 
@@ -56,7 +60,10 @@ private:
     // the last release of each key that is up, for a press that follows at its time
     QHash<quint64, Release> m_released;
     qint64 m_count = 0;
-    // the last mark, and whether its dialog's window has drawn a frame since it was taken
+    // the last mark, its dialog's window and the number of the window's last synchronisation
+    // then, and whether a frame synchronised later has been drawn
     qint64 m_lastMark = 0;
+    const QQuickWindow* m_markWindow = nullptr;
+    quint64 m_markSynchronisation = 0;
     bool m_settled = true;
 };

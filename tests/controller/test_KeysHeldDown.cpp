@@ -48,6 +48,12 @@ namespace {
 
 bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
 
+// Waits until what was shown is on screen: a frame asked for after one that may have been under way.
+bool drawn(QQuickWindow* window)
+{
+    return waitForFrame(window) && waitForFrame(window);
+}
+
 // The keyboard of the X display the program runs on, pressed through XTest on a connection of its
 // own, as a user's keyboard is. The display repeats a held key after 100 ms, every 20 ms.
 class Keyboard
@@ -140,7 +146,7 @@ QString jobFile(const QString& name) { return vx_Application::jobsDirPath() + "/
 // stays; its release and a new press of Return leave it too (its answer replaces a file).
 void heldReturnLeavesTheQuestion(Keyboard& keys, const Window& w, KeyCount& count, const QString& question)
 {
-    ASSERT_TRUE(waitForFrame(w.window));
+    ASSERT_TRUE(drawn(w.window));
     count.reset();
     ASSERT_TRUE(waitFor([&] { return count.presses >= 5 || !w.shown(question); }));
     EXPECT_TRUE(w.shown(question));
@@ -178,7 +184,7 @@ TEST(KeysHeldDown, ReturnHeldAcrossSaveLeavesTheQuestionOfTheSameNameAndTheJob)
                                       Q_ARG(QVariant, QString(cSampleJobName)));
             ASSERT_TRUE(waitFor([&] { return w.shown(dup); }));
             w.type(cSampleJobName);
-            ASSERT_TRUE(waitForFrame(w.window));
+            ASSERT_TRUE(drawn(w.window));
             // Return down on the name: SAVE, and the question of the name comes
             keys.down(XK_Return);
             ASSERT_TRUE(waitFor([&] { return w.shown(exists) || !w.shown(dup); }));
@@ -234,7 +240,7 @@ TEST(KeysHeldDown, ReturnHeldAcrossStartProfilingOrDownDuringTheComputationAnswe
             keys->down(XK_Return);
             ASSERT_TRUE(waitFor([&] { return count->presses >= 1; }));
         } else if (page == "result") {
-            ASSERT_TRUE(waitForFrame(window));
+            ASSERT_TRUE(drawn(window));
             count->reset();
             ASSERT_TRUE(waitFor([&] { return count->presses >= 5 || !w.shown("alertInformation"); }));
             resultStayed = w.shown("alertInformation");

@@ -491,13 +491,15 @@ TEST_F(AlertFixture, AKeyDownBeforeTheDialogWasShownAnswersNothingThere)
         {"repeats as a release and a press of one time, flagged", FlaggedPairs},
         {"a press queued while the program was busy showing the dialog", QueuedWhileBusy},
     };
-    // shown, and drawn on screen: the keys' presses from now on are the user's answer to it
+    // shown, and drawn on screen (a frame asked for after one that was under way): the keys'
+    // presses from now on are the user's answer to it
     auto show = [&] {
         dialog->setProperty("visible", true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitForFrame(w.window));
-        QCoreApplication::processEvents();
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(waitForFrame(w.window));
+            QCoreApplication::processEvents();
+        }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,8 +510,10 @@ TEST_F(AlertFixture, AKeyDownBeforeTheDialogWasShownAnswersNothingThere)
             dialog->setProperty("visible", true);
             QCoreApplication::processEvents();
             ASSERT_TRUE(dialog->isVisible());
-            ASSERT_TRUE(waitForFrame(w.window));
-            QCoreApplication::processEvents();
+            for (int frame = 0; frame < 2; ++frame) {
+                ASSERT_TRUE(waitForFrame(w.window));
+                QCoreApplication::processEvents();
+            }
         } else {
             send(QEvent::KeyPress, kReturnScan, time);
             show();
