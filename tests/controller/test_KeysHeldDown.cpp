@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -200,6 +201,32 @@ TEST(KeysHeldDown, ReturnHeldAcrossSaveLeavesTheQuestionOfTheSameNameAndTheJob)
             ASSERT_TRUE(waitFor([&] { return !w.shown(dup); }));
         }
         EXPECT_EQ(vxReadFile(jobFile(cSampleJobName)), job);
+
+        // Return pressed while the program is busy opening the name dialog: the press waits in the
+        // queue until the dialog is shown, and answers nothing there, nor do its repeats
+        Keyboard::repeatAsPresses(true);
+        QDir jobs(vx_Application::jobsDirPath());
+        const QStringList before = jobs.entryList(QDir::Files);
+        keys.down(XK_Return);
+        // the press is in the program's queue, not handled (a round trip on the program's own
+        // connection reads it in)
+        XSync(QX11Info::display(), False);
+        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
+                                  Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(w.shown(dup));
+        count.reset();
+        ASSERT_TRUE(waitFor([&] { return count.presses >= 5 || !w.shown(dup); }));
+        keys.up(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return count.releases >= 1; }));
+        EXPECT_TRUE(w.shown(dup));
+        EXPECT_FALSE(w.shown(exists));
+        EXPECT_EQ(jobs.entryList(QDir::Files), before);
+        // a new press saves the copy under the name proposed
+        ASSERT_TRUE(drawn(w.window));
+        keys.down(XK_Return);
+        keys.up(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return !w.shown(dup); }));
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(jobFile(QString(cSampleJobName) + " Copy")); }));
     });
     EXPECT_EQ(rc, 0);
 }
