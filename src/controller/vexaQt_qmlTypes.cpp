@@ -26,7 +26,7 @@ void registerQmlTypes()
     vx_KeysDown::instance();
     qmlRegisterSingletonType<vx_KeysDown>("VxKeys", 1, 0, "KeysDown", [](QQmlEngine*, QJSEngine*) -> QObject* {
         vx_KeysDown* keys = vx_KeysDown::instance();
-        QQmlEngine::setObjectOwnership(keys, QQmlEngine::CppOwnership);
+        if (keys) QQmlEngine::setObjectOwnership(keys, QQmlEngine::CppOwnership);
         return keys;
     });
     qmlRegisterSingletonType<vx_QmlNumbers>("VxNumbers", 1, 0, "Numbers", [](QQmlEngine*, QJSEngine*) -> QObject* {

@@ -49,13 +49,13 @@ vx_KeysDown* vx_KeysDown::instance()
     // kept by the application object, and made anew for a later one (the tests run the program
     // several times in one process)
     static QPointer<vx_KeysDown> keys;
-    if (!keys || keys->parent() != QCoreApplication::instance()) keys = new vx_KeysDown(QCoreApplication::instance());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && (!keys || keys->parent() != app)) keys = new vx_KeysDown(app);
     return keys;
 }
 
 vx_KeysDown::vx_KeysDown(QObject* parent) : QObject(parent)
 {
-    if (!parent) return;
     parent->installEventFilter(this);
     // A key let go while another program had the keyboard sends this one no release: forget what
     // is down. A key still held sends its repeats here as a release and press of one time, or

@@ -21,14 +21,15 @@ class vx_KeysDown : public QObject
     Q_OBJECT
 
 public:
-    // The one record, watching every window of the application from its first call on (the
-    // program makes it at its start, before any window).
+    // The one record of the application object, watching its every window from the first call
+    // on (the program makes it at its start, before any window); null without an application.
     static vx_KeysDown* instance();
 
     // A mark of this moment, taken when a dialog (shown) is shown: keys that go down later are
-    // newer. Until its window has drawn a frame, a press from the keyboard (one with a scan code)
-    // counts as older than the mark: it waited in the queue while the program was busy (showing
-    // the dialog, among others), so it went down before the dialog could be seen.
+    // newer. Until its window has drawn a frame of the scene as it is from now on, a press from
+    // the keyboard (one with a scan code) counts as older than the mark: it waited in the queue
+    // while the program was busy (showing the dialog, among others), so it went down before the
+    // dialog could be seen.
     Q_INVOKABLE double mark(QQuickItem* shown);
     // Whether the key now being pressed (its key code and the scan code of its event) is a new
     // press that went down after the mark: not a repeat of a press before, flagged or not.
