@@ -3,7 +3,9 @@
 // onto an existing name leaves the question "A job with the same name already exists!" on screen
 // and the job as it was; Return held across START PROFILING onto an existing profile leaves the
 // question of the profile on screen; Return pressed while the computation runs leaves its result
-// on screen. OVERWRITE answers no key at all; Escape answers RENAME, and a new Return the result.
+// on screen; Return pressed while the program is busy opening the name dialog, its press waiting
+// in the queue, answers nothing there. OVERWRITE answers no key at all; Escape answers RENAME, and
+// a new Return the name dialog and the result.
 // The display repeats a held key quickly here, and the program is sent its repeats both ways X
 // has: as a release and a press of one time, which Qt flags as a repeat where it sees the pair in
 // time, and as presses without a release (the server's detectable autorepeat), which Qt never
