@@ -51,6 +51,8 @@ PACKAGES=(
   libtiff-tools libraw-bin python3-numpy
   # tests only: a self-signed certificate for the update check's https test
   openssl
+  # tests only: real key events of the virtual display (XTest), a key held down across dialogs
+  libxtst-dev
   # tests only: poppler's pdfinfo, pdftotext and pdftoppm read the QA report PDFs back
   poppler-utils
   # tests only: a private session bus per test program (dbus-run-session) for the file-manager

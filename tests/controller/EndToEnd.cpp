@@ -134,6 +134,13 @@ private:
             for (const char* dialog : {"alertProfileExists", "alertJobExists"}) {
                 QQuickItem* item = findItem(root, QLatin1String(dialog));
                 if (item && item->isVisible()) {
+                    if (mRun.onQuestion) {
+                        mTicker.stop();
+                        mRun.onQuestion(QLatin1String(dialog), mWindow);
+                        mTicker.start(25);
+                        note(QLatin1String(dialog) + QStringLiteral(" answered by the observer"));
+                        return;
+                    }
                     click(findItem(item, QStringLiteral("button_ok")));
                     note(QLatin1String(dialog) + QStringLiteral(" answered with its OK"));
                     return;

@@ -27,6 +27,10 @@ struct vx_EndToEnd
     // computation under way) and "result" (its result dialog). The driver waits meanwhile; the
     // screenshots of the manual are taken here. Optional.
     std::function<void(const QString& page, QQuickWindow* window)> onPage;
+    // Called at the question whether to replace a profile or job of an earlier run (the dialog's
+    // object name, "alertProfileExists" or "alertJobExists") in place of the driver's OVERWRITE:
+    // the observer answers it (or the run times out). Optional.
+    std::function<void(const QString& dialog, QQuickWindow* window)> onQuestion;
     // Called after a completed run in place of quitting, with the result dialog still open; the
     // program quits when it returns. Optional.
     std::function<void(QQuickWindow* window)> afterResult;

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 #include "qml_harness.h"
 
 namespace {
@@ -452,6 +454,136 @@ TEST_F(AlertFixture, EnterConfirmsAndEscapeCancelsTheDialogs)
             EXPECT_TRUE(dialog->isVisible());
         }
         EXPECT_TRUE(w.controller.callsOf("deleteJob").isEmpty());
+        dialog->setProperty("visible", false);
+        w.controller.calls.clear();
+    }
+}
+
+// A key that was down before a dialog was shown answers nothing there, whatever Qt flags: the key
+// events below are those X sends for Return held down (scan code 36) across the showing of a
+// dialog. Without the server's detectable autorepeat a repeat is a release and a press of one
+// time, with it a press without a release; Qt flags either only where it sees the pair in its
+// queue in time, so on a busy machine they come unflagged. A press that waited in the queue while
+// the program was busy showing the dialog went down before the dialog was on screen. After the
+// key's real release, a new press answers the dialog once; another key is not held up by it.
+TEST_F(AlertFixture, AKeyDownBeforeTheDialogWasShownAnswersNothingThere)
+{
+    w.eval("Script.goManageJobs()");
+    QQuickItem* dialog = w.item("duplicateJobDialog");
+    ASSERT_NE(dialog, nullptr);
+    constexpr quint32 kReturnScan = 36, kEscapeScan = 9;
+    // the events' times, in X's milliseconds
+    ulong time = 500000;
+    auto key = [&](QEvent::Type type, quint32 scan, ulong at, bool flagged = false) {
+        const int code = scan == kReturnScan ? Qt::Key_Return : Qt::Key_Escape;
+        auto* event = new QKeyEvent(type, code, Qt::NoModifier, scan, 0, 0, QString(), flagged);
+        event->setTimestamp(at);
+        return event;
+    };
+    auto send = [&](QEvent::Type type, quint32 scan, ulong at, bool flagged = false) {
+        std::unique_ptr<QKeyEvent> event(key(type, scan, at, flagged));
+        QCoreApplication::sendEvent(w.window, event.get());
+    };
+    enum Repeats { UnflaggedPresses, UnflaggedPairs, FlaggedPairs, QueuedWhileBusy };
+    const struct { const char* name; Repeats repeats; } cases[] = {
+        {"repeats as presses without a release, unflagged", UnflaggedPresses},
+        {"repeats as a release and a press of one time, unflagged", UnflaggedPairs},
+        {"repeats as a release and a press of one time, flagged", FlaggedPairs},
+        {"a press queued while the program was busy showing the dialog", QueuedWhileBusy},
+    };
+    // shown, and drawn on screen (a frame asked for after one that was under way): the keys'
+    // presses from now on are the user's answer to it
+    auto show = [&] {
+        dialog->setProperty("visible", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(waitForFrame(w.window));
+            QCoreApplication::processEvents();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy pressed(dialog, SIGNAL(buttonClicked(QString)));
+        time += 1000;
+        if (c.repeats == QueuedWhileBusy) {
+            QCoreApplication::postEvent(w.window, key(QEvent::KeyPress, kReturnScan, time));
+            dialog->setProperty("visible", true);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(dialog->isVisible());
+            for (int frame = 0; frame < 2; ++frame) {
+                ASSERT_TRUE(waitForFrame(w.window));
+                QCoreApplication::processEvents();
+            }
+        } else {
+            send(QEvent::KeyPress, kReturnScan, time);
+            show();
+        }
+        for (int i = 0; i < 5; ++i) {
+            time += 40;
+            if (c.repeats == UnflaggedPresses) {
+                send(QEvent::KeyPress, kReturnScan, time);
+            } else if (c.repeats != QueuedWhileBusy) {
+                send(QEvent::KeyRelease, kReturnScan, time, c.repeats == FlaggedPairs);
+                send(QEvent::KeyPress, kReturnScan, time, c.repeats == FlaggedPairs);
+            }
+        }
+        EXPECT_EQ(pressed.size(), 0) << (pressed.isEmpty() ? "" : pressed.at(0).at(0).toString().toStdString());
+        EXPECT_TRUE(dialog->isVisible());
+        // Escape while Return is held: a new press of its own
+        send(QEvent::KeyPress, kEscapeScan, time += 100);
+        send(QEvent::KeyRelease, kEscapeScan, time += 80);
+        ASSERT_EQ(pressed.size(), 1);
+        EXPECT_EQ(pressed.at(0).at(0).toString(), "cancel");
+        send(QEvent::KeyRelease, kReturnScan, time += 30);
+        EXPECT_EQ(pressed.size(), 1);
+        // a new press after the release answers, once, whatever follows while it is held
+        show();
+        send(QEvent::KeyPress, kReturnScan, time += 300);
+        send(QEvent::KeyRelease, kReturnScan, time += 500);
+        send(QEvent::KeyPress, kReturnScan, time);
+        send(QEvent::KeyPress, kReturnScan, time += 40);
+        send(QEvent::KeyRelease, kReturnScan, time += 80);
+        ASSERT_EQ(pressed.size(), 2);
+        EXPECT_EQ(pressed.at(1).at(0).toString(), "save");
+        dialog->setProperty("visible", false);
+        w.controller.calls.clear();
+    }
+}
+
+// A button that replaces a user's file (OVERWRITE on the questions of an existing job, set or
+// profile) is pressed by the mouse only, as DELETE is (the pages' tests click it): Return and Enter
+// press nothing there and leave the question on screen, Escape answers RENAME.
+TEST_F(AlertFixture, AnswersThatReplaceAFileTakeNoKey)
+{
+    // the job settings as the target selection shows them
+    ASSERT_NE(w.create("import QtQuick 2.5\n"
+                       "Item { function backClicked() {}\n"
+                       "  JobSettings { objectName: 'expertPage'; parentItem: parent } }"),
+              nullptr);
+    const struct { const char* name; const char* page; } cases[] = {
+        {"alertJobExists", "Script.goManageJobs()"},
+        {"duplicateJobExistsDialog", "Script.goManageJobs()"},
+        {"alertProfileExists", "Script.goProfiling(false)"},
+        {"expertPage.setExistsDialog", "Script.goManageJobs()"},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        SCOPED_TRACE(name);
+        w.eval(c.page);
+        QQuickItem* dialog = w.item(name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(findItem(section(w, name, "ok"), "sectionButton")->property("label").toString(), "OVERWRITE");
+        EXPECT_EQ(findItem(section(w, name, "cancel"), "sectionButton")->property("label").toString(), "RENAME");
+        QSignalSpy pressed(dialog, SIGNAL(buttonClicked(QString)));
+        dialog->setProperty("visible", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kVxWaitMs));
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTest::keyClick(w.window, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(pressed.size(), 0);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        ASSERT_EQ(pressed.size(), 1);
+        EXPECT_EQ(pressed.at(0).at(0).toString(), "cancel");
         dialog->setProperty("visible", false);
         w.controller.calls.clear();
     }

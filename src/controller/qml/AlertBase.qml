@@ -1,12 +1,15 @@
 import QtQuick 2.5
 import QtQuick.Window 2.2
+import VxKeys 1.0
 
 // The common base of the in-window dialogs: a dark layer over the window that takes every click,
 // and a card with the picture, the title, the message or a name field and a bar of buttons.
 // A dialog lists its buttons in `buttons` ({name, label, icon, iconLeft, kind}: kind "cancel",
-// "confirm" or "destructive") and hears of a click on a section through buttonClicked(name).
+// "confirm", "replace" or "destructive") and hears of a click on a section through
+// buttonClicked(name).
 // The keys answer it as they answer Qt's own dialogs: Return and Enter press the confirming
-// button, Escape the cancelling one (see enterButton and escapeButton).
+// button, Escape the cancelling one (see enterButton and escapeButton). A button that replaces a
+// user's file (kind "replace": OVERWRITE) is pressed by the mouse only, as a destructive one.
 Item {
     id: alertBase
 
@@ -36,9 +39,9 @@ Item {
 
     signal buttonClicked(string name)
 
-    // The button Return and Enter press: the one confirming button. A destructive one (DELETE) is
-    // never pressed by a key, nor one of several confirming buttons: that choice is the user's,
-    // as Qt's own dialogs leave it.
+    // The button Return and Enter press: the one confirming button. A destructive one (DELETE) or
+    // one that replaces a file (OVERWRITE) is never pressed by a key, nor one of several
+    // confirming buttons: that choice is the user's, as Qt's own dialogs leave it.
     readonly property string enterButton: onlyButton("confirm")
     // The button Escape presses: the cancelling one; where there is none, OK of a dialog that has
     // only OK, which only says it was read (as Escape closes Qt's message boxes with only OK).
@@ -46,6 +49,10 @@ Item {
         : buttons.length === 1 && buttons[0].kind === "confirm" ? buttons[0].name : ""
     // the item that had the keys before the dialog took them, given them back when it closes
     property var keysBefore: null
+    // The keys' mark of the moment the dialog was shown: a key down before then (held across the
+    // dialog before, or pressed while the program was busy) answers nothing here, whichever way
+    // its repeats come.
+    property double keysShown: -1
 
     // The name of the dialog's one button of the kind, or "" where it has none or several.
     function onlyButton(kind) {
@@ -58,14 +65,17 @@ Item {
         return name
     }
     // Return, Enter and Escape are the dialog's while it is open, pressing a button or nothing:
-    // they never reach the page below. A key held down presses nothing again.
+    // they never reach the page below. Only a key that went down while the dialog was on screen
+    // presses, once: a key held down presses nothing again, nor in the next dialog.
     function answerKey(event) {
         var name
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) name = enterButton
         else if (event.key === Qt.Key_Escape) name = escapeButton
         else return
         event.accepted = true
-        if (name !== "" && !event.isAutoRepeat && visible) buttonClicked(name)
+        if (name !== "" && visible && !event.isAutoRepeat
+                && KeysDown.isNewPressAfter(event.key, event.nativeScanCode, keysShown))
+            buttonClicked(name)
     }
     function takeKeys() {
         var before = Window.activeFocusItem
@@ -90,7 +100,14 @@ Item {
 
     onNameTextChanged: enterNameField.text = nameText
     // a dialog takes the keyboard at once: a name is typed into it, and the keys answer it
-    onVisibleChanged: if (visible) takeKeys(); else giveKeysBack()
+    onVisibleChanged: {
+        if (visible) {
+            keysShown = KeysDown.mark(alertBase)
+            takeKeys()
+        } else {
+            giveKeysBack()
+        }
+    }
     Keys.onPressed: answerKey(event)
     Component.onCompleted: enterNameField.text = nameText
 
@@ -253,7 +270,7 @@ Item {
                     readonly property bool confirm: modelData.kind === "confirm"
                     width: buttonBar.width / Math.max(1, alertBase.buttons.length)
                     height: buttonBar.height
-                    color: modelData.kind === "confirm" ? "#7CBF6F"
+                    color: modelData.kind === "confirm" || modelData.kind === "replace" ? "#7CBF6F"
                         : modelData.kind === "destructive" ? "#E83613" : "#3B404C"
 
                     function onClicked() { alertBase.buttonClicked(modelData.name) }

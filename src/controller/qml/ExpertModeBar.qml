@@ -254,6 +254,7 @@ Rectangle {
         messageText: qsTr("A set with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
+        okKind: "replace"
         function onOK() {
             if (duplicating) {
                 vexaQt.consentToSaveSetOver(pendingName)

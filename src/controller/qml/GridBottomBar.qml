@@ -163,6 +163,7 @@ Rectangle {
         messageText: qsTr("A profile with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
+        okKind: "replace"
 
         function onOK() {
             vexaQt.consentToOverwrite()

@@ -200,6 +200,7 @@ PageBase {
         messageText: qsTr("A job with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
+        okKind: "replace"
         function onOK() {
             vexaQt.consentToSaveJobOver(pendingName)
             root.writeDuplicate(pendingName)

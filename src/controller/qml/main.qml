@@ -173,6 +173,7 @@ ApplicationWindow {
         messageText: qsTr("A job with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
+        okKind: "replace"
 
         function onOK() {
             // the answer to this question only: a change another window made meanwhile is asked
