@@ -631,7 +631,20 @@ struct ShotShown
 {
     vx_ReportRecord record;
     QString beside;
+    bool tilesWhole = false;  // the top bar shows every target's tile whole beside the figure
 };
+
+// Whether the quality view's target selector shows each of the job's target tiles whole.
+bool tilesWhole(QQuickItem* root)
+{
+    QQuickItem* selector = shownItem(root, "qaTargetSelector");
+    if (!selector) return false;
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* tile = findItem(selector, QStringLiteral("targetItem%1").arg(i));
+        if (!tile || tile->mapToItem(selector, QPointF(tile->width(), 0)).x() > selector->width() + 0.5) return false;
+    }
+    return true;
+}
 
 // The quality view's target of that index chosen by a click on its tile in the top bar, and what
 // it then shows (a picture of the window when VX_QUALITY_VIEW_SHOTS names a folder).
@@ -653,6 +666,7 @@ ShotShown showTarget(QQuickWindow* window, int index, const QString& picture)
     shown.record = item->reportRecord();
     QQuickItem* beside = shownItem(root, "deltaEExposure");
     shown.beside = beside ? beside->property("text").toString() : QString();
+    shown.tilesWhole = tilesWhole(root);
     if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
         QTest::qWait(1000);
         window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + picture + ".png");
@@ -693,6 +707,7 @@ void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, Sho
         shown[0].record = item->reportRecord();
         QQuickItem* beside = shownItem(root, "deltaEExposure");
         shown[0].beside = beside ? beside->property("text").toString() : QString();
+        shown[0].tilesWhole = tilesWhole(root);
         shown[1] = showTarget(window, 1, job + " shot 2");
         shown[2] = showTarget(window, 0, job + " shot 1");
     };
@@ -750,6 +765,7 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
             EXPECT_EQ(shown[k].beside.contains("the chart's white is clipped"), target == clipped)
                 << shown[k].beside.toStdString();
             EXPECT_TRUE(shown[k].beside.startsWith(vx_Report::exposureNote(r.exposureEV))) << shown[k].beside.toStdString();
+            EXPECT_TRUE(shown[k].tilesWhole) << "the note leaves both shots' tiles whole";
         }
         EXPECT_NE(shown[0].record.exposureEV, shown[1].record.exposureEV) << "each shot has an exposure of its own";
         EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("The chart's white patch is clipped in the shot under %1:")
@@ -764,7 +780,8 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
 
 // The same job in German, the second shot (under A) clipped: the result names that shot and tells
 // each shot's figure at its own exposure, and the top bar says beside the figure of that shot, and
-// of no other, that the chart's white is clipped. The program takes its language once per process:
+// of no other, that the chart's white is clipped, leaving both shots' tiles whole beside the longer
+// note. The program takes its language once per process:
 // it runs in a child of its own.
 TEST(EndToEndCameraProfiles, ADualJobTellsItsClippedSecondShotInGerman)
 {
@@ -807,5 +824,6 @@ TEST(EndToEndCameraProfilesChild, DISABLED_DualJobInGerman)
         EXPECT_EQ(shown[k].beside.endsWith(clipped), target == 1) << shown[k].beside.toStdString();
         EXPECT_TRUE(shown[k].beside.startsWith("bei ") && shown[k].beside.contains(" LW"))
             << shown[k].beside.toStdString();
+        EXPECT_TRUE(shown[k].tilesWhole) << "the longer German note leaves both shots' tiles whole";
     }
 }
