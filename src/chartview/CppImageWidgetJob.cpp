@@ -5,8 +5,8 @@
 #include "CppImageWidget.h"
 #include "vx_ChartviewLog.h"
 
-#include "vx_ChartItemHostIF.h"
 #include "qmrk_ColorProfileIF.h"
+#include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"

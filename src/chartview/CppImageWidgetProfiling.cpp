@@ -227,30 +227,33 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         const vx_Statistics* s = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
         return s && !s->isEmpty() ? s : nullptr;
     };
-    const bool dual = slotStatistics(0) && slotStatistics(1);
-    auto slotText = [&](int slot) {
-        const QString text = vx_numberText(slotStatistics(slot)->average(), 1), note = exposureNote(slot);
-        return note.isEmpty() ? text : text + QLatin1Char(' ') + note;
-    };
-    const double mean = dual ? std::max(slotStatistics(0)->average(), slotStatistics(1)->average())
-                        : m_currentStatistics && !m_currentStatistics->isEmpty()
-                            ? m_currentStatistics->average()
-                            : double(run.mean);
-    const QString note = dual ? exposureNote(0) + exposureNote(1) : exposureNote();
-    const QString meanText = dual ? tr("%1 under D65 and %2 under Std. Illuminant A").arg(slotText(0), slotText(1))
-                             : note.isEmpty() ? vx_numberText(mean, 1)
-                                              : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
+    const vx_Statistics* shots[2] = {slotStatistics(0), slotStatistics(1)};
+    const bool dual = shots[0] && shots[1];
+    double mean = m_currentStatistics && !m_currentStatistics->isEmpty() ? m_currentStatistics->average()
+                                                                         : double(run.mean);
+    QString note = exposureNote();
+    QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
+    // The computation's mean without the offset (below) is over all shots, and so is the figure
+    // held against it.
+    vx_Statistics allShots;
+    if (dual) {
+        auto shotText = [&](int slot) {
+            const QString text = vx_numberText(shots[slot]->average(), 1), own = exposureNote(slot);
+            return own.isEmpty() ? text : text + QLatin1Char(' ') + own;
+        };
+        mean = std::max(shots[0]->average(), shots[1]->average());
+        note = exposureNote(0) + exposureNote(1);
+        meanText = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotText(0), shotText(1));
+        allShots.add(*shots[0]);
+        allShots.add(*shots[1]);
+    }
     // A profile whose own tone curve brings the chart to its tones, written with an exposure
     // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
-    // spoils the figure, the offset is named, not the grid or the reference. The computation's mean
-    // without the offset is over all shots, and so is the figure it is held against.
+    // spoils the figure, the offset is named, not the grid or the reference.
     const double withoutOffset = m_profilingManager ? double(run.mean_without_offset) : -1.0;
-    const double allShots = dual ? (slotStatistics(0)->average() * slotStatistics(0)->count()
-                                    + slotStatistics(1)->average() * slotStatistics(1)->count())
-                                       / double(slotStatistics(0)->count() + slotStatistics(1)->count())
-                                 : mean;
+    const double held = dual ? allShots.average() : mean;
     const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
-                              && allShots - withoutOffset >= kOffsetSpoilsDeltaE;
+                              && held - withoutOffset >= kOffsetSpoilsDeltaE;
     if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
         success = false;
