@@ -16,6 +16,12 @@ struct DeltaE_Report
     // suits the chart best, and this is what its user sets on top of the baseline exposure offset
     // the profile holds (the converter adds that itself). 0 for figures of the shot as exposed.
     float exposure_ev;
+    // The same for the second shot of a dual-light camera profile (the one under Standard
+    // Illuminant A), judged at the exposure that suits that shot: each shot is set on its own in the
+    // converter, and a shot taken brighter or darker than the other needs an exposure of its own.
+    // exposure_ev is then the first shot's (under D65), and the figures above are each shot's at
+    // its own exposure. Equal to exposure_ev for a profile of one light.
+    float second_exposure_ev = 0.0f;
     // A camera profile whose own tone curve fixes the exposure, written with a baseline exposure
     // offset: the mean as a converter renders the shot without that offset, so that a rendering
     // the offset spoils can be told from a poor fit. -1 for any other profile.

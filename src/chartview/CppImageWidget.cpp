@@ -198,6 +198,7 @@ void CppImageWidget::clearStatDeltaE()
     m_currentStatistics = nullptr;
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
+    m_slotWhiteClipped.clear();
 }
 
 void CppImageWidget::showCurrentStatistics()
@@ -214,8 +215,18 @@ QString CppImageWidget::deltaEFormulaName() const
 
 QString CppImageWidget::exposureNote() const
 {
+    return exposureNote(m_shownSlot);
+}
+
+QString CppImageWidget::exposureNote(int slot) const
+{
     const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
-    return written ? vx_Report::exposureNote(m_writtenProfileExposureEV) : QString();
+    return written ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0]) : QString();
+}
+
+double CppImageWidget::shownExposureEV() const
+{
+    return exposureNote().isEmpty() ? 0.0 : m_writtenProfileExposureEV[m_shownSlot > 0 ? 1 : 0];
 }
 
 QString CppImageWidget::clippedWhiteNote() const

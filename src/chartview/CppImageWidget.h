@@ -231,8 +231,13 @@ private:
     // The job's delta E formula name, "ΔE" without a job.
     QString deltaEFormulaName() const;
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
-    // figures hold at another exposure than the shot's own; else empty.
+    // figures of the shot shown hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
+    // The same for the shots of a statistics slot (see m_statisticsSlots).
+    QString exposureNote(int slot) const;
+    // The exposure, in EV, the profile the chart is shown through renders the shot shown at: the
+    // one exposureNote names, else 0.
+    double shownExposureEV() const;
     // Beside the figures of a camera profile on a shot whose chart white is clipped.
     QString clippedWhiteNote() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
@@ -264,7 +269,13 @@ private:
     bool m_redDelta = true;
     bool m_metamorfozePassed = false;
     bool m_metamorfozeActive = false;
+    // The statistics of the shots judged together: with the dual camera illuminant slot 0 holds the
+    // first target's (D65), slot 1 the second's (Standard Illuminant A); else slot 0 holds all.
     QList<vx_Statistics*> m_statisticsSlots;
+    // Whether the chart's white is clipped in a shot of each slot, as the last merge found.
+    QVector<bool> m_slotWhiteClipped;
+    // The slot of the shot shown.
+    int m_shownSlot = 0;
     vx_Statistics* m_currentStatistics = nullptr;
     QString m_deltaEStatistics;
     // The middle figure last shown (the arithmetic mean); none before the first statistics.
@@ -281,8 +292,10 @@ private:
     bool m_filmCurveAwaited = false;
     // The profile file the last run of the job wrote; empty before one.
     QString m_writtenProfilePath;
-    // The exposure, in EV from the shot's own, at which that run's figures hold.
-    double m_writtenProfileExposureEV = 0.0;
+    // The exposure, in EV from the shot's own, at which that run's figures hold: of the shots of
+    // slot 0, and of slot 1 (a dual-light profile's shot under Standard Illuminant A, which the
+    // user sets on its own in the converter).
+    double m_writtenProfileExposureEV[2] = {0.0, 0.0};
     // The profile file the chart is shown through; empty for the shot's own profile or none.
     QString m_shownProfilePath;
     MaskDetector m_maskDetector;

@@ -5,6 +5,7 @@
 #include "CppImageWidget.h"
 #include "vx_ChartviewLog.h"
 
+#include "qmrk_ColorProfileIF.h"
 #include "vx_ChartItemHostIF.h"
 #include "vx_ImagePatchGridWidget.h"
 #include "vx_Job.h"
@@ -146,19 +147,28 @@ void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIllumi
 {
     m_currentShot = shot;
     // The distribution shown: slot 1 holds Standard Illuminant A, slot 0 every other.
-    // A slot that stayed empty leaves no current statistics; the texts keep their last figures.
     const int slot = illuminant == qmrk_ColorimetryIF::eIlluminant_A ? 1 : 0;
+    m_shownSlot = slot;
+    if (m_overlay && m_job) {
+        const auto rotation = m_shotRotations.constFind(shot);
+        if (rotation != m_shotRotations.constEnd())
+            m_overlay->setRotationAngle(*rotation);
+        // Each shot of a dual-light profile is rendered at the exposure the user sets for it.
+        const qmrk_ColorProfileIF* shown = m_overlay->imageProfile();
+        if (shown && shown->exposure() != shownExposureEV())
+            updateProfileToImage(m_shownProfilePath);
+        updatePixmapToImage(illuminant);
+    }
+    // The figures and notes of the shot now measured, not of the one shown before. A slot that
+    // stayed empty leaves no current statistics; the texts keep their last figures.
     if (slot < m_statisticsSlots.size()) {
         m_currentStatistics = m_statisticsSlots[slot];
-        if (m_currentStatistics)
+        if (m_currentStatistics) {
             showCurrentStatistics();
+            return;
+        }
     }
-    if (!m_overlay || !m_job)
-        return;
-    const auto rotation = m_shotRotations.constFind(shot);
-    if (rotation != m_shotRotations.constEnd())
-        m_overlay->setRotationAngle(*rotation);
-    updatePixmapToImage(illuminant);
+    emit signalDeltaEChanged();
 }
 
 void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant)

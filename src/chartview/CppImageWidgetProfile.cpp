@@ -90,7 +90,7 @@ void CppImageWidget::updateProfileToImage(const QString& path)
     // A camera profile judged at the exposure that suits the chart is shown at that exposure, so
     // that the marks agree with the figure and its note.
     if (profile && !exposureNote().isEmpty())
-        profile->setExposure(m_writtenProfileExposureEV);
+        profile->setExposure(shownExposureEV());
     if (profile)
         m_overlay->setImageProfile(*profile);
     else
@@ -115,8 +115,10 @@ void CppImageWidget::mergeStatDeltaE()
             continue;
         if (dual && j > 0)
             ++slot;
-        while (m_statisticsSlots.size() < slot + 1)
+        while (m_statisticsSlots.size() < slot + 1) {
             m_statisticsSlots.append(new vx_Statistics);
+            m_slotWhiteClipped.append(false);
+        }
         if (host)
             host->selectTarget4Profiling(j);
         const vx_Statistics* stats = nullptr;
@@ -126,6 +128,9 @@ void CppImageWidget::mergeStatDeltaE()
         if (!stats || stats->isEmpty())
             continue;
         m_statisticsSlots[slot]->add(*stats);
+        // The reader measured the target just selected: the overlay's record is that shot's.
+        if (m_overlay && m_overlay->reportRecord().whiteClipped)
+            m_slotWhiteClipped[slot] = true;
         if (!passed)
             m_metamorfozePassed = false;
         if (active)

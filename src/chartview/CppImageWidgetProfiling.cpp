@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -195,7 +196,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // had the slider mark every patch on the grid page.
     m_qaSliderValue = 0.5;
     m_writtenProfilePath = path;
-    m_writtenProfileExposureEV = m_profilingManager ? double(m_profilingManager->lastRunReport().exposure_ev) : 0.0;
+    const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
+    m_writtenProfileExposureEV[0] = double(run.exposure_ev);
+    m_writtenProfileExposureEV[1] = double(run.second_exposure_ev);
     setImageProfile(path);
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
@@ -218,18 +221,39 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // mean is that of the model it fitted to its patch data, before the model became the profile's
     // tables; for a real chart the two agree, for a grid off the chart they lie far apart (a mean of
     // 25 against 40), so the computation's is said only where the shot gave no figures.
-    const double mean = m_currentStatistics && !m_currentStatistics->isEmpty()
-                            ? m_currentStatistics->average()
-                            : double(m_profilingManager ? m_profilingManager->lastRunReport().mean : 0.0f);
-    const QString note = exposureNote();
-    const QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
+    // The shots of a dual-light job are judged each on its own, at its own exposure: the figure of
+    // each is told, and the worse decides whether the profile is of use.
+    auto slotStatistics = [this](int slot) -> const vx_Statistics* {
+        const vx_Statistics* s = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
+        return s && !s->isEmpty() ? s : nullptr;
+    };
+    const vx_Statistics* shots[2] = {slotStatistics(0), slotStatistics(1)};
+    const bool dual = shots[0] && shots[1];
+    double mean = m_currentStatistics && !m_currentStatistics->isEmpty() ? m_currentStatistics->average()
+                                                                         : double(run.mean);
+    QString note = exposureNote();
+    QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
+    // The computation's mean without the offset (below) is over all shots, and so is the figure
+    // held against it.
+    vx_Statistics allShots;
+    if (dual) {
+        auto shotText = [&](int slot) {
+            const QString text = vx_numberText(shots[slot]->average(), 1), own = exposureNote(slot);
+            return own.isEmpty() ? text : text + QLatin1Char(' ') + own;
+        };
+        mean = std::max(shots[0]->average(), shots[1]->average());
+        note = exposureNote(0) + exposureNote(1);
+        meanText = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotText(0), shotText(1));
+        allShots.add(*shots[0]);
+        allShots.add(*shots[1]);
+    }
     // A profile whose own tone curve brings the chart to its tones, written with an exposure
     // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
     // spoils the figure, the offset is named, not the grid or the reference.
-    const double withoutOffset =
-        m_profilingManager ? double(m_profilingManager->lastRunReport().mean_without_offset) : -1.0;
+    const double withoutOffset = m_profilingManager ? double(run.mean_without_offset) : -1.0;
+    const double held = dual ? allShots.average() : mean;
     const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
-                              && mean - withoutOffset >= kOffsetSpoilsDeltaE;
+                              && held - withoutOffset >= kOffsetSpoilsDeltaE;
     if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
         success = false;
@@ -246,11 +270,23 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     } else if (!note.isEmpty()) {
         // The profile leaves the tone to the raw converter: at the shot's own exposure the chart
         // shows otherwise than the figure says.
-        message << tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to it.")
+        message << (dual ? tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
+                              "leaves to it.")
+                         : tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to "
+                              "it."))
                        .arg(deltaEFormulaName(), meanText);
     }
     // The figures were balanced on another patch than the white; the shot itself is what to mend.
-    if (m_overlay && m_overlay->reportRecord().whiteClipped)
+    // Of a dual-light job's shots, the one whose white is clipped is named.
+    const bool clipped[2] = {m_slotWhiteClipped.value(0), m_slotWhiteClipped.value(1)};
+    if (dual && clipped[0] && clipped[1])
+        message << tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest "
+                      "grey patch that is not. Shots exposed a little less give the profile its white.");
+    else if (dual && (clipped[0] || clipped[1]))
+        message << tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
+                      "lightest grey patch that is not. A shot exposed a little less gives the profile its white.")
+                       .arg(clipped[0] ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A"));
+    else if (clipped[0] || (m_overlay && m_overlay->reportRecord().whiteClipped))
         message << tr("The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey "
                       "patch that is not. A shot exposed a little less gives the profile its white.");
     // A shot of grey values only makes a grey profile of any profile type.
@@ -335,8 +371,7 @@ vx_ReportRecord CppImageWidget::reportRecord() const
     // The profile the run wrote, by its file's name: the name field may have been edited since.
     if (!m_writtenProfilePath.isEmpty())
         record.profileName = QFileInfo(m_writtenProfilePath).fileName();
-    if (!exposureNote().isEmpty())
-        record.exposureEV = m_writtenProfileExposureEV;
+    record.exposureEV = shownExposureEV();
     return record;
 }
 

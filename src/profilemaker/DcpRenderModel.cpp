@@ -148,13 +148,15 @@ bool shotMatrices(const DcpRenderModel& model, const std::vector<DcpShot>& shots
     return true;
 }
 
+// Shot i at exposures[i] (the last one for shots beyond; 1 for none).
 DeltaE_Report reportOf(const DcpRenderModel& model, const std::vector<DcpShot>& shots,
-                       const std::vector<ShotMatrix>& matrices, double exposure, int formula)
+                       const std::vector<ShotMatrix>& matrices, const std::vector<double>& exposures, int formula)
 {
     DeltaE_Report r{};
     std::vector<double> all, gb, lc, bk;
     for (size_t i = 0; i < shots.size(); ++i) {
         const DcpShot& s = shots[i];
+        const double exposure = exposures.empty() ? 1.0 : exposures[std::min(i, exposures.size() - 1)];
         for (size_t j = 0; j < s.camera.size() && j < s.reference.size(); ++j) {
             const double dE =
                 differenceOf(formula, s.reference[j], model.render(matrices[i].m, s.camera[j].data(), exposure));
@@ -196,9 +198,15 @@ DeltaE_Report unrenderable()
 DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
                                 int formula)
 {
+    return DcpRenderedReport(model, shots, std::vector<double>{exposure}, formula);
+}
+
+DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots,
+                                const std::vector<double>& exposures, int formula)
+{
     std::vector<ShotMatrix> matrices;
     if (!shotMatrices(model, shots, matrices)) return unrenderable();
-    return reportOf(model, shots, matrices, exposure, formula);
+    return reportOf(model, shots, matrices, exposures, formula);
 }
 
 std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpShot>& shots, int formula, int n)
@@ -207,7 +215,7 @@ std::vector<float> DcpFitToneCurve(DcpRenderModel model, const std::vector<DcpSh
     const bool renderable = shotMatrices(model, shots, matrices);
     auto meanOf = [&](double gain, double black) {
         model.tone = straightLine(gain, black, n);
-        return double(renderable ? reportOf(model, shots, matrices, 1.0, formula).mean : unrenderable().mean);
+        return double(renderable ? reportOf(model, shots, matrices, {1.0}, formula).mean : unrenderable().mean);
     };
     // A coarse search over gain (the exposure the shots lack, up to 3 stops) and black level (the
     // flare of the shots), then the gain refined at the best black level.
@@ -232,7 +240,7 @@ double DcpBestExposure(const DcpRenderModel& model, const std::vector<DcpShot>& 
     std::vector<ShotMatrix> matrices;
     const bool renderable = shotMatrices(plain, shots, matrices);
     auto meanAt = [&](double e) {
-        return double(renderable ? reportOf(plain, shots, matrices, e, formula).mean : unrenderable().mean);
+        return double(renderable ? reportOf(plain, shots, matrices, {e}, formula).mean : unrenderable().mean);
     };
     // Three stops down to three up, then refined.
     double bestExposure = 1.0, best = meanAt(1.0);

@@ -57,6 +57,10 @@ struct DcpShot
 // largest float when a shot cannot be rendered.
 DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots, double exposure,
                                 int formula);
+// The same with each shot at an exposure factor of its own (exposures[i] for shots[i]; the last one
+// for shots beyond).
+DeltaE_Report DcpRenderedReport(const DcpRenderModel& model, const std::vector<DcpShot>& shots,
+                                const std::vector<double>& exposures, int formula);
 
 // The tone curve of a reproduction profile: the straight line clamp((x - black) x gain) that
 // renders the shots closest to their reference (the exposure and flare of the shots), or the

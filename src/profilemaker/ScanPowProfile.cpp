@@ -797,20 +797,28 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // as exposed, the offset added: its curve brings the shots to the chart's tones, so an offset
     // lifts them further, and the figure says so. A profile without a tone curve leaves exposure
     // and tone to the converter's user: its figure is that of the exposure that suits the chart
-    // best, of which the user sets what the offset does not give.
+    // best, of which the user sets what the offset does not give. The user sets it for each shot
+    // of a dual-light profile on its own (the shot under A may be taken brighter or darker than the
+    // one under D65): each shot is judged at the exposure that suits it.
     const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
     std::vector<float> tone;
-    double exposure = std::exp2(offset);
+    std::vector<double> exposures(shots.size(), std::exp2(offset));
     if (o.tone_curve) {
         tone = DcpFitToneCurve(render, shots, formula, 256);
         o.tone_values = tone.data();
         render.tone = tone;
     } else {
-        exposure = DcpBestExposure(render, shots, formula);
+        for (size_t i = 0; i < shots.size(); ++i) exposures[i] = DcpBestExposure(render, {shots[i]}, formula);
     }
     if (outReport) {
-        *outReport = DcpRenderedReport(render, shots, exposure, formula);
-        outReport->exposure_ev = o.tone_curve ? 0.0f : float(std::log2(exposure) - offset);
+        *outReport = DcpRenderedReport(render, shots, exposures, formula);
+        // The exposure told for shot i, the last shot's for a profile of fewer.
+        auto told = [&](size_t i) {
+            if (o.tone_curve) return 0.0f;
+            return float(std::log2(exposures[std::min(i, exposures.size() - 1)]) - offset);
+        };
+        outReport->exposure_ev = told(0);
+        outReport->second_exposure_ev = told(1);
         if (o.tone_curve && offset > 0.0)
             outReport->mean_without_offset = DcpRenderedReport(render, shots, 1.0, formula).mean;
     }

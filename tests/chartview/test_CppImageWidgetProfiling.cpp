@@ -568,6 +568,63 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
     EXPECT_EQ(average, "0,59 bei +1,00 LW");
 }
 
+// A dual-light job's two shots (D65 and Standard Illuminant A), each judged at the exposure the
+// user sets for it: the result tells each shot's figure with its own exposure and asks for each
+// shot's exposure to be set, and the worse shot decides whether the profile is of use (either
+// order); in German too.
+TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
+{
+    auto* second = new vx_targetInfo;
+    second->mName = "T";
+    second->mRows = 4;
+    second->mColumns = 6;
+    job->mTargets.mTargetInfos.append(second);
+    vx_Statistics shots[2];
+    // The statistics of the target the item selected last.
+    item.setStatisticsReader([&](const vx_Statistics** stats, bool*, bool*) {
+        *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
+    });
+    const QString both = "A mean \u0394E 2000 of %1 at -0.49 EV under D65 and %2 at +0.32 EV under Std. Illuminant A";
+    const struct
+    {
+        double d65, a;
+        const char* title;
+        QString words;
+    } cases[] = {
+        {0.6, 1.2, "Successfully completed", both.arg("0.6", "1.2") + ": set each shot's exposure in the raw converter"},
+        {0.6, 14.0, "Profile unusable", both.arg("0.6", "14.0") + " from the chart's reference"},
+        {14.0, 0.6, "Profile unusable", both.arg("14.0", "0.6") + " from the chart's reference"},
+    };
+    manager.report = DeltaE_Report{};
+    manager.report.mean = 0.7f;
+    manager.report.exposure_ev = -0.49f;
+    manager.report.second_exposure_ev = 0.32f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        for (int i = 0; i < 2; ++i) {
+            const double m = i == 0 ? c.d65 : c.a;
+            shots[i] = vx_Statistics();
+            for (double d : {0.5 * m, m, 1.5 * m}) shots[i].add(d, 1);
+        }
+        host.informations.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        ASSERT_EQ(host.informations.size(), 1);
+        EXPECT_TRUE(host.informations[0].startsWith(QString(c.title) + "|" + c.words)) << host.informations[0].toStdString();
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        shots[i] = vx_Statistics();
+        for (double d : {0.3 + 0.6 * i, 0.6 + 0.6 * i, 0.9 + 0.6 * i}) shots[i].add(d, 1);
+    }
+    host.informations.clear();
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.dcp"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].startsWith(QString::fromUtf8(
+        "Erfolgreich abgeschlossen|Ein mittleres \u0394E 2000 von 0,6 bei -0,49 LW unter D65 und 1,2 bei +0,32 LW unter "
+        "Std. Illuminant A: Stellen Sie die Belichtung jeder Aufnahme im Raw-Konverter ein")))
+        << host.informations[0].toStdString();
+}
+
 // A camera profile with its own tone curve, written with an exposure offset, which a converter
 // adds on top of the curve: where the offset alone makes the figure worse, the result names the
 // offset (with the figure without it) and not the grid or the reference; a figure as poor without

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 #include <tiffio.h>
@@ -31,15 +33,18 @@
 #include "DngTestWriter.h"
 #include "EndToEnd.h"
 #include "ExiftoolSupport.h"
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "SampleChart.h"
 #include "SimulatedCamera.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
+#include "vx_Report.h"
 #include "vx_SampleJob.h"
 #include "vx_jobExpertSettings.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -125,14 +130,11 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
     return !vxWriteFile(folder + "/" + job + ".txt", QByteArray::fromStdString(chartText_)).isEmpty();
 }
 
-// The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
-// camera as a raw DNG (an RGGB mosaic) in folder: the layout of the program's sample shots, turned
-// by 2 degrees, each patch carrying the camera's raw values of the chart's patch. The reference holds
-// the Lab colours given, when given.
-bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
-                        const std::vector<cmsCIELab>* lab = nullptr)
+// The template "Spectral Sim Raw" of a shot of the simulated camera: the layout of the program's
+// sample shots, turned by 2 degrees, each patch carrying the camera's raw values of the chart's
+// patch (its picture holds them linear).
+vx_SampleChart rawSample(const simcam::Shot& shot)
 {
-    CameraProfilePaths paths;
     vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim Raw"));
     // The shot's camera is the identity at gamma 1, so its pixels are the "XYZ" of the patches'
     // colours: the colours are those whose XYZ (on the sample's D50 white) are the raw values.
@@ -146,11 +148,14 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
     sample.gamma = 1.0;
     sample.turnDegrees = 2.0;
     sample.lzw = false;
-    if (!installSpectralJob(chart, sample, job, lab)) return false;
+    return sample;
+}
 
-    // The shot's linear camera values, read back, as the mosaic of a 14-bit raw file.
-    const QString templates = vx_Application::templatesDirPath();
-    TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/Spectral Sim Raw shot.tif").constData(), "r");
+// The shot of a sample written into the templates folder given, read back, as the mosaic of a
+// 14-bit raw DNG at path.
+bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/" + sample.name + " shot.tif").constData(), "r");
     if (!tif) return false;
     uint32_t width = 0, height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
@@ -172,7 +177,19 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
         return uint16_t(std::lround(spec.black + v * (spec.white - spec.black)));
     };
-    return !vxWriteFile(folder + "/" + job + ".dng", makeDng(spec)).isEmpty();
+    return !vxWriteFile(path, makeDng(spec)).isEmpty();
+}
+
+// The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
+// camera as a raw DNG (an RGGB mosaic, rawSample) in folder. The reference holds the Lab colours
+// given, when given.
+bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
+                        const std::vector<cmsCIELab>* lab = nullptr)
+{
+    CameraProfilePaths paths;
+    const vx_SampleChart sample = rawSample(shot);
+    if (!installSpectralJob(chart, sample, job, lab)) return false;
+    return writeRawShot(vx_Application::templatesDirPath(), sample, folder + "/" + job + ".dng");
 }
 
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
@@ -558,4 +575,249 @@ TEST(EndToEndCameraProfiles, TheRunsProfileTypeDecidesItsReference)
     const double photoBest = simcam::render(photography, lifted, simcam::bestExposure(photography, {&lifted})).mean;
     std::printf("lifted chart, each at its best exposure: Repro+ run %.3f, Photography run %.3f\n", ownBest, photoBest);
     EXPECT_LT(ownBest, photoBest - 0.1) << "the Repro+ run is made for the lifted chart";
+}
+
+namespace {
+
+// The shots of a dual-light job (D65 + Std. Illuminant A): under D65 (the first target's) and under
+// A (the second's), the one named clipped 0.38 EV over with its white clipped in the raw data (the
+// greys below it not), the other at 0.8 of the raw full scale; each as the raw file holds it.
+struct DualShots
+{
+    simcam::Shot shots[2];
+    int clipped;
+};
+
+DualShots dualShots(const simcam::Chart& chart, int clipped)
+{
+    constexpr size_t kWhite = 18;
+    DualShots d{{}, clipped};
+    const IlluminantIndex lights[2] = {kIlluminantD65, kIlluminantA};
+    for (int i = 0; i < 2; ++i) {
+        const simcam::Vec w = chart.shoot(lights[i], 1.0).camera[kWhite];
+        d.shots[i] = chart.shoot(lights[i], i == clipped ? std::exp2(0.38) / std::max({w[0], w[1], w[2]}) : 0.8);
+        for (simcam::Vec& v : d.shots[i].camera)
+            for (double& x : v) x = std::min(x, 1.0);
+    }
+    return d;
+}
+
+// Writes the dual-light job of that name with its two raw shots in folder ("<job>.dng" under D65,
+// "<job> A.dng" under A).
+bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder)
+{
+    if (!writeRawJobAndShot(chart, d.shots[0], job, folder)) return false;
+    CameraProfilePaths paths;
+    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+    QString xml = QString::fromUtf8(vxReadFile(file));
+    const int before = xml.size();
+    xml.replace(QStringLiteral(">As Shot</ExpertIlluminantCamera>"),
+                QStringLiteral(">D65 + Std. Illuminant A</ExpertIlluminantCamera>"));
+    if (xml.size() == before || vxWriteFile(file, xml.toUtf8()).isEmpty()) return false;
+    // The second shot's picture, made beside the templates the program reads.
+    const QString own = folder + "/" + job + " templates";
+    const vx_SampleChart second = rawSample(d.shots[1]);
+    return vx_writeSampleChart(own, second) && writeRawShot(own, second, folder + "/" + job + " A.dng");
+}
+
+// What the quality view shows of one shot: its record and what its top bar says beside the figure.
+struct ShotShown
+{
+    vx_ReportRecord record;
+    QString beside;
+    bool tilesWhole = false;  // the top bar shows every target's tile whole beside the figure
+};
+
+// Whether the quality view's target selector shows each of the job's target tiles whole.
+bool tilesWhole(QQuickItem* root)
+{
+    QQuickItem* selector = shownItem(root, "qaTargetSelector");
+    if (!selector) return false;
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* tile = findItem(selector, QStringLiteral("targetItem%1").arg(i));
+        if (!tile || tile->mapToItem(selector, QPointF(tile->width(), 0)).x() > selector->width() + 0.5) return false;
+    }
+    return true;
+}
+
+// The quality view's target of that index chosen by a click on its tile in the top bar, and what
+// it then shows (a picture of the window when VX_QUALITY_VIEW_SHOTS names a folder).
+ShotShown showTarget(QQuickWindow* window, int index, const QString& picture)
+{
+    ShotShown shown;
+    QQuickItem* root = window->contentItem();
+    QQuickItem* selector = shownItem(root, "qaTargetSelector");
+    QQuickItem* tile = selector ? findItem(selector, QStringLiteral("targetItem%1").arg(index)) : nullptr;
+    CppImageWidget* item = vexaSingleton.chartItem();
+    EXPECT_TRUE(tile && item) << "target " << index;
+    if (!tile || !item) return shown;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return item->reportRecord().shownTarget == index && !item->reportRecord().patches.isEmpty(); },
+        kVxWaitMs))
+        << "target " << index;
+    shown.record = item->reportRecord();
+    QQuickItem* beside = shownItem(root, "deltaEExposure");
+    shown.beside = beside ? beside->property("text").toString() : QString();
+    shown.tilesWhole = tilesWhole(root);
+    if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
+        QTest::qWait(1000);
+        window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + picture + ".png");
+    }
+    return shown;
+}
+
+// Runs the dual-light Photography job on its two shots through to the quality view: each shot as
+// the view shows it when the user chooses its target (the first, the second, the first again), the
+// written profile and the result's words.
+void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, ShotShown (&shown)[3], qmrk_DcpData& dcp,
+                vx_EndToEnd& run)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/dual";
+    QDir().mkpath(folder);
+    const DualShots d = dualShots(chart, clipped);
+    ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+    run.timeoutMs = 240000;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    run.onPage = [](const QString& page, QQuickWindow*) {
+        if (page != "runSettings" && page != "grid") return;
+        vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+    };
+    run.afterResult = [&](QQuickWindow* window) {
+        QQuickItem* root = window->contentItem();
+        QQuickItem* result = shownItem(root, "alertInformation");
+        ASSERT_NE(result, nullptr);
+        QQuickItem* ok = findItem(result, "button_ok");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        CppImageWidget* item = vexaSingleton.chartItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
+        // As the quality view opens, and after each choice of the user.
+        shown[0].record = item->reportRecord();
+        QQuickItem* beside = shownItem(root, "deltaEExposure");
+        shown[0].beside = beside ? beside->property("text").toString() : QString();
+        shown[0].tilesWhole = tilesWhole(root);
+        shown[1] = showTarget(window, 1, job + " shot 2");
+        shown[2] = showTarget(window, 0, job + " shot 1");
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
+    ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
+    ASSERT_NE(dcp.lightSource2, 0) << "a dual-light profile";
+}
+
+} // namespace
+
+// A dual-light job of Photography profiles (D65 + Std. Illuminant A) from raw shots under D65 and
+// under A, one of them 0.38 EV over with its white clipped, each order. The quality view judges
+// each shot as its own: balanced on its own white (the lightest unclipped grey where its white is
+// clipped), at the exposure that suits that shot, which the user sets for it in the converter.
+// Each shot's figure is the converter's at the exposure told for that shot within 0.3, and that
+// exposure is the converter's best for the shot; the top bar says beside the figure of the
+// clipped shot, and of no other, that the chart's white is clipped; the result names the shot.
+TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const char* const lights[2] = {"D65", "Std. Illuminant A"};
+    for (const int clipped : {0, 1}) {
+        SCOPED_TRACE(std::string("clipped under ") + lights[clipped]);
+        const QString job = QStringLiteral("Dual clipped %1").arg(clipped == 0 ? "D65" : "A");
+        ShotShown shown[3];
+        qmrk_DcpData dcp;
+        vx_EndToEnd run;
+        ASSERT_NO_FATAL_FAILURE(runDualJob(chart, clipped, job, shown, dcp, run));
+        const DualShots d = dualShots(chart, clipped);
+        const simcam::Converter converter(dcp);
+        std::printf("dual, clipped under %s: \"%s\": %s\n", lights[clipped], qPrintable(run.resultTitle),
+                    qPrintable(run.resultMessage));
+        for (int k = 0; k < 3; ++k) {
+            const int target = k == 1 ? 1 : 0;
+            SCOPED_TRACE(std::string(k == 0 ? "as the view opens, " : "chosen, ") + "the shot under " + lights[target]);
+            const vx_ReportRecord& r = shown[k].record;
+            ASSERT_EQ(r.shownTarget, target);
+            ASSERT_EQ(r.patches.size(), 24);
+            const simcam::Shot& shot = d.shots[target];
+            const double best = simcam::bestExposure(converter, {&shot});
+            const simcam::Rendered told = simcam::render(converter, shot, std::exp2(r.exposureEV));
+            const simcam::Rendered own = simcam::render(converter, shot, best);
+            std::printf("  shot under %s: quality view %.3f/%.3f at %+.2f EV (\"%s\"), converter %.3f at that "
+                        "exposure, %.3f at its best %+.2f EV\n",
+                        lights[target], r.deltaEAll.average, r.deltaEAll.peak, r.exposureEV,
+                        qPrintable(shown[k].beside), told.mean, own.mean, std::log2(best));
+            EXPECT_NEAR(r.deltaEAll.average, told.mean, 0.3) << "the view shows what the converter renders";
+            EXPECT_NEAR(r.exposureEV, std::log2(best), 0.1) << "the exposure told is the shot's own";
+            EXPECT_NEAR(r.deltaEAll.average, own.mean, 0.3) << "the converter's figure at the shot's own exposure";
+            EXPECT_EQ(r.whiteClipped, target == clipped);
+            EXPECT_EQ(shown[k].beside.contains("the chart's white is clipped"), target == clipped)
+                << shown[k].beside.toStdString();
+            EXPECT_TRUE(shown[k].beside.startsWith(vx_Report::exposureNote(r.exposureEV))) << shown[k].beside.toStdString();
+            EXPECT_TRUE(shown[k].tilesWhole) << "the note leaves both shots' tiles whole";
+        }
+        EXPECT_NE(shown[0].record.exposureEV, shown[1].record.exposureEV) << "each shot has an exposure of its own";
+        EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("The chart's white patch is clipped in the shot under %1:")
+                                                   .arg(lights[clipped])))
+            << run.resultMessage.toStdString();
+        EXPECT_FALSE(run.resultMessage.contains(QStringLiteral("clipped in the shot under %1").arg(lights[1 - clipped])))
+            << run.resultMessage.toStdString();
+        EXPECT_TRUE(run.resultMessage.contains("set each shot's exposure in the raw converter"))
+            << run.resultMessage.toStdString();
+    }
+}
+
+// The same job in German, the second shot (under A) clipped: the result names that shot and tells
+// each shot's figure at its own exposure, and the top bar says beside the figure of that shot, and
+// of no other, that the chart's white is clipped, leaving both shots' tiles whole beside the longer
+// note. The program takes its language once per process:
+// it runs in a child of its own.
+TEST(EndToEndCameraProfiles, ADualJobTellsItsClippedSecondShotInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    QProcess child;
+    startOwnCase(child, "EndToEndCameraProfilesChild.DISABLED_DualJobInGerman");
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
+    const QByteArray output = child.readAllStandardOutput();
+    std::printf("%s", output.constData());
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child ran its case";
+}
+
+TEST(EndToEndCameraProfilesChild, DISABLED_DualJobInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    ShotShown shown[3];
+    qmrk_DcpData dcp;
+    vx_EndToEnd run;
+    ASSERT_NO_FATAL_FAILURE(runDualJob(chart, 1, QStringLiteral("Dual beschnitten A"), shown, dcp, run));
+    std::printf("dual in German, clipped under A: \"%s\": %s\n", qPrintable(run.resultTitle),
+                qPrintable(run.resultMessage));
+    for (int k = 0; k < 3; ++k)
+        std::printf("  shot %d: %.3f, \"%s\"\n", shown[k].record.shownTarget + 1, shown[k].record.deltaEAll.average,
+                    qPrintable(shown[k].beside));
+    EXPECT_EQ(run.resultTitle, QString::fromUtf8("Erfolgreich abgeschlossen"));
+    for (const char* words : {"Das weiße Feld des Targets ist in der Aufnahme unter Std. Illuminant A beschnitten: ",
+                              " unter D65 und ", " unter Std. Illuminant A: Stellen Sie die Belichtung jeder Aufnahme "
+                              "im Raw-Konverter ein"})
+        EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8(words))) << words << "\n"
+                                                                           << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("unter D65 beschnitten")) << run.resultMessage.toStdString();
+    const QString clipped = QString::fromUtf8("das Weiß des Targets ist beschnitten");
+    for (int k = 0; k < 3; ++k) {
+        const int target = k == 1 ? 1 : 0;
+        EXPECT_EQ(shown[k].record.shownTarget, target);
+        EXPECT_EQ(shown[k].beside.endsWith(clipped), target == 1) << shown[k].beside.toStdString();
+        EXPECT_TRUE(shown[k].beside.startsWith("bei ") && shown[k].beside.contains(" LW"))
+            << shown[k].beside.toStdString();
+        EXPECT_TRUE(shown[k].tilesWhole) << "the longer German note leaves both shots' tiles whole";
+    }
 }

@@ -196,6 +196,48 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
     }
 }
 
+// A dual-light Photography profile from a shot under D65 and one under A exposed otherwise (a stop
+// apart, either way, with and without a baseline exposure offset): the user sets each shot's
+// exposure on its own in the converter, and the run names each, the one that suits that shot
+// (exposure_ev the D65 shot's, second_exposure_ev the A shot's), with the mean of both shots
+// rendered so. Figures by this test's own converter.
+TEST(DcpRendered, EachShotOfADualLightProfileHasAnExposureOfItsOwn)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const struct
+    {
+        const char* what;
+        double d65, a;  // the level of each shot's white
+        float offset;
+    } cases[] = {
+        {"A a stop under", 1.0, 0.5, 0.0f},
+        {"D65 a stop under", 0.5, 1.0, 0.0f},
+        {"D65 a stop under, offset 0.5", 0.5, 1.0, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shot d65 = chart.shoot(kIlluminantD65, c.d65), a = chart.shoot(kIlluminantA, c.a);
+        const Made m = makeDcp(chart, {&d65, &a}, 1, kIlluminantD65, std::string("dual exposures ") + c.what, c.offset);
+        ASSERT_EQ(m.status, 0);
+        ASSERT_NE(m.dcp.lightSource2, 0u);
+        const Converter s(m.dcp);
+        const double told[2] = {m.report.exposure_ev, m.report.second_exposure_ev};
+        const Shot* shots[2] = {&d65, &a};
+        double mean = 0.0;
+        for (int i = 0; i < 2; ++i) {
+            const double best = std::log2(bestExposure(s, {shots[i]})) - c.offset;
+            const Rendered r = render(s, *shots[i], std::exp2(double(c.offset) + told[i]));
+            std::printf("%s, shot %s: told %+.2f EV, converter's best %+.2f EV, %.3f there\n", c.what,
+                        i == 0 ? "D65" : "A", told[i], best, r.mean);
+            EXPECT_NEAR(told[i], best, 0.05) << "shot " << i;
+            mean += r.mean / 2.0;
+        }
+        EXPECT_NEAR(told[1] - told[0], std::log2(c.d65 / c.a), 0.1) << "a stop apart";
+        EXPECT_NEAR(m.report.mean, mean, 0.2);
+    }
+}
+
 // Repro+ is made for the chart under the light adapted to D50 with its lightness lifted (worked out
 // by SimulatedCamera.h on its own): its dual- and single-light profiles keep each light's neutral,
 // render that lifted chart as the run reports, at the exposure it states, and better than the

@@ -73,11 +73,17 @@ Item {
             font.pixelSize: props.FT_16
         }
         // the exposure the figure holds at, where the profile leaves it to the raw converter, and
-        // whether the chart's white is clipped in the shot
+        // whether the chart's white is clipped in the shot; a note wider than the room left beside
+        // the target tiles (and a spacing apart from them) wraps, so that every tile stays whole
+        // (the tiles of a job of two shots beside a German note), though never narrower than u150
         Text {
             id: exposure
             objectName: "deltaEExposure"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(noteMetrics.width + 1,
+                            Math.max(props.u150, bar.width - reportButton.width - props.u20 - props.u400
+                                                 - 2 * statistics.spacing - tile.width - selector.tilesWidth))
+            wrapMode: Text.WordWrap
             visible: text !== ""
             text: bar.chartItem ? [bar.chartItem.exposureNote, bar.chartItem.clippedWhiteNote]
                                   .filter(function(note) { return note !== "" }).join(", ") : ""
@@ -85,6 +91,7 @@ Item {
             font.family: robotoBold.name
             font.bold: true
             font.pixelSize: props.FT_16
+            TextMetrics { id: noteMetrics; font: exposure.font; text: exposure.text }
         }
         Rectangle {
             objectName: "deltaEDot"

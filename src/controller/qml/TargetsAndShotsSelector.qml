@@ -15,6 +15,8 @@ Rectangle {
     readonly property bool atFirstTarget: currentSelectedTarget === 0
     readonly property bool atLastTarget: currentSelectedTarget + 1 >= targetsModel.count
     readonly property bool isC1InsteadOfDCP: currentJob.isC1InsteadOfDCP === true
+    // the width that shows every tile of the list shown whole
+    readonly property real tilesWidth: showingShots ? shotsList.contentWidth : targetsList.contentWidth
 
     function isFirstTargetSelected() { return atFirstTarget }
     function isLastTargetSelected() { return atLastTarget }
