@@ -217,7 +217,7 @@ void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chart
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, 30000));
+            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
         record = item->reportRecord();
         if (exposure) {
             QQuickItem* shown = shownItem(root, "deltaEExposure");
@@ -678,7 +678,6 @@ void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, Sho
     QDir().mkpath(folder);
     const DualShots d = dualShots(chart, clipped);
     ASSERT_TRUE(writeDualJob(chart, d, job, folder));
-    run.timeoutMs = 240000;
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
                                 QStringLiteral("-outputName"), job};
     run.moreShots = QStringList{folder + "/" + job + " A.dng"};

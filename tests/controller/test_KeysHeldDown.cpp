@@ -41,6 +41,7 @@
 #include "EndToEnd.h"
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
+#include "UserWindow.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_SampleJob.h"
@@ -124,26 +125,9 @@ private:
     QPointer<QQuickWindow> m_window;
 };
 
-struct Window
-{
-    QQuickWindow* window = mainWindow();
+using Window = UserWindow;
 
-    QQuickItem* item(const QString& name) const { return window ? findItem(window->contentItem(), name) : nullptr; }
-    bool shown(const QString& name) const { return window && ::shownItem(window->contentItem(), name); }
-    void click(QQuickItem* i) const
-    {
-        ASSERT_NE(i, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-        ASSERT_TRUE(waitForFrame(window));
-    }
-    void type(const QString& text) const
-    {
-        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
-    }
-};
-
-QString jobFile(const QString& name) { return vx_Application::jobsDirPath() + "/" + name + ".xml"; }
+QString jobFile(const QString& name) { return userJobFile(name); }
 
 // Return held down from before a question is shown: its repeats reach the window, the question
 // stays; its release and a new press of Return leave it too (its answer replaces a file).

@@ -18,6 +18,7 @@
 
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
+#include "UserWindow.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_SampleJob.h"
@@ -26,41 +27,9 @@
 
 namespace {
 
-// The program's window as a user sees it: items by object name, shown or not, clicked, typed into.
-struct Window
-{
-    QQuickWindow* window = mainWindow();
+using Window = UserWindow;
 
-    QQuickItem* item(const QString& name) const { return window ? findItem(window->contentItem(), name) : nullptr; }
-    bool shown(const QString& name) const { return window && ::shownItem(window->contentItem(), name); }
-    void click(QQuickItem* i) const
-    {
-        ASSERT_NE(i, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-        ASSERT_TRUE(waitForFrame(window));
-    }
-    // Clicks a section of a dialog's button bar.
-    void answer(const QString& dialog, const QString& button) const
-    {
-        ASSERT_TRUE(waitFor([&] { return shown(dialog); })) << dialog.toStdString();
-        click(findItem(item(dialog), "button_" + button));
-    }
-    void type(const QString& text) const
-    {
-        for (QChar c : text) QTest::keyClick(window, c.toLatin1());
-    }
-    QString field(const QString& dialog) const { return itemText(findItem(item(dialog), "enterNameField")); }
-    void eval(const QString& js) const
-    {
-        QQmlExpression e(qmlContext(window), window, js);
-        e.evaluate();
-        EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
-    }
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
-};
-
-QString jobFile(const QString& name) { return vx_Application::jobsDirPath() + "/" + name + ".xml"; }
+QString jobFile(const QString& name) { return userJobFile(name); }
 
 // A job file another window saved: the sample's, marked.
 QByteArray saveElsewhere(const QString& name)
