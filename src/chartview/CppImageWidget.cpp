@@ -220,6 +220,8 @@ QString CppImageWidget::exposureNote() const
 
 QString CppImageWidget::clippedWhiteNote() const
 {
+    if (m_overlay && m_overlay->reportRecord().overexposed)
+        return vx_Report::overexposedNote();
     return vx_Report::clippedWhiteNote(m_overlay && m_overlay->reportRecord().whiteClipped);
 }
 
@@ -266,7 +268,10 @@ void CppImageWidget::qaSliderChanged(double value)
 
 bool CppImageWidget::deltaEIsGood() const
 {
-    // No figures yet, or a mean that is not a number, is no good news.
+    // No figures yet, a shot clipped past measuring, or a mean that is not a number, is no good
+    // news.
+    if (m_overlay && m_overlay->reportRecord().overexposed)
+        return false;
     return m_storedMean && *m_storedMean <= vx_Settings::instance()->overallDeltaEThreshold();
 }
 

@@ -387,10 +387,14 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
 }
 
 // Photography and Art Repro from raw shots 0.4 EV over, under D65 and under A, whose white patch
-// is clipped in the raw data (green, and red under A) while the greys below it are not: a
-// converter balances the shot on the camera's response to the light (the as-shot neutral), which
-// the clipped white no longer shows. The quality view's mean is the converter's within 0.3 on the
-// clipped shot, its greys stay grey, and the run tells that the chart's white is clipped.
+// is clipped in the raw data (green, and red under A) while the greys below it are not, and
+// Photography from a shot whose white comes near the raw white level (its largest raw value 0.98
+// of it) with no pixel at it. A converter balances the shot on the camera's response to the light
+// (the as-shot neutral), which the clipped white no longer shows, and clips each channel at the
+// white level after the white balance, so the clipped white renders near neutral. The quality
+// view's mean is the converter's within 0.05 and the computation's own within 0.05, its greys stay
+// grey, the exposure told renders the chart's unclipped greys at their reference lightness, and the
+// run tells that the chart's white is clipped where it is and only there.
 TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 {
     const simcam::Chart chart;
@@ -403,16 +407,19 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const char* type;
         IlluminantIndex light;
         const char* lightName;
-    } cases[] = {{"Photography", kIlluminantD65, "CIE_D65"},
-                 {"Photography", kIlluminantA, "CIE_A"},
-                 {"Art Repro / Archival", kIlluminantD65, "CIE_D65"}};
+        double white;  // the white's largest raw value, the raw white level 1
+    } cases[] = {{"Photography", kIlluminantD65, "CIE_D65", std::exp2(0.4)},
+                 {"Photography", kIlluminantA, "CIE_A", std::exp2(0.4)},
+                 {"Art Repro / Archival", kIlluminantD65, "CIE_D65", std::exp2(0.4)},
+                 {"Photography", kIlluminantD65, "CIE_D65", 0.98}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " under " + c.lightName);
-        // The white's largest raw value 0.4 EV above the raw full scale.
+        SCOPED_TRACE(std::string(c.type) + " under " + c.lightName + ", white at " + std::to_string(c.white));
+        const bool clips = c.white > 1.0;
         const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
-        const double level = std::exp2(0.4) / std::max({w[0], w[1], w[2]});
+        const double level = c.white / std::max({w[0], w[1], w[2]});
         const simcam::Shot shot = chart.shoot(c.light, level);
-        ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
+        if (clips)
+            ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
         for (size_t j = kWhite + 1; j < 24; ++j)
             ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
         // The shot as the raw file holds it.
@@ -420,7 +427,8 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         for (simcam::Vec& v : clipped.camera)
             for (double& x : v) x = std::min(x, 1.0);
         const bool repro = c.type[0] == 'A';
-        const QString job = QStringLiteral("Clipped %1 %2").arg(repro ? "Art Repro" : "Photography", c.lightName);
+        const QString job = QStringLiteral("Clipped %1 %2 %3")
+                                .arg(repro ? "Art Repro" : "Photography", c.lightName, clips ? "over" : "near");
         ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
         vx_EndToEnd run;
         run.timeoutMs = 180000;
@@ -435,6 +443,7 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const simcam::Mat m = converter.cameraToXYZ(clipped.neutral);
         const double exposure = std::exp2(record.exposureEV);
         const simcam::Rendered rendered = simcam::render(converter, clipped, exposure);
+        const double right = std::log2(simcam::greysRightAt(converter, clipped));
         double worstGrey = 0.0;
         for (size_t j = kWhite + 1; j < 24; ++j) {
             const vx_ReportPatch& p = record.patches[int(j)];
@@ -443,18 +452,91 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
                         p.measuredLab[1], p.measuredLab[2], seen.a, seen.b, p.referenceLab[1], p.referenceLab[2]);
             worstGrey = std::max({worstGrey, std::fabs(p.measuredLab[1] - seen.a), std::fabs(p.measuredLab[2] - seen.b)});
         }
-        std::printf("clipped white, %s under %s: quality view %.3f/%.3f at %+.2f EV, converter %.3f/%.3f, greys apart "
-                    "%.2f; \"%s\": %s\n",
-                    c.type, c.lightName, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV,
-                    rendered.mean, rendered.max, worstGrey, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
-        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        const vx_ReportPatch& white = record.patches[int(kWhite)];
+        std::printf("white at %.3f, %s under %s: quality view %.3f/%.3f at %+.3f EV (greys right at %+.3f), "
+                    "computation %.3f, converter %.3f/%.3f, greys apart %.2f, white a* %.2f b* %.2f; \"%s\": %s\n",
+                    c.white, c.type, c.lightName, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV,
+                    right, run.reportedMean, rendered.mean, rendered.max, worstGrey, white.measuredLab[1],
+                    white.measuredLab[2], qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05);
         EXPECT_LT(worstGrey, 1.0) << "the view's greys are the converter's";
         if (!repro) {
             EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+            EXPECT_NEAR(run.reportedMean, record.deltaEAll.average, 0.05) << "the computation's mean is the view's";
+            EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         }
-        EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
-        EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+        if (clips) {
+            EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
+            EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+            EXPECT_LT(std::hypot(white.measuredLab[1], white.measuredLab[2]), 3.0)
+                << "the clipped white renders near neutral, as the channels clip after the white balance";
+        } else {
+            EXPECT_FALSE(run.resultMessage.contains("clipped")) << run.resultMessage.toStdString();
+            EXPECT_FALSE(beside.contains("clipped")) << beside.toStdString();
+        }
     }
+}
+
+// A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data: the
+// chart cannot be measured. The result says so in words (no mean of the largest float), and the
+// quality view shows no figure and no good verdict, in English and in German.
+TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/four stops over";
+    QDir().mkpath(folder);
+    const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8 * 16.0);
+    int clipped = 0;
+    for (const simcam::Vec& v : shot.camera) clipped += std::max({v[0], v[1], v[2]}) >= 1.0;
+    ASSERT_EQ(clipped, 23) << "every patch but the black";
+    const QString job = QStringLiteral("Four stops over");
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    vx_EndToEnd run;
+    run.timeoutMs = 180000;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.onPage = [&](const QString& page, QQuickWindow*) {
+        if (page != "runSettings" && page != "grid") return;
+        vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+    };
+    vx_ReportRecord record;
+    QString value, beside;
+    bool good = true;
+    run.afterResult = [&](QQuickWindow* window) {
+        QQuickItem* root = window->contentItem();
+        QQuickItem* result = shownItem(root, "alertInformation");
+        ASSERT_NE(result, nullptr);
+        QQuickItem* ok = findItem(result, "button_ok");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        CppImageWidget* item = vexaSingleton.chartItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") != nullptr; }, 30000));
+        // The view settles on the shot: its note, once there, names what it found.
+        QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); }, 30000);
+        record = item->reportRecord();
+        QQuickItem* shown = shownItem(root, "deltaEValue");
+        value = shown ? shown->property("text").toString() : QString();
+        shown = shownItem(root, "deltaEExposure");
+        beside = shown ? shown->property("text").toString() : QString();
+        good = item->property("deltaEIsGood").toBool();
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    std::printf("4 stops over: \"%s\": %s; view: %d patches, value \"%s\", beside \"%s\", good %d\n",
+                qPrintable(run.resultTitle), qPrintable(run.resultMessage), int(record.patches.size()),
+                qPrintable(value), qPrintable(beside), int(good));
+    EXPECT_EQ(run.resultTitle, "Profile unusable");
+    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
+        << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("34028")) << "no mean of the largest float";
+    EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
+    EXPECT_TRUE(value.isEmpty()) << value.toStdString();
+    EXPECT_EQ(beside, "the chart cannot be measured: the shot is overexposed");
+    EXPECT_FALSE(good) << "never a good verdict on no patches";
 }
 
 // Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
