@@ -215,7 +215,9 @@ QString CppImageWidget::deltaEFormulaName() const
 QString CppImageWidget::exposureNote() const
 {
     const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
-    return written ? vx_Report::exposureNote(m_writtenProfileExposureEV) : QString();
+    // A shot clipped past measuring has no exposure that renders its chart right.
+    const bool overexposed = m_overlay && m_overlay->reportRecord().overexposed;
+    return written && !overexposed ? vx_Report::exposureNote(m_writtenProfileExposureEV) : QString();
 }
 
 QString CppImageWidget::clippedWhiteNote() const

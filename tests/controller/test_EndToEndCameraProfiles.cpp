@@ -128,9 +128,9 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
 // The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
 // camera as a raw DNG (an RGGB mosaic) in folder: the layout of the program's sample shots, turned
 // by 2 degrees, each patch carrying the camera's raw values of the chart's patch. The reference holds
-// the Lab colours given, when given.
+// the Lab colours given, when given. The shot is <shotName>.dng, <job>.dng without a name.
 bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
-                        const std::vector<cmsCIELab>* lab = nullptr)
+                        const std::vector<cmsCIELab>* lab = nullptr, const QString& shotName = QString())
 {
     CameraProfilePaths paths;
     vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim Raw"));
@@ -172,7 +172,7 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
         return uint16_t(std::lround(spec.black + v * (spec.white - spec.black)));
     };
-    return !vxWriteFile(folder + "/" + job + ".dng", makeDng(spec)).isEmpty();
+    return !vxWriteFile(folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng", makeDng(spec)).isEmpty();
 }
 
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
@@ -477,20 +477,35 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
     }
 }
 
-// A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data: the
-// chart cannot be measured. The result says so in words (no mean of the largest float), and the
-// quality view shows no figure and no good verdict, in English and in German.
+// A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data, where
+// the chart is not found: the grid lies where the user placed it (on the well exposed shot the
+// same file held before, which the program keeps beside the shot). The chart cannot be measured:
+// the result says so in words (no mean of the largest float), and the quality view shows no
+// figure and no good verdict.
 TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/four stops over";
     QDir().mkpath(folder);
+    const QString job = QStringLiteral("Four stops over");
+    {
+        // The grid placed on the shot: where the chart is found, the program keeps it there.
+        const QString placingJob = QStringLiteral("Four stops over, the grid placed");
+        ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), placingJob, folder, nullptr, job));
+        vx_EndToEnd placing;
+        placing.timeoutMs = 180000;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(placing, placingJob, job + ".dng", folder, [] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        }, record, dcp));
+    }
     const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8 * 16.0);
     int clipped = 0;
     for (const simcam::Vec& v : shot.camera) clipped += std::max({v[0], v[1], v[2]}) >= 1.0;
     ASSERT_EQ(clipped, 23) << "every patch but the black";
-    const QString job = QStringLiteral("Four stops over");
     ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
     vx_EndToEnd run;
     run.timeoutMs = 180000;
@@ -535,7 +550,7 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
     EXPECT_FALSE(run.resultMessage.contains("34028")) << "no mean of the largest float";
     EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
     EXPECT_TRUE(value.isEmpty()) << value.toStdString();
-    EXPECT_EQ(beside, "the chart cannot be measured: the shot is overexposed");
+    EXPECT_EQ(beside.toStdString(), "the chart cannot be measured: the shot is overexposed");
     EXPECT_FALSE(good) << "never a good verdict on no patches";
 }
 
