@@ -392,7 +392,8 @@ short Reader::classifyField(int i)
         f.kind = Kind::Spectral;
         return kPDNoErr;
     }
-    if (agrees(name, "RAW_CLIPPED")) {
+    // The measurement's own column, by its whole name: no other column's prefix.
+    if (std::strcmp(name, "RAW_CLIPPED") == 0) {
         f.kind = Kind::RawClipped;
         return kPDNoErr;
     }

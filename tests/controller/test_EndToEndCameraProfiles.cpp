@@ -40,6 +40,7 @@
 #include "vx_SampleJob.h"
 #include "vx_jobExpertSettings.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -167,6 +168,9 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
     spec.make = "Quellmarke";
     spec.model = "Sim";
     spec.uniqueCameraModel = "Quellmarke Sim";
+    // The camera's response to the light, for a converter's white balance ("as shot").
+    const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
+    for (int c = 0; c < 3; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
     spec.sample = [&](uint32_t x, uint32_t y) {
         const int c = (x % 2) + (y % 2);  // R G / G B
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
@@ -418,8 +422,9 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
         const double level = c.white / std::max({w[0], w[1], w[2]});
         const simcam::Shot shot = chart.shoot(c.light, level);
-        if (clips)
+        if (clips) {
             ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
+        }
         for (size_t j = kWhite + 1; j < 24; ++j)
             ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
         // The shot as the raw file holds it.
@@ -528,9 +533,10 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
                           ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
         CppImageWidget* item = vexaSingleton.chartItem();
         ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") != nullptr; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") != nullptr; }, kVxWaitMs));
         // The view settles on the shot: its note, once there, names what it found.
-        QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); }, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); },
+                                    kVxWaitMs));
         record = item->reportRecord();
         QQuickItem* shown = shownItem(root, "deltaEValue");
         value = shown ? shown->property("text").toString() : QString();
