@@ -26,4 +26,8 @@ struct DeltaE_Report
     // offset: the mean as a converter renders the shot without that offset, so that a rendering
     // the offset spoils can be told from a poor fit. -1 for any other profile.
     float mean_without_offset = -1.0f;
+    // A camera profile's shot clipped past measuring: too many of the chart's patches reached the
+    // raw white level, and no unclipped grey was left to balance the shot on. The figures then
+    // say nothing of the profile.
+    bool overexposed = false;
 };

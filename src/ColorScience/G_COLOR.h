@@ -16,6 +16,9 @@ struct G_COLOR
     // Bits of `flags`.
     static constexpr uint64_t cFlagSelected = 1u << 0;  // removed by mClearSelection
     static constexpr uint64_t cFlagSmoothed = 1u << 3;  // mark of the grid smoothing
+    // A channel of the patch reached the raw white level in the shot's pixels (the RAW_CLIPPED
+    // column of a measurement): its device values hold less than the light gave them.
+    static constexpr uint64_t cFlagRawClipped = 1u << 4;
 
     char name[cNameSize];        // patch name, such as the chart location "A1"
     char control[cControlSize];  // class code of the CONTROL column ("LC", "BK", "GB", ...)

@@ -77,7 +77,7 @@ void Patch::setNumInputChannels(unsigned count)
 {
     if (count > numInputChannels_) {
         // Only the values below the current count survive a growth.
-        for (std::vector<double>* values : {&sampledColor_, &sampledC1Tif_, &sampledShading_}) {
+        for (std::vector<double>* values : {&sampledColor_, &sampledC1Tif_, &sampledShading_, &sampledClipped_}) {
             std::vector<double> grown(count, 0.0);
             for (unsigned i = 0; i < numInputChannels_ && i < values->size(); ++i) grown[i] = (*values)[i];
             values->swap(grown);
@@ -107,6 +107,10 @@ void Patch::setSampledShading(int channel, double value)
     setSample(sampledShading_, numInputChannels_, channel, value);
 }
 void Patch::setStddevShading(double value) { stddevShading_ = value; }
+void Patch::setSampledClipped(int channel, double share)
+{
+    setSample(sampledClipped_, numInputChannels_, channel, share);
+}
 
 void Patch::setNumDevChannels(int count) { devColor_.assign(size_t(count > 0 ? count : 0), 0); }
 
@@ -156,6 +160,7 @@ double Patch::sampledC1Tif(int channel) const { return sample(sampledC1Tif_, num
 double Patch::stddevC1Tif() const { return stddevC1Tif_; }
 double Patch::sampledShading(int channel) const { return sample(sampledShading_, numInputChannels_, channel); }
 double Patch::stddevShading() const { return stddevShading_; }
+double Patch::sampledClipped(int channel) const { return sample(sampledClipped_, numInputChannels_, channel); }
 
 bool Patch::hasSpectrum() const { return referenceColor && referenceColor->spectrum; }
 int Patch::spMin() const { return referenceColor ? referenceColor->spectralStartNM() : 0; }

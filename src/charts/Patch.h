@@ -34,6 +34,7 @@ public:
     void setStddevC1Tif(double value) override;
     void setSampledShading(int channel, double value) override;
     void setStddevShading(double value) override;
+    void setSampledClipped(int channel, double share) override;
     void setNumDevChannels(int count) override;
     void setDevColor(int channel, unsigned char value) override;
 
@@ -52,6 +53,7 @@ public:
     double stddevC1Tif() const override;
     double sampledShading(int channel) const override;
     double stddevShading() const override;
+    double sampledClipped(int channel) const override;
     bool hasSpectrum() const override;
     int spMin() const override;
     int spMax() const override;
@@ -91,4 +93,5 @@ private:
     double stddevC1Tif_ = 0.0;
     std::vector<double> sampledShading_;
     double stddevShading_ = 0.0;
+    std::vector<double> sampledClipped_;
 };

@@ -5,6 +5,7 @@
 #include "TargetIF.h"
 
 #include "imageload/RawImageIF.h"
+#include "patchdata/WhitePatch.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -389,6 +390,9 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
     }
     double* sumSq = sums + channels;
     std::fill(sums, sums + 2 * channels, 0.0);
+    // Per channel, the pixels at the raw white level: a patch is clipped where its pixels reach
+    // it, not where its mean comes near it.
+    std::vector<long long> atWhite(kind == Chart ? channels : 0, 0);
     long long count = 0;
 
     const long long width = image.width(), height = image.height();
@@ -435,6 +439,7 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
                     v = double(image.atFP(px, py, c)) * 65535.0; // float samples are 0..1
                 sums[c] += v;
                 sumSq[c] += v * v;
+                if (kind == Chart && v >= kAtRawWhiteLevel16) ++atWhite[c];
             }
             ++count;
         }
@@ -449,12 +454,14 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
             const double variance = count > 0 ? sumSq[c] / double(count) - mean * mean : 0.0;
             const double sd = variance > 0.0 ? std::sqrt(variance) : 0.0;
             deviations += sd;
-            if (kind == Chart)
+            if (kind == Chart) {
                 patch->setSampledColor(int(c), mean);
-            else if (kind == CaptureOne)
+                patch->setSampledClipped(int(c), count > 0 ? double(atWhite[c]) / double(count) : 0.0);
+            } else if (kind == CaptureOne) {
                 patch->setSampledC1Tif(int(c), mean);
-            else
+            } else {
                 patch->setSampledShading(int(c), mean);
+            }
         }
         const double deviation = channels > 0 ? deviations / channels : 0.0;
         if (kind == Chart)

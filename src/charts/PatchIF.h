@@ -70,6 +70,9 @@ public:
     virtual void setStddevC1Tif(double value) = 0;
     virtual void setSampledShading(int channel, double value) = 0;
     virtual void setStddevShading(double value) = 0;
+    // The share (0 .. 1) of the patch's sampled pixels of the chart that reach the raw white level
+    // in a channel (patchdata/WhitePatch.h); set with the sampled colour.
+    virtual void setSampledClipped(int channel, double share) = 0;
     // Creates count device-colour bytes, all 0 (a second call replaces the first array).
     virtual void setNumDevChannels(int count) = 0;
     virtual void setDevColor(int channel, unsigned char value) = 0;
@@ -92,6 +95,7 @@ public:
     virtual double stddevC1Tif() const = 0;
     virtual double sampledShading(int channel) const = 0;
     virtual double stddevShading() const = 0;
+    virtual double sampledClipped(int channel) const = 0;
     virtual bool hasSpectrum() const = 0;
     // First, last and step wavelength of the reference spectrum in nm: 0 without colour, -1
     // for a colour without spectrum.

@@ -1,7 +1,8 @@
 // Target::saveForProfile: the two measurement files of a profiling run. The reference file
 // (".cie") holds the reference colour of every patch as L*a*b* under the run's observer and
 // illuminant, and for spectral charts its remission spectrum; the device file (".pix") holds the
-// measured device values after shading correction, neutralization and tone transfer. One pair
+// measured device values after shading correction, neutralization and tone transfer, and the share
+// of each patch's pixels that reached the raw white level (RAW_CLIPPED). One pair
 // of files serves all targets of a job: the first call writes the headers, every call appends
 // its patches and rewrites the set count of both headers, the last one closes the data blocks.
 //
@@ -222,9 +223,9 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
     } else {
         const int deviceFields = headerFieldCount(devicePath);
         const int referenceFields = headerFieldCount(referencePath);
-        if (deviceFields < 3 || referenceFields < 5) return fail();
-        if (channels == 0) channels = unsigned(deviceFields - 2);
-        if (channels != unsigned(deviceFields - 2) || 5 + spectralCount != referenceFields) {
+        if (deviceFields < 4 || referenceFields < 5) return fail();
+        if (channels == 0) channels = unsigned(deviceFields - 3);
+        if (channels != unsigned(deviceFields - 3) || 5 + spectralCount != referenceFields) {
             qCDebug(vxCharts, "Target::saveForProfile: %u device channels and %d spectral values do not fit the files' %d "
                    "and %d fields", channels, spectralCount, deviceFields, referenceFields);
             return fail();
@@ -258,11 +259,13 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
         ref.write(refHead);
 
         std::string devHead = head + "CREATED\t\"xxx\"\nPROD_DATE\t\"xxx\"\nSERIAL\t" + kMaker + "\n";
-        devHead += "KEYWORD\t\"CONTROL\"\nNUMBER_OF_FIELDS\t" + std::to_string(channels + 2) + "\n";
+        devHead += "KEYWORD\t\"CONTROL\"\nKEYWORD\t\"RAW_CLIPPED\"\n";
+        devHead += "NUMBER_OF_FIELDS\t" + std::to_string(channels + 3) + "\n";
         devHead += "BEGIN_DATA_FORMAT\nSAMPLE_ID\tCONTROL";
         static const char* const rgb[] = {"RGB_R", "RGB_G", "RGB_B"};
         for (unsigned i = 0; i < channels; ++i) devHead += std::string("\t") + (i < 3 ? rgb[i] : "MCLR_" + std::to_string(i + 1));
-        devHead += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t";
+        // The share of the patch's pixels at the raw white level, in its most clipped channel.
+        devHead += "\tRAW_CLIPPED\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t";
         deviceCountPos = devHead.size();
         devHead += std::string(kPlaceholder) + "\nBEGIN_DATA\n";
         dev.write(devHead);
@@ -320,7 +323,10 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
             appendFixed(line, v, 6, 2);
             line += "\t";
         }
-        dev.write(line + "\n");
+        double clipped = 0.0;
+        for (unsigned c = 0; c < own; ++c) clipped = std::max(clipped, p->sampledClipped(int(c)));
+        appendFixed(line, clipped, 6, 4);
+        dev.write(line + "\t\n");
 
         line = number + "\t" + control + "\t";
         p->setContext(&colorContext);

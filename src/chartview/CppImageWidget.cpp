@@ -221,7 +221,10 @@ QString CppImageWidget::exposureNote() const
 QString CppImageWidget::exposureNote(int slot) const
 {
     const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
-    return written ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0]) : QString();
+    // A shot clipped past measuring has no exposure that renders its chart right.
+    const bool overexposed = slot == m_shownSlot && m_overlay && m_overlay->reportRecord().overexposed;
+    return written && !overexposed ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0])
+                                   : QString();
 }
 
 double CppImageWidget::shownExposureEV() const
@@ -231,6 +234,8 @@ double CppImageWidget::shownExposureEV() const
 
 QString CppImageWidget::clippedWhiteNote() const
 {
+    if (m_overlay && m_overlay->reportRecord().overexposed)
+        return vx_Report::overexposedNote();
     return vx_Report::clippedWhiteNote(m_overlay && m_overlay->reportRecord().whiteClipped);
 }
 
@@ -277,7 +282,10 @@ void CppImageWidget::qaSliderChanged(double value)
 
 bool CppImageWidget::deltaEIsGood() const
 {
-    // No figures yet, or a mean that is not a number, is no good news.
+    // No figures yet, a shot clipped past measuring, or a mean that is not a number, is no good
+    // news.
+    if (m_overlay && m_overlay->reportRecord().overexposed)
+        return false;
     return m_storedMean && *m_storedMean <= vx_Settings::instance()->overallDeltaEThreshold();
 }
 

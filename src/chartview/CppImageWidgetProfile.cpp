@@ -4,6 +4,7 @@
 // profile of the same name.
 
 #include "CppImageWidget.h"
+#include "vx_Report.h"
 #include "vx_ChartviewLog.h"
 
 #include "qmrk_ColorProfileDCPIF.h"
@@ -145,6 +146,14 @@ void CppImageWidget::mergeStatDeltaE()
         m_currentStatistics = m_statisticsSlots.first();
         if (m_currentStatistics)
             showCurrentStatistics();
+    }
+    // A shot clipped past measuring has no figures: none of an earlier shot or grid stays beside
+    // its note.
+    if (!m_currentStatistics && m_overlay && m_overlay->reportRecord().overexposed) {
+        m_deltaEValue.clear();
+        m_storedMean.reset();
+        m_deltaEStatistics = vx_Report::overexposedNote();
+        emit signalDeltaEChanged();
     }
     if (host && !job->mTargets.mTargetInfos.isEmpty() && job->mTargets.mTargetInfos.first())
         host->selectTarget4Profiling(0);

@@ -8,6 +8,7 @@
 
 #include "OpenWithDesktop.h"
 #include "RevealFile.h"
+#include "patchdata/ProfileTypes.h"
 #include "profilemaker/MakeProfile.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_Application.h"
@@ -40,8 +41,6 @@ void alertCritical(const QString& title, const QString& message)
 
 // The ICC profile type "Scanner", whose connection space is never XYZ for shots that are not raw.
 constexpr int kProfileTypeScanner = 3;
-// The profile type "Grayscale" of every kind of profile.
-constexpr int kProfileTypeGrayscale = 10;
 // How much worse than without it a figure is where an exposure offset spoils it: a difference
 // every eye sees on the chart.
 constexpr double kOffsetSpoilsDeltaE = 1.0;
@@ -252,9 +251,17 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // spoils the figure, the offset is named, not the grid or the reference.
     const double withoutOffset = m_profilingManager ? double(run.mean_without_offset) : -1.0;
     const double held = dual ? allShots.average() : mean;
+    // A shot clipped past measuring gives no figure of the profile, the view's nor the fit's.
+    const bool overexposed = (m_overlay && m_overlay->reportRecord().overexposed) || run.overexposed;
     const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
                               && held - withoutOffset >= kOffsetSpoilsDeltaE;
-    if (offsetSpoils) {
+    if (overexposed) {
+        title = tr("Profile unusable");
+        success = false;
+        message << tr("The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach "
+                      "the raw white level for any figure to tell how the profile renders the chart. Shoot the chart "
+                      "again with less exposure, its white below the raw white level.");
+    } else if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
         success = false;
         message << tr("A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by "
@@ -279,16 +286,21 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // The figures were balanced on another patch than the white; the shot itself is what to mend.
     // Of a dual-light job's shots, the one whose white is clipped is named.
     const bool clipped[2] = {m_slotWhiteClipped.value(0), m_slotWhiteClipped.value(1)};
-    if (dual && clipped[0] && clipped[1])
+    if (overexposed)
+        ;
+    else if (dual && clipped[0] && clipped[1])
         message << tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest "
-                      "grey patch that is not. Shots exposed a little less give the profile its white.");
+                      "grey patch that is not, and judge the clipped patches as a raw converter renders them. Shots "
+                      "exposed a little less give the profile its white.");
     else if (dual && (clipped[0] || clipped[1]))
         message << tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
-                      "lightest grey patch that is not. A shot exposed a little less gives the profile its white.")
+                      "lightest grey patch that is not, and judge the clipped patches as a raw converter renders "
+                      "them. A shot exposed a little less gives the profile its white.")
                        .arg(clipped[0] ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A"));
     else if (clipped[0] || (m_overlay && m_overlay->reportRecord().whiteClipped))
         message << tr("The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey "
-                      "patch that is not. A shot exposed a little less gives the profile its white.");
+                      "patch that is not, and judge the clipped patches as a raw converter renders them. A shot "
+                      "exposed a little less gives the profile its white.");
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
         if (success)

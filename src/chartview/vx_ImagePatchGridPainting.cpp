@@ -231,7 +231,8 @@ void vx_ImagePatchGridWidget::paintPatches(QPainter* painter, const QPen& thin, 
                                       m_shadingChannel);
     const bool metamorfoze = vx_isMetamorfozeMode(m_job);
     const vx_QAThresholds thresholds = vx_QAThresholds::fromSettings();
-    const bool haveLab = colorMatchToLab() != nullptr;
+    // A shot clipped past measuring gives no differences (updateStatistics).
+    const bool haveLab = colorMatchToLab() != nullptr && !m_reportRecord.overexposed;
     const qmrk_ColorMatchIF* display = m_colorMatchToMonitor ? m_colorMatchToMonitor : m_quickColorMatchToMonitor;
     auto channelOf = [](const PatchIF& p, int j) { return p.numInputChannels() == 1 ? 0 : j; };
 

@@ -59,7 +59,9 @@ void vx_ImagePatchGridWidget::updateStatistics()
     if (!grid || !target)
         return; // the record keeps its cleared flags
     applyShotWhite(*target);
-    {
+    // A shot clipped past measuring has no figures to give: a camera profile's rendering of it
+    // would stand on no neutral, and its mean would say nothing of the profile.
+    if (!m_reportRecord.overexposed) {
         // The report's display colours: Lab to the default RGB profile.
         std::unique_ptr<qmrk_ColorMatchIF> labToDefault;
         {

@@ -281,8 +281,10 @@ void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
     const vx_PatchEvaluator evaluator(m_job, m_imageProfile, nullptr, imageRGBFactorPtr(), m_shadingLevel,
                                       m_shadingChannel);
     qmrk_ColorProfileIF::ShotWhite now, was;
-    const bool found = evaluator.shotWhite(target, now, &m_reportRecord.whiteClipped),
-               had = m_imageProfile->shotWhite(was);
+    WhiteChoice choice;
+    const bool found = evaluator.shotWhite(target, now, &choice), had = m_imageProfile->shotWhite(was);
+    m_reportRecord.whiteClipped = choice.lightestClipped;
+    m_reportRecord.overexposed = choice.overexposed;
     // The profile and its matches hold one shot white: a new one renders everything anew.
     if (found != had || (found && now != was))
         setShotWhite(found ? &now : nullptr);

@@ -7,6 +7,7 @@
 #include "Target.h"
 #include "csContext.h"
 #include "patchdata/LightnessCorrection.h"
+#include "patchdata/ProfileTypes.h"
 #include "patchdata/WhitePatch.h"
 #include "qmrk_BezierLut.h"
 #include "qmrk_ColorImageIF.h"
@@ -28,7 +29,6 @@ namespace {
 using ColorImage = std::unique_ptr<qmrk_ColorImageIF>;
 using Space = qmrk_ColorProfileIF::eColorSpace;
 
-constexpr int kGreyscaleProfileType = 10;
 constexpr double kLimitTolerance = 1e-9;
 
 // A camera profile's temperature that names the light of a dual-light profile's shot: standard
@@ -110,6 +110,14 @@ bool vx_appliesNeutralizeFactors(vx_JobIF& job, unsigned channels)
     if (!target || !target->hasNeutralizeFactors(channels))
         return false;
     return job.isC1Images() || (job.isRawImages() && job.isC1InsteadOfDCP() && !vx_isSyntheticChart(job));
+}
+
+bool vx_isRawClipped(const PatchIF& patch)
+{
+    for (int c = 0; c < int(patch.numInputChannels()); ++c)
+        if (isRawClippedShare(patch.sampledClipped(c)))
+            return true;
+    return false;
 }
 
 double vx_shadingRatio(const PatchIF& patch, double level, int channel)
@@ -243,7 +251,7 @@ vx_PatchEvaluator::vx_PatchEvaluator(vx_JobIF* job, const qmrk_ColorProfileIF* i
         m_scale = vx_isSyntheticChart(*job) || !target ? 1.0 : target->scaleRGBFactor();
         m_profileType = vx_profileTypeValue(job);
     }
-    m_grey = m_profileType == kGreyscaleProfileType || m_space == qmrk_ColorProfileIF::eColorSpace_Gray;
+    m_grey = m_profileType == kProfileTypeGrayscale || m_space == qmrk_ColorProfileIF::eColorSpace_Gray;
 }
 
 vx_PatchEvaluator::~vx_PatchEvaluator() = default;
@@ -327,15 +335,14 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     return lab;
 }
 
-bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, bool* clipped) const
+bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, WhiteChoice* choice) const
 {
-    if (clipped)
-        *clipped = false;
+    if (choice)
+        *choice = WhiteChoice();
     if (!m_imageProfile || !m_imageProfile->isDCP() || m_channels != 3)
         return false;
-    // The patch that names the white (whitePatchIndex), a patch judged clipped by its sampled
-    // means on their full scale of 65535, where the decoder maps the raw white level;
-    // neutralOfShot corrects its camera values for its own colour.
+    // The patch that names the white (whitePatchOf); a patch is clipped where its pixels reach
+    // the raw white level in a channel. neutralOfShot corrects its camera values for its own colour.
     std::vector<WhiteCandidate> candidates;
     std::vector<std::pair<const PatchIF*, qmrk_ColorimetryIF::LabColor>> patches;
     for (unsigned row = 0; row < unsigned(target.rows()); ++row)
@@ -346,16 +353,16 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
             if (!sampled || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3)
                 continue;
             const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
-            candidates.push_back({reference.L, reference.a, reference.b,
-                                  isRawClipped(patch->sampledColor(0), patch->sampledColor(1), patch->sampledColor(2),
-                                               65535.0)});
+            candidates.push_back({reference.L, reference.a, reference.b, vx_isRawClipped(*patch)});
             patches.emplace_back(patch, reference);
         }
-    const int chosen = whitePatchIndex(candidates, clipped);
-    if (chosen < 0)
+    const WhiteChoice chosen = whitePatchOf(candidates);
+    if (choice)
+        *choice = chosen;
+    if (chosen.index < 0)
         return false;
-    const PatchIF* lightest = patches[size_t(chosen)].first;
-    const qmrk_ColorimetryIF::LabColor lab = patches[size_t(chosen)].second;
+    const PatchIF* lightest = patches[size_t(chosen.index)].first;
+    const qmrk_ColorimetryIF::LabColor lab = patches[size_t(chosen.index)].second;
     Result device;
     devicePixel(*lightest, device);
     const double full = m_bits == 8 ? 255.0 : 65535.0;

@@ -7,6 +7,7 @@
 // one piece, and so do the report and the result of a run.
 #pragma once
 
+#include "patchdata/WhitePatch.h"
 #include "qmrk_ColorProfileIF.h"
 #include "qmrk_ColorimetryIF.h"
 
@@ -45,6 +46,9 @@ bool vx_cameraShotWhite(vx_JobIF* job, double kelvin, double white[3]);
 // The shading ratio of a patch: its white-image value of the shading channel (0..255 scale) over
 // the brightest one (level); 1 unless both are above 0.
 double vx_shadingRatio(const PatchIF& patch, double level, int channel);
+// Whether a sampled patch is clipped in a channel of a raw shot: its pixels reach the raw white
+// level there (isRawClippedShare).
+bool vx_isRawClipped(const PatchIF& patch);
 // The sampled value of channel c (16-bit scale) corrected by the shading reference.
 double vx_shadingCorrected(const PatchIF& patch, int c, double level, int channel);
 
@@ -152,13 +156,13 @@ public:
     qmrk_ColorImageIF* deviceImage(const Result& result) const;
     // The reference Lab of a patch (see the class comment).
     qmrk_ColorimetryIF::LabColor referenceLab(const PatchIF& patch) const;
-    // The shot white a camera profile balances the shot on: the sampled patch of target with the
-    // lightest reference, its device values on full scale 1 and its reference (XYZ, D50), and the
-    // light the job's fit made the profile for (vx_cameraShotWhite). Where that patch is clipped
-    // in a channel (its sampled mean near the full scale), the lightest unclipped grey stands in
-    // for it (else the lightest unclipped patch), and *clipped (when given) is set. False without a
-    // camera profile or an unclipped sampled patch of three channels.
-    bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, bool* clipped = nullptr) const;
+    // The shot white a camera profile balances the shot on: the sampled patch of target that
+    // whitePatchOf names (a patch is clipped where its pixels reach the raw white level in a
+    // channel), its device values on full scale 1 and its reference (XYZ, D50), and the light the
+    // job's fit made the profile for (vx_cameraShotWhite). *choice (when given) tells whether the
+    // chart's white is clipped and whether the shot is too overexposed to be measured. False
+    // without a camera profile, a sampled patch of three channels, or a patch to balance on.
+    bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, WhiteChoice* choice = nullptr) const;
     // The whole evaluation; without a match or when it fails, measured is false and dE -1.
     Result evaluate(const PatchIF& patch) const;
     // dE and its parts of a measured against a reference Lab, grey mode included.

@@ -130,6 +130,11 @@ QString vx_Report::clippedWhiteNote(bool clipped)
     return clipped ? tr("the chart's white is clipped") : QString();
 }
 
+QString vx_Report::overexposedNote()
+{
+    return tr("the chart cannot be measured: the shot is overexposed");
+}
+
 void vx_Report::setRecord(const vx_ReportRecord& r)
 {
     record = r;
@@ -238,7 +243,10 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         const bool average = kind == QLatin1String("AVERAGE");
         if (!average && kind != QLatin1String("PEAK") && kind != QLatin1String("STDDEV")) continue;
         // A chart without patches of the group: zeros would read as a perfect result.
-        if (b.stats.count == 0) return average ? tr("not measured") : QStringLiteral("\u2013");
+        if (b.stats.count == 0) {
+            if (average && record.overexposed && &b.stats == &record.deltaEAll) return overexposedNote();
+            return average ? tr("not measured") : QStringLiteral("\u2013");
+        }
         if (average) {
             QStringList notes;
             if (&b.stats == &record.deltaEAll)

@@ -32,6 +32,8 @@ public:
     static QString exposureNote(double ev);
     // What is said beside the figures of a shot whose chart white is clipped; empty where it is not.
     static QString clippedWhiteNote(bool clipped);
+    // What is said in place of the figures of a shot clipped past measuring.
+    static QString overexposedNote();
 
     // The text with every symbol ("$" and a name of isSymbolChar characters) replaced by its
     // value, HTML-escaped except the markup of PATCH_TOLERANCEBAR_COLOR_FULL. A "$" without a name

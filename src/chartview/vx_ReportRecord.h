@@ -74,6 +74,8 @@ public:
     // leaves the tone to the raw converter is judged at the exposure that suits the chart best.
     double exposureEV = 0.0;
     // The chart's lightest patch is clipped in a channel of the shot: a camera profile's figures
-    // are balanced on another patch (vx_PatchEvaluator::shotWhite).
+    // are balanced on the lightest unclipped grey (vx_PatchEvaluator::shotWhite).
     bool whiteClipped = false;
+    // The shot is clipped past measuring (whitePatchOf): the record holds no figures.
+    bool overexposed = false;
 };

@@ -1,6 +1,7 @@
 // The expert parameters of one job.
 
 #include "vx_jobExpertSettings.h"
+#include "patchdata/ProfileTypes.h"
 
 #include "csContext.h"
 #include "qmrk_ColorimetryIF.h"
@@ -34,12 +35,9 @@ const QString kScanner = QStringLiteral("Scanner");
 constexpr int kMethodArtRepro = 0;
 constexpr int kMethodPhotography = 1;
 constexpr int kMethodScanner = 3;
-constexpr int kMethodReproPlus = 4;
 constexpr int kMethodC1FilmStandard = 6;
 constexpr int kMethodC1Photography = 7;
 constexpr int kMethodC1FilmPhotography = 8;
-constexpr int kMethodC1Film = 9;
-constexpr int kMethodGrayscale = 10;
 
 // The value of the first choice whose text equals text exactly, else other.
 template <typename T>
@@ -280,15 +278,15 @@ int vx_jobExpertSettings::profileTypeCameraVal() const
 {
     return choose<int>(profileTypeCamera(),
                        {{QStringLiteral("Art Repro / Archival"), kMethodArtRepro},
-                        {QStringLiteral("Repro+"), kMethodReproPlus},
+                        {QStringLiteral("Repro+"), kProfileTypeReproPlus},
                         {QStringLiteral("Photography"), kMethodPhotography},
-                        {QStringLiteral("Grayscale"), kMethodGrayscale}},
+                        {QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
                        kMethodArtRepro);
 }
 
 int vx_jobExpertSettings::profileTypeC1Val() const
 {
-    return choose<int>(profileTypeC1(), {{QStringLiteral("Grayscale"), kMethodGrayscale}},
+    return choose<int>(profileTypeC1(), {{QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
                        kMethodC1Photography);
 }
 
@@ -302,7 +300,7 @@ bool vx_jobExpertSettings::profileTypeC1IsFilmStd() const
 {
     const int method = profileTypeC1Val();
     return method == kMethodC1FilmStandard || method == kMethodC1FilmPhotography
-        || method == kMethodC1Film;
+        || method == kProfileTypeC1Film;
 }
 
 int vx_jobExpertSettings::profileTypeICCVal() const
@@ -311,7 +309,7 @@ int vx_jobExpertSettings::profileTypeICCVal() const
                        {{QStringLiteral("Art Repro / Archival"), kMethodArtRepro},
                         {QStringLiteral("Photography"), kMethodPhotography},
                         {kScanner, kMethodScanner},
-                        {QStringLiteral("Grayscale"), kMethodGrayscale}},
+                        {QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
                        kMethodArtRepro);
 }
 

@@ -1,4 +1,5 @@
 #include "CgatsDataReader.h"
+#include "WhitePatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -115,6 +116,7 @@ enum class Kind : uint8_t {
     Lab,
     LCh,
     DE2000,
+    RawClipped,    // the share of the patch's pixels at the raw white level (WhitePatch.h)
     BlockSample,   // column of a file with a BEGIN_SPECTRUM block; index is the sample
 };
 
@@ -390,6 +392,11 @@ short Reader::classifyField(int i)
         f.kind = Kind::Spectral;
         return kPDNoErr;
     }
+    // The measurement's own column, by its whole name: no other column's prefix.
+    if (std::strcmp(name, "RAW_CLIPPED") == 0) {
+        f.kind = Kind::RawClipped;
+        return kPDNoErr;
+    }
 
     // The single letters C, M, Y and K are tested before the prefix rules, which a name of one
     // letter would otherwise agree with ("C" with "CMYK_C").
@@ -658,6 +665,12 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             break;
         case Kind::DE2000:
             c.de2000 = value_;
+            break;
+        case Kind::RawClipped:
+            // The file holds the share to four decimals: read as a float, 0.01 would fall short
+            // of itself.
+            if (isNumber && isRawClippedShare(std::round(double(value_) * 1e4) / 1e4))
+                c.flags |= G_COLOR::cFlagRawClipped;
             break;
         }
         if (s != kPDNoErr) return s;

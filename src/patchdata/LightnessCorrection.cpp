@@ -1,4 +1,5 @@
 #include "LightnessCorrection.h"
+#include "ProfileTypes.h"
 
 #include <cmath>
 #include <vector>
@@ -31,10 +32,10 @@ float ACRLightness(float L)
 
 ReferenceLift referenceLiftOf(bool dcp, bool captureOne, int type, bool spectral)
 {
-    if (captureOne) return type == 9 ? ReferenceLift::Chart : ReferenceLift::None;
+    if (captureOne) return type == kProfileTypeC1Film ? ReferenceLift::Chart : ReferenceLift::None;
     if (!dcp) return ReferenceLift::None;
-    if (type == 10) return ReferenceLift::Chart;
-    if (type == 4) return spectral ? ReferenceLift::UnderLight : ReferenceLift::Chart;
+    if (type == kProfileTypeGrayscale) return ReferenceLift::Chart;
+    if (type == kProfileTypeReproPlus) return spectral ? ReferenceLift::UnderLight : ReferenceLift::Chart;
     return ReferenceLift::None;
 }
 

@@ -17,7 +17,7 @@ float ACRLightness(float L);
 // lifts them once seen under it and adapted to D50 (UnderLight).
 enum class ReferenceLift { None, Chart, UnderLight };
 // For a profile of a raw shot: a DNG camera profile (dcp) or a Capture One profile (captureOne),
-// of the profile type's number of its kind (DNG: 4 Repro+, 10 Grayscale; Capture One: 9 grey);
+// of the profile type's number (ProfileTypes.h: Repro+ and Grayscale for DNG, the film type for Capture One);
 // spectral: the reference holds spectra. Any other profile is made for the chart as it is. The
 // one rule for the chart the job holds, the fit and the quality view alike: each asks it with the
 // profile type of the run.

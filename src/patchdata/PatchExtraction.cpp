@@ -104,6 +104,9 @@ short MergeData(const CollectData* device, CollectData* reference)
     for (int32_t i = 0; i < device->count; ++i) {
         std::memcpy(reference->colors[i].device, device->colors[i].device, sizeof(device->colors[i].device));
         PDCopyText(reference->colors[i].control, device->colors[i].control);
+        // Whether the shot clipped the patch is a fact of its device values.
+        G_COLOR& r = reference->colors[i];
+        r.flags = (r.flags & ~G_COLOR::cFlagRawClipped) | (device->colors[i].flags & G_COLOR::cFlagRawClipped);
     }
     if (reference->colorSpace2 == kPDSigNone) {
         reference->colorSpace2 = reference->colorSpace;

@@ -6,14 +6,23 @@
 
 #include <vector>
 
-// A patch's (mean) device value at or above this share of the raw full scale is clipped: a
-// patch's pixels scatter around their mean, so a patch whose mean comes this close has most of
-// them at the raw white level.
-constexpr double kRawClippedShare = 0.97;
+// The raw white level on the 16-bit scale of a decoded raw shot: the decoder maps the level to the
+// top of the scale. A pixel counts as at the white level from half a step below it.
+constexpr double kRawWhiteLevel16 = 65535.0;
+constexpr double kAtRawWhiteLevel16 = kRawWhiteLevel16 - 0.5;
 
-// Whether a patch with these three device values, on a raw full scale of fullScale, is clipped in
-// any channel.
-bool isRawClipped(double r, double g, double b, double fullScale);
+// A channel of a patch is clipped where at least this share of the patch's sampled pixels reach
+// the raw white level in it: a converter renders those pixels at the white level, whatever the
+// light gave them. A patch whose mean only comes near the level, none of its pixels at it, is not
+// clipped; a stray hot pixel or two do not clip a patch either.
+constexpr double kRawClippedPixelShare = 0.01;
+
+// Whether a patch with this share (0 .. 1) of its pixels at the raw white level in a channel is
+// clipped there.
+inline bool isRawClippedShare(double share)
+{
+    return share >= kRawClippedPixelShare;
+}
 
 // A patch that may name the white: its reference Lab (D50) and whether it is clipped.
 struct WhiteCandidate
@@ -22,8 +31,24 @@ struct WhiteCandidate
     bool clipped;
 };
 
-// The index of the patch that names the white, -1 for none: the lightest by its reference, unless
-// it is clipped; then the lightest unclipped grey (C*ab at most 5, as a chart's greys are) stands
-// in for it, else the lightest unclipped patch. *lightestClipped (when given) tells whether the
-// lightest patch was clipped.
-int whitePatchIndex(const std::vector<WhiteCandidate>& patches, bool* lightestClipped = nullptr);
+// What the rule found among a shot's patches.
+struct WhiteChoice
+{
+    int index = -1;               // the patch the figures are balanced on, -1 for none
+    bool lightestClipped = false; // the chart's lightest patch (its white) is clipped
+    bool overexposed = false;     // the chart cannot be measured: too many patches clipped, or no
+                                  // unclipped grey to balance on in place of the white
+};
+
+// The largest C*ab of a chart's grey.
+constexpr double kGreyChroma = 5.0;
+// The share of a chart's patches that must stay unclipped for its shot to be measured: below it
+// the figures and the fit would stand on the darkest few patches alone.
+constexpr double kMeasurableShare = 2.0 / 3.0;
+
+// The patch that names the white: the lightest by its reference, unless it is clipped; then the
+// lightest unclipped grey (C*ab at most kGreyChroma) stands in for it. A coloured patch never
+// stands in: its camera values name the neutral only through a model of the camera. Where no grey
+// is left unclipped, or fewer than kMeasurableShare of the patches are, the shot is overexposed and
+// nothing names its white.
+WhiteChoice whitePatchOf(const std::vector<WhiteCandidate>& patches);

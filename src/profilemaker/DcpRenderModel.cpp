@@ -157,9 +157,14 @@ DeltaE_Report reportOf(const DcpRenderModel& model, const std::vector<DcpShot>& 
     for (size_t i = 0; i < shots.size(); ++i) {
         const DcpShot& s = shots[i];
         const double exposure = exposures.empty() ? 1.0 : exposures[std::min(i, exposures.size() - 1)];
+        // A converter clips each channel at the raw white level after its white balance.
+        double levels[3];
+        const bool clips = qmrk_DcpRendering::whiteLevelsOf(s.neutral, levels);
         for (size_t j = 0; j < s.camera.size() && j < s.reference.size(); ++j) {
-            const double dE =
-                differenceOf(formula, s.reference[j], model.render(matrices[i].m, s.camera[j].data(), exposure));
+            double camera[3] = {s.camera[j][0], s.camera[j][1], s.camera[j][2]};
+            if (clips)
+                for (int k = 0; k < 3; ++k) camera[k] = std::min(camera[k], levels[k]);
+            const double dE = differenceOf(formula, s.reference[j], model.render(matrices[i].m, camera, exposure));
             all.push_back(dE);
             const std::array<char, 2> k = j < s.classes.size() ? s.classes[j] : std::array<char, 2>{{0, 0}};
             if (k[0] == 'G' && k[1] == 'B') gb.push_back(dE);

@@ -2,7 +2,8 @@
 // tone curve: the white of the shot found from the camera's neutral (the matrices blended by inverse
 // temperature between their calibration illuminants, repeated until the white settles), camera to
 // XYZ (D50) by the blended colour matrix and a Bradford adaptation from that white, the camera
-// neutral at full scale giving Y = 1, then the tone curve on linear ProPhoto RGB in the hue-keeping
+// neutral at full scale giving Y = 1, each channel held at the raw white level after the white
+// balance (qmrk_DcpRendering::whiteLevelsOf) in the reports, then the tone curve on linear ProPhoto RGB in the hue-keeping
 // form of the DNG reference code. The DNG road of the camera run fits its tone curve and reports
 // its colour differences through it, so that they hold where the profile is used.
 #pragma once

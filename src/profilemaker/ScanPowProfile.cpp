@@ -31,6 +31,7 @@
 #include "patchdata/LightnessCorrection.h"
 #include "patchdata/PatchDiagnostics.h"
 #include "patchdata/PatchExtraction.h"
+#include "patchdata/ProfileTypes.h"
 #include "patchdata/WhitePatch.h"
 #include "patchdata/WhiteNormalisation.h"
 
@@ -128,11 +129,13 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
-// Whether a set's record is clipped in a raw channel (255 is the raw full scale).
-bool isClipped(const G_COLOR& c) { return isRawClipped(c.device[0], c.device[1], c.device[2], 255.0); }
+// Whether a set's record is clipped in a raw channel: the shot's pixels of the patch reached the
+// raw white level (the measurement's RAW_CLIPPED).
+bool isClipped(const G_COLOR& c) { return (c.flags & G_COLOR::cFlagRawClipped) != 0; }
 
-// The record of a set whose device values name the shot's white, -1 for none (whitePatchIndex).
-int32_t whitePatchOf(const CollectData& set)
+// The record of a set that names the shot's white by the rule the quality view follows too
+// (whitePatchOf), its index in choice.index (-1 for none).
+WhiteChoice whiteRecordOf(const CollectData& set)
 {
     std::vector<WhiteCandidate> candidates;
     std::vector<int32_t> records;
@@ -142,28 +145,49 @@ int32_t whitePatchOf(const CollectData& set)
         candidates.push_back({lab.L, lab.a, lab.b, isClipped(set.colors[j])});
         records.push_back(j);
     }
-    const int chosen = whitePatchIndex(candidates);
-    return chosen < 0 ? -1 : records[size_t(chosen)];
+    WhiteChoice choice = whitePatchOf(candidates);
+    if (choice.index >= 0) choice.index = records[size_t(choice.index)];
+    return choice;
 }
 
-// The patches of a merged pair of sets clipped in a raw channel (at the raw full scale, 255) marked
-// ignored in both: their device values hold less than the light gave them, and a DNG fit would
-// bend its matrix towards colours no converter meets. Nothing is marked when fewer than two thirds
-// of the patches would stay.
-void ignoreClipped(CollectData* device, CollectData* reference)
+// The patches of a merged pair of sets clipped in a raw channel marked ignored in both: their
+// device values hold less than the light gave them, and a DNG fit would bend its matrix towards
+// colours no converter meets. Nothing is marked when fewer than kMeasurableShare of the patches
+// would stay. The records marked, as the reference set held them, for the rendering of the shot:
+// a converter shows them, clipped, and the figures judge them so.
+SetPtr ignoreClipped(CollectData* device, CollectData* reference)
 {
-    if (device->count != reference->count) return;
+    if (device->count != reference->count) return nullptr;
     std::vector<int32_t> clipped;
     for (int32_t j = 0; j < device->count; ++j) {
         const G_COLOR& c = device->colors[j];
         if (c.control[0] != 'I' && isClipped(c)) clipped.push_back(j);
     }
-    if (clipped.empty() || 3 * (device->count - int32_t(clipped.size())) < 2 * device->count) return;
+    if (clipped.empty() || double(device->count - int32_t(clipped.size())) < kMeasurableShare * device->count)
+        return nullptr;
+    short status = 0;
+    SetPtr out = copyOf(*reference, &status);
+    if (status) return nullptr;
+    std::vector<char> keep(size_t(out->count), 0);
+    for (int32_t j : clipped) keep[size_t(j)] = 1;
+    for (int32_t j = 0; j < out->count; ++j)
+        if (!keep[size_t(j)]) out->colors[j].control[0] = 'I', out->colors[j].control[1] = '\0';
+    out->mDeleteIgnoredEntries();
     for (int32_t j : clipped)
         for (CollectData* set : {device, reference}) {
             set->colors[j].control[0] = 'I';
             set->colors[j].control[1] = '\0';
         }
+    return out;
+}
+
+// A set with the records ignoreClipped took out of it appended again: the chart as the shot holds it.
+SetPtr withClipped(const CollectData& set, const CollectData* clipped)
+{
+    short status = 0;
+    SetPtr whole = copyOf(set, &status);
+    if (!status && clipped && clipped->count > 0) whole->mAppend(clipped);
+    return whole;
 }
 
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
@@ -174,7 +198,7 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
 {
     DcpShot shot;
     int white = -1;
-    const int32_t chosen = whitePatchOf(set);
+    const int32_t chosen = whiteRecordOf(set).index;
     for (int32_t j = 0; j < set.count; ++j) {
         const G_COLOR& c = set.colors[j];
         LABCol lab{};
@@ -266,7 +290,7 @@ std::array<float, 3> lightestDevice(const CollectData& set)
 // without a white.
 double fitScaleOf(const CollectData& set)
 {
-    const int32_t lightest = whitePatchOf(set);
+    const int32_t lightest = whiteRecordOf(set).index;
     LABCol white{};
     if (lightest < 0 || set.mLAB_Entry(lightest, &white) != 0) return 1.0;
     const float* d = set.colors[lightest].device;
@@ -439,14 +463,14 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 {
     const bool dcp = cf.dcp_output;
     // 1. Profile type and DNG options.
-    const bool matrixOnly = dcp && (cf.method == 1 || cf.method == 4);
+    const bool matrixOnly = dcp && (cf.method == 1 || cf.method == kProfileTypeReproPlus);
     transferFunction transfer = cf.transfer;
     const bool haveTransfer = transfer.count > 0 && transfer.tables;
     if (dcp) {
         if (flags) flags->map_in_XYZ = flags->map_in_LAB = 0;
     } else if (cf.method == 2 || cf.method == 7 || cf.method == 8) {
         cf.method = 1, cf.pcs = iccSignature("Lab ");
-    } else if (cf.method == 10) {
+    } else if (cf.method == kProfileTypeGrayscale) {
         cf.pcs = iccSignature("Lab ");
     } else if (haveTransfer) {
         cf.method = 1, cf.pcs = iccSignature("Lab ");
@@ -464,7 +488,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     o.exposure_offset = cf.exposure_offset;
     o.hue_sat_map = o.map_encoding_flag = true;
     o.hue_divisions = 60, o.sat_divisions = 21, o.value_divisions = 1;
-    o.identity_map = cf.method == 10;
+    o.identity_map = cf.method == kProfileTypeGrayscale;
 
     // The DNG camera profile needs the camera's name: fail before any work.
     std::string camera = cf.camera_name ? cf.camera_name : "";
@@ -546,7 +570,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
-    if (dcp) ignoreClipped(device.get(), reference.get());
+    // The clipped patches out of the fit, kept for the figures.
+    SetPtr clippedOut = dcp ? ignoreClipped(device.get(), reference.get()) : nullptr;
     if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
     // 8. First progress report.
@@ -588,7 +613,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 12. Start values from a first-order polynomial, with the gamma search; a DNG fit sees the
     // chart at one exposure.
-    const double fitScale = dcp ? fitScaleOf(*reference) : 1.0;
+    const double fitScale = dcp ? fitScaleOf(*withClipped(*reference, clippedOut.get())) : 1.0;
     const std::vector<float> deviceValues = scaleDeviceValues(device.get(), fitScale);
     const std::vector<float> referenceValues = scaleDeviceValues(reference.get(), fitScale);
     status = 0;
@@ -637,7 +662,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // then that clipped white, flat under the matrix, and a last stage weighing it jumps, with a
     // shot a little brighter or darker, to a matrix that holds the white by darkening the chart,
     // which renders worse at any exposure. Its last stage keeps to the mean.
-    const int lastObjective = dcp && cf.method == 4 ? 0
+    const int lastObjective = dcp && cf.method == kProfileTypeReproPlus ? 0
                               : referenceCopy->mNumLC() >= 4 && referenceCopy->count == 140 ? 3 : 2;
     const struct
     {
@@ -692,8 +717,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {
             model->mSetDeviceWhite(lightestDevice(*reference).data());
-            status = model->mComputeCLUT_Lab(&profile.luts[0], cf.method == 10 ? iccSignature("GRAY") : profile.device_space,
-                                             tableFlags, false, false);
+            const uint32_t space = cf.method == kProfileTypeGrayscale ? iccSignature("GRAY") : profile.device_space;
+            status = model->mComputeCLUT_Lab(&profile.luts[0], space, tableFlags, false, false);
         }
         if (status) return status;
         *writerRan = true;
@@ -724,9 +749,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 18. DNG output, with the second illuminant's model for a dual request.
     std::unique_ptr<PowMat> second;
     std::unique_ptr<ModelArrays> secondArrays;
+    SetPtr secondClippedOut;
     if (o.dual_illuminant && secondDevice && secondReference) {
         if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
-        ignoreClipped(secondDevice.get(), secondReference.get());
+        secondClippedOut = ignoreClipped(secondDevice.get(), secondReference.get());
         CollectData* d = secondDevice.get();
         CollectData* r = secondReference.get();
         status = flags->map_relative ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);
@@ -737,7 +763,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         secondArrays = std::make_unique<ModelArrays>(n, gamma);
         OptimParams& p = secondArrays->params;
         std::copy(fittedMatrix.begin(), fittedMatrix.end(), secondArrays->matrix);
-        const double secondScale = fitScaleOf(*secondReference);
+        const double secondScale = fitScaleOf(*withClipped(*secondReference, secondClippedOut.get()));
         const std::vector<float> secondValues = scaleDeviceValues(secondReference.get(), secondScale);
         p.matrix_offsets = arrays->matrix_offsets;
         p.in_offsets = arrays->in_offsets;
@@ -749,7 +775,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         p.flags = kOptMatrix;
         second->progress_start = second->progress_end = 100;
         DeltaE_Report r2{};
-        const int fits[3][2] = {{0, 0}, {formula, 0}, {formula, cf.method == 4 ? 0 : 2}};  // Repro+: as the first light
+        const int fits[3][2] = {{0, 0}, {formula, 0}, {formula, cf.method == kProfileTypeReproPlus ? 0 : 2}};  // Repro+: as the first light
         for (const auto& fit : fits) {
             second->delta_e_formula = fit[0];
             second->objective = fit[1];
@@ -761,9 +787,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // Repro+'s lifted mid-tones are no matrix of the camera's values: left free, the fit pays for
     // them with a tint of the neutral, and a converter would find another light in the shot. Each
     // matrix is turned to keep its chart's neutral white.
-    if (cf.method == 4) {
-        keepNeutral(*model, *reference);
-        if (second) keepNeutral(*second, *secondReference);
+    if (cf.method == kProfileTypeReproPlus) {
+        keepNeutral(*model, *withClipped(*reference, clippedOut.get()));
+        if (second) keepNeutral(*second, *withClipped(*secondReference, secondClippedOut.get()));
     }
     // The matrices as the profile will hold them, the tone curve and the reported differences
     // through the rendering a raw converter gives each shot.
@@ -789,8 +815,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
             render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
         }
-        shots.push_back(shotOf(*reference, *model));
-        if (second && o.dual_illuminant) shots.push_back(shotOf(*secondReference, *second));
+        // Each shot as the converter meets it, its clipped patches included.
+        shots.push_back(shotOf(*withClipped(*reference, clippedOut.get()), *model));
+        if (second && o.dual_illuminant)
+            shots.push_back(shotOf(*withClipped(*secondReference, secondClippedOut.get()), *second));
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure
     // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
@@ -817,6 +845,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if (o.tone_curve) return 0.0f;
             return float(std::log2(exposures[std::min(i, exposures.size() - 1)]) - offset);
         };
+        outReport->overexposed = whiteRecordOf(*withClipped(*reference, clippedOut.get())).overexposed
+                                 || (second && whiteRecordOf(*withClipped(*secondReference, secondClippedOut.get())).overexposed);
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
         if (o.tone_curve && offset > 0.0)

@@ -134,13 +134,26 @@ quint16 qmrk_DcpRendering::encodeXYZ(double value)
     return static_cast<quint16>(r);
 }
 
+bool qmrk_DcpRendering::whiteLevelsOf(const double neutral[3], double levels[3])
+{
+    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    if (!(neutral[0] > 0.0) || !(neutral[1] > 0.0) || !(neutral[2] > 0.0) || !std::isfinite(top))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        levels[k] = neutral[k] / top;
+    return true;
+}
+
 bool qmrk_DcpRendering::renderPixel(const PixelSetup& setup, const double* values, int n,
                                     C::xyzColor& xyz)
 {
     const bool hasCurve = setup.toneCurve && !setup.toneCurve->isEmpty();
     if (n == 3 && setup.hasMatrix) {
-        double out[3];
-        C::mult(setup.cam2xyz, values, out);
+        double camera[3] = {values[0], values[1], values[2]}, out[3];
+        if (setup.clipsAtWhite)
+            for (int k = 0; k < 3; ++k)
+                camera[k] = std::min(camera[k], setup.whiteLevels[k]);
+        C::mult(setup.cam2xyz, camera, out);
         xyz = {out[0], out[1], out[2]};
         if (setup.hueSatTable)
             applyHueSatMap(setup.hueDivisions, setup.satDivisions, setup.valDivisions,

@@ -45,9 +45,19 @@ public:
         const double* hueSatTable = nullptr;        // may be null
         unsigned hueDivisions = 0, satDivisions = 0, valDivisions = 0;
         int encoding = 0;
+        // Where a camera value reaches the raw white level once the shot is white balanced
+        // (whiteLevelsOf); with clipsAtWhite false nothing is clipped before the matrix.
+        bool clipsAtWhite = false;
+        double whiteLevels[3] = {1.0, 1.0, 1.0};
     };
+    // The camera values (raw full scale 1) at which a converter's white balance of a shot with
+    // this camera neutral brings each channel to the raw white level: a converter multiplies
+    // each channel by its balance factor (the smallest factor 1) and clips it there, so a channel
+    // reaches no further than the neutral's share of its largest channel. A clipped white thus
+    // renders neutral, at the level of its clipped channel. False for a neutral not above 0.
+    static bool whiteLevelsOf(const double neutral[3], double levels[3]);
     // One pixel of n camera values (0..1) to XYZ (0..1 scale, white Y = 1): with three channels
-    // and a matrix by the matrix, the map, and linear ProPhoto RGB times the exposure, clipped to
+    // and a matrix clipped at the white levels, then by the matrix, the map, and linear ProPhoto RGB times the exposure, clipped to
     // 0..1 and through the tone curve keeping the hue; with one channel and a tone curve as L* on
     // the D50 white. False for every other case.
     static bool renderPixel(const PixelSetup& setup, const double* values, int n,

@@ -111,12 +111,54 @@ TEST(MeasurementFiles, HeadersOfTheFirstCall)
     EXPECT_EQ(vxReadFile(run.device).toStdString(),
               std::string("IS12642\nDESCRIPTOR\t\"Quellmarke vexa\"\nMATERIAL\t\"Quellmarke vexa\"\n"
                          "MANUFACTURER\t\"Quellmarke vexa\"\nCREATED\t\"xxx\"\nPROD_DATE\t\"xxx\"\n"
-                         "SERIAL\t\"Quellmarke vexa\"\nKEYWORD\t\"CONTROL\"\nNUMBER_OF_FIELDS\t5\n"
-                         "BEGIN_DATA_FORMAT\nSAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\nEND_DATA_FORMAT\n"
+                         "SERIAL\t\"Quellmarke vexa\"\nKEYWORD\t\"CONTROL\"\nKEYWORD\t\"RAW_CLIPPED\"\n"
+                         "NUMBER_OF_FIELDS\t6\n"
+                         "BEGIN_DATA_FORMAT\nSAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\tRAW_CLIPPED\nEND_DATA_FORMAT\n"
                          "NUMBER_OF_SETS\t     6\nBEGIN_DATA\n"
-                         "0\tN\t  1.00\t  2.00\t  3.00\t\n1\tN\t  2.00\t  4.00\t  6.00\t\n"
-                         "2\tN\t  3.00\t  6.00\t  9.00\t\n3\tN\t  4.00\t  8.00\t 12.00\t\n"
-                         "4\tN\t  5.00\t 10.00\t 15.00\t\n5\tN\t  6.00\t 12.00\t 18.00\t\nEND_DATA\n"));
+                         "0\tN\t  1.00\t  2.00\t  3.00\t0.0000\t\n1\tN\t  2.00\t  4.00\t  6.00\t0.0000\t\n"
+                         "2\tN\t  3.00\t  6.00\t  9.00\t0.0000\t\n3\tN\t  4.00\t  8.00\t 12.00\t0.0000\t\n"
+                         "4\tN\t  5.00\t 10.00\t 15.00\t0.0000\t\n5\tN\t  6.00\t 12.00\t 18.00\t0.0000\t\n"
+                         "END_DATA\n"));
+}
+
+// Each patch's share of pixels at the raw white level goes with its device values, that of its most
+// clipped channel, in both targets of a job of two; the profile run's reader marks a patch clipped
+// from a share of one in a hundred on, and leaves a patch whose pixels never reach the level
+// (however near its mean comes) unmarked.
+TEST(MeasurementFiles, EachPatchCarriesItsShareOfPixelsAtTheRawWhiteLevel)
+{
+    auto first = sampledTarget(1, 3, 3), second = sampledTarget(1, 2, 3);
+    const struct
+    {
+        Target* target;
+        unsigned patch;
+        int channel;
+        double share;
+    } clipped[] = {{first.get(), 0, 1, 1.0}, {first.get(), 1, 0, 0.25}, {first.get(), 1, 2, 0.5},
+                   {first.get(), 2, 1, 0.004}, {second.get(), 1, 1, 0.01}};
+    for (const auto& c : clipped) c.target->patch(c.patch)->setSampledClipped(c.channel, c.share);
+    // The white level's neighbour without a pixel at it.
+    second->patch(0u)->setSampledColor(1, 0.98 * 65535.0);
+    ProfileRun run;
+    ASSERT_TRUE(run.save(*first, true, false));
+    ASSERT_TRUE(run.save(*second, false, true));
+    EXPECT_FALSE(run.dataError);
+    const auto lines = dataLines(run.device);
+    ASSERT_EQ(lines.size(), 5u);
+    const char* const shares[] = {"1.0000", "0.5000", "0.0040", "0.0000", "0.0100"};
+    for (size_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(lines[i].size(), 6) << i;
+        EXPECT_EQ(lines[i][5].trimmed(), QByteArray(shares[i])) << i;
+    }
+    CollectData data;
+    CollectData* set = &data;
+    std::string message;
+    ASSERT_EQ(CollectTheData(run.device.toLocal8Bit().constData(), &set, &message), kPDNoErr) << message;
+    ASSERT_EQ(data.count, 5);
+    EXPECT_EQ(data.channels, 3) << "the share is no device channel";
+    const bool marked[] = {true, true, false, false, true};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ((data.colors[i].flags & G_COLOR::cFlagRawClipped) != 0, marked[i]) << i;
 }
 
 TEST(MeasurementFiles, TwoTargetsShareOnePairOfFiles)
@@ -349,8 +391,8 @@ TEST(MeasurementFiles, ChannelCounts)
         ProfileRun run;
         ASSERT_TRUE(run.save(*t, true, true));
         const QByteArray text = vxReadFile(run.device);
-        EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS\t6\n"));
-        EXPECT_TRUE(text.contains("\nSAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\tMCLR_4\n"));
+        EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS\t7\n"));
+        EXPECT_TRUE(text.contains("\nSAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\tMCLR_4\tRAW_CLIPPED\n"));
         EXPECT_EQ(dataLines(run.device)[1][5], "  8.00");
     }
     {
@@ -358,9 +400,9 @@ TEST(MeasurementFiles, ChannelCounts)
         auto t = sampledTarget(1, 2, 1);
         ProfileRun run;
         ASSERT_TRUE(run.save(*t, true, true));
-        EXPECT_TRUE(vxReadFile(run.device).contains("NUMBER_OF_FIELDS\t5\n"));
+        EXPECT_TRUE(vxReadFile(run.device).contains("NUMBER_OF_FIELDS\t6\n"));
         const auto lines = dataLines(run.device);
-        ASSERT_EQ(lines[1].size(), 5);
+        ASSERT_EQ(lines[1].size(), 6);
         EXPECT_EQ(lines[1][2], "  2.00");
         EXPECT_EQ(lines[1][3], "  2.00");
         EXPECT_EQ(lines[1][4], "  2.00");
@@ -489,7 +531,7 @@ TEST(MeasurementFiles, DataErrors)
         EXPECT_TRUE(run.dataError);
         const auto lines = dataLines(run.device);
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1].size(), 5);
+        EXPECT_EQ(lines[1].size(), 6);
         EXPECT_EQ(lines[1][2], "  0.00");
         CollectData data;
         CollectData* set = &data;
@@ -549,7 +591,7 @@ TEST(MeasurementFiles, LaterTargetsKeepToTheHeaders)
         EXPECT_TRUE(run.dataError);
         const auto lines = dataLines(run.device);
         ASSERT_EQ(lines.size(), 5u);
-        EXPECT_EQ(lines[4].size(), 5);
+        EXPECT_EQ(lines[4].size(), 6);
         It8 it8(cmsIT8LoadFromFile(nullptr, run.device.toLocal8Bit().constData()));
         EXPECT_TRUE(it8);
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -461,6 +463,28 @@ TEST_F(Profiling, AnUnusableProfileIsToldInGerman)
     EXPECT_TRUE(host.informations[0].contains("24,5")) << host.informations[0].toStdString();
     EXPECT_TRUE(host.informations[0].endsWith("„Cam.icc“ wurde in den Ordner „/x“ geschrieben."))
         << host.informations[0].toStdString();
+}
+
+// A shot clipped past measuring (every patch but the black at the raw white level): the result
+// says in words that the chart cannot be measured, in English and in German, never a mean of the
+// largest float, and no success.
+TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
+{
+    manager.report.mean = manager.report.max = std::numeric_limits<float>::max();
+    manager.report.overexposed = true;
+    emit manager.signalProfileCreationDone("/x/Cam.icc");
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
+    ASSERT_EQ(host.informations.size(), 2);
+    EXPECT_EQ(host.informations[0].toStdString(),
+              "Profile unusable|The chart cannot be measured: the shot is overexposed. Too many of the chart's "
+              "patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot "
+              "the chart again with less exposure, its white below the raw white level. The profile 'Cam.icc' was "
+              "written to the folder '/x'.");
+    EXPECT_TRUE(host.informations[1].startsWith("Profil unbrauchbar|Das Target kann nicht gemessen werden: Die "
+                                                "Aufnahme ist überbelichtet."))
+        << host.informations[1].toStdString();
+    for (const QString& text : host.informations) EXPECT_FALSE(text.contains("34028")) << text.toStdString();
+    EXPECT_EQ(host.successes, (QList<bool>{false, false}));
 }
 
 // The result's figure is the one the quality view and the report show, the mean of the patches

@@ -350,28 +350,35 @@ TEST(QACameraProfile, ACustomLightIsJudgedOnItsOwnNeutral)
     EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
 }
 
-// Shots 0.4 EV over whose white patch is clipped in the raw data (the camera values held at the
-// raw full scale), the greys below it not: a single-light Photography profile under D65 and one
-// under A, and a dual-light Art Repro profile from both shots. A converter balances each shot on
-// the camera's response to its light, which the clipped white no longer shows: the view's mean is
-// the converter's within 0.3, and the record says the white is clipped. The fit leaves the
-// clipped white out: the converter's mean of Photography stays below 2.
+// Shots whose white patch is clipped in the raw data (0.4 EV over: its camera values held at the
+// raw white level), the greys below it not: a single-light Photography profile under D65 and one
+// under A, and a dual-light Art Repro profile from both shots; and a shot whose white comes near the
+// white level (its largest raw value 0.98 of it) without a pixel reaching it. A converter balances
+// each shot on the camera's response to its light, which the clipped white no longer shows, and
+// clips each channel at the white level after its white balance, so the clipped white renders
+// near neutral: the view's mean is the converter's within 0.05, as is the fit's own mean, and
+// the record says the white is clipped where it is and only there. A profile that leaves the
+// exposure to the converter tells the one at which the converter renders the chart's unclipped
+// greys at their reference lightness. The fit leaves the clipped white out: the converter's mean
+// of Photography stays below 2.
 TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     constexpr size_t kWhite = 18;
-    // The shot with the white's largest raw value 0.4 EV above full scale, clipped there.
-    auto overexposed = [&chart](IlluminantIndex light) {
+    // The shot with the white's largest raw value at level times the raw white level, held there.
+    auto shotAt = [&chart](IlluminantIndex light, double level) {
         const simcam::Vec w = chart.shoot(light, 1.0).camera[kWhite];
-        simcam::Shot shot = chart.shoot(light, std::exp2(0.4) / std::max({w[0], w[1], w[2]}));
+        simcam::Shot shot = chart.shoot(light, level / std::max({w[0], w[1], w[2]}));
         for (simcam::Vec& v : shot.camera)
             for (double& c : v) c = std::min(c, 1.0);
         return shot;
     };
-    const simcam::Shot d65 = overexposed(kIlluminantD65), a = overexposed(kIlluminantA);
+    const simcam::Shot d65 = shotAt(kIlluminantD65, std::exp2(0.4)), a = shotAt(kIlluminantA, std::exp2(0.4));
+    const simcam::Shot near = shotAt(kIlluminantD65, 0.98);
     ASSERT_EQ(d65.camera[kWhite][1], 1.0);
     ASSERT_EQ(a.camera[kWhite][1], 1.0);
+    ASSERT_NEAR(std::max({near.camera[kWhite][0], near.camera[kWhite][1], near.camera[kWhite][2]}), 0.98, 1e-9);
     const struct
     {
         const char* name;
@@ -381,11 +388,14 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
         csContext::Illuminant chosen;
         const simcam::Shot* judged;
         double kelvin;  // 0: the single-light job's own
+        bool clipped;
     } cases[] = {
-        {"Photography D65", 1, {&d65}, kIlluminantD65, csContext::D65, &d65, 0.0},
-        {"Photography A", 1, {&a}, kIlluminantA, csContext::A, &a, 0.0},
-        {"dual Art Repro on the D65 shot", 0, {&d65, &a}, kIlluminantD65, csContext::D65, &d65, 6500.0},
-        {"dual Art Repro on the A shot", 0, {&d65, &a}, kIlluminantD65, csContext::A, &a, 2850.0},
+        {"Photography D65", 1, {&d65}, kIlluminantD65, csContext::D65, &d65, 0.0, true},
+        {"Photography A", 1, {&a}, kIlluminantA, csContext::A, &a, 0.0, true},
+        {"dual Art Repro on the D65 shot", 0, {&d65, &a}, kIlluminantD65, csContext::D65, &d65, 6500.0, true},
+        {"dual Art Repro on the A shot", 0, {&d65, &a}, kIlluminantD65, csContext::A, &a, 2850.0, true},
+        {"Photography D65, the white near the white level", 1, {&near}, kIlluminantD65, csContext::D65, &near, 0.0,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,12 +417,62 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
         ASSERT_EQ(record.patches.size(), 24);
         const simcam::Converter converter(made.dcp);
         const simcam::Rendered rendered = simcam::render(converter, sampled, std::exp2(exposure));
-        std::printf("clipped white, %s: view %.3f/%.3f, converter %.3f/%.3f\n", c.name, record.deltaEAll.average,
-                    record.deltaEAll.peak, rendered.mean, rendered.max);
-        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
-        EXPECT_TRUE(record.whiteClipped);
+        const double right = std::log2(simcam::greysRightAt(converter, sampled));
+        const vx_ReportPatch& white = record.patches[int(kWhite)];
+        std::printf("%s: view %.3f/%.3f, converter %.3f/%.3f, fit %.3f; exposure told %+.3f, greys right at %+.3f; "
+                    "white a* %.2f b* %.2f\n",
+                    c.name, record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max,
+                    made.report.mean, made.report.exposure_ev, right, white.measuredLab[1], white.measuredLab[2]);
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05);
+        EXPECT_EQ(record.whiteClipped, c.clipped);
+        if (c.fitted.size() == 1) {
+            EXPECT_NEAR(made.report.mean, record.deltaEAll.average, 0.05) << "the fit's own mean is the view's";
+        }
         if (c.method == 1) {
             EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+            EXPECT_NEAR(made.report.exposure_ev, right, 0.01) << "the exposure told renders the greys right";
+        }
+        if (c.clipped) {
+            EXPECT_LT(std::hypot(white.measuredLab[1], white.measuredLab[2]), 3.0)
+                << "a clipped white renders near neutral, as the channels clip after the white balance";
         }
     }
+}
+
+// A chart shot 4 stops over, every patch but the black clipped in the raw data: the shot cannot
+// be measured. The view holds no figures and says the shot is overexposed; the fit says so too.
+TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Shot fit = chart.shoot(kIlluminantD65, 0.8);
+    simcam::Shot over = chart.shoot(kIlluminantD65, 0.8 * 16.0);
+    int clipped = 0;
+    for (simcam::Vec& v : over.camera) {
+        clipped += std::max({v[0], v[1], v[2]}) >= 1.0;
+        for (double& c : v) c = std::min(c, 1.0);
+    }
+    ASSERT_EQ(clipped, 23) << "every patch but the black";
+    const simcam::Made made = simcam::makeDcp(chart, {&over}, 1, kIlluminantD65, "qa four stops over");
+    ASSERT_EQ(made.status, 0);
+    std::printf("fit of the shot 4 stops over: mean %g\n", double(made.report.mean));
+    EXPECT_TRUE(made.report.overexposed);
+    // Judged through a profile of a well exposed shot, the view gives no figures all the same.
+    const simcam::Made good = simcam::makeDcp(chart, {&fit}, 1, kIlluminantD65, "qa well exposed");
+    ASSERT_EQ(good.status, 0);
+    const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+        qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa well exposed.dcp")));
+    ASSERT_TRUE(dcp && dcp->isDCP());
+    Rig rig(spectralSpec(chart), pixelsOf(sampledByTheView(over)));
+    ASSERT_TRUE(rig.ok);
+    rig.job.rawShots = true;
+    chooseLight(rig.job, csContext::D65);
+    const vx_ReportRecord& record = judge(rig, *dcp);
+    std::printf("view of the shot 4 stops over: %d patches, mean %g\n", int(record.patches.size()),
+                record.deltaEAll.average);
+    EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
+    EXPECT_TRUE(record.overexposed);
+    vx_Report report;
+    report.setRecord(record);
+    EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), vx_Report::overexposedNote());
 }

@@ -346,7 +346,8 @@ TEST(ReportSymbols, GermanTranslation)
 }
 
 // A shot whose chart white is clipped: the report says so beside the mean, after the exposure the
-// figures hold at where there is one, in the interface's language.
+// figures hold at where there is one, in the interface's language. A shot clipped past measuring
+// has no mean: the report says in words that the chart cannot be measured, no figure of nothing.
 TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
 {
     const QLocale previous;
@@ -358,12 +359,15 @@ TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
         double ev;
         bool clipped;
         const char* average;
+        bool overexposed = false;
     } cases[] = {
         {false, 0.0, false, "1.60"},
         {false, 0.0, true, "1.60 the chart's white is clipped"},
         {false, -0.51, true, "1.60 at -0.51 EV, the chart's white is clipped"},
         {true, -0.51, true, "1,60 bei -0,51 LW, das Weiß des Targets ist beschnitten"},
         {true, 0.0, true, "1,60 das Weiß des Targets ist beschnitten"},
+        {false, 0.0, true, "the chart cannot be measured: the shot is overexposed", true},
+        {true, 0.0, true, "das Target kann nicht gemessen werden: die Aufnahme ist überbelichtet", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.average);
@@ -371,9 +375,10 @@ TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
         QLocale::setDefault(QLocale(c.german ? QLocale::German : QLocale::English,
                                     c.german ? QLocale::Germany : QLocale::UnitedStates));
         vx_ReportRecord r;
-        r.deltaEAll = {1.6, 3.0, 0.5, 24};
+        if (!c.overexposed) r.deltaEAll = {1.6, 3.0, 0.5, 24};
         r.exposureEV = c.ev;
         r.whiteClipped = c.clipped;
+        r.overexposed = c.overexposed;
         vx_Report report;
         report.setRecord(r);
         EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), QString::fromUtf8(c.average));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct DngSpec
     std::string model = "Q1 Test";
     std::string uniqueCameraModel = "Quellmarke Q1 Test";
     bool exif = true;
+    // The camera's response to the shot's light (AsShotNeutral), which raw converters balance the
+    // shot on; all 0: none written.
+    double asShotNeutral[3] = {0.0, 0.0, 0.0};
     std::function<uint16_t(uint32_t, uint32_t)> sample;  // raw value at (x, y)
 };
 
@@ -83,6 +87,12 @@ inline QByteArray makeDng(const DngSpec& s)
         for (int32_t v : matrix)
             m += rational(v, 10000);
         ifd.push_back({50721, 10, 9, m});
+        if (s.asShotNeutral[0] > 0.0 && s.asShotNeutral[1] > 0.0 && s.asShotNeutral[2] > 0.0) {
+            QByteArray n;
+            for (double v : s.asShotNeutral)
+                n += rational(int32_t(std::lround(v * 1000000.0)), 1000000);
+            ifd.push_back({50728, 5, 3, n});
+        }
         ifd.push_back({50778, 3, 1, u16(21)});
     }
     const std::vector<Entry> exifIfd = {

@@ -4,8 +4,9 @@
 // mix of the CIE observer, its shots under the CIE illuminants, and a raw converter's rendering of
 // the shots through a DNG camera profile: the white of a shot found from its camera neutral by the
 // colour matrices blended in inverse temperature, camera to XYZ by the blended matrix (or the
-// forward matrix) and a Bradford adaptation to D50, the tone curve on linear ProPhoto RGB keeping
-// the hue; CIEDE2000 by LittleCMS. Also the camera's own least-squares matrix of a shot.
+// forward matrix) and a Bradford adaptation to D50, the raw values white balanced and held at the
+// raw white level before the matrix, the tone curve on linear ProPhoto RGB keeping the hue;
+// CIEDE2000 by LittleCMS. Also the camera's own least-squares matrix of a shot.
 #pragma once
 
 #include "CameraChart.h"
@@ -356,8 +357,8 @@ struct Chart
         return s;
     }
 
-    // The sets the camera run takes: device values as measured (255 the raw full scale) and the
-    // spectral reference as read from a chart file.
+    // The sets the camera run takes: device values as measured (255 the raw full scale, a patch at
+    // it marked clipped) and the spectral reference as read from a chart file.
     void sets(const std::vector<const Shot*>& shots, CollectData* device, CollectData* reference) const
     {
         for (size_t t = 0; t < shots.size(); ++t) {
@@ -366,6 +367,10 @@ struct Chart
             lab.mCopy(&r);
             for (int j = 0; j < lab.count; ++j) {
                 for (int q = 0; q < 3; ++q) d.colors[j].device[q] = float(shots[t]->camera[size_t(j)][size_t(q)] * 255.0);
+                // A patch held at the raw white level in a channel is clipped, as the measurement
+                // of its pixels says.
+                const Vec& raw = shots[t]->camera[size_t(j)];
+                if (std::max({raw[0], raw[1], raw[2]}) >= 1.0) d.colors[j].flags |= G_COLOR::cFlagRawClipped;
                 SPECTRUM& s = r.colors[j].spectrum;
                 s = {};
                 s.start = kStart, s.end = kStart + kStep * (kBands - 1), s.increment = kStep;
@@ -388,17 +393,56 @@ struct Rendered
     double mean = 0.0, max = 0.0;
 };
 
+// A raw value as a converter holds it after its white balance: each channel multiplied by the
+// balance factor that brings the neutral to its largest channel (so every factor is 1 or more),
+// held at the raw white level 1, and divided back for the profile's matrix, which maps raw values.
+inline Vec balancedAndClipped(const Vec& raw, const Vec& neutral)
+{
+    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    Vec v;
+    for (int q = 0; q < 3; ++q) {
+        const double factor = top / neutral[q];
+        v[q] = std::min(raw[q] * factor, 1.0) / factor;
+    }
+    return v;
+}
+
 inline Rendered render(const Converter& c, const Shot& s, double exposure)
 {
     const Mat m = c.cameraToXYZ(s.neutral);
     Rendered r;
     for (size_t j = 0; j < s.camera.size(); ++j) {
-        const cmsCIELab out = c.render(m, s.camera[j], exposure);
+        const cmsCIELab out = c.render(m, balancedAndClipped(s.camera[j], s.neutral), exposure);
         const double dE = cmsCIE2000DeltaE(&s.aim[j], &out, 1.0, 1.0, 1.0);
         r.mean += dE / double(s.camera.size());
         r.max = std::max(r.max, dE);
     }
     return r;
+}
+
+// The exposure factor at which a converter renders the shot's unclipped greys (C*ab at most 5, no
+// raw channel at the white level) at their reference lightness on average: the exposure a shot
+// with a clipped white is to be told.
+inline double greysRightAt(const Converter& converter, const Shot& shot)
+{
+    const Mat m = converter.cameraToXYZ(shot.neutral);
+    auto off = [&](double ev) {
+        double sum = 0.0;
+        int n = 0;
+        for (size_t j = 0; j < shot.camera.size(); ++j) {
+            const Vec& v = shot.camera[j];
+            if (std::max({v[0], v[1], v[2]}) >= 1.0 || std::hypot(shot.aim[j].a, shot.aim[j].b) > 5.0) continue;
+            sum += converter.render(m, balancedAndClipped(v, shot.neutral), std::exp2(ev)).L - shot.aim[j].L;
+            ++n;
+        }
+        return n > 0 ? sum / n : 0.0;
+    };
+    double lo = -4.0, hi = 4.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2.0;
+        (off(mid) > 0.0 ? hi : lo) = mid;
+    }
+    return std::exp2((lo + hi) / 2.0);
 }
 
 // The exposure a user sets for a profile that leaves the tone to the converter: the best one.

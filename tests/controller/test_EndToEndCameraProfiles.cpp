@@ -152,8 +152,9 @@ vx_SampleChart rawSample(const simcam::Shot& shot)
 }
 
 // The shot of a sample written into the templates folder given, read back, as the mosaic of a
-// 14-bit raw DNG at path.
-bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const QString& path)
+// 14-bit raw DNG at path that records the simulated shot's neutral as shot.
+bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const simcam::Shot& shot,
+                  const QString& path)
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/" + sample.name + " shot.tif").constData(), "r");
     if (!tif) return false;
@@ -172,6 +173,9 @@ bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const 
     spec.make = "Quellmarke";
     spec.model = "Sim";
     spec.uniqueCameraModel = "Quellmarke Sim";
+    // The camera's response to the light, for a converter's white balance ("as shot").
+    const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
+    for (int c = 0; c < 3; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
     spec.sample = [&](uint32_t x, uint32_t y) {
         const int c = (x % 2) + (y % 2);  // R G / G B
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
@@ -182,14 +186,15 @@ bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const 
 
 // The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
 // camera as a raw DNG (an RGGB mosaic, rawSample) in folder. The reference holds the Lab colours
-// given, when given.
+// given, when given. The shot is <shotName>.dng, <job>.dng without a name.
 bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
-                        const std::vector<cmsCIELab>* lab = nullptr)
+                        const std::vector<cmsCIELab>* lab = nullptr, const QString& shotName = QString())
 {
     CameraProfilePaths paths;
     const vx_SampleChart sample = rawSample(shot);
     if (!installSpectralJob(chart, sample, job, lab)) return false;
-    return writeRawShot(vx_Application::templatesDirPath(), sample, folder + "/" + job + ".dng");
+    return writeRawShot(vx_Application::templatesDirPath(), sample, shot,
+                        folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng");
 }
 
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
@@ -401,10 +406,14 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
 }
 
 // Photography and Art Repro from raw shots 0.4 EV over, under D65 and under A, whose white patch
-// is clipped in the raw data (green, and red under A) while the greys below it are not: a
-// converter balances the shot on the camera's response to the light (the as-shot neutral), which
-// the clipped white no longer shows. The quality view's mean is the converter's within 0.3 on the
-// clipped shot, its greys stay grey, and the run tells that the chart's white is clipped.
+// is clipped in the raw data (green, and red under A) while the greys below it are not, and
+// Photography from a shot whose white comes near the raw white level (its largest raw value 0.98
+// of it) with no pixel at it. A converter balances the shot on the camera's response to the light
+// (the as-shot neutral), which the clipped white no longer shows, and clips each channel at the
+// white level after the white balance, so the clipped white renders near neutral. The quality
+// view's mean is the converter's within 0.05 and the computation's own within 0.05, its greys stay
+// grey, the exposure told renders the chart's unclipped greys at their reference lightness, and the
+// run tells that the chart's white is clipped where it is and only there.
 TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 {
     const simcam::Chart chart;
@@ -417,16 +426,20 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const char* type;
         IlluminantIndex light;
         const char* lightName;
-    } cases[] = {{"Photography", kIlluminantD65, "CIE_D65"},
-                 {"Photography", kIlluminantA, "CIE_A"},
-                 {"Art Repro / Archival", kIlluminantD65, "CIE_D65"}};
+        double white;  // the white's largest raw value, the raw white level 1
+    } cases[] = {{"Photography", kIlluminantD65, "CIE_D65", std::exp2(0.4)},
+                 {"Photography", kIlluminantA, "CIE_A", std::exp2(0.4)},
+                 {"Art Repro / Archival", kIlluminantD65, "CIE_D65", std::exp2(0.4)},
+                 {"Photography", kIlluminantD65, "CIE_D65", 0.98}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " under " + c.lightName);
-        // The white's largest raw value 0.4 EV above the raw full scale.
+        SCOPED_TRACE(std::string(c.type) + " under " + c.lightName + ", white at " + std::to_string(c.white));
+        const bool clips = c.white > 1.0;
         const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
-        const double level = std::exp2(0.4) / std::max({w[0], w[1], w[2]});
+        const double level = c.white / std::max({w[0], w[1], w[2]});
         const simcam::Shot shot = chart.shoot(c.light, level);
-        ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
+        if (clips) {
+            ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
+        }
         for (size_t j = kWhite + 1; j < 24; ++j)
             ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
         // The shot as the raw file holds it.
@@ -434,7 +447,8 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         for (simcam::Vec& v : clipped.camera)
             for (double& x : v) x = std::min(x, 1.0);
         const bool repro = c.type[0] == 'A';
-        const QString job = QStringLiteral("Clipped %1 %2").arg(repro ? "Art Repro" : "Photography", c.lightName);
+        const QString job = QStringLiteral("Clipped %1 %2 %3")
+                                .arg(repro ? "Art Repro" : "Photography", c.lightName, clips ? "over" : "near");
         ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
         vx_EndToEnd run;
         vx_ReportRecord record;
@@ -448,6 +462,7 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
         const simcam::Mat m = converter.cameraToXYZ(clipped.neutral);
         const double exposure = std::exp2(record.exposureEV);
         const simcam::Rendered rendered = simcam::render(converter, clipped, exposure);
+        const double right = std::log2(simcam::greysRightAt(converter, clipped));
         double worstGrey = 0.0;
         for (size_t j = kWhite + 1; j < 24; ++j) {
             const vx_ReportPatch& p = record.patches[int(j)];
@@ -456,18 +471,105 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
                         p.measuredLab[1], p.measuredLab[2], seen.a, seen.b, p.referenceLab[1], p.referenceLab[2]);
             worstGrey = std::max({worstGrey, std::fabs(p.measuredLab[1] - seen.a), std::fabs(p.measuredLab[2] - seen.b)});
         }
-        std::printf("clipped white, %s under %s: quality view %.3f/%.3f at %+.2f EV, converter %.3f/%.3f, greys apart "
-                    "%.2f; \"%s\": %s\n",
-                    c.type, c.lightName, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV,
-                    rendered.mean, rendered.max, worstGrey, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
-        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.3);
+        const vx_ReportPatch& white = record.patches[int(kWhite)];
+        std::printf("white at %.3f, %s under %s: quality view %.3f/%.3f at %+.3f EV (greys right at %+.3f), "
+                    "computation %.3f, converter %.3f/%.3f, greys apart %.2f, white a* %.2f b* %.2f; \"%s\": %s\n",
+                    c.white, c.type, c.lightName, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV,
+                    right, run.reportedMean, rendered.mean, rendered.max, worstGrey, white.measuredLab[1],
+                    white.measuredLab[2], qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05);
         EXPECT_LT(worstGrey, 1.0) << "the view's greys are the converter's";
         if (!repro) {
             EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
+            EXPECT_NEAR(run.reportedMean, record.deltaEAll.average, 0.05) << "the computation's mean is the view's";
+            EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         }
-        EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
-        EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+        if (clips) {
+            EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
+            EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+            EXPECT_LT(std::hypot(white.measuredLab[1], white.measuredLab[2]), 3.0)
+                << "the clipped white renders near neutral, as the channels clip after the white balance";
+        } else {
+            EXPECT_FALSE(run.resultMessage.contains("clipped")) << run.resultMessage.toStdString();
+            EXPECT_FALSE(beside.contains("clipped")) << beside.toStdString();
+        }
     }
+}
+
+// A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data, where
+// the chart is not found: the grid lies where the user placed it (on the well exposed shot the
+// same file held before, which the program keeps beside the shot). The chart cannot be measured:
+// the result says so in words (no mean of the largest float), and the quality view shows no
+// figure and no good verdict.
+TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/four stops over";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Four stops over");
+    {
+        // The grid placed on the shot: where the chart is found, the program keeps it there.
+        const QString placingJob = QStringLiteral("Four stops over, the grid placed");
+        ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), placingJob, folder, nullptr, job));
+        vx_EndToEnd placing;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(placing, placingJob, job + ".dng", folder, [] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        }, record, dcp));
+    }
+    const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8 * 16.0);
+    int clipped = 0;
+    for (const simcam::Vec& v : shot.camera) clipped += std::max({v[0], v[1], v[2]}) >= 1.0;
+    ASSERT_EQ(clipped, 23) << "every patch but the black";
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.onPage = [&](const QString& page, QQuickWindow*) {
+        if (page != "runSettings" && page != "grid") return;
+        vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+    };
+    vx_ReportRecord record;
+    QString value, beside;
+    bool good = true;
+    run.afterResult = [&](QQuickWindow* window) {
+        QQuickItem* root = window->contentItem();
+        QQuickItem* result = shownItem(root, "alertInformation");
+        ASSERT_NE(result, nullptr);
+        QQuickItem* ok = findItem(result, "button_ok");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        CppImageWidget* item = vexaSingleton.chartItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") != nullptr; }, kVxWaitMs));
+        // The view settles on the shot: its note, once there, names what it found.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); },
+                                    kVxWaitMs));
+        record = item->reportRecord();
+        QQuickItem* shown = shownItem(root, "deltaEValue");
+        value = shown ? shown->property("text").toString() : QString();
+        shown = shownItem(root, "deltaEExposure");
+        beside = shown ? shown->property("text").toString() : QString();
+        good = item->property("deltaEIsGood").toBool();
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    std::printf("4 stops over: \"%s\": %s; view: %d patches, value \"%s\", beside \"%s\", good %d\n",
+                qPrintable(run.resultTitle), qPrintable(run.resultMessage), int(record.patches.size()),
+                qPrintable(value), qPrintable(beside), int(good));
+    EXPECT_EQ(run.resultTitle, "Profile unusable");
+    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
+        << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("34028")) << "no mean of the largest float";
+    EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
+    EXPECT_TRUE(value.isEmpty()) << value.toStdString();
+    EXPECT_EQ(beside.toStdString(), "the chart cannot be measured: the shot is overexposed");
+    EXPECT_FALSE(good) << "never a good verdict on no patches";
 }
 
 // Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
@@ -617,7 +719,7 @@ bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString&
     // The second shot's picture, made beside the templates the program reads.
     const QString own = folder + "/" + job + " templates";
     const vx_SampleChart second = rawSample(d.shots[1]);
-    return vx_writeSampleChart(own, second) && writeRawShot(own, second, folder + "/" + job + " A.dng");
+    return vx_writeSampleChart(own, second) && writeRawShot(own, second, d.shots[1], folder + "/" + job + " A.dng");
 }
 
 // What the quality view shows of one shot: its record and what its top bar says beside the figure.

@@ -349,9 +349,11 @@ TEST(ColorMatch, CameraProfileImageRendering)
         return std::unique_ptr<qmrk_ColorImageIF>(qmrk_ColorImageIF::createColorImage(1, 1, s, bits, ch, 0, false));
     };
 
-    // Full scale through an identity matrix and an empty curve: XYZ 1, 1, 1 lies beyond ProPhoto
-    // RGB (the DNG code's matrix: red 1.039, green 0.984, blue 1.212), where a converter clips
-    // it: ProPhoto 1, 0.984, 1 back to XYZ, 31528, 32398, 27037 (rounded).
+    // Full scale through an identity matrix and an empty curve: every channel at the raw white
+    // level. A converter balances the shot on the matrix's neutral and clips each channel at the
+    // white level after it, so full scale renders as the white: D50 at Y 1, where unclipped camera
+    // values 1, 1, 1 would give XYZ 1, 1, 1 beyond ProPhoto RGB. D50 lies a hair beyond ProPhoto's
+    // blue (the DNG code's matrix), which the converter clips: 31596, 32768, 27037 (rounded).
     auto white = image(P::eColorSpace_RGB, 8, 3);
     std::memset(white->data(0, 0, 0), 255, 3);
     auto out = image(P::eColorSpace_XYZ, 16, 3);
@@ -362,9 +364,11 @@ TEST(ColorMatch, CameraProfileImageRendering)
                                          {0.0, 0.0, 1.2119675456}};
         double back[3][3];
         ASSERT_TRUE(C::invert(toProPhoto, back));
-        const double clipped[3] = {1.0, toProPhoto[1][0] + toProPhoto[1][1] + toProPhoto[1][2], 1.0};
-        double expected[3];
-        C::mult(back, clipped, expected);
+        const double d50[3] = {0.96422, 1.0, 0.82521};
+        double rgb[3], expected[3];
+        C::mult(toProPhoto, d50, rgb);
+        for (double& v : rgb) v = std::min(v, 1.0);
+        C::mult(back, rgb, expected);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(wordAt(*out, 0, k), expected[k] * 32768.0, 1.0) << k;
     }
     // Into an 8-bit destination, or into one that is not XYZ: refused.

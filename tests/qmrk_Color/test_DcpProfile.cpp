@@ -340,6 +340,9 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
     double seen[3];
     qmrk_ColorimetryIF::mult(toC, white, seen);
     qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix, seen, shot.camera);
+    // Exposed well below the raw white level, where a converter's clip after its white balance
+    // leaves the patch as it is.
+    qmrk_ColorimetryIF::mult(0.5, shot.camera, shot.camera);
     std::copy(white, white + 3, shot.reference);
     shot.hasLight = true;
     std::copy(c, c + 3, shot.light);
