@@ -23,6 +23,7 @@
 #include "vx_Statistics.h"
 #include "vx_jobExpertSettings.h"
 
+#include <limits>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -268,6 +269,12 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                       "the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose "
                       "Photography or Repro+.")
                        .arg(deltaEFormulaName(), meanText, vx_numberText(withoutOffset, 1));
+    } else if (!(mean < double(std::numeric_limits<float>::max()))) {
+        // The fit could not render the shot at all: its "mean" is a marker, not a figure to show.
+        title = tr("Profile unusable");
+        success = false;
+        message << tr("The chart gives no figure of the profile: its measured patches cannot be rendered. Check that "
+                      "the grid lies on the chart and that the shot is not overexposed.");
     } else if (isUnusableProfileMean(mean)) {
         title = tr("Profile unusable");
         success = false;

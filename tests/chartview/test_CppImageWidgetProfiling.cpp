@@ -487,6 +487,22 @@ TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
     EXPECT_EQ(host.successes, (QList<bool>{false, false}));
 }
 
+// A fit that could not render the shot at all marks its mean with the largest float: where the
+// shot is not taken as overexposed, the result still says in words that there is no figure.
+TEST_F(Profiling, AShotTheFitCannotRenderIsToldInWords)
+{
+    manager.report.mean = manager.report.max = std::numeric_limits<float>::max();
+    emit manager.signalProfileCreationDone("/x/Cam.icc");
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
+    ASSERT_EQ(host.informations.size(), 2);
+    EXPECT_TRUE(host.informations[0].startsWith("Profile unusable|The chart gives no figure of the profile: "))
+        << host.informations[0].toStdString();
+    EXPECT_TRUE(host.informations[1].startsWith("Profil unbrauchbar|Das Target ergibt keinen Wert für das Profil: "))
+        << host.informations[1].toStdString();
+    for (const QString& text : host.informations) EXPECT_FALSE(text.contains("34028")) << text.toStdString();
+    EXPECT_EQ(host.successes, (QList<bool>{false, false}));
+}
+
 // The result's figure is the one the quality view and the report show, the mean of the patches
 // measured through the profile as written; the computation's own mean is of the model it fitted
 // and lies far from it for a grid off the chart. Whether the profile is of use follows the same
