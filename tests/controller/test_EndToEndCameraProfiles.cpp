@@ -197,6 +197,21 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
                         folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng");
 }
 
+// Answers the result with OK, as its user does, and waits for the quality view with its figures.
+void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item)
+{
+    QQuickItem* root = window->contentItem();
+    QQuickItem* result = shownItem(root, "alertInformation");
+    ASSERT_NE(result, nullptr);
+    QQuickItem* ok = findItem(result, "button_ok");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    item = vexaSingleton.chartItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
+}
+
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
 // settings on the pages that show them, through to the quality view: keeps the view's record (a
 // picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder), the exposure its top bar
@@ -214,15 +229,8 @@ void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chart
     };
     run.afterResult = [&](QQuickWindow* window) {
         QQuickItem* root = window->contentItem();
-        QQuickItem* result = shownItem(root, "alertInformation");
-        ASSERT_NE(result, nullptr);
-        QQuickItem* ok = findItem(result, "button_ok");
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-        CppImageWidget* item = vexaSingleton.chartItem();
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         record = item->reportRecord();
         if (exposure) {
             QQuickItem* shown = shownItem(root, "deltaEExposure");
@@ -789,15 +797,8 @@ void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, Sho
     };
     run.afterResult = [&](QQuickWindow* window) {
         QQuickItem* root = window->contentItem();
-        QQuickItem* result = shownItem(root, "alertInformation");
-        ASSERT_NE(result, nullptr);
-        QQuickItem* ok = findItem(result, "button_ok");
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-        CppImageWidget* item = vexaSingleton.chartItem();
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         // As the quality view opens, and after each choice of the user.
         shown[0].record = item->reportRecord();
         QQuickItem* beside = shownItem(root, "deltaEExposure");
