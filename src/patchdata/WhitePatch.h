@@ -47,8 +47,8 @@ constexpr double kGreyChroma = 5.0;
 constexpr double kMeasurableShare = 2.0 / 3.0;
 
 // The patch that names the white: the lightest by its reference, unless it is clipped; then the
-// lightest unclipped grey (C*ab at most kGreyChroma) stands in for it. A coloured patch never
-// stands in: its camera values name the neutral only through a model of the camera. Where no grey
+// lightest unclipped grey patch (chroma within kGreyChroma) takes its place. A coloured patch is
+// never used: its camera values tell the neutral only through a model of the camera. Where no grey
 // is left unclipped, or fewer than kMeasurableShare of the patches are, the shot is overexposed and
-// nothing names its white.
+// no patch names its white.
 WhiteChoice whitePatchOf(const std::vector<WhiteCandidate>& patches);
