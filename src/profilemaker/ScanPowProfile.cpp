@@ -784,12 +784,16 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         restoreDeviceValues(secondReference.get(), secondValues);
         unscaleMatrix(secondArrays->matrix, n, secondScale);
     }
+    // Each shot as the converter meets it, its clipped patches included: what keeps the neutral,
+    // what is rendered and what is judged.
+    const SetPtr wholeShot = withClipped(*reference, clippedOut.get());
+    const SetPtr secondWholeShot = second ? withClipped(*secondReference, secondClippedOut.get()) : nullptr;
     // Repro+'s lifted mid-tones are no matrix of the camera's values: left free, the fit pays for
     // them with a tint of the neutral, and a converter would find another light in the shot. Each
     // matrix is turned to keep its chart's neutral white.
     if (cf.method == kProfileTypeReproPlus) {
-        keepNeutral(*model, *withClipped(*reference, clippedOut.get()));
-        if (second) keepNeutral(*second, *withClipped(*secondReference, secondClippedOut.get()));
+        keepNeutral(*model, *wholeShot);
+        if (second) keepNeutral(*second, *secondWholeShot);
     }
     // The matrices as the profile will hold them, the tone curve and the reported differences
     // through the rendering a raw converter gives each shot.
@@ -815,10 +819,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
             render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
         }
-        // Each shot as the converter meets it, its clipped patches included.
-        shots.push_back(shotOf(*withClipped(*reference, clippedOut.get()), *model));
+        shots.push_back(shotOf(*wholeShot, *model));
         if (second && o.dual_illuminant)
-            shots.push_back(shotOf(*withClipped(*secondReference, secondClippedOut.get()), *second));
+            shots.push_back(shotOf(*secondWholeShot, *second));
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure
     // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
@@ -845,8 +848,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if (o.tone_curve) return 0.0f;
             return float(std::log2(exposures[std::min(i, exposures.size() - 1)]) - offset);
         };
-        outReport->overexposed = whiteRecordOf(*withClipped(*reference, clippedOut.get())).overexposed
-                                 || (second && whiteRecordOf(*withClipped(*secondReference, secondClippedOut.get())).overexposed);
+        outReport->overexposed =
+            whiteRecordOf(*wholeShot).overexposed || (second && whiteRecordOf(*secondWholeShot).overexposed);
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
         if (o.tone_curve && offset > 0.0)

@@ -197,8 +197,9 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
                         folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng");
 }
 
-// Answers the result with OK, as its user does, and waits for the quality view with its figures.
-void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item)
+// Answers the result with OK, as its user does, and waits for the quality view (with its figures
+// unless the shot has none).
+void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFigures = true)
 {
     QQuickItem* root = window->contentItem();
     QQuickItem* result = shownItem(root, "alertInformation");
@@ -209,7 +210,8 @@ void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item)
     item = vexaSingleton.chartItem();
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shownItem(root, "qaBottomBar") && !item->reportRecord().patches.isEmpty(); }, kVxWaitMs));
+        [&] { return shownItem(root, "qaBottomBar") && (!withFigures || !item->reportRecord().patches.isEmpty()); },
+        kVxWaitMs));
 }
 
 // Runs the program on job with its shot chartFile in folder, the run's expert settings made by
@@ -546,14 +548,8 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
     bool good = true;
     run.afterResult = [&](QQuickWindow* window) {
         QQuickItem* root = window->contentItem();
-        QQuickItem* result = shownItem(root, "alertInformation");
-        ASSERT_NE(result, nullptr);
-        QQuickItem* ok = findItem(result, "button_ok");
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-        CppImageWidget* item = vexaSingleton.chartItem();
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(root, "qaBottomBar") != nullptr; }, kVxWaitMs));
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
         // The view settles on the shot: its note, once there, names what it found.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); },
                                     kVxWaitMs));
