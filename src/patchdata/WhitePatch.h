@@ -6,10 +6,12 @@
 
 #include <vector>
 
-// The raw white level on the 16-bit scale of a decoded raw shot: the decoder maps the level to the
-// top of the scale. A pixel counts as at the white level from half a step below it.
+// The top of the 16-bit scale a shot's samples are measured on. A raw shot's white level lies at or
+// below it, where the decoder put it, per channel (RawImageIF::whiteLevel); an image that is no
+// raw shot has its white at the top.
 constexpr double kRawWhiteLevel16 = 65535.0;
-constexpr double kAtRawWhiteLevel16 = kRawWhiteLevel16 - 0.5;
+// A pixel counts as at the white level from half a step below it.
+constexpr double kAtRawWhiteLevel = 0.5;
 
 // A channel of a patch is clipped where at least this share of the patch's sampled pixels reach
 // the raw white level in it: a converter renders those pixels at the white level, whatever the
