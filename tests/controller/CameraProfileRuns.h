@@ -109,6 +109,24 @@ inline vx_SampleChart rawSample(const simcam::Shot& shot)
     return sample;
 }
 
+// The ColorChecker's white; the greys follow it.
+constexpr size_t kChartWhite = 18;
+
+// The chart's shot under a light with its white's largest raw value at white (the raw white level 1).
+inline simcam::Shot shotWithWhiteAt(const simcam::Chart& chart, IlluminantIndex light, double white)
+{
+    const simcam::Vec w = chart.shoot(light, 1.0).camera[kChartWhite];
+    return chart.shoot(light, white / std::max({w[0], w[1], w[2]}));
+}
+
+// A shot as its raw file holds it: every raw value held at the white level.
+inline simcam::Shot heldAtWhite(simcam::Shot shot)
+{
+    for (simcam::Vec& v : shot.camera)
+        for (double& x : v) x = std::min(x, 1.0);
+    return shot;
+}
+
 // The black and white level of a raw shot: those of the test camera unless given.
 struct RawLevels
 {

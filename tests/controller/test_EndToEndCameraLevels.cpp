@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "CameraProfileRuns.h"
 #include "vx_Report.h"
@@ -29,28 +30,20 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/camera levels";
     QDir().mkpath(folder);
-    constexpr size_t kWhite = 18;  // the ColorChecker's white; the greys follow it
-    const struct
-    {
-        const char* name;
-        RawLevels levels;
-    } cameras[] = {{"black 512 white 16383", {512, 16383}},  // first: the others are held to it
-                   {"black 0 white 4095", {0, 4095}},
-                   {"black 600 white 16383", {600, 16383}}};
-    const simcam::Vec w = chart.shoot(kIlluminantD65, 1.0).camera[kWhite];
-    const simcam::Shot shot = chart.shoot(kIlluminantD65, std::exp2(0.38) / std::max({w[0], w[1], w[2]}));
-    ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
-    for (size_t j = kWhite + 1; j < 24; ++j)
-        ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
-    // The shot as the raw file holds it.
-    simcam::Shot clipped = shot;
-    for (simcam::Vec& v : clipped.camera)
-        for (double& x : v) x = std::min(x, 1.0);
+    // The test camera's levels first: the others are held to it.
+    const std::pair<const char*, RawLevels> cameras[] = {{"black 512 white 16383", {512, 16383}},
+                                                         {"black 0 white 4095", {0, 4095}},
+                                                         {"black 600 white 16383", {600, 16383}}};
+    const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, std::exp2(0.38));
+    ASSERT_GT(shot.camera[kChartWhite][1], 1.0) << "the white's green is clipped";
+    for (size_t j = kChartWhite + 1; j < 24; ++j)
+        EXPECT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
+    const simcam::Shot clipped = heldAtWhite(shot);
     double testCamera = 0.0;  // the converter's mean through the test camera's profile
-    for (const auto& camera : cameras) {
-        SCOPED_TRACE(camera.name);
-        const QString job = QStringLiteral("Clipped white %1").arg(camera.name);
-        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), camera.levels));
+    for (const auto& [name, levels] : cameras) {
+        SCOPED_TRACE(name);
+        const QString job = QStringLiteral("Clipped white %1").arg(name);
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), levels));
         vx_EndToEnd run;
         vx_ReportRecord record;
         qmrk_DcpData dcp;
@@ -64,7 +57,7 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
         const double right = std::log2(simcam::greysRightAt(converter, clipped));
         std::printf("clipped white, %s: quality view %.3f/%.3f at %+.3f EV (greys right at %+.3f), computation %.3f, "
                     "converter %.3f/%.3f; \"%s\": %s\n",
-                    camera.name, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, right,
+                    name, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, right,
                     run.reportedMean, rendered.mean, rendered.max, qPrintable(run.resultTitle),
                     qPrintable(run.resultMessage));
         if (testCamera == 0.0) testCamera = rendered.mean;

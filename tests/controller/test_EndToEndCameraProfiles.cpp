@@ -249,7 +249,7 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/clipped white";
     QDir().mkpath(folder);
-    constexpr size_t kWhite = 18;  // the ColorChecker's white; the greys follow it
+    constexpr size_t kWhite = kChartWhite;
     const struct
     {
         const char* type;
@@ -263,18 +263,13 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " under " + c.lightName + ", white at " + std::to_string(c.white));
         const bool clips = c.white > 1.0;
-        const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
-        const double level = c.white / std::max({w[0], w[1], w[2]});
-        const simcam::Shot shot = chart.shoot(c.light, level);
+        const simcam::Shot shot = shotWithWhiteAt(chart, c.light, c.white);
         if (clips) {
             ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
         }
         for (size_t j = kWhite + 1; j < 24; ++j)
             ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
-        // The shot as the raw file holds it.
-        simcam::Shot clipped = shot;
-        for (simcam::Vec& v : clipped.camera)
-            for (double& x : v) x = std::min(x, 1.0);
+        const simcam::Shot clipped = heldAtWhite(shot);
         const bool repro = c.type[0] == 'A';
         const QString job = QStringLiteral("Clipped %1 %2 %3")
                                 .arg(repro ? "Art Repro" : "Photography", c.lightName, clips ? "over" : "near");

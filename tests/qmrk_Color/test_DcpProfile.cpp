@@ -360,4 +360,16 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
     const auto balanced = rendered(shot.camera);
     EXPECT_NEAR(balanced[0], d50[0], 1e-6);
     EXPECT_NEAR(balanced[1], d50[2], 1e-6);
+
+    // A pixel at the raw white level in every channel renders neutral, as a converter that reads
+    // each channel at its own white level as full scale shows it, also where the decode put the
+    // levels below the top of the scale, in each channel a level of its own.
+    for (const auto& levels : {std::array<double, 3>{1.0, 1.0, 1.0}, std::array<double, 3>{65534.0 / 65535.0, 1.0, 65534.0 / 65535.0},
+                               std::array<double, 3>{0.97, 0.999985, 0.95}}) {
+        std::copy(levels.begin(), levels.end(), shot.rawWhite);
+        profile.setShotWhite(&shot);
+        const auto clipped = rendered(shot.rawWhite);
+        EXPECT_NEAR(clipped[0], d50[0], 1e-6) << levels[0] << " " << levels[2];
+        EXPECT_NEAR(clipped[1], d50[2], 1e-6) << levels[0] << " " << levels[2];
+    }
 }
