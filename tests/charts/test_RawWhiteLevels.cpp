@@ -24,8 +24,8 @@
 
 namespace {
 
-// The shot: 96 x 64 pixels, the left half at raw value `at`, the right half at `below`.
-constexpr uint32_t kShotWidth = 96, kShotHeight = 64;
+// The shot: three bands of 48 x 64 pixels side by side, each of one raw value.
+constexpr uint32_t kBandWidth = 48, kShotWidth = 3 * kBandWidth, kShotHeight = 64;
 
 struct CameraLevels
 {
@@ -55,7 +55,7 @@ std::vector<double> clippedSharesIn(const RawImageIF& image, int x0, int y0, int
 } // namespace
 
 // Cameras' black and white levels, one black level or one per site of the mosaic, a patch at white
-// beside one two raw steps below it and beside one at 0.98 of the span: the level the decoded
+// beside one two raw steps below it and one at 0.98 of the span: the level the decoded
 // image carries per channel is the value LibRaw's processing gave the patch at white; sampled,
 // that patch is clipped in every channel in (nearly) all its pixels, the other patches in none.
 TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
@@ -72,51 +72,56 @@ TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
         {"black 2048, white 16383", 2048, 16383, {}},
         {"12-bit, black 128", 128, 4095, {}},
         // Red and blue with black levels of their own above the greens'.
-        {"14-bit, blacks 612/600/600/630", 0, 16383, {612, 600, 600, 630}},
-        {"12-bit, blacks 256/240/240/250", 0, 4095, {256, 240, 240, 250}},
-        {"16-bit, blacks 4/0/0/9", 0, 65535, {4, 0, 0, 9}},
+        {"14-bit, blacks 612 600 600 630", 0, 16383, {612, 600, 600, 630}},
+        {"12-bit, blacks 256 240 240 250", 0, 4095, {256, 240, 240, 250}},
+        {"16-bit, blacks 4 0 0 9", 0, 65535, {4, 0, 0, 9}},
     };
     for (const CameraLevels& camera : cameras) {
-        for (const bool twoStepsBelow : {true, false}) {
-            SCOPED_TRACE(std::string(camera.camera) + (twoStepsBelow ? ", beside white - 2" : ", beside 0.98"));
-            DngSpec spec;
-            spec.width = kShotWidth;
-            spec.height = kShotHeight;
-            spec.black = camera.black;
-            spec.white = camera.white;
-            uint32_t highestBlack = camera.black;
-            for (int k = 0; k < 4; ++k) {
-                spec.siteBlack[k] = camera.siteBlack[k];
-                highestBlack = std::max(highestBlack, camera.siteBlack[k]);
-            }
-            const uint16_t below = uint16_t(
-                twoStepsBelow ? camera.white - 2 : std::lround(highestBlack + 0.98 * (camera.white - highestBlack)));
-            spec.sample = [&](uint32_t x, uint32_t) { return uint16_t(x < kShotWidth / 2 ? camera.white : below); };
-            const QString path = writeDng(std::string("levels ") + camera.camera + ".dng", spec);
-            ASSERT_FALSE(path.isEmpty());
-            Image image;
-            ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
-            const RawImage& raw = image.rawChartImage();
-            ASSERT_EQ(raw.type(), 2);
-            ASSERT_EQ(raw.channels(), 3u);
+        SCOPED_TRACE(camera.camera);
+        DngSpec spec;
+        spec.width = kShotWidth;
+        spec.height = kShotHeight;
+        spec.black = camera.black;
+        spec.white = camera.white;
+        uint32_t highestBlack = camera.black;
+        for (int k = 0; k < 4; ++k) {
+            spec.siteBlack[k] = camera.siteBlack[k];
+            highestBlack = std::max(highestBlack, camera.siteBlack[k]);
+        }
+        // Three bands: at white, two raw steps below it, at 0.98 of the span above the black.
+        const uint16_t band[3] = {uint16_t(camera.white), uint16_t(camera.white - 2),
+                                  uint16_t(std::lround(highestBlack + 0.98 * (camera.white - highestBlack)))};
+        spec.sample = [&](uint32_t x, uint32_t) { return band[std::min(x / kBandWidth, 2u)]; };
+        const QString path = writeDng(std::string("levels ") + camera.camera + ".dng", spec);
+        ASSERT_FALSE(path.isEmpty());
+        Image image;
+        ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
+        const RawImage& raw = image.rawChartImage();
+        ASSERT_EQ(raw.type(), 2);
+        ASSERT_EQ(raw.channels(), 3u);
 
-            // What LibRaw made of the white inside the patch is the level the image carries.
-            for (uint32_t c = 0; c < 3; ++c) {
-                const double level = raw.whiteLevel(c);
-                EXPECT_LE(level, kRawWhiteLevel16);
-                for (const QPoint& p : {QPoint(20, 20), QPoint(21, 20), QPoint(20, 21), QPoint(21, 21)})
-                    EXPECT_EQ(double(raw.at(uint32_t(p.x()), uint32_t(p.y()), c)), level)
-                        << "channel " << c << " at " << p.x() << "," << p.y();
-            }
-            std::printf("%s: white levels %.0f %.0f %.0f\n", camera.camera, raw.whiteLevel(0), raw.whiteLevel(1),
-                        raw.whiteLevel(2));
+        // What LibRaw made of the white inside the patch is the level the image carries.
+        for (uint32_t c = 0; c < 3; ++c) {
+            const double level = raw.whiteLevel(c);
+            EXPECT_LE(level, kRawWhiteLevel16);
+            for (const QPoint& p : {QPoint(20, 20), QPoint(21, 20), QPoint(20, 21), QPoint(21, 21)})
+                EXPECT_EQ(double(raw.at(uint32_t(p.x()), uint32_t(p.y()), c)), level)
+                    << "channel " << c << " at " << p.x() << "," << p.y();
+        }
+        std::printf("%s: white levels %.0f %.0f %.0f\n", camera.camera, raw.whiteLevel(0), raw.whiteLevel(1),
+                    raw.whiteLevel(2));
 
-            const std::vector<double> atWhite = clippedSharesIn(raw, 6, 6, 40, 58);
-            const std::vector<double> under = clippedSharesIn(raw, 56, 6, 90, 58);
+        // Each band sampled well inside it, away from the edges between the bands.
+        for (int b = 0; b < 3; ++b) {
+            const int x0 = int(b * kBandWidth);
+            const std::vector<double> shares = clippedSharesIn(raw, x0 + 6, 6, x0 + int(kBandWidth) - 6, 58);
             for (size_t c = 0; c < 3; ++c) {
-                EXPECT_GE(atWhite[c], 0.99) << "channel " << c;
-                EXPECT_TRUE(isRawClippedShare(atWhite[c])) << "channel " << c;
-                EXPECT_EQ(under[c], 0.0) << "channel " << c;
+                if (b == 0) {
+                    EXPECT_GE(shares[c], 0.99) << "at white, channel " << c;
+                    EXPECT_TRUE(isRawClippedShare(shares[c])) << "channel " << c;
+                } else {
+                    EXPECT_EQ(shares[c], 0.0) << (b == 1 ? "two steps below white" : "at 0.98") << ", channel " << c;
+                }
             }
         }
     }
