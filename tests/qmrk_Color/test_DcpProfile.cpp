@@ -363,13 +363,15 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
 
     // A pixel at the raw white level in every channel renders neutral, as a converter that reads
     // each channel at its own white level as full scale shows it, also where the decode put the
-    // levels below the top of the scale, in each channel a level of its own.
+    // levels below the top of the scale, in each channel a level of its own. (A white at full scale
+    // meets ProPhoto RGB's clip at 1 by a rounding: 1e-4 allows for it; a channel held at the wrong
+    // level moves the white by 1e-2.)
     for (const auto& levels : {std::array<double, 3>{1.0, 1.0, 1.0}, std::array<double, 3>{65534.0 / 65535.0, 1.0, 65534.0 / 65535.0},
-                               std::array<double, 3>{0.97, 0.999985, 0.95}}) {
+                               std::array<double, 3>{0.96, 0.95, 0.97}}) {
         std::copy(levels.begin(), levels.end(), shot.rawWhite);
         profile.setShotWhite(&shot);
         const auto clipped = rendered(shot.rawWhite);
-        EXPECT_NEAR(clipped[0], d50[0], 1e-6) << levels[0] << " " << levels[2];
-        EXPECT_NEAR(clipped[1], d50[2], 1e-6) << levels[0] << " " << levels[2];
+        EXPECT_NEAR(clipped[0], d50[0], 1e-4) << levels[0] << " " << levels[2];
+        EXPECT_NEAR(clipped[1], d50[2], 1e-4) << levels[0] << " " << levels[2];
     }
 }
