@@ -32,6 +32,7 @@ struct CameraLevels
     const char* camera;
     uint32_t black, white;
     uint32_t siteBlack[4];  // R, G, G, B; all 0: the one black level
+    bool monochrome = false;
 };
 
 // The share of the patch's pixels at the white level in each channel, sampled inside the
@@ -57,7 +58,8 @@ std::vector<double> clippedSharesIn(const RawImageIF& image, int x0, int y0, int
 // Cameras' black and white levels, one black level or one per site of the mosaic, a patch at white
 // beside one two raw steps below it and one at 0.98 of the span: the level the decoded
 // image carries per channel is the value LibRaw's processing gave the patch at white; sampled,
-// that patch is clipped in every channel in (nearly) all its pixels, the other patches in none.
+// that patch is clipped in every channel in (nearly) all its pixels, the other patches in none;
+// a monochrome sensor likewise in its one channel.
 TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
 {
     const CameraLevels cameras[] = {
@@ -75,6 +77,9 @@ TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
         {"14-bit, blacks 612 600 600 630", 0, 16383, {612, 600, 600, 630}},
         {"12-bit, blacks 256 240 240 250", 0, 4095, {256, 240, 240, 250}},
         {"16-bit, blacks 4 0 0 9", 0, 65535, {4, 0, 0, 9}},
+        // A monochrome sensor: one channel.
+        {"monochrome 12-bit, black 0", 0, 4095, {}, true},
+        {"monochrome 14-bit, black 600", 600, 16383, {}, true},
     };
     for (const CameraLevels& camera : cameras) {
         SCOPED_TRACE(camera.camera);
@@ -83,6 +88,7 @@ TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
         spec.height = kShotHeight;
         spec.black = camera.black;
         spec.white = camera.white;
+        spec.monochrome = camera.monochrome;
         uint32_t highestBlack = camera.black;
         for (int k = 0; k < 4; ++k) {
             spec.siteBlack[k] = camera.siteBlack[k];
@@ -98,24 +104,26 @@ TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
         ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
         const RawImage& raw = image.rawChartImage();
         ASSERT_EQ(raw.type(), 2);
-        ASSERT_EQ(raw.channels(), 3u);
+        const uint32_t channels = camera.monochrome ? 1u : 3u;
+        ASSERT_EQ(raw.channels(), channels);
 
         // What LibRaw made of the white inside the patch is the level the image carries.
-        for (uint32_t c = 0; c < 3; ++c) {
+        for (uint32_t c = 0; c < channels; ++c) {
             const double level = raw.whiteLevel(c);
             EXPECT_LE(level, kRawWhiteLevel16);
             for (const QPoint& p : {QPoint(20, 20), QPoint(21, 20), QPoint(20, 21), QPoint(21, 21)})
                 EXPECT_EQ(double(raw.at(uint32_t(p.x()), uint32_t(p.y()), c)), level)
                     << "channel " << c << " at " << p.x() << "," << p.y();
         }
-        std::printf("%s: white levels %.0f %.0f %.0f\n", camera.camera, raw.whiteLevel(0), raw.whiteLevel(1),
-                    raw.whiteLevel(2));
+        std::printf("%s: white levels %.0f %.0f %.0f\n", camera.camera, raw.whiteLevel(0),
+                    raw.whiteLevel(std::min(1u, channels - 1)), raw.whiteLevel(std::min(2u, channels - 1)));
 
         // Each band sampled well inside it, away from the edges between the bands.
         for (int b = 0; b < 3; ++b) {
             const int x0 = int(b * kBandWidth);
             const std::vector<double> shares = clippedSharesIn(raw, x0 + 6, 6, x0 + int(kBandWidth) - 6, 58);
-            for (size_t c = 0; c < 3; ++c) {
+            ASSERT_EQ(shares.size(), size_t(channels));
+            for (size_t c = 0; c < channels; ++c) {
                 if (b == 0) {
                     EXPECT_GE(shares[c], 0.99) << "at white, channel " << c;
                     EXPECT_TRUE(isRawClippedShare(shares[c])) << "channel " << c;
