@@ -4,6 +4,7 @@
 
 #include "CIEColor.h"
 #include "PatchIF.h"
+#include "RawImageIF.h"
 #include "Target.h"
 #include "csContext.h"
 #include "patchdata/LightnessCorrection.h"
@@ -12,7 +13,6 @@
 #include "qmrk_BezierLut.h"
 #include "qmrk_ColorImageIF.h"
 #include "qmrk_ColorMatchIF.h"
-#include "RawImageIF.h"
 #include "qmrk_Spline1.h"
 #include "vx_JobIF.h"
 #include "vx_RunRecords.h"
@@ -375,7 +375,8 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     if (shot && shot->type() != 0 && shot->channels() == 3 && !m_lut && !m_curve) {
         const double toSixteen = shot->type() == 1 ? 257.0 : shot->type() == 3 ? kRawWhiteLevel16 : 1.0;
         for (int c = 0; c < 3; ++c)
-            white.rawWhite[c] = std::min(shot->whiteLevel(uint32_t(c)) * toSixteen * m_factors[c] * m_scale, full) / full;
+            white.rawWhite[c] =
+                std::min(shot->whiteLevel(uint32_t(c)) * toSixteen * m_factors[c] * m_scale, full) / full;
     }
     qmrk_ColorimetryIF::xyzColor xyz;
     qmrk_ColorimetryIF::lab2xyz(lab, xyz, {0.96422, 1.0, 0.82521});

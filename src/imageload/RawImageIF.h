@@ -92,7 +92,8 @@ public:
     // channel's maximum is 0; per channel, a channel whose maximum is 0 keeps the factor 1.
     virtual bool autoExposure(bool perChannel) = 0;
     // Sample v of channel c < count becomes floor(v * factors[c] + 0.5) (float: v * factors[c]),
-    // unclamped; so does the channel's white level. False for an empty buffer or a count above the channel count.
+    // unclamped; so does the channel's white level. False for an empty buffer or a count above the
+    // channel count.
     virtual bool adjustExposure(const double* factors, int count) = 0;
     // Minimum and maximum of each of the first count channels (either array may be null); float
     // and empty buffers report 65535 and 0. False for a count above the channel count.

@@ -43,11 +43,11 @@ TEST(ImageWidgetReadout, TheShotsOwnWhiteLevelIsFullScale)
     const double levels[3] = {65534.0, 62000.0, 65535.0};
     const RawPtr raw = makeRaw(5, 5, 3, 16, [&](int, int, int c) { return int(levels[c]); });
     ASSERT_TRUE(raw->setWhiteLevels(levels, 3));
-    const std::unique_ptr<RawImageIF> scaled(
-        vx_ImageWidget::createRawImageScaled(*raw, QTransform(), 10, 10, 2.0));
+    const std::unique_ptr<RawImageIF> scaled(vx_ImageWidget::createRawImageScaled(*raw, QTransform(), 10, 10, 2.0));
     ASSERT_TRUE(scaled);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(scaled->whiteLevel(uint32_t(c)), levels[c]) << c;
-    for (const RawImageIF* image : {static_cast<const RawImageIF*>(raw.get()), static_cast<const RawImageIF*>(scaled.get())}) {
+    const RawImageIF* shot = raw.get();
+    for (const RawImageIF* image : {shot, static_cast<const RawImageIF*>(scaled.get())}) {
         const QVector<double> v = vx_ImageWidget::relativeRaw(*image, QPoint(2, 2), 1);
         ASSERT_EQ(v.size(), 3);
         for (double x : v) EXPECT_NEAR(x, 1.0, 1e-12);

@@ -1,6 +1,7 @@
 // A minimal DNG written byte by byte: one uncompressed 16-bit raw image (an RGGB Bayer mosaic or
-// a monochrome linear raw), black level (one, or one per site of the mosaic) and white level, optional names and orientation, and an EXIF
-// directory with exposure time, F-number, ISO speed and focal length.
+// a monochrome linear raw), black level (one, or one per site of the mosaic) and white level,
+// optional names and orientation, and an EXIF directory with exposure time, F-number, ISO speed and
+// focal length.
 #pragma once
 
 #include <QByteArray>
@@ -84,7 +85,10 @@ inline QByteArray makeDng(const DngSpec& s)
         ifd.push_back({50708, 2, uint32_t(s.uniqueCameraModel.size() + 1), ascii(s.uniqueCameraModel)});
     if (!s.monochrome && (s.siteBlack[0] || s.siteBlack[1] || s.siteBlack[2] || s.siteBlack[3])) {
         ifd.push_back({50713, 3, 2, u16(2) + u16(2)});  // BlackLevelRepeatDim: the RGGB square
-        ifd.push_back({50714, 4, 4, u32(s.siteBlack[0]) + u32(s.siteBlack[1]) + u32(s.siteBlack[2]) + u32(s.siteBlack[3])});
+        QByteArray blacks;
+        for (uint32_t b : s.siteBlack)
+            blacks += u32(b);
+        ifd.push_back({50714, 4, 4, blacks});
     } else {
         ifd.push_back({50714, 4, 1, u32(s.black)});
     }

@@ -366,7 +366,8 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
     // levels below the top of the scale, in each channel a level of its own. (A white at full scale
     // meets ProPhoto RGB's clip at 1 by a rounding: 1e-4 allows for it; a channel held at the wrong
     // level moves the white by 1e-2.)
-    for (const auto& levels : {std::array<double, 3>{1.0, 1.0, 1.0}, std::array<double, 3>{65534.0 / 65535.0, 1.0, 65534.0 / 65535.0},
+    constexpr double kStepBelow = 65534.0 / 65535.0;
+    for (const auto& levels : {std::array<double, 3>{1.0, 1.0, 1.0}, std::array<double, 3>{kStepBelow, 1.0, kStepBelow},
                                std::array<double, 3>{0.96, 0.95, 0.97}}) {
         std::copy(levels.begin(), levels.end(), shot.rawWhite);
         profile.setShotWhite(&shot);
