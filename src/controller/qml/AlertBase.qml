@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.Window 2.2
+import QtQuick.Window 2.7
 import VxKeys 1.0
 
 // The common base of the in-window dialogs: a dark layer over the window that takes every click,
@@ -87,12 +87,17 @@ Item {
             buttonClicked(name)
     }
     function holdsKeys(item) { return item === alertBase || item === enterNameField }
+    // The dialog the item lies in, or null.
+    function dialogOf(item) {
+        for (var i = item; i; i = i.parent)
+            if (i.keysShown !== undefined && typeof i.answerKey === "function") return i
+        return null
+    }
     // The item the keys go back to from the one that has them: from another dialog, where that
     // one gives them back.
     function keysReturnTo(item) {
-        for (var i = item; i; i = i.parent)
-            if (i.keysShown !== undefined && typeof i.answerKey === "function") return i.keysBefore
-        return item
+        var dialog = dialogOf(item)
+        return dialog ? dialog.keysBefore : item
     }
     function takeKeys() {
         var before = Window.activeFocusItem
@@ -100,10 +105,12 @@ Item {
         if (hasNameField) enterNameField.forceActiveFocus()
         else alertBase.forceActiveFocus()
     }
-    // The keys go back where they were, unless they went elsewhere meanwhile (to another dialog).
+    // The keys go back where they were, unless another dialog shown has them meanwhile (the name
+    // field, hidden with the dialog, has left them to the page's focus scope).
     function giveKeysBack() {
         var now = Window.activeFocusItem
-        if ((now === null || holdsKeys(now)) && keysBefore && keysBefore.visible)
+        var other = dialogOf(now)
+        if ((other === null || other === alertBase || !other.visible) && keysBefore && keysBefore.visible)
             keysBefore.forceActiveFocus()
         keysBefore = null
     }
@@ -119,8 +126,10 @@ Item {
         if (hasNameField) enterNameField.forceActiveFocus()
         else alertBase.forceActiveFocus()
     }
-    readonly property var keysNow: Window.activeFocusItem
-    onKeysNowChanged: keepKeys()
+    Connections {
+        target: alertBase.Window.window
+        function onActiveFocusItemChanged() { alertBase.keepKeys() }
+    }
     Connections {
         target: KeysDown
         function onKeysHolderChanged() { alertBase.keepKeys() }
