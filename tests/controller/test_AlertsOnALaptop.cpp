@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 
 #include "QuickItems.h"
@@ -175,16 +176,26 @@ QList<Result> longestResults(const QString& folder)
         return vx_numberText(mean, 1) + QLatin1Char(' ') + vx_Report::exposureNote(ev);
     };
     const QString dualMean = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotMean(2.1, -0.81), shotMean(1.7, 0.38));
+    const QString dual = tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
+                            "leaves to it.")
+                             .arg(QStringLiteral("\u0394E 2000"), dualMean);
     return {
         {"dual-clipped", tr("Successfully completed"),
-         tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile leaves to it.")
-                 .arg(QStringLiteral("\u0394E 2000"), dualMean)
-             + QLatin1Char(' ')
+         dual + QLatin1Char(' ')
              + tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
                   "lightest grey patch that is not, and judge the clipped patches as a raw converter renders "
                   "them. A shot exposed a little less gives the profile its white.")
                    .arg(QStringLiteral("Std. Illuminant A"))
              + QLatin1Char(' ') + written},
+        // longer than the window shows: the message scrolls
+        {"dual-both-clipped-grey", tr("Grey profile written"),
+         dual + QLatin1Char(' ')
+             + tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey "
+                  "patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed "
+                  "a little less give the profile its white.")
+             + QLatin1Char(' ')
+             + tr("The shot holds grey values only, so a grey profile was written, not a colour profile.")
+             + QLatin1Char(' ') + written + QLatin1Char(' ') + written + QLatin1Char(' ') + written},
         {"unusable", tr("Profile unusable"),
          tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not "
             "lie on the chart, or the reference data may not belong to it.")
@@ -228,7 +239,10 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             const double hidden = text->height() - view->height();
             if (hidden > 0.5) {
                 EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
+                EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
             }
+            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(window.width()),
+                        int(window.height()), view->height(), text->height());
             // the card, and the message's part of it, in the window
             const QRectF cardRect = sceneRect(card);
             EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
