@@ -44,6 +44,13 @@ struct SubLists : ExpertFixture
         ASSERT_TRUE(w.nextFrame());
     }
     int clicks = 0;
+    // The entry of the list, once the list's view has made it (on a frame after the list opened).
+    QQuickItem* entryMade(QQuickItem* comboItem, const char* list, const QString& value) const
+    {
+        QQuickItem* made = nullptr;
+        waitUntil([&] { return (made = entry(comboItem, list, value)) != nullptr; });
+        return made;
+    }
     // Whether the list is open and stays so: no close of its own is under way.
     static bool staysOpen(QQuickItem* list)
     {
@@ -71,14 +78,14 @@ TEST_F(SubLists, ASubListReachedThroughAnotherStaysOpenUnderThePointer)
 
         ASSERT_NO_FATAL_FAILURE(clickOn(findItem(illuminant, "comboBox")));
         ASSERT_TRUE(popup->isVisible());
-        ASSERT_NO_FATAL_FAILURE(clickOn(entry(illuminant, "popup", "Standard Illuminants")));
+        ASSERT_NO_FATAL_FAILURE(clickOn(entryMade(illuminant, "popup", "Standard Illuminants")));
         ASSERT_TRUE(sub->isVisible());
         if (c.throughTheSubList) {
-            ASSERT_NO_FATAL_FAILURE(moveTo(entry(illuminant, "subPopup", "CIE_A")));
+            ASSERT_NO_FATAL_FAILURE(moveTo(entryMade(illuminant, "subPopup", "CIE_A")));
         }
-        QQuickItem* fluorescent = entry(illuminant, "popup", "Fluorescent Illuminants");
+        QQuickItem* fluorescent = entryMade(illuminant, "popup", "Fluorescent Illuminants");
         ASSERT_NO_FATAL_FAILURE(clickOn(fluorescent));
-        ASSERT_NE(entry(illuminant, "subPopup", "CIE_F1"), nullptr);
+        ASSERT_NE(entryMade(illuminant, "subPopup", "CIE_F1"), nullptr);
         EXPECT_TRUE(staysOpen(sub));
         EXPECT_TRUE(staysOpen(popup));
 
@@ -90,7 +97,7 @@ TEST_F(SubLists, ASubListReachedThroughAnotherStaysOpenUnderThePointer)
         EXPECT_TRUE(staysOpen(sub));
 
         // and a choice there is taken
-        ASSERT_NO_FATAL_FAILURE(clickOn(entry(illuminant, "subPopup", "CIE_F1")));
+        ASSERT_NO_FATAL_FAILURE(clickOn(entryMade(illuminant, "subPopup", "CIE_F1")));
         EXPECT_FALSE(popup->isVisible());
         const QStringList chosen = w.controller.callsOf("expertParamChanged");
         ASSERT_EQ(chosen.size(), 1);
