@@ -555,8 +555,8 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
     std::printf("4 stops over: %s\n", qPrintable(run.failure));
-    EXPECT_TRUE(run.failure.startsWith("computation failed: No profile written: The chart cannot be measured: the "
-                                       "shot is overexposed."))
+    // The driver stops at the first alert, which may come before it saw the progress page.
+    EXPECT_TRUE(run.failure.contains(": No profile written: The chart cannot be measured: the shot is overexposed."))
         << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
     EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
     EXPECT_FALSE(run.failure.contains("34028")) << "no mean of the largest float";

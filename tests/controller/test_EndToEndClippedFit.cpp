@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +28,13 @@
 #include "CameraProfileRuns.h"
 #include "CppImageWidget.h"
 #include "EndToEnd.h"
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "SimulatedCamera.h"
 #include "qmrk_Color/qmrk_ColorProfileDCPIF.h"
 #include "vexaQt.h"
 #include "vx_test_env.h"
+#include "vx_wait.h"
 
 using namespace camruns;
 
@@ -84,10 +89,40 @@ QString converterFolder()
     return qmrk_ColorProfileDCPIF::dcpProfileBasePath();
 }
 
+// A picture of the window, as the user sees it, when VX_QUALITY_VIEW_SHOTS names a folder.
+void picture(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    QTest::qWait(1000);
+    window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
+}
+
+// The refusal as the user sees it, once it shows (a picture only when pictures are asked for).
+void refusalPicture(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    QTest::qWaitFor([] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
+                    kVxWaitMs);
+    picture(window, name);
+}
+
 void photography()
 {
     vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
     vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+}
+
+// The grid placed on the shot <shotName>.dng in folder, as a user places it where the chart is not
+// found (clipped patches keep the recognition from finding it): a well exposed shot under the
+// light, of that file, is run first, and the program keeps the grid it found beside the shot.
+void placeGrid(const simcam::Chart& chart, IlluminantIndex light, const QString& shotName, const QString& folder)
+{
+    const QString job = shotName + QStringLiteral(", the grid placed");
+    ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(light, 0.8), job, folder, nullptr, shotName));
+    vx_EndToEnd placing;
+    vx_ReportRecord record;
+    qmrk_DcpData dcp;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(placing, job, shotName + ".dng", folder, photography, record, dcp));
 }
 
 } // namespace
@@ -123,20 +158,24 @@ TEST(EndToEndClippedFit, AShotPastMeasuringGivesNoProfile)
         vx_EndToEnd run;
         run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
                                     QStringLiteral("-outputName"), job};
+        ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
         if (c.shot) {
             ASSERT_TRUE(writeRawJobAndShot(chart, *c.shot, job, folder));
         } else {
+            ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
             DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
             ASSERT_TRUE(writeDualJob(chart, d, job, folder));
             run.moreShots = QStringList{folder + "/" + job + " A.dng"};
         }
-        run.onPage = [](const QString& page, QQuickWindow*) {
+        run.onPage = [&](const QString& page, QQuickWindow* window) {
             if (page == "runSettings" || page == "grid") photography();
+            if (page == "progress") refusalPicture(window, job);
         };
         EXPECT_TRUE(QDir::setCurrent(folder));
         vx_runEndToEnd(run);
         std::printf("%s: %s\n", c.job, qPrintable(run.failure));
-        EXPECT_TRUE(run.failure.startsWith(QStringLiteral("computation failed: No profile written: ") + c.words))
+        // The driver stops at the first alert, which may come before it saw the progress page.
+        EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: ") + c.words))
             << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
         EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
         EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
@@ -144,6 +183,52 @@ TEST(EndToEndClippedFit, AShotPastMeasuringGivesNoProfile)
         ASSERT_FALSE(profiles.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(profiles + job + ".dcp")) << "no profile where the converter looks";
     }
+}
+
+// The dual-light job whose shot under A is past measuring, in German: the result names that shot
+// in German words. The program takes its language once per process: it runs in a child of its own.
+TEST(EndToEndClippedFit, ADualJobPastMeasuringIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    QProcess child;
+    startOwnCase(child, "EndToEndClippedFitChild.DISABLED_DualJobPastMeasuringInGerman");
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
+    const QByteArray output = child.readAllStandardOutput();
+    std::printf("%s", output.constData());
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child ran its case";
+}
+
+TEST(EndToEndClippedFitChild, DISABLED_DualJobPastMeasuringInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/past measuring in German";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Dual überbelichtet");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
+    DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
+    ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    run.onPage = [&](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") photography();
+        if (page == "progress") refusalPicture(window, job);
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    std::printf("dual past measuring in German: %s\n", qPrintable(run.failure));
+    EXPECT_TRUE(run.failure.contains(QString::fromUtf8(
+        ": Kein Profil geschrieben: Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie "
+        "ist überbelichtet.")))
+        << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.contains("Es wurde kein Profil geschrieben.")) << run.failure.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(converterFolder() + job + ".dcp")) << "no profile where the converter looks";
 }
 
 // A shot lit unevenly, three colour patches clipped in the raw data (C4 in its red and green) and
@@ -164,6 +249,7 @@ TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
     ASSERT_EQ(shot.camera[kC4][1], 1.0);
     ASSERT_LT(shot.camera[kC4][2], 0.95) << "C4 is clipped in two channels";
     const QString job = QStringLiteral("Uneven light");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
     ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
     vx_EndToEnd run;
     vx_ReportRecord record;
