@@ -351,11 +351,8 @@ QString CppImageWidget::overexposedText(bool first, bool second, bool dual)
                      .arg(second ? QStringLiteral("Std. Illuminant A") : QStringLiteral("D65"))
                         : tr("The chart cannot be measured: the shot is overexposed.");
     return QStringList{which,
-                       tr("Too many of the chart's patches reach the raw white level, or its white does with no "
-                          "grey patch left below it to balance the shot on: a profile made from the rest would not "
-                          "render the chart."),
-                       tr("No profile was written."),
-                       tr("Shoot the chart again with less exposure, its white below the raw white level.")}
+                       tr("Too few of the chart's patches, or none of its greys, stay below the raw white level."),
+                       tr("No profile was written."), tr("Shoot the chart again with less exposure.")}
         .join(QLatin1Char(' '));
 }
 

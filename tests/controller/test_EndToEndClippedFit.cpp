@@ -101,9 +101,9 @@ void picture(QQuickWindow* window, const QString& name)
 void refusalPicture(QQuickWindow* window, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
-    QTest::qWaitFor([] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
-                    kVxWaitMs);
-    picture(window, name);
+    if (QTest::qWaitFor([] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
+                        kVxWaitMs))
+        picture(window, name);
 }
 
 void photography()
