@@ -320,7 +320,7 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
 {
     QStringList text;
     const int single = m_overlay ? m_overlay->reportRecord().clippedPatches : 0;
-    const int clipped[2] = {m_slotClipped.value(0, dual ? 0 : single), m_slotClipped.value(1)};
+    const int clipped[2] = {std::max(m_slotClipped.value(0), dual ? 0 : single), m_slotClipped.value(1)};
     const bool white = m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
                        || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped);
     for (int slot = 0; slot < (dual ? 2 : 1); ++slot) {

@@ -154,8 +154,8 @@ WhiteChoice whiteRecordOf(const CollectData& set)
 // The patches of a merged pair of sets clipped in a raw channel marked ignored in both: their
 // device values hold less than the light gave them, and a DNG fit would bend its matrix towards
 // colours no converter meets, however many of them there are (a shot with too few left is refused
-// at the merge). The records marked, as the reference set held them, for the
-// rendering of the shot: a converter shows them, clipped, and the figures judge them so.
+// at the merge). The records marked, as the reference set held them, for the rendering of the
+// shot: a converter shows them, clipped, and the figures judge them so.
 SetPtr ignoreClipped(CollectData* device, CollectData* reference)
 {
     if (device->count != reference->count) return nullptr;
@@ -193,19 +193,18 @@ SetPtr withClipped(const CollectData& set, const CollectData* clipped)
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
 // the raw full scale) and adapted reference, and the camera's neutral under the shot's light,
 // estimated from the chart's white patch (its device values, corrected by the model for the
-// patch's own colour; a clipped white gives way as whitePatchOf says). With unclipped, the same
-// shot without its clipped patches.
-DcpShot shotOf(const CollectData& set, const PowMat& model, DcpShot* unclipped = nullptr)
+// patch's own colour; a clipped white gives way as whitePatchOf says). With clipped, whether each of
+// the shot's patches is clipped.
+DcpShot shotOf(const CollectData& set, const PowMat& model, std::vector<bool>* clipped = nullptr)
 {
     DcpShot shot;
     int white = -1;
-    std::vector<bool> clipped;
     const int32_t chosen = whiteRecordOf(set).index;
     for (int32_t j = 0; j < set.count; ++j) {
         const G_COLOR& c = set.colors[j];
         LABCol lab{};
         if (set.mLAB_Entry(j, &lab) != 0) continue;
-        clipped.push_back(isClipped(c));
+        if (clipped) clipped->push_back(isClipped(c));
         shot.camera.push_back({c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0});
         shot.reference.push_back(lab);
         shot.classes.push_back({{c.control[0], c.control[0] ? c.control[1] : char(0)}});
@@ -213,37 +212,35 @@ DcpShot shotOf(const CollectData& set, const PowMat& model, DcpShot* unclipped =
     }
     double m[3][3], inv[3][3];
     for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = model.params.matrix[(i / 3) * model.params.channels + i % 3];
-    if (!qmrk_ColorimetryIF::invert(m, inv)) {
-        if (unclipped) *unclipped = shot;
-        return shot;
-    }
+    if (!qmrk_ColorimetryIF::invert(m, inv)) return shot;
     const double d50[3] = {PowMat::kModelWhite[0], PowMat::kModelWhite[1], PowMat::kModelWhite[2]};
     double perfect[3];
     qmrk_ColorimetryIF::mult(inv, d50, perfect);
     std::copy(perfect, perfect + 3, shot.neutral);
-    auto done = [&]() -> DcpShot& {
-        if (unclipped) {
-            *unclipped = DcpShot{};
-            std::copy(shot.neutral, shot.neutral + 3, unclipped->neutral);
-            for (size_t k = 0; k < clipped.size(); ++k) {
-                if (clipped[k]) continue;
-                unclipped->camera.push_back(shot.camera[k]);
-                unclipped->reference.push_back(shot.reference[k]);
-                unclipped->classes.push_back(shot.classes[k]);
-            }
-        }
-        return shot;
-    };
-    if (white < 0) return done();
+    if (white < 0) return shot;
     XYZCol x{};
     Lab2XYZ(&shot.reference[size_t(white)], &x);
     const double patch[3] = {x.X / 100.0, x.Y / 100.0, x.Z / 100.0};
     double predicted[3];
     qmrk_ColorimetryIF::mult(inv, patch, predicted);
     for (int c = 0; c < 3; ++c)
-        if (!(predicted[c] > 0.0) || !(perfect[c] > 0.0) || !(shot.camera[size_t(white)][size_t(c)] > 0.0)) return done();
+        if (!(predicted[c] > 0.0) || !(perfect[c] > 0.0) || !(shot.camera[size_t(white)][size_t(c)] > 0.0)) return shot;
     for (int c = 0; c < 3; ++c) shot.neutral[c] = shot.camera[size_t(white)][size_t(c)] * perfect[c] / predicted[c];
-    return done();
+    return shot;
+}
+
+// The shot without the patches marked clipped, its neutral kept.
+DcpShot unclippedOf(const DcpShot& shot, const std::vector<bool>& clipped)
+{
+    DcpShot out;
+    std::copy(shot.neutral, shot.neutral + 3, out.neutral);
+    for (size_t k = 0; k < shot.camera.size() && k < clipped.size(); ++k) {
+        if (clipped[k]) continue;
+        out.camera.push_back(shot.camera[k]);
+        out.reference.push_back(shot.reference[k]);
+        out.classes.push_back(shot.classes[k]);
+    }
+    return out;
 }
 
 // The model matrix turned (Bradford) so that the camera's neutral of the set's shot maps to the
@@ -859,11 +856,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
             render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
         }
-        fitted.emplace_back();
-        shots.push_back(shotOf(*wholeShot, *model, &fitted.back()));
+        std::vector<bool> clipped;
+        shots.push_back(shotOf(*wholeShot, *model, &clipped));
+        fitted.push_back(unclippedOf(shots.back(), clipped));
         if (second && o.dual_illuminant) {
-            fitted.emplace_back();
-            shots.push_back(shotOf(*secondWholeShot, *second, &fitted.back()));
+            clipped.clear();
+            shots.push_back(shotOf(*secondWholeShot, *second, &clipped));
+            fitted.push_back(unclippedOf(shots.back(), clipped));
         }
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure

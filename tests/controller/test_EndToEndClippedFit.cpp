@@ -271,9 +271,9 @@ TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
     EXPECT_FALSE(record.whiteClipped);
     EXPECT_EQ(record.clippedPatches, 3);
     EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05) << "the view shows what the converter renders";
-    EXPECT_NEAR(seen.measuredLab[0], c4.L, 0.15);
-    EXPECT_NEAR(seen.measuredLab[1], c4.a, 0.15);
-    EXPECT_NEAR(seen.measuredLab[2], c4.b, 0.15);
+    EXPECT_NEAR(seen.measuredLab[0], c4.L, 0.1);
+    EXPECT_NEAR(seen.measuredLab[1], c4.a, 0.1);
+    EXPECT_NEAR(seen.measuredLab[2], c4.b, 0.1);
     EXPECT_LT(onClean, 1.0) << "the fit took no clipped value";
     EXPECT_TRUE(beside.endsWith("3 of the chart's patches are clipped")) << beside.toStdString();
     EXPECT_TRUE(run.resultMessage.contains("3 of the chart's patches are clipped in the shot: the profile is made from "
