@@ -32,6 +32,8 @@
 #include "vx_test_env.h"
 #include "vx_wait.h"
 
+namespace camruns {
+
 // An application object for the program's folders, gone before the program runs.
 struct CameraProfilePaths
 {
@@ -241,3 +243,17 @@ inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString
     ASSERT_EQ(record.patches.size(), 24);
     ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
 }
+
+// The two shots of a dual-light job (D65 + Std. Illuminant A): [0] under D65 (the first target's),
+// [1] under A (the second's), each as the raw file holds it; clipped names a shot of interest.
+struct DualShots
+{
+    simcam::Shot shots[2];
+    int clipped;
+};
+
+// Writes the dual-light job of that name with its two raw shots in folder ("<job>.dng" under D65,
+// "<job> A.dng" under A).
+bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder);
+
+} // namespace camruns

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 
 #include "CameraProfileRuns.h"
 #include "vx_Report.h"
+
+using namespace camruns;
 
 // Photography from a raw shot under D65 0.38 EV over, its white clipped in the raw data (green,
 // the greys below it not), from cameras of 12 bits (black 0, white 4095: decoded to 65534) and of
@@ -66,7 +69,10 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
         EXPECT_LT(rendered.mean, testCamera + 0.1) << "the fit is not bent by the clipped white";
         EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         EXPECT_TRUE(record.whiteClipped);
-        EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
-        EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+        EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
+                                               "lightest grey patch that is not."))
+            << run.resultMessage.toStdString();
+        EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
+            << beside.toStdString();
     }
 }
