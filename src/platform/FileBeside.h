@@ -84,6 +84,7 @@ struct UnfinishedSavesCleanUp
     int finished = 0; // saves as new finished: the whole new file renamed over the empty file that held the name
     int emptied = 0;  // empty files that held a name for a save as new whose new file is gone, removed
     QStringList kept; // files that may hold the data of a killed save, kept under their hidden names
+    QStringList waiting; // temporaries whose folder cannot be reached now (its disk absent), looked at again later
 };
 
 // Cleans up after saves that never ended (their program was killed), those the register names
@@ -99,6 +100,7 @@ enum SaveFailure : int {
     kSaveNotRecorded = -4,    // the new file is in place, but the disk failed to record its folder
     kSaveFileSwapped = -5,    // another program put something else at the temporary's name
     kSaveNameTaken = -6,      // a save as new found a file at the name, nothing was changed
+    kSaveNotListed = -7,      // a save as new could not list the name it was to take, nothing was changed
 };
 
 // Whether a save's new file is in place: it succeeded, or only the disk's record of its folder
@@ -134,6 +136,11 @@ int saveNewFileBeside(const QString& path, const QByteArray& bytes);
 // path as above. Nothing of it is left in the private folder.
 int saveFileWrittenByName(const QString& path, const std::function<void(const QString& privatePath)>& writeByName,
                           const std::function<bool(const QString& privatePath)>& isWhole);
+
+// Whether the file at path (no link followed) holds its name for a save as new that is about to
+// put its file there: an empty file, or one of the form such a save takes its name with. Another
+// instance that finds one waits for it to be replaced.
+bool isNameHeldForASave(const QString& path);
 
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.
 int writeAllTo(int fd, const char* data, qint64 size);
