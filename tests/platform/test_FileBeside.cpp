@@ -1142,8 +1142,12 @@ TEST(FileBeside, AStartLeavesTheNameAnotherInstancesSaveHolds)
     pid_t running = -1;
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, runningId, false, "the running save's", &running), 'c');
     ASSERT_GT(running, 0);
+    const auto killRunning = qScopeGuard([&] {
+        if (running > 0)
+            vxKillChild(running);
+    });
     const QByteArray held = vxReadFile(target);
-    ASSERT_TRUE(holdsAName(target));
+    EXPECT_TRUE(holdsAName(target));
 
     vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
     EXPECT_EQ(done.finished, 0);
@@ -1151,6 +1155,7 @@ TEST(FileBeside, AStartLeavesTheNameAnotherInstancesSaveHolds)
     EXPECT_EQ(vxReadFile(target), held);
     EXPECT_EQ(vxReadFile(dir + "/" + temporaryName(killedId)).toStdString(), "the killed save's");
     vxKillChild(running);
+    running = -1;
 
     done = vx_platform::cleanUpUnfinishedSaves();
     EXPECT_EQ(done.finished, 1);
