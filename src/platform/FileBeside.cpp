@@ -258,7 +258,8 @@ public:
     ~RegisterEntry() { remove(); }
 
     // Takes a fresh entry; its name is the id of the temporary. False when the register cannot
-    // be had: the save then goes on unlisted (a kill leaves its temporary for the user).
+    // be had: the save then goes on unlisted (a kill leaves its temporary for the user), but for
+    // a save as new that would take its name with a file of its own (listIntent).
     bool take(quint32* id)
     {
         m_record.clear();
@@ -926,10 +927,10 @@ bool findFile(const QByteArray& path, ListedFile* file)
            && file->st.st_uid == geteuid() && identityOf(file->dir, file->name.constData(), &file->found);
 }
 
-// Whether the file at the name a save as new held, or was about to hold, with an empty file is
-// such a file as that save makes: empty, of one name and of the mode such a file gets there (0
-// where the disk keeps modes, the mount's where it keeps none). One written into or given another
-// name or mode is someone's file now.
+// Whether the file at the name an earlier version's save as new held, or was about to hold, with
+// an empty file is such a file as that save made: empty, of one name and of the mode such a file
+// got there (0 where the disk keeps modes, the mount's where it keeps none). One written into or
+// given another name or mode is someone's file now.
 bool isAsHeld(const UnfinishedSave& save, const ListedFile& file)
 {
     return file.st.st_size == 0 && file.st.st_nlink == 1 && quint64(file.st.st_mode & 07777) == save.heldMode();

@@ -74,8 +74,8 @@ inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnam
 }
 
 // A save as new of bytes to target on a disk without a rename that refuses and without second
-// names, stopped and killed while the empty file that takes the name first holds it, right before
-// the whole new file is renamed over that: 'c' when it stopped there (else as
+// names, stopped and killed while the file of its own that takes the name first holds it, right
+// before the whole new file is put over that: 'c' when it stopped there (else as
 // vxSaveStoppedAndKilled).
 inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, bool unnamedRefused,
                                             const QByteArray& bytes, pid_t* stoppedChild = nullptr)
@@ -85,8 +85,8 @@ inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, b
         [&](int tell) {
             vxNoReplaceRefusal = EINVAL;
             vxLinkRefusal = EPERM;
-            // The first rename to the name is the one that cannot refuse; the second is over the
-            // empty file that holds it.
+            // The first rename to the name is the one that cannot refuse; the second puts the
+            // whole file over the file that holds it.
             vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
                 if (QFile::decodeName(to) == target && ++renames == 2)
                     vxStopHere(tell, "c");
@@ -96,7 +96,7 @@ inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, b
 }
 
 // The same save as new, stopped and killed right after it listed the name it is about to take,
-// before the empty file that takes it is made: 'i' when it stopped there.
+// before the file that takes it is made: 'i' when it stopped there.
 inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
 {
     return vxSaveStoppedAndKilled(
