@@ -302,11 +302,13 @@ public:
     }
 
     // Lists, before a temporary is made by its name (where the file system makes none without a
-    // name), the name tempPath alone: a kill between making it and listing its identity leaves a
-    // file the clean-up may remove where it holds nothing. False when the entry cannot hold it.
-    bool listPending(const QByteArray& tempPath)
+    // name), the name tempPath and the device of its folder (folderDev; " f" where that is a disk
+    // through FUSE, whose device number a remount may change): a kill between making it and
+    // listing its identity leaves a file the clean-up may remove where it holds nothing, also at
+    // a later start where its disk is absent at the next. False when the entry cannot hold it.
+    bool listPending(const QByteArray& tempPath, quint64 folderDev, bool onFuse)
     {
-        m_record = tempPath + '\0' + 'p' + '\0';
+        m_record = tempPath + '\0' + "p " + QByteArray::number(folderDev) + (onFuse ? " f" : "") + '\0';
         return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
     }
 
@@ -377,6 +379,14 @@ QByteArray absolute(const QByteArray& path)
     if (path.startsWith('/'))
         return path;
     return encoded(QDir::currentPath()) + '/' + path;
+}
+
+// Whether a file system is one through FUSE, whose device number a remount may change.
+bool isOnFuse(int fd)
+{
+    constexpr decltype(statfs::f_type) cFuseMagic = 0x65735546;
+    struct statfs fs;
+    return fstatfs(fd, &fs) == 0 && fs.f_type == cFuseMagic;
 }
 
 // Whether an open with O_TMPFILE failed because the system or the file system makes no file
@@ -454,8 +464,15 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
         }
         // Its name listed first: a kill before its identity is listed leaves a file the clean-up
         // knows, which it removes where it holds nothing.
-        if (listed && !entry->listPending(absolute(candidate)))
-            entry->remove(); // the save goes on unlisted
+        if (listed) {
+            const int dir = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            const bool known = dir >= 0 && fstat(dir, &st) == 0;
+            if (!known || !entry->listPending(absolute(candidate), quint64(st.st_dev), isOnFuse(dir)))
+                entry->remove(); // the save goes on unlisted
+            if (dir >= 0)
+                close(dir);
+        }
         const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             if (listed && (!identityOf(fd, "", &made) || !entry->list(absolute(candidate), made)))
@@ -729,6 +746,7 @@ struct UnfinishedSave
 {
     QByteArray tempPath;
     bool pending = false; // the temporary was about to be made by its name, its identity not listed
+    bool pendingOnFuse = false; // (its folder's device, in identity.dev, on a disk through FUSE)
     FileIdentity identity;
     QByteArray claimPath; // empty where none was listed
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
@@ -839,9 +857,13 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    if (fields.size() == 2 && fields.at(1) == "p") {
+    if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
+        const QList<QByteArray> parts = fields.at(1).split(' ');
+        if (parts.size() > 3 || !parseNumber(parts.at(1), &save->identity.dev) || (parts.size() == 3 && parts.at(2) != "f"))
+            return false;
         save->tempPath = fields.at(0);
         save->pending = true;
+        save->pendingOnFuse = parts.size() == 3;
         return save->tempPath.startsWith('/');
     }
     const bool intent = fields.size() >= 4 && fields.at(3).startsWith('w');
@@ -947,14 +969,6 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
            && likenessOf(save.claimIdentity, file.found) == Likeness::Proven;
 }
 
-// Whether a file system is one through FUSE, whose device number a remount may change.
-bool isOnFuse(int fd)
-{
-    constexpr decltype(statfs::f_type) cFuseMagic = 0x65735546;
-    struct statfs fs;
-    return fstatfs(fd, &fs) == 0 && fs.f_type == cFuseMagic;
-}
-
 // Whether the folder of a listed temporary can be looked at now.
 enum class Reach {
     There,
@@ -963,13 +977,14 @@ enum class Reach {
 };
 
 // Where the folder (with its slash) of the temporary an entry lists is: there where it opens on
-// the listed device (or, where the entry lists a handle of FUSE's, on a disk through FUSE, whose
-// device number a remount may change); where it is missing, gone when the nearest folder above it
+// the listed device, the temporary's or, for one about to be made by its name, its folder's (or,
+// where the entry lists a handle of FUSE's or a folder on such a disk, on a disk through FUSE,
+// whose device number a remount may change); where it is missing, gone when the nearest folder above it
 // that is there is on that same disk, else absent; absent too where the path leads onto another
 // disk (the folder of an empty mount point). *error is why it does not open.
 Reach reachOf(const QByteArray& folder, const UnfinishedSave& save, int* error)
 {
-    const bool fuse = isNodeIdHandle(save.identity.handle);
+    const bool fuse = save.pending ? save.pendingOnFuse : isNodeIdHandle(save.identity.handle);
     const auto onTheListedDisk = [&](int dir) {
         struct stat st;
         return fstat(dir, &st) == 0 && (quint64(st.st_dev) == save.identity.dev || (fuse && isOnFuse(dir)));
@@ -977,14 +992,11 @@ Reach reachOf(const QByteArray& folder, const UnfinishedSave& save, int* error)
     *error = 0;
     const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        const bool there = save.pending || onTheListedDisk(dir);
+        const bool there = onTheListedDisk(dir);
         close(dir);
         return there ? Reach::There : Reach::Absent;
     }
     *error = errno;
-    // A temporary made by its name and killed before its identity was listed held nothing yet.
-    if (save.pending)
-        return Reach::Gone;
     for (QByteArray above = folder; above.size() > 1;) {
         above = folderOf(above.left(above.size() - 1));
         const int up = open(above.isEmpty() ? "/" : above.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);

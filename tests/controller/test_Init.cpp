@@ -187,7 +187,7 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     // Stopped once the temporary's identity is listed (its name alone is listed before it is made).
     const char stop = vxSaveStoppedAndKilled(jobsDir() + "/A.xml", id, true, [name](int tell) {
         vxAfterPwrite = [tell, name](const char* data, size_t size) {
-            if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p\0", 3))
+            if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
                 vxStopHere(tell, "l");
         };
     });

@@ -652,7 +652,7 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
         // (its name is listed before it is made: the stop is at the listing of its identity)
         const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [name](int tell) {
             vxAfterPwrite = [tell, name](const char* data, size_t size) {
-                if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p\0", 3))
+                if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
                     vxStopHere(tell, "l");
             };
         });
@@ -1169,13 +1169,15 @@ TEST(FileBeside, AStartLeavesTheNameAnotherInstancesSaveHolds)
 
 // A save on a disk that makes no file without a name, killed after it made its temporary by its
 // name and before it listed that file's identity: the temporary's name was listed before it was
-// made, and the next start removes it, empty; a file of that name with bytes in it is not the
-// save's (nothing is written before the identity is listed) and stays.
+// made, and the next start removes it, empty, also where its disk is absent at the first start
+// after the kill and back at a later one; a file of that name with bytes in it is not the save's
+// (nothing is written before the identity is listed) and stays.
 TEST(FileBeside, AKillBetweenMakingATemporaryAndListingItLeavesNothing)
 {
+    enum After { kAsMade, kUsersBytes, kDiskAbsentAtFirst };
     quint32 id = 0xe3500000;
-    for (const bool usersBytes : {false, true}) {
-        SCOPED_TRACE(usersBytes ? "the user's bytes in it since" : "as made");
+    for (const After after : {kAsMade, kUsersBytes, kDiskAbsentAtFirst}) {
+        SCOPED_TRACE(after == kAsMade ? "as made" : after == kUsersBytes ? "the user's bytes in it since" : "its disk absent at first");
         const QString dir = freshFolder("made-not-listed");
         const QString temp = dir + "/" + temporaryName(++id);
         const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [](int tell) {
@@ -1187,12 +1189,29 @@ TEST(FileBeside, AKillBetweenMakingATemporaryAndListingItLeavesNothing)
         ASSERT_EQ(stop, 'm');
         ASSERT_EQ(filesIn(dir), QStringList{temporaryName(id)});
         ASSERT_EQ(vxReadFile(temp), "");
-        if (usersBytes) {
+        if (after == kUsersBytes) {
             ASSERT_FALSE(vxWriteFile(temp, "the user's own").isEmpty());
         }
+        if (after == kDiskAbsentAtFirst) {
+            // The folder gone with its disk: the folders above it are on another device than the one listed.
+            const QList<QByteArray> entry = entryOf(id);
+            ASSERT_EQ(entry.size(), 2);
+            ASSERT_TRUE(entry.at(1).startsWith("p "));
+            QList<QByteArray> elsewhere = entry;
+            elsewhere[1] = "p " + QByteArray::number(entry.at(1).mid(2).toULongLong() + 1);
+            ASSERT_TRUE(writeEntry(id, elsewhere));
+            const QString away = freshFolder("made-not-listed-away") + "/folder";
+            ASSERT_TRUE(QDir().rename(dir, away));
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.removed, 0);
+            EXPECT_EQ(done.waiting, QStringList{temp});
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+            ASSERT_TRUE(QDir().rename(away, dir));
+            ASSERT_TRUE(writeEntry(id, entry));
+        }
         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-        EXPECT_EQ(done.removed, usersBytes ? 0 : 1);
-        EXPECT_EQ(filesIn(dir), usersBytes ? QStringList{temporaryName(id)} : QStringList());
+        EXPECT_EQ(done.removed, after == kUsersBytes ? 0 : 1);
+        EXPECT_EQ(filesIn(dir), after == kUsersBytes ? QStringList{temporaryName(id)} : QStringList());
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
