@@ -628,9 +628,12 @@ Put putOverClaim(int fromDir, const char* from, int claimDir, const char* claimN
         }
         const bool inUse = held.isInUse();
         if (renameWithFlags(fromDir, from, claimDir, claimName, RENAME_EXCHANGE) != 0) {
+            // The new file stays at the name, and what the other program touched under the
+            // temporary's name, where nothing removes it.
             const int failure = errno;
-            qCWarning(vxPlatform, "cannot give <%s> back its file, which another program touched: %s", claimName,
-                      std::strerror(failure));
+            qCWarning(vxPlatform, "cannot give <%s> back its file, which another program touched, now at <%s>: %s",
+                      claimName, from, std::strerror(failure));
+            return Put::Done;
         }
         return inUse ? Put::InUse : Put::NotTheSaves;
     }
