@@ -1002,6 +1002,55 @@ TEST(FileBeside, AStartNeverPutsASavedFileOverOneAnotherProgramIsWriting)
     }
 }
 
+// The same file at the name, which another program opens to write in the very moment the start is
+// about to put the whole file over it (right before the swap of the two names, or before the
+// rename where the disk cannot swap): the start sees it (the lease on that file is broken) and
+// gives up, the file at the name and the whole file under its hidden name as they were; a later
+// start finishes the save.
+TEST(FileBeside, AStartGivesUpWhereAnotherProgramOpensTheFileAtTheNameInTheMoment)
+{
+    quint32 id = 0xc1a1b100;
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "a disk that swaps two names" : "a disk without swaps, as exFAT");
+        const QString dir = freshFolder("claim-opened-in-the-moment");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, "the whole new file"), 'c');
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); // a disk without modes
+        const QByteArray held = vxReadFile(target);
+        vxExchangeRefusal = swaps ? 0 : EINVAL;
+        int opened = 0;
+        // Opened without waiting: the open is refused while the start holds its lease, and the
+        // lease is broken as by any open to write.
+        // (the start renames within the folder it opened: by the file's name alone)
+        vxBeforeRename = [&](const char* to) {
+            if (QFile::decodeName(to) != QFileInfo(target).fileName() || opened++ != 0)
+                return;
+            const int fd = open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
+            EXPECT_LT(fd, 0);
+            EXPECT_EQ(errno, EWOULDBLOCK);
+            if (fd >= 0)
+                close(fd);
+        };
+        const auto restore = qScopeGuard([] {
+            vxBeforeRename = nullptr;
+            vxExchangeRefusal = 0;
+        });
+        vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        vxBeforeRename = nullptr;
+        EXPECT_EQ(opened, swaps ? 2 : 1); // (with swaps, the swap back too)
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(done.kept, QStringList{temp});
+        EXPECT_EQ(vxReadFile(target), held);
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 1);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
 // A killed save as new whose disk is absent at the next start: a disk through FUSE whose folder is
 // missing (a stick pulled out, a share not mounted yet), and a disk that proves whose folder is
 // there on another device (an empty mount point). The start keeps the entry, touches nothing and
