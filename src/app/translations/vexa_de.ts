@@ -649,6 +649,7 @@
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>die neue Datei ist an ihrem Platz, doch der Datenträger hat beim Festhalten einen Fehler gemeldet; sie kann verloren gehen, wenn der Rechner jetzt ausfällt</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>ein anderes Programm hat eine eigene Datei an die Stelle der neuen gesetzt</translation></message>
     <message><source>a file of that name is there</source><translation>eine Datei dieses Namens ist bereits vorhanden</translation></message>
+    <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>dieser Datenträger kann einen neuen Namen ohne einen Eintrag in der Liste unvollendeter Sicherungen nicht sicher vergeben, und dieser Eintrag lässt sich nicht schreiben</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
 </context>
@@ -664,6 +665,12 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
+    <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
+    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war; was sie sicherte, liegt in einer versteckten Datei:
+%1
+Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>

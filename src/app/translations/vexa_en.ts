@@ -649,6 +649,7 @@
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>another program put a file of its own in place of the new one</translation></message>
     <message><source>a file of that name is there</source><translation>a file of that name is there</translation></message>
+    <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
 </context>
@@ -664,6 +665,12 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
+    <message><source>Unfinished Save Kept</source><translation>Unfinished Save Kept</translation></message>
+    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>
