@@ -28,6 +28,8 @@ struct DeltaE_Report
     float mean_without_offset = -1.0f;
     // A camera profile's shot clipped past measuring: too many of the chart's patches reached the
     // raw white level, and no unclipped grey was left to balance the shot on. The figures then
-    // say nothing of the profile.
+    // say nothing of the profile. overexposed is the first shot's (the only one, or the one under
+    // D65 of a dual-light profile), second_overexposed the one under Standard Illuminant A.
     bool overexposed = false;
+    bool second_overexposed = false;
 };

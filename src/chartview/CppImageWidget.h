@@ -225,6 +225,12 @@ private:
     void mergeStatDeltaE();
     // The figures of the current statistics to catchStatistics (10 %, mean, 90 %, the flags).
     void showCurrentStatistics();
+    // The figures of a statistics slot's shots as the current ones; a merged slot whose shot is
+    // past measuring shows none, never another shot's.
+    void showSlot(int slot);
+    // Whether the shots of a slot are clipped past measuring, as the last run or the last merge
+    // found: they have no figures and no exposure of their own.
+    bool slotPastMeasuring(int slot) const;
     // The delta E at the slider position (0 without current statistics); hands the display limit
     // derived from it to the overlay.
     double applyDisplayLimit();
@@ -240,6 +246,11 @@ private:
     double shownExposureEV() const;
     // Beside the figures of a camera profile on a shot whose chart white is clipped.
     QString clippedWhiteNote() const;
+    // The light of a dual-light job's statistics slot, as the job names it.
+    static QString lightOfSlot(int slot);
+    // The result's words for shots clipped past measuring: which of a dual-light job's two
+    // shots (first: under D65, second: under Standard Illuminant A), and what to do.
+    static QString overexposedText(bool first, bool second, bool dual);
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
@@ -274,6 +285,8 @@ private:
     QList<vx_Statistics*> m_statisticsSlots;
     // Whether the chart's white is clipped in a shot of each slot, as the last merge found.
     QVector<bool> m_slotWhiteClipped;
+    // Whether a shot of each slot is clipped past measuring, as the last merge found.
+    QVector<bool> m_slotOverexposed;
     // The slot of the shot shown.
     int m_shownSlot = 0;
     vx_Statistics* m_currentStatistics = nullptr;
@@ -296,6 +309,8 @@ private:
     // slot 0, and of slot 1 (a dual-light profile's shot under Standard Illuminant A, which the
     // user sets on its own in the converter).
     double m_writtenProfileExposureEV[2] = {0.0, 0.0};
+    // Whether that run found the shots of slot 0, and of slot 1, clipped past measuring.
+    bool m_writtenProfileOverexposed[2] = {false, false};
     // The profile file the chart is shown through; empty for the shot's own profile or none.
     QString m_shownProfilePath;
     MaskDetector m_maskDetector;

@@ -832,28 +832,44 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // of a dual-light profile on its own (the shot under A may be taken brighter or darker than the
     // one under D65): each shot is judged at the exposure that suits it.
     const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
+    // A shot clipped past measuring has no tones to fit and no exposure that renders its chart
+    // right: the tone curve, the exposures told and the figures stand on the shots that can be
+    // measured, so that one shot past measuring leaves the other light's side as it would be
+    // without it. A profile of no measurable shot keeps them all: its figures say nothing anyway.
+    const bool past[2] = {whiteRecordOf(*wholeShot).overexposed,
+                          secondWholeShot && whiteRecordOf(*secondWholeShot).overexposed};
+    std::vector<DcpShot> measurable;
+    for (size_t i = 0; i < shots.size(); ++i)
+        if (!past[std::min<size_t>(i, 1)]) measurable.push_back(shots[i]);
+    const std::vector<DcpShot>& judged = measurable.empty() ? shots : measurable;
     std::vector<float> tone;
     std::vector<double> exposures(shots.size(), std::exp2(offset));
     if (o.tone_curve) {
-        tone = DcpFitToneCurve(render, shots, formula, 256);
+        tone = DcpFitToneCurve(render, judged, formula, 256);
         o.tone_values = tone.data();
         render.tone = tone;
     } else {
-        for (size_t i = 0; i < shots.size(); ++i) exposures[i] = DcpBestExposure(render, {shots[i]}, formula);
+        for (size_t i = 0; i < shots.size(); ++i)
+            if (!past[std::min<size_t>(i, 1)]) exposures[i] = DcpBestExposure(render, {shots[i]}, formula);
     }
     if (outReport) {
-        *outReport = DcpRenderedReport(render, shots, exposures, formula);
-        // The exposure told for shot i, the last shot's for a profile of fewer.
+        std::vector<double> judgedExposures;
+        for (size_t i = 0; i < shots.size(); ++i)
+            if (measurable.empty() || !past[std::min<size_t>(i, 1)]) judgedExposures.push_back(exposures[i]);
+        *outReport = DcpRenderedReport(render, judged, judgedExposures, formula);
+        // The exposure told for shot i, the last shot's for a profile of fewer; none for a shot
+        // past measuring.
         auto told = [&](size_t i) {
-            if (o.tone_curve) return 0.0f;
-            return float(std::log2(exposures[std::min(i, exposures.size() - 1)]) - offset);
+            const size_t k = std::min(i, exposures.size() - 1);
+            if (o.tone_curve || past[std::min<size_t>(k, 1)]) return 0.0f;
+            return float(std::log2(exposures[k]) - offset);
         };
-        outReport->overexposed =
-            whiteRecordOf(*wholeShot).overexposed || (second && whiteRecordOf(*secondWholeShot).overexposed);
+        outReport->overexposed = past[0];
+        outReport->second_overexposed = past[1];
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
         if (o.tone_curve && offset > 0.0)
-            outReport->mean_without_offset = DcpRenderedReport(render, shots, 1.0, formula).mean;
+            outReport->mean_without_offset = DcpRenderedReport(render, judged, 1.0, formula).mean;
     }
 
     camera = DcpCameraName(camera);

@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 
+#include "CameraProfileRuns.h"
 #include "ChartText.h"
 #include "CppImageWidget.h"
 #include "DngTestWriter.h"
@@ -55,14 +56,9 @@ const struct
     const char* name;
 } kLights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
 
-// An application object for the program's folders, gone before the program runs.
-struct CameraProfilePaths
-{
-    char name[6] = "vexa5";
-    char* argv[2] = {name, nullptr};
-    int argc = 1;
-    vx_Application app{argc, argv};
-};
+} // namespace
+
+namespace camruns {
 
 // A template of the simulated camera's chart: its shot's camera is the identity.
 vx_SampleChart simulatedChart(const QString& name)
@@ -81,7 +77,7 @@ vx_SampleChart simulatedChart(const QString& name)
 // the template's own reference file), or as the Lab colours given, and the job of the given name
 // made from it.
 bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart& sample, const QString& job,
-                        const std::vector<cmsCIELab>* lab = nullptr)
+                        const std::vector<cmsCIELab>* lab)
 {
     const QString templates = vx_Application::templatesDirPath();
     if (!vx_writeSampleChart(templates, sample)) return false;
@@ -188,7 +184,7 @@ bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const 
 // camera as a raw DNG (an RGGB mosaic, rawSample) in folder. The reference holds the Lab colours
 // given, when given. The shot is <shotName>.dng, <job>.dng without a name.
 bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
-                        const std::vector<cmsCIELab>* lab = nullptr, const QString& shotName = QString())
+                        const std::vector<cmsCIELab>* lab, const QString& shotName)
 {
     CameraProfilePaths paths;
     const vx_SampleChart sample = rawSample(shot);
@@ -199,7 +195,7 @@ bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, co
 
 // Answers the result with OK, as its user does, and waits for the quality view (with its figures
 // unless the shot has none).
-void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFigures = true)
+void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFigures)
 {
     QQuickItem* root = window->contentItem();
     QQuickItem* result = shownItem(root, "alertInformation");
@@ -221,7 +217,7 @@ void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFig
 // The settings are made on the grid page and the run's settings page, or on the page onlyOn names.
 void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
                       const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
-                      QString* exposure = nullptr, const QString& onlyOn = QString())
+                      QString* exposure, const QString& onlyOn)
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
@@ -256,7 +252,9 @@ void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chart
     ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
 }
 
-} // namespace
+} // namespace camruns
+
+using namespace camruns;
 
 // Art Repro profiles from the shot under A and the shot under D65 with the chart's spectra seen
 // under that light: the quality view's mean is the converter's within 0.3, and the run is called
@@ -688,12 +686,6 @@ namespace {
 // The shots of a dual-light job (D65 + Std. Illuminant A): under D65 (the first target's) and under
 // A (the second's), the one named clipped 0.38 EV over with its white clipped in the raw data (the
 // greys below it not), the other at 0.8 of the raw full scale; each as the raw file holds it.
-struct DualShots
-{
-    simcam::Shot shots[2];
-    int clipped;
-};
-
 DualShots dualShots(const simcam::Chart& chart, int clipped)
 {
     constexpr size_t kWhite = 18;
@@ -708,9 +700,9 @@ DualShots dualShots(const simcam::Chart& chart, int clipped)
     return d;
 }
 
-// Writes the dual-light job of that name with its two raw shots in folder ("<job>.dng" under D65,
-// "<job> A.dng" under A).
-bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder)
+} // namespace
+
+bool camruns::writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder)
 {
     if (!writeRawJobAndShot(chart, d.shots[0], job, folder)) return false;
     CameraProfilePaths paths;
@@ -725,6 +717,8 @@ bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString&
     const vx_SampleChart second = rawSample(d.shots[1]);
     return vx_writeSampleChart(own, second) && writeRawShot(own, second, d.shots[1], folder + "/" + job + " A.dng");
 }
+
+namespace {
 
 // What the quality view shows of one shot: its record and what its top bar says beside the figure.
 struct ShotShown
