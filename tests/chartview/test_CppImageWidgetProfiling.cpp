@@ -145,6 +145,20 @@ protected:
         EXPECT_EQ(job->calls.size(), 1u);
         return job->calls.empty() ? PrepareCall() : job->calls.front();
     }
+    // A second target, so that with the dual camera illuminant the job has a shot under D65 and
+    // one under Standard Illuminant A; the item reads shots[0] for the first target and shots[1]
+    // for the second, as it selected last.
+    void addSecondTarget(vx_Statistics (&shots)[2])
+    {
+        auto* second = new vx_targetInfo;
+        second->mName = "T";
+        second->mRows = 4;
+        second->mColumns = 6;
+        job->mTargets.mTargetInfos.append(second);
+        item.setStatisticsReader([this, &shots](const vx_Statistics** stats, bool*, bool*) {
+            *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
+        });
+    }
 
     FakeHost host;
     FakeJobList list;
@@ -614,16 +628,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
 // order); in German too.
 TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
 {
-    auto* second = new vx_targetInfo;
-    second->mName = "T";
-    second->mRows = 4;
-    second->mColumns = 6;
-    job->mTargets.mTargetInfos.append(second);
     vx_Statistics shots[2];
-    // The statistics of the target the item selected last.
-    item.setStatisticsReader([&](const vx_Statistics** stats, bool*, bool*) {
-        *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
-    });
+    addSecondTarget(shots);
     const QString both = "A mean \u0394E 2000 of %1 at -0.49 EV under D65 and %2 at +0.32 EV under Std. Illuminant A";
     const struct
     {
@@ -671,15 +677,8 @@ TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
 // other's own figure and exposure, whichever is chosen first; in German too.
 TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
 {
-    auto* second = new vx_targetInfo;
-    second->mName = "T";
-    second->mRows = 4;
-    second->mColumns = 6;
-    job->mTargets.mTargetInfos.append(second);
     vx_Statistics shots[2];
-    item.setStatisticsReader([&](const vx_Statistics** stats, bool*, bool*) {
-        *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
-    });
+    addSecondTarget(shots);
     const char* const lights[2] = {"D65", "Std. Illuminant A"};
     const qmrk_ColorimetryIF::eIlluminant illuminants[2] = {qmrk_ColorimetryIF::eIlluminant_D65,
                                                             qmrk_ColorimetryIF::eIlluminant_A};

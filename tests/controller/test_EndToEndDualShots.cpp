@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -260,13 +259,7 @@ TEST(EndToEndDualShots, AShotPastMeasuringIsNamedInGerman)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
-    QProcess child;
-    startOwnCase(child, "EndToEndDualShotsChild.DISABLED_PastMeasuringInGerman");
-    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
-    const QByteArray output = child.readAllStandardOutput();
-    std::printf("%s", output.constData());
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child ran its case";
+    runOwnCase("EndToEndDualShotsChild.DISABLED_PastMeasuringInGerman");
 }
 
 TEST(EndToEndDualShotsChild, DISABLED_PastMeasuringInGerman)
