@@ -120,6 +120,7 @@ void CppImageWidget::mergeStatDeltaE()
             m_statisticsSlots.append(new vx_Statistics);
             m_slotWhiteClipped.append(false);
             m_slotOverexposed.append(false);
+            m_slotClipped.append(0);
         }
         if (host)
             host->selectTarget4Profiling(j);
@@ -135,6 +136,8 @@ void CppImageWidget::mergeStatDeltaE()
         m_statisticsSlots[slot]->add(*stats);
         if (m_overlay && m_overlay->reportRecord().whiteClipped)
             m_slotWhiteClipped[slot] = true;
+        if (m_overlay)
+            m_slotClipped[slot] += m_overlay->reportRecord().clippedPatches;
         if (!passed)
             m_metamorfozePassed = false;
         if (active)

@@ -6,6 +6,7 @@
 #include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
+#include "profilemaker/ScanPowProfile.h"
 #include "vx_Report.h"
 #include "vx_Statistics.h"
 
@@ -490,15 +491,55 @@ TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
     ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
     ASSERT_EQ(host.informations.size(), 2);
     EXPECT_EQ(host.informations[0].toStdString(),
-              "Profile unusable|The chart cannot be measured: the shot is overexposed. Too many of the chart's "
-              "patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot "
-              "the chart again with less exposure, its white below the raw white level. The profile 'Cam.icc' was "
-              "written to the folder '/x'.");
+              "Profile unusable|The chart cannot be measured: the shot is overexposed. Too few of the chart's "
+              "patches, or none of its greys, stay below the raw white level. No figure tells how the profile "
+              "renders the chart. Shoot the chart again with less exposure. The profile 'Cam.icc' was written to "
+              "the folder '/x'.");
     EXPECT_TRUE(host.informations[1].startsWith("Profil unbrauchbar|Das Target kann nicht gemessen werden: Die "
                                                 "Aufnahme ist überbelichtet."))
         << host.informations[1].toStdString();
     for (const QString& text : host.informations) EXPECT_FALSE(text.contains("34028")) << text.toStdString();
     EXPECT_EQ(host.successes, (QList<bool>{false, false}));
+}
+
+// A camera profile's run refused because a shot cannot be measured: the result says in words which
+// shot (the only one, one of a dual-light job's, or both), that no profile was written and why, in
+// English and in German; it is an error, never a success, and no quality view follows.
+TEST_F(Profiling, ARunRefusedForAShotPastMeasuringNamesTheShot)
+{
+    const struct
+    {
+        bool first, second, dual;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {true, false, false, "The chart cannot be measured: the shot is overexposed. ",
+         "Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. "},
+        {true, false, true, "The chart cannot be measured in the shot under D65: it is overexposed. ",
+         "Das Target kann in der Aufnahme unter D65 nicht gemessen werden: Sie ist überbelichtet. "},
+        {false, true, true, "The chart cannot be measured in the shot under Std. Illuminant A: it is overexposed. ",
+         "Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie ist überbelichtet. "},
+        {true, true, true, "The chart cannot be measured in either shot: both are overexposed. ",
+         "Das Target kann in keiner der Aufnahmen gemessen werden: Beide sind überbelichtet. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        host.alerts.clear();
+        manager.report = DeltaE_Report{};
+        manager.report.overexposed = c.first;
+        manager.report.second_overexposed = c.second;
+        manager.report.dual_light = c.dual;
+        emit manager.signalProfileCreationError(kScanPowOverexposed);
+        ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationError(kScanPowOverexposed); }));
+        ASSERT_EQ(host.alerts.size(), 2);
+        EXPECT_TRUE(host.alerts[0].startsWith(QStringLiteral("No profile written|") + c.english))
+            << host.alerts[0].toStdString();
+        EXPECT_TRUE(host.alerts[0].contains("No profile was written.")) << host.alerts[0].toStdString();
+        EXPECT_TRUE(host.alerts[1].startsWith(QStringLiteral("Kein Profil geschrieben|") + QString::fromUtf8(c.german)))
+            << host.alerts[1].toStdString();
+        EXPECT_TRUE(host.alerts[1].contains("Es wurde kein Profil geschrieben.")) << host.alerts[1].toStdString();
+        EXPECT_TRUE(host.informations.isEmpty()) << "no result that leads to a quality view";
+    }
 }
 
 // A fit that could not render the shot at all marks its mean with the largest float: where the
@@ -671,10 +712,11 @@ TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
         << host.informations[0].toStdString();
 }
 
-// A dual-light job one of whose shots (either) is clipped past measuring: the result names that
-// shot, tells the other shot's figure at that shot's own exposure and gives the profile no good
-// word; the quality view shows no figure beside the note of the shot past measuring, and the
-// other's own figure and exposure, whichever is chosen first; in German too.
+// A profile written for a dual-light job one of whose shots (either) the run or the quality view
+// finds clipped past measuring: the result names that shot, tells the other shot's figure at that
+// shot's own exposure and gives the profile no good word; the quality view shows no figure beside
+// the note of the shot past measuring, and the other's own figure and exposure, whichever is
+// chosen first, never what the shot measured last left; in German too.
 TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
 {
     vx_Statistics shots[2];
@@ -701,10 +743,10 @@ TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
         ASSERT_EQ(host.informations.size(), 1);
         EXPECT_EQ(host.informations[0].toStdString(),
                   QStringLiteral("Profile unusable|The chart cannot be measured in the shot under %1: it is overexposed. "
-                                 "Too many of the chart's patches reach the raw white level for any figure to tell how "
-                                 "the profile renders the chart. Shoot the chart again with less exposure, its white "
-                                 "below the raw white level. The shot under %2 gives a mean \u0394E 2000 of 0.6 at "
-                                 "%3 EV. The profile 'Cam.dcp' was written to the folder '/x'.")
+                                 "Too few of the chart's patches, or none of its greys, stay below the raw white level. "
+                                 "No figure tells how the profile renders the chart. Shoot the chart again with less "
+                                 "exposure. The shot under %2 gives a mean \u0394E 2000 of 0.6 at %3 EV. The profile "
+                                 "'Cam.dcp' was written to the folder '/x'.")
                       .arg(lights[past], lights[ok], QString::number(double(exposures[ok]), 'f', 2))
                       .toStdString());
         EXPECT_EQ(host.successes, QList<bool>{false});

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QProcess>
@@ -421,7 +422,8 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
 // white level after the white balance, so the clipped white renders near neutral. The quality
 // view's mean is the converter's within 0.05 and the computation's own within 0.05, its greys stay
 // grey, the exposure told renders the chart's unclipped greys at their reference lightness, and the
-// run tells that the chart's white is clipped where it is and only there.
+// run tells how many of the chart's patches are clipped, and that the figures are balanced on a grey,
+// where the white is clipped and only there.
 TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 {
     const simcam::Chart chart;
@@ -493,8 +495,15 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
             EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         }
         if (clips) {
-            EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
-            EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+            EXPECT_TRUE(run.resultMessage.contains(QRegularExpression(
+                "\\d+ of the chart's patches (is|are) clipped in the shot: the profile is made from the patches that "
+                "are not")))
+                << run.resultMessage.toStdString();
+            EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
+                                                   "lightest grey patch that is not."))
+                << run.resultMessage.toStdString();
+            EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
+                << beside.toStdString();
             EXPECT_LT(std::hypot(white.measuredLab[1], white.measuredLab[2]), 3.0)
                 << "the clipped white renders near neutral, as the channels clip after the white balance";
         } else {
@@ -507,8 +516,8 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 // A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data, where
 // the chart is not found: the grid lies where the user placed it (on the well exposed shot the
 // same file held before, which the program keeps beside the shot). The chart cannot be measured:
-// the result says so in words (no mean of the largest float), and the quality view shows no
-// figure and no good verdict.
+// the run refuses in words (no mean of the largest float) and writes no profile into the raw
+// converter's folder, where the well exposed shot's profile lies.
 TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
 {
     const simcam::Chart chart;
@@ -516,6 +525,7 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/four stops over";
     QDir().mkpath(folder);
     const QString job = QStringLiteral("Four stops over");
+    QString profiles;  // the raw converter's folder, where the run writes camera profiles
     {
         // The grid placed on the shot: where the chart is found, the program keeps it there.
         const QString placingJob = QStringLiteral("Four stops over, the grid placed");
@@ -527,6 +537,7 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
             vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
             vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
         }, record, dcp));
+        profiles = QFileInfo(placing.profilePath).absolutePath();
     }
     const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8 * 16.0);
     int clipped = 0;
@@ -541,37 +552,17 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
         vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
         vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
     };
-    vx_ReportRecord record;
-    QString value, beside;
-    bool good = true;
-    run.afterResult = [&](QQuickWindow* window) {
-        QQuickItem* root = window->contentItem();
-        CppImageWidget* item = nullptr;
-        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
-        // The view settles on the shot: its note, once there, names what it found.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); },
-                                    kVxWaitMs));
-        record = item->reportRecord();
-        QQuickItem* shown = shownItem(root, "deltaEValue");
-        value = shown ? shown->property("text").toString() : QString();
-        shown = shownItem(root, "deltaEExposure");
-        beside = shown ? shown->property("text").toString() : QString();
-        good = item->property("deltaEIsGood").toBool();
-    };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
-    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-    std::printf("4 stops over: \"%s\": %s; view: %d patches, value \"%s\", beside \"%s\", good %d\n",
-                qPrintable(run.resultTitle), qPrintable(run.resultMessage), int(record.patches.size()),
-                qPrintable(value), qPrintable(beside), int(good));
-    EXPECT_EQ(run.resultTitle, "Profile unusable");
-    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
-        << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("34028")) << "no mean of the largest float";
-    EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
-    EXPECT_TRUE(value.isEmpty()) << value.toStdString();
-    EXPECT_EQ(beside.toStdString(), "the chart cannot be measured: the shot is overexposed");
-    EXPECT_FALSE(good) << "never a good verdict on no patches";
+    std::printf("4 stops over: %s\n", qPrintable(run.failure));
+    // The driver stops at the first alert, which may come before it saw the progress page.
+    EXPECT_TRUE(run.failure.contains(": No profile written: The chart cannot be measured: the shot is overexposed."))
+        << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
+    EXPECT_FALSE(run.failure.contains("34028")) << "no mean of the largest float";
+    EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+    ASSERT_FALSE(profiles.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profiles + "/" + job + ".dcp")) << "no profile where the converter looks";
 }
 
 // Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
@@ -813,7 +804,7 @@ void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, Sho
 // clipped), at the exposure that suits that shot, which the user sets for it in the converter.
 // Each shot's figure is the converter's at the exposure told for that shot within 0.3, and that
 // exposure is the converter's best for the shot; the top bar says beside the figure of the
-// clipped shot, and of no other, that the chart's white is clipped; the result names the shot.
+// clipped shot, and of no other, how many of its patches are clipped; the result names the shot.
 TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
 {
     const simcam::Chart chart;
@@ -848,14 +839,13 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
             EXPECT_NEAR(r.exposureEV, std::log2(best), 0.1) << "the exposure told is the shot's own";
             EXPECT_NEAR(r.deltaEAll.average, own.mean, 0.3) << "the converter's figure at the shot's own exposure";
             EXPECT_EQ(r.whiteClipped, target == clipped);
-            EXPECT_EQ(shown[k].beside.contains("the chart's white is clipped"), target == clipped)
+            EXPECT_EQ(shown[k].beside.contains("of the chart's patches"), target == clipped)
                 << shown[k].beside.toStdString();
             EXPECT_TRUE(shown[k].beside.startsWith(vx_Report::exposureNote(r.exposureEV))) << shown[k].beside.toStdString();
             EXPECT_TRUE(shown[k].tilesWhole) << "the note leaves both shots' tiles whole";
         }
         EXPECT_NE(shown[0].record.exposureEV, shown[1].record.exposureEV) << "each shot has an exposure of its own";
-        EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("The chart's white patch is clipped in the shot under %1:")
-                                                   .arg(lights[clipped])))
+        EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("clipped in the shot under %1:").arg(lights[clipped])))
             << run.resultMessage.toStdString();
         EXPECT_FALSE(run.resultMessage.contains(QStringLiteral("clipped in the shot under %1").arg(lights[1 - clipped])))
             << run.resultMessage.toStdString();
@@ -866,7 +856,7 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
 
 // The same job in German, the second shot (under A) clipped: the result names that shot and tells
 // each shot's figure at its own exposure, and the top bar says beside the figure of that shot, and
-// of no other, that the chart's white is clipped, leaving both shots' tiles whole beside the longer
+// of no other, how many of its patches are clipped, leaving both shots' tiles whole beside the longer
 // note. The program takes its language once per process:
 // it runs in a child of its own.
 TEST(EndToEndCameraProfiles, ADualJobTellsItsClippedSecondShotInGerman)
@@ -891,17 +881,17 @@ TEST(EndToEndCameraProfilesChild, DISABLED_DualJobInGerman)
         std::printf("  shot %d: %.3f, \"%s\"\n", shown[k].record.shownTarget + 1, shown[k].record.deltaEAll.average,
                     qPrintable(shown[k].beside));
     EXPECT_EQ(run.resultTitle, QString::fromUtf8("Erfolgreich abgeschlossen"));
-    for (const char* words : {"Das weiße Feld des Targets ist in der Aufnahme unter Std. Illuminant A beschnitten: ",
+    for (const char* words : {"beschnitten in der Aufnahme unter Std. Illuminant A: ",
                               " unter D65 und ", " unter Std. Illuminant A: Stellen Sie die Belichtung jeder Aufnahme "
                               "im Raw-Konverter ein"})
         EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8(words))) << words << "\n"
                                                                            << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("unter D65 beschnitten")) << run.resultMessage.toStdString();
-    const QString clipped = QString::fromUtf8("das Weiß des Targets ist beschnitten");
+    EXPECT_FALSE(run.resultMessage.contains("in der Aufnahme unter D65:")) << run.resultMessage.toStdString();
+    const QRegularExpression clipped(QStringLiteral("\\d+ der Felder des Targets (ist|sind) beschnitten$"));
     for (int k = 0; k < 3; ++k) {
         const int target = k == 1 ? 1 : 0;
         EXPECT_EQ(shown[k].record.shownTarget, target);
-        EXPECT_EQ(shown[k].beside.endsWith(clipped), target == 1) << shown[k].beside.toStdString();
+        EXPECT_EQ(shown[k].beside.contains(clipped), target == 1) << shown[k].beside.toStdString();
         EXPECT_TRUE(shown[k].beside.startsWith("bei ") && shown[k].beside.contains(" LW"))
             << shown[k].beside.toStdString();
         EXPECT_TRUE(shown[k].tilesWhole) << "the longer German note leaves both shots' tiles whole";
