@@ -125,6 +125,31 @@ void placeGrid(const simcam::Chart& chart, IlluminantIndex light, const QString&
     ASSERT_NO_FATAL_FAILURE(runToQualityView(placing, job, shotName + ".dng", folder, photography, record, dcp));
 }
 
+// Runs the Photography job whose shot is given (the dual-light job whose shot under A is past
+// measuring, beside a clean one under D65, where none is), each shot's grid placed first, up to
+// the run's end: the refusal the test expects ends it.
+void runPastMeasuring(const simcam::Chart& chart, const simcam::Shot* shot, const QString& job, const QString& folder,
+                      vx_EndToEnd& run)
+{
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    if (shot) {
+        ASSERT_TRUE(writeRawJobAndShot(chart, *shot, job, folder));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
+        const DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
+        ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+        run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    }
+    run.onPage = [job](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") photography();
+        if (page == "progress") refusalPicture(window, job);
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+}
+
 } // namespace
 
 // Shots that cannot be measured: evenly overexposed with 12 of 24 patches clipped; lit unevenly
@@ -156,23 +181,7 @@ TEST(EndToEndClippedFit, AShotPastMeasuringGivesNoProfile)
         SCOPED_TRACE(c.job);
         const QString job = QString::fromLatin1(c.job);
         vx_EndToEnd run;
-        run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
-                                    QStringLiteral("-outputName"), job};
-        ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
-        if (c.shot) {
-            ASSERT_TRUE(writeRawJobAndShot(chart, *c.shot, job, folder));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
-            DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
-            ASSERT_TRUE(writeDualJob(chart, d, job, folder));
-            run.moreShots = QStringList{folder + "/" + job + " A.dng"};
-        }
-        run.onPage = [&](const QString& page, QQuickWindow* window) {
-            if (page == "runSettings" || page == "grid") photography();
-            if (page == "progress") refusalPicture(window, job);
-        };
-        EXPECT_TRUE(QDir::setCurrent(folder));
-        vx_runEndToEnd(run);
+        ASSERT_NO_FATAL_FAILURE(runPastMeasuring(chart, c.shot, job, folder, run));
         std::printf("%s: %s\n", c.job, qPrintable(run.failure));
         // The driver stops at the first alert, which may come before it saw the progress page.
         EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: ") + c.words))
@@ -207,21 +216,9 @@ TEST(EndToEndClippedFitChild, DISABLED_DualJobPastMeasuringInGerman)
     QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/past measuring in German";
     QDir().mkpath(folder);
-    const QString job = QStringLiteral("Dual überbelichtet");
-    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
-    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
-    DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
-    ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+    const QString job = QString::fromUtf8("Dual überbelichtet");
     vx_EndToEnd run;
-    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
-                                QStringLiteral("-outputName"), job};
-    run.moreShots = QStringList{folder + "/" + job + " A.dng"};
-    run.onPage = [&](const QString& page, QQuickWindow* window) {
-        if (page == "runSettings" || page == "grid") photography();
-        if (page == "progress") refusalPicture(window, job);
-    };
-    EXPECT_TRUE(QDir::setCurrent(folder));
-    vx_runEndToEnd(run);
+    ASSERT_NO_FATAL_FAILURE(runPastMeasuring(chart, nullptr, job, folder, run));
     std::printf("dual past measuring in German: %s\n", qPrintable(run.failure));
     EXPECT_TRUE(run.failure.contains(QString::fromUtf8(
         ": Kein Profil geschrieben: Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie "
