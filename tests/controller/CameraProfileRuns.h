@@ -129,6 +129,14 @@ inline simcam::Shot heldAtWhite(simcam::Shot shot)
     return shot;
 }
 
+// How many of a shot's patches reach the raw white level in a channel.
+inline int clippedIn(const simcam::Shot& shot)
+{
+    int n = 0;
+    for (const simcam::Vec& v : shot.camera) n += std::max({v[0], v[1], v[2]}) >= 1.0;
+    return n;
+}
+
 // The black and white level of a raw shot: those of the test camera unless given.
 struct RawLevels
 {

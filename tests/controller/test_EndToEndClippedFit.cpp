@@ -69,17 +69,7 @@ simcam::Shot overexposedShot(const simcam::Chart& chart, IlluminantIndex light, 
     std::vector<double> tops;
     for (const simcam::Vec& v : one.camera) tops.push_back(std::max({v[0], v[1], v[2]}));
     std::sort(tops.begin(), tops.end(), std::greater<double>());
-    simcam::Shot shot = chart.shoot(light, std::sqrt(1.0 / tops[size_t(clipped - 1)] / tops[size_t(clipped)]));
-    for (simcam::Vec& v : shot.camera)
-        for (double& x : v) x = std::min(x, 1.0);
-    return shot;
-}
-
-int clippedIn(const simcam::Shot& shot)
-{
-    int n = 0;
-    for (const simcam::Vec& v : shot.camera) n += std::max({v[0], v[1], v[2]}) >= 1.0;
-    return n;
+    return heldAtWhite(chart.shoot(light, std::sqrt(1.0 / tops[size_t(clipped - 1)] / tops[size_t(clipped)])));
 }
 
 // The raw converter's camera-profile folder, where the run writes a DNG camera profile.

@@ -33,19 +33,7 @@ const char* const kDualLights[2] = {"D65", "Std. Illuminant A"};
 // (1 the raw white level), as the raw file holds it.
 simcam::Shot heldDualShot(const simcam::Chart& chart, int index, double white)
 {
-    const IlluminantIndex light = index == 0 ? kIlluminantD65 : kIlluminantA;
-    const simcam::Vec w = chart.shoot(light, 1.0).camera[18];
-    simcam::Shot shot = chart.shoot(light, white / std::max({w[0], w[1], w[2]}));
-    for (simcam::Vec& v : shot.camera)
-        for (double& x : v) x = std::min(x, 1.0);
-    return shot;
-}
-
-int clippedInShot(const simcam::Shot& shot)
-{
-    int n = 0;
-    for (const simcam::Vec& v : shot.camera) n += std::max({v[0], v[1], v[2]}) >= 1.0;
-    return n;
+    return heldAtWhite(shotWithWhiteAt(chart, index == 0 ? kIlluminantD65 : kIlluminantA, white));
 }
 
 // Runs the dual-light Photography job whose shot of index past cannot be measured, the other
@@ -57,8 +45,8 @@ void runJob(const simcam::Chart& chart, int past, const QString& job, vx_EndToEn
     QDir().mkpath(folder);
     DualShots d{{}, past};
     for (int i = 0; i < 2; ++i) d.shots[i] = heldDualShot(chart, i, i == past ? 3.2 : std::exp2(0.85));
-    ASSERT_GT(clippedInShot(d.shots[past]), 8) << "more than a third of the patches clipped";
-    ASSERT_LT(clippedInShot(d.shots[1 - past]), 8) << "the other shot can be measured";
+    ASSERT_GT(clippedIn(d.shots[past]), 8) << "more than a third of the patches clipped";
+    ASSERT_LT(clippedIn(d.shots[1 - past]), 8) << "the other shot can be measured";
     auto arrange = [&](vx_EndToEnd& r, const QString& output) {
         r.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
                                   QStringLiteral("-outputName"), output};
