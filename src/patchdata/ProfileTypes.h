@@ -3,14 +3,14 @@
 // library above the patch data.
 #pragma once
 
-// "Art Repro / Archival": the chart reproduced as it is, its blacks rendered as measured.
+// "Art Repro / Archival".
 constexpr int kProfileTypeArtRepro = 0;
-// "Photography": a pleasing rendering whose white keeps its hue.
+// "Photography".
 constexpr int kProfileTypePhotography = 1;
 // A photographic type no setting offers; the computation fits it as Photography.
 constexpr int kProfileTypeOtherPhotography = 2;
-// "Scanner": the polynomial model where the chart has enough patches for it; its connection
-// space is never XYZ for shots that are not raw.
+// "Scanner": the polynomial model where the chart has patches enough for it; for shots that are
+// not raw its connection space is never XYZ.
 constexpr int kProfileTypeScanner = 3;
 // A DNG camera profile made for the chart with its mid-tones lifted as a raw converter's default
 // curve lifts them.
