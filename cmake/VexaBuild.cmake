@@ -171,8 +171,8 @@ endfunction()
 # vx_test_cases(<out var> <sources...>)
 # The GoogleTest cases the sources define ("Suite.Case", from the lines that begin with TEST( or
 # TEST_F(), in their order, without the disabled ones (DISABLED_), which a case of the program
-# may start in a child of its own. Cases of other kinds (parameterised, typed) stop CMake. CMake configures anew when one of the sources changes, so the
-# list follows them.
+# may start in a child of its own. Cases of other kinds (parameterised, typed) stop CMake. CMake
+# configures anew when one of the sources changes, so the list follows them.
 function(vx_test_cases out)
   set(cases)
   set(word "[A-Za-z0-9_]+")
