@@ -26,8 +26,13 @@ struct DeltaE_Report
     // offset: the mean as a converter renders the shot without that offset, so that a rendering
     // the offset spoils can be told from a poor fit. -1 for any other profile.
     float mean_without_offset = -1.0f;
-    // A camera profile's shot clipped past measuring: too many of the chart's patches reached the
-    // raw white level, and no unclipped grey was left to balance the shot on. The figures then
-    // say nothing of the profile.
+    // A camera profile's shot clipped past measuring (whitePatchOf): too many of the chart's
+    // patches reached the raw white level, or its white did and no unclipped grey was left to
+    // balance the shot on. The fit then writes no profile. overexposed is the first shot's (the
+    // only one, or the one under D65 of a dual-light profile), second_overexposed the one under
+    // Standard Illuminant A.
     bool overexposed = false;
+    bool second_overexposed = false;
+    // The run was to make a dual-light camera profile from two shots.
+    bool dual_light = false;
 };

@@ -391,8 +391,13 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
     double* sumSq = sums + channels;
     std::fill(sums, sums + 2 * channels, 0.0);
     // Per channel, the pixels at the raw white level: a patch is clipped where its pixels reach
-    // it, not where its mean comes near it.
+    // it, not where its mean comes near it. The level is the shot's own, where its decode put it,
+    // on the 16-bit scale the samples are summed on; a pixel counts from half a step below it.
     std::vector<long long> atWhite(kind == Chart ? channels : 0, 0);
+    std::vector<double> atWhiteFrom(atWhite.size());
+    const double toSixteen = type == 1 ? 257.0 : type == 3 ? kRawWhiteLevel16 : 1.0;
+    for (unsigned c = 0; c < atWhiteFrom.size(); ++c)
+        atWhiteFrom[c] = image.whiteLevel(c) * toSixteen - kAtRawWhiteLevel;
     long long count = 0;
 
     const long long width = image.width(), height = image.height();
@@ -439,7 +444,7 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
                     v = double(image.atFP(px, py, c)) * 65535.0; // float samples are 0..1
                 sums[c] += v;
                 sumSq[c] += v * v;
-                if (kind == Chart && v >= kAtRawWhiteLevel16) ++atWhite[c];
+                if (kind == Chart && v >= atWhiteFrom[c]) ++atWhite[c];
             }
             ++count;
         }

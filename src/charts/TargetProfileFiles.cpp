@@ -20,6 +20,7 @@
 #include "ColorScience/qmrk_BezierLut.h"
 #include "ColorScience/qmrk_Spline1.h"
 #include "patchdata/CgatsNumberFormat.h"
+#include "patchdata/WhitePatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -325,7 +326,7 @@ bool Target::saveForProfile(const QString& referencePath, const QString& deviceP
         }
         double clipped = 0.0;
         for (unsigned c = 0; c < own; ++c) clipped = std::max(clipped, p->sampledClipped(int(c)));
-        appendFixed(line, clipped, 6, 4);
+        appendFixed(line, rawClippedShareToFourDecimals(clipped), 6, 4);
         dev.write(line + "\t\n");
 
         line = number + "\t" + control + "\t";

@@ -199,6 +199,7 @@ void CppImageWidget::clearStatDeltaE()
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
     m_slotWhiteClipped.clear();
+    m_slotClipped.clear();
 }
 
 void CppImageWidget::showCurrentStatistics()
@@ -232,11 +233,11 @@ double CppImageWidget::shownExposureEV() const
     return exposureNote().isEmpty() ? 0.0 : m_writtenProfileExposureEV[m_shownSlot > 0 ? 1 : 0];
 }
 
-QString CppImageWidget::clippedWhiteNote() const
+QString CppImageWidget::clippedNote() const
 {
     if (m_overlay && m_overlay->reportRecord().overexposed)
         return vx_Report::overexposedNote();
-    return vx_Report::clippedWhiteNote(m_overlay && m_overlay->reportRecord().whiteClipped);
+    return vx_Report::clippedNote(m_overlay ? m_overlay->reportRecord().clippedPatches : 0);
 }
 
 double CppImageWidget::applyDisplayLimit()
@@ -260,7 +261,7 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     const auto figure = [](double v) { return vx_numberText(v, 1); };
     m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
                          figure(mean) + QStringLiteral(" / ") + figure(quantile90);
-    for (const QString& note : {exposureNote(), clippedWhiteNote()})
+    for (const QString& note : {exposureNote(), clippedNote()})
         if (!note.isEmpty())
             m_deltaEStatistics += QLatin1Char(' ') + note;
     m_deltaEStatistics += QLatin1Char('\n');

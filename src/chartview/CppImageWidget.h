@@ -46,7 +46,7 @@ class CppImageWidget : public QQuickPaintedItem
     Q_PROPERTY(QString deltaLabel MEMBER m_deltaLabel NOTIFY signalDeltaEChanged)
     // The exposure the figures hold at, for beside deltaEValue: "at +1.00 EV", or empty.
     Q_PROPERTY(QString exposureNote READ exposureNote NOTIFY signalDeltaEChanged)
-    Q_PROPERTY(QString clippedWhiteNote READ clippedWhiteNote NOTIFY signalDeltaEChanged)
+    Q_PROPERTY(QString clippedNote READ clippedNote NOTIFY signalDeltaEChanged)
     Q_PROPERTY(double qaSliderValue MEMBER m_qaSliderValue WRITE qaSliderChanged NOTIFY signalDeltaEChanged)
     Q_PROPERTY(bool isLastShot MEMBER m_isLastShot NOTIFY signalIsLastShotChanged)
     Q_PROPERTY(bool isWhiteImageRequested MEMBER m_isWhiteImageRequested NOTIFY signalIsWhiteImageRequestedChanged)
@@ -230,6 +230,13 @@ private:
     double applyDisplayLimit();
     // The job's delta E formula name, "ΔE" without a job.
     QString deltaEFormulaName() const;
+    // The result's sentences on the clipped patches of the shots the run measured (each shot of a
+    // dual-light job named), empty where none is clipped.
+    QStringList clippedPatchesText(bool dual) const;
+    // The result of a run refused because a shot cannot be measured: which (first: the only one,
+    // or the one under D65 of a dual-light job; second: the one under Standard Illuminant A), why,
+    // and that no profile was written.
+    static QString overexposedText(bool first, bool second, bool dual);
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures of the shot shown hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
@@ -238,8 +245,9 @@ private:
     // The exposure, in EV, the profile the chart is shown through renders the shot shown at: the
     // one exposureNote names, else 0.
     double shownExposureEV() const;
-    // Beside the figures of a camera profile on a shot whose chart white is clipped.
-    QString clippedWhiteNote() const;
+    // Beside the figures of a camera profile on a shot with clipped patches, whichever they are,
+    // how many (vx_Report::clippedNote); that the chart cannot be measured where too many are.
+    QString clippedNote() const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
@@ -272,8 +280,10 @@ private:
     // The statistics of the shots judged together: with the dual camera illuminant slot 0 holds the
     // first target's (D65), slot 1 the second's (Standard Illuminant A); else slot 0 holds all.
     QList<vx_Statistics*> m_statisticsSlots;
-    // Whether the chart's white is clipped in a shot of each slot, as the last merge found.
+    // Whether the chart's white is clipped in a shot of each slot, and how many of its patches
+    // are, as the last merge found.
     QVector<bool> m_slotWhiteClipped;
+    QVector<int> m_slotClipped;
     // The slot of the shot shown.
     int m_shownSlot = 0;
     vx_Statistics* m_currentStatistics = nullptr;

@@ -119,6 +119,7 @@ void CppImageWidget::mergeStatDeltaE()
         while (m_statisticsSlots.size() < slot + 1) {
             m_statisticsSlots.append(new vx_Statistics);
             m_slotWhiteClipped.append(false);
+            m_slotClipped.append(0);
         }
         if (host)
             host->selectTarget4Profiling(j);
@@ -132,6 +133,8 @@ void CppImageWidget::mergeStatDeltaE()
         // The reader measured the target just selected: the overlay's record is that shot's.
         if (m_overlay && m_overlay->reportRecord().whiteClipped)
             m_slotWhiteClipped[slot] = true;
+        if (m_overlay)
+            m_slotClipped[slot] += m_overlay->reportRecord().clippedPatches;
         if (!passed)
             m_metamorfozePassed = false;
         if (active)

@@ -10,6 +10,7 @@
 #include "RevealFile.h"
 #include "patchdata/ProfileTypes.h"
 #include "profilemaker/MakeProfile.h"
+#include "profilemaker/ScanPowProfile.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_Application.h"
 #include "vx_ChartItemHostIF.h"
@@ -288,24 +289,11 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                               "it."))
                        .arg(deltaEFormulaName(), meanText);
     }
-    // The figures were balanced on another patch than the white; the shot itself is what to mend.
-    // Of a dual-light job's shots, the one whose white is clipped is named.
-    const bool clipped[2] = {m_slotWhiteClipped.value(0), m_slotWhiteClipped.value(1)};
-    if (overexposed)
-        ;
-    else if (dual && clipped[0] && clipped[1])
-        message << tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest "
-                      "grey patch that is not, and judge the clipped patches as a raw converter renders them. Shots "
-                      "exposed a little less give the profile its white.");
-    else if (dual && (clipped[0] || clipped[1]))
-        message << tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
-                      "lightest grey patch that is not, and judge the clipped patches as a raw converter renders "
-                      "them. A shot exposed a little less gives the profile its white.")
-                       .arg(clipped[0] ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A"));
-    else if (clipped[0] || (m_overlay && m_overlay->reportRecord().whiteClipped))
-        message << tr("The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey "
-                      "patch that is not, and judge the clipped patches as a raw converter renders them. A shot "
-                      "exposed a little less gives the profile its white.");
+    // Clipped patches, the white or any other, were left out of the fit and are judged as a
+    // converter renders them; the shot itself is what to mend. Of a dual-light job's shots, each
+    // with clipped patches is named.
+    if (!overexposed)
+        message << clippedPatchesText(dual);
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
         if (success)
@@ -326,8 +314,57 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
 }
 
+QStringList CppImageWidget::clippedPatchesText(bool dual) const
+{
+    QStringList text;
+    const int single = m_overlay ? m_overlay->reportRecord().clippedPatches : 0;
+    const int clipped[2] = {std::max(m_slotClipped.value(0), dual ? 0 : single), m_slotClipped.value(1)};
+    const bool white = m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
+                       || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped);
+    for (int slot = 0; slot < (dual ? 2 : 1); ++slot) {
+        if (clipped[slot] <= 0)
+            continue;
+        const QString count = vx_Report::clippedPatchesText(clipped[slot]);
+        text << (dual ? tr("%1 in the shot under %2: the profile is made from the patches that are not, and the "
+                           "figures judge each clipped patch as a raw converter renders it.")
+                            .arg(count, slot == 0 ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A"))
+                      : tr("%1 in the shot: the profile is made from the patches that are not, and the figures "
+                           "judge each clipped patch as a raw converter renders it.")
+                            .arg(count));
+    }
+    if (text.isEmpty())
+        return text;
+    if (white)
+        text << tr("Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is "
+                   "not.");
+    text << tr("A shot exposed a little less gives the profile every patch.");
+    return text;
+}
+
+QString CppImageWidget::overexposedText(bool first, bool second, bool dual)
+{
+    const QString which =
+        first && second ? tr("The chart cannot be measured in either shot: both are overexposed.")
+        : dual          ? tr("The chart cannot be measured in the shot under %1: it is overexposed.")
+                     .arg(second ? QStringLiteral("Std. Illuminant A") : QStringLiteral("D65"))
+                        : tr("The chart cannot be measured: the shot is overexposed.");
+    return QStringList{which,
+                       tr("Too few of the chart's patches, or none of its greys, stay below the raw white level."),
+                       tr("No profile was written."), tr("Shoot the chart again with less exposure.")}
+        .join(QLatin1Char(' '));
+}
+
 void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
 {
+    // A shot that cannot be measured gives no profile: the result says which, in words, and that
+    // nothing was written where a raw converter would offer it.
+    if (code == kScanPowOverexposed) {
+        const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
+        alertCritical(tr("No profile written"),
+                      overexposedText(run.overexposed, run.second_overexposed, run.dual_light));
+        m_shots.clear();
+        return;
+    }
     const QString path = m_job ? m_job->profileBasePath() + m_job->profileName() + QLatin1Char('.')
                                      + m_job->profileExtension()
                                : QString();

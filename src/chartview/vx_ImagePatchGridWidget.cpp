@@ -284,6 +284,7 @@ void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
     WhiteChoice choice;
     const bool found = evaluator.shotWhite(target, now, &choice), had = m_imageProfile->shotWhite(was);
     m_reportRecord.whiteClipped = choice.lightestClipped;
+    m_reportRecord.clippedPatches = choice.clipped;
     m_reportRecord.overexposed = choice.overexposed;
     // The profile and its matches hold one shot white: a new one renders everything anew.
     if (found != had || (found && now != was))

@@ -38,6 +38,11 @@ QVector<double> vx_ImageWidget::relativeRaw(const RawImageIF& image, const QPoin
         return QVector<double>();
     QVector<double> sums(n, 0.0);
     const int type = image.type();
+    // Relative to each channel's white level, where a raw shot clips: 100 % is clipped.
+    QVector<double> whites(n, 1.0);
+    for (int c = 0; c < n; ++c)
+        if (image.whiteLevel(uint32_t(c)) > 0.0)
+            whites[c] = image.whiteLevel(uint32_t(c));
     qint64 count = 0;
     for (qint64 y = qint64(p.y()) - radius; y <= qint64(p.y()) + radius; ++y) {
         const uint32_t row = uint32_t(clampBeforeLast(y, h));
@@ -45,9 +50,9 @@ QVector<double> vx_ImageWidget::relativeRaw(const RawImageIF& image, const QPoin
             const uint32_t column = uint32_t(clampBeforeLast(x, w));
             for (int c = 0; c < n; ++c) {
                 if (type == 1)
-                    sums[c] += image.at8(column, row, uint32_t(c)) / 255.0;
+                    sums[c] += image.at8(column, row, uint32_t(c)) / whites[c];
                 else if (type == 2)
-                    sums[c] += image.at(column, row, uint32_t(c)) / 65535.0;
+                    sums[c] += image.at(column, row, uint32_t(c)) / whites[c];
             }
             ++count;
         }

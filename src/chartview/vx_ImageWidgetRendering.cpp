@@ -102,6 +102,10 @@ RawImageIF* vx_ImageWidget::createRawImageScaled(const RawImageIF& image, const 
         delete d;
         return nullptr;
     }
+    std::vector<double> whiteLevels(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        whiteLevels[size_t(c)] = image.whiteLevel(uint32_t(c));
+    d->setWhiteLevels(whiteLevels.data(), n);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const QPointF src = m.map(QPointF(x / scale, y / scale));

@@ -4,6 +4,7 @@
 
 #include "CIEColor.h"
 #include "PatchIF.h"
+#include "RawImageIF.h"
 #include "Target.h"
 #include "csContext.h"
 #include "patchdata/LightnessCorrection.h"
@@ -368,6 +369,15 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     const double full = m_bits == 8 ? 255.0 : 65535.0;
     for (int c = 0; c < 3; ++c)
         white.camera[c] = device.device[c] / full;
+    // Where the shot's raw white level lies in the same camera values: a converter clips each
+    // channel there, not at the top of the scale.
+    const RawImageIF* shot = m_job ? m_job->rawChartImage() : nullptr;
+    if (shot && shot->type() != 0 && shot->channels() == 3 && !m_lut && !m_curve) {
+        const double toSixteen = shot->type() == 1 ? 257.0 : shot->type() == 3 ? kRawWhiteLevel16 : 1.0;
+        for (int c = 0; c < 3; ++c)
+            white.rawWhite[c] =
+                std::min(shot->whiteLevel(uint32_t(c)) * toSixteen * m_factors[c] * m_scale, full) / full;
+    }
     qmrk_ColorimetryIF::xyzColor xyz;
     qmrk_ColorimetryIF::lab2xyz(lab, xyz, {0.96422, 1.0, 0.82521});
     white.reference[0] = xyz.X, white.reference[1] = xyz.Y, white.reference[2] = xyz.Z;

@@ -125,9 +125,15 @@ QString vx_Report::exposureNote(double ev)
     return tr("at %1 EV").arg(vx_signedNumberText(ev, 2));
 }
 
-QString vx_Report::clippedWhiteNote(bool clipped)
+QString vx_Report::clippedPatchesText(int clipped)
 {
-    return clipped ? tr("the chart's white is clipped") : QString();
+    return clipped == 1 ? tr("1 of the chart's patches is clipped")
+                        : tr("%1 of the chart's patches are clipped").arg(clipped);
+}
+
+QString vx_Report::clippedNote(int clipped)
+{
+    return clipped > 0 ? clippedPatchesText(clipped) : QString();
 }
 
 QString vx_Report::overexposedNote()
@@ -250,7 +256,7 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         if (average) {
             QStringList notes;
             if (&b.stats == &record.deltaEAll)
-                notes << exposureNote(record.exposureEV) << clippedWhiteNote(record.whiteClipped);
+                notes << exposureNote(record.exposureEV) << clippedNote(record.clippedPatches);
             notes.removeAll(QString());
             return notes.isEmpty() ? fixed2(b.stats.average)
                                    : fixed2(b.stats.average) + QLatin1Char(' ') + notes.join(QStringLiteral(", "));

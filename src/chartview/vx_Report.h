@@ -31,7 +31,11 @@ public:
     // (the interface language's number); empty where it rounds to 0.00 EV.
     static QString exposureNote(double ev);
     // What is said beside the figures of a shot whose chart white is clipped; empty where it is not.
-    static QString clippedWhiteNote(bool clipped);
+    // Beside the figures of a shot with clipped patches, whichever they are: how many; empty for
+    // none.
+    static QString clippedNote(int clipped);
+    // The same as a clause of a sentence: "3 of the chart's patches are clipped".
+    static QString clippedPatchesText(int clipped);
     // What is said in place of the figures of a shot clipped past measuring.
     static QString overexposedNote();
 

@@ -76,6 +76,10 @@ public:
     // The chart's lightest patch is clipped in a channel of the shot: a camera profile's figures
     // are balanced on the lightest unclipped grey (vx_PatchEvaluator::shotWhite).
     bool whiteClipped = false;
+    // The patches clipped in a channel of the shot, the white among them where it is
+    // (whitePatchOf): a camera profile is made without them, and its figures judge them as a raw
+    // converter renders them.
+    int clippedPatches = 0;
     // The shot is clipped past measuring (whitePatchOf): the record holds no figures.
     bool overexposed = false;
 };

@@ -21,27 +21,33 @@
 namespace {
 
 // A save killed halfway leaves its temporary beside the file it was to replace, and a save as new
-// may leave the empty file that held its name. The saves list what they make while they run; at
-// start, after saves that ended without cleaning up (vx_platform::cleanUpUnfinishedSaves), a
-// temporary proven a save's whose new file was never whole, or was to replace a file that is still
-// there, is removed; the whole new file of a save as new is renamed over the empty file that held
-// its name (the save finished); an empty file that held a name for a new file that is gone is
-// removed; a file that may hold a killed save's data and cannot be put in place is kept under its
-// hidden name and named in the log as a warning. No other file is touched.
-void cleanUpUnfinishedSaves()
+// may leave the file that held its name. The saves list what they make while they run; at start,
+// after saves that ended without cleaning up (vx_platform::cleanUpUnfinishedSaves), a temporary
+// proven a save's whose new file was never whole, or was to replace a file that is still there, is
+// removed; the whole new file of a save as new is put over the file that held its name (the save
+// finished); a file that held a name for a new file that is gone is removed; a file that may hold
+// a killed save's data and cannot be put in place is kept under its hidden name, and named in the
+// log as a warning at every start while it is there; what lies in a folder that cannot be reached
+// now (its disk absent) waits for a later start. No other file is touched. The kept files, the
+// returned list, are also told in the window.
+QStringList cleanUpUnfinishedSaves()
 {
     const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
     if (done.removed)
         qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", done.removed);
     if (done.finished)
-        qCDebug(vxController, "finished %d unfinished save(s) as new: renamed the whole new file over the empty file "
+        qCDebug(vxController, "finished %d unfinished save(s) as new: put the whole new file over the file "
                               "that held its name", done.finished);
     if (done.emptied)
-        qCDebug(vxController, "removed %d empty file(s) that held a name for an unfinished save whose new file is gone",
+        qCDebug(vxController, "removed %d file(s) that held a name for an unfinished save whose new file is gone",
                 done.emptied);
     if (!done.kept.isEmpty())
         qCWarning(vxController, "kept %d file(s) that may hold the data of unfinished saves: %s", int(done.kept.size()),
                   qPrintable(done.kept.join(QLatin1String(", "))));
+    if (!done.waiting.isEmpty())
+        qCWarning(vxController, "%d unfinished save(s) wait for a folder that cannot be reached now: %s",
+                  int(done.waiting.size()), qPrintable(done.waiting.join(QLatin1String(", "))));
+    return done.kept;
 }
 
 } // namespace
@@ -73,7 +79,16 @@ void vexaQt::init(const QString& programPath)
                       tr("The jobs folder \"%1\" cannot be made: %2. Jobs and sets cannot be saved until it can.")
                           .arg(jobs, why));
     }
-    cleanUpUnfinishedSaves();
+    // Said in the window at every start while such a file is there: a user who starts the program
+    // from the desktop never sees the log.
+    const QStringList kept = cleanUpUnfinishedSaves();
+    if (!kept.isEmpty()) {
+        alertWarning(tr("Unfinished Save Kept"),
+                     tr("A save was stopped before it could finish; what it saved is kept in a hidden file:\n%1\n"
+                        "Rename the file to keep it, or remove it. This note comes at every start while the file is "
+                        "there.")
+                         .arg(kept.join(QLatin1Char('\n'))));
+    }
 
     OldGui_initJobs(programPath);
     loadAndApplyDisabledJobsList();

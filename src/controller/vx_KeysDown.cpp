@@ -22,6 +22,24 @@ quint64 keyOf(const QKeyEvent& event)
     return keyOf(event.key(), event.nativeScanCode());
 }
 
+// Whether a is drawn over b (two items of one scene): below the items' nearest common ancestor,
+// the branch of the higher z, at equal z the later child; an item over its ancestor.
+bool drawnOver(QQuickItem* a, QQuickItem* b)
+{
+    QList<QQuickItem*> aChain, bChain;
+    for (QQuickItem* i = a; i; i = i->parentItem()) aChain.prepend(i);
+    for (QQuickItem* i = b; i; i = i->parentItem()) bChain.prepend(i);
+    int common = 0;
+    while (common < aChain.size() && common < bChain.size() && aChain[common] == bChain[common]) ++common;
+    if (common == bChain.size()) return common < aChain.size(); // b is a or an ancestor of a
+    if (common == aChain.size() || common == 0) return false;
+    QQuickItem* aBranch = aChain[common];
+    QQuickItem* bBranch = bChain[common];
+    if (aBranch->z() != bBranch->z()) return aBranch->z() > bBranch->z();
+    const QList<QQuickItem*> siblings = aChain[common - 1]->childItems();
+    return siblings.indexOf(aBranch) > siblings.indexOf(bBranch);
+}
+
 } // namespace
 
 // The frames of one window: each synchronisation of its scene for drawing (the window's thread
@@ -96,6 +114,48 @@ bool vx_KeysDown::isNewPressAfter(int key, int nativeScanCode, double mark) cons
 {
     const auto it = m_down.constFind(keyOf(key, quint32(nativeScanCode)));
     return it != m_down.constEnd() && !it->repeating && double(it->number) > mark;
+}
+
+void vx_KeysDown::dialogShown(QQuickItem* dialog)
+{
+    if (!dialog) return;
+    QQuickItem* before = keysHolder();
+    m_dialogs.removeAll(dialog);
+    m_dialogs.append(dialog);
+    // a dialog deleted while shown (its page went) leaves the others
+    connect(dialog, &QObject::destroyed, this, &vx_KeysDown::dialogGone, Qt::UniqueConnection);
+    dialogsChanged(before);
+}
+
+void vx_KeysDown::dialogHidden(QQuickItem* dialog)
+{
+    QQuickItem* before = keysHolder();
+    m_dialogs.removeAll(dialog);
+    dialogsChanged(before);
+}
+
+void vx_KeysDown::dialogGone()
+{
+    m_dialogs.removeAll(nullptr);
+    emit keysHolderChanged();
+}
+
+void vx_KeysDown::dialogsChanged(QQuickItem* holderBefore)
+{
+    m_dialogs.removeAll(nullptr);
+    if (keysHolder() != holderBefore) emit keysHolderChanged();
+}
+
+QQuickItem* vx_KeysDown::keysHolder() const
+{
+    // the last shown of those drawn over all others of their window: a window of its own is
+    // another user's choice, and the one the user last saw appear there answers
+    QQuickItem* holder = nullptr;
+    for (const QPointer<QQuickItem>& dialog : m_dialogs) {
+        if (!dialog || !dialog->isVisible()) continue;
+        if (!holder || dialog->window() != holder->window() || !drawnOver(holder, dialog)) holder = dialog;
+    }
+    return holder;
 }
 
 bool vx_KeysDown::eventFilter(QObject* watched, QEvent* event)

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QKeyEvent;
 class QQuickItem;
@@ -19,6 +21,9 @@ class QQuickWindow;
 class vx_KeysDown : public QObject
 {
     Q_OBJECT
+    // The shown dialog that holds the keyboard: of the dialogs shown, the one drawn over the
+    // others (the user sees and answers it); null while none is shown.
+    Q_PROPERTY(QQuickItem* keysHolder READ keysHolder NOTIFY keysHolderChanged)
 
 public:
     // The one record of the application object, watching its every window from the first call
@@ -35,6 +40,14 @@ public:
     // press that went down after the mark: not a repeat of a press before, flagged or not.
     Q_INVOKABLE bool isNewPressAfter(int key, int nativeScanCode, double mark) const;
 
+    // A dialog on screen, and one gone from it (hidden, or its page hidden).
+    Q_INVOKABLE void dialogShown(QQuickItem* dialog);
+    Q_INVOKABLE void dialogHidden(QQuickItem* dialog);
+    QQuickItem* keysHolder() const;
+
+signals:
+    void keysHolderChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +59,8 @@ private:
     void drawn(const QQuickWindow* window, quint64 synchronisation);
     void pressed(const QKeyEvent& key);
     void released(const QKeyEvent& key);
+    void dialogsChanged(QQuickItem* holderBefore);
+    Q_SLOT void dialogGone();
 
     struct Down
     {
@@ -67,4 +82,6 @@ private:
     const QQuickWindow* m_markWindow = nullptr;
     quint64 m_markSynchronisation = 0;
     bool m_settled = true;
+    // the dialogs on screen, in the order they were shown
+    QList<QPointer<QQuickItem>> m_dialogs;
 };

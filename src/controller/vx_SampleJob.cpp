@@ -56,15 +56,15 @@ bool isInPlace(int failure, const QString& path, QStringList* notRecorded)
 // How long a start waits for a save that holds a name it would install at.
 constexpr qint64 kHeldNameWaitMs = 5000;
 
-// Waits while an empty file holds path: a save as new on a disk that cannot refuse in a rename
-// (FAT through FUSE) takes its name with an empty file, then renames its whole file over it. So
-// another instance's first start, installing the same files, looks for a moment; its rename
+// Waits while a save holds path: a save as new on a disk that cannot refuse in a rename (FAT
+// through FUSE) takes its name with a small file of its own, then renames its whole file over it.
+// So another instance's first start, installing the same files, looks for a moment; its rename
 // follows at once. An empty file of the user's stays empty, and the wait ends at its bound.
 void waitWhileAnEmptyFileHolds(const QString& path)
 {
     QElapsedTimer clock;
     clock.start();
-    for (QFileInfo there(path); there.isFile() && !there.isSymLink() && there.size() == 0; there.refresh()) {
+    while (vx_platform::isNameHeldForASave(path)) {
         if (clock.hasExpired(kHeldNameWaitMs)) return;
         QThread::msleep(10);
     }

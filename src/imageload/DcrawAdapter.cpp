@@ -121,6 +121,9 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
         qCWarning(vxImageload, "%s: no memory for the pixel buffer", file);
         return failed("not enough memory");
     }
+    // Where the decode put the shot's white level, which the clipping of its patches is judged by.
+    if (int(facts.whiteLevels.size()) == int(colors))
+        image->setWhiteLevels(facts.whiteLevels.data(), int(colors));
     const uint32_t outW = w / n, outH = h / n;
     const size_t pixelBytes = size_t(colors) * (wide ? 2 : 1);
     for (uint32_t y = 0; y < h; ++y) {

@@ -3,6 +3,7 @@
 #include "LargeBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -60,7 +61,7 @@ RawImage::RawImage() = default;
 
 RawImage::RawImage(const RawImage& other)
     : _samples(other._samples), _type(other._type), _orgWidth(other._orgWidth), _orgHeight(other._orgHeight),
-      _width(other._width), _height(other._height), _channels(other._channels)
+      _width(other._width), _height(other._height), _channels(other._channels), _whiteLevels(other._whiteLevels)
 {
     copyText(_make, other._make);
     copyText(_model, other._model);
@@ -82,6 +83,7 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_width, other._width);
     std::swap(_height, other._height);
     std::swap(_channels, other._channels);
+    std::swap(_whiteLevels, other._whiteLevels);
     std::swap(_make, other._make);
     std::swap(_model, other._model);
     std::swap(_uniqueCameraModel, other._uniqueCameraModel);
@@ -122,6 +124,7 @@ bool RawImage::destroy()
     _type = 0;
     _orgWidth = _orgHeight = _width = _height = 0;
     _channels = 0;
+    _whiteLevels.clear();
     return had;
 }
 
@@ -194,6 +197,15 @@ bool RawImage::extremeValues(int* minima, int* maxima, int count) const
     return true;
 }
 
+bool RawImage::setWhiteLevels(const double* levels, int count)
+{
+    if (count > int(_channels) || _type == 0 || !levels || count < 0)
+        return false;
+    _whiteLevels.resize(_channels, scaleTop());
+    std::copy(levels, levels + count, _whiteLevels.begin());
+    return true;
+}
+
 bool RawImage::adjustExposure(const double* factors, int count)
 {
     if (count > int(_channels) || _type == 0 || !factors)
@@ -221,6 +233,12 @@ bool RawImage::adjustExposure(const double* factors, int count)
                 break;
             }
         }
+    }
+    // A sample at the white level stays at it.
+    _whiteLevels.resize(_channels, scaleTop());
+    for (int c = 0; c < count; ++c) {
+        double& level = _whiteLevels[size_t(c)];
+        level = _type == 3 ? double(float(level * factors[c])) : std::floor(level * factors[c] + kHalf);
     }
     return true;
 }

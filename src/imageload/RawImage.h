@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class RawImage final : public RawImageIF
 {
@@ -68,6 +69,12 @@ public:
     const char* model() const override { return _model; }
     const char* uniqueCameraModel() const override { return _uniqueCameraModel; }
 
+    double whiteLevel(uint32_t c) const override
+    {
+        return c < _whiteLevels.size() ? _whiteLevels[c] : scaleTop();
+    }
+    bool setWhiteLevels(const double* levels, int count) override;
+
     bool autoExposure(bool perChannel) override;
     bool adjustExposure(const double* factors, int count) override;
     bool extremeValues(int* minima, int* maxima, int count) const override;
@@ -98,6 +105,7 @@ private:
     float* writableFloats() { return reinterpret_cast<float*>(writableBytes()); }
     void detach();
     size_t sampleCount() const { return size_t(_width) * _height * _channels; }
+    double scaleTop() const { return _type == 3 ? 1.0 : _type == 2 ? 65535.0 : 255.0; }
     void insertBytes(const void* samples);
 
     std::shared_ptr<unsigned char> _samples;
@@ -107,6 +115,8 @@ private:
     uint32_t _width = 0;
     uint32_t _height = 0;
     uint16_t _channels = 0;
+    // Per channel; the top of the scale for every channel not listed.
+    std::vector<double> _whiteLevels;
     char _make[64] = {};
     char _model[64] = {};
     char _uniqueCameraModel[64] = {};

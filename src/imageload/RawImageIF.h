@@ -77,12 +77,23 @@ public:
     virtual const char* model() const = 0;
     virtual const char* uniqueCameraModel() const = 0;
 
+    // The value at which channel c's samples stand at the sensor's white level: a pixel there is
+    // clipped in c. A raw decode sets it per channel, as its processing put the shot's white level
+    // (which need not be the top of the scale); a buffer just set up, and every image that is no raw
+    // shot, has the top of its scale (255, 65535; 1 for float). A channel beyond the buffer's has the
+    // top of the scale too. Copies keep it, and exposure factors scale it with the samples.
+    virtual double whiteLevel(uint32_t c) const = 0;
+    // Sets the first count channels' white levels (on the buffer's scale). False, and nothing
+    // changed, for an empty buffer or a count above the channel count.
+    virtual bool setWhiteLevels(const double* levels, int count) = 0;
+
     // Scales the samples so that the brightest reaches full scale (255, 65535): one common factor,
     // or one per channel. False, and nothing changed, for an empty or float buffer or when every
     // channel's maximum is 0; per channel, a channel whose maximum is 0 keeps the factor 1.
     virtual bool autoExposure(bool perChannel) = 0;
     // Sample v of channel c < count becomes floor(v * factors[c] + 0.5) (float: v * factors[c]),
-    // unclamped. False for an empty buffer or a count above the channel count.
+    // unclamped; so does the channel's white level. False for an empty buffer or a count above the
+    // channel count.
     virtual bool adjustExposure(const double* factors, int count) = 0;
     // Minimum and maximum of each of the first count channels (either array may be null); float
     // and empty buffers report 65535 and 0. False for a count above the channel count.

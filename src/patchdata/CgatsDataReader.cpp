@@ -667,8 +667,9 @@ short Reader::readDataLine(const char* line, long remaining, int32_t record)
             c.de2000 = value_;
             break;
         case Kind::RawClipped:
-            // The file holds the share to four decimals: read as a float, 0.01 would fall short
-            // of itself.
+            // The file holds the share to four decimals, on the side of the line the share itself
+            // lies on (rawClippedShareToFourDecimals): read as a float, 0.01 would fall short of
+            // itself.
             if (isNumber && isRawClippedShare(std::round(double(value_) * 1e4) / 1e4))
                 c.flags |= G_COLOR::cFlagRawClipped;
             break;

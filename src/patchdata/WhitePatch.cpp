@@ -2,6 +2,16 @@
 
 #include <cmath>
 
+double rawClippedShareToFourDecimals(double share)
+{
+    if (!(share > 0.0)) return 0.0;
+    double written = std::floor(share * 1e4) / 1e4;
+    // The product may land a hair either side of the line that share itself lies on.
+    if (isRawClippedShare(share) && !isRawClippedShare(written)) written = kRawClippedPixelShare;
+    if (!isRawClippedShare(share) && isRawClippedShare(written)) written = kRawClippedPixelShare - 1e-4;
+    return written;
+}
+
 WhiteChoice whitePatchOf(const std::vector<WhiteCandidate>& patches)
 {
     WhiteChoice choice;
@@ -14,15 +24,14 @@ WhiteChoice whitePatchOf(const std::vector<WhiteCandidate>& patches)
         if (std::hypot(p.a, p.b) <= kGreyChroma && (grey < 0 || p.L > patches[size_t(grey)].L)) grey = i;
     }
     if (lightest < 0) return choice;
+    choice.clipped = int(patches.size()) - unclipped;
     choice.lightestClipped = patches[size_t(lightest)].clipped;
-    if (!choice.lightestClipped) {
-        choice.index = lightest;
-        return choice;
-    }
-    if (grey < 0 || double(unclipped) < kMeasurableShare * double(patches.size())) {
+    // Too few patches left unclipped tell nothing of the chart, wherever the clipped ones lie.
+    if (double(unclipped) < kMeasurableShare * double(patches.size())
+        || (choice.lightestClipped && grey < 0)) {
         choice.overexposed = true;
         return choice;
     }
-    choice.index = grey;
+    choice.index = choice.lightestClipped ? grey : lightest;
     return choice;
 }

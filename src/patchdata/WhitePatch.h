@@ -6,10 +6,12 @@
 
 #include <vector>
 
-// The raw white level on the 16-bit scale of a decoded raw shot: the decoder maps the level to the
-// top of the scale. A pixel counts as at the white level from half a step below it.
+// The top of the 16-bit scale a shot's samples are measured on. A raw shot's white level lies at or
+// below it, where the decoder put it, per channel (RawImageIF::whiteLevel); an image that is no
+// raw shot has its white at the top.
 constexpr double kRawWhiteLevel16 = 65535.0;
-constexpr double kAtRawWhiteLevel16 = kRawWhiteLevel16 - 0.5;
+// A pixel counts as at the white level from half a step below it.
+constexpr double kAtRawWhiteLevel = 0.5;
 
 // A channel of a patch is clipped where at least this share of the patch's sampled pixels reach
 // the raw white level in it: a converter renders those pixels at the white level, whatever the
@@ -23,6 +25,12 @@ inline bool isRawClippedShare(double share)
 {
     return share >= kRawClippedPixelShare;
 }
+
+// The share as the measurement file holds it, to four decimals: rounded down, and never across
+// the line of isRawClippedShare, so that the fit, which reads the file, and the quality view,
+// which holds the share itself, call the same patches clipped (2 of 201 pixels, 0.00995, would
+// round up to the line).
+double rawClippedShareToFourDecimals(double share);
 
 // A patch that may name the white: its reference Lab (D50) and whether it is clipped.
 struct WhiteCandidate
@@ -38,6 +46,7 @@ struct WhiteChoice
     bool lightestClipped = false; // the chart's lightest patch (its white) is clipped
     bool overexposed = false;     // the chart cannot be measured: too many patches clipped, or no
                                   // unclipped grey to balance on in place of the white
+    int clipped = 0;              // the patches clipped, the white among them where it is
 };
 
 // The largest C*ab of a chart's grey.
@@ -48,7 +57,8 @@ constexpr double kMeasurableShare = 2.0 / 3.0;
 
 // The patch that names the white: the lightest by its reference, unless it is clipped; then the
 // lightest unclipped grey patch (chroma within kGreyChroma) takes its place. A coloured patch is
-// never used: its camera values tell the neutral only through a model of the camera. Where no grey
-// is left unclipped, or fewer than kMeasurableShare of the patches are, the shot is overexposed and
-// no patch names its white.
+// never used: its camera values tell the neutral only through a model of the camera. Where fewer
+// than kMeasurableShare of the patches are unclipped, whichever they are, or the white is clipped
+// and no grey is left unclipped, the shot is overexposed and no patch names its white. The first
+// of equally light patches names it.
 WhiteChoice whitePatchOf(const std::vector<WhiteCandidate>& patches);

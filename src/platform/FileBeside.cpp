@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -256,11 +258,11 @@ public:
     ~RegisterEntry() { remove(); }
 
     // Takes a fresh entry; its name is the id of the temporary. False when the register cannot
-    // be had: the save then goes on unlisted (a kill leaves its temporary for the user).
+    // be had: the save then goes on unlisted (a kill leaves its temporary for the user), but for
+    // a save as new that would take its name with a file of its own (listIntent).
     bool take(quint32* id)
     {
         m_record.clear();
-        m_intent = false;
         m_dir = openRegister(true);
         if (m_dir < 0)
             return false;
@@ -299,43 +301,40 @@ public:
         return false;
     }
 
+    // Lists, before a temporary is made by its name (where the file system makes none without a
+    // name), the name tempPath and the device of its folder (folderDev; " f" where that is a disk
+    // through FUSE, whose device number a remount may change): a kill between making it and
+    // listing its identity leaves a file the clean-up may remove where it holds nothing, also at
+    // a later start where its disk is absent at the next. False when the entry cannot hold it.
+    bool listPending(const QByteArray& tempPath, quint64 folderDev, bool onFuse)
+    {
+        m_record = tempPath + '\0' + "p " + QByteArray::number(folderDev) + (onFuse ? " f" : "") + '\0';
+        return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
+    }
+
     // Lists the temporary made (id) that is to have the name tempPath. False when the entry cannot
     // hold it.
     bool list(const QByteArray& tempPath, const FileIdentity& id)
     {
         m_record = tempPath + '\0' + identityText(id) + '\0';
-        m_intent = false;
         return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
     }
 
     // Lists, after the temporary, once its bytes are whole and flushed, the name claimPath a save
-    // as new is about to take with an empty file, the size of the whole temporary and the mode
-    // (permission bits) such an empty file gets on this disk: from now on the temporary holds the
-    // save's new file whole, and an empty file of that kind at the name is the save's to finish
-    // (a kill between making it and listing it leaves no other trace). The record only grows, in
-    // one write. False when the entry cannot hold it.
-    bool listIntent(const QByteArray& claimPath, quint64 size, mode_t claimMode)
+    // as new is about to take with a file of its own, the size of the whole temporary and the
+    // token (hex digits) that file is to hold: from now on the temporary holds the save's new file
+    // whole, and a file at the name that holds exactly that token is the save's to finish. The
+    // record only grows, in one write. False when the entry cannot hold it (no register, a full
+    // disk): the save must then not take the name.
+    bool listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token)
     {
         if (m_fd < 0 || m_record.isEmpty())
             return false;
-        const QByteArray record = m_record + claimPath + '\0' + 'w' + QByteArray::number(size) + " m"
-                                  + QByteArray::number(quint32(claimMode & 07777)) + '\0';
+        const QByteArray record = m_record + claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
         if (pwrite(m_fd, record.constData(), size_t(record.size()), 0) != record.size())
             return false;
         m_record = record;
-        m_intent = true;
         return true;
-    }
-
-    // Lists, after the intent, the empty file made (id) to hold the name until the temporary is
-    // renamed over it, and the mode the disk gave it: it is the save's own file as much as the
-    // temporary is. The record only grows, in one write. False when the entry cannot hold it.
-    bool listClaim(const FileIdentity& id, mode_t mode)
-    {
-        if (m_fd < 0 || !m_intent)
-            return false;
-        const QByteArray record = m_record + identityText(id) + '\0' + QByteArray::number(quint32(mode & 07777)) + '\0';
-        return pwrite(m_fd, record.constData(), size_t(record.size()), 0) == record.size();
     }
 
     // Leaves the entry listed for the clean-up of a later start (its temporary's name could not
@@ -370,8 +369,7 @@ private:
     int m_dir = -1;
     int m_fd = -1;
     QByteArray m_name;
-    QByteArray m_record; // what list and listIntent wrote
-    bool m_intent = false;
+    QByteArray m_record; // what listPending, list and listIntent wrote
 };
 
 // The absolute form of path, without resolving links: what the clean-up of a later start, in
@@ -381,6 +379,14 @@ QByteArray absolute(const QByteArray& path)
     if (path.startsWith('/'))
         return path;
     return encoded(QDir::currentPath()) + '/' + path;
+}
+
+// Whether a file system is one through FUSE, whose device number a remount may change.
+bool isOnFuse(int fd)
+{
+    constexpr decltype(statfs::f_type) cFuseMagic = 0x65735546;
+    struct statfs fs;
+    return fstatfs(fd, &fs) == 0 && fs.f_type == cFuseMagic;
 }
 
 // Whether an open with O_TMPFILE failed because the system or the file system makes no file
@@ -408,8 +414,9 @@ int giveName(int fd, const QByteArray& path)
 // only then given its name, which fails where a file of the name is there: so an entry names
 // nothing but the file made for it, and a kill at any step leaves either no file (one without a
 // name goes with the process) or one the clean-up can prove to be the save's. A file system
-// without such files gets the temporary made under its name with O_EXCL and listed right after:
-// a kill in between leaves that temporary unlisted, for the user to remove.
+// without such files gets the temporary made under its name with O_EXCL, that name listed just
+// before and its identity right after: a kill in between leaves an empty file the clean-up
+// removes (nothing was written into it before its identity was listed).
 int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QByteArray* tempPath)
 {
     const QByteArray folder = folderOf(final);
@@ -455,6 +462,17 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
             }
             unnamedFirst = false;
         }
+        // Its name listed first: a kill before its identity is listed leaves a file the clean-up
+        // knows, which it removes where it holds nothing.
+        if (listed) {
+            const int dir = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            const bool known = dir >= 0 && fstat(dir, &st) == 0;
+            if (!known || !entry->listPending(absolute(candidate), quint64(st.st_dev), isOnFuse(dir)))
+                entry->remove(); // the save goes on unlisted
+            if (dir >= 0)
+                close(dir);
+        }
         const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             if (listed && (!identityOf(fd, "", &made) || !entry->list(absolute(candidate), made)))
@@ -488,23 +506,180 @@ int syncFolderOf(const QByteArray& path)
     return synced == 0 || error == EINVAL || error == EROFS || error == EBADF ? 0 : error;
 }
 
+// renameat2 where the C library may lack its wrapper.
+int renameWithFlags(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
+    return int(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+#else
+    return renameat2(fromDir, from, toDir, to, flags);
+#endif
+}
+
+// Whether a rename flag failed because the system or the file system does not know it.
+bool isRenameFlagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// A fresh token for the file a save as new takes its name with: 128 random bits in hex, which no
+// other file at the name holds by chance and which a remount does not change.
+QByteArray freshToken()
+{
+    quint32 words[4];
+    if (getrandom(words, sizeof words, 0) != ssize_t(sizeof words))
+        for (quint32& word : words)
+            word = QRandomGenerator::global()->generate();
+    return QByteArray(reinterpret_cast<const char*>(words), int(sizeof words)).toHex();
+}
+
+// The bytes of the file that holds a name for a save as new whose entry lists token.
+QByteArray claimBytes(const QByteArray& token) { return "vexa 5 is saving a file here " + token + '\n'; }
+
+// Whether the file open as fd is, untouched, the file a save as new took its name with: a regular
+// file of one name holding exactly claim.
+bool holdsExactly(int fd, const QByteArray& claim)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size != claim.size())
+        return false;
+    QByteArray bytes(claim.size() + 1, '\0');
+    return pread(fd, bytes.data(), size_t(bytes.size()), 0) == claim.size() && bytes.left(claim.size()) == claim;
+}
+
+// The file that holds a name for a save as new (claimName in the folder claimDir), opened to be
+// checked and guarded while it is replaced or removed.
+//
+// It is opened read-only and given a read lease: the system gives one only where no descriptor of
+// the file is open to write, here or in any other program (one that is writing it now), and from
+// then on an open of it to write, or a truncation, by anyone else waits until the lease goes and
+// breaks it, which F_GETLEASE tells at once. So "nobody writes it" is checked again right before
+// and right after each step. The signal a break sends goes to no process (SIGURG, which is
+// ignored unless asked for, and no owner). Where the system gives no leases (turned off, a file
+// system that refuses them) the checks of its bytes alone remain.
+class GuardedClaim
+{
+public:
+    GuardedClaim(int claimDir, const char* claimName, const QByteArray& claim) : m_claim(claim)
+    {
+        m_fd = openat(claimDir, claimName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0 || fstat(m_fd, &m_st) != 0)
+            return;
+        fcntl(m_fd, F_SETSIG, SIGURG);
+        m_leased = fcntl(m_fd, F_SETLEASE, F_RDLCK) == 0;
+        m_inUse = !m_leased && errno == EAGAIN;
+        if (m_leased)
+            fcntl(m_fd, F_SETOWN, 0);
+    }
+    ~GuardedClaim()
+    {
+        if (m_leased)
+            fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    GuardedClaim(const GuardedClaim&) = delete;
+    GuardedClaim& operator=(const GuardedClaim&) = delete;
+
+    // Whether the file is the save's, untouched: its bytes, one name, nobody writing it.
+    bool isTheSaves() const { return m_fd >= 0 && !m_inUse && isUnwritten() && holdsExactly(m_fd, m_claim); }
+    // Whether another program has it open to write, or began to open it so since it was opened.
+    bool isInUse() const { return m_inUse || (m_fd >= 0 && !isUnwritten()); }
+    // Whether nobody has opened it to write since it was leased (true where no lease was had).
+    bool isUnwritten() const { return !m_leased || fcntl(m_fd, F_GETLEASE) == F_RDLCK; }
+    const struct stat& state() const { return m_st; }
+
+private:
+    int m_fd = -1;
+    struct stat m_st = {};
+    QByteArray m_claim;
+    bool m_leased = false;
+    bool m_inUse = false;
+};
+
+// How putting a whole new file over the file that held its name, or removing that file, went.
+enum class Put {
+    Done,
+    NotTheSaves, // the file at the name is not (any more) the save's own, untouched: it stays
+    InUse,       // another program has that file open to write, or opened it meanwhile: it stays
+    Failed,      // the system refused (the error is given)
+};
+
+// Puts the whole new file from (in fromDir) over the file that held its name for a save as new,
+// claimName in claimDir, only while that file is the save's own and untouched (GuardedClaim). Where
+// the kernel swaps two names in one step (RENAME_EXCHANGE), the new file takes the name and the
+// held file comes to the temporary's name, where it is checked once more (the same file, its
+// bytes, nobody opened it to write) before it is removed: one that was touched in the moment is
+// swapped back, so that what another program writes stays at the name. Where it cannot (FAT and
+// exFAT, in the kernel or through FUSE), the held file is checked right before the rename and
+// the lease is looked at right after it: an open to write that reached the file in that moment
+// of a few instructions is told in the log.
+Put putOverClaim(int fromDir, const char* from, int claimDir, const char* claimName, const QByteArray& claim, int* error)
+{
+    GuardedClaim held(claimDir, claimName, claim);
+    if (!held.isTheSaves())
+        return held.isInUse() ? Put::InUse : Put::NotTheSaves;
+    if (renameWithFlags(fromDir, from, claimDir, claimName, RENAME_EXCHANGE) == 0) {
+        struct stat aside;
+        if (held.isTheSaves() && fstatat(fromDir, from, &aside, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(aside, held.state())) {
+            if (unlinkat(fromDir, from, 0) != 0) {
+                const int failure = errno;
+                qCWarning(vxPlatform, "cannot remove <%s>, which held the name of a saved file: %s", from,
+                          std::strerror(failure));
+            }
+            return Put::Done;
+        }
+        const bool inUse = held.isInUse();
+        if (renameWithFlags(fromDir, from, claimDir, claimName, RENAME_EXCHANGE) != 0) {
+            // The new file stays at the name, and what the other program touched under the
+            // temporary's name, where nothing removes it.
+            const int failure = errno;
+            qCWarning(vxPlatform, "cannot give <%s> back its file, which another program touched, now at <%s>: %s",
+                      claimName, from, std::strerror(failure));
+            return Put::Done;
+        }
+        return inUse ? Put::InUse : Put::NotTheSaves;
+    }
+    if (!isRenameFlagUnsupported(errno)) {
+        *error = errno;
+        return Put::Failed;
+    }
+    if (!held.isTheSaves())
+        return held.isInUse() ? Put::InUse : Put::NotTheSaves;
+    if (renameat(fromDir, from, claimDir, claimName) != 0) {
+        *error = errno;
+        return Put::Failed;
+    }
+    if (!held.isUnwritten())
+        qCWarning(vxPlatform, "another program opened <%s> to write in the moment a saved file was put there; what "
+                              "it writes from then on is not at that name",
+                  claimName);
+    return Put::Done;
+}
+
+// Removes the file that held a name for a save as new (claimName in claimDir) where it is the
+// save's own and untouched (GuardedClaim).
+Put removeClaim(int claimDir, const char* claimName, const QByteArray& claim, int* error)
+{
+    GuardedClaim held(claimDir, claimName, claim);
+    if (!held.isTheSaves())
+        return held.isInUse() ? Put::InUse : Put::NotTheSaves;
+    if (unlinkat(claimDir, claimName, 0) != 0 && errno != ENOENT) {
+        *error = errno;
+        return Put::Failed;
+    }
+    return Put::Done;
+}
+
 // Renames from to the name to where no file of that name is there: EEXIST, with nothing
 // changed, where one is. 0 or errno. *fromLeft tells a new file in place whose name from could not
-// be removed. fromFd is from open, written whole and flushed, fromStat its state. Where an empty
-// file takes the name first, the name is listed in entry, the entry of from, before that file is
-// made, and that file after.
-int renameAsNew(const QByteArray& from, int fromFd, const struct stat& fromStat, const QByteArray& to, bool* fromLeft,
+// be removed. fromStat is the state of from, written whole and flushed. Where a file of its own
+// takes the name first, the name is listed in entry, the entry of from, before that file is made:
+// kSaveNotListed, with nothing at the name, where it cannot be.
+int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByteArray& to, bool* fromLeft,
                 RegisterEntry* entry)
 {
     *fromLeft = false;
-#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 28)
-    const int renamed = int(syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
-#else
-    const int renamed = renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-#endif
-    if (renamed == 0)
+    if (renameWithFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!isRenameFlagUnsupported(errno))
         return errno;
     // A file system that cannot refuse in a rename (a network one): a second name for the new
     // file, which the system makes only where none is, then the temporary's name goes.
@@ -519,62 +694,73 @@ int renameAsNew(const QByteArray& from, int fromFd, const struct stat& fromStat,
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    // Nor a second name (a FAT disk through FUSE): the name is taken first by an empty file made
-    // only where no file is, as every save that must not replace takes its name (another window's,
-    // another instance's, this one's by a link or a rename that refuses), and only that empty file
-    // is renamed over. Of mode 0, so that no other program of the user opens it to write; one that
-    // wrote into it or put its own file at the name meanwhile keeps it. The name is listed beside
-    // the whole temporary before the empty file is made, and the empty file once it is: a kill at
-    // any step leaves to the clean-up of the next start either nothing at the name or an empty
-    // file it may finish the save over, never an empty job that no later save can replace.
+    // Nor a second name (a FAT disk through FUSE): the name is taken first by a file of the save's
+    // own made only where no file is, as every save that must not replace takes its name (another
+    // window's, another instance's, this one's by a link or a rename that refuses), and only that
+    // file is renamed over. It holds a token of 128 random bits, listed beside the whole temporary
+    // before the file is made: after a kill the next start finishes the save over a file at the
+    // name only where it holds that token, which nothing else at the name holds (a file the user
+    // made there after the kill, another instance's save of the name running then) and which a
+    // remount, which renumbers the nodes of a disk through FUSE, does not change. Of mode 0400,
+    // so that no other program of the user opens it to write where the disk keeps modes.
     //
-    // The mode such an empty file gets here: 0 where the disk keeps modes; where it keeps none
-    // (FAT through FUSE refuses to set one; exFAT gives every file bits a new file is never asked
-    // for) the one it gives every file, the temporary's.
-    const mode_t tempMode = fromStat.st_mode & 07777;
-    const bool givesItsOwnModes = (tempMode & ~mode_t(0666)) != 0 || (fchmod(fromFd, tempMode) != 0 && keepsNoModes(errno));
-    entry->listIntent(absolute(to), quint64(fromStat.st_size), givesItsOwnModes ? tempMode : 0);
-    const int held = open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+    // Without the listing a kill would leave that file at the name for good, a blank job no later
+    // save may replace: a save that cannot list the name (no register, its disk full) takes none.
+    const QByteArray token = freshToken();
+    const QByteArray claim = claimBytes(token);
+    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token))
+        return kSaveNotListed;
+    const int held = open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0400);
     if (held < 0)
         return errno;
     struct stat mine, now;
     const bool isMine = fstat(held, &mine) == 0;
-    FileIdentity claim;
-    // Its mode as the disk gave it.
-    if (isMine && identityOf(held, "", &claim))
-        entry->listClaim(claim, mine.st_mode);
+    const int written = writeAllTo(held, claim.constData(), claim.size());
     close(held);
-    const auto stillMine = [&] {
-        return isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size == 0 && now.st_nlink == 1;
-    };
-    if (!stillMine())
-        return EEXIST;
-    if (rename(from.constData(), to.constData()) == 0)
+    if (!isMine || written != 0) {
+        // A full disk: the name is given up again, where it is still this save's.
+        if (isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size <= claim.size())
+            unlink(to.constData());
+        return written ? written : EEXIST;
+    }
+    int error = 0;
+    switch (putOverClaim(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), claim, &error)) {
+    case Put::Done:
         return 0;
-    const int error = errno;
-    if (stillMine())
-        unlink(to.constData());
-    return error;
+    case Put::Failed: {
+        int notRemoved = 0;
+        removeClaim(AT_FDCWD, to.constData(), claim, &notRemoved);
+        return error;
+    }
+    case Put::NotTheSaves:
+    case Put::InUse:
+        break;
+    }
+    return EEXIST;
 }
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it; where a save as new was about to take its name with an empty file, that
-// name, and, from this version on, the size of the whole temporary and the mode such an empty file
-// gets there (listed before it is made); once it is made, its identity and the mode the disk gave
-// it. Earlier versions listed the name only with the empty file's identity (and mode).
+// the file made for it (or, for a temporary about to be made by its name, that path alone);
+// where a save as new was about to take its name with a file of its own, that name, the size of
+// the whole temporary and the token that file holds (listed before it is made). Earlier versions
+// listed, instead of the token, the mode of the empty file they took the name with, and once it
+// was made its identity and mode; the first of them listed the name only with that identity.
 struct UnfinishedSave
 {
     QByteArray tempPath;
+    bool pending = false; // the temporary was about to be made by its name, its identity not listed
+    bool pendingOnFuse = false; // (its folder's device, in identity.dev, on a disk through FUSE)
     FileIdentity identity;
     QByteArray claimPath; // empty where none was listed
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
-    quint64 intentMode = 0;   // the mode an empty file that takes the name gets on that disk
-    bool claimListed = false; // the empty file was made and listed
+    QByteArray token;         // what the file that takes the name holds; empty in earlier versions' entries
+    quint64 intentMode = 0;   // earlier versions: the mode an empty file that takes the name gets on that disk
+    bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
 
-    // The mode the empty file that holds the name has, as made.
+    // The mode the empty file that holds the name has, as made (earlier versions).
     quint64 heldMode() const { return claimListed ? claimMode : intentMode; }
 };
 
@@ -634,24 +820,35 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
     return at == parts.size();
 }
 
-// The intent as listIntent writes it: "w", the temporary's size, " m" and the mode, in decimal.
+// The intent as listIntent writes it: "w" and the temporary's size in decimal, then " t" and the
+// token (32 lower-case hex digits); earlier versions wrote " m" and a mode in decimal instead.
 bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 {
-    const int space = text.indexOf(' ');
-    if (!text.startsWith('w') || space < 0 || text.mid(space + 1, 1) != "m" || !parseNumber(text.mid(1, space - 1), &save->tempSize)
-        || !parseNumber(text.mid(space + 2), &save->intentMode) || save->intentMode > 07777)
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() != 2 || !parts.at(0).startsWith('w') || !parseNumber(parts.at(0).mid(1), &save->tempSize))
         return false;
+    const QByteArray last = parts.at(1).mid(1);
+    if (parts.at(1).startsWith('t')) {
+        if (last.size() != 32)
+            return false;
+        for (const char c : last)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return false;
+        save->token = last;
+    } else if (!parts.at(1).startsWith('m') || !parseNumber(last, &save->intentMode) || save->intentMode > 07777) {
+        return false;
+    }
     save->hasIntent = true;
     return true;
 }
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the identity (above) and a zero byte; where the save was to take its name with an
-// empty file, that name's absolute path, the intent (above) and, once that file was made, its
-// identity and its mode in decimal, each with its zero byte. Entries of earlier versions hold,
-// after the name, the empty file's identity and (not the first of them) its mode. An entry cut
-// short (a save killed before it listed its file, a disk that lost the write) or changed is not
-// one whose file can be proven the save's.
+// a zero byte, the identity (above) and a zero byte (or, for a temporary about to be made by its
+// name, "p" and a zero byte); where the save was to take its name with a file of its own, that
+// name's absolute path and the intent (above), each with its zero byte. Entries of earlier
+// versions hold, after the intent, the empty file's identity and its mode; the first of them,
+// after the name, the empty file's identity alone. An entry cut short (a disk that lost the
+// write) or changed is not one whose file can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save)
 {
     // Two paths of at most PATH_MAX bytes each; more is no entry of ours.
@@ -663,8 +860,18 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
+    if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
+        const QList<QByteArray> parts = fields.at(1).split(' ');
+        if (parts.size() > 3 || !parseNumber(parts.at(1), &save->identity.dev) || (parts.size() == 3 && parts.at(2) != "f"))
+            return false;
+        save->tempPath = fields.at(0);
+        save->pending = true;
+        save->pendingOnFuse = parts.size() == 3;
+        return save->tempPath.startsWith('/');
+    }
     const bool intent = fields.size() >= 4 && fields.at(3).startsWith('w');
-    if (intent ? fields.size() != 4 && fields.size() != 6 : fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
+    const bool tokenIntent = intent && fields.at(3).contains(" t");
+    if (intent ? fields.size() != 4 && (tokenIntent || fields.size() != 6) : fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
         return false;
     for (int path = 0; path < 4 && path < fields.size(); path += 2)
         if (!fields.at(path).startsWith('/'))
@@ -745,54 +952,117 @@ bool findFile(const QByteArray& path, ListedFile* file)
            && file->st.st_uid == geteuid() && identityOf(file->dir, file->name.constData(), &file->found);
 }
 
-// Whether the file at the name a save as new held, or was about to hold, with an empty file is
-// such a file as that save makes: empty, of one name and of the mode such a file gets there (0
-// where the disk keeps modes, the mount's where it keeps none). One written into or given another
-// name or mode is someone's file now.
+// Whether the file at the name an earlier version's save as new held, or was about to hold, with
+// an empty file is such a file as that save made: empty, of one name and of the mode such a file
+// got there (0 where the disk keeps modes, the mount's where it keeps none). One written into or
+// given another name or mode is someone's file now.
 bool isAsHeld(const UnfinishedSave& save, const ListedFile& file)
 {
     return file.st.st_size == 0 && file.st.st_nlink == 1 && quint64(file.st.st_mode & 07777) == save.heldMode();
 }
 
-// Whether the empty file at the held name is the one the save made, as far as the entry tells.
-// To finish the save (its whole new file renamed over that file): the listed file where the disk
-// proves it; where the disk proves nothing, the same node, or on FUSE any node (a remount renumbers
-// them); where the save was killed before it listed that file, a file of its kind alone. To remove
-// it without finishing (the new file is gone): the listed file, proven, or where the disk proves
-// nothing the same node. Either way a handle that differs tells another file.
-bool isTheSavesHeldFile(const UnfinishedSave& save, const ListedFile& file, bool toFinish)
+// Whether an earlier version's empty file at the held name (of mode 0, which nobody opens to
+// write, its owner included) is the one the save made: only where the listed identity proves it
+// (a handle and a birth time). Where it proves nothing (no birth time, a disk through FUSE whose
+// remount renumbers nodes) or the save was killed before it listed that file, a user's empty file
+// made at the name since would pass for it: it stays.
+bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file)
 {
-    if (!save.claimListed)
-        return toFinish;
-    const Likeness likeness = likenessOf(save.claimIdentity, file.found);
-    if (save.claimIdentity.isProof())
-        return likeness == Likeness::Proven;
-    return likeness >= Likeness::SameNode || (toFinish && likeness == Likeness::Renumbered);
+    return save.token.isEmpty() && save.claimListed && isAsHeld(save, file) && save.claimIdentity.isProof()
+           && likenessOf(save.claimIdentity, file.found) == Likeness::Proven;
+}
+
+// Whether the folder of a listed temporary can be looked at now.
+enum class Reach {
+    There,
+    Absent, // its disk is not there: not mounted (yet), a stick pulled out, a share not connected
+    Gone,   // its disk is there, the folder is not: it went with what it held
+};
+
+// Where the folder (with its slash) of the temporary an entry lists is: there where it opens on
+// the listed device, the temporary's or, for one about to be made by its name, its folder's (or,
+// where the entry lists a handle of FUSE's or a folder on such a disk, on a disk through FUSE,
+// whose device number a remount may change); where it is missing, gone when the nearest folder above it
+// that is there is on that same disk, else absent; absent too where the path leads onto another
+// disk (the folder of an empty mount point). *error is why it does not open.
+Reach reachOf(const QByteArray& folder, const UnfinishedSave& save, int* error)
+{
+    const bool fuse = save.pending ? save.pendingOnFuse : isNodeIdHandle(save.identity.handle);
+    const auto onTheListedDisk = [&](int dir) {
+        struct stat st;
+        return fstat(dir, &st) == 0 && (quint64(st.st_dev) == save.identity.dev || (fuse && isOnFuse(dir)));
+    };
+    *error = 0;
+    const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const bool there = onTheListedDisk(dir);
+        close(dir);
+        return there ? Reach::There : Reach::Absent;
+    }
+    *error = errno;
+    for (QByteArray above = folder; above.size() > 1;) {
+        above = folderOf(above.left(above.size() - 1));
+        const int up = open(above.isEmpty() ? "/" : above.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (up < 0)
+            continue;
+        const bool sameDisk = onTheListedDisk(up);
+        close(up);
+        return sameDisk ? Reach::Gone : Reach::Absent;
+    }
+    return Reach::Absent;
 }
 
 // Cleans up after the save whose entry name lists save: its save ended without doing so (it was
-// killed). A temporary proven the save's whose new file was never whole, or was to replace a file
-// that is still there, is removed. A save as new that had listed the name it was about to take held
-// its whole, flushed new file in the temporary: where the empty file that takes the name is there
-// as made, the temporary is renamed over it, as the save was about to, so that neither an empty
-// file stays at the name (an empty job, a file no later save may replace) nor the only whole copy
-// goes; where it is not (never made, removed by the user, or a file of someone's at the name), the
-// temporary is never removed: it stays under its hidden name, told in the log as a warning. The
-// empty file without its new file goes (it holds nothing). A temporary the disk cannot prove the
-// save's (no birth time: ext2, ext3, a disk through FUSE) may be the only copy of an edit: it stays,
-// told as a warning, since after a remount it may be another file. True when all is done; false
-// when a file that is the save's could not be removed or renamed (the entry stays, for a later
-// start to try again).
+// killed). True when the entry may go; false when it stays for a later start: its folder cannot
+// be reached now, a file that is the save's could not be removed or renamed, or a file that may
+// hold the save's data is kept (named in the log at every start while it is there).
+//
+// A temporary proven the save's whose new file was never whole, or was to replace a file that is
+// still there, is removed; one made by its name and killed before its identity was listed, where
+// it holds nothing. A save as new that had listed the name it was about to take held its whole,
+// flushed new file in the temporary: where the file that takes the name is there, proven the
+// save's by the token it holds and untouched (GuardedClaim), the temporary is put over it, as the
+// save was about to, so that neither a blank file stays at the name (an empty job, a file no later
+// save may replace) nor the only whole copy goes; where it is not (never made, removed by the
+// user, a file made at the name since, another instance's save of the name running now, a file
+// another program is writing), the temporary is never removed: it stays under its hidden name,
+// told in the log as a warning. The file that held the name without its new file goes (it holds
+// nothing). A temporary the disk cannot prove the save's (no birth time: ext2, ext3, a disk
+// through FUSE) may be the only copy of an edit: it stays, told as a warning, since after a
+// remount it may be another file.
 bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done)
 {
     if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
+    int unreachable = 0;
+    switch (reachOf(folderOf(save.tempPath), save, &unreachable)) {
+    case Reach::Gone:
+        return true;
+    case Reach::Absent:
+        done->waiting << QFile::decodeName(save.tempPath);
+        qCWarning(vxPlatform, "cannot reach the folder of <%s> (%s): what an unfinished save left there is looked at "
+                              "again at the next start",
+                  save.tempPath.constData(), unreachable ? std::strerror(unreachable) : "it is on another disk now");
+        return false;
+    case Reach::There:
+        break;
+    }
     ListedFile temp;
     const bool tempThere = findFile(save.tempPath, &temp);
+    if (save.pending) {
+        // Nothing is written into a temporary before its identity is listed.
+        if (tempThere && temp.st.st_size == 0 && temp.st.st_nlink == 1) {
+            if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT)
+                return false;
+            ++done->removed;
+            qCDebug(vxPlatform, "removed the empty temporary <%s> of an unfinished save", save.tempPath.constData());
+        }
+        return true;
+    }
     const Likeness tempLikeness = tempThere ? likenessOf(save.identity, temp.found) : Likeness::None;
     const bool tempProven = tempLikeness == Likeness::Proven;
     // Whether the temporary held the save's new file whole when the entry was last written: the
-    // save had listed the name it was to take (earlier versions listed it only with the empty file).
+    // save had listed the name it was to take (the first versions listed it only with the empty file).
     const bool wasWhole = save.hasIntent || save.claimListed;
     // Whether it is that whole file now: proven where the disk proves, else the same node or, on
     // FUSE, a renumbered one; of the size listed.
@@ -801,38 +1071,57 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
                                                        : save.hasIntent && tempLikeness >= Likeness::Renumbered);
     ListedFile held;
     const bool heldThere = !save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
-                           && findFile(save.claimPath, &held) && isAsHeld(save, held);
-    if (heldThere && tempWhole && isTheSavesHeldFile(save, held, true)) {
-        if (renameat(temp.dir, temp.name.constData(), held.dir, held.name.constData()) != 0) {
-            const int error = errno;
+                           && findFile(save.claimPath, &held);
+    const QByteArray claim = claimBytes(save.token);
+    bool claimInUse = false;
+    if (heldThere && tempWhole) {
+        int error = 0;
+        const Put put = !save.token.isEmpty() ? putOverClaim(temp.dir, temp.name.constData(), held.dir, held.name.constData(), claim, &error)
+                        : !isAnEarlierSavesHeldFile(save, held) ? Put::NotTheSaves
+                        : renameat(temp.dir, temp.name.constData(), held.dir, held.name.constData()) == 0 ? Put::Done
+                                                                                                          : (error = errno, Put::Failed);
+        if (put == Put::Failed) {
             qCWarning(vxPlatform, "cannot put the new file <%s> of an unfinished save in place: %s",
                       save.claimPath.constData(), std::strerror(error));
             return false;
         }
-        ++done->finished;
-        qCDebug(vxPlatform, "finished an unfinished save: renamed its whole new file <%s> to <%s>", save.tempPath.constData(),
-                save.claimPath.constData());
-        if (const int error = syncFolderOf(save.claimPath))
-            qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
-                      std::strerror(error));
-        return true;
+        if (put == Put::Done) {
+            ++done->finished;
+            qCDebug(vxPlatform, "finished an unfinished save: renamed its whole new file <%s> to <%s>",
+                    save.tempPath.constData(), save.claimPath.constData());
+            if (const int error = syncFolderOf(save.claimPath))
+                qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
+                          std::strerror(error));
+            return true;
+        }
+        claimInUse = put == Put::InUse;
     }
-    if (heldThere && !tempWhole && isTheSavesHeldFile(save, held, false)) {
-        if (unlinkat(held.dir, held.name.constData(), 0) != 0 && errno != ENOENT) {
-            const int error = errno;
-            qCWarning(vxPlatform, "cannot remove the empty file <%s> an unfinished save held its name with: %s",
+    if (heldThere && !tempWhole) {
+        int error = 0;
+        const Put put = !save.token.isEmpty() ? removeClaim(held.dir, held.name.constData(), claim, &error)
+                        : !isAnEarlierSavesHeldFile(save, held) ? Put::NotTheSaves
+                        : unlinkat(held.dir, held.name.constData(), 0) == 0 || errno == ENOENT ? Put::Done
+                                                                                               : (error = errno, Put::Failed);
+        if (put == Put::Failed) {
+            qCWarning(vxPlatform, "cannot remove the file <%s> an unfinished save held its name with: %s",
                       save.claimPath.constData(), std::strerror(error));
             return false;
         }
-        ++done->emptied;
-        qCDebug(vxPlatform, "removed the empty file <%s> an unfinished save held its name with", save.claimPath.constData());
+        if (put == Put::Done) {
+            ++done->emptied;
+            qCDebug(vxPlatform, "removed the file <%s> an unfinished save held its name with", save.claimPath.constData());
+        }
+        // One another program is writing now is looked at again at the next start.
+        if (put == Put::InUse)
+            return false;
     }
     if (tempWhole || (wasWhole && tempProven)) {
         done->kept << QFile::decodeName(save.tempPath);
         qCWarning(vxPlatform, "kept <%s>: it holds the whole new file of a save of <%s> that was killed before it could "
-                              "put it in place; rename it to keep it",
-                  save.tempPath.constData(), save.claimPath.constData());
-        return true;
+                              "put it in place; rename it to keep it%s",
+                  save.tempPath.constData(), save.claimPath.constData(),
+                  claimInUse ? " (another program is writing the file at that name now)" : "");
+        return false;
     }
     if (!tempThere)
         return true;
@@ -843,6 +1132,7 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
             qCWarning(vxPlatform, "kept <%s>: it may hold the data of a save that was killed, but this disk keeps "
                                   "nothing that proves it that save's file",
                       save.tempPath.constData());
+            return false;
         }
         return true;
     }
@@ -863,6 +1153,25 @@ bool isFileBesideName(const QString& fileName)
 {
     const QByteArray name = fileName.toLatin1();
     return name.size() == 16 && isHexName(name.mid(4, 8)) && name == temporaryName(name.mid(4, 8));
+}
+
+bool isNameHeldForASave(const QString& path)
+{
+    const int fd = open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // One of mode 0400 read by another user, or an earlier version's of mode 0: its size tells.
+        struct stat st;
+        return lstat(encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    }
+    const auto closeIt = qScopeGuard([fd] { close(fd); });
+    struct stat st;
+    const QByteArray form = claimBytes(QByteArray(32, '0'));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size != 0 && st.st_size != form.size()))
+        return false;
+    QByteArray bytes(form.size(), '\0');
+    return st.st_size == 0
+           || (pread(fd, bytes.data(), size_t(bytes.size()), 0) == form.size()
+               && bytes.startsWith(form.left(form.size() - 33)) && isHexName(bytes.mid(form.size() - 33, 8)));
 }
 
 QString unfinishedSavesFolder()
@@ -923,6 +1232,8 @@ QString saveFailureText(int failure)
                                                            "while recording it, so it may be lost if the computer stops now")},
         {kSaveFileSwapped, QT_TRANSLATE_NOOP("FileBeside", "another program put a file of its own in place of the new one")},
         {kSaveNameTaken, QT_TRANSLATE_NOOP("FileBeside", "a file of that name is there")},
+        {kSaveNotListed, QT_TRANSLATE_NOOP("FileBeside", "this disk cannot take a new name safely without a note in the "
+                                                         "list of unfinished saves, and that note cannot be written")},
         {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
         {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
         {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
@@ -1045,7 +1356,7 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
         bool tempLeft = false;
-        if (const int failure = renameAsNew(temp, fd, ours, target, &tempLeft, &entry))
+        if (const int failure = renameAsNew(temp, ours, target, &tempLeft, &entry))
             return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
         // The temporary's name stays beside the saved file: its entry too, for the clean-up.
         if (tempLeft)

@@ -25,20 +25,23 @@
 // the temporary's 8 hex digits and locked (flock) while the save runs, removed once the temporary
 // is renamed or removed (kept where the temporary's name could not be removed). The temporary is
 // made without a name in its folder, listed there with its path and identity, and only then given
-// its name; an entry whose file could not be named goes at once. The identity is the device and
+// its name; an entry whose file could not be named goes at once. Where the file system makes no
+// file without a name, the name is listed first, the file made by it, then its identity listed:
+// a kill in between leaves an empty file the next start removes. The identity is the device and
 // inode, the birth time where the file system keeps one, and the file handle, whose generation a
 // reused inode does not repeat (ext4 gives a freed inode to the next new file at once, and the
 // birth time, of the clock's tick, may be the same). The clean-up at start removes a temporary
 // only when its save holds no lock any more and the entry's identity is whole, has a handle and a
-// birth time, and is that file's (a regular file of this user, of the temporaries' form); an
-// entry that proves nothing goes, and no file with it: one of an older version (device and inode
-// alone), one of a file system without handles, and one without a birth time, as on ext2 and
-// ext3 and on a disk through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation
-// 0, numbered anew at every mount while the device stays: after a remount another file at the
-// temporary's name has all of that identity. So it never removes a file the program did not make,
-// nor one of a save still running (in a second instance). A file at a listed temporary's name that
-// nothing proves the save's may hold the only copy of an edit: it stays, named in the log as a
-// warning.
+// birth time, and is that file's (a regular file of this user, of the temporaries' form). An entry
+// that proves nothing removes no file: one of an older version (device and inode alone), one of a
+// file system without handles, and one without a birth time, as on ext2 and ext3 and on a disk
+// through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation 0, numbered anew at
+// every mount while the device stays: after a remount another file at the temporary's name has
+// all of that identity. So it never removes a file the program did not make, nor one of a save
+// still running (in a second instance). A file at a listed temporary's name that nothing proves
+// the save's may hold the only copy of an edit: it stays, named in the log as a warning at every
+// start while it is there (its entry stays until the file is gone). An entry whose folder cannot
+// be reached (its disk absent) waits for a later start.
 //
 // A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
 // the save goes on, and the new file has what that file system gives every file.
@@ -47,19 +50,23 @@
 // file of the name is there: one made at the name meanwhile, by another window or program, is
 // kept and the save fails with kSaveNameTaken. It renames refusing to replace; where the file
 // system cannot, it makes a second name (which the system makes only where none is); where it
-// cannot either, it takes the name with an empty file of mode 0 made only where none is and
-// renames over that file alone. Before it makes that empty file, with its new file whole and
-// flushed, it lists the name in its entry with the new file's size and the mode such an empty
-// file gets there (0, or the mount's where the disk keeps no modes), and after, the empty file's
-// identity and mode. The next start, after a kill at any step, finds an empty file of that kind at
-// the listed name and the whole temporary (proven, or where the disk proves nothing, of the listed
-// size and node, or any node on FUSE, whose node ids a remount renumbers): it renames the
-// temporary over it, as the save was about to. An empty file that is listed, proven (or of the
-// listed node and handle where nothing proves), without its temporary goes. A temporary whose
-// save had listed its name is never removed: where nothing it may be put over is at the name (the
-// user removed the empty file, or someone's file is there), it stays under its hidden name, named
-// in the log as a warning. So the name holds the whole new file or no file of the save's, never an
-// empty one, and the only copy of the new file is not lost.
+// cannot either, it takes the name with a file of its own, of mode 0400, made only where none is,
+// holding a token of 128 random bits, and renames over that file alone. Before it makes that
+// file, with its new file whole and flushed, it lists the name, the new file's size and the token
+// in its entry; a save that cannot (no register, its disk full) takes no name and fails with
+// kSaveNotListed. The next start, after a kill at any step, finds the file that holds exactly the
+// listed token at the name and the whole temporary (proven, or where the disk proves nothing, of
+// the listed size and node, or any node on FUSE, whose node ids a remount renumbers): it puts the
+// temporary over it, as the save was about to, only while no other program has that file open to
+// write (a read lease, checked right before and after; a swap of the two names where the kernel
+// gives one, swapped back where the file was touched in that moment). A file at the name without
+// the token (a user's, made there after the kill; another instance's save of the name running
+// now, whose file holds its own token) is never replaced. The file that holds the token without
+// its temporary goes. A temporary whose save had listed its name is never removed: where nothing it
+// may be put over is at the name, it stays under its hidden name, named in the log as a warning.
+// So the name holds the whole new file or no file of the save's, and the only copy of the new
+// file is not lost. (A kill between making that file and writing the token into it leaves an
+// empty file, which nothing tells from one a user made there: it stays beside the kept temporary.)
 #pragma once
 
 #include <QByteArray>
@@ -82,13 +89,15 @@ struct UnfinishedSavesCleanUp
 {
     int removed = 0;  // temporaries removed: their new file was never whole, or was to replace a file that stays
     int finished = 0; // saves as new finished: the whole new file renamed over the empty file that held the name
-    int emptied = 0;  // empty files that held a name for a save as new whose new file is gone, removed
+    int emptied = 0;  // files that held a name for a save as new whose new file is gone, removed
     QStringList kept; // files that may hold the data of a killed save, kept under their hidden names
+    QStringList waiting; // temporaries whose folder cannot be reached now (its disk absent), looked at again later
 };
 
 // Cleans up after saves that never ended (their program was killed), those the register names
-// whose save holds no lock any more, as said above, and removes those saves' entries. No other
-// file is touched.
+// whose save holds no lock any more, as said above, and removes those saves' entries, but for
+// the entries of files kept (their files still there) and of folders that cannot be reached now.
+// No other file is touched.
 UnfinishedSavesCleanUp cleanUpUnfinishedSaves();
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.
@@ -99,6 +108,7 @@ enum SaveFailure : int {
     kSaveNotRecorded = -4,    // the new file is in place, but the disk failed to record its folder
     kSaveFileSwapped = -5,    // another program put something else at the temporary's name
     kSaveNameTaken = -6,      // a save as new found a file at the name, nothing was changed
+    kSaveNotListed = -7,      // a save as new could not list the name it was to take, nothing was changed
 };
 
 // Whether a save's new file is in place: it succeeded, or only the disk's record of its folder
@@ -134,6 +144,11 @@ int saveNewFileBeside(const QString& path, const QByteArray& bytes);
 // path as above. Nothing of it is left in the private folder.
 int saveFileWrittenByName(const QString& path, const std::function<void(const QString& privatePath)>& writeByName,
                           const std::function<bool(const QString& privatePath)>& isWhole);
+
+// Whether the file at path (no link followed) holds its name for a save as new that is about to
+// put its file there: an empty file, or one of the form such a save takes its name with. Another
+// instance that finds one waits for it to be replaced.
+bool isNameHeldForASave(const QString& path);
 
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.
 int writeAllTo(int fd, const char* data, qint64 size);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -81,6 +82,63 @@ struct ProcessedImageFree
 {
     void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
 };
+
+// Per channel of the processed image, where the processing put the shot's raw white level: LibRaw's
+// own arithmetic on its own levels. The file's levels are those of the unpacked data (rawdata.color:
+// the common black, each colour's own and the repeating pattern's entries, the white level and any
+// lower white of a colour of its own); the factor is the one scale_colors used, from the multipliers
+// and the white-minus-black span it left behind after processing. scale_colors subtracts the black
+// from the integer sample, multiplies it by that factor in float and truncates, then clips to 16
+// bits; the output curve of a linear 16-bit image is the identity. The Bayer mosaic's second green
+// (LibRaw's colour 3) joins the first in the processed image's green channel, which so reaches white
+// at the lower of the two.
+std::vector<double> processedWhiteLevels(const libraw_data_t& d, int colors, int bits)
+{
+    const libraw_colordata_t& file = d.rawdata.color;
+    const libraw_colordata_t& done = d.color;
+    const unsigned filters = d.rawdata.iparams.filters;
+    const bool bayer = filters > 1000;
+    // The largest entry of the black pattern that falls on each colour's pixels.
+    unsigned pattern[4] = {0, 0, 0, 0};
+    const unsigned rows = file.cblack[4], columns = file.cblack[5];
+    if (rows > 0 && columns > 0 && rows * columns <= LIBRAW_CBLACK_SIZE - 6) {
+        for (unsigned r = 0; r < rows; ++r)
+            for (unsigned q = 0; q < columns; ++q) {
+                const unsigned v = file.cblack[6 + r * columns + q];
+                if (!bayer) {
+                    for (unsigned& p : pattern)
+                        p = std::max(p, v);
+                    continue;
+                }
+                // The mosaic's colours repeat every 8 rows and 2 columns.
+                for (unsigned y = r; y < r + 8 * rows; y += rows)
+                    for (unsigned x = q; x < q + 2 * columns; x += columns) {
+                        const unsigned c = filters >> ((((y << 1) & 14) | (x & 1)) << 1) & 3;
+                        pattern[c] = std::max(pattern[c], v);
+                    }
+            }
+    }
+    int level[4];
+    for (int c = 0; c < 4; ++c) {
+        long white = long(file.maximum);
+        if (file.linear_max[c] > 0 && file.linear_max[c] < white)
+            white = file.linear_max[c];
+        const long black = long(file.black) + long(file.cblack[c]) + long(pattern[c]);
+        const float scale = done.maximum > 0 && done.pre_mul[c] > 0.0f
+                                ? float(double(done.pre_mul[c]) * 65535.0 / double(done.maximum))
+                                : 1.0f;
+        const int value = int(float(std::max(white - black, 0L)) * scale);
+        level[c] = std::clamp(value, 0, 65535);
+    }
+    std::vector<double> levels(size_t(std::max(colors, 0)));
+    for (int k = 0; k < colors; ++k) {
+        int v = level[std::min(k, 3)];
+        if (bayer && colors == 3 && k == 1)
+            v = std::min(level[1], level[3]);
+        levels[size_t(k)] = bits == 8 ? double(v >> 8) : double(v);
+    }
+    return levels;
+}
 
 } // namespace
 
@@ -267,6 +325,7 @@ bool vx_RawDecoder::decode(const char* path)
         _message = "unexpected processed image";
         return false;
     }
+    _facts.whiteLevels = processedWhiteLevels(d, img->colors, img->bits);
     // LibRaw's working image is no longer needed once the processed image is made.
     lr->recycle();
     return true;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class vx_RawDecoder
 {
@@ -45,6 +46,13 @@ public:
         double aperture = 0;            // F-number
         double isoSpeed = 0;
         double focalLength = 0;         // millimetres
+        // Per channel of the processed image, the value its processing maps the shot's own raw
+        // white level to, on the processed image's scale. Not the top of that scale: the
+        // processing subtracts the black level of each channel and scales by a float factor,
+        // truncating, so a white of 4095 over black 0 lands on 65534, and a channel with a black
+        // level of its own above the others' (or a white level of its own below the common one)
+        // lands lower still. A pixel at this value is at the sensor's white.
+        std::vector<double> whiteLevels;
     };
 
     // progress(value) reports, cancelled() answers whether to stop; either may be empty.

@@ -134,14 +134,15 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
 bool isClipped(const G_COLOR& c) { return (c.flags & G_COLOR::cFlagRawClipped) != 0; }
 
 // The record of a set that names the shot's white by the rule the quality view follows too
-// (whitePatchOf), its index in choice.index (-1 for none).
+// (whitePatchOf), its index in choice.index (-1 for none). Patches the user ignores are no part of
+// the chart, there as here.
 WhiteChoice whiteRecordOf(const CollectData& set)
 {
     std::vector<WhiteCandidate> candidates;
     std::vector<int32_t> records;
     for (int32_t j = 0; j < set.count; ++j) {
         LABCol lab{};
-        if (set.mLAB_Entry(j, &lab) != 0) continue;
+        if (set.colors[j].control[0] == 'I' || set.mLAB_Entry(j, &lab) != 0) continue;
         candidates.push_back({lab.L, lab.a, lab.b, isClipped(set.colors[j])});
         records.push_back(j);
     }
@@ -152,9 +153,9 @@ WhiteChoice whiteRecordOf(const CollectData& set)
 
 // The patches of a merged pair of sets clipped in a raw channel marked ignored in both: their
 // device values hold less than the light gave them, and a DNG fit would bend its matrix towards
-// colours no converter meets. Nothing is marked when fewer than kMeasurableShare of the patches
-// would stay. The records marked, as the reference set held them, for the rendering of the shot:
-// a converter shows them, clipped, and the figures judge them so.
+// colours no converter meets, however many of them there are (a shot with too few left is refused
+// at the merge). The records marked, as the reference set held them, for the rendering of the
+// shot: a converter shows them, clipped, and the figures judge them so.
 SetPtr ignoreClipped(CollectData* device, CollectData* reference)
 {
     if (device->count != reference->count) return nullptr;
@@ -163,8 +164,7 @@ SetPtr ignoreClipped(CollectData* device, CollectData* reference)
         const G_COLOR& c = device->colors[j];
         if (c.control[0] != 'I' && isClipped(c)) clipped.push_back(j);
     }
-    if (clipped.empty() || double(device->count - int32_t(clipped.size())) < kMeasurableShare * device->count)
-        return nullptr;
+    if (clipped.empty()) return nullptr;
     short status = 0;
     SetPtr out = copyOf(*reference, &status);
     if (status) return nullptr;
@@ -193,8 +193,9 @@ SetPtr withClipped(const CollectData& set, const CollectData* clipped)
 // One shot of the chart as the DNG profile will meet it: the fitted set's device values (255 is
 // the raw full scale) and adapted reference, and the camera's neutral under the shot's light,
 // estimated from the chart's white patch (its device values, corrected by the model for the
-// patch's own colour; a clipped white gives way as whitePatchOf says).
-DcpShot shotOf(const CollectData& set, const PowMat& model)
+// patch's own colour; a clipped white gives way as whitePatchOf says). With clipped, whether each of
+// the shot's patches is clipped.
+DcpShot shotOf(const CollectData& set, const PowMat& model, std::vector<bool>* clipped = nullptr)
 {
     DcpShot shot;
     int white = -1;
@@ -203,6 +204,7 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
         const G_COLOR& c = set.colors[j];
         LABCol lab{};
         if (set.mLAB_Entry(j, &lab) != 0) continue;
+        if (clipped) clipped->push_back(isClipped(c));
         shot.camera.push_back({c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0});
         shot.reference.push_back(lab);
         shot.classes.push_back({{c.control[0], c.control[0] ? c.control[1] : char(0)}});
@@ -225,6 +227,20 @@ DcpShot shotOf(const CollectData& set, const PowMat& model)
         if (!(predicted[c] > 0.0) || !(perfect[c] > 0.0) || !(shot.camera[size_t(white)][size_t(c)] > 0.0)) return shot;
     for (int c = 0; c < 3; ++c) shot.neutral[c] = shot.camera[size_t(white)][size_t(c)] * perfect[c] / predicted[c];
     return shot;
+}
+
+// The shot without the patches marked clipped, its neutral kept.
+DcpShot unclippedOf(const DcpShot& shot, const std::vector<bool>& clipped)
+{
+    DcpShot out;
+    std::copy(shot.neutral, shot.neutral + 3, out.neutral);
+    for (size_t k = 0; k < shot.camera.size() && k < clipped.size(); ++k) {
+        if (clipped[k]) continue;
+        out.camera.push_back(shot.camera[k]);
+        out.reference.push_back(shot.reference[k]);
+        out.classes.push_back(shot.classes[k]);
+    }
+    return out;
 }
 
 // The model matrix turned (Bradford) so that the camera's neutral of the set's shot maps to the
@@ -567,6 +583,25 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 5. Alignment and merge.
     if ((status = AlignAndMerge(device.get(), reference.get())) != 0) return status;
+    const bool dualShots = o.dual_illuminant && secondDevice && secondReference;
+    if (dualShots && (status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+    // A camera profile of a shot that cannot be measured would stand on its darkest few patches, or
+    // on no white: none is written, and the report names the shot.
+    if (dcp) {
+        const bool first = whiteRecordOf(*reference).overexposed;
+        const bool secondPast = dualShots && whiteRecordOf(*secondReference).overexposed;
+        if (first || secondPast) {
+            if (outReport) {
+                *outReport = DeltaE_Report{};
+                outReport->overexposed = first;
+                outReport->second_overexposed = secondPast;
+                outReport->dual_light = dualShots;
+            }
+            qCWarning(vxProfile, "The shot%s cannot be measured: too many of its patches are clipped; no profile",
+                      first && secondPast ? "s" : first ? "" : " under Std. Illuminant A");
+            return kScanPowOverexposed;
+        }
+    }
 
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
@@ -751,8 +786,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::unique_ptr<PowMat> second;
     std::unique_ptr<ModelArrays> secondArrays;
     SetPtr secondClippedOut;
-    if (o.dual_illuminant && secondDevice && secondReference) {
-        if ((status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
+    if (dualShots) {
         secondClippedOut = ignoreClipped(secondDevice.get(), secondReference.get());
         CollectData* d = secondDevice.get();
         CollectData* r = secondReference.get();
@@ -803,7 +837,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     model->neutral_scaled_matrix = o.tone_curve;
     if (second) second->neutral_scaled_matrix = o.tone_curve;
     DcpRenderModel render;
-    std::vector<DcpShot> shots;
+    // Each shot whole, as the figures judge it, and without its clipped patches, as the tone curve
+    // and the exposure told are fitted to it: a clipped patch stays at the white level whatever
+    // the exposure, and would pull both towards lifting the chart the more patches clip.
+    std::vector<DcpShot> shots, fitted;
     {
         float forward[9], matrix[9], gain = 1.0f;
         std::vector<float> tone(256), spare(256);
@@ -820,9 +857,14 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
             render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
         }
-        shots.push_back(shotOf(*wholeShot, *model));
-        if (second && o.dual_illuminant)
-            shots.push_back(shotOf(*secondWholeShot, *second));
+        std::vector<bool> clipped;
+        shots.push_back(shotOf(*wholeShot, *model, &clipped));
+        fitted.push_back(unclippedOf(shots.back(), clipped));
+        if (second && o.dual_illuminant) {
+            clipped.clear();
+            shots.push_back(shotOf(*secondWholeShot, *second, &clipped));
+            fitted.push_back(unclippedOf(shots.back(), clipped));
+        }
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure
     // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
@@ -836,11 +878,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::vector<float> tone;
     std::vector<double> exposures(shots.size(), std::exp2(offset));
     if (o.tone_curve) {
-        tone = DcpFitToneCurve(render, shots, formula, 256);
+        tone = DcpFitToneCurve(render, fitted, formula, 256);
         o.tone_values = tone.data();
         render.tone = tone;
     } else {
-        for (size_t i = 0; i < shots.size(); ++i) exposures[i] = DcpBestExposure(render, {shots[i]}, formula);
+        for (size_t i = 0; i < fitted.size(); ++i) exposures[i] = DcpBestExposure(render, {fitted[i]}, formula);
     }
     if (outReport) {
         *outReport = DcpRenderedReport(render, shots, exposures, formula);
@@ -849,8 +891,6 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if (o.tone_curve) return 0.0f;
             return float(std::log2(exposures[std::min(i, exposures.size() - 1)]) - offset);
         };
-        outReport->overexposed =
-            whiteRecordOf(*wholeShot).overexposed || (second && whiteRecordOf(*secondWholeShot).overexposed);
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
         if (o.tone_curve && offset > 0.0)

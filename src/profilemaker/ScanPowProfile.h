@@ -13,6 +13,10 @@ struct CollectData;
 // Statuses of the run beyond those of the steps it calls.
 // A DNG camera profile needs the camera's name (the raw converters match it): none was given.
 constexpr short kScanPowNoCameraName = -32749;
+// A DNG camera profile's shot cannot be measured (whitePatchOf: too few of its patches left
+// unclipped, or its white clipped with no grey left to balance on): a fit of the rest would be no
+// profile of the camera, so none is written. The report says which shot.
+constexpr short kScanPowOverexposed = -32748;
 
 // Fits and writes the profile. The run takes over device and reference (made with new) and
 // deletes them. gamma: three floats, 1.0 on entry, the start exponents found on return. flags

@@ -134,9 +134,15 @@ quint16 qmrk_DcpRendering::encodeXYZ(double value)
     return static_cast<quint16>(r);
 }
 
-bool qmrk_DcpRendering::whiteLevelsOf(const double neutral[3], double levels[3])
+bool qmrk_DcpRendering::whiteLevelsOf(const double neutral[3], double levels[3], const double* rawWhite)
 {
-    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    // The neutral as the converter reads it, each channel over its own white level.
+    double read[3];
+    for (int k = 0; k < 3; ++k) {
+        const double white = rawWhite && rawWhite[k] > 0.0 ? rawWhite[k] : 1.0;
+        read[k] = neutral[k] / white;
+    }
+    const double top = std::max({read[0], read[1], read[2]});
     if (!(neutral[0] > 0.0) || !(neutral[1] > 0.0) || !(neutral[2] > 0.0) || !std::isfinite(top))
         return false;
     for (int k = 0; k < 3; ++k)

@@ -54,8 +54,11 @@ public:
     // this camera neutral brings each channel to the raw white level: a converter multiplies
     // each channel by its balance factor (the smallest factor 1) and clips it there, so a channel
     // reaches no further than the neutral's share of its largest channel. A clipped white thus
-    // renders neutral, at the level of its clipped channel. False for a neutral not above 0.
-    static bool whiteLevelsOf(const double neutral[3], double levels[3]);
+    // renders neutral, at the level of its clipped channel. rawWhite (null: 1 each) holds the camera
+    // values at which each channel's raw data stands at the shot's raw white level, where the
+    // decode put it: a converter reads each channel at its own white level as 1, so its balance
+    // factors are those of the neutral in those terms. False for a neutral not above 0.
+    static bool whiteLevelsOf(const double neutral[3], double levels[3], const double* rawWhite = nullptr);
     // One pixel of n camera values (0..1) to XYZ (0..1 scale, white Y = 1): with three channels
     // and a matrix clipped at the white levels, then by the matrix, the map, and linear ProPhoto RGB times the exposure, clipped to
     // 0..1 and through the tone curve keeping the hue; with one channel and a tone curve as L* on

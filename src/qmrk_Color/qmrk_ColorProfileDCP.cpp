@@ -199,7 +199,9 @@ bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std
                         || m_data.neutralAt(m_temperature, neutral);
     setup.hasMatrix = placed && m_data.cameraToPcs(neutral, setup.cam2xyz);
     // A converter clips each channel at the raw white level after its white balance.
-    setup.clipsAtWhite = setup.hasMatrix && qmrk_DcpRendering::whiteLevelsOf(neutral, setup.whiteLevels);
+    setup.clipsAtWhite = setup.hasMatrix
+                         && qmrk_DcpRendering::whiteLevelsOf(neutral, setup.whiteLevels,
+                                                             m_hasShotWhite ? m_shotWhite.rawWhite : nullptr);
     setup.exposure = std::isfinite(m_exposure) ? std::exp2(std::clamp(m_exposure, -10.0, 10.0)) : 1.0;
     setup.toneCurve = &m_data.toneCurve;
     table.reset(createHueSatMap());

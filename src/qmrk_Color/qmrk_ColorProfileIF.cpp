@@ -189,5 +189,6 @@ void qmrk_ColorProfileIF::setOpenModeReadOnly(bool)
 bool qmrk_ColorProfileIF::ShotWhite::operator==(const ShotWhite& o) const
 {
     return std::equal(camera, camera + 3, o.camera) && std::equal(reference, reference + 3, o.reference)
-           && hasLight == o.hasLight && (!hasLight || std::equal(light, light + 3, o.light));
+           && hasLight == o.hasLight && (!hasLight || std::equal(light, light + 3, o.light))
+           && std::equal(rawWhite, rawWhite + 3, o.rawWhite);
 }

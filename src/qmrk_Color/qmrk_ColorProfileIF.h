@@ -135,6 +135,9 @@ public:
         double reference[3] = {};
         bool hasLight = false;
         double light[3] = {};
+        // The camera values at which each channel is at the shot's raw white level: where the
+        // decode put that level, over the top of the scale (1 where it is the top).
+        double rawWhite[3] = {1.0, 1.0, 1.0};
         bool operator==(const ShotWhite& o) const;
         bool operator!=(const ShotWhite& o) const { return !(*this == o); }
     };

@@ -16,6 +16,7 @@
 #include "ColorScience/qmrk_Spline1.h"
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
+#include "patchdata/WhitePatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,38 @@ TEST(MeasurementFiles, EachPatchCarriesItsShareOfPixelsAtTheRawWhiteLevel)
     const bool marked[] = {true, true, false, false, true};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ((data.colors[i].flags & G_COLOR::cFlagRawClipped) != 0, marked[i]) << i;
+}
+
+// The fit reads a patch's share from the file, to four decimals; the quality view holds the
+// share itself (vx_isRawClipped). Both call a patch clipped on the same side of the line of one in
+// a hundred: 2 of 201 pixels (0.00995) are not clipped for either, though the share rounds to 0.0100.
+TEST(MeasurementFiles, TheFileTellsTheOneInAHundredLineAsTheShareItself)
+{
+    const struct
+    {
+        double share;
+        const char* written;
+    } cases[] = {{2.0 / 201.0, "0.0099"}, {2.0 / 200.0, "0.0100"}, {3.0 / 301.0, "0.0099"},
+                 {101.0 / 10000.0, "0.0101"}, {0.00999999, "0.0099"}, {0.019999, "0.0199"}, {1.0, "1.0000"},
+                 {0.0, "0.0000"}};
+    const int n = int(sizeof cases / sizeof cases[0]);
+    auto target = sampledTarget(1, n, 3);
+    for (int i = 0; i < n; ++i) target->patch(unsigned(i))->setSampledClipped(1, cases[i].share);
+    ProfileRun run;
+    ASSERT_TRUE(run.save(*target, true, true));
+    const auto lines = dataLines(run.device);
+    ASSERT_EQ(int(lines.size()), n);
+    CollectData data;
+    CollectData* set = &data;
+    std::string message;
+    ASSERT_EQ(CollectTheData(run.device.toLocal8Bit().constData(), &set, &message), kPDNoErr) << message;
+    ASSERT_EQ(data.count, n);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].share);
+        EXPECT_EQ(lines[size_t(i)][5].trimmed(), QByteArray(cases[i].written));
+        EXPECT_EQ((data.colors[i].flags & G_COLOR::cFlagRawClipped) != 0, isRawClippedShare(cases[i].share))
+            << "the fit's patch is clipped where the view's is";
+    }
 }
 
 TEST(MeasurementFiles, TwoTargetsShareOnePairOfFiles)

@@ -6,6 +6,7 @@
 #include "FileBeside.h"
 
 #include "profilemaker/ProfileDataRecords.h"
+#include "profilemaker/ScanPowProfile.h"
 #include "vx_Report.h"
 #include "vx_Statistics.h"
 
@@ -485,6 +486,46 @@ TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
         << host.informations[1].toStdString();
     for (const QString& text : host.informations) EXPECT_FALSE(text.contains("34028")) << text.toStdString();
     EXPECT_EQ(host.successes, (QList<bool>{false, false}));
+}
+
+// A camera profile's run refused because a shot cannot be measured: the result says in words which
+// shot (the only one, one of a dual-light job's, or both), that no profile was written and why, in
+// English and in German; it is an error, never a success, and no quality view follows.
+TEST_F(Profiling, ARunRefusedForAShotPastMeasuringNamesTheShot)
+{
+    const struct
+    {
+        bool first, second, dual;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {true, false, false, "The chart cannot be measured: the shot is overexposed. ",
+         "Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. "},
+        {true, false, true, "The chart cannot be measured in the shot under D65: it is overexposed. ",
+         "Das Target kann in der Aufnahme unter D65 nicht gemessen werden: Sie ist überbelichtet. "},
+        {false, true, true, "The chart cannot be measured in the shot under Std. Illuminant A: it is overexposed. ",
+         "Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie ist überbelichtet. "},
+        {true, true, true, "The chart cannot be measured in either shot: both are overexposed. ",
+         "Das Target kann in keiner der Aufnahmen gemessen werden: Beide sind überbelichtet. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        host.alerts.clear();
+        manager.report = DeltaE_Report{};
+        manager.report.overexposed = c.first;
+        manager.report.second_overexposed = c.second;
+        manager.report.dual_light = c.dual;
+        emit manager.signalProfileCreationError(kScanPowOverexposed);
+        ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationError(kScanPowOverexposed); }));
+        ASSERT_EQ(host.alerts.size(), 2);
+        EXPECT_TRUE(host.alerts[0].startsWith(QStringLiteral("No profile written|") + c.english))
+            << host.alerts[0].toStdString();
+        EXPECT_TRUE(host.alerts[0].contains("No profile was written.")) << host.alerts[0].toStdString();
+        EXPECT_TRUE(host.alerts[1].startsWith(QStringLiteral("Kein Profil geschrieben|") + QString::fromUtf8(c.german)))
+            << host.alerts[1].toStdString();
+        EXPECT_TRUE(host.alerts[1].contains("Es wurde kein Profil geschrieben.")) << host.alerts[1].toStdString();
+        EXPECT_TRUE(host.informations.isEmpty()) << "no result that leads to a quality view";
+    }
 }
 
 // A fit that could not render the shot at all marks its mean with the largest float: where the

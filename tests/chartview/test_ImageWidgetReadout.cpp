@@ -35,6 +35,25 @@ TEST(ImageWidgetReadout, FullScaleAndHalfScaleSamples)
     EXPECT_NEAR(128.0 / 255.0, 0.50196, 1e-5);
 }
 
+// A raw shot whose decode put the white level below the top of the scale, in each channel a level
+// of its own: a sample at the level reads as 100 %, in the shot and in the view's scaled copy of
+// it, which is what the picker reads.
+TEST(ImageWidgetReadout, TheShotsOwnWhiteLevelIsFullScale)
+{
+    const double levels[3] = {65534.0, 62000.0, 65535.0};
+    const RawPtr raw = makeRaw(5, 5, 3, 16, [&](int, int, int c) { return int(levels[c]); });
+    ASSERT_TRUE(raw->setWhiteLevels(levels, 3));
+    const std::unique_ptr<RawImageIF> scaled(vx_ImageWidget::createRawImageScaled(*raw, QTransform(), 10, 10, 2.0));
+    ASSERT_TRUE(scaled);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(scaled->whiteLevel(uint32_t(c)), levels[c]) << c;
+    const RawImageIF* shot = raw.get();
+    for (const RawImageIF* image : {shot, static_cast<const RawImageIF*>(scaled.get())}) {
+        const QVector<double> v = vx_ImageWidget::relativeRaw(*image, QPoint(2, 2), 1);
+        ASSERT_EQ(v.size(), 3);
+        for (double x : v) EXPECT_NEAR(x, 1.0, 1e-12);
+    }
+}
+
 TEST(ImageWidgetReadout, LastColumnHasNoRawValueButADisplayedColour)
 {
     TestView view;

@@ -444,7 +444,8 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
 }
 
 // A chart shot 4 stops over, every patch but the black clipped in the raw data: the shot cannot
-// be measured. The view holds no figures and says the shot is overexposed; the fit says so too.
+// be measured. The view holds no figures and says the shot is overexposed; the fit says so too, and
+// writes no profile.
 TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
 {
     const simcam::Chart chart;
@@ -459,8 +460,7 @@ TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
     ASSERT_EQ(clipped, 23) << "every patch but the black";
     const simcam::Made made =
         simcam::makeDcp(chart, {&over}, kProfileTypePhotography, kIlluminantD65, "qa four stops over");
-    ASSERT_EQ(made.status, 0);
-    std::printf("fit of the shot 4 stops over: mean %g\n", double(made.report.mean));
+    EXPECT_EQ(made.status, kScanPowOverexposed) << "no profile of a shot that cannot be measured";
     EXPECT_TRUE(made.report.overexposed);
     // Judged through a profile of a well exposed shot, the view gives no figures all the same.
     const simcam::Made good =

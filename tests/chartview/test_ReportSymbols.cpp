@@ -345,10 +345,11 @@ TEST(ReportSymbols, GermanTranslation)
     QCoreApplication::removeTranslator(&german);
 }
 
-// A shot whose chart white is clipped: the report says so beside the mean, after the exposure the
-// figures hold at where there is one, in the interface's language. A shot clipped past measuring
-// has no mean: the report says in words that the chart cannot be measured, no figure of nothing.
-TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
+// A shot with clipped patches, the white or any other: the report says how many beside the mean,
+// after the exposure the figures hold at where there is one, in the interface's language. A shot
+// clipped past measuring has no mean: the report says in words that the chart cannot be measured,
+// no figure of nothing.
+TEST(ReportSymbols, ClippedPatchesAreCountedBesideTheMean)
 {
     const QLocale previous;
     QTranslator german;
@@ -357,17 +358,17 @@ TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
     {
         bool german;
         double ev;
-        bool clipped;
+        int clipped;
         const char* average;
         bool overexposed = false;
     } cases[] = {
-        {false, 0.0, false, "1.60"},
-        {false, 0.0, true, "1.60 the chart's white is clipped"},
-        {false, -0.51, true, "1.60 at -0.51 EV, the chart's white is clipped"},
-        {true, -0.51, true, "1,60 bei -0,51 LW, das Weiß des Targets ist beschnitten"},
-        {true, 0.0, true, "1,60 das Weiß des Targets ist beschnitten"},
-        {false, 0.0, true, "the chart cannot be measured: the shot is overexposed", true},
-        {true, 0.0, true, "das Target kann nicht gemessen werden: die Aufnahme ist überbelichtet", true},
+        {false, 0.0, 0, "1.60"},
+        {false, 0.0, 1, "1.60 1 of the chart's patches is clipped"},
+        {false, -0.51, 3, "1.60 at -0.51 EV, 3 of the chart's patches are clipped"},
+        {true, -0.51, 3, "1,60 bei -0,51 LW, 3 der Felder des Targets sind beschnitten"},
+        {true, 0.0, 1, "1,60 1 der Felder des Targets ist beschnitten"},
+        {false, 0.0, 23, "the chart cannot be measured: the shot is overexposed", true},
+        {true, 0.0, 23, "das Target kann nicht gemessen werden: die Aufnahme ist überbelichtet", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.average);
@@ -377,7 +378,7 @@ TEST(ReportSymbols, AClippedWhiteIsNamedBesideTheMean)
         vx_ReportRecord r;
         if (!c.overexposed) r.deltaEAll = {1.6, 3.0, 0.5, 24};
         r.exposureEV = c.ev;
-        r.whiteClipped = c.clipped;
+        r.clippedPatches = c.clipped;
         r.overexposed = c.overexposed;
         vx_Report report;
         report.setRecord(r);

@@ -1,6 +1,7 @@
 // A minimal DNG written byte by byte: one uncompressed 16-bit raw image (an RGGB Bayer mosaic or
-// a monochrome linear raw), black and white level, optional names and orientation, and an EXIF
-// directory with exposure time, F-number, ISO speed and focal length.
+// a monochrome linear raw), black level (one, or one per site of the mosaic) and white level,
+// optional names and orientation, and an EXIF directory with exposure time, F-number, ISO speed and
+// focal length.
 #pragma once
 
 #include <QByteArray>
@@ -22,6 +23,9 @@ struct DngSpec
     uint16_t orientation = 1;  // 6: turned 90 degrees clockwise
     uint32_t black = 512;
     uint32_t white = 16383;
+    // Black levels of the mosaic's own sites (R, G, G, B of the RGGB square), written in place of
+    // the one black level when any is above 0.
+    uint32_t siteBlack[4] = {0, 0, 0, 0};
     std::string make = "Quellmarke";
     std::string model = "Q1 Test";
     std::string uniqueCameraModel = "Quellmarke Q1 Test";
@@ -79,7 +83,15 @@ inline QByteArray makeDng(const DngSpec& s)
     ifd.push_back({50706, 1, 4, QByteArray("\x01\x04\x00\x00", 4)});
     if (!s.uniqueCameraModel.empty())
         ifd.push_back({50708, 2, uint32_t(s.uniqueCameraModel.size() + 1), ascii(s.uniqueCameraModel)});
-    ifd.push_back({50714, 4, 1, u32(s.black)});
+    if (!s.monochrome && (s.siteBlack[0] || s.siteBlack[1] || s.siteBlack[2] || s.siteBlack[3])) {
+        ifd.push_back({50713, 3, 2, u16(2) + u16(2)});  // BlackLevelRepeatDim: the RGGB square
+        QByteArray blacks;
+        for (uint32_t b : s.siteBlack)
+            blacks += u32(b);
+        ifd.push_back({50714, 4, 4, blacks});
+    } else {
+        ifd.push_back({50714, 4, 1, u32(s.black)});
+    }
     ifd.push_back({50717, 4, 1, u32(s.white)});
     if (!s.monochrome) {
         QByteArray m;

@@ -6,7 +6,9 @@
 // system without that kind of rename answers, and vxLinkRefusal does the same for link (a file
 // system without second names). An unlink of a temporary's name (".vx-" in it) fails with
 // vxTemporaryUnlinkRefusal while a test sets it. fchmod and fchown fail with vxModeRefusal while
-// a test sets it, as on a file system that keeps no modes (FAT through FUSE answers ENOSYS).
+// a test sets it, as on a file system that keeps no modes (FAT through FUSE answers ENOSYS). A
+// renameat2 asked to swap two names fails with vxExchangeRefusal while a test sets it, as FAT and
+// exFAT answer.
 // Everything else goes to the system as ever.
 #pragma once
 
@@ -23,12 +25,16 @@
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
+#ifndef RENAME_EXCHANGE
+#define RENAME_EXCHANGE (1 << 1)
+#endif
 
 std::function<void(const char* to)> vxBeforeRename;
 std::atomic<int> vxNoReplaceRefusal{0};
 std::atomic<int> vxLinkRefusal{0};
 std::atomic<int> vxTemporaryUnlinkRefusal{0};
 std::atomic<int> vxModeRefusal{0};
+std::atomic<int> vxExchangeRefusal{0};
 
 namespace vx_rename_race_detail {
 
@@ -46,6 +52,10 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     const int refusal = vxNoReplaceRefusal.load();
     if (refusal != 0 && (flags & RENAME_NOREPLACE)) {
         errno = refusal;
+        return -1;
+    }
+    if (const int refused = vxExchangeRefusal.load(); refused != 0 && (flags & RENAME_EXCHANGE)) {
+        errno = refused;
         return -1;
     }
     return int(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));

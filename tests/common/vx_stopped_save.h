@@ -29,6 +29,7 @@
 extern std::function<void(const char* to)> vxBeforeRename;
 extern std::atomic<int> vxNoReplaceRefusal;
 extern std::atomic<int> vxLinkRefusal;
+extern std::atomic<int> vxExchangeRefusal;
 
 // Stops a save for good, telling letter through tell.
 [[noreturn]] inline void vxStopHere(int tell, const char* letter)
@@ -41,10 +42,12 @@ extern std::atomic<int> vxLinkRefusal;
 // A save of target in a child whose ids are all id, on what acts as a file system without files
 // made without a name where unnamedRefused; stopAt, run in the child first, sets where it stops
 // (vxStopHere). The save is save where one is given, else a save of "saved" over target. The child
-// is killed then. What it told: the stop's letter, 's' for a save that ended well, 'f' for one
+// is killed then, or, where stoppedChild is given, left stopped there, its id in *stoppedChild,
+// for the test to kill (vxKillChild). What it told: the stop's letter, 's' for a save that ended well, 'f' for one
 // that failed; 0 for nothing.
 inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnamedRefused,
-                                   const std::function<void(int tell)>& stopAt, const std::function<int()>& save = {})
+                                   const std::function<void(int tell)>& stopAt, const std::function<int()>& save = {},
+                                   pid_t* stoppedChild = nullptr)
 {
     int told[2];
     if (pipe(told) != 0)
@@ -63,35 +66,37 @@ inline char vxSaveStoppedAndKilled(const QString& target, quint32 id, bool unnam
     char c = 0;
     const bool heard = child > 0 && read(told[0], &c, 1) == 1;
     close(told[0]);
-    if (child > 0)
+    if (child > 0 && stoppedChild)
+        *stoppedChild = child;
+    else if (child > 0)
         vxKillChild(child);
     return heard ? c : 0;
 }
 
 // A save as new of bytes to target on a disk without a rename that refuses and without second
-// names, stopped and killed while the empty file that takes the name first holds it, right before
-// the whole new file is renamed over that: 'c' when it stopped there (else as
+// names, stopped and killed while the file of its own that takes the name first holds it, right
+// before the whole new file is put over that: 'c' when it stopped there (else as
 // vxSaveStoppedAndKilled).
 inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, bool unnamedRefused,
-                                            const QByteArray& bytes)
+                                            const QByteArray& bytes, pid_t* stoppedChild = nullptr)
 {
     return vxSaveStoppedAndKilled(
         target, id, unnamedRefused,
         [&](int tell) {
             vxNoReplaceRefusal = EINVAL;
             vxLinkRefusal = EPERM;
-            // The first rename to the name is the one that cannot refuse; the second is over the
-            // empty file that holds it.
+            // The first rename to the name is the one that cannot refuse; the second puts the
+            // whole file over the file that holds it.
             vxBeforeRename = [tell, target, renames = 0](const char* to) mutable {
                 if (QFile::decodeName(to) == target && ++renames == 2)
                     vxStopHere(tell, "c");
             };
         },
-        [&] { return vx_platform::saveNewFileBeside(target, bytes); });
+        [&] { return vx_platform::saveNewFileBeside(target, bytes); }, stoppedChild);
 }
 
 // The same save as new, stopped and killed right after it listed the name it is about to take,
-// before the empty file that takes it is made: 'i' when it stopped there.
+// before the file that takes it is made: 'i' when it stopped there.
 inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
 {
     return vxSaveStoppedAndKilled(
@@ -108,17 +113,24 @@ inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, b
 }
 
 // While it lives, this process acts as a disk through FUSE (FAT, exFAT, NTFS): identities that a
-// remount repeats and no birth time (or, given 3, as ext2 or ext3: no birth time, handles of its
-// own); at its end the refusals the test set are taken back too.
+// remount repeats, no birth time and no swap of two names in a rename (or, given 3, as ext2 or
+// ext3: no birth time, handles of its own); at its end the refusals the test set are taken back
+// too.
 struct VxDiskWithoutProof
 {
-    explicit VxDiskWithoutProof(int identities = 1) { vxRepeatingIdentities = identities; }
+    explicit VxDiskWithoutProof(int identities = 1)
+    {
+        vxRepeatingIdentities = identities;
+        if (identities != 3)
+            vxExchangeRefusal = EINVAL;
+    }
     ~VxDiskWithoutProof()
     {
         vxRepeatingIdentities = 0;
         vxMountNumber = 0;
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
+        vxExchangeRefusal = 0;
     }
     VxDiskWithoutProof(const VxDiskWithoutProof&) = delete;
     VxDiskWithoutProof& operator=(const VxDiskWithoutProof&) = delete;

@@ -6,7 +6,9 @@
 // comes here. A 4-byte getrandom takes the next of vxFixedIds while there are any (the ids of
 // temporaries and entries); vxAfterPwrite, while a test sets it, runs after each pwrite with what
 // was written; vxAfterLinkat, while a test sets it, runs after each linkat with its answer (0 or
-// the errno). While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
+// the errno); vxPwriteRefusal, while a test sets it, fails every pwrite with that error (a full
+// disk under the register of unfinished saves); vxBeforeStatx, while a test sets it, runs before
+// each statx with its flags. While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
 // system through FUSE (FAT, exFAT, NTFS) does: the inode is a node id, which such a file system
 // numbers anew at every mount, and the handle that node id with generation 0; no birth time
 // (vxRepeatingIdentities 1) or one of 0 (2). Here the node id follows from the file's path and
@@ -38,6 +40,8 @@
 std::deque<uint32_t> vxFixedIds;
 std::function<void(const char* data, size_t size)> vxAfterPwrite;
 std::function<void(int error)> vxAfterLinkat;
+std::function<void(int flags)> vxBeforeStatx;
+int vxPwriteRefusal = 0;
 int vxRepeatingIdentities = 0;
 uint64_t vxMountNumber = 0;
 
@@ -72,6 +76,8 @@ inline uint64_t nodeIdOf(int dir, const char* name)
 
 extern "C" int statx(int dir, const char* name, int flags, unsigned int mask, struct statx* buffer) noexcept
 {
+    if (vxBeforeStatx)
+        vxBeforeStatx(flags);
     const int done = int(syscall(SYS_statx, dir, name, flags, mask, buffer));
     if (done == 0 && vxRepeatingIdentities != 0) {
         const int error = errno;
@@ -113,6 +119,10 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
 
 extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
+    if (vxPwriteRefusal != 0) {
+        errno = vxPwriteRefusal;
+        return -1;
+    }
     const ssize_t written = ssize_t(syscall(SYS_pwrite64, fd, data, size, offset));
     if (vxAfterPwrite && written > 0)
         vxAfterPwrite(static_cast<const char*>(data), size_t(written));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "CameraProfileRuns.h"
 #include "ChartText.h"
 #include "CppImageWidget.h"
 #include "DngTestWriter.h"
@@ -46,6 +48,8 @@
 #include "vx_test_env.h"
 #include "vx_wait.h"
 
+using namespace camruns;
+
 namespace {
 
 // The lights of the shots, each with its choice on the expert page for the reference's light.
@@ -54,62 +58,6 @@ const struct
     IlluminantIndex light;
     const char* name;
 } kLights[] = {{kIlluminantA, "CIE_A"}, {kIlluminantD65, "CIE_D65"}};
-
-// An application object for the program's folders, gone before the program runs.
-struct CameraProfilePaths
-{
-    char name[6] = "vexa5";
-    char* argv[2] = {name, nullptr};
-    int argc = 1;
-    vx_Application app{argc, argv};
-};
-
-// A template of the simulated camera's chart: its shot's camera is the identity.
-vx_SampleChart simulatedChart(const QString& name)
-{
-    vx_SampleChart sample;
-    sample.name = name;
-    sample.vendor = QStringLiteral("vexa tests");
-    sample.referenceOrigin = QStringLiteral("spectra of argyll-ref's ColorChecker");
-    for (int r = 0; r < 3; ++r) sample.camera[size_t(r)][size_t(r)] = 1.0;
-    sample.make = QStringLiteral("Quellmarke");
-    sample.model = QStringLiteral("Sim");
-    return sample;
-}
-
-// The template sample with the chart's reference as spectra on 380 .. 730 nm (in the layout of
-// the template's own reference file), or as the Lab colours given, and the job of the given name
-// made from it.
-bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart& sample, const QString& job,
-                        const std::vector<cmsCIELab>* lab = nullptr)
-{
-    const QString templates = vx_Application::templatesDirPath();
-    if (!vx_writeSampleChart(templates, sample)) return false;
-    QString text = QStringLiteral("CGATS.17\nORIGINATOR \"vexa tests\"\nNUMBER_OF_FIELDS %1\nBEGIN_DATA_FORMAT\n"
-                                  "SAMPLE_ID SAMPLE_LOC")
-                       .arg(lab ? 5 : 2 + simcam::kBands);
-    if (lab)
-        text += QStringLiteral(" LAB_L LAB_A LAB_B");
-    else
-        for (int k = 0; k < simcam::kBands; ++k)
-            text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
-    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
-    for (int j = 0; j < 24; ++j) {
-        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
-        if (lab) {
-            const cmsCIELab& c = (*lab)[size_t(j)];
-            text += QStringLiteral(" %1 %2 %3").arg(c.L, 0, 'f', 4).arg(c.a, 0, 'f', 4).arg(c.b, 0, 'f', 4);
-        } else {
-            for (double v : chart.spectra[size_t(j)]) text += QStringLiteral(" %1").arg(100.0 * v, 0, 'f', 4);
-        }
-        text += QLatin1Char('\n');
-    }
-    text += QStringLiteral("END_DATA\n");
-    if (vxWriteFile(templates + "/Targets/" + sample.name + " D50.txt", text.toUtf8()).isEmpty()) return false;
-    QDir().mkpath(vx_Application::jobsDirPath());
-    return vx_installTemplateJob(templates, sample.name, job, vx_Application::jobsDirPath(),
-                                 vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
-}
 
 // The template "Spectral Sim" (the chart's reference as spectra), the job of the given name and
 // the text chart of the shot's camera values, in folder.
@@ -128,132 +76,6 @@ bool writeJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const
     const std::string chartText_ = chartText(patches, "DESCRIPTOR \"vexa DCP Profile chart\"\n",
                                              "CameraMake=Quellmarke\nCameraModel=Sim\nUniqueCameraModel='Quellmarke Sim'");
     return !vxWriteFile(folder + "/" + job + ".txt", QByteArray::fromStdString(chartText_)).isEmpty();
-}
-
-// The template "Spectral Sim Raw" of a shot of the simulated camera: the layout of the program's
-// sample shots, turned by 2 degrees, each patch carrying the camera's raw values of the chart's
-// patch (its picture holds them linear).
-vx_SampleChart rawSample(const simcam::Shot& shot)
-{
-    vx_SampleChart sample = simulatedChart(QStringLiteral("Spectral Sim Raw"));
-    // The shot's camera is the identity at gamma 1, so its pixels are the "XYZ" of the patches'
-    // colours: the colours are those whose XYZ (on the sample's D50 white) are the raw values.
-    const double white[3] = {0.9642, 1.0, 0.8249};
-    for (int j = 0; j < 24; ++j) {
-        auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
-        const simcam::Vec& v = shot.camera[size_t(j)];
-        const double fx = f(v[0] / white[0]), fy = f(v[1] / white[1]), fz = f(v[2] / white[2]);
-        sample.patches[size_t(j)] = {"", {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)}};
-    }
-    sample.gamma = 1.0;
-    sample.turnDegrees = 2.0;
-    sample.lzw = false;
-    return sample;
-}
-
-// The shot of a sample written into the templates folder given, read back, as the mosaic of a
-// 14-bit raw DNG at path that records the simulated shot's neutral as shot.
-bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const simcam::Shot& shot,
-                  const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(templates + "/Samples/" + sample.name + " shot.tif").constData(), "r");
-    if (!tif) return false;
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint16_t> pixels(size_t(width) * height * 3);
-    bool read = true;
-    for (uint32_t y = 0; y < height && read; ++y)
-        read = TIFFReadScanline(tif, pixels.data() + size_t(y) * width * 3, y, 0) == 1;
-    TIFFClose(tif);
-    if (!read) return false;
-    DngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.make = "Quellmarke";
-    spec.model = "Sim";
-    spec.uniqueCameraModel = "Quellmarke Sim";
-    // The camera's response to the light, for a converter's white balance ("as shot").
-    const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
-    for (int c = 0; c < 3; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
-    spec.sample = [&](uint32_t x, uint32_t y) {
-        const int c = (x % 2) + (y % 2);  // R G / G B
-        const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
-        return uint16_t(std::lround(spec.black + v * (spec.white - spec.black)));
-    };
-    return !vxWriteFile(path, makeDng(spec)).isEmpty();
-}
-
-// The template "Spectral Sim Raw" and the job of the given name, with the shot of the simulated
-// camera as a raw DNG (an RGGB mosaic, rawSample) in folder. The reference holds the Lab colours
-// given, when given. The shot is <shotName>.dng, <job>.dng without a name.
-bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const QString& job, const QString& folder,
-                        const std::vector<cmsCIELab>* lab = nullptr, const QString& shotName = QString())
-{
-    CameraProfilePaths paths;
-    const vx_SampleChart sample = rawSample(shot);
-    if (!installSpectralJob(chart, sample, job, lab)) return false;
-    return writeRawShot(vx_Application::templatesDirPath(), sample, shot,
-                        folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng");
-}
-
-// Answers the result with OK, as its user does, and waits for the quality view (with its figures
-// unless the shot has none).
-void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFigures = true)
-{
-    QQuickItem* root = window->contentItem();
-    QQuickItem* result = shownItem(root, "alertInformation");
-    ASSERT_NE(result, nullptr);
-    QQuickItem* ok = findItem(result, "button_ok");
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
-    item = vexaSingleton.chartItem();
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shownItem(root, "qaBottomBar") && (!withFigures || !item->reportRecord().patches.isEmpty()); },
-        kVxWaitMs));
-}
-
-// Runs the program on job with its shot chartFile in folder, the run's expert settings made by
-// settings on the pages that show them, through to the quality view: keeps the view's record (a
-// picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder), the exposure its top bar
-// shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
-// The settings are made on the grid page and the run's settings page, or on the page onlyOn names.
-void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
-                      const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
-                      QString* exposure = nullptr, const QString& onlyOn = QString())
-{
-    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
-                                QStringLiteral("-outputName"), job};
-    run.onPage = [&](const QString& page, QQuickWindow*) {
-        if (onlyOn.isEmpty() ? page != "runSettings" && page != "grid" : page != onlyOn) return;
-        settings();
-    };
-    run.afterResult = [&](QQuickWindow* window) {
-        QQuickItem* root = window->contentItem();
-        CppImageWidget* item = nullptr;
-        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
-        record = item->reportRecord();
-        if (exposure) {
-            QQuickItem* shown = shownItem(root, "deltaEExposure");
-            *exposure = shown ? shown->property("text").toString() : QString();
-        }
-        // The second picture has every patch marked (the slider at 100 %).
-        if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
-            const QString shots = qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job;
-            QTest::qWait(1000);
-            window->grabWindow().save(shots + ".png");
-            item->qaSliderChanged(1.0);
-            QTest::qWait(1000);
-            window->grabWindow().save(shots + " all marks.png");
-        }
-    };
-    EXPECT_TRUE(QDir::setCurrent(folder));
-    vx_runEndToEnd(run);
-    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-    ASSERT_TRUE(run.profilePath.endsWith(".dcp")) << run.profilePath.toStdString();
-    ASSERT_EQ(record.patches.size(), 24);
-    ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), dcp).result, qmrk_DcpReader::eRead);
 }
 
 } // namespace
@@ -423,14 +245,15 @@ TEST(EndToEndCameraProfiles, AnExposureOffsetIsJudgedAsAConverterAppliesIt)
 // white level after the white balance, so the clipped white renders near neutral. The quality
 // view's mean is the converter's within 0.05 and the computation's own within 0.05, its greys stay
 // grey, the exposure told renders the chart's unclipped greys at their reference lightness, and the
-// run tells that the chart's white is clipped where it is and only there.
+// run tells how many of the chart's patches are clipped, and that the figures are balanced on a grey,
+// where the white is clipped and only there.
 TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/clipped white";
     QDir().mkpath(folder);
-    constexpr size_t kWhite = 18;  // the ColorChecker's white; the greys follow it
+    constexpr size_t kWhite = kChartWhite;
     const struct
     {
         const char* type;
@@ -444,18 +267,13 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " under " + c.lightName + ", white at " + std::to_string(c.white));
         const bool clips = c.white > 1.0;
-        const simcam::Vec w = chart.shoot(c.light, 1.0).camera[kWhite];
-        const double level = c.white / std::max({w[0], w[1], w[2]});
-        const simcam::Shot shot = chart.shoot(c.light, level);
+        const simcam::Shot shot = shotWithWhiteAt(chart, c.light, c.white);
         if (clips) {
             ASSERT_GT(shot.camera[kWhite][1], 1.0) << "the white's green is clipped";
         }
         for (size_t j = kWhite + 1; j < 24; ++j)
             ASSERT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
-        // The shot as the raw file holds it.
-        simcam::Shot clipped = shot;
-        for (simcam::Vec& v : clipped.camera)
-            for (double& x : v) x = std::min(x, 1.0);
+        const simcam::Shot clipped = heldAtWhite(shot);
         const bool repro = c.type[0] == 'A';
         const QString job = QStringLiteral("Clipped %1 %2 %3")
                                 .arg(repro ? "Art Repro" : "Photography", c.lightName, clips ? "over" : "near");
@@ -495,8 +313,15 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
             EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         }
         if (clips) {
-            EXPECT_TRUE(run.resultMessage.contains("white patch is clipped")) << run.resultMessage.toStdString();
-            EXPECT_TRUE(beside.endsWith("the chart's white is clipped")) << beside.toStdString();
+            EXPECT_TRUE(run.resultMessage.contains(QRegularExpression(
+                "\\d+ of the chart's patches (is|are) clipped in the shot: the profile is made from the patches that "
+                "are not")))
+                << run.resultMessage.toStdString();
+            EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
+                                                   "lightest grey patch that is not."))
+                << run.resultMessage.toStdString();
+            EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
+                << beside.toStdString();
             EXPECT_LT(std::hypot(white.measuredLab[1], white.measuredLab[2]), 3.0)
                 << "the clipped white renders near neutral, as the channels clip after the white balance";
         } else {
@@ -509,8 +334,8 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
 // A raw shot of the chart 4 stops over, every patch but the black clipped in the raw data, where
 // the chart is not found: the grid lies where the user placed it (on the well exposed shot the
 // same file held before, which the program keeps beside the shot). The chart cannot be measured:
-// the result says so in words (no mean of the largest float), and the quality view shows no
-// figure and no good verdict.
+// the run refuses in words (no mean of the largest float) and writes no profile into the raw
+// converter's folder, where the well exposed shot's profile lies.
 TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
 {
     const simcam::Chart chart;
@@ -518,6 +343,7 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/four stops over";
     QDir().mkpath(folder);
     const QString job = QStringLiteral("Four stops over");
+    QString profiles;  // the raw converter's folder, where the run writes camera profiles
     {
         // The grid placed on the shot: where the chart is found, the program keeps it there.
         const QString placingJob = QStringLiteral("Four stops over, the grid placed");
@@ -529,6 +355,7 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
             vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
             vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
         }, record, dcp));
+        profiles = QFileInfo(placing.profilePath).absolutePath();
     }
     const simcam::Shot shot = chart.shoot(kIlluminantD65, 0.8 * 16.0);
     int clipped = 0;
@@ -543,37 +370,17 @@ TEST(EndToEndCameraProfiles, AChartFourStopsOverCannotBeMeasured)
         vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
         vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
     };
-    vx_ReportRecord record;
-    QString value, beside;
-    bool good = true;
-    run.afterResult = [&](QQuickWindow* window) {
-        QQuickItem* root = window->contentItem();
-        CppImageWidget* item = nullptr;
-        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
-        // The view settles on the shot: its note, once there, names what it found.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !item->property("clippedWhiteNote").toString().isEmpty(); },
-                                    kVxWaitMs));
-        record = item->reportRecord();
-        QQuickItem* shown = shownItem(root, "deltaEValue");
-        value = shown ? shown->property("text").toString() : QString();
-        shown = shownItem(root, "deltaEExposure");
-        beside = shown ? shown->property("text").toString() : QString();
-        good = item->property("deltaEIsGood").toBool();
-    };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
-    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-    std::printf("4 stops over: \"%s\": %s; view: %d patches, value \"%s\", beside \"%s\", good %d\n",
-                qPrintable(run.resultTitle), qPrintable(run.resultMessage), int(record.patches.size()),
-                qPrintable(value), qPrintable(beside), int(good));
-    EXPECT_EQ(run.resultTitle, "Profile unusable");
-    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
-        << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("34028")) << "no mean of the largest float";
-    EXPECT_TRUE(record.patches.isEmpty()) << "no figures of a shot that cannot be measured";
-    EXPECT_TRUE(value.isEmpty()) << value.toStdString();
-    EXPECT_EQ(beside.toStdString(), "the chart cannot be measured: the shot is overexposed");
-    EXPECT_FALSE(good) << "never a good verdict on no patches";
+    std::printf("4 stops over: %s\n", qPrintable(run.failure));
+    // The driver stops at the first alert, which may come before it saw the progress page.
+    EXPECT_TRUE(run.failure.contains(": No profile written: The chart cannot be measured: the shot is overexposed."))
+        << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
+    EXPECT_FALSE(run.failure.contains("34028")) << "no mean of the largest float";
+    EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+    ASSERT_FALSE(profiles.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profiles + "/" + job + ".dcp")) << "no profile where the converter looks";
 }
 
 // Lights with no EXIF light source of their own (illuminant C, tagged D65; F2, tagged D50): an Art
@@ -688,12 +495,6 @@ namespace {
 // The shots of a dual-light job (D65 + Std. Illuminant A): under D65 (the first target's) and under
 // A (the second's), the one named clipped 0.38 EV over with its white clipped in the raw data (the
 // greys below it not), the other at 0.8 of the raw full scale; each as the raw file holds it.
-struct DualShots
-{
-    simcam::Shot shots[2];
-    int clipped;
-};
-
 DualShots dualShots(const simcam::Chart& chart, int clipped)
 {
     constexpr size_t kWhite = 18;
@@ -708,9 +509,9 @@ DualShots dualShots(const simcam::Chart& chart, int clipped)
     return d;
 }
 
-// Writes the dual-light job of that name with its two raw shots in folder ("<job>.dng" under D65,
-// "<job> A.dng" under A).
-bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder)
+} // namespace
+
+bool camruns::writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString& job, const QString& folder)
 {
     if (!writeRawJobAndShot(chart, d.shots[0], job, folder)) return false;
     CameraProfilePaths paths;
@@ -725,6 +526,8 @@ bool writeDualJob(const simcam::Chart& chart, const DualShots& d, const QString&
     const vx_SampleChart second = rawSample(d.shots[1]);
     return vx_writeSampleChart(own, second) && writeRawShot(own, second, d.shots[1], folder + "/" + job + " A.dng");
 }
+
+namespace {
 
 // What the quality view shows of one shot: its record and what its top bar says beside the figure.
 struct ShotShown
@@ -819,7 +622,7 @@ void runDualJob(const simcam::Chart& chart, int clipped, const QString& job, Sho
 // clipped), at the exposure that suits that shot, which the user sets for it in the converter.
 // Each shot's figure is the converter's at the exposure told for that shot within 0.3, and that
 // exposure is the converter's best for the shot; the top bar says beside the figure of the
-// clipped shot, and of no other, that the chart's white is clipped; the result names the shot.
+// clipped shot, and of no other, how many of its patches are clipped; the result names the shot.
 TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
 {
     const simcam::Chart chart;
@@ -854,14 +657,13 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
             EXPECT_NEAR(r.exposureEV, std::log2(best), 0.1) << "the exposure told is the shot's own";
             EXPECT_NEAR(r.deltaEAll.average, own.mean, 0.3) << "the converter's figure at the shot's own exposure";
             EXPECT_EQ(r.whiteClipped, target == clipped);
-            EXPECT_EQ(shown[k].beside.contains("the chart's white is clipped"), target == clipped)
+            EXPECT_EQ(shown[k].beside.contains("of the chart's patches"), target == clipped)
                 << shown[k].beside.toStdString();
             EXPECT_TRUE(shown[k].beside.startsWith(vx_Report::exposureNote(r.exposureEV))) << shown[k].beside.toStdString();
             EXPECT_TRUE(shown[k].tilesWhole) << "the note leaves both shots' tiles whole";
         }
         EXPECT_NE(shown[0].record.exposureEV, shown[1].record.exposureEV) << "each shot has an exposure of its own";
-        EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("The chart's white patch is clipped in the shot under %1:")
-                                                   .arg(lights[clipped])))
+        EXPECT_TRUE(run.resultMessage.contains(QStringLiteral("clipped in the shot under %1:").arg(lights[clipped])))
             << run.resultMessage.toStdString();
         EXPECT_FALSE(run.resultMessage.contains(QStringLiteral("clipped in the shot under %1").arg(lights[1 - clipped])))
             << run.resultMessage.toStdString();
@@ -872,7 +674,7 @@ TEST(EndToEndCameraProfiles, EachShotOfADualJobIsJudgedAsItsOwn)
 
 // The same job in German, the second shot (under A) clipped: the result names that shot and tells
 // each shot's figure at its own exposure, and the top bar says beside the figure of that shot, and
-// of no other, that the chart's white is clipped, leaving both shots' tiles whole beside the longer
+// of no other, how many of its patches are clipped, leaving both shots' tiles whole beside the longer
 // note. The program takes its language once per process:
 // it runs in a child of its own.
 TEST(EndToEndCameraProfiles, ADualJobTellsItsClippedSecondShotInGerman)
@@ -903,17 +705,17 @@ TEST(EndToEndCameraProfilesChild, DISABLED_DualJobInGerman)
         std::printf("  shot %d: %.3f, \"%s\"\n", shown[k].record.shownTarget + 1, shown[k].record.deltaEAll.average,
                     qPrintable(shown[k].beside));
     EXPECT_EQ(run.resultTitle, QString::fromUtf8("Erfolgreich abgeschlossen"));
-    for (const char* words : {"Das weiße Feld des Targets ist in der Aufnahme unter Std. Illuminant A beschnitten: ",
+    for (const char* words : {"beschnitten in der Aufnahme unter Std. Illuminant A: ",
                               " unter D65 und ", " unter Std. Illuminant A: Stellen Sie die Belichtung jeder Aufnahme "
                               "im Raw-Konverter ein"})
         EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8(words))) << words << "\n"
                                                                            << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("unter D65 beschnitten")) << run.resultMessage.toStdString();
-    const QString clipped = QString::fromUtf8("das Weiß des Targets ist beschnitten");
+    EXPECT_FALSE(run.resultMessage.contains("in der Aufnahme unter D65:")) << run.resultMessage.toStdString();
+    const QRegularExpression clipped(QStringLiteral("\\d+ der Felder des Targets (ist|sind) beschnitten$"));
     for (int k = 0; k < 3; ++k) {
         const int target = k == 1 ? 1 : 0;
         EXPECT_EQ(shown[k].record.shownTarget, target);
-        EXPECT_EQ(shown[k].beside.endsWith(clipped), target == 1) << shown[k].beside.toStdString();
+        EXPECT_EQ(shown[k].beside.contains(clipped), target == 1) << shown[k].beside.toStdString();
         EXPECT_TRUE(shown[k].beside.startsWith("bei ") && shown[k].beside.contains(" LW"))
             << shown[k].beside.toStdString();
         EXPECT_TRUE(shown[k].tilesWhole) << "the longer German note leaves both shots' tiles whole";

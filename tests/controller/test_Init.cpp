@@ -184,9 +184,10 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     const QByteArray name = QFile::encodeName(QFileInfo(temp).fileName());
     vxRepeatingIdentities = 1;
     const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
+    // Stopped once the temporary's identity is listed (its name alone is listed before it is made).
     const char stop = vxSaveStoppedAndKilled(jobsDir() + "/A.xml", id, true, [name](int tell) {
         vxAfterPwrite = [tell, name](const char* data, size_t size) {
-            if (memmem(data, size, name.constData(), size_t(name.size())))
+            if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
                 vxStopHere(tell, "l");
         };
     });
@@ -196,11 +197,15 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     start();
     EXPECT_EQ(vxReadFile(temp).toStdString(), "the user's own");
     EXPECT_EQ(jobNames(), QStringList{"A"});
+    // Nothing tells it from the killed save's: it is named at every start while it is there.
+    EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    ASSERT_TRUE(QFile::remove(temp));
+    start();
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
 // Jobs A and B, and B's file gone: a save of B as new (target, job) is to be killed while the
-// empty file that takes its name holds it.
+// file that takes its name holds it.
 class StartAfterASaveKilledHoldingItsName : public ControllerTest
 {
 protected:
@@ -219,13 +224,13 @@ protected:
 };
 
 // A save of a new job on a disk without a rename that refuses and without second names, killed
-// while the empty file of mode 0 that takes the name first holds it: the start shows the job
-// whole, no job without a name, and the job saves again.
+// while the file of mode 0400 that takes the name first holds it: the start shows the job whole,
+// no job without a name, and the job saves again.
 TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJob)
 {
     const char stop = vxSaveAsNewKilledHoldingItsName(target, 0xc1a10101, false, job);
     ASSERT_EQ(stop, 'c');
-    ASSERT_EQ(vxReadFile(target), "");
+    ASSERT_TRUE(vx_platform::isNameHeldForASave(target));
 
     vexaQt& c = start();
     EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
@@ -249,7 +254,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsTheWholeJobOnADiskWithoutProof)
     const VxDiskWithoutProof fuse;
     const char stop = vxSaveAsNewKilledHoldingItsName(target, id, true, job);
     ASSERT_EQ(stop, 'c');
-    ASSERT_EQ(vxReadFile(target), "");
+    ASSERT_TRUE(vx_platform::isNameHeldForASave(target));
     ++vxMountNumber;
 
     vexaQt& c = start();
@@ -264,24 +269,37 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsTheWholeJobOnADiskWithoutProof)
     EXPECT_TRUE(c.saveCurrentJob(false)) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
 }
 
-// The same kill, and the user removed the empty file that held the name before the start: the
-// start keeps the killed save's whole job, the only copy, under its hidden name and names it in
-// the log as a warning (shown without debug lines); no job without a name.
-TEST_F(StartAfterASaveKilledHoldingItsName, KeepsTheWholeJobWhoseEmptyFileTheUserRemoved)
+// The same kill, and the user removed the file that held the name before the start: the start
+// keeps the killed save's whole job, the only copy, under its hidden name and names it in the log
+// as a warning (shown without debug lines) and in the window, at every start while it is there;
+// no job without a name. Once the user renamed it to a job's name, the job is there and nothing
+// is said.
+TEST_F(StartAfterASaveKilledHoldingItsName, KeepsTheWholeJobWhoseFileAtTheNameTheUserRemovedAndSaysWhere)
 {
     const quint32 id = 0xc1a10102;
     const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, job), 'c');
     ASSERT_TRUE(QFile::remove(target));
 
-    vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+        vexaQt& c = start();
+        EXPECT_EQ(jobNames(), QStringList({"A"}));
+        EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A"}));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(vxReadFile(temp), job);
+        EXPECT_TRUE(log.has("kept <" + temp + ">")) << log.text().toStdString();
+        EXPECT_TRUE(log.has("kept 1 file(s) that may hold the data of unfinished saves: " + temp)) << log.text().toStdString();
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+        EXPECT_TRUE(c.m_currentJob.value("alertWarningMessage").toString().contains("\n" + temp + "\n"))
+            << c.m_currentJob.value("alertWarningMessage").toString().toStdString();
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    }
+    ASSERT_TRUE(QFile::rename(temp, target));
     vexaQt& c = start();
-    EXPECT_EQ(jobNames(), QStringList({"A"}));
-    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A"}));
-    EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_EQ(vxReadFile(temp), job);
-    EXPECT_TRUE(log.has("kept <" + temp + ">")) << log.text().toStdString();
-    EXPECT_TRUE(log.has("kept 1 file(s) that may hold the data of unfinished saves: " + temp)) << log.text().toStdString();
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 

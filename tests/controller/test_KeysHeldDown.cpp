@@ -22,21 +22,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QX11Info>
 
 #include <functional>
 #include <memory>
-
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// Xlib's names of event types, which are Qt's too
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef None
 
 #include "EndToEnd.h"
 #include "QuickItems.h"
@@ -47,6 +35,7 @@
 #include "vx_SampleJob.h"
 #include "vx_test_env.h"
 #include "vx_wait.h"
+#include "XTestInput.h"
 
 namespace {
 
@@ -57,49 +46,6 @@ bool drawn(QQuickWindow* window)
 {
     return waitForFrame(window) && waitForFrame(window);
 }
-
-// The keyboard of the X display the program runs on, pressed through XTest on a connection of its
-// own, as a user's keyboard is. The display repeats a held key after 100 ms, every 20 ms.
-class Keyboard
-{
-public:
-    Keyboard() : m_display(XOpenDisplay(nullptr))
-    {
-        if (!m_display) return;
-        int event, error, major, minor;
-        m_ok = XTestQueryExtension(m_display, &event, &error, &major, &minor);
-        XkbGetAutoRepeatRate(m_display, XkbUseCoreKbd, &m_delay, &m_interval);
-        XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, 100, 20);
-        XSync(m_display, False);
-    }
-    ~Keyboard()
-    {
-        if (!m_display) return;
-        for (KeySym key : {KeySym(XK_Return), KeySym(XK_Escape)}) send(key, false);
-        XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, m_delay, m_interval);
-        XCloseDisplay(m_display);
-    }
-    bool ok() const { return m_ok; }
-    void down(KeySym key) { send(key, true); }
-    void up(KeySym key) { send(key, false); }
-    // Whether the program's own connection gets a held key's repeats as presses without a release.
-    static void repeatAsPresses(bool presses)
-    {
-        Bool supported = False;
-        if (Display* program = QX11Info::display()) XkbSetDetectableAutoRepeat(program, presses, &supported);
-    }
-
-private:
-    void send(KeySym key, bool press)
-    {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), press, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    Display* m_display;
-    bool m_ok = false;
-    unsigned m_delay = 660, m_interval = 40;
-};
 
 // The key events the window gets, as the program's pages get them.
 class KeyCount : public QObject

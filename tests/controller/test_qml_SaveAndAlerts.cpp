@@ -301,6 +301,13 @@ struct AlertFixture : ::testing::Test
             if (i->objectName() == "button_ok") return i;
         return nullptr;
     }
+    // Closes the dialogs an answer opened (a save's question of the existing name): each case
+    // starts with none over the dialog it shows, which would hold the keys.
+    void closeDialogs()
+    {
+        for (QQuickItem* i : itemsBelow<QQuickItem>(w.window->contentItem()))
+            if (i->isVisible() && i->property("keysShown").isValid()) i->setProperty("visible", false);
+    }
     void set(const QString& kind, const QString& title, const QString& message = "Something happened")
     {
         w.currentJob.insert("alert" + kind + "Title", title);
@@ -454,7 +461,7 @@ TEST_F(AlertFixture, EnterConfirmsAndEscapeCancelsTheDialogs)
             EXPECT_TRUE(dialog->isVisible());
         }
         EXPECT_TRUE(w.controller.callsOf("deleteJob").isEmpty());
-        dialog->setProperty("visible", false);
+        closeDialogs();
         w.controller.calls.clear();
     }
 }
@@ -545,7 +552,7 @@ TEST_F(AlertFixture, AKeyDownBeforeTheDialogWasShownAnswersNothingThere)
         send(QEvent::KeyRelease, kReturnScan, time += 80);
         ASSERT_EQ(pressed.size(), 2);
         EXPECT_EQ(pressed.at(1).at(0).toString(), "save");
-        dialog->setProperty("visible", false);
+        closeDialogs();
         w.controller.calls.clear();
     }
 }

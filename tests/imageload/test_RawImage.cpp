@@ -280,3 +280,43 @@ TEST(RawImage, AdjustExposure)
     ASSERT_TRUE(f->adjustExposure(factors, 1));
     EXPECT_FLOAT_EQ(f->atFP(0, 0, 0), 0.375f);
 }
+
+// The white level a buffer's samples are clipped at: the top of the scale until a decode sets it;
+// copies keep it, a new setup or a destroy forgets it, and exposure factors move it with the
+// samples, so that a sample at the level stays at it.
+TEST(RawImage, WhiteLevelsFollowTheSamples)
+{
+    auto img = make(2, 1, 3, 16);
+    for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(img->whiteLevel(c), 65535.0) << c;
+    EXPECT_EQ(make(1, 1, 1, 8)->whiteLevel(0), 255.0);
+    EXPECT_EQ(make(1, 1, 1, 32)->whiteLevel(0), 1.0);
+
+    const double levels[3] = {65534.0, 65534.0, 62000.0};
+    EXPECT_FALSE(img->setWhiteLevels(levels, 4));
+    EXPECT_EQ(img->whiteLevel(0), 65535.0);
+    ASSERT_TRUE(img->setWhiteLevels(levels, 3));
+    EXPECT_EQ(img->whiteLevel(2), 62000.0);
+    EXPECT_EQ(img->whiteLevel(3), 65535.0) << "a channel beyond the buffer's";
+    std::unique_ptr<RawImageIF> copy(RawImageIF::create(*img));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->whiteLevel(2), 62000.0);
+    RawImage assigned;
+    assigned = *static_cast<RawImage*>(img.get());
+    EXPECT_EQ(assigned.whiteLevel(0), 65534.0);
+
+    // Sample 62000 at the level of channel 2 and 31000 in channel 0, scaled by 1.05 and 0.5.
+    img->set(0, 0, 2, static_cast<unsigned short>(62000));
+    img->set(0, 0, 0, static_cast<unsigned short>(31000));
+    const double factors[3] = {0.5, 1.0, 1.05};
+    ASSERT_TRUE(img->adjustExposure(factors, 3));
+    EXPECT_EQ(img->whiteLevel(2), double(img->at(0, 0, 2)));
+    EXPECT_EQ(img->whiteLevel(2), 65100.0);
+    EXPECT_EQ(img->whiteLevel(0), 32767.0);
+    EXPECT_EQ(copy->whiteLevel(2), 62000.0) << "the copy keeps its own";
+
+    img->setup(1, 1, 3, 16, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(img->whiteLevel(2), 65535.0);
+    copy->destroy();
+    EXPECT_EQ(copy->whiteLevel(2), 255.0) << "an empty buffer's scale";
+    EXPECT_FALSE(copy->setWhiteLevels(levels, 1));
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@
 #include "vx_stopped_save.h"
 #include "vx_test_env.h"
 #include "vx_test_log.h"
+#include "vx_wait.h"
 
 namespace {
 
@@ -543,8 +546,12 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     for (const pid_t child : killed)
         vxKillChild(child);
 
-    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, int(killed.size()) + 1);
+    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(done.removed, int(killed.size()) + 1);
     EXPECT_FALSE(QFileInfo::exists(proven));
+    // A file an entry that proves nothing names may hold a killed save's data: it is named at
+    // every start while it is there, its entry kept.
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), done.kept.size());
     for (const QString& described : planted) {
         const QString path = described.left(described.indexOf(" ("));
         EXPECT_EQ(vxReadFile(path).toStdString(), owner.toStdString()) << described.toStdString();
@@ -552,6 +559,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     }
     for (const UserPlace& place : places)
         EXPECT_EQ(temporariesIn(place.named), QStringList()) << place.what;
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
@@ -575,10 +583,9 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
                         vxStopHere(tell, "l");
                 };
             });
-            ASSERT_NE(c, 0);
             // Made without a name, the temporary is listed before it takes the name; made by name,
-            // the name is refused before anything is listed, and the save goes on under another.
-            EXPECT_EQ(c, unnamedRefused ? 's' : 'l');
+            // its name is listed before it is made, which the user's file refuses.
+            EXPECT_EQ(c, 'l');
 
             EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
             EXPECT_EQ(vxReadFile(users).toStdString(), owner.toStdString());
@@ -642,9 +649,10 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
         vxRepeatingIdentities = c.identities;
         const auto realIdentities = qScopeGuard([] { vxRepeatingIdentities = 0; });
         // Such a file system makes no file without a name: the temporary is made by name and listed.
+        // (its name is listed before it is made: the stop is at the listing of its identity)
         const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [name](int tell) {
             vxAfterPwrite = [tell, name](const char* data, size_t size) {
-                if (memmem(data, size, name.constData(), size_t(name.size())))
+                if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
                     vxStopHere(tell, "l");
             };
         });
@@ -655,51 +663,113 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
             ASSERT_TRUE(QFile::remove(temp));
             ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
         }
-        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
-        EXPECT_TRUE(QFileInfo::exists(temp));
-        EXPECT_EQ(vxReadFile(temp).toStdString(), kept.toStdString());
+        // Kept, and its entry with it, so that every start names it while it is there.
+        for (int start = 0; start < 2; ++start) {
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.removed, 0);
+            EXPECT_EQ(done.kept, QStringList{temp});
+            EXPECT_EQ(vxReadFile(temp).toStdString(), kept.toStdString());
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        }
+        ASSERT_TRUE(QFile::remove(temp));
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
+namespace {
+
+// The entry of the register of the temporary of id, and writing it back (its fields, each ended by
+// a zero byte).
+QString entryPathOf(quint32 id) { return vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8); }
+
+QList<QByteArray> entryOf(quint32 id)
+{
+    QList<QByteArray> fields = vxReadFile(entryPathOf(id)).split('\0');
+    fields.removeLast();
+    return fields;
+}
+
+bool writeEntry(quint32 id, const QList<QByteArray>& fields) { return !vxWriteFile(entryPathOf(id), fields.join('\0') + '\0').isEmpty(); }
+
+// The identity of the file at path as a save lists it.
+QByteArray identityTextOf(const QString& path)
+{
+    const struct stat st = statOf(path);
+    return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + proofOf(path);
+}
+
+// Makes an empty file of mode 0 at path, as a user may, or an earlier version took a name with.
+void makeEmptyFile(const QString& path)
+{
+    const int made = open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
+    ASSERT_GE(made, 0);
+    close(made);
+}
+
+// Whether the file at path is the one a save as new takes its name with.
+bool holdsAName(const QString& path)
+{
+    return QRegularExpression("^vexa 5 is saving a file here [0-9a-f]{32}\n$").match(QString::fromLatin1(vxReadFile(path))).hasMatch();
+}
+
+} // namespace
+
 // Where the file system has neither a rename that refuses nor second names, a save as new lists the
-// name it is about to take beside its whole, flushed file, takes the name with an empty file of
-// mode 0, lists that, and renames its file over that file alone. Killed on the way, it leaves the
-// next start either its whole file at the name or no file there, never an empty one (an empty job,
-// a file no later save may replace), and never loses its only whole copy: the start renames the
-// whole file over the empty one, as the save was about to, also where the kill came between making
-// that file and listing it; where nothing of the save's is at the name (the user removed the empty
-// file, or the kill came before it was made) or another window's file is there, the whole file
-// stays under its hidden name, told in the log. The name saves again.
+// name it is about to take and a token of 128 random bits beside its whole, flushed file, takes the
+// name with a file of mode 0400 holding that token, and renames its file over that file alone.
+// Killed on the way, it leaves the next start either its whole file at the name or no file of its
+// own there, never a blank one (an empty job, a file no later save may replace), and never loses
+// its only whole copy: the start puts the whole file over the file that holds the token, as the
+// save was about to; where nothing of the save's is at the name (the user removed that file, or
+// the kill came before it was made) or a file made at the name since is there (another window's,
+// a user's empty one of any mode), that file stays and the whole file stays under its hidden
+// name, told in the log, its entry kept while it is there. An earlier version's entry, which took
+// the name with an empty file of mode 0, is finished over that file where its listed identity
+// proves it. The name saves again.
 TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
 {
+    using Bytes = QByteArray;
     struct Case
     {
         const char* what;
         char stop; // 'c' holding the name, 'i' having listed the name, before it is taken
-        std::function<void(const QString& target)> after;
+        std::function<void(const QString& target, QList<Bytes>* entry)> after;
         bool finished;
         QByteArray atTheName; // after the start; "-" for no file
+        mode_t mode;          // of the file at the name after the start
     };
-    const auto nothing = [](const QString&) {};
+    const auto nothing = [](const QString&, QList<Bytes>*) {};
     const Case cases[] = {
-        {"the empty file still at the name", 'c', nothing, true, "the whole new file"},
-        {"killed after making the empty file, before listing it", 'i',
-         [](const QString& target) {
-             const int held = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
-             ASSERT_GE(held, 0);
-             close(held);
+        {"the file that holds the name still there", 'c', nothing, true, "the whole new file", 0644},
+        {"a user's empty file of mode 0 made at the name after a kill before the save took it", 'i',
+         [](const QString& target, QList<Bytes>*) { makeEmptyFile(target); }, false, "", 0},
+        {"a user's empty file made at the name after a kill before the save took it", 'i',
+         [](const QString& target, QList<Bytes>*) { ASSERT_FALSE(vxWriteFile(target, "").isEmpty()); }, false, "", 0644},
+        {"killed before taking the name", 'i', nothing, false, "-", 0},
+        {"the file that holds the name removed by the user", 'c',
+         [](const QString& target, QList<Bytes>*) { ASSERT_TRUE(QFile::remove(target)); }, false, "-", 0},
+        {"the file that holds the name replaced by a user's empty file of mode 0", 'c',
+         [](const QString& target, QList<Bytes>*) {
+             ASSERT_TRUE(QFile::remove(target));
+             makeEmptyFile(target);
          },
-         true, "the whole new file"},
-        {"killed before making the empty file", 'i', nothing, false, "-"},
-        {"the empty file removed by the user", 'c',
-         [](const QString& target) { ASSERT_TRUE(QFile::remove(target)); }, false, "-"},
+         false, "", 0},
         {"another window's file at the name", 'c',
-         [](const QString& target) {
+         [](const QString& target, QList<Bytes>*) {
              ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
              ASSERT_FALSE(vxWriteFile(target, "another window's").isEmpty());
          },
-         false, "another window's"},
+         false, "another window's", 0644},
+        {"an earlier version's entry, its empty file of mode 0 listed and proven", 'c',
+         [](const QString& target, QList<Bytes>* entry) {
+             ASSERT_TRUE(QFile::remove(target));
+             makeEmptyFile(target);
+             ASSERT_EQ(entry->size(), 4);
+             (*entry)[3] = (*entry)[3].left((*entry)[3].indexOf(' ')) + " m0";
+             *entry << identityTextOf(target) << "0";
+         },
+         true, "the whole new file", 0644},
     };
     Umask scoped(022);
     quint32 id = 0xc1a10000;
@@ -713,12 +783,14 @@ TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
         ASSERT_EQ(stop, c.stop);
         ASSERT_EQ(vxReadFile(temp), "the whole new file");
         if (c.stop == 'c') {
-            ASSERT_EQ(vxReadFile(target), "");
-            ASSERT_EQ(modeOf(target), 0u);
+            ASSERT_TRUE(holdsAName(target)) << vxReadFile(target).toStdString();
+            ASSERT_EQ(modeOf(target), 0400u);
         } else {
             ASSERT_FALSE(QFileInfo::exists(target));
         }
-        c.after(target);
+        QList<Bytes> entry = entryOf(id);
+        c.after(target, &entry);
+        ASSERT_TRUE(writeEntry(id, entry));
 
         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(done.finished, c.finished ? 1 : 0);
@@ -728,81 +800,78 @@ TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
             EXPECT_FALSE(QFileInfo::exists(target));
         } else {
             EXPECT_EQ(vxReadFile(target).toStdString(), c.atTheName.toStdString());
-            EXPECT_EQ(modeOf(target), 0644u);
+            EXPECT_EQ(modeOf(target), c.mode);
         }
-        // The only whole copy stays where it is not at the name.
+        // The only whole copy stays where it is not at the name, its entry with it.
         EXPECT_EQ(filesIn(dir), c.finished ? QStringList{"Copy.xml"}
                                            : (QFileInfo::exists(target) ? QStringList{temporaryName(id), "Copy.xml"}
                                                                         : QStringList{temporaryName(id)}));
         if (!c.finished) {
             EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
         }
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), c.finished ? 0 : 1);
+        if (c.mode != 0) {
+            EXPECT_EQ(vx_platform::saveFileBeside(target, "saved again"), 0);
+            EXPECT_EQ(vxReadFile(target).toStdString(), "saved again");
+        }
+        QFile::remove(temp);
+        vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
-        EXPECT_EQ(vx_platform::saveFileBeside(target, "saved again"), 0);
-        EXPECT_EQ(vxReadFile(target).toStdString(), "saved again");
     }
 }
 
 // The same kills on a disk through FUSE (FAT, exFAT, NTFS: no rename that refuses, no second
-// names, no birth time, node ids numbered anew at every mount), where nothing proves a file the
-// save's: the whole file of the listed size at the temporary's name is renamed over an empty file
-// at the name that is still as such a file is made there (empty, one name, the mode the disk gives
-// it), also after a remount renumbered both and where the kill came before that file was listed.
-// An empty file written into, given a mode or a second name since is someone's and stays, and the
-// whole file stays under its hidden name. An entry of the version before, which listed the empty
-// file alone, has the empty file removed and the temporary kept, as that version did.
-TEST(FileBeside, OnADiskWithoutProofAKilledSaveAsNewIsFinishedOverTheEmptyFileAsMade)
+// names, no swap of two names, no birth time, node ids numbered anew at every mount, no modes of
+// its own), where no identity proves a file the save's: the whole file of the listed size at the
+// temporary's name is put over the file at the name that holds the listed token, one name, also
+// after a remount renumbered both and whatever mode the disk shows. A file at the name that does
+// not hold the token (a user's empty one made there after the kill, any node, also where the kill
+// came before the save took the name; the save's own file emptied or written into by another
+// program, or given a second name) stays, and the whole file stays under its hidden name.
+TEST(FileBeside, OnADiskWithoutProofAKilledSaveAsNewIsFinishedOverTheFileThatHoldsItsToken)
 {
-    using Bytes = QByteArray;
-    enum Outcome { kFinished, kEmptyFileGoes, kStays };
+    enum Outcome { kFinished, kStays };
     struct Case
     {
         const char* what;
         char stop;
-        // What happened after the kill, to the file at the name and to the save's entry.
-        std::function<void(const QString& target, QList<Bytes>* entry)> after;
+        std::function<void(const QString& target)> after; // what happened after the kill
         Outcome outcome;
     };
+    const auto showsTheMountsMode = [](const QString& target) { ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0); };
     const Case cases[] = {
-        {"the empty file still as made", 'c', [](const QString&, QList<Bytes>*) {}, kFinished},
-        {"a disk that gave it the mount's mode", 'c',
-         [](const QString& target, QList<Bytes>* entry) {
-             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
-             ASSERT_EQ(entry->size(), 6);
-             (*entry)[5] = Bytes::number(0755);
-         },
-         kFinished},
-        {"remounted, every node numbered anew", 'c', [](const QString&, QList<Bytes>*) { ++vxMountNumber; }, kFinished},
-        {"killed after making the empty file, before listing it, and remounted", 'i',
-         [](const QString& target, QList<Bytes>*) {
-             const int held = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0);
-             ASSERT_GE(held, 0);
-             close(held);
+        {"the file that holds the name still as made", 'c', [](const QString&) {}, kFinished},
+        {"a disk that shows the mount's mode", 'c', showsTheMountsMode, kFinished},
+        {"remounted, every node numbered anew", 'c', [](const QString&) { ++vxMountNumber; }, kFinished},
+        {"a user's empty file made at the name after a kill before the save took it", 'i',
+         [](const QString& target) { makeEmptyFile(target); }, kStays},
+        {"the same, and remounted", 'i',
+         [](const QString& target) {
+             makeEmptyFile(target);
              ++vxMountNumber;
          },
-         kFinished},
-        {"an entry of the version before, which listed the empty file alone without a mode", 'c',
-         [](const QString&, QList<Bytes>* entry) {
-             ASSERT_EQ(entry->size(), 6);
-             *entry = {entry->at(0), entry->at(1), entry->at(2), entry->at(4)};
+         kStays},
+        {"the save's file replaced by a user's empty file, no remount", 'c',
+         [](const QString& target) {
+             ASSERT_TRUE(QFile::remove(target));
+             ASSERT_FALSE(vxWriteFile(target, "").isEmpty());
          },
-         kEmptyFileGoes},
-        // (on a disk that keeps no modes, as such a disk is: a file of mode 0 is written into by
-        // root alone)
-        {"written into after a remount", 'c',
-         [](const QString& target, QList<Bytes>* entry) {
-             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
-             ASSERT_EQ(entry->size(), 6);
-             (*entry)[5] = Bytes::number(0755);
+         kStays},
+        {"written into by another program after a remount", 'c',
+         [&](const QString& target) {
+             showsTheMountsMode(target);
              ASSERT_FALSE(vxWriteFile(target, "the user's own").isEmpty());
              ++vxMountNumber;
          },
          kStays},
-        {"given a mode on a disk that keeps modes", 'c',
-         [](const QString& target, QList<Bytes>*) { ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); },
+        {"emptied by another program", 'c',
+         [&](const QString& target) {
+             showsTheMountsMode(target);
+             ASSERT_EQ(truncate(QFile::encodeName(target).constData(), 0), 0);
+         },
          kStays},
         {"given a second name", 'c',
-         [](const QString& target, QList<Bytes>*) {
+         [](const QString& target) {
              ASSERT_EQ(linkat(AT_FDCWD, QFile::encodeName(target).constData(), AT_FDCWD,
                               QFile::encodeName(target + ".second").constData(), 0),
                        0);
@@ -820,35 +889,379 @@ TEST(FileBeside, OnADiskWithoutProofAKilledSaveAsNewIsFinishedOverTheEmptyFileAs
                                         : vxSaveAsNewKilledListingItsName(target, id, true, "the whole new file");
         ASSERT_EQ(stop, c.stop);
         ASSERT_EQ(vxReadFile(temp), "the whole new file");
-        const QString entryPath = vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8);
-        QList<Bytes> entry = vxReadFile(entryPath).split('\0');
-        ASSERT_EQ(entry.takeLast(), "");
-        c.after(target, &entry);
-        ASSERT_FALSE(vxWriteFile(entryPath, entry.join('\0') + '\0').isEmpty());
-        const Bytes atTheName = vxReadFile(target);
+        c.after(target);
+        const QByteArray atTheName = vxReadFile(target);
 
         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(done.finished, c.outcome == kFinished ? 1 : 0);
-        EXPECT_EQ(done.emptied, c.outcome == kEmptyFileGoes ? 1 : 0);
+        EXPECT_EQ(done.emptied, 0);
         EXPECT_EQ(done.removed, 0);
         EXPECT_EQ(done.kept, c.outcome == kFinished ? QStringList() : QStringList{temp});
-        EXPECT_EQ(QFileInfo::exists(target), c.outcome != kEmptyFileGoes);
+        EXPECT_TRUE(QFileInfo::exists(target));
         EXPECT_EQ(QFileInfo::exists(temp), c.outcome != kFinished);
         if (c.outcome == kFinished) {
             EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         } else {
             EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
-        }
-        if (c.outcome == kStays) {
             EXPECT_EQ(vxReadFile(target).toStdString(), atTheName.toStdString());
         }
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
-        if (c.outcome == kEmptyFileGoes) {
-            vxNoReplaceRefusal = EINVAL;
-            vxLinkRefusal = EPERM;
-            EXPECT_EQ(vx_platform::saveNewFileBeside(target, "saved anew"), 0);
-            EXPECT_EQ(vxReadFile(target).toStdString(), "saved anew");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), c.outcome == kFinished ? 0 : 1);
+        QFile::remove(temp);
+        vx_platform::cleanUpUnfinishedSaves();
+    }
+}
+
+namespace {
+
+// A program that opened a file to write and writes it later, in a child process: it opens the
+// file when told 'o', writes its bytes, syncs and closes when told 'w', and tells each step done.
+struct VxLateWriter
+{
+    pid_t child = -1;
+    int tell = -1, told = -1;
+
+    VxLateWriter(const QString& path, const QByteArray& bytes)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return;
+        child = fork();
+        if (child == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            char c = 0;
+            int fd = -1;
+            while (read(toChild[0], &c, 1) == 1) {
+                if (c == 'o')
+                    fd = open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (c == 'w' && (write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || fsync(fd) != 0 || close(fd) != 0))
+                    _exit(3);
+                (void)!write(fromChild[1], fd >= 0 ? "+" : "-", 1);
+            }
+            _exit(0);
         }
+        close(toChild[0]);
+        close(fromChild[1]);
+        tell = toChild[1];
+        told = fromChild[0];
+    }
+    ~VxLateWriter()
+    {
+        close(tell);
+        close(told);
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+    }
+    // Tells the step and waits until it is done: whether it was.
+    bool step(char c)
+    {
+        char answer = 0;
+        return write(tell, &c, 1) == 1 && read(told, &answer, 1) == 1 && answer == '+';
+    }
+};
+
+} // namespace
+
+// A file at the name a killed save as new held, which another program has open to write while the
+// next start runs (on a disk without modes, as exFAT, where any program of the user may), and
+// writes and closes after it: the start does not put the whole file over it, with a swap of the
+// two names and without (FAT, exFAT); the program's bytes are at the name once it is done, the
+// whole file is kept under its hidden name, and its entry stays for the starts after.
+TEST(FileBeside, AStartNeverPutsASavedFileOverOneAnotherProgramIsWriting)
+{
+    quint32 id = 0xc1a1b000;
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "a disk that swaps two names" : "a disk without swaps, as exFAT");
+        const QString dir = freshFolder("claim-being-written");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, "the whole new file"), 'c');
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); // a disk without modes
+        vxExchangeRefusal = swaps ? 0 : EINVAL;
+        const auto swapsAgain = qScopeGuard([] { vxExchangeRefusal = 0; });
+        VxLateWriter writer(target, "20 bytes of its own.");
+        ASSERT_GT(writer.child, 0);
+        ASSERT_TRUE(writer.step('o'));
+
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+        vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(done.kept, QStringList{temp});
+        EXPECT_TRUE(log.has("another program is writing the file at that name now")) << log.text().toStdString();
+        ASSERT_TRUE(writer.step('w'));
+        EXPECT_EQ(vxReadFile(target).left(20).toStdString(), "20 bytes of its own.");
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        // Done writing: the file is the program's, and stays.
+        done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(done.kept, QStringList{temp});
+        EXPECT_EQ(vxReadFile(target).left(20).toStdString(), "20 bytes of its own.");
+        QFile::remove(temp);
+        vx_platform::cleanUpUnfinishedSaves();
+    }
+}
+
+// The same file at the name, which another program opens to write in the very moment the start is
+// about to put the whole file over it (right before the swap of the two names, or before the
+// rename where the disk cannot swap): the start sees it (the lease on that file is broken) and
+// gives up, the file at the name and the whole file under its hidden name as they were; a later
+// start finishes the save.
+TEST(FileBeside, AStartGivesUpWhereAnotherProgramOpensTheFileAtTheNameInTheMoment)
+{
+    quint32 id = 0xc1a1b100;
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "a disk that swaps two names" : "a disk without swaps, as exFAT");
+        const QString dir = freshFolder("claim-opened-in-the-moment");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, "the whole new file"), 'c');
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0); // a disk without modes
+        const QByteArray held = vxReadFile(target);
+        vxExchangeRefusal = swaps ? 0 : EINVAL;
+        int opened = 0;
+        // Opened without waiting: the open is refused while the start holds its lease, and the
+        // lease is broken as by any open to write.
+        // (the start renames within the folder it opened: by the file's name alone)
+        vxBeforeRename = [&](const char* to) {
+            if (QFile::decodeName(to) != QFileInfo(target).fileName() || opened++ != 0)
+                return;
+            const int fd = open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
+            EXPECT_LT(fd, 0);
+            EXPECT_EQ(errno, EWOULDBLOCK);
+            if (fd >= 0)
+                close(fd);
+        };
+        const auto restore = qScopeGuard([] {
+            vxBeforeRename = nullptr;
+            vxExchangeRefusal = 0;
+        });
+        vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        vxBeforeRename = nullptr;
+        EXPECT_EQ(opened, swaps ? 2 : 1); // (with swaps, the swap back too)
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(done.kept, QStringList{temp});
+        EXPECT_EQ(vxReadFile(target), held);
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 1);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A killed save as new whose disk is absent at the next start: a disk through FUSE whose folder is
+// missing (a stick pulled out, a share not mounted yet), and a disk that proves whose folder is
+// there on another device (an empty mount point). The start keeps the entry, touches nothing and
+// says so in the log; once the disk is back (mounted again: every node numbered anew on FUSE) a
+// later start finishes the save.
+TEST(FileBeside, AKilledSaveWhoseDiskIsAbsentAtAStartIsFinishedWhenItIsBack)
+{
+    struct Case
+    {
+        const char* what;
+        bool fuse;
+    };
+    const Case cases[] = {{"a disk through FUSE, its folder missing", true},
+                          {"a disk that proves, its folder on another device", false}};
+    quint32 id = 0xab5e0000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("absent-disk");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        std::optional<VxDiskWithoutProof> fuse;
+        if (c.fuse)
+            fuse.emplace();
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, c.fuse, "the whole new file"), 'c');
+        const QList<QByteArray> entry = entryOf(id);
+        ASSERT_GE(entry.size(), 2);
+        // The disk is away: the folders that are there are on another device than the one listed.
+        QList<QByteArray> elsewhere = entry;
+        const QList<QByteArray> identity = entry.at(1).split(' ');
+        elsewhere[1] = QByteArray::number(identity.at(0).toULongLong() + 1) + entry.at(1).mid(identity.at(0).size());
+        ASSERT_TRUE(writeEntry(id, elsewhere));
+        const QString away = freshFolder("absent-disk-away") + "/folder";
+        if (c.fuse) {
+            ASSERT_TRUE(QDir().rename(dir, away));
+        }
+
+        for (int start = 0; start < 2; ++start) {
+            vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.finished + done.removed + done.emptied, 0);
+            EXPECT_EQ(done.waiting, QStringList{temp});
+            EXPECT_TRUE(log.has("cannot reach the folder of <" + temp + ">")) << log.text().toStdString();
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        }
+        // Back (on FUSE mounted again: every node numbered anew).
+        if (c.fuse) {
+            EXPECT_EQ(vxReadFile(away + "/" + temporaryName(id)).toStdString(), "the whole new file");
+            ASSERT_TRUE(QDir().rename(away, dir));
+            ++vxMountNumber;
+        } else {
+            EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        }
+        ASSERT_TRUE(writeEntry(id, entry));
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 1);
+        EXPECT_EQ(done.waiting, QStringList());
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A folder that went with the disk still there (removed with what it held) leaves nothing to
+// wait for: its entry goes.
+TEST(FileBeside, AnEntryWhoseFolderWasRemovedGoes)
+{
+    const QString dir = freshFolder("removed-folder");
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/Copy.xml", 0xab5e1001, false, "the whole new file"), 'c');
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(done.waiting, QStringList());
+    EXPECT_EQ(done.kept, QStringList());
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// A save as new on a disk without a rename that refuses and without second names, where the
+// register cannot list the name it is to take: its disk full, or its folder not private (a data
+// folder on exFAT, which keeps no modes). It takes no name: it fails in words, leaves nothing at
+// the name nor beside it, and a later save succeeds once the register can be written. Where the
+// disk refuses in a rename, the same save succeeds without the register.
+TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil, mend;
+    };
+    const QByteArray folder = QFile::encodeName(vx_platform::unfinishedSavesFolder());
+    const Case cases[] = {
+        {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }},
+        {"the register's folder not private",
+         [&] {
+             QDir().mkpath(QFile::decodeName(folder));
+             ASSERT_EQ(chmod(folder.constData(), 0777), 0);
+         },
+         [&] { ASSERT_EQ(chmod(folder.constData(), 0700), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("unlisted");
+        const QString target = dir + "/Copy.xml";
+        c.spoil();
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        const int failure = vx_platform::saveNewFileBeside(target, "mine");
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        EXPECT_EQ(failure, vx_platform::kSaveNotListed);
+        EXPECT_EQ(filesIn(dir), QStringList());
+        // A disk that refuses in a rename needs no listing.
+        EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
+        c.mend();
+        ASSERT_TRUE(QFile::remove(target));
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+    EXPECT_EQ(vx_platform::saveFailureText(vx_platform::kSaveNotListed),
+              "this disk cannot take a new name safely without a note in the list of unfinished saves, and that note "
+              "cannot be written");
+}
+
+// A save as new killed after it listed the name it was to take, before it took it; then another
+// instance's save of the same name, still running, holds the name. A start now keeps the killed
+// save's whole file under its hidden name and leaves the running save's file at the name; once
+// that save is killed too, the next start finishes it. Nothing is lost.
+TEST(FileBeside, AStartLeavesTheNameAnotherInstancesSaveHolds)
+{
+    const QString dir = freshFolder("two-instances");
+    const QString target = dir + "/Copy.xml";
+    const quint32 killedId = 0x2a5e0001, runningId = 0x2a5e0002;
+    ASSERT_EQ(vxSaveAsNewKilledListingItsName(target, killedId, false, "the killed save's"), 'i');
+    pid_t running = -1;
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, runningId, false, "the running save's", &running), 'c');
+    ASSERT_GT(running, 0);
+    const auto killRunning = qScopeGuard([&] {
+        if (running > 0)
+            vxKillChild(running);
+    });
+    const QByteArray held = vxReadFile(target);
+    EXPECT_TRUE(holdsAName(target));
+
+    vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(done.finished, 0);
+    EXPECT_EQ(done.kept, QStringList{dir + "/" + temporaryName(killedId)});
+    EXPECT_EQ(vxReadFile(target), held);
+    EXPECT_EQ(vxReadFile(dir + "/" + temporaryName(killedId)).toStdString(), "the killed save's");
+    vxKillChild(running);
+    running = -1;
+
+    done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(done.finished, 1);
+    EXPECT_EQ(vxReadFile(target).toStdString(), "the running save's");
+    EXPECT_EQ(vxReadFile(dir + "/" + temporaryName(killedId)).toStdString(), "the killed save's");
+    EXPECT_EQ(done.kept, QStringList{dir + "/" + temporaryName(killedId)});
+    QFile::remove(dir + "/" + temporaryName(killedId));
+    vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+}
+
+// A save on a disk that makes no file without a name, killed after it made its temporary by its
+// name and before it listed that file's identity: the temporary's name was listed before it was
+// made, and the next start removes it, empty, also where its disk is absent at the first start
+// after the kill and back at a later one; a file of that name with bytes in it is not the save's
+// (nothing is written before the identity is listed) and stays.
+TEST(FileBeside, AKillBetweenMakingATemporaryAndListingItLeavesNothing)
+{
+    enum After { kAsMade, kUsersBytes, kDiskAbsentAtFirst };
+    quint32 id = 0xe3500000;
+    for (const After after : {kAsMade, kUsersBytes, kDiskAbsentAtFirst}) {
+        SCOPED_TRACE(after == kAsMade ? "as made" : after == kUsersBytes ? "the user's bytes in it since" : "its disk absent at first");
+        const QString dir = freshFolder("made-not-listed");
+        const QString temp = dir + "/" + temporaryName(++id);
+        const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [](int tell) {
+            vxBeforeStatx = [tell](int flags) {
+                if (flags & AT_EMPTY_PATH)
+                    vxStopHere(tell, "m");
+            };
+        });
+        ASSERT_EQ(stop, 'm');
+        ASSERT_EQ(filesIn(dir), QStringList{temporaryName(id)});
+        ASSERT_EQ(vxReadFile(temp), "");
+        if (after == kUsersBytes) {
+            ASSERT_FALSE(vxWriteFile(temp, "the user's own").isEmpty());
+        }
+        if (after == kDiskAbsentAtFirst) {
+            // The folder gone with its disk: the folders above it are on another device than the one listed.
+            const QList<QByteArray> entry = entryOf(id);
+            ASSERT_EQ(entry.size(), 2);
+            ASSERT_TRUE(entry.at(1).startsWith("p "));
+            QList<QByteArray> elsewhere = entry;
+            elsewhere[1] = "p " + QByteArray::number(entry.at(1).mid(2).toULongLong() + 1);
+            ASSERT_TRUE(writeEntry(id, elsewhere));
+            const QString away = freshFolder("made-not-listed-away") + "/folder";
+            ASSERT_TRUE(QDir().rename(dir, away));
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.removed, 0);
+            EXPECT_EQ(done.waiting, QStringList{temp});
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+            ASSERT_TRUE(QDir().rename(away, dir));
+            ASSERT_TRUE(writeEntry(id, entry));
+        }
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.removed, after == kUsersBytes ? 0 : 1);
+        EXPECT_EQ(filesIn(dir), after == kUsersBytes ? QStringList{temporaryName(id)} : QStringList());
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -886,15 +1299,18 @@ TEST(FileBeside, WithoutBirthTimesTheHandleTellsAUsersEmptyFileFromTheOneASaveHe
         EXPECT_TRUE(QFileInfo::exists(target));
         EXPECT_EQ(vxReadFile(usersFile ? temp : target).toStdString(), "the whole new file");
         EXPECT_EQ(QFileInfo::exists(temp), usersFile);
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), usersFile ? 1 : 0);
+        QFile::remove(temp);
+        vx_platform::cleanUpUnfinishedSaves();
     }
 }
 
 // A temporary the start cannot prove its save's (no birth time, a disk through FUSE) stays, and
 // is named in the log as a warning, which the user sees without asking for debug lines: a save
-// killed while it wrote, and one of a file saved as new killed holding its name whose empty file
-// the user removed.
-TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAsAWarning)
+// killed while it wrote, and one of a file saved as new killed holding its name whose file there
+// the user removed. So at every start while the file is there (its entry stays); once the user
+// has removed or renamed it, the entry goes.
+TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAtEveryStart)
 {
     const QString dir = freshFolder("unproven-kept");
     const VxDiskWithoutProof fuse;
@@ -907,18 +1323,29 @@ TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAsAWarning)
     const QStringList temps = temporariesIn(dir);
     ASSERT_EQ(temps.size(), 2);
 
-    vx_LogCapture log(QStringLiteral("vx.*.debug=false\nvx.*.info=false"));
-    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-    EXPECT_EQ(temporariesIn(dir), temps);
-    EXPECT_EQ(done.kept.size(), 2);
-    for (const QString& name : temps) {
-        EXPECT_TRUE(done.kept.contains(dir + "/" + name)) << name.toStdString();
-        EXPECT_TRUE(log.has("kept <" + dir + "/" + name + ">")) << log.text().toStdString();
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false\nvx.*.info=false"));
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(temporariesIn(dir), temps);
+        EXPECT_EQ(done.kept.size(), 2);
+        for (const QString& name : temps) {
+            EXPECT_TRUE(done.kept.contains(dir + "/" + name)) << name.toStdString();
+            EXPECT_TRUE(log.has("kept <" + dir + "/" + name + ">")) << log.text().toStdString();
+        }
+        EXPECT_TRUE(log.has("kept <" + dir + "/" + temporaryName(id) + ">: it holds the whole new file of a save of <"
+                            + dir + "/Copy.xml>"))
+            << log.text().toStdString();
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 2);
     }
-    EXPECT_TRUE(log.has("kept <" + dir + "/" + temporaryName(id) + ">: it holds the whole new file of a save of <" + dir
-                        + "/Copy.xml>"))
-        << log.text().toStdString();
+    ASSERT_TRUE(QFile::rename(dir + "/" + temporaryName(id), dir + "/Copy.xml"));
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept.size(), 1);
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+    for (const QString& name : temporariesIn(dir))
+        QFile::remove(dir + "/" + name);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(vxReadFile(dir + "/Copy.xml").toStdString(), "the whole new file");
 }
 
 namespace {
@@ -931,27 +1358,28 @@ QByteArray newFileOf(int round, int save)
 
 QString newNameOf(int round, int save) { return QStringLiteral("r%1 s%2.xml").arg(round).arg(save); }
 
-// Waits (two seconds at most) until a file whose name is not of the temporaries' form is made in
-// the watched folder: the empty file a save as new takes its name with.
-void waitForAHeldName(const VxFolderWatch& watch)
+// Waits (kVxWaitMs at most) until a file whose name is not of the temporaries' form is made in
+// the watched folder: the file a save as new takes its name with. False when none was.
+bool waitForAHeldName(const VxFolderWatch& watch)
 {
     alignas(inotify_event) char events[4096];
     while (read(watch.fd, events, sizeof events) > 0) {
     }
-    for (int waited = 0; waited < 2000;) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(kVxWaitMs)) {
         pollfd p{watch.fd, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) {
-            waited += 10;
+        if (poll(&p, 1, 10) <= 0)
             continue;
-        }
         const ssize_t n = read(watch.fd, events, sizeof events);
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(events + at);
             if (e->len > 0 && !vx_platform::isFileBesideName(QFile::decodeName(e->name)))
-                return;
+                return true;
             at += ssize_t(sizeof(inotify_event) + e->len);
         }
     }
+    return false;
 }
 
 // The temporaries the entries of the register list, and the names they say saves as new were
@@ -972,11 +1400,12 @@ void listedInTheRegister(QStringList* temporaries, QStringList* names)
 
 // Saves as new, one after another, on a disk without a rename that refuses and without second
 // names, killed at random moments in a child process, a round at a time: a third of the kills at
-// any moment, a third soon after, and a third right after, an empty file takes a name. After the
-// next start's clean-up no name holds an empty file, each holds its whole new file or is free,
-// the whole file of each save that had listed its name (its file whole) is at that name or kept
-// under its hidden name, nothing the start keeps is unnamed in its answer, and a file of the
-// user's beside, empty or not, stays. So on ext4 with those features switched off, and on a disk
+// any moment, a third soon after, and a third right after, a file takes a name. After the next
+// start's clean-up no name holds the file a save took it with, each holds its whole new file or is
+// free (or, killed between taking the name and writing its token there, an empty file beside the
+// whole file kept and told), the whole file of each save that had listed its name is at that name
+// or kept under its hidden name, every file left beside is kept and told in its answer, its entry
+// kept, and a file of the user's beside, empty or not, stays. So on ext4 with those features switched off, and on a disk
 // through FUSE (no birth time, node ids), also when it is mounted again before the start.
 TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNothing)
 {
@@ -1004,7 +1433,7 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
         VxFolderWatch watch(dir);
         ASSERT_GE(watch.fd, 0);
         QStringList faults;
-        int held = 0, listedWhole = 0, keptWhole = 0;
+        int held = 0, listedWhole = 0, keptWhole = 0, blankKept = 0;
         for (int round = 0; round < disk.rounds; ++round) {
             int started[2];
             ASSERT_EQ(pipe(started), 0);
@@ -1029,7 +1458,7 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
             if (round % 3 == 0) {
                 usleep(useconds_t(QRandomGenerator::global()->bounded(3000)));
             } else {
-                waitForAHeldName(watch);
+                EXPECT_TRUE(waitForAHeldName(watch)) << "round " << round << ": no save took a name";
                 if (round % 3 == 1)
                     usleep(useconds_t(QRandomGenerator::global()->bounded(200)));
             }
@@ -1038,17 +1467,20 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
             QStringList listedTemporaries, listed;
             listedInTheRegister(&listedTemporaries, &listed);
             listedWhole += listed.size();
-            bool anEmptyFile = false;
+            bool aHeldName = false;
             for (const QString& name : filesIn(dir))
-                if (!vx_platform::isFileBesideName(name) && QFileInfo(dir + "/" + name).size() == 0 && dir + "/" + name != usersEmpty)
-                    anEmptyFile = true;
-            held += anEmptyFile;
+                if (!vx_platform::isFileBesideName(name) && dir + "/" + name != usersEmpty
+                    && (holdsAName(dir + "/" + name) || QFileInfo(dir + "/" + name).size() == 0))
+                    aHeldName = true;
+            held += aHeldName;
             if (disk.remounted)
                 ++vxMountNumber;
             const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
 
-            // Each name holds its whole file or nothing.
-            QStringList temporaries;
+            // Each name holds its whole file or nothing; or, where the kill came between taking
+            // the name and putting the token there, an empty file nothing tells from one a user
+            // made there since, beside the whole file kept and told.
+            QStringList temporaries, emptyNames;
             for (const QString& name : filesIn(dir)) {
                 const QString path = dir + "/" + name;
                 if (vx_platform::isFileBesideName(name)) {
@@ -1058,12 +1490,17 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
                 if (path == users || path == usersEmpty)
                     continue;
                 const QRegularExpressionMatch m = QRegularExpression("^r(\\d+) s(\\d+)\\.xml$").match(name);
+                if (m.hasMatch() && QFileInfo(path).size() == 0 && listed.contains(name)) {
+                    emptyNames << name;
+                    continue;
+                }
                 if (!m.hasMatch() || vxReadFile(path) != newFileOf(m.captured(1).toInt(), m.captured(2).toInt()))
                     faults << QStringLiteral("round %1 left %2 of %3 bytes at a name").arg(round).arg(name).arg(QFileInfo(path).size());
             }
+            blankKept += emptyNames.size();
             // The whole file of a save that had listed its name is at the name or kept.
             for (const QString& name : listed) {
-                if (QFileInfo::exists(dir + "/" + name))
+                if (QFileInfo::exists(dir + "/" + name) && !emptyNames.contains(name))
                     continue;
                 const QRegularExpressionMatch m = QRegularExpression("^r(\\d+) s(\\d+)\\.xml$").match(name);
                 bool kept = false;
@@ -1073,26 +1510,30 @@ TEST(FileBeside, ASaveAsNewKilledAtAnyMomentLeavesItsWholeFileOrNoneAndLosesNoth
                 if (!kept)
                     faults << QStringLiteral("round %1 lost the whole file of %2").arg(round).arg(name);
             }
-            // What is left beside and was listed is kept and told (a kill between making a
-            // temporary by its name and listing it leaves it unlisted), and on a disk that proves,
-            // only a whole file.
+            // What is left beside is kept and told (a temporary made by its name is listed
+            // before it is made), and on a disk that proves, only a whole file; its entry stays.
             for (const QString& temp : temporaries) {
-                if (listedTemporaries.contains(temp) && !done.kept.contains(temp))
+                if (!done.kept.contains(temp))
                     faults << QStringLiteral("round %1 left %2 untold").arg(round).arg(QFileInfo(temp).fileName());
                 if (disk.identities == 0 && !vxReadFile(temp).startsWith("round "))
                     faults << QStringLiteral("round %1 kept %2, no whole file").arg(round).arg(QFileInfo(temp).fileName());
             }
-            if (!filesIn(vx_platform::unfinishedSavesFolder()).isEmpty())
-                faults << QStringLiteral("round %1 left entries").arg(round);
-            // The next round in a folder of only the user's files.
+            if (filesIn(vx_platform::unfinishedSavesFolder()).size() != temporaries.size())
+                faults << QStringLiteral("round %1 left %2 entries for %3 kept files")
+                              .arg(round)
+                              .arg(filesIn(vx_platform::unfinishedSavesFolder()).size())
+                              .arg(temporaries.size());
+            // The next round in a folder of only the user's files, and a register without the
+            // entries of the files kept (a start after the user removed them).
             for (const QString& name : filesIn(dir))
                 if (dir + "/" + name != users && dir + "/" + name != usersEmpty)
                     QFile::remove(dir + "/" + name);
+            vx_platform::cleanUpUnfinishedSaves();
         }
-        std::printf("%s: %d of %d rounds killed while an empty file held a name, %d saves killed with their names "
-                    "listed, of which %d kept their whole file aside\n",
-                    disk.what, held, disk.rounds, listedWhole, keptWhole);
-        EXPECT_GT(held, 0) << "no kill fell while an empty file held a name";
+        std::printf("%s: %d of %d rounds killed while a file held a name, %d saves killed with their names "
+                    "listed, of which %d kept their whole file aside (%d beside an empty file at the name)\n",
+                    disk.what, held, disk.rounds, listedWhole, keptWhole, blankKept);
+        EXPECT_GT(held, 0) << "no kill fell while a file held a name";
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
         EXPECT_EQ(vxReadFile(users).toStdString(), "the user's own");
         EXPECT_TRUE(QFileInfo::exists(usersEmpty));

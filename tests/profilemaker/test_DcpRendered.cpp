@@ -18,8 +18,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -368,4 +372,88 @@ TEST(DcpRendered, ReproPlusKeepsTheLightsNeutral)
         std::printf("Repro+ single: %.1f K (light %.1f K)\n", found, kelvin);
         EXPECT_NEAR(mired(found), mired(kelvin), kMired) << "the converter finds the light in the shot's neutral";
     }
+}
+
+namespace {
+
+// The shot under the light at the level that clips exactly `clipped` of its patches in the raw
+// data (a patch clips where its largest raw value reaches the white level 1), as the raw file holds
+// it; the level in *level.
+Shot clippingShot(const Chart& chart, IlluminantIndex light, int clipped, double* level)
+{
+    const Shot one = chart.shoot(light, 1.0);
+    std::vector<double> tops;
+    for (const Vec& v : one.camera) tops.push_back(std::max({v[0], v[1], v[2]}));
+    std::sort(tops.begin(), tops.end(), std::greater<double>());
+    // Between the level that clips the patch of that rank and the one that clips the next.
+    *level = clipped == 0 ? 0.8 / tops[0] : std::sqrt(1.0 / tops[size_t(clipped - 1)] * (1.0 / tops[size_t(clipped)]));
+    Shot s = chart.shoot(light, *level);
+    int n = 0;
+    for (Vec& v : s.camera) {
+        n += std::max({v[0], v[1], v[2]}) >= 1.0;
+        for (double& x : v) x = std::min(x, 1.0);
+    }
+    EXPECT_EQ(n, clipped);
+    return s;
+}
+
+} // namespace
+
+// Photography profiles from shots under D65 and under A overexposed evenly, so that 0, 2 and 8 of
+// the chart's 24 patches clip in the raw data: the fit takes no clipped value, so each renders the
+// clean chart about as well as the unclipped shot's profile does (within 0.2, judged by this test's
+// converter at its best exposure), and the exposure told is the clean shot's less the stops of overexposure, within a
+// hundredth of a stop, however many patches clip. From 9 clipped patches on, two thirds of the
+// chart no longer stay unclipped: the run refuses, names the shot and writes no profile, also in a
+// dual-light job whose other shot is clean.
+TEST(DcpRendered, ClippedPatchesNeverEnterTheFit)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    for (const IlluminantIndex light : {kIlluminantD65, kIlluminantA}) {
+        const char* name = light == kIlluminantA ? "A" : "D65";
+        SCOPED_TRACE(name);
+        double cleanLevel = 0.0;
+        const Shot clean = clippingShot(chart, light, 0, &cleanLevel);
+        const Made base = makeDcp(chart, {&clean}, kProfileTypePhotography, light, std::string("clean ") + name);
+        ASSERT_EQ(base.status, 0);
+        const Converter baseConverter(base.dcp);
+        const double baseMean = render(baseConverter, clean, bestExposure(baseConverter, {&clean})).mean;
+        for (const int clipped : {2, 8, 9, 12}) {
+            SCOPED_TRACE(std::to_string(clipped) + " clipped");
+            double level = 0.0;
+            const Shot shot = clippingShot(chart, light, clipped, &level);
+            const std::string file = std::string("clipped ") + std::to_string(clipped) + " " + name;
+            std::remove((vxTestSandbox() + "/" + file + ".dcp").c_str());
+            const Made m = makeDcp(chart, {&shot}, kProfileTypePhotography, light, file);
+            if (clipped >= 9) {
+                EXPECT_EQ(m.status, kScanPowOverexposed);
+                EXPECT_TRUE(m.report.overexposed);
+                EXPECT_FALSE(m.report.second_overexposed);
+                EXPECT_FALSE(std::ifstream(vxTestSandbox() + "/" + file + ".dcp").good()) << "no profile written";
+                continue;
+            }
+            ASSERT_EQ(m.status, 0);
+            const Converter c(m.dcp);
+            const double onClean = render(c, clean, bestExposure(c, {&clean})).mean;
+            const double right = base.report.exposure_ev - std::log2(level / cleanLevel);
+            std::printf("%s, %d clipped: the clean chart %.3f (unclipped shot's profile %.3f), told %+.3f EV for "
+                        "%+.3f\n",
+                        name, clipped, onClean, baseMean, m.report.exposure_ev, right);
+            // Fitted to fewer patches, it may render the clean chart a little worse; a clipped value
+            // taken in would cost several units.
+            EXPECT_NEAR(onClean, baseMean, 0.2) << "the profile renders the clean chart as the clean shot's does";
+            EXPECT_NEAR(m.report.exposure_ev, right, 0.01) << "the exposure told does not drift as patches clip";
+        }
+    }
+    // A dual-light job, its shot under A past measuring, the one under D65 clean.
+    double level = 0.0;
+    const Shot d65 = clippingShot(chart, kIlluminantD65, 0, &level), a = clippingShot(chart, kIlluminantA, 10, &level);
+    std::remove((vxTestSandbox() + "/dual past measuring.dcp").c_str());
+    const Made dual =
+        makeDcp(chart, {&d65, &a}, kProfileTypePhotography, kIlluminantD65, "dual past measuring");
+    EXPECT_EQ(dual.status, kScanPowOverexposed);
+    EXPECT_FALSE(dual.report.overexposed);
+    EXPECT_TRUE(dual.report.second_overexposed) << "the shot under A is named";
+    EXPECT_FALSE(std::ifstream(vxTestSandbox() + "/dual past measuring.dcp").good()) << "no profile written";
 }

@@ -360,4 +360,19 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
     const auto balanced = rendered(shot.camera);
     EXPECT_NEAR(balanced[0], d50[0], 1e-6);
     EXPECT_NEAR(balanced[1], d50[2], 1e-6);
+
+    // A pixel at the raw white level in every channel renders neutral, as a converter that reads
+    // each channel at its own white level as full scale shows it, also where the decode put the
+    // levels below the top of the scale, in each channel a level of its own. (A white at full scale
+    // meets ProPhoto RGB's clip at 1 by a rounding: 1e-4 allows for it; a channel held at the wrong
+    // level moves the white by 1e-2.)
+    constexpr double kStepBelow = 65534.0 / 65535.0;
+    for (const auto& levels : {std::array<double, 3>{1.0, 1.0, 1.0}, std::array<double, 3>{kStepBelow, 1.0, kStepBelow},
+                               std::array<double, 3>{0.96, 0.95, 0.97}}) {
+        std::copy(levels.begin(), levels.end(), shot.rawWhite);
+        profile.setShotWhite(&shot);
+        const auto clipped = rendered(shot.rawWhite);
+        EXPECT_NEAR(clipped[0], d50[0], 1e-4) << levels[0] << " " << levels[2];
+        EXPECT_NEAR(clipped[1], d50[2], 1e-4) << levels[0] << " " << levels[2];
+    }
 }

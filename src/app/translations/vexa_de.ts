@@ -107,7 +107,8 @@
     <message><source>Uniformity</source><translation>Gleichmäßigkeit</translation></message>
     <message><source>Reflection</source><translation>Reflexion</translation></message>
     <message><source>not measured</source><translation>nicht gemessen</translation></message>
-    <message><source>the chart's white is clipped</source><translation>das Weiß des Targets ist beschnitten</translation></message>
+    <message><source>1 of the chart's patches is clipped</source><translation>1 der Felder des Targets ist beschnitten</translation></message>
+    <message><source>%1 of the chart's patches are clipped</source><translation>%1 der Felder des Targets sind beschnitten</translation></message>
     <message><source>the chart cannot be measured: the shot is overexposed</source><translation>das Target kann nicht gemessen werden: die Aufnahme ist überbelichtet</translation></message>
     <message><source>at %1 EV</source><translation>bei %1 LW</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
@@ -499,9 +500,17 @@
     <message><source>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</source><translation>Ein mittleres %1 von %2, ohne die Belichtungskorrektur %3: Der Raw-Konverter hellt das Target um sie auf, zusätzlich zur Tonwertkurve des Profils. Stellen Sie BELICHTUNGSKORREKTUR auf Keine, oder wählen Sie Fotografie oder Repro+.</translation></message>
     <message><source>%1 under D65 and %2 under Std. Illuminant A</source><translation>%1 unter D65 und %2 unter Std. Illuminant A</translation></message>
     <message><source>A mean %1 of %2: set each shot's exposure in the raw converter, which this profile leaves to it.</source><translation>Ein mittleres %1 von %2: Stellen Sie die Belichtung jeder Aufnahme im Raw-Konverter ein, dem dieses Profil die Belichtung überlässt.</translation></message>
-    <message><source>The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed a little less give the profile its white.</source><translation>Das weiße Feld des Targets ist in beiden Aufnahmen beschnitten: Ihre Werte sind auf das hellste nicht beschnittene graue Feld abgeglichen und bewerten die beschnittenen Felder so, wie ein Raw-Konverter sie darstellt. Etwas knapper belichtete Aufnahmen geben dem Profil sein Weiß.</translation></message>
-    <message><source>The chart's white patch is clipped in the shot under %1: its figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</source><translation>Das weiße Feld des Targets ist in der Aufnahme unter %1 beschnitten: Ihre Werte sind auf das hellste nicht beschnittene graue Feld abgeglichen und bewerten die beschnittenen Felder so, wie ein Raw-Konverter sie darstellt. Eine etwas knapper belichtete Aufnahme gibt dem Profil sein Weiß.</translation></message>
-    <message><source>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</source><translation>Das weiße Feld des Targets ist in der Aufnahme beschnitten: Die Werte sind auf das hellste nicht beschnittene graue Feld abgeglichen und bewerten die beschnittenen Felder so, wie ein Raw-Konverter sie darstellt. Eine etwas knapper belichtete Aufnahme gibt dem Profil sein Weiß.</translation></message>
+    <message><source>%1 in the shot under %2: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in der Aufnahme unter %2: Das Profil entsteht aus den nicht beschnittenen Feldern, und die Werte bewerten jedes beschnittene Feld so, wie ein Raw-Konverter es darstellt.</translation></message>
+    <message><source>%1 in the shot: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in der Aufnahme: Das Profil entsteht aus den nicht beschnittenen Feldern, und die Werte bewerten jedes beschnittene Feld so, wie ein Raw-Konverter es darstellt.</translation></message>
+    <message><source>Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is not.</source><translation>Wo das Weiß des Targets beschnitten ist, sind die Werte auf das hellste nicht beschnittene graue Feld abgeglichen.</translation></message>
+    <message><source>A shot exposed a little less gives the profile every patch.</source><translation>Eine etwas knapper belichtete Aufnahme gibt dem Profil jedes Feld.</translation></message>
+    <message><source>Too few of the chart's patches, or none of its greys, stay below the raw white level.</source><translation>Zu wenige Felder des Targets, oder keines seiner grauen Felder, bleiben unter dem Weißpunkt der Raw-Daten.</translation></message>
+    <message><source>Shoot the chart again with less exposure.</source><translation>Nehmen Sie das Target knapper belichtet noch einmal auf.</translation></message>
+    <message><source>The chart cannot be measured in either shot: both are overexposed.</source><translation>Das Target kann in keiner der Aufnahmen gemessen werden: Beide sind überbelichtet.</translation></message>
+    <message><source>No profile was written.</source><translation>Es wurde kein Profil geschrieben.</translation></message>
+    <message><source>The chart cannot be measured in the shot under %1: it is overexposed.</source><translation>Das Target kann in der Aufnahme unter %1 nicht gemessen werden: Sie ist überbelichtet.</translation></message>
+    <message><source>The chart cannot be measured: the shot is overexposed.</source><translation>Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet.</translation></message>
+    <message><source>No profile written</source><translation>Kein Profil geschrieben</translation></message>
     <message><source>The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot the chart again with less exposure, its white below the raw white level.</source><translation>Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. Zu viele Felder des Targets erreichen den Weißpunkt der Raw-Daten, als dass ein Wert sagen könnte, wie das Profil das Target darstellt. Nehmen Sie das Target noch einmal knapper belichtet auf, sein Weiß unter dem Weißpunkt der Raw-Daten.</translation></message>
     <message><source>Grey profile written</source><translation>Graustufenprofil geschrieben</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>Die Aufnahme enthält nur Grauwerte, daher wurde ein Graustufenprofil geschrieben, kein Farbprofil.</translation></message>
@@ -640,6 +649,7 @@
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>die neue Datei ist an ihrem Platz, doch der Datenträger hat beim Festhalten einen Fehler gemeldet; sie kann verloren gehen, wenn der Rechner jetzt ausfällt</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>ein anderes Programm hat eine eigene Datei an die Stelle der neuen gesetzt</translation></message>
     <message><source>a file of that name is there</source><translation>eine Datei dieses Namens ist bereits vorhanden</translation></message>
+    <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>dieser Datenträger kann einen neuen Namen ohne einen Eintrag in der Liste unvollendeter Sicherungen nicht sicher vergeben, und dieser Eintrag lässt sich nicht schreiben</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
 </context>
@@ -655,6 +665,12 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
+    <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
+    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war; was sie sicherte, liegt in einer versteckten Datei:
+%1
+Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>

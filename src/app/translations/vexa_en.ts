@@ -107,7 +107,8 @@
     <message><source>Uniformity</source><translation>Uniformity</translation></message>
     <message><source>Reflection</source><translation>Reflection</translation></message>
     <message><source>not measured</source><translation>not measured</translation></message>
-    <message><source>the chart's white is clipped</source><translation>the chart's white is clipped</translation></message>
+    <message><source>1 of the chart's patches is clipped</source><translation>1 of the chart's patches is clipped</translation></message>
+    <message><source>%1 of the chart's patches are clipped</source><translation>%1 of the chart's patches are clipped</translation></message>
     <message><source>the chart cannot be measured: the shot is overexposed</source><translation>the chart cannot be measured: the shot is overexposed</translation></message>
     <message><source>at %1 EV</source><translation>at %1 EV</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
@@ -499,9 +500,17 @@
     <message><source>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</source><translation>A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose Photography or Repro+.</translation></message>
     <message><source>%1 under D65 and %2 under Std. Illuminant A</source><translation>%1 under D65 and %2 under Std. Illuminant A</translation></message>
     <message><source>A mean %1 of %2: set each shot's exposure in the raw converter, which this profile leaves to it.</source><translation>A mean %1 of %2: set each shot's exposure in the raw converter, which this profile leaves to it.</translation></message>
-    <message><source>The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed a little less give the profile its white.</source><translation>The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed a little less give the profile its white.</translation></message>
-    <message><source>The chart's white patch is clipped in the shot under %1: its figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</source><translation>The chart's white patch is clipped in the shot under %1: its figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</translation></message>
-    <message><source>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</source><translation>The chart's white patch is clipped in the shot: the figures are balanced on the lightest grey patch that is not, and judge the clipped patches as a raw converter renders them. A shot exposed a little less gives the profile its white.</translation></message>
+    <message><source>%1 in the shot under %2: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in the shot under %2: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</translation></message>
+    <message><source>%1 in the shot: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in the shot: the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</translation></message>
+    <message><source>Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is not.</source><translation>Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is not.</translation></message>
+    <message><source>A shot exposed a little less gives the profile every patch.</source><translation>A shot exposed a little less gives the profile every patch.</translation></message>
+    <message><source>Too few of the chart's patches, or none of its greys, stay below the raw white level.</source><translation>Too few of the chart's patches, or none of its greys, stay below the raw white level.</translation></message>
+    <message><source>Shoot the chart again with less exposure.</source><translation>Shoot the chart again with less exposure.</translation></message>
+    <message><source>The chart cannot be measured in either shot: both are overexposed.</source><translation>The chart cannot be measured in either shot: both are overexposed.</translation></message>
+    <message><source>No profile was written.</source><translation>No profile was written.</translation></message>
+    <message><source>The chart cannot be measured in the shot under %1: it is overexposed.</source><translation>The chart cannot be measured in the shot under %1: it is overexposed.</translation></message>
+    <message><source>The chart cannot be measured: the shot is overexposed.</source><translation>The chart cannot be measured: the shot is overexposed.</translation></message>
+    <message><source>No profile written</source><translation>No profile written</translation></message>
     <message><source>The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot the chart again with less exposure, its white below the raw white level.</source><translation>The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot the chart again with less exposure, its white below the raw white level.</translation></message>
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
@@ -640,6 +649,7 @@
     <message><source>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</source><translation>the new file is in place, but the disk reported an error while recording it, so it may be lost if the computer stops now</translation></message>
     <message><source>another program put a file of its own in place of the new one</source><translation>another program put a file of its own in place of the new one</translation></message>
     <message><source>a file of that name is there</source><translation>a file of that name is there</translation></message>
+    <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
 </context>
@@ -655,6 +665,12 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
+    <message><source>Unfinished Save Kept</source><translation>Unfinished Save Kept</translation></message>
+    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish; what it saved is kept in a hidden file:
+%1
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>

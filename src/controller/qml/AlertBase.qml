@@ -1,5 +1,5 @@
 import QtQuick 2.5
-import QtQuick.Window 2.2
+import QtQuick.Window 2.7
 import VxKeys 1.0
 
 // The common base of the in-window dialogs: a dark layer over the window that takes every click,
@@ -17,16 +17,20 @@ Item {
     property string messageText: ""
     property var helpItem: null
     property var superItem: null
-    property real dialogWidth: props.u460
+    // a long message gets a wider card where the window has the room (a path a line)
+    property real dialogWidth: longMessage ? Math.min(width - props.u100, props.u460 * 2) : props.u460
     property real dialogHeight: props.u425
     property real dialogLeft: (width - dialogWidth) / 2
     property real dialogTop: (height - dialogHeight) / 2
     // the room of the message; a dialog whose card grows with its message may give it more
-    property real messageHeight: props.u355 - props.u140 - props.u75
-    // The message is shown whole, at its size and wrapped, never cut nor set smaller: it takes as
-    // much of messageHeight as it needs and scrolls beyond (a list of files, each a full path that
-    // the user must be able to read). Otherwise a long message is set smaller to fit, then cut.
+    readonly property real usualMessageHeight: props.u355 - props.u140 - props.u75
+    property real messageHeight: usualMessageHeight
+    // The message is shown whole, wrapped, never cut: it takes as much of messageHeight as it
+    // needs and scrolls beyond (a result naming the profile's file and folder, a list of files,
+    // each a full path that the user must be able to read). One longer than the usual card holds
+    // is set smaller on a wider card. Otherwise a long message is set smaller to fit, then cut.
     property bool wholeMessage: false
+    readonly property bool longMessage: wholeMessage && usualMessage.implicitHeight > usualMessageHeight
     property var buttons: []
     property bool wrapButtonLabels: false
     property bool hasNameField: false
@@ -66,29 +70,69 @@ Item {
     }
     // Return, Enter and Escape are the dialog's while it is open, pressing a button or nothing:
     // they never reach the page below. Only a key that went down while the dialog was on screen
-    // presses, once: a key held down presses nothing again, nor in the next dialog.
-    function answerKey(event) {
+    // presses, once: a key held down presses nothing again, nor in the next dialog. The other keys
+    // a dialog does not type (one without a name field: all) end here too, where the page under
+    // it would take them (Ctrl with "+" zooms the chart).
+    function answerKey(event, all) {
         var name
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) name = enterButton
         else if (event.key === Qt.Key_Escape) name = escapeButton
-        else return
+        else {
+            if (all && visible) event.accepted = true
+            return
+        }
         event.accepted = true
         if (name !== "" && visible && !event.isAutoRepeat
                 && KeysDown.isNewPressAfter(event.key, event.nativeScanCode, keysShown))
             buttonClicked(name)
     }
+    function holdsKeys(item) { return item === alertBase || item === enterNameField }
+    // The dialog the item lies in, or null.
+    function dialogOf(item) {
+        for (var i = item; i; i = i.parent)
+            if (i.keysShown !== undefined && typeof i.answerKey === "function") return i
+        return null
+    }
+    // The item the keys go back to from the one that has them: from another dialog, where that
+    // one gives them back.
+    function keysReturnTo(item) {
+        var dialog = dialogOf(item)
+        return dialog ? dialog.keysBefore : item
+    }
     function takeKeys() {
         var before = Window.activeFocusItem
-        if (before !== alertBase && before !== enterNameField) keysBefore = before
+        if (before && !holdsKeys(before)) keysBefore = keysReturnTo(before)
         if (hasNameField) enterNameField.forceActiveFocus()
         else alertBase.forceActiveFocus()
     }
-    // the keys go back where they were, unless they went elsewhere meanwhile (to another dialog)
+    // The keys go back where they were, unless another dialog shown has them meanwhile (the name
+    // field, hidden with the dialog, has left them to the page's focus scope).
     function giveKeysBack() {
         var now = Window.activeFocusItem
-        if ((now === alertBase || now === enterNameField || now === null) && keysBefore && keysBefore.visible)
+        var other = dialogOf(now)
+        if ((other === null || other === alertBase || !other.visible) && keysBefore && keysBefore.visible)
             keysBefore.forceActiveFocus()
         keysBefore = null
+    }
+    // A shown dialog keeps the keyboard while it lies over the others shown: what a page does
+    // meanwhile (its name field taking the keys as the page shows, the grid page's under the
+    // warning of its shot) waits until the dialog closes, and the keys go there then.
+    function keepKeys() {
+        if (!visible || KeysDown.keysHolder !== alertBase) return
+        // none: the window is not the active one, and gives the keys back where they were
+        var now = Window.activeFocusItem
+        if (now === null || holdsKeys(now)) return
+        if (now.visible) keysBefore = keysReturnTo(now)
+        if (hasNameField) enterNameField.forceActiveFocus()
+        else alertBase.forceActiveFocus()
+    }
+    Connections {
+        target: alertBase.Window.window
+        function onActiveFocusItemChanged() { alertBase.keepKeys() }
+    }
+    Connections {
+        target: KeysDown
+        function onKeysHolderChanged() { alertBase.keepKeys() }
     }
 
     // the whole name selected, so that typing replaces it
@@ -104,11 +148,14 @@ Item {
         if (visible) {
             keysShown = KeysDown.mark(alertBase)
             takeKeys()
+            KeysDown.dialogShown(alertBase)
         } else {
+            KeysDown.dialogHidden(alertBase)
             giveKeysBack()
         }
     }
-    Keys.onPressed: answerKey(event)
+    Component.onDestruction: KeysDown.dialogHidden(alertBase)
+    Keys.onPressed: answerKey(event, true)
     Component.onCompleted: enterNameField.text = nameText
 
     Rectangle {
@@ -214,8 +261,19 @@ Item {
                     elide: alertBase.wholeMessage ? Text.ElideNone : Text.ElideRight
                     font.family: robotoBold.name
                     font.bold: true
-                    font.pixelSize: alertBase.wholeMessage ? props.FT_14 : props.FT_18
+                    font.pixelSize: alertBase.longMessage ? props.FT_14 : props.FT_18
                 }
+            }
+            // the message as the usual card would show it, for its height there
+            Text {
+                id: usualMessage
+                visible: false
+                width: props.u460 - props.u100
+                text: alertBase.wholeMessage ? alertBase.messageText : ""
+                wrapMode: Text.Wrap
+                font.family: robotoBold.name
+                font.bold: true
+                font.pixelSize: props.FT_18
             }
             ScrollBar {
                 objectName: "messageScrollBar"
@@ -242,7 +300,7 @@ Item {
             cursorVisible: visible && activeFocus
             clip: true
             // before the field's own handling, which would let Return pass to the page
-            Keys.onPressed: alertBase.answerKey(event)
+            Keys.onPressed: alertBase.answerKey(event, false)
         }
         Rectangle {
             objectName: "nameUnderline"

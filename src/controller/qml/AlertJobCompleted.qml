@@ -11,6 +11,11 @@ AlertBase {
     property bool showWarning: false
 
     buttons: [{ name: "ok", label: qsTr("OK"), kind: "confirm" }]
+    // Every word of a result is read: the profile's file and folder, what was clipped. The card
+    // grows with its message as far as the window shows it, and the message scrolls beyond: the
+    // layer reaches below the window by the tool bar's height, and the card stands in its middle.
+    wholeMessage: true
+    messageHeight: Math.max(usualMessageHeight, mainRect.contentItem.height - mainToolBar.height - props.u420)
     onButtonClicked: if (superItem) superItem.onClicked()
 
     // below the message, however many lines it has: the card grows by what the mark needs

@@ -4,7 +4,7 @@ import "script.js" as Script
 // The popup list of a combo box. An entry with a sub-list opens the sub-list popup (childPopup)
 // at this popup's right edge; any other entry is the choice: the combo hears of it
 // (parentCombo.selectionChanged) and this popup and its parent popup close. Leaving the entries
-// closes the popup shortly after, unless its sub-list is open.
+// closes the popup shortly after, unless its sub-list is open or the pointer is back on them.
 Rectangle {
     id: popup
 
@@ -43,7 +43,10 @@ Rectangle {
     function clearSelection() {
         for (var i = 0; i < list.count; ++i) list.setProperty(i, "_selected", false)
     }
+    // A list opened anew (a sub-list filled with another entry's list) starts as not left: a close
+    // the pointer's leaving of the list before asked for is over.
     function open() {
+        closeTimer.stop()
         clearSelection()
         view.contentY = 0
         visible = true
@@ -62,6 +65,14 @@ Rectangle {
     // The mouse has left the entries. A closed list is left alone: its entries are left as it
     // closes, and the close would come after it had been opened again.
     function leave() { if (visible && !childOpen) closeTimer.restart() }
+    // Whether the pointer is on an entry of this list or of its open sub-list: entries made anew
+    // under a pointer at rest (a sub-list filled again) are left by the ones they replace.
+    function pointerOnEntries() {
+        var entries = view.contentItem.children
+        for (var i = 0; i < entries.length; ++i)
+            if (entries[i].hovered === true) return true
+        return childOpen && childPopup.pointerOnEntries()
+    }
 
     function itemClicked(index) {
         var wasSelected = list.get(index)._selected
@@ -102,7 +113,7 @@ Rectangle {
         id: closeTimer
         objectName: "closeTimer"
         interval: 600
-        onTriggered: popup.close()
+        onTriggered: if (!popup.pointerOnEntries()) popup.close()
     }
 
     // The wheel over the list scrolls the list, never the view beneath it: the list stays by its
@@ -127,6 +138,7 @@ Rectangle {
             id: entry
             objectName: "popupItem_" + _value
             readonly property bool rounded: index === 0 || index === popup.list.count - 1
+            readonly property bool hovered: area.containsMouse
             readonly property color fill: _selected ? "#D3D7DC" : area.containsMouse ? "#E3E7EC" : "white"
             width: view.width
             height: popup.itemHeight

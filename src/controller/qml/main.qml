@@ -236,15 +236,6 @@ ApplicationWindow {
         superItem: alertWindowWarning
         showSuccess: false
         showWarning: true
-        // the card grows with the message (the files of the sample job are several full paths,
-        // each of which the user must be able to read whole) as far as the window shows it, and
-        // the message scrolls beyond: the layer reaches below the window by the tool bar's
-        // height, and the card stands in its middle
-        wholeMessage: true
-        // wide enough for a path a line where the window has the room
-        dialogWidth: Math.min(width - props.u100, props.u460 * 2)
-        messageHeight: Math.max(props.u355 - props.u140 - props.u75,
-                                contentItem.height - mainToolBar.height - props.u420)
         function onClicked() { visible = false }
     }
 

@@ -1,0 +1,259 @@
+// The program's alerts on a laptop's screen (the program registered at 1366 x 768, in English and
+// in German), with real key events of the X display (XTest):
+// - the warning that the chart was not found, over the grid page, holds the keyboard: what the
+//   user types reaches neither it nor PROFILE NAME behind the dark layer; Return answers OK, as
+//   Escape does the next warning of the page, and the keys then go back to PROFILE NAME;
+// - a result is read whole: the profile's file name and folder at the end of the longest
+//   messages (a dual job with a clipped shot, an unusable profile in a deep folder) are neither
+//   cut nor set out of the window.
+// The pictures are kept in the build tree, one folder per screen size and language.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include "QuickItems.h"
+#include "QuickRunArguments.h"
+#include "UserWindow.h"
+#include "vexaQt.h"
+#include "vx_LocaleNumbers.h"
+#include "vx_Report.h"
+#include "vx_SampleJob.h"
+#include "vx_test_env.h"
+#include "vx_test_tiff.h"
+#include "vx_wait.h"
+#include "XTestInput.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
+
+// The releases of keys the window gets: a key typed has reached the program once its release has.
+class Releases : public QObject
+{
+public:
+    explicit Releases(QQuickWindow* window) : m_window(window) { window->installEventFilter(this); }
+    ~Releases() override
+    {
+        if (m_window) m_window->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++count;
+        return false;
+    }
+
+private:
+    QPointer<QQuickWindow> m_window;
+};
+
+// The language of the run (VX_SCREEN_LANGUAGE, English without it), stored before the program starts.
+void chooseLanguage()
+{
+    const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE", QStringLiteral("en"));
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
+}
+
+// Keeps the window's picture in the folder of the screen's size and the language.
+void picture(QQuickWindow* window, const QString& name)
+{
+    ASSERT_TRUE(waitForFrame(window));
+    const QSize screen = window->screen()->size();
+    QString folder = QStringLiteral(VX_SCREENSHOT_DIR "/alerts-%1x%2").arg(screen.width()).arg(screen.height());
+    if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty())
+        folder += QLatin1Char('-') + language;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// Whether the item that has the keyboard is the dialog or lies in it.
+bool holdsTheKeys(QQuickItem* dialog)
+{
+    for (QQuickItem* i = dialog ? dialog->window()->activeFocusItem() : nullptr; i; i = i->parentItem())
+        if (i == dialog) return true;
+    return false;
+}
+
+TEST(AlertsOnALaptop, TheWarningsOfTheGridPageHoldTheKeysAndAnswerReturnAndEscape)
+{
+    chooseLanguage();
+    prepareFirstStart("grid-page-warnings");
+    const QString folder = QString::fromStdString(vxTestSandbox());
+    // a smooth surface and nothing on it: the recognition finds no chart
+    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
+        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
+    });
+    ASSERT_FALSE(blank.isEmpty());
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+        if (w.shown("intro")) w.click(w.item("skipIntro"));
+        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
+        // the keyboard is the window's, as a user's is who works in it
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        Keyboard::repeatAsPresses(true);
+        Releases released(w.window);
+        QQuickItem* name = shownItem(w.window->contentItem(), "profileNameField");
+        ASSERT_NE(name, nullptr);
+        const QString before = itemText(name);
+        ASSERT_FALSE(before.isEmpty());
+
+        // Return on "Chart not found", Escape on "Grid not placed" (START PROFILING refused)
+        for (const KeySym answer : {KeySym(XK_Return), KeySym(XK_Escape)}) {
+            SCOPED_TRACE(answer == XK_Return ? "Return" : "Escape");
+            if (answer == XK_Escape) {
+                for (int press = 0; press < 2 && !w.shown("alertWarning"); ++press) {
+                    w.click(shownItem(w.window->contentItem(), "startProfilingButton"));
+                    waitFor([&] { return w.shown("alertWarning") || w.shown("profilingExpertView"); });
+                }
+            }
+            QQuickItem* warning = shownItem(w.window->contentItem(), "alertWarning");
+            ASSERT_NE(warning, nullptr);
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_TRUE(holdsTheKeys(warning));
+            // typed behind the dark layer: taken by nothing (two keys: a key pressed again at the
+            // very time of its release would count as its repeat)
+            const int typed = released.count + 2;
+            keys.press(XK_z);
+            keys.press(XK_q);
+            ASSERT_TRUE(waitFor([&] { return released.count >= typed; }));
+            EXPECT_TRUE(warning->isVisible());
+            EXPECT_EQ(itemText(name).toStdString(), before.toStdString());
+            if (answer == XK_Return) picture(w.window, "chart-not-found-typed-into");
+            const int answered = released.count + 1;
+            keys.press(answer);
+            ASSERT_TRUE(waitFor([&] { return released.count >= answered; }));
+            EXPECT_TRUE(waitFor([&] { return !warning->isVisible(); }));
+            if (answer == XK_Return) picture(w.window, "chart-not-found-after-return");
+            // the keys are the name's again, where it is shown
+            QQuickItem* nameNow = shownItem(w.window->contentItem(), "profileNameField");
+            if (nameNow) {
+                EXPECT_EQ(w.window->activeFocusItem(), nameNow);
+            }
+            EXPECT_EQ(itemText(name).toStdString(), before.toStdString());
+            if (shownItem(w.window->contentItem(), "profilingExpertView")) w.click(w.item("gridBackButton"));
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The longest results a run gives, as the program words them in the run's language: a dual job
+// whose second shot has its white clipped (its two figures, the shot named, the file and folder),
+// and an unusable profile written to a deep folder.
+struct Result
+{
+    const char* name;
+    QString title;
+    QString message;
+};
+
+QList<Result> longestResults(const QString& folder)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CppImageWidget", text); };
+    const QString written = tr("The profile '%1' was written to the folder '%2'.")
+                                .arg(QStringLiteral("Quellmarke H2 Camera Dual Photography Studio North.dcp"),
+                                     QDir::toNativeSeparators(folder));
+    const auto shotMean = [](double mean, double ev) {
+        return vx_numberText(mean, 1) + QLatin1Char(' ') + vx_Report::exposureNote(ev);
+    };
+    const QString dualMean = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotMean(2.1, -0.81), shotMean(1.7, 0.38));
+    const QString dual = tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
+                            "leaves to it.")
+                             .arg(QStringLiteral("\u0394E 2000"), dualMean);
+    return {
+        {"dual-clipped", tr("Successfully completed"),
+         dual + QLatin1Char(' ')
+             + tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
+                  "lightest grey patch that is not, and judge the clipped patches as a raw converter renders "
+                  "them. A shot exposed a little less gives the profile its white.")
+                   .arg(QStringLiteral("Std. Illuminant A"))
+             + QLatin1Char(' ') + written},
+        // longer than the window shows: the message scrolls
+        {"dual-both-clipped-grey", tr("Grey profile written"),
+         dual + QLatin1Char(' ')
+             + tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey "
+                  "patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed "
+                  "a little less give the profile its white.")
+             + QLatin1Char(' ')
+             + tr("The shot holds grey values only, so a grey profile was written, not a colour profile.")
+             + QLatin1Char(' ') + written + QLatin1Char(' ') + written + QLatin1Char(' ') + written},
+        {"unusable", tr("Profile unusable"),
+         tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not "
+            "lie on the chart, or the reference data may not belong to it.")
+                 .arg(QStringLiteral("\u0394E 2000"), vx_numberText(24.6, 1), vx_numberText(10, 0))
+             + QLatin1Char(' ') + written},
+    };
+}
+
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+TEST(AlertsOnALaptop, AResultIsReadWhole)
+{
+    chooseLanguage();
+    const QString shot = prepareFirstStart("results-whole");
+    const QString folder = QString::fromStdString(vxTestSandbox())
+                           + "/Kamera-Profile für das Atelier/Quellmarke H2 Camera/2026-12-16 Tageslicht und Kunstlicht";
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+        if (w.shown("intro")) w.click(w.item("skipIntro"));
+        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton"); }));
+        const QRectF window(0, 0, w.window->width(), w.window->height());
+        for (const Result& result : longestResults(folder)) {
+            SCOPED_TRACE(result.name);
+            // as the computation's end tells it
+            vexaSingleton.alertInformation(result.title, result.message, false);
+            ASSERT_TRUE(waitFor([&] { return w.shown("alertInformation"); }));
+            QQuickItem* dialog = shownItem(w.window->contentItem(), "alertInformation");
+            QQuickItem* text = findItem(dialog, "message");
+            QQuickItem* view = findItem(dialog, "messageView");
+            QQuickItem* card = findItem(dialog, "card");
+            ASSERT_TRUE(text && view && card);
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_EQ(itemText(text), result.message);
+            // every line whole: nothing elided, no line wider than the text's room
+            EXPECT_FALSE(text->property("truncated").toBool());
+            EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
+            EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal());
+            // every line shown, or reached by scrolling the message
+            const double hidden = text->height() - view->height();
+            if (hidden > 0.5) {
+                EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
+                EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
+            }
+            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(window.width()),
+                        int(window.height()), view->height(), text->height());
+            // the card, and the message's part of it, in the window
+            const QRectF cardRect = sceneRect(card);
+            EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
+                << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
+            EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
+            picture(w.window, QStringLiteral("result-") + result.name);
+            w.click(findItem(dialog, "button_ok"));
+            ASSERT_TRUE(waitFor([&] { return !w.shown("alertInformation"); }));
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The whole program (EndToEnd.h) on raw shots of cameras whose black and white levels the decoder
+// does not map to the top of its 16-bit scale (CameraProfileRuns.h writes the simulated camera's
+// shots as DNGs of the levels given): a shot's clipped white is clipped whatever the levels, and
+// the quality view, the fit and the exposure told judge it as a raw converter that clips each
+// channel at the white level after its white balance (SimulatedCamera.h) shows it.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "CameraProfileRuns.h"
+#include "vx_Report.h"
+
+using namespace camruns;
+
+// Photography from a raw shot under D65 0.38 EV over, its white clipped in the raw data (green,
+// the greys below it not), from cameras of 12 bits (black 0, white 4095: decoded to 65534) and of
+// 14 bits with black 600 (decoded to 65534), beside the test camera's levels (black 512, white
+// 16383: decoded to 65535). On each: the quality view's mean is the converter's within 0.05, the
+// profile renders the shot as well as the test camera's does, the exposure told renders the
+// unclipped greys at their reference lightness, and the run tells that the chart's white is
+// clipped.
+TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/camera levels";
+    QDir().mkpath(folder);
+    // The test camera's levels first: the others are held to it.
+    const std::pair<const char*, RawLevels> cameras[] = {{"black 512 white 16383", {512, 16383}},
+                                                         {"black 0 white 4095", {0, 4095}},
+                                                         {"black 600 white 16383", {600, 16383}}};
+    const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, std::exp2(0.38));
+    ASSERT_GT(shot.camera[kChartWhite][1], 1.0) << "the white's green is clipped";
+    for (size_t j = kChartWhite + 1; j < 24; ++j)
+        EXPECT_LT(std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}), 0.95) << "grey " << j;
+    const simcam::Shot clipped = heldAtWhite(shot);
+    double testCamera = 0.0;  // the converter's mean through the test camera's profile
+    for (const auto& [name, levels] : cameras) {
+        SCOPED_TRACE(name);
+        const QString job = QStringLiteral("Clipped white %1").arg(name);
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), levels));
+        vx_EndToEnd run;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        QString beside;  // what the top bar shows beside the figure
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        }, record, dcp, &beside));
+        const simcam::Converter converter(dcp);
+        const simcam::Rendered rendered = simcam::render(converter, clipped, std::exp2(record.exposureEV));
+        const double right = std::log2(simcam::greysRightAt(converter, clipped));
+        std::printf("clipped white, %s: quality view %.3f/%.3f at %+.3f EV (greys right at %+.3f), computation %.3f, "
+                    "converter %.3f/%.3f; \"%s\": %s\n",
+                    name, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, right,
+                    run.reportedMean, rendered.mean, rendered.max, qPrintable(run.resultTitle),
+                    qPrintable(run.resultMessage));
+        if (testCamera == 0.0) testCamera = rendered.mean;
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05);
+        EXPECT_NEAR(run.reportedMean, record.deltaEAll.average, 0.05) << "the computation's mean is the view's";
+        EXPECT_LT(rendered.mean, testCamera + 0.1) << "the fit is not bent by the clipped white";
+        EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
+        EXPECT_TRUE(record.whiteClipped);
+        EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
+                                               "lightest grey patch that is not."))
+            << run.resultMessage.toStdString();
+        EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
+            << beside.toStdString();
+    }
+}

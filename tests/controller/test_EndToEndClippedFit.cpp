@@ -1,0 +1,281 @@
+// The whole program (EndToEnd.h) making DNG camera profiles from raw shots of the simulated camera
+// (SimulatedCamera.h) in which chart patches are clipped in the raw data: evenly overexposed, or lit
+// unevenly so that colour patches clip where the white does not. A clipped value never enters the
+// fit; a shot with fewer than two thirds of its patches unclipped, whichever they are, cannot be
+// measured: the run says so in words, names the shot and writes no profile where the raw converter
+// looks. Clipped patches of a shot that can be measured are told on screen and in the result, the
+// white or any other, and the quality view renders them as the converter does.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CameraProfileRuns.h"
+#include "CppImageWidget.h"
+#include "EndToEnd.h"
+#include "OwnCase.h"
+#include "QuickItems.h"
+#include "SimulatedCamera.h"
+#include "qmrk_Color/qmrk_ColorProfileDCPIF.h"
+#include "vexaQt.h"
+#include "vx_test_env.h"
+#include "vx_wait.h"
+
+using namespace camruns;
+
+namespace {
+
+// The ColorChecker's colour patches by their place in the chart (A1 .. D6 row by row): C4 (yellow,
+// its red and green far above its blue) first.
+constexpr size_t kC4 = 15;
+
+// The shot under the light with the chart's lightest patch at 0.8 of the raw full scale, the
+// patches named lit brighter (uneven light): each to 1.3 times the raw white level in its largest
+// channel, C4 so that its red and green both pass the level and its blue stays below. As the
+// raw file holds it (values held at the white level).
+simcam::Shot unevenShot(const simcam::Chart& chart, IlluminantIndex light, const std::set<size_t>& brighter)
+{
+    simcam::Shot shot = chart.shoot(light, 0.8);
+    for (size_t j : brighter) {
+        simcam::Vec& v = shot.camera[j];
+        const double factor = j == kC4 ? 1.1 / std::min(v[0], v[1]) : 1.3 / std::max({v[0], v[1], v[2]});
+        for (double& x : v) x *= factor;
+    }
+    for (simcam::Vec& v : shot.camera)
+        for (double& x : v) x = std::min(x, 1.0);
+    return shot;
+}
+
+// The shot under the light at the level that clips exactly `clipped` of its patches (evenly
+// overexposed), as the raw file holds it.
+simcam::Shot overexposedShot(const simcam::Chart& chart, IlluminantIndex light, int clipped)
+{
+    const simcam::Shot one = chart.shoot(light, 1.0);
+    std::vector<double> tops;
+    for (const simcam::Vec& v : one.camera) tops.push_back(std::max({v[0], v[1], v[2]}));
+    std::sort(tops.begin(), tops.end(), std::greater<double>());
+    simcam::Shot shot = chart.shoot(light, std::sqrt(1.0 / tops[size_t(clipped - 1)] / tops[size_t(clipped)]));
+    for (simcam::Vec& v : shot.camera)
+        for (double& x : v) x = std::min(x, 1.0);
+    return shot;
+}
+
+int clippedIn(const simcam::Shot& shot)
+{
+    int n = 0;
+    for (const simcam::Vec& v : shot.camera) n += std::max({v[0], v[1], v[2]}) >= 1.0;
+    return n;
+}
+
+// The raw converter's camera-profile folder, where the run writes a DNG camera profile.
+QString converterFolder()
+{
+    CameraProfilePaths paths;
+    return qmrk_ColorProfileDCPIF::dcpProfileBasePath();
+}
+
+// A picture of the window, as the user sees it, when VX_QUALITY_VIEW_SHOTS names a folder.
+void picture(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    QTest::qWait(1000);
+    window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
+}
+
+// The refusal as the user sees it, once it shows (a picture only when pictures are asked for).
+void refusalPicture(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    if (QTest::qWaitFor([] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
+                        kVxWaitMs))
+        picture(window, name);
+}
+
+void photography()
+{
+    vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+    vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+}
+
+// The grid placed on the shot <shotName>.dng in folder, as a user places it where the chart is not
+// found (clipped patches keep the recognition from finding it): a well exposed shot under the
+// light, of that file, is run first, and the program keeps the grid it found beside the shot.
+void placeGrid(const simcam::Chart& chart, IlluminantIndex light, const QString& shotName, const QString& folder)
+{
+    const QString job = shotName + QStringLiteral(", the grid placed");
+    ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(light, 0.8), job, folder, nullptr, shotName));
+    vx_EndToEnd placing;
+    vx_ReportRecord record;
+    qmrk_DcpData dcp;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(placing, job, shotName + ".dng", folder, photography, record, dcp));
+}
+
+// Runs the Photography job whose shot is given (the dual-light job whose shot under A is past
+// measuring, beside a clean one under D65, where none is), each shot's grid placed first, up to
+// the run's end: the refusal the test expects ends it.
+void runPastMeasuring(const simcam::Chart& chart, const simcam::Shot* shot, const QString& job, const QString& folder,
+                      vx_EndToEnd& run)
+{
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    if (shot) {
+        ASSERT_TRUE(writeRawJobAndShot(chart, *shot, job, folder));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
+        const DualShots d{{chart.shoot(kIlluminantD65, 0.8), overexposedShot(chart, kIlluminantA, 10)}, 1};
+        ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+        run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    }
+    run.onPage = [job](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") photography();
+        if (page == "progress") refusalPicture(window, job);
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+}
+
+} // namespace
+
+// Shots that cannot be measured: evenly overexposed with 12 of 24 patches clipped; lit unevenly
+// with 9 colour patches clipped and the white not (two thirds, 16, must stay unclipped); and a
+// dual-light job whose shot under A is past measuring beside a clean one under D65. The run refuses
+// in words, naming the shot, and no profile is written where the raw converter would offer it.
+TEST(EndToEndClippedFit, AShotPastMeasuringGivesNoProfile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/past measuring";
+    QDir().mkpath(folder);
+    const simcam::Shot evenly = overexposedShot(chart, kIlluminantD65, 12);
+    const simcam::Shot uneven = unevenShot(chart, kIlluminantD65, {0, 1, 2, 3, 4, 5, 6, 7, kC4});
+    ASSERT_EQ(clippedIn(evenly), 12);
+    ASSERT_EQ(clippedIn(uneven), 9);
+    ASSERT_LT(std::max({uneven.camera[18][0], uneven.camera[18][1], uneven.camera[18][2]}), 1.0) << "the white";
+    const struct
+    {
+        const char* job;
+        const simcam::Shot* shot;  // null: the dual-light job
+        const char* words;
+    } cases[] = {
+        {"Past evenly", &evenly, "The chart cannot be measured: the shot is overexposed."},
+        {"Past unevenly", &uneven, "The chart cannot be measured: the shot is overexposed."},
+        {"Past dual", nullptr, "The chart cannot be measured in the shot under Std. Illuminant A: it is overexposed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const QString job = QString::fromLatin1(c.job);
+        vx_EndToEnd run;
+        ASSERT_NO_FATAL_FAILURE(runPastMeasuring(chart, c.shot, job, folder, run));
+        std::printf("%s: %s\n", c.job, qPrintable(run.failure));
+        // The driver stops at the first alert, which may come before it saw the progress page.
+        EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: ") + c.words))
+            << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+        EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
+        EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+        const QString profiles = converterFolder();
+        ASSERT_FALSE(profiles.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(profiles + job + ".dcp")) << "no profile where the converter looks";
+    }
+}
+
+// The dual-light job whose shot under A is past measuring, in German: the result names that shot
+// in German words. The program takes its language once per process: it runs in a child of its own.
+TEST(EndToEndClippedFit, ADualJobPastMeasuringIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    QProcess child;
+    startOwnCase(child, "EndToEndClippedFitChild.DISABLED_DualJobPastMeasuringInGerman");
+    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
+    const QByteArray output = child.readAllStandardOutput();
+    std::printf("%s", output.constData());
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child ran its case";
+}
+
+TEST(EndToEndClippedFitChild, DISABLED_DualJobPastMeasuringInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/past measuring in German";
+    QDir().mkpath(folder);
+    const QString job = QString::fromUtf8("Dual überbelichtet");
+    vx_EndToEnd run;
+    ASSERT_NO_FATAL_FAILURE(runPastMeasuring(chart, nullptr, job, folder, run));
+    std::printf("dual past measuring in German: %s\n", qPrintable(run.failure));
+    EXPECT_TRUE(run.failure.contains(QString::fromUtf8(
+        ": Kein Profil geschrieben: Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie "
+        "ist überbelichtet.")))
+        << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.contains("Es wurde kein Profil geschrieben.")) << run.failure.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(converterFolder() + job + ".dcp")) << "no profile where the converter looks";
+}
+
+// A shot lit unevenly, three colour patches clipped in the raw data (C4 in its red and green) and
+// the white not: the profile is made without them and renders the clean chart well; the quality
+// view renders each clipped patch as the converter does (each channel held at the white level after
+// the white balance), its mean the converter's, and says beside the figure how many patches are
+// clipped; the result says it in words, without a word of the white.
+TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/uneven light";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
+    const simcam::Shot shot = unevenShot(chart, kIlluminantD65, {3, 11, kC4});
+    ASSERT_EQ(clippedIn(shot), 3);
+    ASSERT_EQ(shot.camera[kC4][0], 1.0);
+    ASSERT_EQ(shot.camera[kC4][1], 1.0);
+    ASSERT_LT(shot.camera[kC4][2], 0.95) << "C4 is clipped in two channels";
+    const QString job = QStringLiteral("Uneven light");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    qmrk_DcpData dcp;
+    QString beside;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, photography, record, dcp, &beside));
+    const simcam::Converter converter(dcp);
+    const double exposure = std::exp2(record.exposureEV);
+    const simcam::Rendered rendered = simcam::render(converter, shot, exposure);
+    const double onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
+    const simcam::Mat m = converter.cameraToXYZ(shot.neutral);
+    const cmsCIELab c4 = converter.render(m, simcam::balancedAndClipped(shot.camera[kC4], shot.neutral), exposure);
+    const vx_ReportPatch& seen = record.patches[int(kC4)];
+    std::printf("uneven light: view %.3f, converter %.3f at %+.2f EV, the clean chart %.3f; C4 view L* %.2f a* %.2f "
+                "b* %.2f, converter L* %.2f a* %.2f b* %.2f; beside \"%s\"; \"%s\": %s\n",
+                record.deltaEAll.average, rendered.mean, record.exposureEV, onClean, seen.measuredLab[0],
+                seen.measuredLab[1], seen.measuredLab[2], c4.L, c4.a, c4.b, qPrintable(beside),
+                qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    EXPECT_FALSE(record.whiteClipped);
+    EXPECT_EQ(record.clippedPatches, 3);
+    EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05) << "the view shows what the converter renders";
+    EXPECT_NEAR(seen.measuredLab[0], c4.L, 0.1);
+    EXPECT_NEAR(seen.measuredLab[1], c4.a, 0.1);
+    EXPECT_NEAR(seen.measuredLab[2], c4.b, 0.1);
+    EXPECT_LT(onClean, 1.0) << "the fit took no clipped value";
+    EXPECT_TRUE(beside.endsWith("3 of the chart's patches are clipped")) << beside.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("3 of the chart's patches are clipped in the shot: the profile is made from "
+                                           "the patches that are not, and the figures judge each clipped patch as a "
+                                           "raw converter renders it."))
+        << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("white")) << run.resultMessage.toStdString();
+}

@@ -1,0 +1,108 @@
+// The sub-lists of ILLUMINANTS with the mouse of the X display (XTest), in the job editor and on
+// the run's settings page: a sub-list reached through another stays open under the pointer,
+// whichever way the pointer came (through the open sub-list, or straight down the list), until the
+// user chooses from it; a second click on its entry closes it, a third opens it again.
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "ExpertPageFixture.h"
+#include "QuickItems.h"
+#include "WaitUntil.h"
+#include "XTestInput.h"
+
+namespace {
+
+struct SubLists : ExpertFixture
+{
+    Pointer pointer;
+
+    // A point of the item on the screen: its middle, or that far right of it.
+    QPoint onScreen(QQuickItem* item, int right = 0) const
+    {
+        const QPointF middle(item->width() / 2 + right, item->height() / 2);
+        return w.window->mapToGlobal(item->mapToScene(middle).toPoint());
+    }
+    // The pointer moved onto the item and stopped there, its crossings handled.
+    void moveTo(QQuickItem* item, int right = 0)
+    {
+        ASSERT_NE(item, nullptr);
+        pointer.moveTo(onScreen(item, right));
+        ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == onScreen(item, right); }));
+        ASSERT_TRUE(w.nextFrame());
+    }
+    // Clicks of one entry come at points apart, as a user's do: none makes a double click with
+    // the one before, however soon it follows.
+    void clickOn(QQuickItem* item)
+    {
+        clicks = (clicks + 1) % 3;
+        ASSERT_NO_FATAL_FAILURE(moveTo(item, (clicks - 1) * 30));
+        pointer.click();
+        ASSERT_TRUE(w.nextFrame());
+    }
+    int clicks = 0;
+    // The entry of the list, once the list's view has made it (on a frame after the list opened).
+    QQuickItem* entryMade(QQuickItem* comboItem, const char* list, const QString& value) const
+    {
+        QQuickItem* made = nullptr;
+        waitUntil([&] { return (made = entry(comboItem, list, value)) != nullptr; });
+        return made;
+    }
+    // Whether the list is open and stays so: no close of its own is under way.
+    static bool staysOpen(QQuickItem* list)
+    {
+        QObject* timer = list->findChild<QObject*>("closeTimer");
+        waitUntil([&] { return !timer->property("running").toBool(); });
+        return list->isVisible();
+    }
+};
+
+TEST_F(SubLists, ASubListReachedThroughAnotherStaysOpenUnderThePointer)
+{
+    ASSERT_TRUE(pointer.ok());
+    publish();
+    struct Case { bool runSettings; bool throughTheSubList; } cases[] = {
+        {false, true}, {false, false}, {true, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.runSettings ? "run's settings" : "job editor")
+                     + (c.throughTheSubList ? ", through the open sub-list" : ", straight down the list"));
+        show(c.runSettings);
+        QQuickItem* illuminant = combo("ICCIlluminant");
+        ASSERT_NE(illuminant, nullptr);
+        QQuickItem* popup = findItem(illuminant, "popup");
+        QQuickItem* sub = findItem(illuminant, "subPopup");
+        w.controller.calls.clear();
+
+        ASSERT_NO_FATAL_FAILURE(clickOn(findItem(illuminant, "comboBox")));
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_NO_FATAL_FAILURE(clickOn(entryMade(illuminant, "popup", "Standard Illuminants")));
+        ASSERT_TRUE(sub->isVisible());
+        if (c.throughTheSubList) {
+            ASSERT_NO_FATAL_FAILURE(moveTo(entryMade(illuminant, "subPopup", "CIE_A")));
+        }
+        QQuickItem* fluorescent = entryMade(illuminant, "popup", "Fluorescent Illuminants");
+        ASSERT_NO_FATAL_FAILURE(clickOn(fluorescent));
+        ASSERT_NE(entryMade(illuminant, "subPopup", "CIE_F1"), nullptr);
+        EXPECT_TRUE(staysOpen(sub));
+        EXPECT_TRUE(staysOpen(popup));
+
+        // a second click on the entry closes the sub-list only, a third opens it again
+        ASSERT_NO_FATAL_FAILURE(clickOn(fluorescent));
+        EXPECT_FALSE(sub->isVisible());
+        EXPECT_TRUE(staysOpen(popup));
+        ASSERT_NO_FATAL_FAILURE(clickOn(fluorescent));
+        EXPECT_TRUE(staysOpen(sub));
+
+        // and a choice there is taken
+        ASSERT_NO_FATAL_FAILURE(clickOn(entryMade(illuminant, "subPopup", "CIE_F1")));
+        EXPECT_FALSE(popup->isVisible());
+        const QStringList chosen = w.controller.callsOf("expertParamChanged");
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_TRUE(chosen[0].startsWith("expertParamChanged(ICCIlluminant,CIE_F1,")) << chosen[0].toStdString();
+    }
+}
+
+} // namespace
