@@ -199,6 +199,7 @@ void CppImageWidget::clearStatDeltaE()
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
     m_slotWhiteClipped.clear();
+    m_slotOverexposed.clear();
     m_slotClipped.clear();
 }
 
@@ -206,6 +207,36 @@ void CppImageWidget::showCurrentStatistics()
 {
     const vx_Statistics* s = m_currentStatistics;
     catchStatistics(s->quantile(0.1), s->average(), s->quantile(0.9), m_metamorfozePassed, m_metamorfozeActive);
+}
+
+void CppImageWidget::showSlot(int slot)
+{
+    // A slot not merged (no run judged the shots yet) keeps the texts of the last figures.
+    if (slot >= m_statisticsSlots.size()) {
+        emit signalDeltaEChanged();
+        return;
+    }
+    m_currentStatistics = m_statisticsSlots[slot];
+    if (m_currentStatistics) {
+        showCurrentStatistics();
+        return;
+    }
+    // A shot clipped past measuring shows no figure: none of another shot, nor of an earlier
+    // grid, stays beside its note. Any other slot left empty keeps the texts until the slider
+    // moves.
+    if (slotPastMeasuring(slot)) {
+        m_deltaEValue.clear();
+        m_storedMean.reset();
+        m_deltaEStatistics = vx_Report::overexposedNote();
+    }
+    emit signalDeltaEChanged();
+}
+
+bool CppImageWidget::slotPastMeasuring(int slot) const
+{
+    // The run's word holds while the chart is shown through the profile it wrote.
+    const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
+    return (written && m_writtenProfileOverexposed[slot > 0 ? 1 : 0]) || m_slotOverexposed.value(slot);
 }
 
 QString CppImageWidget::deltaEFormulaName() const
@@ -222,10 +253,11 @@ QString CppImageWidget::exposureNote() const
 QString CppImageWidget::exposureNote(int slot) const
 {
     const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
-    // A shot clipped past measuring has no exposure that renders its chart right.
-    const bool overexposed = slot == m_shownSlot && m_overlay && m_overlay->reportRecord().overexposed;
-    return written && !overexposed ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0])
-                                   : QString();
+    // A shot clipped past measuring has no exposure that renders its chart right. What decides is
+    // that shot's own state, never the overlay's record of the shot measured last, which may be
+    // another light's.
+    return written && !slotPastMeasuring(slot) ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0])
+                                               : QString();
 }
 
 double CppImageWidget::shownExposureEV() const
@@ -235,7 +267,7 @@ double CppImageWidget::shownExposureEV() const
 
 QString CppImageWidget::clippedNote() const
 {
-    if (m_overlay && m_overlay->reportRecord().overexposed)
+    if (slotPastMeasuring(m_shownSlot) || (m_overlay && m_overlay->reportRecord().overexposed))
         return vx_Report::overexposedNote();
     return vx_Report::clippedNote(m_overlay ? m_overlay->reportRecord().clippedPatches : 0);
 }
@@ -285,7 +317,7 @@ bool CppImageWidget::deltaEIsGood() const
 {
     // No figures yet, a shot clipped past measuring, or a mean that is not a number, is no good
     // news.
-    if (m_overlay && m_overlay->reportRecord().overexposed)
+    if (slotPastMeasuring(m_shownSlot) || (m_overlay && m_overlay->reportRecord().overexposed))
         return false;
     return m_storedMean && *m_storedMean <= vx_Settings::instance()->overallDeltaEThreshold();
 }

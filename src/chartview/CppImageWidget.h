@@ -225,6 +225,12 @@ private:
     void mergeStatDeltaE();
     // The figures of the current statistics to catchStatistics (10 %, mean, 90 %, the flags).
     void showCurrentStatistics();
+    // The figures of a statistics slot's shots as the current ones; a merged slot whose shot is
+    // past measuring shows none, never another shot's.
+    void showSlot(int slot);
+    // Whether the shots of a slot are clipped past measuring, as the last run or the last merge
+    // found: they have no figures and no exposure of their own.
+    bool slotPastMeasuring(int slot) const;
     // The delta E at the slider position (0 without current statistics); hands the display limit
     // derived from it to the overlay.
     double applyDisplayLimit();
@@ -233,10 +239,11 @@ private:
     // The result's sentences on the clipped patches of the shots the run measured (each shot of a
     // dual-light job named), empty where none is clipped.
     QStringList clippedPatchesText(bool dual) const;
-    // The result of a run refused because a shot cannot be measured: which (first: the only one,
-    // or the one under D65 of a dual-light job; second: the one under Standard Illuminant A), why,
-    // and that no profile was written.
-    static QString overexposedText(bool first, bool second, bool dual);
+    // The result for shots that cannot be measured: which (first: the only one, or the one under
+    // D65 of a dual-light job; second: the one under Standard Illuminant A), why, and that no
+    // profile was written, or, for a profile written where the quality view finds a shot past
+    // measuring, that no figure tells how it renders the chart.
+    static QString overexposedText(bool first, bool second, bool dual, bool written = false);
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures of the shot shown hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
@@ -248,6 +255,8 @@ private:
     // Beside the figures of a camera profile on a shot with clipped patches, whichever they are,
     // how many (vx_Report::clippedNote); that the chart cannot be measured where too many are.
     QString clippedNote() const;
+    // The light of a dual-light job's statistics slot, as the job names it.
+    static QString lightOfSlot(int slot);
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
@@ -284,6 +293,8 @@ private:
     // are, as the last merge found.
     QVector<bool> m_slotWhiteClipped;
     QVector<int> m_slotClipped;
+    // Whether a shot of each slot is clipped past measuring, as the last merge found.
+    QVector<bool> m_slotOverexposed;
     // The slot of the shot shown.
     int m_shownSlot = 0;
     vx_Statistics* m_currentStatistics = nullptr;
@@ -306,6 +317,8 @@ private:
     // slot 0, and of slot 1 (a dual-light profile's shot under Standard Illuminant A, which the
     // user sets on its own in the converter).
     double m_writtenProfileExposureEV[2] = {0.0, 0.0};
+    // Whether that run found the shots of slot 0, and of slot 1, clipped past measuring.
+    bool m_writtenProfileOverexposed[2] = {false, false};
     // The profile file the chart is shown through; empty for the shot's own profile or none.
     QString m_shownProfilePath;
     MaskDetector m_maskDetector;

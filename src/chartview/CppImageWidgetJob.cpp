@@ -159,16 +159,8 @@ void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIllumi
             updateProfileToImage(m_shownProfilePath);
         updatePixmapToImage(illuminant);
     }
-    // The figures and notes of the shot now measured, not of the one shown before. A slot that
-    // stayed empty leaves no current statistics; the texts keep their last figures.
-    if (slot < m_statisticsSlots.size()) {
-        m_currentStatistics = m_statisticsSlots[slot];
-        if (m_currentStatistics) {
-            showCurrentStatistics();
-            return;
-        }
-    }
-    emit signalDeltaEChanged();
+    // The figures and notes of the shot now measured, not of the one shown before.
+    showSlot(slot);
 }
 
 void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant)

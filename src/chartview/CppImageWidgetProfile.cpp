@@ -119,6 +119,7 @@ void CppImageWidget::mergeStatDeltaE()
         while (m_statisticsSlots.size() < slot + 1) {
             m_statisticsSlots.append(new vx_Statistics);
             m_slotWhiteClipped.append(false);
+            m_slotOverexposed.append(false);
             m_slotClipped.append(0);
         }
         if (host)
@@ -127,10 +128,12 @@ void CppImageWidget::mergeStatDeltaE()
         bool passed = true;
         bool active = false;
         m_statisticsReader(&stats, &passed, &active);
+        // The reader measured the target just selected: the overlay's record is that shot's.
+        if (m_overlay && m_overlay->reportRecord().overexposed)
+            m_slotOverexposed[slot] = true;
         if (!stats || stats->isEmpty())
             continue;
         m_statisticsSlots[slot]->add(*stats);
-        // The reader measured the target just selected: the overlay's record is that shot's.
         if (m_overlay && m_overlay->reportRecord().whiteClipped)
             m_slotWhiteClipped[slot] = true;
         if (m_overlay)
@@ -145,19 +148,10 @@ void CppImageWidget::mergeStatDeltaE()
             delete s;
             s = nullptr;
         }
-    if (!m_statisticsSlots.isEmpty()) {
-        m_currentStatistics = m_statisticsSlots.first();
-        if (m_currentStatistics)
-            showCurrentStatistics();
-    }
-    // A shot clipped past measuring has no figures: none of an earlier shot or grid stays beside
-    // its note.
-    if (!m_currentStatistics && m_overlay && m_overlay->reportRecord().overexposed) {
-        m_deltaEValue.clear();
-        m_storedMean.reset();
-        m_deltaEStatistics = vx_Report::overexposedNote();
-        emit signalDeltaEChanged();
-    }
+    // The first target's shot is shown again, with its own figures or, past measuring, none.
+    m_shownSlot = 0;
+    if (!m_statisticsSlots.isEmpty())
+        showSlot(0);
     if (host && !job->mTargets.mTargetInfos.isEmpty() && job->mTargets.mTargetInfos.first())
         host->selectTarget4Profiling(0);
 }

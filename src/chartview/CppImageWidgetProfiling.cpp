@@ -198,6 +198,8 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
     m_writtenProfileExposureEV[0] = double(run.exposure_ev);
     m_writtenProfileExposureEV[1] = double(run.second_exposure_ev);
+    m_writtenProfileOverexposed[0] = run.overexposed;
+    m_writtenProfileOverexposed[1] = run.second_overexposed;
     setImageProfile(path);
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
@@ -227,6 +229,11 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         return s && !s->isEmpty() ? s : nullptr;
     };
     const vx_Statistics* shots[2] = {slotStatistics(0), slotStatistics(1)};
+    // A shot clipped past measuring gives no figure of the profile, the view's nor the fit's; of a
+    // dual-light job's shots, each is told on its own.
+    const bool past[2] = {slotPastMeasuring(0) || (m_statisticsSlots.size() < 2 && m_overlay
+                                                   && m_overlay->reportRecord().overexposed),
+                          m_statisticsSlots.size() > 1 && slotPastMeasuring(1)};
     const bool dual = shots[0] && shots[1];
     double mean = m_currentStatistics && !m_currentStatistics->isEmpty() ? m_currentStatistics->average()
                                                                          : double(run.mean);
@@ -251,16 +258,21 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // spoils the figure, the offset is named, not the grid or the reference.
     const double withoutOffset = m_profilingManager ? double(run.mean_without_offset) : -1.0;
     const double held = dual ? allShots.average() : mean;
-    // A shot clipped past measuring gives no figure of the profile, the view's nor the fit's.
-    const bool overexposed = (m_overlay && m_overlay->reportRecord().overexposed) || run.overexposed;
+    const bool overexposed = past[0] || past[1];
     const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
                               && held - withoutOffset >= kOffsetSpoilsDeltaE;
     if (overexposed) {
         title = tr("Profile unusable");
         success = false;
-        message << tr("The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach "
-                      "the raw white level for any figure to tell how the profile renders the chart. Shoot the chart "
-                      "again with less exposure, its white below the raw white level.");
+        message << overexposedText(past[0], past[1], m_statisticsSlots.size() > 1, true);
+        // The other light's shot is judged as its own, at its own exposure.
+        for (int slot = 0; slot < 2; ++slot)
+            if (!past[slot] && shots[slot] && past[1 - slot]) {
+                const QString own = exposureNote(slot), figure = vx_numberText(shots[slot]->average(), 1);
+                message << tr("The shot under %1 gives a mean %2 of %3.")
+                               .arg(lightOfSlot(slot), deltaEFormulaName(),
+                                    own.isEmpty() ? figure : figure + QLatin1Char(' ') + own);
+            }
     } else if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
         success = false;
@@ -314,6 +326,11 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
 }
 
+QString CppImageWidget::lightOfSlot(int slot)
+{
+    return slot == 0 ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A");
+}
+
 QStringList CppImageWidget::clippedPatchesText(bool dual) const
 {
     QStringList text;
@@ -327,7 +344,7 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
         const QString count = vx_Report::clippedPatchesText(clipped[slot]);
         text << (dual ? tr("%1 in the shot under %2: the profile is made from the patches that are not, and the "
                            "figures judge each clipped patch as a raw converter renders it.")
-                            .arg(count, slot == 0 ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A"))
+                            .arg(count, lightOfSlot(slot))
                       : tr("%1 in the shot: the profile is made from the patches that are not, and the figures "
                            "judge each clipped patch as a raw converter renders it.")
                             .arg(count));
@@ -341,16 +358,18 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
     return text;
 }
 
-QString CppImageWidget::overexposedText(bool first, bool second, bool dual)
+QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool written)
 {
     const QString which =
         first && second ? tr("The chart cannot be measured in either shot: both are overexposed.")
         : dual          ? tr("The chart cannot be measured in the shot under %1: it is overexposed.")
-                     .arg(second ? QStringLiteral("Std. Illuminant A") : QStringLiteral("D65"))
+                     .arg(lightOfSlot(second ? 1 : 0))
                         : tr("The chart cannot be measured: the shot is overexposed.");
     return QStringList{which,
                        tr("Too few of the chart's patches, or none of its greys, stay below the raw white level."),
-                       tr("No profile was written."), tr("Shoot the chart again with less exposure.")}
+                       written ? tr("No figure tells how the profile renders the chart.")
+                               : tr("No profile was written."),
+                       tr("Shoot the chart again with less exposure.")}
         .join(QLatin1Char(' '));
 }
 

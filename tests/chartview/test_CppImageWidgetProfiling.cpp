@@ -146,6 +146,20 @@ protected:
         EXPECT_EQ(job->calls.size(), 1u);
         return job->calls.empty() ? PrepareCall() : job->calls.front();
     }
+    // A second target, so that with the dual camera illuminant the job has a shot under D65 and
+    // one under Standard Illuminant A; the item reads shots[0] for the first target and shots[1]
+    // for the second, as it selected last.
+    void addSecondTarget(vx_Statistics (&shots)[2])
+    {
+        auto* second = new vx_targetInfo;
+        second->mName = "T";
+        second->mRows = 4;
+        second->mColumns = 6;
+        job->mTargets.mTargetInfos.append(second);
+        item.setStatisticsReader([this, &shots](const vx_Statistics** stats, bool*, bool*) {
+            *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
+        });
+    }
 
     FakeHost host;
     FakeJobList list;
@@ -477,10 +491,10 @@ TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
     ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
     ASSERT_EQ(host.informations.size(), 2);
     EXPECT_EQ(host.informations[0].toStdString(),
-              "Profile unusable|The chart cannot be measured: the shot is overexposed. Too many of the chart's "
-              "patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot "
-              "the chart again with less exposure, its white below the raw white level. The profile 'Cam.icc' was "
-              "written to the folder '/x'.");
+              "Profile unusable|The chart cannot be measured: the shot is overexposed. Too few of the chart's "
+              "patches, or none of its greys, stay below the raw white level. No figure tells how the profile "
+              "renders the chart. Shoot the chart again with less exposure. The profile 'Cam.icc' was written to "
+              "the folder '/x'.");
     EXPECT_TRUE(host.informations[1].startsWith("Profil unbrauchbar|Das Target kann nicht gemessen werden: Die "
                                                 "Aufnahme ist überbelichtet."))
         << host.informations[1].toStdString();
@@ -655,16 +669,8 @@ TEST_F(Profiling, AFigureAtAnotherExposureSaysWhich)
 // order); in German too.
 TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
 {
-    auto* second = new vx_targetInfo;
-    second->mName = "T";
-    second->mRows = 4;
-    second->mColumns = 6;
-    job->mTargets.mTargetInfos.append(second);
     vx_Statistics shots[2];
-    // The statistics of the target the item selected last.
-    item.setStatisticsReader([&](const vx_Statistics** stats, bool*, bool*) {
-        *stats = &shots[!host.selectedTargets.isEmpty() && host.selectedTargets.last() > 0 ? 1 : 0];
-    });
+    addSecondTarget(shots);
     const QString both = "A mean \u0394E 2000 of %1 at -0.49 EV under D65 and %2 at +0.32 EV under Std. Illuminant A";
     const struct
     {
@@ -704,6 +710,72 @@ TEST_F(Profiling, ADualJobsResultTellsEachShotAtItsOwnExposure)
         "Erfolgreich abgeschlossen|Ein mittleres \u0394E 2000 von 0,6 bei -0,49 LW unter D65 und 1,2 bei +0,32 LW unter "
         "Std. Illuminant A: Stellen Sie die Belichtung jeder Aufnahme im Raw-Konverter ein")))
         << host.informations[0].toStdString();
+}
+
+// A profile written for a dual-light job one of whose shots (either) the run or the quality view
+// finds clipped past measuring: the result names that shot, tells the other shot's figure at that
+// shot's own exposure and gives the profile no good word; the quality view shows no figure beside
+// the note of the shot past measuring, and the other's own figure and exposure, whichever is
+// chosen first, never what the shot measured last left; in German too.
+TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
+{
+    vx_Statistics shots[2];
+    addSecondTarget(shots);
+    const char* const lights[2] = {"D65", "Std. Illuminant A"};
+    const qmrk_ColorimetryIF::eIlluminant illuminants[2] = {qmrk_ColorimetryIF::eIlluminant_D65,
+                                                            qmrk_ColorimetryIF::eIlluminant_A};
+    const float exposures[2] = {-0.81f, -0.49f};
+    for (const int past : {0, 1}) {
+        const int ok = 1 - past;
+        SCOPED_TRACE(std::string("past measuring under ") + lights[past]);
+        shots[past] = vx_Statistics();
+        shots[ok] = vx_Statistics();
+        for (double d : {0.3, 0.6, 0.9}) shots[ok].add(d, 1);
+        manager.report = DeltaE_Report{};
+        manager.report.mean = 0.6f;
+        manager.report.exposure_ev = past == 0 ? 0.0f : exposures[0];
+        manager.report.second_exposure_ev = past == 1 ? 0.0f : exposures[1];
+        manager.report.overexposed = past == 0;
+        manager.report.second_overexposed = past == 1;
+        host.informations.clear();
+        host.successes.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        ASSERT_EQ(host.informations.size(), 1);
+        EXPECT_EQ(host.informations[0].toStdString(),
+                  QStringLiteral("Profile unusable|The chart cannot be measured in the shot under %1: it is overexposed. "
+                                 "Too few of the chart's patches, or none of its greys, stay below the raw white level. "
+                                 "No figure tells how the profile renders the chart. Shoot the chart again with less "
+                                 "exposure. The shot under %2 gives a mean \u0394E 2000 of 0.6 at %3 EV. The profile "
+                                 "'Cam.dcp' was written to the folder '/x'.")
+                      .arg(lights[past], lights[ok], QString::number(double(exposures[ok]), 'f', 2))
+                      .toStdString());
+        EXPECT_EQ(host.successes, QList<bool>{false});
+        // Each shot chosen in turn, the one past measuring first and again after the other.
+        for (const int shown : {past, ok, past}) {
+            SCOPED_TRACE(std::string("shown: the shot under ") + lights[shown]);
+            item.selectShot(shown == 0 ? "d.tif" : "a.tif", illuminants[shown]);
+            if (shown == past) {
+                EXPECT_EQ(item.property("deltaEValue").toString(), "");
+                EXPECT_EQ(item.property("exposureNote").toString(), "");
+                EXPECT_EQ(item.property("deltaEStatistics").toString(), vx_Report::overexposedNote());
+                EXPECT_FALSE(item.property("deltaEIsGood").toBool());
+            } else {
+                EXPECT_EQ(item.property("deltaEValue").toString(), "0.6");
+                EXPECT_EQ(item.property("exposureNote").toString(), vx_Report::exposureNote(exposures[ok]));
+                EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(vx_Report::exposureNote(exposures[ok])));
+            }
+        }
+    }
+
+    host.informations.clear();
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.dcp"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    for (const char* words :
+         {"Profil unbrauchbar|Das Target kann in der Aufnahme unter Std. Illuminant A nicht gemessen werden: Sie ist "
+          "überbelichtet. ",
+          " Die Aufnahme unter D65 ergibt ein mittleres \u0394E 2000 von 0,6 bei -0,81 LW. "})
+        EXPECT_TRUE(host.informations[0].contains(QString::fromUtf8(words))) << words << "\n"
+                                                                            << host.informations[0].toStdString();
 }
 
 // A camera profile with its own tone curve, written with an exposure offset, which a converter

@@ -681,13 +681,7 @@ TEST(EndToEndCameraProfiles, ADualJobTellsItsClippedSecondShotInGerman)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
-    QProcess child;
-    startOwnCase(child, "EndToEndCameraProfilesChild.DISABLED_DualJobInGerman");
-    ASSERT_TRUE(child.waitForFinished(kVxChildMs)) << child.readAll().toStdString();
-    const QByteArray output = child.readAllStandardOutput();
-    std::printf("%s", output.constData());
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child ran its case";
+    runOwnCase("EndToEndCameraProfilesChild.DISABLED_DualJobInGerman");
 }
 
 TEST(EndToEndCameraProfilesChild, DISABLED_DualJobInGerman)

@@ -511,7 +511,8 @@
     <message><source>The chart cannot be measured in the shot under %1: it is overexposed.</source><translation>The chart cannot be measured in the shot under %1: it is overexposed.</translation></message>
     <message><source>The chart cannot be measured: the shot is overexposed.</source><translation>The chart cannot be measured: the shot is overexposed.</translation></message>
     <message><source>No profile written</source><translation>No profile written</translation></message>
-    <message><source>The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot the chart again with less exposure, its white below the raw white level.</source><translation>The chart cannot be measured: the shot is overexposed. Too many of the chart's patches reach the raw white level for any figure to tell how the profile renders the chart. Shoot the chart again with less exposure, its white below the raw white level.</translation></message>
+    <message><source>The shot under %1 gives a mean %2 of %3.</source><translation>The shot under %1 gives a mean %2 of %3.</translation></message>
+    <message><source>No figure tells how the profile renders the chart.</source><translation>No figure tells how the profile renders the chart.</translation></message>
     <message><source>Grey profile written</source><translation>Grey profile written</translation></message>
     <message><source>The shot holds grey values only, so a grey profile was written, not a colour profile.</source><translation>The shot holds grey values only, so a grey profile was written, not a colour profile.</translation></message>
     <message><source>The profile '%1' was written to the folder '%2'.</source><translation>The profile '%1' was written to the folder '%2'.</translation></message>
