@@ -82,8 +82,8 @@ function(vx_subsystem_library name)
   endif()
 endfunction()
 
-# vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [OPTIMIZED] [NAME <name>]
-#               [SOURCES <files...>] [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
+# vx_test_suite(<folder> LIBS <libs...> [GUI] [OWNAPP] [XVFB] [DBUS] [OPTIMIZED] [OWNRUNS] [EACHCASE]
+#               [NAME <name>] [SOURCES <files...>] [SHARDS <n>] [ALONE <cases...>] [ENVIRONMENT <var=value...>])
 # One GoogleTest program per tested folder, made of every test_*.cpp in the calling folder.
 # Each program run has HOME, XDG_* (the system's data folders too) and TMPDIR pointed at a fresh
 # private folder, with fixed fonts, locale and desktop (see tests/common/vx_private_home.h), so no
@@ -97,10 +97,19 @@ endfunction()
 #         services (QDesktopServices) need a real platform plugin, not offscreen
 #   OPTIMIZED: the program's own code is compiled with optimisation in the Release build (its
 #         fixtures compute much themselves, such as synthetic photographs of charts)
+#   OWNRUNS: CTest runs the program only through entries the calling folder adds itself (in a
+#         setting the program cannot make on its own, such as a secret store), not as a whole
+#   EACHCASE: every case of the program runs in a CTest entry of its own, as if named in ALONE:
+#         for programs of few cases that take long each (a whole program's road per case), so
+#         that CTest spreads them over the cores however many there are, the longest beside the
+#         rest. The cases are read from the sources' TEST and TEST_F lines (vx_test_cases) when
+#         CMake configures, and a change to a source configures anew: new cases and files need
+#         no edit here.
 #   NAME/SOURCES: a second program of the folder from the given sources
 #   SHARDS/ALONE/ENVIRONMENT: how CTest runs the program, see vx_test_run
 function(vx_test_suite folder)
-  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS;OPTIMIZED" "NAME;SHARDS" "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB;OWNAPP;DBUS;OPTIMIZED;OWNRUNS;EACHCASE" "NAME;SHARDS"
+    "LIBS;SOURCES;ALONE;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME tests_${folder})
   endif()
@@ -138,6 +147,9 @@ function(vx_test_suite folder)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt5::Test GTest::gtest GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(ARG_OWNRUNS)
+    return()
+  endif()
   set(display)
   if(ARG_XVFB)
     set(display XVFB)
@@ -148,13 +160,52 @@ function(vx_test_suite folder)
   if(ARG_SHARDS)
     set(shards SHARDS ${ARG_SHARDS})
   endif()
+  if(ARG_EACHCASE)
+    vx_test_cases(cases ${sources})
+    list(APPEND ARG_ALONE ${cases})
+    set(shards ONLYALONE)
+  endif()
   vx_test_run(${ARG_NAME} ${ARG_NAME} ${display} ${shards} ALONE ${ARG_ALONE} ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# vx_test_cases(<out var> <sources...>)
+# The GoogleTest cases the sources define ("Suite.Case", from the lines that begin with TEST( or
+# TEST_F(), in their order, without the disabled ones (DISABLED_), which a case of the program
+# may start in a child of its own. Cases of other kinds (parameterised, typed) stop CMake. CMake
+# configures anew when one of the sources changes, so the list follows them.
+function(vx_test_cases out)
+  set(cases)
+  set(word "[A-Za-z0-9_]+")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path MATCHES "\\.(c|cc|cpp|cxx)$")
+      continue()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*TEST(_F)?[ \t]*\\([ \t]*(${word})[ \t]*,[ \t]*(${word})[ \t]*\\)")
+        set(suite ${CMAKE_MATCH_2})
+        set(name ${CMAKE_MATCH_3})
+        if(NOT suite MATCHES "^DISABLED_" AND NOT name MATCHES "^DISABLED_")
+          list(APPEND cases ${suite}.${name})
+        endif()
+      else()
+        # a case left out would never run: a plain case, its suite and name on its first line
+        message(FATAL_ERROR "vx_test_cases: ${path}: a case that cannot be listed: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT cases)
+    message(FATAL_ERROR "vx_test_cases: no case found in ${ARGN}")
+  endif()
+  set(${out} ${cases} PARENT_SCOPE)
 endfunction()
 
 # A virtual display for the window tests, of its own for each program run (see the script).
 set(VX_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/common/with-display.sh)
 
-# vx_test_run(<ctest name> <program> [XVFB|DBUS] [SHARDS <n>] [ALONE <cases...>] [FILTER <filter>]
+# vx_test_run(<ctest name> <program> [XVFB|DBUS] [SHARDS <n>|ONLYALONE] [ALONE <cases...>] [FILTER <filter>]
 #             [ENVIRONMENT <var=value...>] [COST <n>] [LABELS <labels...>])
 # Runs a test program under CTest as whole programs rather than one process per case: a process
 # costs a third of a second before the first case (Qt, fonts, the private folder), more than most
@@ -165,11 +216,12 @@ set(VX_WITH_DISPLAY ${CMAKE_SOURCE_DIR}/tests/common/with-display.sh)
 # that need a process to themselves; the shards leave them out. The cases of one program run in
 # the order they are linked, which the batches of a unity build change: a case must not depend on
 # what another left behind (an environment variable, a stored setting) or run alone. FILTER narrows the whole run.
+# ONLYALONE: the cases named in ALONE are all there is to run (no run of the rest).
 # A program on a virtual display gets its own display per run, so window tests run side by side.
 # In a sanitizer build (VX_ASAN) the runs of the programs in VX_SANITIZER_SUITES (tests/CMakeLists.txt)
 # get the label "sanitizer" and the sanitizers' options.
 function(vx_test_run name program)
-  cmake_parse_arguments(ARG "XVFB;DBUS" "SHARDS;FILTER;COST" "ALONE;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;DBUS;ONLYALONE" "SHARDS;FILTER;COST" "ALONE;ENVIRONMENT;LABELS" ${ARGN})
   set(prefix)
   set(env ${ARG_ENVIRONMENT})
   set(labels ${ARG_LABELS})
@@ -200,7 +252,9 @@ function(vx_test_run name program)
   elseif(NOT env MATCHES "QT_QPA_PLATFORM=")
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
-  if(NOT ARG_SHARDS)
+  if(ARG_ONLYALONE)
+    set(ARG_SHARDS 0)
+  elseif(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
   if(NOT ARG_COST)
@@ -226,7 +280,13 @@ function(vx_test_run name program)
     set(filter_arg "--gtest_filter=${filter}")
   endif()
   # Each run is the whole program's cases, so its time limit is a program's.
-  foreach(i RANGE 1 ${ARG_SHARDS})
+  set(runs)
+  if(ARG_SHARDS GREATER 0)
+    foreach(i RANGE 1 ${ARG_SHARDS})
+      list(APPEND runs ${i})
+    endforeach()
+  endif()
+  foreach(i IN LISTS runs)
     if(ARG_SHARDS EQUAL 1)
       set(test ${name})
       set(shard_env)

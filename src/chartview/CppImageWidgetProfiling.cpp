@@ -41,8 +41,6 @@ void alertCritical(const QString& title, const QString& message)
         host->alertCritical(title, message);
 }
 
-// The ICC profile type "Scanner", whose connection space is never XYZ for shots that are not raw.
-constexpr int kProfileTypeScanner = 3;
 // How much worse than without it a figure is where an exposure offset spoils it: a difference
 // every eye sees on the chart.
 constexpr double kOffsetSpoilsDeltaE = 1.0;

@@ -223,8 +223,8 @@ vx_PatchEvaluator::vx_PatchEvaluator(vx_JobIF* job, const qmrk_ColorProfileIF* i
     : m_job(job), m_imageProfile(imageProfile), m_toLab(toLab), m_imageRGBFactors(imageRGBFactors),
       m_shadingLevel(shadingLevel), m_shadingChannel(shadingChannel),
       m_space(imageProfile ? imageProfile->dataColorSpace() : qmrk_ColorProfileIF::eColorSpace_RGB), m_bits(16),
-      m_channels(3), m_factors{}, m_lut(nullptr), m_curve(nullptr), m_scale(1.0), m_profileType(0),
-      m_formula(vx_deltaEFormula(job)), m_grey(false)
+      m_channels(3), m_factors{}, m_lut(nullptr), m_curve(nullptr), m_scale(1.0),
+      m_profileType(kProfileTypeArtRepro), m_formula(vx_deltaEFormula(job)), m_grey(false)
 {
     std::fill(std::begin(m_factors), std::end(m_factors), 1.0);
     // The chart is judged against the reference the profile type of the run is made for, also

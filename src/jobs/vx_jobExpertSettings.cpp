@@ -31,14 +31,6 @@ const QString kObserver = QStringLiteral("ExpertObserver");
 
 const QString kScanner = QStringLiteral("Scanner");
 
-// Profile-type method numbers of the profile computation.
-constexpr int kMethodArtRepro = 0;
-constexpr int kMethodPhotography = 1;
-constexpr int kMethodScanner = 3;
-constexpr int kMethodC1FilmStandard = 6;
-constexpr int kMethodC1Photography = 7;
-constexpr int kMethodC1FilmPhotography = 8;
-
 // The value of the first choice whose text equals text exactly, else other.
 template <typename T>
 T choose(const QString& text, std::initializer_list<std::pair<QString, T>> choices, T other)
@@ -277,40 +269,40 @@ bool vx_jobExpertSettings::useCustomInfo() const { return customInfo; }
 int vx_jobExpertSettings::profileTypeCameraVal() const
 {
     return choose<int>(profileTypeCamera(),
-                       {{QStringLiteral("Art Repro / Archival"), kMethodArtRepro},
+                       {{QStringLiteral("Art Repro / Archival"), kProfileTypeArtRepro},
                         {QStringLiteral("Repro+"), kProfileTypeReproPlus},
-                        {QStringLiteral("Photography"), kMethodPhotography},
+                        {QStringLiteral("Photography"), kProfileTypePhotography},
                         {QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
-                       kMethodArtRepro);
+                       kProfileTypeArtRepro);
 }
 
 int vx_jobExpertSettings::profileTypeC1Val() const
 {
     return choose<int>(profileTypeC1(), {{QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
-                       kMethodC1Photography);
+                       kProfileTypeC1Photography);
 }
 
 bool vx_jobExpertSettings::profileTypeC1IsPhoto() const
 {
     const int method = profileTypeC1Val();
-    return method == kMethodC1Photography || method == kMethodC1FilmPhotography;
+    return method == kProfileTypeC1Photography || method == kProfileTypeC1FilmPhotography;
 }
 
 bool vx_jobExpertSettings::profileTypeC1IsFilmStd() const
 {
     const int method = profileTypeC1Val();
-    return method == kMethodC1FilmStandard || method == kMethodC1FilmPhotography
+    return method == kProfileTypeC1FilmStandard || method == kProfileTypeC1FilmPhotography
         || method == kProfileTypeC1Film;
 }
 
 int vx_jobExpertSettings::profileTypeICCVal() const
 {
     return choose<int>(profileTypeICC(),
-                       {{QStringLiteral("Art Repro / Archival"), kMethodArtRepro},
-                        {QStringLiteral("Photography"), kMethodPhotography},
-                        {kScanner, kMethodScanner},
+                       {{QStringLiteral("Art Repro / Archival"), kProfileTypeArtRepro},
+                        {QStringLiteral("Photography"), kProfileTypePhotography},
+                        {kScanner, kProfileTypeScanner},
                         {QStringLiteral("Grayscale"), kProfileTypeGrayscale}},
-                       kMethodArtRepro);
+                       kProfileTypeArtRepro);
 }
 
 int vx_jobExpertSettings::profileOptimizationVal() const

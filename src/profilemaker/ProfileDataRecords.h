@@ -11,6 +11,7 @@
 #include "ColorScience/DeltaE_Report.h"
 #include "ColorScience/Spectrum.h"
 #include "patchdata/DATA_FLAGS.h"
+#include "patchdata/ProfileTypes.h"
 
 // One lut8 ('mft1') or lut16 ('mft2') table of a profile under construction. Its buffers belong
 // to whoever set the table up (the profile set-up releases those it made).
@@ -131,7 +132,7 @@ struct EXPERT_SETTINGS
 {
     int32_t illuminant = 0;        // camera illuminant choice (0 as shot, 1 "D65 + Std. Illuminant A")
     int32_t observer = 0;          // 0 CIE 1931 2 degree, 1 CIE 1964 10 degree
-    int32_t method = 1;            // profile type number (3 asks for the polynomial model)
+    int32_t method = kProfileTypePhotography;  // profile type number (Scanner asks for the polynomial model)
     int32_t gray_weight = 0;       // 0 "Auto", 1 "More", 2 "Much More"
     int32_t reserved = 0;          // always 0
     float exposure_offset = 0.0f;

@@ -479,19 +479,20 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 {
     const bool dcp = cf.dcp_output;
     // 1. Profile type and DNG options.
-    const bool matrixOnly = dcp && (cf.method == 1 || cf.method == kProfileTypeReproPlus);
+    const bool matrixOnly = dcp && (cf.method == kProfileTypePhotography || cf.method == kProfileTypeReproPlus);
     transferFunction transfer = cf.transfer;
     const bool haveTransfer = transfer.count > 0 && transfer.tables;
     if (dcp) {
         if (flags) flags->map_in_XYZ = flags->map_in_LAB = 0;
-    } else if (cf.method == 2 || cf.method == 7 || cf.method == 8) {
-        cf.method = 1, cf.pcs = iccSignature("Lab ");
+    } else if (cf.method == kProfileTypeOtherPhotography || cf.method == kProfileTypeC1Photography
+               || cf.method == kProfileTypeC1FilmPhotography) {
+        cf.method = kProfileTypePhotography, cf.pcs = iccSignature("Lab ");
     } else if (cf.method == kProfileTypeGrayscale) {
         cf.pcs = iccSignature("Lab ");
     } else if (haveTransfer) {
-        cf.method = 1, cf.pcs = iccSignature("Lab ");
-    } else if (cf.method == 5 || cf.method == 6) {
-        cf.method = 0;
+        cf.method = kProfileTypePhotography, cf.pcs = iccSignature("Lab ");
+    } else if (cf.method == kProfileTypeOtherArtRepro || cf.method == kProfileTypeC1FilmStandard) {
+        cf.method = kProfileTypeArtRepro;
     }
     DCP_Options o{};
     o.tone_curve = !matrixOnly;
@@ -500,7 +501,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // chosen light (step 3); two lights: A and D65 (step 4).
     o.illuminant1 = 23;
     o.illuminant2 = 21;
-    o.black_render = cf.method == 0;
+    o.black_render = cf.method == kProfileTypeArtRepro;
     o.exposure_offset = cf.exposure_offset;
     o.hue_sat_map = o.map_encoding_flag = true;
     o.hue_divisions = 60, o.sat_divisions = 21, o.value_divisions = 1;
@@ -627,8 +628,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 10. Linearisation.
     if (!dcp) {
-        if (cf.method == 1) flags->map_white_maintain_hue = 0;
-        if (cf.method == 0) flags->map_white_maintain_hue = 1;
+        if (cf.method == kProfileTypePhotography) flags->map_white_maintain_hue = 0;
+        if (cf.method == kProfileTypeArtRepro) flags->map_white_maintain_hue = 1;
     }
     {
         CollectData* d = device.get();

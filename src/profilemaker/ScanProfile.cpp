@@ -18,6 +18,7 @@
 #include "ScanPowProfile.h"
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
+#include "patchdata/ProfileTypes.h"
 
 namespace {
 
@@ -104,14 +105,14 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     if (d->mIsGrayscale())
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,
                                      cf.camera_name, cf.dcp_output, request.report);
-    if (cf.method == 3 && device->count > 139) {
+    if (cf.method == kProfileTypeScanner && device->count > 139) {
         cf.run_writes_profile = false;
         cf.pcs = iccSignature("Lab ");
         if (request.data_flags) request.data_flags->map_white_maintain_hue = 0;
         status = CreateScanPolyProfileInStruct(d.get(), r.get(), profile, path, gamma, request.data_flags, &cf,
                                                request.report, request.progress);
     } else {
-        if (cf.method == 3) cf.method = 7;
+        if (cf.method == kProfileTypeScanner) cf.method = kProfileTypeC1Photography;
         status = CreateScanPowProfile(d.release(), r.release(), profile, path, gamma, request.data_flags, &cf,
                                       request.report, request.progress, nullptr, nullptr);
     }

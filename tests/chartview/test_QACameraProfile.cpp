@@ -10,6 +10,7 @@
 
 #include "csContext.h"
 #include "csSpectrum.h"
+#include "patchdata/ProfileTypes.h"
 #include "vx_Report.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +190,8 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
     for (const csContext::Illuminant light : {csContext::A, csContext::D65}) {
         const simcam::Shot shot = chart.shoot(spectralIndex(light), 0.8);
         const simcam::Shot sampled = sampledByTheView(shot);
-        for (const int method : {0, 4}) {
-            const char* type = method == 0 ? "Art Repro" : "Repro+";
+        for (const int method : {kProfileTypeArtRepro, kProfileTypeReproPlus}) {
+            const char* type = method == kProfileTypeArtRepro ? "Art Repro" : "Repro+";
             SCOPED_TRACE(std::string(type) + (light == csContext::A ? " under A" : " under D65"));
             const std::string name = "qa " + std::to_string(method) + " " + std::to_string(int(light));
             const simcam::Made made = simcam::makeDcp(chart, {&shot}, method, spectralIndex(light), name);
@@ -200,20 +201,20 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
             ASSERT_TRUE(dcp && dcp->isDCP());
             // At the exposure the run states, as the view sets it for a profile that leaves the tone
             // to the converter.
-            const double exposure = method == 4 ? double(made.report.exposure_ev) : 0.0;
+            const double exposure = method == kProfileTypeReproPlus ? double(made.report.exposure_ev) : 0.0;
             dcp->setExposure(exposure);
 
             Rig rig(spectralSpec(chart), pixelsOf(sampled));
             ASSERT_TRUE(rig.ok);
             rig.job.rawShots = true;
-            if (method == 4)
+            if (method == kProfileTypeReproPlus)
                 rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
             chooseLight(rig.job, light);
             const vx_ReportRecord& record = judge(rig, *dcp);
             ASSERT_EQ(record.patches.size(), 24);
 
             // Repro+ is made for, and judged against, the chart with its lightness lifted.
-            const simcam::Shot judged = method == 4 ? simcam::reproPlusShot(sampled) : sampled;
+            const simcam::Shot judged = method == kProfileTypeReproPlus ? simcam::reproPlusShot(sampled) : sampled;
             const simcam::Converter converter(made.dcp);
             const simcam::Rendered rendered = simcam::render(converter, judged, std::exp2(exposure));
             double referenceOff = 0.0;
@@ -242,7 +243,7 @@ TEST(QACameraProfile, ADualLightProfileIsJudgedOnEachShotAsAConverterShowsIt)
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const simcam::Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
-    const simcam::Made made = simcam::makeDcp(chart, {&d65, &a}, 0, kIlluminantD65, "qa dual");
+    const simcam::Made made = simcam::makeDcp(chart, {&d65, &a}, kProfileTypeArtRepro, kIlluminantD65, "qa dual");
     ASSERT_EQ(made.status, 0);
     const std::unique_ptr<qmrk_ColorProfileIF> dcp(
         qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa dual.dcp")));
@@ -293,7 +294,7 @@ TEST(QACameraProfile, ALightWithoutACodeOfItsOwnIsJudgedOnItsOwnNeutral)
         const simcam::Shot shot = chart.shoot(spectralIndex(one.light), 0.8);
         const simcam::Shot sampled = sampledByTheView(shot);
         const std::string name = std::string("qa light ") + one.name;
-        const simcam::Made made = simcam::makeDcp(chart, {&shot}, 0, spectralIndex(one.light), name);
+        const simcam::Made made = simcam::makeDcp(chart, {&shot}, kProfileTypeArtRepro, spectralIndex(one.light), name);
         ASSERT_EQ(made.status, 0);
         EXPECT_EQ(made.dcp.lightSource1, one.tag);
         const std::unique_ptr<qmrk_ColorProfileIF> dcp(
@@ -331,7 +332,8 @@ TEST(QACameraProfile, ACustomLightIsJudgedOnItsOwnNeutral)
     }
     const simcam::Shot shot = chart.shoot(led, 0.8);
     const simcam::Shot sampled = sampledByTheView(shot);
-    const simcam::Made made = simcam::makeDcp(chart, {&shot}, 0, kIlluminantD50, "qa light LED", 0.0f, &led);
+    const simcam::Made made =
+        simcam::makeDcp(chart, {&shot}, kProfileTypeArtRepro, kIlluminantD50, "qa light LED", 0.0f, &led);
     ASSERT_EQ(made.status, 0);
     const std::unique_ptr<qmrk_ColorProfileIF> dcp(
         qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa light LED.dcp")));
@@ -390,12 +392,14 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
         double kelvin;  // 0: the single-light job's own
         bool clipped;
     } cases[] = {
-        {"Photography D65", 1, {&d65}, kIlluminantD65, csContext::D65, &d65, 0.0, true},
-        {"Photography A", 1, {&a}, kIlluminantA, csContext::A, &a, 0.0, true},
-        {"dual Art Repro on the D65 shot", 0, {&d65, &a}, kIlluminantD65, csContext::D65, &d65, 6500.0, true},
-        {"dual Art Repro on the A shot", 0, {&d65, &a}, kIlluminantD65, csContext::A, &a, 2850.0, true},
-        {"Photography D65, the white near the white level", 1, {&near}, kIlluminantD65, csContext::D65, &near, 0.0,
-         false},
+        {"Photography D65", kProfileTypePhotography, {&d65}, kIlluminantD65, csContext::D65, &d65, 0.0, true},
+        {"Photography A", kProfileTypePhotography, {&a}, kIlluminantA, csContext::A, &a, 0.0, true},
+        {"dual Art Repro on the D65 shot", kProfileTypeArtRepro, {&d65, &a}, kIlluminantD65, csContext::D65, &d65,
+         6500.0, true},
+        {"dual Art Repro on the A shot", kProfileTypeArtRepro, {&d65, &a}, kIlluminantD65, csContext::A, &a, 2850.0,
+         true},
+        {"Photography D65, the white near the white level", kProfileTypePhotography, {&near}, kIlluminantD65,
+         csContext::D65, &near, 0.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +409,7 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
         const std::unique_ptr<qmrk_ColorProfileIF> dcp(
             qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/" + name + ".dcp")));
         ASSERT_TRUE(dcp && dcp->isDCP());
-        const double exposure = c.method == 1 ? double(made.report.exposure_ev) : 0.0;
+        const double exposure = c.method == kProfileTypePhotography ? double(made.report.exposure_ev) : 0.0;
         dcp->setExposure(exposure);
         const simcam::Shot sampled = sampledByTheView(*c.judged);
         Rig rig(spectralSpec(chart), pixelsOf(sampled));
@@ -428,7 +432,7 @@ TEST(QACameraProfile, AClippedWhiteIsNotTheShotsNeutral)
         if (c.fitted.size() == 1) {
             EXPECT_NEAR(made.report.mean, record.deltaEAll.average, 0.05) << "the fit's own mean is the view's";
         }
-        if (c.method == 1) {
+        if (c.method == kProfileTypePhotography) {
             EXPECT_LT(rendered.mean, 2.0) << "the fit is not bent by the clipped white";
             EXPECT_NEAR(made.report.exposure_ev, right, 0.01) << "the exposure told renders the greys right";
         }
@@ -454,11 +458,13 @@ TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
         for (double& c : v) c = std::min(c, 1.0);
     }
     ASSERT_EQ(clipped, 23) << "every patch but the black";
-    const simcam::Made made = simcam::makeDcp(chart, {&over}, 1, kIlluminantD65, "qa four stops over");
+    const simcam::Made made =
+        simcam::makeDcp(chart, {&over}, kProfileTypePhotography, kIlluminantD65, "qa four stops over");
     EXPECT_EQ(made.status, kScanPowOverexposed) << "no profile of a shot that cannot be measured";
     EXPECT_TRUE(made.report.overexposed);
     // Judged through a profile of a well exposed shot, the view gives no figures all the same.
-    const simcam::Made good = simcam::makeDcp(chart, {&fit}, 1, kIlluminantD65, "qa well exposed");
+    const simcam::Made good =
+        simcam::makeDcp(chart, {&fit}, kProfileTypePhotography, kIlluminantD65, "qa well exposed");
     ASSERT_EQ(good.status, 0);
     const std::unique_ptr<qmrk_ColorProfileIF> dcp(
         qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa well exposed.dcp")));

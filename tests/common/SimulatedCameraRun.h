@@ -8,6 +8,7 @@
 #include "ColorScience/IccSignature.h"
 #include "ScanPowProfile.h"
 #include "ScanPrefs.h"
+#include "patchdata/ProfileTypes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "vx_test_env.h"
 
@@ -28,7 +29,7 @@ struct Made
     qmrk_DcpData dcp;
 };
 
-// A camera run of the DNG road: method 0 "Art Repro / Archival", 1 "Photography" or 4 "Repro+";
+// A camera run of the DNG road: method Art Repro, Photography or Repro+ (ProfileTypes.h);
 // two shots make the dual-light profile, one shot a single-light profile for the light given
 // (the spectral reference seen under it; or under the custom light, on the chart's wavelengths,
 // when one is given). The profile, with the baseline exposure offset given, goes to the test's

@@ -70,7 +70,7 @@ inline void dropFilesOn(QQuickWindow* window, QQuickItem* target, const QStringL
 // Waits until the window has drawn a frame after what was done to it, so that a layout, a press's
 // answer or a hover is on screen before the test looks (bounded: a window with nothing to draw
 // still swaps the frame asked for).
-inline bool waitForFrame(QQuickWindow* window, int ms = kVxWaitMs)
+[[nodiscard]] inline bool waitForFrame(QQuickWindow* window, int ms = kVxWaitMs)
 {
     QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
     window->update();

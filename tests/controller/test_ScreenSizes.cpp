@@ -21,11 +21,13 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QJSValue>
 #include <QTimer>
@@ -89,7 +91,9 @@ public:
         const bool ok = waitUntil([&] { return name.isEmpty() ? shown(page) : item(page, name) != nullptr; }, ms);
         EXPECT_TRUE(ok) << "not shown: " << page.toStdString() << " " << name.toStdString() << " (at "
                         << mStep.toStdString() << ")";
-        if (ok) waitForFrame(mWindow);
+        if (!ok) return false;
+        EXPECT_TRUE(waitForFrame(mWindow))
+            << "no frame after " << page.toStdString() << " (at " << mStep.toStdString() << ")";
         return ok;
     }
 
@@ -128,7 +132,7 @@ public:
     {
         ASSERT_NE(target, nullptr) << mStep.toStdString();
         QTest::mouseClick(mWindow, Qt::LeftButton, Qt::NoModifier, sceneRect(target).center().toPoint());
-        waitForFrame(mWindow);
+        EXPECT_TRUE(waitForFrame(mWindow)) << "no frame after the click (at " << mStep.toStdString() << ")";
     }
     void press(const QString& page, const QString& name)
     {
@@ -140,7 +144,7 @@ public:
     {
         if (!target) return;
         QTest::mouseMove(mWindow, sceneRect(target).center().toPoint());
-        waitForFrame(mWindow);
+        EXPECT_TRUE(waitForFrame(mWindow)) << "no frame after the move (at " << mStep.toStdString() << ")";
     }
 
     // Evaluates an expression in the window's scope (its ids and the script library).
@@ -210,7 +214,7 @@ void expectHelpBubblesInside(Road& road)
         if (!info || !bubble) continue;
         road.press(info);
         EXPECT_TRUE(waitUntil([&] { return !bubble || bubble->opacity() == 1.0; }));
-        waitForFrame(road.mWindow);
+        ASSERT_TRUE(waitForFrame(road.mWindow));
         if (!cell || !bubble) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF r = sceneRect(bubble);
         EXPECT_TRUE(window.contains(r)) << "help bubble at " << r.x() << "," << r.y() << " " << r.width() << "x"
@@ -246,8 +250,8 @@ void expectQualityControlListsInView(Road& road, const QString& prefix = QString
         EXPECT_TRUE(waitUntil([&] {
             QQuickItem* before = combo;
             combo = road.item(page, "expertCombo_qualityControl");
-            waitForFrame(road.mWindow);
-            return combo && combo == before && combo == road.item(page, "expertCombo_qualityControl");
+            return waitForFrame(road.mWindow) && combo && combo == before
+                   && combo == road.item(page, "expertCombo_qualityControl");
         }));
         if (!road.waitFor(page, "expertCombo_qualityControl")) continue;
         QQuickItem* view = road.item(page, "expertView");
@@ -257,11 +261,11 @@ void expectQualityControlListsInView(Road& road, const QString& prefix = QString
         const double below = sceneRect(box).bottom() - sceneRect(grid).bottom();
         if (below > 0) {
             grid->setProperty("contentY", grid->property("contentY").toDouble() + below + 10);
-            waitForFrame(road.mWindow);
+            ASSERT_TRUE(waitForFrame(road.mWindow));
         }
         for (int attempt = 0; attempt < 3 && !road.item("expertCombo_qualityControl", "popup"); ++attempt) {
             road.press("expertCombo_qualityControl", "selectorArea");
-            waitUntil([&] { return road.item("expertCombo_qualityControl", "popup") != nullptr; }, 3000);
+            waitUntil([&] { return road.item("expertCombo_qualityControl", "popup") != nullptr; });
         }
         if (!road.waitFor("expertCombo_qualityControl", "popup")) continue;
         // of a cell, which the grid makes anew should the settings be published meanwhile
@@ -272,7 +276,7 @@ void expectQualityControlListsInView(Road& road, const QString& prefix = QString
             collectShown(popup, QStringLiteral("popupItem_"), entries);
             return entries.size() == 3;
         })) << entries.size() << " entries";
-        waitForFrame(road.mWindow);
+        ASSERT_TRUE(waitForFrame(road.mWindow));
         if (!popup) continue; // made anew meanwhile: nothing of it left to measure
         const QRectF shownArea = sceneRect(view) & window;
         const QRectF bar = sceneRect(road.item(page, "expertModeBar"));
@@ -332,8 +336,7 @@ void expectIlluminantsWholeOnTheScrolledGrid(Road& road)
     EXPECT_TRUE(waitUntil([&] {
         QQuickItem* before = combo;
         combo = road.item(page, name);
-        waitForFrame(road.mWindow);
-        return combo && combo == before && combo == road.item(page, name);
+        return waitForFrame(road.mWindow) && combo && combo == before && combo == road.item(page, name);
     }));
     QQuickItem* view = road.item(page, "expertView");
     QQuickItem* grid = road.item(page, "expertGrid");
@@ -346,7 +349,7 @@ void expectIlluminantsWholeOnTheScrolledGrid(Road& road)
     QQuickItem* content = grid->property("contentItem").value<QQuickItem*>();
     const double boxTop = box->mapToItem(content, QPointF(0, 0)).y();
     grid->setProperty("contentY", std::min(last, boxTop + box->height() / 2));
-    waitForFrame(road.mWindow);
+    ASSERT_TRUE(waitForFrame(road.mWindow));
     const QRectF window(0, 0, road.mWindow->width(), road.mWindow->height());
     const QRectF shownArea = sceneRect(view) & window;
     const QRectF belowTheTabs = shownArea.adjusted(0, sceneRect(tabBar).bottom() - shownArea.top(), 0, 0);
@@ -361,7 +364,7 @@ void expectIlluminantsWholeOnTheScrolledGrid(Road& road)
         collectShown(popup, QStringLiteral("popupItem_"), entries);
         return entries.size() == 4;
     })) << entries.size() << " entries";
-    waitForFrame(road.mWindow);
+    ASSERT_TRUE(waitForFrame(road.mWindow));
     ASSERT_TRUE(popup && !entries.isEmpty());
     const QRectF setBar = sceneRect(road.item(page, "setBar"));
     const QRectF bottomBar = sceneRect(road.item(page, "expertModeBar"));
@@ -427,7 +430,7 @@ void newJobWithAReferenceOfTheUser(Road& road)
     };
     for (int attempt = 0; attempt < 3 && !selected(); ++attempt) {
         QPointer<QQuickItem> before = road.item("selectTargets", rowName);
-        waitForFrame(road.mWindow);
+        ASSERT_TRUE(waitForFrame(road.mWindow));
         QQuickItem* now = road.item("selectTargets", rowName);
         if (!now || now != before) continue;
         QQuickItem* choice = findItem(now, "choiceArea");
@@ -509,7 +512,7 @@ void drive(Road& road)
             QQuickItem* shownPage = road.item(QString(), "introPage");
             return shownPage && shownPage->property("page").toInt() == page;
         }));
-        waitForFrame(road.mWindow);
+        ASSERT_TRUE(waitForFrame(road.mWindow));
         road.expectInside("introPage", {"introBack", "introNext", "dontShowIntroAgain", "introPicture0",
                                         "introText0", "introText2"});
         road.picture(QStringLiteral("intro-%1").arg(page));
@@ -615,8 +618,7 @@ void drive(Road& road)
             const QRectF now = sceneRect(dropArea);
             const bool still = now == last;
             last = now;
-            waitForFrame(road.mWindow);
-            return still && window.contains(now);
+            return waitForFrame(road.mWindow) && still && window.contains(now);
         }));
     }
     dropFilesOn(road.mWindow, dropArea, {shot});
@@ -652,7 +654,7 @@ void drive(Road& road)
         ASSERT_TRUE(knob && value);
         for (double end : {0.0, 1.0}) {
             QMetaObject::invokeMethod(slider, "setZoom", Q_ARG(QVariant, end));
-            waitForFrame(road.mWindow);
+            ASSERT_TRUE(waitForFrame(road.mWindow));
             const QRectF k = sceneRect(knob), v = sceneRect(value);
             EXPECT_LT(k.right(), v.left()) << "knob at " << end << ": " << k.right() << " against " << v.left();
             EXPECT_GE(k.left(), sceneRect(slider).left()) << "knob at " << end;
@@ -727,8 +729,15 @@ void drive(Road& road)
     ASSERT_TRUE(road.waitFor("profilingExpertView", "expertView"));
     profile(road, true);
     if (::testing::Test::HasFatalFailure()) return;
+    // the press ends the program's loop: no frame follows it
     road.step("QUIT");
-    road.press("qaBottomBar", "qaQuitButton");
+    QQuickItem* quit = road.item("qaBottomBar", "qaQuitButton");
+    ASSERT_NE(quit, nullptr);
+    QQmlEngine* engine = qmlEngine(quit);
+    ASSERT_NE(engine, nullptr);
+    QSignalSpy quits(engine, &QQmlEngine::quit);
+    QTest::mouseClick(road.mWindow, Qt::LeftButton, Qt::NoModifier, sceneRect(quit).center().toPoint());
+    EXPECT_TRUE(!quits.isEmpty() || quits.wait(kVxWaitMs)) << "QUIT ends the program";
 }
 
 TEST(ScreenSizes, EveryPageOfTheSampleRoadFitsTheScreenAndAnswersItsButtons)
@@ -848,7 +857,7 @@ TEST(ScreenSizes, TheFirstStartsDiskErrorShowsEveryFileWhole)
                 QGuiApplication::sendEvent(window, &wheel);
                 waitUntil([&] { return !view->property("moving").toBool(); });
             }
-            waitForFrame(window);
+            ASSERT_TRUE(waitForFrame(window));
             window->grabWindow().save(name + "-scrolled.png");
             const QRectF atEnd = textRect();
             EXPECT_LE(atEnd.bottom(), viewRect.bottom() + 0.5) << "text " << atEnd.bottom() << ", view " << viewRect.bottom();

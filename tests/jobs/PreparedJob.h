@@ -6,6 +6,7 @@
 #include "JobsTestSupport.h"
 #include "vx_Job.h"
 #include "vx_ProfilingThreadMgr.h"
+#include "vx_wait.h"
 
 #include "ColorScience/csSpectrum.h"
 #include "PatchIF.h"
@@ -133,10 +134,11 @@ inline int recordingComputation(const char* ref, const char* dev, const char* pr
     return 0;
 }
 
-// Waits for the end of the run and delivers its events.
-inline void finishRun()
+// Waits for the end of the run (a thread never started has ended) and delivers its events;
+// whether it ended. The run may be the whole computation in this process.
+[[nodiscard]] inline bool finishRun()
 {
-    vx_ProfilingThreadMgr* m = vx_ProfilingThreadMgr::instance();
-    m->threadWait(60000);
+    const bool ended = vx_ProfilingThreadMgr::instance()->threadWait(kVxChildMs);
     QCoreApplication::processEvents();
+    return ended;
 }

@@ -5,6 +5,7 @@
 #include <lcms2.h>
 
 #include "Config.h"
+#include "patchdata/ProfileTypes.h"
 #include "PreparedJob.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_RunRecords.h"
@@ -39,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        finishRun();
+        EXPECT_TRUE(finishRun());
         MyThread::setComputation(nullptr);
         if (mMadeMakerFolder)
             QDir(mMakerFolder).removeRecursively();
@@ -80,13 +81,13 @@ TEST_F(JobPrepare, TestIccGivesTheMeasurementFilesAndTheRun)
     job.addTarget("Second", 2, 3);
     job.selectTarget(1);
     EXPERT_SETTINGS expert;
-    expert.method = 0;
+    expert.method = kProfileTypeArtRepro;
     expert.gray_weight = 2;
     QString name;
     ASSERT_EQ(prepare(job, name, &expert, csContext::D50, QString(), nullptr, true), 0);
     EXPECT_EQ(name, "Test.icc");
     EXPECT_EQ(job.currentTarget(), 1);
-    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(kVxWaitMs));
 
     // Before the done event is delivered the files are there.
     EXPECT_EQ(it8Sets(mWork + "Test.cie"), 30);
@@ -106,7 +107,7 @@ TEST_F(JobPrepare, TestIccGivesTheMeasurementFilesAndTheRun)
     EXPECT_EQ(s.copyright, "Copyright Test");
     EXPECT_NE(s.imageInfo.find("<imageInfos>"), std::string::npos);
     ASSERT_TRUE(s.hasExpert);
-    EXPECT_EQ(s.expert.method, 0);
+    EXPECT_EQ(s.expert.method, kProfileTypeArtRepro);
     EXPECT_EQ(s.expert.gray_weight, 2);
     ASSERT_TRUE(s.hasTargets);
     EXPECT_EQ(s.targets.count, 2);
@@ -137,7 +138,7 @@ TEST_F(JobPrepare, SixtyFiveTargetsAreAllWrittenAndSixtyFourListed)
         job.addTarget(QString("T%1").arg(i), 1, 2);
     QString name;
     ASSERT_EQ(prepare(job, name), 0);
-    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(kVxWaitMs));
     EXPECT_EQ(it8Sets(mWork + "Test.pix"), 130);
     EXPECT_EQ(it8Sets(mWork + "Test.cie"), 130);
     EXPECT_EQ(seenRun().targets.count, 64);
@@ -161,13 +162,13 @@ TEST_F(JobPrepare, ANonSpectralTargetForcesObserverAndIlluminant)
         expert.observer = 1;
         QString name;
         ASSERT_EQ(prepare(job, name, &expert, csContext::D65), 0);
-        ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+        ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(kVxWaitMs));
         const QByteArray cie = readAll(mWork + "Test.cie");
         EXPECT_TRUE(cie.contains(QByteArray("ILLUMINANT\t\"") + c.illuminant + "\"")) << c.illuminant;
         EXPECT_TRUE(cie.contains(QByteArray("OBSERVER\t\"") + c.observer + "\"")) << c.observer;
         EXPECT_EQ(cie.contains("R_400"), c.secondSpectral) << c.illuminant;
         EXPECT_EQ(it8Sets(mWork + "Test.cie"), 8);
-        finishRun();
+        ASSERT_TRUE(finishRun());
     }
 }
 
@@ -177,7 +178,7 @@ TEST_F(JobPrepare, LongTargetNamesAreCutTo255)
     job.addTarget(QString(300, QLatin1Char('n')), 2, 2);
     QString name;
     ASSERT_EQ(prepare(job, name), 0);
-    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(kVxWaitMs));
     EXPECT_EQ(std::strlen(seenRun().targets.name[0]), 255u);
     EXPECT_EQ(seenRun().targets.name[0][254], 'n');
 }
@@ -267,7 +268,7 @@ TEST_F(JobPrepare, RefusalsAndTheirResults)
     EXPECT_EQ(other, "unchanged");
     EXPECT_EQ(readAll(mWork + "Test.pix"), before);
     vx_ProfilingThreadMgr::instance()->threadAbort();
-    finishRun();
+    ASSERT_TRUE(finishRun());
 }
 
 TEST_F(JobPrepare, IlluminantSpectrumOfTheRun)
@@ -289,7 +290,7 @@ TEST_F(JobPrepare, IlluminantSpectrumOfTheRun)
         job.addTarget("A", 2, 2, true);
         QString name;
         ASSERT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), 0) << c.file.toStdString();
-        finishRun();
+        ASSERT_TRUE(finishRun());
         EXPECT_EQ(seenRun().spectrumSamples, c.samples) << c.file.toStdString();
         EXPECT_EQ(seenRun().spectrumStart, c.start);
         EXPECT_EQ(seenRun().spectrumIncrement, c.increment);
@@ -308,7 +309,7 @@ TEST_F(JobPrepare, FilmCurveBecomesATransferTableOf256Values)
         curve.addPoint(p[0], p[1]);
     QString name;
     ASSERT_EQ(prepare(job, name, nullptr, csContext::D50, QString(), &curve), 0);
-    finishRun();
+    ASSERT_TRUE(finishRun());
     const SeenRun& s = seenRun();
     ASSERT_EQ(s.transferCount, 1);
     ASSERT_EQ(s.transferSize, 256);
@@ -321,7 +322,7 @@ TEST_F(JobPrepare, FilmCurveBecomesATransferTableOf256Values)
     PreparedJob plain;
     plain.addTarget("A", 2, 2);
     ASSERT_EQ(prepare(plain, name), 0);
-    finishRun();
+    ASSERT_TRUE(finishRun());
     EXPECT_EQ(seenRun().transferCount, 0);
 }
 
@@ -356,7 +357,7 @@ TEST_F(JobPrepare, EachTargetsGridIsSavedForItsOwnShotsAngle)
     ASSERT_EQ(job.prepare(name, false, 2, csContext::D50, QString(), nullptr, false, nullptr, nullptr, 1.0, 0.0,
                           {{upright, 0}, {turned, 90}}),
               0);
-    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(60000));
+    ASSERT_TRUE(vx_ProfilingThreadMgr::instance()->threadWait(kVxWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(job.currentTarget(), 0);
 

@@ -21,6 +21,7 @@
 #include "vx_folder_sync_fault.h"
 
 #include "ColorScience/ColorConversions.h"
+#include "patchdata/ProfileTypes.h"
 #include "vx_wait.h"
 
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        finishRun();
+        EXPECT_TRUE(finishRun());
         // A test that gave the thread a computation of its own leaves none, also when it failed.
         MyThread::setComputation(nullptr);
         if (mMadeMakerFolder)
@@ -503,8 +504,8 @@ TEST_F(ProfilingRun, ReproPlusCameraProfileIsMadeForTheChosenLight)
         };
         qmrk_DcpData dcp, photo;
         double reported = 0.0, photoReported = 0.0;
-        ASSERT_NO_FATAL_FAILURE(make("Repro+", 4, dcp, reported));
-        ASSERT_NO_FATAL_FAILURE(make("Photography", 1, photo, photoReported));
+        ASSERT_NO_FATAL_FAILURE(make("Repro+", kProfileTypeReproPlus, dcp, reported));
+        ASSERT_NO_FATAL_FAILURE(make("Photography", kProfileTypePhotography, photo, photoReported));
         EXPECT_EQ(dcp.lightSource1, l.lightSource) << "tagged with the light chosen";
 
         const simcam::Converter converter(dcp);
@@ -535,8 +536,8 @@ TEST_F(ProfilingRun, PhotographyOfAShotAStopUnderReportsTheExposureItsFigureHold
         SCOPED_TRACE(level);
         RawJob job;
         Signals s(manager);
-        ASSERT_NO_FATAL_FAILURE(job.startCameraProfile("Photography", 1, reference, chart.shoot(kIlluminantD65, level),
-                                                       csContext::D65));
+        ASSERT_NO_FATAL_FAILURE(job.startCameraProfile("Photography", kProfileTypePhotography, reference,
+                                                       chart.shoot(kIlluminantD65, level), csContext::D65));
         s.wait();
         ASSERT_EQ(s.done.size(), 1);
         EXPECT_NEAR(manager->threadLastReport().exposure_ev, ev, tolerance);

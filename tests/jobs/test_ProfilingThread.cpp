@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        mManager->threadWait(10000);
+        EXPECT_TRUE(mManager->threadWait(kVxWaitMs));
         QCoreApplication::processEvents();
         MyThread::setComputation(nullptr);
     }
@@ -125,7 +125,7 @@ TEST_F(ProfilingThread, AFailedSaveTellsItsReason)
     ASSERT_EQ(error.size(), 1);
     EXPECT_EQ(error[0][0].toInt(), 1);
     EXPECT_EQ(error[0][1].toString(), "the folder does not exist");
-    mManager->threadWait(10000);
+    ASSERT_TRUE(mManager->threadWait(kVxWaitMs));
     QCoreApplication::processEvents();
 
     // Two runs on one thread: the first met a failed save it could do without and succeeded, the

@@ -3,6 +3,7 @@
 // its white is clipped.
 
 #include "SimulatedCameraRun.h"
+#include "patchdata/ProfileTypes.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,11 @@ TEST(DcpDualShots, AShotPastMeasuringIsNamedAndGivesNoProfile)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const IlluminantIndex lights[2] = {kIlluminantD65, kIlluminantA};
     const char* const names[2] = {"D65", "A"};
-    for (const int method : {1, 0}) {
+    for (const int method : {kProfileTypePhotography, kProfileTypeArtRepro}) {
         for (const int past : {0, 1}) {
             const int ok = 1 - past;
-            SCOPED_TRACE(std::string(method == 1 ? "Photography" : "Art Repro") + ", past measuring under " +
-                         names[past]);
+            SCOPED_TRACE(std::string(method == kProfileTypePhotography ? "Photography" : "Art Repro")
+                         + ", past measuring under " + names[past]);
             Shot shots[2];
             shots[ok] = heldShot(chart, lights[ok], std::exp2(0.85));
             shots[past] = heldShot(chart, lights[past], 3.2);

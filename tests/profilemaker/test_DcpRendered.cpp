@@ -9,6 +9,7 @@
 #include "ColorScience/Spectra.h"
 #include "DcpProfileWriter.h"
 #include "patchdata/PatchDataCodes.h"
+#include "patchdata/ProfileTypes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "qmrk_Color/DcpRendering.h"
 #include "qmrk_Color/qmrk_ColorProfileDCP.h"
@@ -67,15 +68,16 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
     std::printf("camera matrices: D65 %.2f/%.2f, A %.2f/%.2f\n", ownD65.mean, ownD65.max, ownA.mean, ownA.max);
 
     // Repro+ is made for the chart with its lightness lifted: ReproPlusIsMadeForTheLiftedChart.
-    for (const int method : {0, 1}) {
-        SCOPED_TRACE(method == 0 ? "Art Repro" : method == 4 ? "Repro+" : "Photography");
-        const std::string type = method == 0 ? "repro" : method == 4 ? "repro+" : "photo";
+    for (const int method : {kProfileTypeArtRepro, kProfileTypePhotography}) {
+        SCOPED_TRACE(method == kProfileTypeArtRepro ? "Art Repro" : "Photography");
+        const std::string type = method == kProfileTypeArtRepro ? "repro" : "photo";
         // The dual-light profile.
         const Made dual = makeDcp(chart, {&d65, &a}, method, kIlluminantD65, "dual " + type);
         ASSERT_EQ(dual.status, 0);
         EXPECT_EQ(dual.dcp.lightSource1, 17);
         EXPECT_EQ(dual.dcp.lightSource2, 21);
-        EXPECT_EQ(dual.dcp.toneCurve.isEmpty(), method != 0) << "only the reproduction type has a curve of its own";
+        EXPECT_EQ(dual.dcp.toneCurve.isEmpty(), method != kProfileTypeArtRepro)
+            << "only the reproduction type has a curve of its own";
         const Converter c(dual.dcp);
         const double kelvinA = kelvinOf(mul(inverse(c.cm1), a.neutral));
         const double kelvinD65 = kelvinOf(mul(inverse(c.cm2), d65.neutral));
@@ -89,7 +91,7 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
 
         // A reproduction profile brings the shots as exposed to the chart by itself; a profile
         // that leaves the tone to the converter is judged at the exposure its user would set.
-        const double exposure = method == 0 ? 1.0 : bestExposure(c, {&d65, &a});
+        const double exposure = method == kProfileTypeArtRepro ? 1.0 : bestExposure(c, {&d65, &a});
         const Rendered onD65 = render(c, d65, exposure), onA = render(c, a, exposure);
         std::printf("%s dual: A matrix %.0f K, D65 matrix %.0f K; D65 shot %.2f/%.2f, A shot %.2f/%.2f, reported %.2f\n",
                     type.c_str(), kelvinA, kelvinD65, onD65.mean, onD65.max, onA.mean, onA.max, dual.report.mean);
@@ -118,7 +120,7 @@ TEST(DcpRendered, ProfilesRenderTheShotsAsReported)
             double kelvin = 0.0;
             s.white(one.shot.neutral, &kelvin);
             EXPECT_NEAR(kelvin, one.light == kIlluminantA ? 2856.0 : 6504.0, 150.0);
-            const Rendered r = render(s, one.shot, method == 0 ? 1.0 : bestExposure(s, {&one.shot}));
+            const Rendered r = render(s, one.shot, method == kProfileTypeArtRepro ? 1.0 : bestExposure(s, {&one.shot}));
             std::printf("%s single %s: %.0f K, %.2f/%.2f, reported %.2f at %+.2f EV\n", type.c_str(), one.what, kelvin, r.mean,
                         r.max, single.report.mean, single.report.exposure_ev);
             EXPECT_NEAR(single.report.mean, r.mean, 0.2);
@@ -167,18 +169,18 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
         float offset;
         double ev, tolerance;
     } cases[] = {
-        {"Photography, exposed", exposed, 1, 0.0f, 0.0, 0.05},
-        {"Photography, a stop under", under, 1, 0.0f, 1.0, 0.1},
-        {"Photography, a stop under, offset 0.5", under, 1, 0.5f, 0.5, 0.1},
-        {"Art Repro, a stop under", under, 0, 0.0f, 0.0, 0.0},
-        {"Art Repro, a stop under, offset 1", under, 0, 1.0f, 0.0, 0.0},
+        {"Photography, exposed", exposed, kProfileTypePhotography, 0.0f, 0.0, 0.05},
+        {"Photography, a stop under", under, kProfileTypePhotography, 0.0f, 1.0, 0.1},
+        {"Photography, a stop under, offset 0.5", under, kProfileTypePhotography, 0.5f, 0.5, 0.1},
+        {"Art Repro, a stop under", under, kProfileTypeArtRepro, 0.0f, 0.0, 0.0},
+        {"Art Repro, a stop under, offset 1", under, kProfileTypeArtRepro, 1.0f, 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Made m = makeDcp(chart, {&c.shot}, c.method, kIlluminantD65, std::string("exposure ") + c.what, c.offset);
         ASSERT_EQ(m.status, 0);
         EXPECT_NEAR(m.report.exposure_ev, c.ev, c.tolerance);
-        if (c.method != 0) {
+        if (c.method != kProfileTypeArtRepro) {
             // The exposure this test's own converter renders the shot best at, the offset the
             // profile holds applied by the converter.
             const Converter s(m.dcp);
@@ -191,7 +193,7 @@ TEST(DcpRendered, TheReportedFigureNamesTheExposureItHoldsAt)
                     r.mean);
         EXPECT_NEAR(m.report.mean, r.mean, 0.2);
         // Only a profile whose tone curve the offset lifts a second time tells its figure without it.
-        if (c.method == 0 && c.offset > 0.0f) {
+        if (c.method == kProfileTypeArtRepro && c.offset > 0.0f) {
             EXPECT_NEAR(m.report.mean_without_offset, render(s, c.shot, 1.0).mean, 0.2);
             EXPECT_GT(m.report.mean, m.report.mean_without_offset + 5.0) << "the offset lifts the chart too bright";
         } else {
@@ -222,7 +224,8 @@ TEST(DcpRendered, EachShotOfADualLightProfileHasAnExposureOfItsOwn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Shot d65 = chart.shoot(kIlluminantD65, c.d65), a = chart.shoot(kIlluminantA, c.a);
-        const Made m = makeDcp(chart, {&d65, &a}, 1, kIlluminantD65, std::string("dual exposures ") + c.what, c.offset);
+        const Made m = makeDcp(chart, {&d65, &a}, kProfileTypePhotography, kIlluminantD65,
+                               std::string("dual exposures ") + c.what, c.offset);
         ASSERT_EQ(m.status, 0);
         ASSERT_NE(m.dcp.lightSource2, 0u);
         const Converter s(m.dcp);
@@ -255,7 +258,7 @@ TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
     const Shot d65 = chart.shoot(kIlluminantD65, 0.8), a = chart.shoot(kIlluminantA, 0.8);
     const Shot liftedD65 = reproPlusShot(d65), liftedA = reproPlusShot(a);
 
-    const Made dual = makeDcp(chart, {&d65, &a}, 4, kIlluminantD65, "lifted dual repro+");
+    const Made dual = makeDcp(chart, {&d65, &a}, kProfileTypeReproPlus, kIlluminantD65, "lifted dual repro+");
     ASSERT_EQ(dual.status, 0);
     EXPECT_EQ(dual.dcp.lightSource1, 17);
     EXPECT_EQ(dual.dcp.lightSource2, 21);
@@ -296,8 +299,9 @@ TEST(DcpRendered, ReproPlusIsMadeForTheLiftedChart)
         SCOPED_TRACE(one.what);
         const Shot lifted = reproPlusShot(one.shot);
         const std::string name = std::string("lifted repro+ ") + one.what;
-        const Made single = makeDcp(chart, {&one.shot}, 4, one.light, name, one.offset);
-        const Made photo = makeDcp(chart, {&one.shot}, 1, one.light, std::string("lifted photo ") + one.what);
+        const Made single = makeDcp(chart, {&one.shot}, kProfileTypeReproPlus, one.light, name, one.offset);
+        const Made photo =
+            makeDcp(chart, {&one.shot}, kProfileTypePhotography, one.light, std::string("lifted photo ") + one.what);
         ASSERT_EQ(single.status, 0);
         ASSERT_EQ(photo.status, 0);
         EXPECT_EQ(single.dcp.lightSource1, one.light == kIlluminantA ? 17 : 21);
@@ -350,7 +354,7 @@ TEST(DcpRendered, ReproPlusKeepsTheLightsNeutral)
     constexpr double kMired = 0.3;
     const auto mired = [](double kelvin) { return 1e6 / kelvin; };
 
-    const Made dual = makeDcp(chart, {&d65, &a}, 4, kIlluminantD65, "neutral dual repro+");
+    const Made dual = makeDcp(chart, {&d65, &a}, kProfileTypeReproPlus, kIlluminantD65, "neutral dual repro+");
     ASSERT_EQ(dual.status, 0);
     const Converter c(dual.dcp);
     const double dualA = kelvinOf(mul(inverse(c.cm1), a.neutral)), dualD65 = kelvinOf(mul(inverse(c.cm2), d65.neutral));
@@ -361,7 +365,7 @@ TEST(DcpRendered, ReproPlusKeepsTheLightsNeutral)
     for (const auto& [shot, light, kelvin] : {std::make_tuple(&d65, kIlluminantD65, kelvinD65),
                                               std::make_tuple(&a, kIlluminantA, kelvinA)}) {
         SCOPED_TRACE(kelvin);
-        const Made single = makeDcp(chart, {shot}, 4, light, "neutral single repro+");
+        const Made single = makeDcp(chart, {shot}, kProfileTypeReproPlus, light, "neutral single repro+");
         ASSERT_EQ(single.status, 0);
         double found = 0.0;
         Converter(single.dcp).white(shot->neutral, &found);
@@ -411,7 +415,7 @@ TEST(DcpRendered, ClippedPatchesNeverEnterTheFit)
         SCOPED_TRACE(name);
         double cleanLevel = 0.0;
         const Shot clean = clippingShot(chart, light, 0, &cleanLevel);
-        const Made base = makeDcp(chart, {&clean}, 1, light, std::string("clean ") + name);
+        const Made base = makeDcp(chart, {&clean}, kProfileTypePhotography, light, std::string("clean ") + name);
         ASSERT_EQ(base.status, 0);
         const Converter baseConverter(base.dcp);
         const double baseMean = render(baseConverter, clean, bestExposure(baseConverter, {&clean})).mean;
@@ -421,7 +425,7 @@ TEST(DcpRendered, ClippedPatchesNeverEnterTheFit)
             const Shot shot = clippingShot(chart, light, clipped, &level);
             const std::string file = std::string("clipped ") + std::to_string(clipped) + " " + name;
             std::remove((vxTestSandbox() + "/" + file + ".dcp").c_str());
-            const Made m = makeDcp(chart, {&shot}, 1, light, file);
+            const Made m = makeDcp(chart, {&shot}, kProfileTypePhotography, light, file);
             if (clipped >= 9) {
                 EXPECT_EQ(m.status, kScanPowOverexposed);
                 EXPECT_TRUE(m.report.overexposed);
@@ -446,7 +450,8 @@ TEST(DcpRendered, ClippedPatchesNeverEnterTheFit)
     double level = 0.0;
     const Shot d65 = clippingShot(chart, kIlluminantD65, 0, &level), a = clippingShot(chart, kIlluminantA, 10, &level);
     std::remove((vxTestSandbox() + "/dual past measuring.dcp").c_str());
-    const Made dual = makeDcp(chart, {&d65, &a}, 1, kIlluminantD65, "dual past measuring");
+    const Made dual =
+        makeDcp(chart, {&d65, &a}, kProfileTypePhotography, kIlluminantD65, "dual past measuring");
     EXPECT_EQ(dual.status, kScanPowOverexposed);
     EXPECT_FALSE(dual.report.overexposed);
     EXPECT_TRUE(dual.report.second_overexposed) << "the shot under A is named";

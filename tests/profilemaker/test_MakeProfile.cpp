@@ -6,6 +6,7 @@
 #include "ColorScience/IccSignature.h"
 #include "ColorScience/csSpectrum.h"
 #include "MakeProfile.h"
+#include "patchdata/ProfileTypes.h"
 
 #include <cstring>
 #include <string>
@@ -113,7 +114,7 @@ TEST(MakeProfile, SwitchesExpertSettingsAndTransferFunction)
     EXPERT_SETTINGS e;
     e.illuminant = 1;
     e.observer = 1;
-    e.method = 3;
+    e.method = kProfileTypeScanner;
     e.gray_weight = 2;
     e.exposure_offset = -0.5f;
     ScanProfileRequest r;
@@ -131,7 +132,7 @@ TEST(MakeProfile, SwitchesExpertSettingsAndTransferFunction)
     EXPECT_EQ(r.data.maintain_original_gray, 0);
     EXPECT_EQ(c.illuminant, 1);
     EXPECT_EQ(c.observer, 1);
-    EXPECT_EQ(c.method, 3);
+    EXPECT_EQ(c.method, kProfileTypeScanner);
     EXPECT_EQ(c.gray_weight, 2);
     EXPECT_EQ(c.exposure_offset, -0.5f);
     EXPECT_EQ(c.transfer.count, 1);

@@ -9,6 +9,7 @@
 #include "QuickProfile.h"
 #include "ScanPrefs.h"
 #include "ScanProfile.h"
+#include "patchdata/ProfileTypes.h"
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST(CreateInputProfile, BusyWhileAFullRunHoldsTheLock)
         GetScanDefaults(&flags);
         flags.poly_quality = 1;
         PROF_CREATION_FLAGS cf{};
-        cf.method = 3;
+        cf.method = kProfileTypeScanner;
         cf.run_writes_profile = true;
         DeltaE_Report report{};
         std::string copyright = "c";

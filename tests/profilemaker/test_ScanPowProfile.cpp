@@ -5,6 +5,7 @@
 #include "CameraChartSupport.h"
 #include "IccTestSupport.h"
 #include "patchdata/PatchDiagnostics.h"
+#include "patchdata/ProfileTypes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "ColorScience/IccSignature.h"
 #include "ScanPowProfile.h"
@@ -209,10 +210,10 @@ TEST(ScanPowProfile, DngRequests)
     };
     for (const Case& c : names) EXPECT_EQ(DcpCameraName(c.in), c.out) << c.in;
 
-    // Method 1: the matrix only and no tone curve.
+    // Photography: the matrix only and no tone curve.
     PowRun r;
     r.cf.dcp_output = true;
-    r.cf.method = 1;
+    r.cf.method = kProfileTypePhotography;
     const std::string path = vxTestSandbox() + "/Pow Camera.dcp";
     ASSERT_EQ(r.go(path), 0);
     const std::vector<uint8_t> b = bytesOf(path);
@@ -329,7 +330,7 @@ TEST(ScanPowProfile, TwoTargetJobs)
     // Dual illuminant: ColorMatrix1 from the A shot (second target), ColorMatrix2 from D65.
     PowRun dual;
     dual.cf.dcp_output = true;
-    dual.cf.method = 1;
+    dual.cf.method = kProfileTypePhotography;
     dual.cf.illuminant = 1;
     const std::string path = vxTestSandbox() + "/Dual Run.dcp";
     ASSERT_EQ(job.go(dual, path), 0);

@@ -13,6 +13,7 @@
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/PatchExtraction.h"
+#include "patchdata/ProfileTypes.h"
 #include "qmrk_Color/DcpProfile.h"
 #include "vx_test_env.h"
 
@@ -56,7 +57,7 @@ struct Request
         fLin_Prefs = DATA_FLAGS{};
         CreateScanDefaults(0);
         GetScanDefaults(&flags);
-        cf.method = 3;
+        cf.method = kProfileTypeScanner;
         cf.delta_e_formula = 2;
         cf.camera_name = "Quellmarke Q1";
         cf.run_writes_profile = true;

@@ -13,6 +13,8 @@ set -u
 mode=$1
 shift
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vexa5-keyring-XXXXXX")
+# The folder goes when this shell ends, so the shell stays to the end: it runs the program and
+# the bus as children and never replaces itself with them.
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home/.local/share" "$dir/home/.config" "$dir/runtime"
 chmod 700 "$dir/runtime"
@@ -29,11 +31,13 @@ cannot() {
     echo "with-keyring.sh: $reason" >&2
     exit 1
   fi
-  VX_KEYRING="skip:$reason" exec "$@"
+  VX_KEYRING="skip:$reason" "$@"
+  exit $?
 }
 
 if [ "$mode" = "nobus" ]; then
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" VX_KEYRING=nobus exec "$@"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" VX_KEYRING=nobus "$@"
+  exit $?
 fi
 
 for tool in dbus-run-session dbus-send gnome-keyring-daemon secret-tool; do
@@ -44,7 +48,7 @@ done
 unset DISPLAY WAYLAND_DISPLAY
 export -f cannot
 export VX_KEYRING_MODE=$mode
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   printf "%s" "vexa5-test-keyring" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
   daemon=$!
   for _ in $(seq 100); do
@@ -65,3 +69,4 @@ exec dbus-run-session -- bash -c '
   wait "$daemon" 2>/dev/null
   exit $rc
 ' keyring "$@"
+exit $?
