@@ -114,8 +114,10 @@ protected:
     // A later start: the disabled list is stored, so no sample job is installed.
     static void notFirstStart() { vx_Settings::instance()->setDisabledJobsList(QString()); }
 
+    // A later start in one case is a new program: the earlier one's jobs go first, as at its exit.
     vexaQt& start()
     {
+        if (mController) mController->releaseJobs();
         mController = std::make_unique<vexaQt>();
         mController->init(QStringLiteral("/opt/vexa5/bin/vexa5"));
         return *mController;
