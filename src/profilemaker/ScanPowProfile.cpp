@@ -598,7 +598,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
                 outReport->dual_light = dualShots;
             }
             qCWarning(vxProfile, "The shot%s cannot be measured: too many of its patches are clipped; no profile",
-                      first && secondPast ? "s" : first ? "" : " under Std. Illuminant A");
+                      first && secondPast ? "s"
+                      : secondPast        ? " under Std. Illuminant A"
+                      : dualShots         ? " under D65"
+                                          : "");
             return kScanPowOverexposed;
         }
     }
@@ -857,14 +860,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             if ((status = fill(*model, render.colorMatrix1)) != 0) return status;
             render.illuminant1 = o.illuminant1, render.illuminant2 = 0;
         }
-        std::vector<bool> clipped;
-        shots.push_back(shotOf(*wholeShot, *model, &clipped));
-        fitted.push_back(unclippedOf(shots.back(), clipped));
-        if (second && o.dual_illuminant) {
-            clipped.clear();
-            shots.push_back(shotOf(*secondWholeShot, *second, &clipped));
+        const auto addShot = [&](const CollectData& set, const PowMat& shotModel) {
+            std::vector<bool> clipped;
+            shots.push_back(shotOf(set, shotModel, &clipped));
             fitted.push_back(unclippedOf(shots.back(), clipped));
-        }
+        };
+        addShot(*wholeShot, *model);
+        if (second && o.dual_illuminant) addShot(*secondWholeShot, *second);
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure
     // offset the profile holds (one above 0) itself. A profile with its own tone curve is rendered
