@@ -2,7 +2,9 @@
 // does not map to the top of its 16-bit scale (CameraProfileRuns.h writes the simulated camera's
 // shots as DNGs of the levels given): a shot's clipped white is clipped whatever the levels, and
 // the quality view, the fit and the exposure told judge it as a raw converter that clips each
-// channel at the white level after its white balance (SimulatedCamera.h) shows it.
+// channel at the white level after its white balance (SimulatedCamera.h) shows it. So on the files
+// of every maker: where LibRaw knows the end of a sensor's linear response below the white level
+// (Nikon's files, a DNG's LinearResponseLimit), a converter still clips at the white level.
 
 #include <gtest/gtest.h>
 
