@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -132,6 +133,24 @@ void runMakersFile(const simcam::Chart& chart, const simcam::Shot& shot, const M
                 qPrintable(out.beside), qPrintable(out.message));
 }
 
+// Photography under D65 from the shot in every maker's file: on each, the quality view is the
+// converter's (within 0.05) and the same as on the file of a maker without a limit (the first);
+// check judges the rest of each run.
+void onEveryMakersFile(const simcam::Chart& chart, const simcam::Shot& shot, const QString& what,
+                       const std::function<void(const MakerRun&)>& check)
+{
+    double first = -1.0;
+    for (const Maker& maker : kMakers) {
+        SCOPED_TRACE(maker.name);
+        MakerRun r;
+        ASSERT_NO_FATAL_FAILURE(runMakersFile(chart, shot, maker, what, r));
+        if (first < 0.0) first = r.record.deltaEAll.average;
+        EXPECT_NEAR(r.record.deltaEAll.average, r.rendered.mean, 0.05);
+        EXPECT_NEAR(r.record.deltaEAll.average, first, 0.002);
+        check(r);
+    }
+}
+
 } // namespace
 
 // One shot under D65, its white's largest raw value at 96 % of the range, none clipped, in the files
@@ -144,26 +163,19 @@ TEST(EndToEndCameraLevels, AShotBelowTheWhiteLevelIsUnclippedOnEveryMakersFile)
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, 0.96);
     ASSERT_EQ(clippedIn(shot), 0);
-    double first = -1.0;  // the view on the file of a maker without a limit
-    for (const Maker& maker : kMakers) {
-        SCOPED_TRACE(maker.name);
-        MakerRun r;
-        ASSERT_NO_FATAL_FAILURE(runMakersFile(chart, shot, maker, QStringLiteral("At 96 %"), r));
-        if (first < 0.0) first = r.record.deltaEAll.average;
+    onEveryMakersFile(chart, shot, QStringLiteral("At 96 %"), [](const MakerRun& r) {
         EXPECT_EQ(r.record.clippedPatches, 0);
         EXPECT_FALSE(r.record.whiteClipped);
         EXPECT_FALSE(r.beside.contains(QStringLiteral("clipped"))) << r.beside.toStdString();
         EXPECT_FALSE(r.message.contains(QStringLiteral("clipped"))) << r.message.toStdString();
-        EXPECT_NEAR(r.record.deltaEAll.average, r.rendered.mean, 0.05);
-        EXPECT_NEAR(r.record.deltaEAll.average, first, 0.002);
         EXPECT_NEAR(r.reportedMean, r.record.deltaEAll.average, 0.05) << "the computation's mean is the view's";
-    }
+    });
 }
 
-// The same shot 1.3 times as bright, its white and lightest greys clipped in the raw data: on every
-// maker's file the patches clipped are those the raw file holds at the white level, no more, and
-// the run tells how many; the quality view is the converter's (within 0.05) and the same as on the
-// file of a maker without a limit.
+// The same shot 1.3 times as bright, its white clipped in the raw data: on every maker's file the
+// patches clipped are those the raw file holds at the white level, no more, and the run tells how
+// many; the quality view is the converter's (within 0.05) and the same as on the file of a maker
+// without a limit.
 TEST(EndToEndCameraLevels, AClippedShotCountsTheSamePatchesOnEveryMakersFile)
 {
     const simcam::Chart chart;
@@ -171,16 +183,9 @@ TEST(EndToEndCameraLevels, AClippedShotCountsTheSamePatchesOnEveryMakersFile)
     const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, 0.96 * 1.3);
     const int clipped = clippedIn(shot);
     ASSERT_GT(clipped, 0);
-    double first = -1.0;  // the view on the file of a maker without a limit
-    for (const Maker& maker : kMakers) {
-        SCOPED_TRACE(maker.name);
-        MakerRun r;
-        ASSERT_NO_FATAL_FAILURE(runMakersFile(chart, shot, maker, QStringLiteral("At x1.3"), r));
-        if (first < 0.0) first = r.record.deltaEAll.average;
+    onEveryMakersFile(chart, shot, QStringLiteral("At x1.3"), [clipped](const MakerRun& r) {
         EXPECT_EQ(r.record.clippedPatches, clipped);
         EXPECT_TRUE(r.record.whiteClipped);
         EXPECT_TRUE(r.beside.endsWith(vx_Report::clippedPatchesText(clipped))) << r.beside.toStdString();
-        EXPECT_NEAR(r.record.deltaEAll.average, r.rendered.mean, 0.05);
-        EXPECT_NEAR(r.record.deltaEAll.average, first, 0.002);
-    }
+    });
 }
