@@ -395,9 +395,8 @@ bool PatchGrid::sample(const RawImageIF& image, PatchIF* patch, Sample kind) con
     // on the 16-bit scale the samples are summed on; a pixel counts from half a step below it.
     std::vector<long long> atWhite(kind == Chart ? channels : 0, 0);
     std::vector<double> atWhiteFrom(atWhite.size());
-    const double toSixteen = type == 1 ? 257.0 : type == 3 ? kRawWhiteLevel16 : 1.0;
     for (unsigned c = 0; c < atWhiteFrom.size(); ++c)
-        atWhiteFrom[c] = image.whiteLevel(c) * toSixteen - kAtRawWhiteLevel;
+        atWhiteFrom[c] = image.whiteLevel(c) * toSixteenBitScale(type) - kAtRawWhiteLevelOffset;
     long long count = 0;
 
     const long long width = image.width(), height = image.height();

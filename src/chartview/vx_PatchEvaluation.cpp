@@ -373,7 +373,7 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     // channel there, not at the top of the scale.
     const RawImageIF* shot = m_job ? m_job->rawChartImage() : nullptr;
     if (shot && shot->type() != 0 && shot->channels() == 3 && !m_lut && !m_curve) {
-        const double toSixteen = shot->type() == 1 ? 257.0 : shot->type() == 3 ? kRawWhiteLevel16 : 1.0;
+        const double toSixteen = toSixteenBitScale(shot->type());
         for (int c = 0; c < 3; ++c)
             white.rawWhite[c] =
                 std::min(shot->whiteLevel(uint32_t(c)) * toSixteen * m_factors[c] * m_scale, full) / full;

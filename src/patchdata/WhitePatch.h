@@ -10,8 +10,16 @@
 // below it, where the decoder put it, per channel (RawImageIF::whiteLevel); an image that is no
 // raw shot has its white at the top.
 constexpr double kRawWhiteLevel16 = 65535.0;
-// A pixel counts as at the white level from half a step below it.
-constexpr double kAtRawWhiteLevel = 0.5;
+// How far below the white level, in steps of the 16-bit scale, a pixel still counts as at it: half
+// a step, so that a pixel one step below the level is not clipped.
+constexpr double kAtRawWhiteLevelOffset = 0.5;
+
+// The factor that takes a sample of an image of this sample type (RawImageIF::type: 1 8-bit,
+// 2 16-bit, 3 float 0 .. 1) to the 16-bit scale a shot's samples and white levels are measured on.
+constexpr double toSixteenBitScale(int sampleType)
+{
+    return sampleType == 1 ? 257.0 : sampleType == 3 ? kRawWhiteLevel16 : 1.0;
+}
 
 // A channel of a patch is clipped where at least this share of the patch's sampled pixels reach
 // the raw white level in it: a converter renders those pixels at the white level, whatever the

@@ -85,13 +85,16 @@ struct ProcessedImageFree
 
 // Per channel of the processed image, where the processing put the shot's raw white level: LibRaw's
 // own arithmetic on its own levels. The file's levels are those of the unpacked data (rawdata.color:
-// the common black, each colour's own and the repeating pattern's entries, the white level and any
-// lower white of a colour of its own); the factor is the one scale_colors used, from the multipliers
-// and the white-minus-black span it left behind after processing. scale_colors subtracts the black
-// from the integer sample, multiplies it by that factor in float and truncates, then clips to 16
-// bits; the output curve of a linear 16-bit image is the identity. The Bayer mosaic's second green
-// (LibRaw's colour 3) joins the first in the processed image's green channel, which so reaches white
-// at the lower of the two.
+// the common black, each colour's own and the repeating pattern's entries, and the white level, one
+// per channel where a DNG of more than one sample per pixel gives one per sample). That white level is
+// where a raw converter clips; LibRaw's linear_max is not: it is where a maker's notes (or a DNG's
+// LinearResponseLimit, or LibRaw's guess for Nikon) put the end of the sensor's linear response,
+// a few per cent below the white level, and neither LibRaw's processing nor a converter clips there.
+// The factor is the one scale_colors used, from the multipliers and the white-minus-black span it left
+// behind after processing. scale_colors subtracts the black from the integer sample, multiplies it by
+// that factor in float and truncates, then clips to 16 bits; the output curve of a linear 16-bit image
+// is the identity. The Bayer mosaic's second green (LibRaw's colour 3) joins the first in the
+// processed image's green channel, which so reaches white at the lower of the two.
 std::vector<double> processedWhiteLevels(const libraw_data_t& d, int colors, int bits)
 {
     const libraw_colordata_t& file = d.rawdata.color;
@@ -121,8 +124,8 @@ std::vector<double> processedWhiteLevels(const libraw_data_t& d, int colors, int
     int level[4];
     for (int c = 0; c < 4; ++c) {
         long white = long(file.maximum);
-        if (file.linear_max[c] > 0 && file.linear_max[c] < white)
-            white = file.linear_max[c];
+        if (!bayer && c < colors && file.dng_levels.dng_whitelevel[c] > 0 && d.rawdata.iparams.dng_version)
+            white = long(file.dng_levels.dng_whitelevel[c]);
         const long black = long(file.black) + long(file.cblack[c]) + long(pattern[c]);
         const float scale = done.maximum > 0 && done.pre_mul[c] > 0.0f
                                 ? float(double(done.pre_mul[c]) * 65535.0 / double(done.maximum))

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "CppImageWidget.h"
@@ -137,11 +138,15 @@ inline int clippedIn(const simcam::Shot& shot)
     return n;
 }
 
-// The black and white level of a raw shot: those of the test camera unless given.
+// The black and white level of a raw shot: those of the test camera unless given; and the maker the
+// file names and the LinearResponseLimit it gives (0: none), where LibRaw knows the end of the
+// sensor's linear response below the white level.
 struct RawLevels
 {
     uint32_t black = 512;
     uint32_t white = 16383;
+    std::string make = "Quellmarke";
+    double linearResponseLimit = 0.0;
 };
 
 // The shot of a sample written into the templates folder given, read back, as the mosaic of a
@@ -163,11 +168,12 @@ inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample,
     DngSpec spec;
     spec.width = width;
     spec.height = height;
-    spec.make = "Quellmarke";
+    spec.make = levels.make;
     spec.model = "Sim";
     spec.uniqueCameraModel = "Quellmarke Sim";
     spec.black = levels.black;
     spec.white = levels.white;
+    spec.linearResponseLimit = levels.linearResponseLimit;
     // The camera's response to the light, for a converter's white balance ("as shot").
     const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
     for (int c = 0; c < 3; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;

@@ -2,7 +2,9 @@
 // does not map to the top of its 16-bit scale (CameraProfileRuns.h writes the simulated camera's
 // shots as DNGs of the levels given): a shot's clipped white is clipped whatever the levels, and
 // the quality view, the fit and the exposure told judge it as a raw converter that clips each
-// channel at the white level after its white balance (SimulatedCamera.h) shows it.
+// channel at the white level after its white balance (SimulatedCamera.h) shows it. So on the files
+// of every maker: where LibRaw knows the end of a sensor's linear response below the white level
+// (Nikon's files, a DNG's LinearResponseLimit), a converter still clips at the white level.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -75,4 +78,114 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
         EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
             << beside.toStdString();
     }
+}
+
+namespace {
+
+// One and the same shot in the files of several makers, of the test camera's levels: LibRaw knows a
+// linearity limit below the white level of some of them (its guess for Nikon's files that give
+// none, a DNG's LinearResponseLimit), of the others none; a raw converter clips all of them at the
+// white level.
+struct Maker
+{
+    const char* name;
+    RawLevels levels;
+};
+const Maker kMakers[] = {
+    {"Quellmarke", {512, 16383, "Quellmarke", 0.0}},
+    {"NIKON CORPORATION without a limit of its own", {512, 16383, "NIKON CORPORATION", 0.0}},
+    {"NIKON CORPORATION with LinearResponseLimit 0.9", {512, 16383, "NIKON CORPORATION", 0.9}},
+    {"Canon", {512, 16383, "Canon", 0.0}},
+    {"OLYMPUS CORPORATION", {512, 16383, "OLYMPUS CORPORATION", 0.0}},
+    {"SONY", {512, 16383, "SONY", 0.0}},
+    {"Quellmarke with LinearResponseLimit 0.9", {512, 16383, "Quellmarke", 0.9}},
+};
+
+// What the program and the converter made of a maker's file of the shot.
+struct MakerRun
+{
+    vx_ReportRecord record;
+    double reportedMean = 0.0;
+    QString beside, message;
+    simcam::Rendered rendered;  // the converter through the run's profile, the shot as the file holds it
+};
+
+// Photography under D65 from the shot in the maker's file, through to the quality view.
+void runMakersFile(const simcam::Chart& chart, const simcam::Shot& shot, const Maker& maker, const QString& what,
+                   MakerRun& out)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/makers";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("%1 %2").arg(what, QString::fromLatin1(maker.name));
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), maker.levels));
+    vx_EndToEnd run;
+    qmrk_DcpData dcp;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+        vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+    }, out.record, dcp, &out.beside));
+    out.reportedMean = run.reportedMean;
+    out.message = run.resultMessage;
+    out.rendered = simcam::render(simcam::Converter(dcp), heldAtWhite(shot), std::exp2(out.record.exposureEV));
+    std::printf("%s, %s: quality view %.3f/%.3f at %+.3f EV, %d clipped, converter %.3f/%.3f; \"%s\"; \"%s\"\n",
+                qPrintable(what), maker.name, out.record.deltaEAll.average, out.record.deltaEAll.peak,
+                out.record.exposureEV, out.record.clippedPatches, out.rendered.mean, out.rendered.max,
+                qPrintable(out.beside), qPrintable(out.message));
+}
+
+// Photography under D65 from the shot in every maker's file: on each, the quality view is the
+// converter's (within 0.05) and the same as on the file of a maker without a limit (the first);
+// check judges the rest of each run.
+void onEveryMakersFile(const simcam::Chart& chart, const simcam::Shot& shot, const QString& what,
+                       const std::function<void(const MakerRun&)>& check)
+{
+    double first = -1.0;
+    for (const Maker& maker : kMakers) {
+        SCOPED_TRACE(maker.name);
+        MakerRun r;
+        ASSERT_NO_FATAL_FAILURE(runMakersFile(chart, shot, maker, what, r));
+        if (first < 0.0) first = r.record.deltaEAll.average;
+        EXPECT_NEAR(r.record.deltaEAll.average, r.rendered.mean, 0.05);
+        EXPECT_NEAR(r.record.deltaEAll.average, first, 0.002);
+        check(r);
+    }
+}
+
+} // namespace
+
+// One shot under D65, its white's largest raw value at 96 % of the range, none clipped, in the files
+// of makers with and without a linearity limit LibRaw knows below the white level: on each, no
+// word of clipping, the whole chart in the figures, and the quality view the converter's (within
+// 0.05) and the same as on the file of a maker without a limit.
+TEST(EndToEndCameraLevels, AShotBelowTheWhiteLevelIsUnclippedOnEveryMakersFile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, 0.96);
+    ASSERT_EQ(clippedIn(shot), 0);
+    onEveryMakersFile(chart, shot, QStringLiteral("At 96 %"), [](const MakerRun& r) {
+        EXPECT_EQ(r.record.clippedPatches, 0);
+        EXPECT_FALSE(r.record.whiteClipped);
+        EXPECT_FALSE(r.beside.contains(QStringLiteral("clipped"))) << r.beside.toStdString();
+        EXPECT_FALSE(r.message.contains(QStringLiteral("clipped"))) << r.message.toStdString();
+        EXPECT_NEAR(r.reportedMean, r.record.deltaEAll.average, 0.05) << "the computation's mean is the view's";
+    });
+}
+
+// The same shot 1.3 times as bright, its white clipped in the raw data: on every maker's file the
+// patches clipped are those the raw file holds at the white level, no more, and the run tells how
+// many; the quality view is the converter's (within 0.05) and the same as on the file of a maker
+// without a limit.
+TEST(EndToEndCameraLevels, AClippedShotCountsTheSamePatchesOnEveryMakersFile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, 0.96 * 1.3);
+    const int clipped = clippedIn(shot);
+    ASSERT_GT(clipped, 0);
+    onEveryMakersFile(chart, shot, QStringLiteral("At x1.3"), [clipped](const MakerRun& r) {
+        EXPECT_EQ(r.record.clippedPatches, clipped);
+        EXPECT_TRUE(r.record.whiteClipped);
+        EXPECT_TRUE(r.beside.endsWith(vx_Report::clippedPatchesText(clipped))) << r.beside.toStdString();
+    });
 }
