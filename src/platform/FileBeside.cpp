@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,14 +30,6 @@ QByteArray absolute(const QByteArray& path)
     if (path.startsWith('/'))
         return path;
     return encoded(QDir::currentPath()) + '/' + path;
-}
-
-// Whether a file system is one through FUSE, whose device number a remount may change.
-bool isOnFuse(int fd)
-{
-    constexpr decltype(statfs::f_type) cFuseMagic = 0x65735546;
-    struct statfs fs;
-    return fstatfs(fd, &fs) == 0 && fs.f_type == cFuseMagic;
 }
 
 int syncFolderOf(const QByteArray& path)
@@ -60,6 +51,9 @@ using namespace beside;
 namespace {
 
 thread_local int tLastSaveFailure = 0;
+// Why the last save as new of this thread that failed with kSaveNotListed could not list its name
+// (RegisterRefusal).
+thread_local int tUnlistedBecause = 0;
 
 // As many links as the system itself follows in one path.
 constexpr int cMaxLinks = 40;
@@ -214,7 +208,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
             const int dir = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             struct stat st;
             const bool known = dir >= 0 && fstat(dir, &st) == 0;
-            if (!known || !entry->listPending(absolute(candidate), quint64(st.st_dev), isOnFuse(dir)))
+            if (!known || !entry->listPending(absolute(candidate), quint64(st.st_dev)))
                 entry->remove(); // the save goes on unlisted
             if (dir >= 0)
                 close(dir);
@@ -277,8 +271,10 @@ int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByte
     // save may replace: a save that cannot list the name (no register, its disk full) takes none.
     const QByteArray token = freshToken();
     const QByteArray claim = claimBytes(token);
-    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token))
+    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token)) {
+        tUnlistedBecause = entry->refusal();
         return kSaveNotListed;
+    }
     const int held = open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0400);
     if (held < 0)
         return errno;
@@ -301,7 +297,16 @@ int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByte
         removeClaim(AT_FDCWD, to.constData(), claim, &notRemoved);
         return error;
     }
-    case Put::NotTheSaves:
+    case Put::NotTheSaves: {
+        // Where the name still holds a file of one name and the size of the save's own, that file
+        // may be the save's own, read amiss: the save keeps its whole new file and its entry,
+        // which the next start finishes over that file where it holds the token, and never
+        // leaves its own file at the name without them.
+        struct stat now;
+        if (lstat(to.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_nlink == 1 && now.st_size == claim.size())
+            return kSaveNameUnsure;
+        break;
+    }
     case Put::InUse:
         break;
     }
@@ -326,13 +331,13 @@ bool isNameHeldForASave(const QString& path)
     }
     const auto closeIt = qScopeGuard([fd] { close(fd); });
     struct stat st;
-    const QByteArray form = claimBytes(QByteArray(32, '0'));
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size != 0 && st.st_size != form.size()))
+    const QByteArray before = claimBytes(QByteArray()).chopped(1);
+    const int size = before.size() + 32 + 1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size != 0 && st.st_size != size))
         return false;
-    QByteArray bytes(form.size(), '\0');
-    return st.st_size == 0
-           || (pread(fd, bytes.data(), size_t(bytes.size()), 0) == form.size()
-               && bytes.startsWith(form.left(form.size() - 33)) && isHexName(bytes.mid(form.size() - 33, 8)));
+    return st.st_size == 0 || readsBackAs(fd, size, [&before](const QByteArray& bytes) {
+               return bytes.startsWith(before) && bytes.endsWith('\n') && isLowerHex(bytes.mid(before.size(), 32));
+           });
 }
 
 QString saveFailureText(int failure)
@@ -350,8 +355,9 @@ QString saveFailureText(int failure)
                                                            "while recording it, so it may be lost if the computer stops now")},
         {kSaveFileSwapped, QT_TRANSLATE_NOOP("FileBeside", "another program put a file of its own in place of the new one")},
         {kSaveNameTaken, QT_TRANSLATE_NOOP("FileBeside", "a file of that name is there")},
-        {kSaveNotListed, QT_TRANSLATE_NOOP("FileBeside", "this disk cannot take a new name safely without a note in the "
-                                                         "list of unfinished saves, and that note cannot be written")},
+        {kSaveNameUnsure, QT_TRANSLATE_NOOP("FileBeside", "the file that held the name could not be read back for certain, "
+                                                          "so the new file is kept beside it in a hidden file, and the "
+                                                          "next start puts it in place")},
         {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
         {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
         {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
@@ -368,6 +374,17 @@ QString saveFailureText(int failure)
     };
     if (failure == 0)
         return QString();
+    if (failure == kSaveNotListed) {
+        const QString folder = unfinishedSavesFolder();
+        const QString why = tUnlistedBecause == kRegisterIsALink ? QCoreApplication::translate("FileBeside", "its folder %1 is a link").arg(folder)
+                            : tUnlistedBecause == kRegisterNotPrivate ? QCoreApplication::translate("FileBeside", "its folder %1 is not private to this user").arg(folder)
+                            : tUnlistedBecause != 0 ? saveFailureText(tUnlistedBecause)
+                                                    : QString();
+        const QString text = QCoreApplication::translate("FileBeside", "this disk cannot take a new name safely without a "
+                                                                       "note in the list of unfinished saves, and that note "
+                                                                       "cannot be written");
+        return why.isEmpty() ? text : text + QStringLiteral(": ") + why;
+    }
     for (const Reason& reason : reasons)
         if (reason.failure == failure)
             return QCoreApplication::translate("FileBeside", reason.words);
@@ -474,8 +491,14 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
         bool tempLeft = false;
-        if (const int failure = renameAsNew(temp, ours, target, &tempLeft, &entry))
+        if (const int failure = renameAsNew(temp, ours, target, &tempLeft, &entry)) {
+            if (failure == kSaveNameUnsure) {
+                // Its new file and entry stay for the next start.
+                renamed = true;
+                entry.keep();
+            }
             return finish(failure == EEXIST ? int(kSaveNameTaken) : failure);
+        }
         // The temporary's name stays beside the saved file: its entry too, for the clean-up.
         if (tempLeft)
             entry.keep();

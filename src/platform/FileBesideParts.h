@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 namespace vx_platform::beside {
@@ -47,9 +48,6 @@ inline QByteArray temporaryName(const QByteArray& hex) { return ".vx-" + hex + "
 // The absolute form of path, without resolving links: what the clean-up of a later start, in
 // another working folder, finds again.
 QByteArray absolute(const QByteArray& path);
-
-// Whether a file system is one through FUSE, whose device number a remount may change.
-bool isOnFuse(int fd);
 
 // Syncs the folder of path, where the rename was made: 0, or the error the disk reported. A
 // folder that cannot be opened for it (no read right) or a file system that does not sync
@@ -88,9 +86,15 @@ QByteArray identityText(const FileIdentity& id);
 // A fresh id for an entry and its temporary, from the system's random source.
 quint32 freshId();
 
+// Why the register of unfinished saves cannot be had or written: an errno value, or one of these.
+enum RegisterRefusal : int {
+    kRegisterNotPrivate = -1, // its folder is not private to this user (a disk that keeps no modes)
+    kRegisterIsALink = -2,    // its folder is a link, which is not followed
+};
+
 // Opens the register's folder (O_DIRECTORY, no link followed), made when missing and make is
-// set; -1 when there is none that is private to this user.
-int openRegister(bool make);
+// set; -1 when there is none that is private to this user, and why in *refusal where given.
+int openRegister(bool make, int* refusal = nullptr);
 
 // One save's entry in the register: made and locked empty, then filled, in one write, with the
 // temporary's path and identity (device and inode) once the temporary exists and before it has
@@ -108,11 +112,11 @@ public:
     bool take(quint32* id);
 
     // Lists, before a temporary is made by its name (where the file system makes none without a
-    // name), the name tempPath and the device of its folder (folderDev; " f" where that is a disk
-    // through FUSE, whose device number a remount may change): a kill between making it and
-    // listing its identity leaves a file the clean-up may remove where it holds nothing, also at
-    // a later start where its disk is absent at the next. False when the entry cannot hold it.
-    bool listPending(const QByteArray& tempPath, quint64 folderDev, bool onFuse);
+    // name), the name tempPath and the device of its folder (folderDev, which earlier versions
+    // read): a kill between making it and listing its identity leaves a file the clean-up may
+    // remove where it holds nothing, also at a later start where its disk is absent at the next.
+    // False when the entry cannot hold it.
+    bool listPending(const QByteArray& tempPath, quint64 folderDev);
 
     // Lists the temporary made (id) that is to have the name tempPath. False when the entry cannot
     // hold it.
@@ -133,8 +137,14 @@ public:
     // Removes the entry (its temporary is gone); the lock goes with the descriptor.
     void remove();
 
+    // Why the entry could not be taken or written last (RegisterRefusal), 0 where it could.
+    int refusal() const { return m_refusal; }
+
 private:
+    bool write(const QByteArray& record);
+
     int m_dir = -1;
+    int m_refusal = 0;
     int m_fd = -1;
     QByteArray m_name;
     QByteArray m_record; // what listPending, list and listIntent wrote
@@ -152,6 +162,16 @@ int renameWithFlags(int fromDir, const char* from, int toDir, const char* to, un
 
 // Whether a rename flag failed because the system or the file system does not know it.
 inline bool isRenameFlagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// How often a file of the size looked for is read before its bytes count as not those looked for.
+constexpr int cReadBackAttempts = 9;
+
+// Whether the size bytes of the file open as fd, from its start, pass matches. A read through
+// FUSE that meets another program's open of the file (a second instance waiting for the name, a
+// file manager, an indexer) may hand bytes that are not the file's (FAT: a leading zero byte): so
+// bytes that do not pass are read again, a moment later each time (a quarter of a second in
+// all), before they count.
+bool readsBackAs(int fd, qint64 size, const std::function<bool(const QByteArray&)>& matches);
 
 // Whether the file open as fd is, untouched, the file a save as new took its name with: a regular
 // file of one name holding exactly claim.
@@ -190,7 +210,6 @@ struct UnfinishedSave
 {
     QByteArray tempPath;
     bool pending = false; // the temporary was about to be made by its name, its identity not listed
-    bool pendingOnFuse = false; // (its folder's device, in identity.dev, on a disk through FUSE)
     FileIdentity identity;
     QByteArray claimPath; // empty where none was listed
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed

@@ -27,13 +27,24 @@ int renameWithFlags(int fromDir, const char* from, int toDir, const char* to, un
 #endif
 }
 
+bool readsBackAs(int fd, qint64 size, const std::function<bool(const QByteArray&)>& matches)
+{
+    QByteArray bytes(int(size) + 1, '\0');
+    for (int attempt = 0; attempt < cReadBackAttempts; ++attempt) {
+        if (attempt > 0)
+            usleep(useconds_t(1000) << (attempt - 1));
+        if (pread(fd, bytes.data(), size_t(bytes.size()), 0) == size && matches(bytes.left(int(size))))
+            return true;
+    }
+    return false;
+}
+
 bool holdsExactly(int fd, const QByteArray& claim)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size != claim.size())
         return false;
-    QByteArray bytes(claim.size() + 1, '\0');
-    return pread(fd, bytes.data(), size_t(bytes.size()), 0) == claim.size() && bytes.left(claim.size()) == claim;
+    return readsBackAs(fd, claim.size(), [&claim](const QByteArray& bytes) { return bytes == claim; });
 }
 
 namespace {

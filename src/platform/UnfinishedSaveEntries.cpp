@@ -88,7 +88,8 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
 // a zero byte, the identity (above) and a zero byte (or, for a temporary about to be made by its
-// name, "p" and a zero byte); where the save was to take its name with a file of its own, that
+// name, "p", its folder's device and a zero byte, where the version before this one added " f" for
+// a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
 // name's absolute path and the intent (above), each with its zero byte. Entries of earlier
 // versions hold, after the intent, the empty file's identity and its mode; the first of them,
 // after the name, the empty file's identity alone. An entry cut short (a disk that lost the
@@ -110,7 +111,6 @@ bool readEntry(int fd, UnfinishedSave* save)
             return false;
         save->tempPath = fields.at(0);
         save->pending = true;
-        save->pendingOnFuse = parts.size() == 3;
         return save->tempPath.startsWith('/');
     }
     const bool intent = fields.size() >= 4 && fields.at(3).startsWith('w');

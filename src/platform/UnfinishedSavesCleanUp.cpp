@@ -21,14 +21,15 @@ using namespace beside;
 
 namespace {
 
-// Whether the file found is the one listed, also where its inode went to a later file or the disk
-// was mounted again: the same device, inode, handle and birth time. An entry without a handle or
-// without a birth time (an older version's, a file system that gives none, one through FUSE)
-// proves nothing.
+// Whether the file found is the one listed, also where its inode went to a later file, the disk
+// was mounted again or came back under another device number (which the system gives at each
+// mount: a stick in another port, an image on another loop device): the same inode, handle and
+// birth time. An entry without a handle or without a birth time (an older version's, a file
+// system that gives none, one through FUSE) proves nothing.
 bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
 {
-    return listed.isProof() && found.isProof() && found.dev == listed.dev && found.ino == listed.ino
-           && found.handle == listed.handle && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec;
+    return listed.isProof() && found.isProof() && found.ino == listed.ino && found.handle == listed.handle
+           && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec;
 }
 
 // A file handle of FUSE's own kinds (the node id, with its parent's or without): such a file
@@ -39,8 +40,8 @@ bool isNodeIdHandle(const QByteArray& handle) { return handle.startsWith("129:")
 enum class Likeness {
     None,
     Renumbered, // listed with a handle of FUSE's: after a remount its own file has another node
-    SameNode,   // the listed device and inode, and the listed handle wherever both have one
-    Proven,     // device, inode, handle and birth time all (isListedFile)
+    SameNode,   // the listed inode, and the listed handle wherever both have one
+    Proven,     // inode, handle and birth time all (isListedFile)
 };
 
 Likeness likenessOf(const FileIdentity& listed, const FileIdentity& found)
@@ -49,8 +50,7 @@ Likeness likenessOf(const FileIdentity& listed, const FileIdentity& found)
         return Likeness::Proven;
     // A handle tells a later file that got a freed inode from the file listed (its generation),
     // also where no birth time does (ext2, ext3).
-    if (found.dev == listed.dev && found.ino == listed.ino
-        && (listed.handle.isEmpty() || found.handle.isEmpty() || found.handle == listed.handle))
+    if (found.ino == listed.ino && (listed.handle.isEmpty() || found.handle.isEmpty() || found.handle == listed.handle))
         return Likeness::SameNode;
     return isNodeIdHandle(listed.handle) ? Likeness::Renumbered : Likeness::None;
 }
@@ -101,98 +101,70 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
            && likenessOf(save.claimIdentity, file.found) == Likeness::Proven;
 }
 
-// Whether the folder of a listed temporary can be looked at now.
-enum class Reach {
-    There,
-    Absent, // its disk is not there: not mounted (yet), a stick pulled out, a share not connected
-    Gone,   // its disk is there, the folder is not: it went with what it held
-};
-
-// Where the folder (with its slash) of the temporary an entry lists is: there where it opens on
-// the listed device, the temporary's or, for one about to be made by its name, its folder's (or,
-// where the entry lists a handle of FUSE's or a folder on such a disk, on a disk through FUSE,
-// whose device number a remount may change); where it is missing, gone when the nearest folder above it
-// that is there is on that same disk, else absent; absent too where the path leads onto another
-// disk (the folder of an empty mount point). *error is why it does not open.
-Reach reachOf(const QByteArray& folder, const UnfinishedSave& save, int* error)
-{
-    const bool fuse = save.pending ? save.pendingOnFuse : isNodeIdHandle(save.identity.handle);
-    const auto onTheListedDisk = [&](int dir) {
-        struct stat st;
-        return fstat(dir, &st) == 0 && (quint64(st.st_dev) == save.identity.dev || (fuse && isOnFuse(dir)));
-    };
-    *error = 0;
-    const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const bool there = onTheListedDisk(dir);
-        close(dir);
-        return there ? Reach::There : Reach::Absent;
-    }
-    *error = errno;
-    for (QByteArray above = folder; above.size() > 1;) {
-        above = folderOf(above.left(above.size() - 1));
-        const int up = open(above.isEmpty() ? "/" : above.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (up < 0)
-            continue;
-        const bool sameDisk = onTheListedDisk(up);
-        close(up);
-        return sameDisk ? Reach::Gone : Reach::Absent;
-    }
-    return Reach::Absent;
-}
-
 // Cleans up after the save whose entry name lists save: its save ended without doing so (it was
 // killed). True when the entry may go; false when it stays for a later start: its folder cannot
 // be reached now, a file that is the save's could not be removed or renamed, or a file that may
 // hold the save's data is kept (named in the log at every start while it is there).
 //
+// The save's files are known by what they hold, never by the device number of their disk, which
+// the system gives anew at each mount, nor by the kind of disk: a folder that cannot be opened
+// (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
+// where the save held a whole new file; a folder that opens is looked into.
+//
 // A temporary proven the save's whose new file was never whole, or was to replace a file that is
-// still there, is removed; one made by its name and killed before its identity was listed, where
-// it holds nothing. A save as new that had listed the name it was about to take held its whole,
-// flushed new file in the temporary: where the file that takes the name is there, proven the
-// save's by the token it holds and untouched (GuardedClaim), the temporary is put over it, as the
-// save was about to, so that neither a blank file stays at the name (an empty job, a file no later
-// save may replace) nor the only whole copy goes; where it is not (never made, removed by the
-// user, a file made at the name since, another instance's save of the name running now, a file
-// another program is writing), the temporary is never removed: it stays under its hidden name,
-// told in the log as a warning. The file that held the name without its new file goes (it holds
-// nothing). A temporary the disk cannot prove the save's (no birth time: ext2, ext3, a disk
-// through FUSE) may be the only copy of an edit: it stays, told as a warning, since after a
-// remount it may be another file.
+// still there, is removed; one made by its name and killed before its identity was listed, and
+// one nothing proves the save's, where it holds nothing. A save as new that had listed the name it
+// was about to take held its whole, flushed new file in the temporary: where the file that takes
+// the name is there, proven the save's by the token it holds and untouched (GuardedClaim), the
+// temporary is put over it, as the save was about to, so that neither a blank file stays at the
+// name (an empty job, a file no later save may replace) nor the only whole copy goes; where it is
+// not (never made, removed by the user, a file made at the name since, another instance's save of
+// the name running now, a file another program is writing), the temporary is never removed: it
+// stays under its hidden name, told in the log as a warning. The file that held the name without
+// its new file goes (it holds nothing). A temporary the disk cannot prove the save's (no birth
+// time: ext2, ext3, a disk through FUSE) that holds bytes may be the only copy of an edit: it
+// stays, told as a warning, since after a remount it may be another file.
 bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done)
 {
     if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
-    int unreachable = 0;
-    switch (reachOf(folderOf(save.tempPath), save, &unreachable)) {
-    case Reach::Gone:
-        return true;
-    case Reach::Absent:
-        done->waiting << QFile::decodeName(save.tempPath);
-        qCWarning(vxPlatform, "cannot reach the folder of <%s> (%s): what an unfinished save left there is looked at "
-                              "again at the next start",
-                  save.tempPath.constData(), unreachable ? std::strerror(unreachable) : "it is on another disk now");
-        return false;
-    case Reach::There:
-        break;
-    }
-    ListedFile temp;
-    const bool tempThere = findFile(save.tempPath, &temp);
-    if (save.pending) {
-        // Nothing is written into a temporary before its identity is listed.
-        if (tempThere && temp.st.st_size == 0 && temp.st.st_nlink == 1) {
-            if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT)
-                return false;
-            ++done->removed;
-            qCDebug(vxPlatform, "removed the empty temporary <%s> of an unfinished save", save.tempPath.constData());
-        }
-        return true;
-    }
-    const Likeness tempLikeness = tempThere ? likenessOf(save.identity, temp.found) : Likeness::None;
-    const bool tempProven = tempLikeness == Likeness::Proven;
     // Whether the temporary held the save's new file whole when the entry was last written: the
     // save had listed the name it was to take (the first versions listed it only with the empty file).
     const bool wasWhole = save.hasIntent || save.claimListed;
+    const auto keep = [&](bool whole, bool reachable, bool nameEmpty) {
+        (reachable ? done->kept : done->waiting) << QFile::decodeName(save.tempPath);
+        if (reachable || whole)
+            done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
+                                     nameEmpty, reachable};
+        return false;
+    };
+    const QByteArray folder = folderOf(save.tempPath);
+    if (const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        close(dir);
+    } else {
+        const int error = errno;
+        qCWarning(vxPlatform, "cannot reach the folder of <%s> (%s): what an unfinished save left there is looked at "
+                              "again at the next start%s%s",
+                  save.tempPath.constData(), std::strerror(error), wasWhole ? "; it holds the whole new file of " : "",
+                  wasWhole ? save.claimPath.constData() : "");
+        return keep(wasWhole, false, false);
+    }
+    ListedFile temp;
+    const bool tempThere = findFile(save.tempPath, &temp);
+    // Nothing is written into a temporary before its identity is listed, and one nothing proves
+    // the save's that holds nothing is no copy of anything.
+    const bool tempEmpty = tempThere && temp.st.st_size == 0 && temp.st.st_nlink == 1;
+    const auto removeEmptyTemporary = [&] {
+        if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT)
+            return false;
+        ++done->removed;
+        qCDebug(vxPlatform, "removed the empty temporary <%s> of an unfinished save", save.tempPath.constData());
+        return true;
+    };
+    if (save.pending)
+        return !tempEmpty || removeEmptyTemporary();
+    const Likeness tempLikeness = tempThere ? likenessOf(save.identity, temp.found) : Likeness::None;
+    const bool tempProven = tempLikeness == Likeness::Proven;
     // Whether it is that whole file now: proven where the disk proves, else the same node or, on
     // FUSE, a renumbered one; of the size listed.
     const bool tempWhole = wasWhole && tempThere && (!save.hasIntent || quint64(temp.st.st_size) == save.tempSize)
@@ -245,23 +217,29 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
             return false;
     }
     if (tempWhole || (wasWhole && tempProven)) {
-        done->kept << QFile::decodeName(save.tempPath);
         qCWarning(vxPlatform, "kept <%s>: it holds the whole new file of a save of <%s> that was killed before it could "
                               "put it in place; rename it to keep it%s",
                   save.tempPath.constData(), save.claimPath.constData(),
                   claimInUse ? " (another program is writing the file at that name now)" : "");
-        return false;
+        return keep(true, true, heldThere && held.st.st_size == 0);
     }
-    if (!tempThere)
+    if (!tempThere) {
+        // Renamed or removed by the user, where its folder is: so the note of a kept save asks.
+        if (wasWhole)
+            qCWarning(vxPlatform, "<%s>, which held the whole new file of a save of <%s>, is not there any more: the "
+                                  "entry of that save goes",
+                      save.tempPath.constData(), save.claimPath.constData());
         return true;
+    }
     if (!tempProven) {
         // One the entry could have proven is another file; one it could not may be the save's.
         if (!save.identity.isProof()) {
-            done->kept << QFile::decodeName(save.tempPath);
+            if (tempEmpty)
+                return removeEmptyTemporary();
             qCWarning(vxPlatform, "kept <%s>: it may hold the data of a save that was killed, but this disk keeps "
                                   "nothing that proves it that save's file",
                       save.tempPath.constData());
-            return false;
+            return keep(false, true, false);
         }
         return true;
     }

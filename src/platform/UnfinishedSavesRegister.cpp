@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -89,34 +90,49 @@ quint32 freshId()
     return QRandomGenerator::global()->generate();
 }
 
-int openRegister(bool make)
+int openRegister(bool make, int* refusal)
 {
+    int why = ENOENT;
+    const auto refused = [&](int reason) {
+        if (refusal)
+            *refusal = reason;
+        return -1;
+    };
     const QString folder = unfinishedSavesFolder();
     if (folder.isEmpty())
-        return -1;
+        return refused(ENOENT);
     const QByteArray name = encoded(folder);
     if (make && mkdir(name.constData(), 0700) != 0 && errno == ENOENT && makeFolder(QFile::decodeName(folderOf(name))))
         mkdir(name.constData(), 0700);
     const int dir = open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return -1;
     struct stat st;
-    if (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        static std::atomic<bool> told{false};
-        if (!told.exchange(true)) {
-            qCWarning(vxPlatform, "<%s> is not a private folder of this user: unfinished saves are not listed",
-                      name.constData());
-        }
+    if (dir < 0) {
+        why = errno;
+        if (lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            why = kRegisterIsALink;
+    } else if (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        why = kRegisterNotPrivate;
         close(dir);
-        return -1;
+    } else {
+        return dir;
     }
-    return dir;
+    // Said once for each reason: every save would say the same. A register not made yet is no
+    // fault of a start.
+    static std::atomic<int> told{0};
+    if ((make || why != ENOENT) && told.exchange(why) != why) {
+        qCWarning(vxPlatform, "<%s> %s: unfinished saves are not listed", name.constData(),
+                  why == kRegisterIsALink      ? "is a link, not a folder"
+                  : why == kRegisterNotPrivate ? "is not a private folder of this user"
+                                               : (std::string("cannot be opened: ") + std::strerror(why)).c_str());
+    }
+    return refused(why);
 }
 
 bool RegisterEntry::take(quint32* id)
 {
     m_record.clear();
-    m_dir = openRegister(true);
+    m_refusal = 0;
+    m_dir = openRegister(true, &m_refusal);
     if (m_dir < 0)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -126,6 +142,7 @@ bool RegisterEntry::take(quint32* id)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            m_refusal = errno;
             break;
         }
         // A clean-up that opened the new entry first holds its lock, finds it empty and
@@ -142,6 +159,7 @@ bool RegisterEntry::take(quint32* id)
             // A file system without locks: no entry could tell a running save from an ended one.
             // The reason is read before the log, whose first use may change errno.
             const int error = errno;
+            m_refusal = error;
             qCWarning(vxPlatform, "cannot lock an entry of the unfinished saves: %s", std::strerror(error));
             unlinkat(m_dir, name.constData(), 0);
             close(fd);
@@ -154,16 +172,27 @@ bool RegisterEntry::take(quint32* id)
     return false;
 }
 
-bool RegisterEntry::listPending(const QByteArray& tempPath, quint64 folderDev, bool onFuse)
+bool RegisterEntry::listPending(const QByteArray& tempPath, quint64 folderDev)
 {
-    m_record = tempPath + '\0' + "p " + QByteArray::number(folderDev) + (onFuse ? " f" : "") + '\0';
-    return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
+    m_record = tempPath + '\0' + "p " + QByteArray::number(folderDev) + '\0';
+    return write(m_record);
 }
 
 bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id)
 {
     m_record = tempPath + '\0' + identityText(id) + '\0';
-    return m_fd >= 0 && pwrite(m_fd, m_record.constData(), size_t(m_record.size()), 0) == m_record.size();
+    return write(m_record);
+}
+
+bool RegisterEntry::write(const QByteArray& record)
+{
+    if (m_fd < 0)
+        return false;
+    const ssize_t written = pwrite(m_fd, record.constData(), size_t(record.size()), 0);
+    if (written == record.size())
+        return true;
+    m_refusal = written < 0 ? errno : EIO;
+    return false;
 }
 
 bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token)
@@ -171,7 +200,7 @@ bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const 
     if (m_fd < 0 || m_record.isEmpty())
         return false;
     const QByteArray record = m_record + claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
-    if (pwrite(m_fd, record.constData(), size_t(record.size()), 0) != record.size())
+    if (!write(record))
         return false;
     m_record = record;
     return true;
