@@ -111,7 +111,7 @@ void vexaQt::init(const QString& programPath)
         QStringList notes;
         for (const vx_platform::KeptSave& save : kept) notes << keptSaveNote(save);
         alertWarning(tr("Unfinished Save Kept"),
-                     tr("A save was stopped before it could finish, and a hidden file it made is kept:\n%1\n"
+                     tr("A save was stopped before it could finish, and a hidden file it made is kept:\n%1\n\n"
                         "Rename the file to keep it, or remove it. This note comes at every start while the file is "
                         "there.")
                          .arg(notes.join(QLatin1String("\n\n"))));

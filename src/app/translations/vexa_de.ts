@@ -672,8 +672,10 @@
     <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
+
 Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wird aufbewahrt:
 %1
+
 Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist.</translation></message>
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1

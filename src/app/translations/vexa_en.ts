@@ -672,8 +672,10 @@
     <message><source>Unfinished Save Kept</source><translation>Unfinished Save Kept</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
+
 Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
+
 Rename the file to keep it, or remove it. This note comes at every start while the file is there.</translation></message>
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1
