@@ -376,10 +376,13 @@ QString saveFailureText(int failure)
         return QString();
     if (failure == kSaveNotListed) {
         const QString folder = unfinishedSavesFolder();
-        const QString why = tUnlistedBecause == kRegisterIsALink ? QCoreApplication::translate("FileBeside", "its folder %1 is a link").arg(folder)
-                            : tUnlistedBecause == kRegisterNotPrivate ? QCoreApplication::translate("FileBeside", "its folder %1 is not private to this user").arg(folder)
-                            : tUnlistedBecause != 0 ? saveFailureText(tUnlistedBecause)
-                                                    : QString();
+        QString why;
+        if (tUnlistedBecause == kRegisterIsALink)
+            why = QCoreApplication::translate("FileBeside", "its folder %1 is a link").arg(folder);
+        else if (tUnlistedBecause == kRegisterNotPrivate)
+            why = QCoreApplication::translate("FileBeside", "its folder %1 is not private to this user").arg(folder);
+        else if (tUnlistedBecause != 0)
+            why = saveFailureText(tUnlistedBecause);
         const QString text = QCoreApplication::translate("FileBeside", "this disk cannot take a new name safely without a "
                                                                        "note in the list of unfinished saves, and that note "
                                                                        "cannot be written");
