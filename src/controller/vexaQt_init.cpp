@@ -28,9 +28,9 @@ namespace {
 // finished); a file that held a name for a new file that is gone is removed; a file that may hold
 // a killed save's data and cannot be put in place is kept under its hidden name, and named in the
 // log as a warning at every start while it is there; what lies in a folder that cannot be reached
-// now (its disk absent) waits for a later start. No other file is touched. The kept files, the
-// returned list, are also told in the window.
-QStringList cleanUpUnfinishedSaves()
+// now (its disk absent) waits for a later start. No other file is touched. What the user is to be
+// told, the returned list, is also told in the window.
+QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 {
     const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
     if (done.removed)
@@ -47,7 +47,32 @@ QStringList cleanUpUnfinishedSaves()
     if (!done.waiting.isEmpty())
         qCWarning(vxController, "%d unfinished save(s) wait for a folder that cannot be reached now: %s",
                   int(done.waiting.size()), qPrintable(done.waiting.join(QLatin1String(", "))));
-    return done.kept;
+    return done.toTell;
+}
+
+// One kept file in the note of kept saves: its path, then what it holds and what the user can do.
+QString keptSaveNote(const vx_platform::KeptSave& kept)
+{
+    if (!kept.whole)
+        return vexaQt::tr("%1\nIt may hold part of a file that was being saved.").arg(kept.file);
+    // A job by its name, as the job list shows it; another file by its path.
+    const QFileInfo savedAs(kept.savedAs);
+    const bool job = savedAs.absolutePath() == QDir(vx_Application::jobsDirPath()).absolutePath()
+                     && savedAs.suffix() == QLatin1String("xml");
+    const QString what = job ? vexaQt::tr("the job \"%1\"").arg(savedAs.completeBaseName())
+                             : vexaQt::tr("the file %1").arg(kept.savedAs);
+    if (!kept.reachable)
+        return vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk "
+                          "is not connected, or the folder was moved or removed): the save is finished at the first "
+                          "start that can reach it.")
+            .arg(kept.file, what);
+    QString note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved.").arg(kept.file, what);
+    if (kept.nameEmpty)
+        note += QLatin1Char(' ')
+                + (job ? vexaQt::tr("The job's file %1 is empty: put the hidden file in its place to keep the job.")
+                       : vexaQt::tr("The file %1 is empty: put the hidden file in its place to keep what was saved."))
+                      .arg(kept.savedAs);
+    return note;
 }
 
 } // namespace
@@ -81,13 +106,15 @@ void vexaQt::init(const QString& programPath)
     }
     // Said in the window at every start while such a file is there: a user who starts the program
     // from the desktop never sees the log.
-    const QStringList kept = cleanUpUnfinishedSaves();
+    const QList<vx_platform::KeptSave> kept = cleanUpUnfinishedSaves();
     if (!kept.isEmpty()) {
+        QStringList notes;
+        for (const vx_platform::KeptSave& save : kept) notes << keptSaveNote(save);
         alertWarning(tr("Unfinished Save Kept"),
-                     tr("A save was stopped before it could finish; what it saved is kept in a hidden file:\n%1\n"
+                     tr("A save was stopped before it could finish, and a hidden file it made is kept:\n%1\n\n"
                         "Rename the file to keep it, or remove it. This note comes at every start while the file is "
                         "there.")
-                         .arg(kept.join(QLatin1Char('\n'))));
+                         .arg(notes.join(QLatin1String("\n\n"))));
     }
 
     OldGui_initJobs(programPath);

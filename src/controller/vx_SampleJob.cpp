@@ -56,11 +56,13 @@ bool isInPlace(int failure, const QString& path, QStringList* notRecorded)
 // How long a start waits for a save that holds a name it would install at.
 constexpr qint64 kHeldNameWaitMs = 5000;
 
-// Waits while a save holds path: a save as new on a disk that cannot refuse in a rename (FAT
-// through FUSE) takes its name with a small file of its own, then renames its whole file over it.
-// So another instance's first start, installing the same files, looks for a moment; its rename
-// follows at once. An empty file of the user's stays empty, and the wait ends at its bound.
-void waitWhileAnEmptyFileHolds(const QString& path)
+// Waits while a save holds path (vx_platform::isNameHeldForASave): a save as new on a disk that
+// cannot refuse in a rename (FAT through FUSE) takes its name with a small file of its own that
+// holds its token (or, killed in the moment it made it, leaves it empty), then renames its whole
+// file over it. So another instance's first start, installing the same files, looks for a moment;
+// its rename follows at once. An empty file of the user's stays empty, and the wait ends at its
+// bound.
+void waitWhileASaveHoldsTheName(const QString& path)
 {
     QElapsedTimer clock;
     clock.start();
@@ -74,7 +76,7 @@ void waitWhileAnEmptyFileHolds(const QString& path)
 // another instance, starting for the first time as well, installed there a moment earlier.
 bool holdsAlready(const QString& path, const QByteArray& bytes)
 {
-    waitWhileAnEmptyFileHolds(path);
+    waitWhileASaveHoldsTheName(path);
     QFile file;
     return vx_platform::openRegularFile(path, file) && file.size() == bytes.size() && file.readAll() == bytes;
 }
@@ -104,7 +106,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
         if (QFileInfo::exists(to)) {
             // Read once it is whole, where another instance is putting it in place.
-            if (QFileInfo(from).size() > 0) waitWhileAnEmptyFileHolds(to);
+            if (QFileInfo(from).size() > 0) waitWhileASaveHoldsTheName(to);
             continue;
         }
         // Through the safe writer: a full disk leaves no cut copy that a later start would keep.
@@ -121,7 +123,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
                    failure != vx_platform::kSaveNameTaken && !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
         } else {
-            if (failure == vx_platform::kSaveNameTaken && source.size() > 0) waitWhileAnEmptyFileHolds(to);
+            if (failure == vx_platform::kSaveNameTaken && source.size() > 0) waitWhileASaveHoldsTheName(to);
             continue;
         }
         failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") + reason);

@@ -30,18 +30,23 @@
 // a kill in between leaves an empty file the next start removes. The identity is the device and
 // inode, the birth time where the file system keeps one, and the file handle, whose generation a
 // reused inode does not repeat (ext4 gives a freed inode to the next new file at once, and the
-// birth time, of the clock's tick, may be the same). The clean-up at start removes a temporary
+// birth time, of the clock's tick, may be the same). The device number is listed but proves
+// nothing either way: the system gives it at each mount (a stick in another port, an image on
+// another loop device), and another disk may get it. The clean-up at start removes a temporary
 // only when its save holds no lock any more and the entry's identity is whole, has a handle and a
-// birth time, and is that file's (a regular file of this user, of the temporaries' form). An entry
+// birth time, and is that file's (inode, handle and birth time; a regular file of this user, of
+// the temporaries' form). An entry
 // that proves nothing removes no file: one of an older version (device and inode alone), one of a
 // file system without handles, and one without a birth time, as on ext2 and ext3 and on a disk
 // through FUSE (FAT, exFAT, NTFS), whose handle is the node id with generation 0, numbered anew at
 // every mount while the device stays: after a remount another file at the temporary's name has
 // all of that identity. So it never removes a file the program did not make, nor one of a save
 // still running (in a second instance). A file at a listed temporary's name that nothing proves
-// the save's may hold the only copy of an edit: it stays, named in the log as a warning at every
-// start while it is there (its entry stays until the file is gone). An entry whose folder cannot
-// be reached (its disk absent) waits for a later start.
+// the save's may hold the only copy of an edit where it holds bytes: it stays, named in the log as
+// a warning at every start while it is there (its entry stays until the file is gone); an empty
+// one holds nothing and goes. An entry whose folder cannot be opened waits for a later start,
+// named in the log: nothing tells its disk absent, or another disk at its mount point, from the
+// folder removed or moved.
 //
 // A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
 // the save goes on, and the new file has what that file system gives every file.
@@ -54,7 +59,10 @@
 // holding a token of 128 random bits, and renames over that file alone. Before it makes that
 // file, with its new file whole and flushed, it lists the name, the new file's size and the token
 // in its entry; a save that cannot (no register, its disk full) takes no name and fails with
-// kSaveNotListed. The next start, after a kill at any step, finds the file that holds exactly the
+// kSaveNotListed. Where it cannot read that file back as it wrote it (a read through FUSE that
+// meets another program's open of the name may go amiss), even after reading it again, it keeps
+// its whole new file and its entry, never its file at the name alone, and fails with
+// kSaveNameUnsure. The next start, after a kill at any step, finds the file that holds exactly the
 // listed token at the name and the whole temporary (proven, or where the disk proves nothing, of
 // the listed size and node, or any node on FUSE, whose node ids a remount renumbers): it puts the
 // temporary over it, as the save was about to, only while no other program has that file open to
@@ -70,6 +78,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -84,14 +93,25 @@ bool isFileBesideName(const QString& fileName);
 // Not created here.
 QString unfinishedSavesFolder();
 
+// A file the clean-up of unfinished saves keeps for the user, or waits for, and what it holds.
+struct KeptSave
+{
+    QString file;           // the hidden file, under the path its save made it at
+    QString savedAs;        // the name its save as new was to give it; empty where none was listed
+    bool whole = false;     // it holds that save's whole new file (else it may hold part of a file)
+    bool nameEmpty = false; // an empty file is at savedAs: the save was killed holding the name with it
+    bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved)
+};
+
 // What the clean-up of unfinished saves did.
 struct UnfinishedSavesCleanUp
 {
-    int removed = 0;  // temporaries removed: their new file was never whole, or was to replace a file that stays
-    int finished = 0; // saves as new finished: the whole new file renamed over the empty file that held the name
+    int removed = 0;  // temporaries removed: their new file was never whole, or was to replace a file that stays, or they held nothing
+    int finished = 0; // saves as new finished: the whole new file renamed over the file that held the name
     int emptied = 0;  // files that held a name for a save as new whose new file is gone, removed
     QStringList kept; // files that may hold the data of a killed save, kept under their hidden names
     QStringList waiting; // temporaries whose folder cannot be reached now (its disk absent), looked at again later
+    QList<KeptSave> toTell; // what the user is to be told: the kept files, and those waited for that hold a whole new file
 };
 
 // Cleans up after saves that never ended (their program was killed), those the register names
@@ -109,6 +129,8 @@ enum SaveFailure : int {
     kSaveFileSwapped = -5,    // another program put something else at the temporary's name
     kSaveNameTaken = -6,      // a save as new found a file at the name, nothing was changed
     kSaveNotListed = -7,      // a save as new could not list the name it was to take, nothing was changed
+    kSaveNameUnsure = -8,     // a save as new could not read back the file it took the name with: its whole new
+                              // file is kept beside it, listed, and the next start puts it in place
 };
 
 // Whether a save's new file is in place: it succeeded, or only the disk's record of its folder
@@ -117,6 +139,7 @@ enum SaveFailure : int {
 inline bool isSaved(int failure) { return failure == 0 || failure == kSaveNotRecorded; }
 
 // The reason of a failure in words, as the end of a sentence ("the disk is full"), translated.
+// Of kSaveNotListed, with why the last save of this thread that failed so could not list its name.
 QString saveFailureText(int failure);
 
 // The failure of the last save of this thread through the functions below, 0 when it succeeded.
@@ -146,8 +169,9 @@ int saveFileWrittenByName(const QString& path, const std::function<void(const QS
                           const std::function<bool(const QString& privatePath)>& isWhole);
 
 // Whether the file at path (no link followed) holds its name for a save as new that is about to
-// put its file there: an empty file, or one of the form such a save takes its name with. Another
-// instance that finds one waits for it to be replaced.
+// put its file there: an empty file, or one of exactly the form such a save takes its name with
+// (its text, a token of 32 hex digits, its line end; read again where a read through FUSE goes
+// amiss). Another instance that finds one waits for it to be replaced.
 bool isNameHeldForASave(const QString& path);
 
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.

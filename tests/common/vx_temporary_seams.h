@@ -8,7 +8,9 @@
 // was written; vxAfterLinkat, while a test sets it, runs after each linkat with its answer (0 or
 // the errno); vxPwriteRefusal, while a test sets it, fails every pwrite with that error (a full
 // disk under the register of unfinished saves); vxBeforeStatx, while a test sets it, runs before
-// each statx with its flags. While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
+// each statx with its flags; vxAfterPread, while a test sets it, runs after each pread with what was
+// read, which it may change (a read through FUSE that another program's open of the file made go
+// amiss). While vxRepeatingIdentities is set, statx and name_to_handle_at answer as a file
 // system through FUSE (FAT, exFAT, NTFS) does: the inode is a node id, which such a file system
 // numbers anew at every mount, and the handle that node id with generation 0; no birth time
 // (vxRepeatingIdentities 1) or one of 0 (2). Here the node id follows from the file's path and
@@ -41,6 +43,7 @@ std::deque<uint32_t> vxFixedIds;
 std::function<void(const char* data, size_t size)> vxAfterPwrite;
 std::function<void(int error)> vxAfterLinkat;
 std::function<void(int flags)> vxBeforeStatx;
+std::function<void(char* data, size_t size)> vxAfterPread;
 int vxPwriteRefusal = 0;
 int vxRepeatingIdentities = 0;
 uint64_t vxMountNumber = 0;
@@ -127,6 +130,17 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
     if (vxAfterPwrite && written > 0)
         vxAfterPwrite(static_cast<const char*>(data), size_t(written));
     return written;
+}
+
+extern "C" ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    const ssize_t read = ssize_t(syscall(SYS_pread64, fd, data, size, offset));
+    if (vxAfterPread && read > 0) {
+        const int error = errno;
+        vxAfterPread(static_cast<char*>(data), size_t(read));
+        errno = error;
+    }
+    return read;
 }
 
 extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)

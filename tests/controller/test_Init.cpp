@@ -303,6 +303,63 @@ TEST_F(StartAfterASaveKilledHoldingItsName, KeepsTheWholeJobWhoseFileAtTheNameTh
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
+// The note of a kept save names what the hidden file holds: the whole of a job, by the job's name,
+// whose file at that name is empty where the kill left it so (killed in the moment between taking
+// the name and writing its token there: the job list shows an empty job); and the whole of a
+// file in a folder that cannot be reached now (its disk not connected), which is finished once it
+// can. A file that holds nothing is not named at all.
+TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFileHolds)
+{
+    struct Case
+    {
+        const char* what;
+        bool elsewhere; // a file outside the jobs folder, whose folder is then away
+        QString told;   // what the note says after the hidden file's path
+    };
+    const QString stick = QString::fromStdString(vxTestSandbox()) + "/stick";
+    const Case cases[] = {
+        {"a job whose file is empty", false,
+         "\nIt holds the whole of the job \"B\" as it was being saved. The job's file " + target
+             + " is empty: put the hidden file in its place to keep the job.\n"},
+        {"a file whose folder is away", true,
+         "\nIt holds the whole of the file " + stick + "/Copy.xml as it was being saved. Its folder cannot be reached "
+             "now (its disk is not connected, or the folder was moved or removed): the save is finished at the first "
+             "start that can reach it.\n"},
+    };
+    quint32 id = 0xc1a10200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString savedAs = c.elsewhere ? stick + "/Copy.xml" : target;
+        const QString folder = QFileInfo(savedAs).absolutePath();
+        const QString temp = folder + QStringLiteral("/.vx-%1.tmp").arg(++id, 8, 16, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(savedAs, id, false, job), 'c');
+        if (c.elsewhere) {
+            ASSERT_TRUE(QDir().rename(stick, stick + " away"));
+        } else {
+            ASSERT_TRUE(QFile::remove(target));
+            const int made = open(QFile::encodeName(target).constData(), O_RDONLY | O_CREAT | O_EXCL, 0400);
+            ASSERT_GE(made, 0);
+            close(made);
+        }
+        vexaQt& c2 = start();
+        EXPECT_EQ(c2.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+        const QString message = c2.m_currentJob.value("alertWarningMessage").toString();
+        EXPECT_TRUE(message.contains(temp + c.told)) << message.toStdString();
+        if (c.elsewhere) {
+            ASSERT_TRUE(QDir().rename(stick + " away", stick));
+            start();
+            EXPECT_EQ(vxReadFile(savedAs), job);
+        } else {
+            EXPECT_EQ(vxReadFile(temp), job);
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_TRUE(QFile::remove(target));
+            start();
+        }
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    }
+}
+
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
 {
     notFirstStart();

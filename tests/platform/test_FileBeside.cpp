@@ -627,19 +627,16 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
 // node ids start again at every mount while the device stays the same, and there is no birth
 // time (or one of 0). A save killed there once it listed its temporary; the disk mounted again,
 // and another file, the user's, at the temporary's name: it has the device, inode and handle the
-// entry lists, and the next start keeps it. Without a remount the temporary stays too: nothing
-// there tells it from a file a remount put at its name.
+// entry lists, and the next start keeps it. (Without a remount, the temporary itself holds
+// nothing: AnEmptyTemporaryTheStartCannotProveItsOwnGoesUntold.)
 TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
 {
     struct Case
     {
         const char* what;
         int identities;
-        bool remounted;
     };
-    const Case cases[] = {{"no birth time, remounted", 1, true},
-                          {"a birth time of 0, remounted", 2, true},
-                          {"no birth time, the temporary itself", 1, false}};
+    const Case cases[] = {{"no birth time", 1}, {"a birth time of 0", 2}};
     quint32 id = 0xf05e0000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -658,11 +655,9 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
         });
         ASSERT_EQ(stop, 'l');
         ASSERT_TRUE(QFileInfo::exists(temp));
-        const QByteArray kept = c.remounted ? "the user's own" : "";
-        if (c.remounted) {
-            ASSERT_TRUE(QFile::remove(temp));
-            ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
-        }
+        const QByteArray kept = "the user's own";
+        ASSERT_TRUE(QFile::remove(temp));
+        ASSERT_FALSE(vxWriteFile(temp, kept).isEmpty());
         // Kept, and its entry with it, so that every start names it while it is there.
         for (int start = 0; start < 2; ++start) {
             const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
@@ -1051,20 +1046,102 @@ TEST(FileBeside, AStartGivesUpWhereAnotherProgramOpensTheFileAtTheNameInTheMomen
     }
 }
 
-// A killed save as new whose disk is absent at the next start: a disk through FUSE whose folder is
-// missing (a stick pulled out, a share not mounted yet), and a disk that proves whose folder is
-// there on another device (an empty mount point). The start keeps the entry, touches nothing and
-// says so in the log; once the disk is back (mounted again: every node numbered anew on FUSE) a
+namespace {
+
+// The entry of the temporary of id as the disk's coming back under another device number shows it:
+// the device listed is not the one its folder has now.
+QList<QByteArray> listedOnAnotherDevice(const QList<QByteArray>& entry)
+{
+    QList<QByteArray> elsewhere = entry;
+    if (entry.size() >= 2 && entry.at(1).startsWith("p ")) {
+        elsewhere[1] = "p " + QByteArray::number(entry.at(1).mid(2).toULongLong() + 1);
+    } else if (entry.size() >= 2) {
+        const QByteArray device = entry.at(1).left(entry.at(1).indexOf(' '));
+        elsewhere[1] = QByteArray::number(device.toULongLong() + 1) + entry.at(1).mid(device.size());
+    }
+    return elsewhere;
+}
+
+} // namespace
+
+// A disk gets its device number at each mount: a stick in another port, an image on another loop
+// device, a disk through FUSE mounted again come back under another. A save killed there is known
+// by what its files hold, whatever the device: the save as new is finished over the file that
+// holds its token (on a disk that proves, where the temporary's inode, handle and birth time are
+// the listed ones; through FUSE, of the listed size), and a temporary made by its name and killed
+// before it was listed, empty, is removed, at the first start.
+TEST(FileBeside, AKilledSaveWhoseDiskComesBackUnderAnotherDeviceNumberIsDoneAtTheNextStart)
+{
+    enum Kind { kProves, kFuse, kMadeByName };
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {{"a save as new on a disk that proves", kProves},
+                          {"a save as new on a disk through FUSE, remounted", kFuse},
+                          {"a temporary made by its name, killed before it was listed", kMadeByName}};
+    quint32 id = 0xde5e0000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("another-device");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        std::optional<VxDiskWithoutProof> fuse;
+        if (c.kind == kFuse)
+            fuse.emplace();
+        if (c.kind == kMadeByName) {
+            const char stop = vxSaveStoppedAndKilled(target, id, true, [](int tell) {
+                vxBeforeStatx = [tell](int flags) {
+                    if (flags & AT_EMPTY_PATH)
+                        vxStopHere(tell, "m");
+                };
+            });
+            ASSERT_EQ(stop, 'm');
+        } else {
+            ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, c.kind == kFuse, "the whole new file"), 'c');
+        }
+        ASSERT_TRUE(writeEntry(id, listedOnAnotherDevice(entryOf(id))));
+        if (c.kind == kFuse)
+            ++vxMountNumber;
+
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.waiting, QStringList());
+        EXPECT_EQ(done.kept, QStringList());
+        EXPECT_EQ(done.toTell.size(), 0);
+        if (c.kind == kMadeByName) {
+            EXPECT_EQ(done.removed, 1);
+            EXPECT_EQ(filesIn(dir), QStringList());
+        } else {
+            EXPECT_EQ(done.finished, 1);
+            EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+            EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        }
+        EXPECT_FALSE(log.has("cannot reach")) << log.text().toStdString();
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A killed save as new whose folder is not there at the next start: its disk absent (a stick
+// pulled out, a share not mounted yet: the folder above is on another device), or another disk at
+// its mount point (two sticks of one label get one path; a reused device: the same device number)
+// that lacks the folder, on a disk that proves and on one through FUSE. Nothing there tells that
+// disk from the save's with its folder removed: the start keeps the entry, touches nothing, says
+// so in the log and tells it, with the name the save was to give its whole new file, at every
+// start; once the save's own disk is back (on FUSE mounted again: every node numbered anew), a
 // later start finishes the save.
-TEST(FileBeside, AKilledSaveWhoseDiskIsAbsentAtAStartIsFinishedWhenItIsBack)
+TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
 {
     struct Case
     {
         const char* what;
-        bool fuse;
+        bool fuse, sameDevice;
     };
-    const Case cases[] = {{"a disk through FUSE, its folder missing", true},
-                          {"a disk that proves, its folder on another device", false}};
+    const Case cases[] = {{"another disk that proves at its mount point, the same device number", false, true},
+                          {"another disk through FUSE at its mount point", true, true},
+                          {"its disk absent, the folder above on another device", false, false},
+                          {"its disk through FUSE absent", true, false}};
     quint32 id = 0xab5e0000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1077,53 +1154,38 @@ TEST(FileBeside, AKilledSaveWhoseDiskIsAbsentAtAStartIsFinishedWhenItIsBack)
         ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, c.fuse, "the whole new file"), 'c');
         const QList<QByteArray> entry = entryOf(id);
         ASSERT_GE(entry.size(), 2);
-        // The disk is away: the folders that are there are on another device than the one listed.
-        QList<QByteArray> elsewhere = entry;
-        const QList<QByteArray> identity = entry.at(1).split(' ');
-        elsewhere[1] = QByteArray::number(identity.at(0).toULongLong() + 1) + entry.at(1).mid(identity.at(0).size());
-        ASSERT_TRUE(writeEntry(id, elsewhere));
-        const QString away = freshFolder("absent-disk-away") + "/folder";
-        if (c.fuse) {
-            ASSERT_TRUE(QDir().rename(dir, away));
+        if (!c.sameDevice) {
+            ASSERT_TRUE(writeEntry(id, listedOnAnotherDevice(entry)));
         }
+        const QString away = freshFolder("absent-disk-away") + "/folder";
+        ASSERT_TRUE(QDir().rename(dir, away));
 
         for (int start = 0; start < 2; ++start) {
             vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
             const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
             EXPECT_EQ(done.finished + done.removed + done.emptied, 0);
             EXPECT_EQ(done.waiting, QStringList{temp});
+            ASSERT_EQ(done.toTell.size(), 1);
+            EXPECT_EQ(done.toTell.at(0).file, temp);
+            EXPECT_EQ(done.toTell.at(0).savedAs, target);
+            EXPECT_TRUE(done.toTell.at(0).whole);
+            EXPECT_FALSE(done.toTell.at(0).reachable);
             EXPECT_TRUE(log.has("cannot reach the folder of <" + temp + ">")) << log.text().toStdString();
+            EXPECT_TRUE(log.has("it holds the whole new file of " + target)) << log.text().toStdString();
             EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
         }
-        // Back (on FUSE mounted again: every node numbered anew).
-        if (c.fuse) {
-            EXPECT_EQ(vxReadFile(away + "/" + temporaryName(id)).toStdString(), "the whole new file");
-            ASSERT_TRUE(QDir().rename(away, dir));
+        EXPECT_EQ(vxReadFile(away + "/" + temporaryName(id)).toStdString(), "the whole new file");
+        ASSERT_TRUE(QDir().rename(away, dir));
+        if (c.fuse)
             ++vxMountNumber;
-        } else {
-            EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
-        }
-        ASSERT_TRUE(writeEntry(id, entry));
         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(done.finished, 1);
         EXPECT_EQ(done.waiting, QStringList());
+        EXPECT_EQ(done.toTell.size(), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
-}
-
-// A folder that went with the disk still there (removed with what it held) leaves nothing to
-// wait for: its entry goes.
-TEST(FileBeside, AnEntryWhoseFolderWasRemovedGoes)
-{
-    const QString dir = freshFolder("removed-folder");
-    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/Copy.xml", 0xab5e1001, false, "the whole new file"), 'c');
-    ASSERT_TRUE(QDir(dir).removeRecursively());
-    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-    EXPECT_EQ(done.waiting, QStringList());
-    EXPECT_EQ(done.kept, QStringList());
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // A save as new on a disk without a rename that refuses and without second names, where the
@@ -1137,16 +1199,34 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
     {
         const char* what;
         std::function<void()> spoil, mend;
+        QString why;    // the end of the failure's words
+        QString logged; // the log's line, where the register's folder is the cause
     };
-    const QByteArray folder = QFile::encodeName(vx_platform::unfinishedSavesFolder());
+    const QString registerFolder = vx_platform::unfinishedSavesFolder();
+    const QByteArray folder = QFile::encodeName(registerFolder);
+    const QByteArray real = folder + " (real)";
     const Case cases[] = {
-        {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }},
+        {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }, "the disk is full", ""},
         {"the register's folder not private",
          [&] {
              QDir().mkpath(QFile::decodeName(folder));
              ASSERT_EQ(chmod(folder.constData(), 0777), 0);
          },
-         [&] { ASSERT_EQ(chmod(folder.constData(), 0700), 0); }},
+         [&] { ASSERT_EQ(chmod(folder.constData(), 0700), 0); },
+         "its folder " + registerFolder + " is not private to this user",
+         "<" + registerFolder + "> is not a private folder of this user: unfinished saves are not listed"},
+        {"the register's folder a link to a private folder",
+         [&] {
+             QDir().mkpath(QFile::decodeName(folder));
+             ASSERT_EQ(rename(folder.constData(), real.constData()), 0);
+             ASSERT_EQ(symlink(real.constData(), folder.constData()), 0);
+         },
+         [&] {
+             ASSERT_EQ(unlink(folder.constData()), 0);
+             ASSERT_EQ(rename(real.constData(), folder.constData()), 0);
+         },
+         "its folder " + registerFolder + " is a link",
+         "<" + registerFolder + "> is a link, not a folder: unfinished saves are not listed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1155,10 +1235,18 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         c.spoil();
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
         const int failure = vx_platform::saveNewFileBeside(target, "mine");
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         EXPECT_EQ(failure, vx_platform::kSaveNotListed);
+        // Why, in its words and, where the register's folder is the cause, in the log.
+        EXPECT_EQ(vx_platform::saveFailureText(failure).toStdString(),
+                  ("this disk cannot take a new name safely without a note in the list of unfinished saves, and "
+                   "that note cannot be written: " + c.why).toStdString());
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.has(c.logged)) << log.text().toStdString();
+        }
         EXPECT_EQ(filesIn(dir), QStringList());
         // A disk that refuses in a rename needs no listing.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
@@ -1173,9 +1261,96 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
-    EXPECT_EQ(vx_platform::saveFailureText(vx_platform::kSaveNotListed),
-              "this disk cannot take a new name safely without a note in the list of unfinished saves, and that note "
-              "cannot be written");
+}
+
+// On FAT through FUSE a read of the file a save as new took its name with may meet another
+// program's open of that name (a second instance waiting for it, a file manager, an indexer) and
+// hand bytes that are not the file's: a leading zero byte. A save whose reads go amiss a few times
+// reads again and puts its whole file in place; one whose reads of that file all go amiss fails in
+// words and keeps its whole new file and its entry, which the next start finishes over that file.
+// It never leaves its own file at the name without them, nor removes its only whole copy.
+TEST(FileBeside, ASaveAsNewWhoseHeldNameReadsAmissNeverLeavesItsOwnFileThereAlone)
+{
+    struct Case
+    {
+        const char* what;
+        int amiss; // reads of the file that holds the name that go amiss; -1 for all
+    };
+    const Case cases[] = {{"two reads amiss", 2}, {"every read amiss", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("read-amiss");
+        const QString target = dir + "/Copy.xml";
+        const VxDiskWithoutProof fuse;
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        int left = c.amiss, amiss = 0;
+        vxAfterPread = [&](char* data, size_t size) {
+            if (left != 0 && size >= 16 && std::memcmp(data, "vexa 5 is saving", 16) == 0) {
+                data[0] = '\0';
+                ++amiss;
+                left -= left > 0 ? 1 : 0;
+            }
+        };
+        const auto readsWell = qScopeGuard([] { vxAfterPread = nullptr; });
+        const int failure = vx_platform::saveNewFileBeside(target, "the whole new file");
+        vxAfterPread = nullptr;
+        EXPECT_GT(amiss, 0);
+        if (c.amiss > 0) {
+            EXPECT_EQ(failure, 0);
+            EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+            EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            continue;
+        }
+        EXPECT_EQ(failure, vx_platform::kSaveNameUnsure);
+        EXPECT_EQ(vx_platform::saveFailureText(failure).toStdString(),
+                  "the file that held the name could not be read back for certain, so the new file is kept beside it "
+                  "in a hidden file, and the next start puts it in place");
+        EXPECT_TRUE(holdsAName(target)) << vxReadFile(target).toStdString();
+        const QStringList temps = temporariesIn(dir);
+        ASSERT_EQ(temps.size(), 1);
+        EXPECT_EQ(vxReadFile(dir + "/" + temps.first()).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 1);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// Another instance waits while a name is held for a save as new: by an empty file, or by a file of
+// exactly the form such a save takes it with, its whole token of 32 hex digits and its line end.
+TEST(FileBeside, OnlyAnEmptyFileOrOneOfTheHeldNamesFormHoldsANameForASave)
+{
+    const QString dir = freshFolder("held-form");
+    const QByteArray before = "vexa 5 is saving a file here ";
+    const QByteArray token = "0123456789abcdef0123456789abcdef";
+    QByteArray lateDigit = token, lastDigit = token;
+    lateDigit[20] = 'g';
+    lastDigit[31] = 'X';
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool held;
+    };
+    const Case cases[] = {
+        {"an empty file", "", true},
+        {"the form with its token", before + token + '\n', true},
+        {"a digit past the eighth that is no hex digit", before + lateDigit + '\n', false},
+        {"the last digit no hex digit", before + lastDigit + '\n', false},
+        {"no line end", before + token + ' ', false},
+        {"a user's text of that size", QByteArray(before.size() + 33, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + "/Copy.xml";
+        ASSERT_FALSE(vxWriteFile(path, c.bytes).isEmpty());
+        EXPECT_EQ(vx_platform::isNameHeldForASave(path), c.held);
+        QFile::remove(path);
+    }
 }
 
 // A save as new killed after it listed the name it was to take, before it took it; then another
@@ -1346,6 +1521,45 @@ TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAtEveryStart)
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
     EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     EXPECT_EQ(vxReadFile(dir + "/Copy.xml").toStdString(), "the whole new file");
+}
+
+// A save on a disk that proves nothing (through FUSE) killed right after its temporary was made
+// and listed, before it wrote a byte: the temporary holds nothing, so the start removes it, as it
+// removes an empty temporary made by its name, and tells nobody of it; one with bytes in it stays.
+TEST(FileBeside, AnEmptyTemporaryTheStartCannotProveItsOwnGoesUntold)
+{
+    quint32 id = 0xe3e70000;
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "bytes written into it since" : "as made");
+        const QString dir = freshFolder("unproven-empty");
+        const QString temp = dir + "/" + temporaryName(++id);
+        const VxDiskWithoutProof fuse;
+        const QByteArray name = QFile::encodeName(temporaryName(id));
+        // Stopped once the temporary's identity is listed (its name alone is listed before it is made).
+        const char stop = vxSaveStoppedAndKilled(dir + "/Job.xml", id, true, [name](int tell) {
+            vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
+                    vxStopHere(tell, "l");
+            };
+        });
+        ASSERT_EQ(stop, 'l');
+        ASSERT_EQ(vxReadFile(temp), "");
+        if (written) {
+            ASSERT_FALSE(vxWriteFile(temp, "some bytes").isEmpty());
+        }
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.removed, written ? 0 : 1);
+        EXPECT_EQ(done.kept, written ? QStringList{temp} : QStringList());
+        ASSERT_EQ(done.toTell.size(), written ? 1 : 0);
+        if (written) {
+            EXPECT_FALSE(done.toTell.at(0).whole);
+            EXPECT_TRUE(done.toTell.at(0).reachable);
+        }
+        EXPECT_EQ(filesIn(dir), written ? QStringList{temporaryName(id)} : QStringList());
+        QFile::remove(temp);
+        vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
 }
 
 namespace {

@@ -652,6 +652,9 @@
     <message><source>a file of that name is there</source><translation>eine Datei dieses Namens ist bereits vorhanden</translation></message>
     <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>dieser Datenträger kann einen neuen Namen ohne einen Eintrag in der Liste unvollendeter Sicherungen nicht sicher vergeben, und dieser Eintrag lässt sich nicht schreiben</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
+    <message><source>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>die Datei, die den Namen hielt, ließ sich nicht sicher zurücklesen; die neue Datei liegt deshalb daneben in einer versteckten Datei, und der nächste Start legt sie an ihren Platz</translation></message>
+    <message><source>its folder %1 is a link</source><translation>ihr Ordner %1 ist eine Verknüpfung</translation></message>
+    <message><source>its folder %1 is not private to this user</source><translation>ihr Ordner %1 gehört nicht allein diesem Benutzer</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
 </context>
 <context>
@@ -667,11 +670,26 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
-    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+    <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
-Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war; was sie sicherte, liegt in einer versteckten Datei:
+
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wird aufbewahrt:
 %1
+
 Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist.</translation></message>
+    <message><source>%1
+It may hold part of a file that was being saved.</source><translation>%1
+Sie enthält womöglich einen Teil einer Datei, die gerade gesichert wurde.</translation></message>
+    <message><source>the job "%1"</source><translation>den Job „%1“</translation></message>
+    <message><source>the file %1</source><translation>die Datei %1</translation></message>
+    <message><source>%1
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</source><translation>%1
+Sie enthält %2 vollständig, im Stand der Sicherung. Ihr Ordner ist jetzt nicht erreichbar (sein Datenträger ist nicht angeschlossen, oder der Ordner wurde verschoben oder gelöscht): Die Sicherung wird beim ersten Start abgeschlossen, der ihn erreicht.</translation></message>
+    <message><source>%1
+It holds the whole of %2 as it was being saved.</source><translation>%1
+Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
+    <message><source>The job's file %1 is empty: put the hidden file in its place to keep the job.</source><translation>Die Jobdatei %1 ist leer: Legen Sie die versteckte Datei an ihre Stelle, um den Job zu behalten.</translation></message>
+    <message><source>The file %1 is empty: put the hidden file in its place to keep what was saved.</source><translation>Die Datei %1 ist leer: Legen Sie die versteckte Datei an ihre Stelle, um das Gesicherte zu behalten.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>

@@ -652,6 +652,9 @@
     <message><source>a file of that name is there</source><translation>a file of that name is there</translation></message>
     <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
+    <message><source>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</translation></message>
+    <message><source>its folder %1 is a link</source><translation>its folder %1 is a link</translation></message>
+    <message><source>its folder %1 is not private to this user</source><translation>its folder %1 is not private to this user</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
 </context>
 <context>
@@ -667,11 +670,26 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unfinished Save Kept</translation></message>
-    <message><source>A save was stopped before it could finish; what it saved is kept in a hidden file:
+    <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
-Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish; what it saved is kept in a hidden file:
+
+Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
+
 Rename the file to keep it, or remove it. This note comes at every start while the file is there.</translation></message>
+    <message><source>%1
+It may hold part of a file that was being saved.</source><translation>%1
+It may hold part of a file that was being saved.</translation></message>
+    <message><source>the job "%1"</source><translation>the job "%1"</translation></message>
+    <message><source>the file %1</source><translation>the file %1</translation></message>
+    <message><source>%1
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</source><translation>%1
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</translation></message>
+    <message><source>%1
+It holds the whole of %2 as it was being saved.</source><translation>%1
+It holds the whole of %2 as it was being saved.</translation></message>
+    <message><source>The job's file %1 is empty: put the hidden file in its place to keep the job.</source><translation>The job's file %1 is empty: put the hidden file in its place to keep the job.</translation></message>
+    <message><source>The file %1 is empty: put the hidden file in its place to keep what was saved.</source><translation>The file %1 is empty: put the hidden file in its place to keep what was saved.</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>

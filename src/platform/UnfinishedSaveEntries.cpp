@@ -1,0 +1,139 @@
+// The reader of the register's entries: of this version's form and of the three forms earlier
+// versions wrote (UnfinishedSave in FileBesideParts.h).
+#include "FileBesideParts.h"
+
+#include <QList>
+
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vx_platform::beside {
+
+namespace {
+
+// A number as a save writes it: decimal digits only, no sign, no space, no leading zero, not past
+// 64 bits.
+bool parseNumber(const QByteArray& digits, quint64* value)
+{
+    if (digits.isEmpty() || digits.size() > 20 || (digits.size() > 1 && digits.at(0) == '0'))
+        return false;
+    quint64 n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        const quint64 digit = quint64(c - '0');
+        if (n > (~quint64(0) - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    *value = n;
+    return true;
+}
+
+// A handle as a save writes it: its type in decimal, ":", and its bytes in lower-case hex.
+bool parseHandle(const QByteArray& text, QByteArray* handle)
+{
+    const int colon = text.indexOf(':');
+    quint64 type = 0;
+    if (colon < 0 || !parseNumber(text.left(colon), &type) || type > quint64(INT_MAX))
+        return false;
+    const QByteArray hex = text.mid(colon + 1);
+    if (hex.isEmpty() || hex.size() % 2 != 0 || hex.size() > 2 * MAX_HANDLE_SZ || !isLowerHex(hex))
+        return false;
+    *handle = text;
+    return true;
+}
+
+// The identity as identityText writes it, or as older versions did (device and inode alone).
+bool parseIdentity(const QByteArray& text, FileIdentity* id)
+{
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() < 2 || !parseNumber(parts.at(0), &id->dev) || !parseNumber(parts.at(1), &id->ino))
+        return false;
+    int at = 2;
+    if (at < parts.size() && parts.at(at).startsWith('b')) {
+        const QByteArray birth = parts.at(at++).mid(1);
+        const int dot = birth.indexOf('.');
+        if (dot < 0 || !parseNumber(birth.left(dot), &id->birthSec) || !parseNumber(birth.mid(dot + 1), &id->birthNsec)
+            || id->birthNsec >= 1000000000u)
+            return false;
+        id->hasBirth = true;
+    }
+    if (at < parts.size() && parts.at(at).startsWith('h') && !parseHandle(parts.at(at++).mid(1), &id->handle))
+        return false;
+    return at == parts.size();
+}
+
+// The intent as listIntent writes it: "w" and the temporary's size in decimal, then " t" and the
+// token (32 lower-case hex digits); earlier versions wrote " m" and a mode in decimal instead.
+bool parseIntent(const QByteArray& text, UnfinishedSave* save)
+{
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() != 2 || !parts.at(0).startsWith('w') || !parseNumber(parts.at(0).mid(1), &save->tempSize))
+        return false;
+    const QByteArray last = parts.at(1).mid(1);
+    if (parts.at(1).startsWith('t')) {
+        if (last.size() != 32 || !isLowerHex(last))
+            return false;
+        save->token = last;
+    } else if (!parts.at(1).startsWith('m') || !parseNumber(last, &save->intentMode) || save->intentMode > 07777) {
+        return false;
+    }
+    save->hasIntent = true;
+    return true;
+}
+
+} // namespace
+
+// Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
+// a zero byte, the identity (above) and a zero byte (or, for a temporary about to be made by its
+// name, "p", its folder's device and a zero byte, where the version before this one added " f" for
+// a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
+// name's absolute path and the intent (above), each with its zero byte. Entries of earlier
+// versions hold, after the intent, the empty file's identity and its mode; the first of them,
+// after the name, the empty file's identity alone. An entry cut short (a disk that lost the
+// write) or changed is not one whose file can be proven the save's.
+bool readEntry(int fd, UnfinishedSave* save)
+{
+    // Two paths of at most PATH_MAX bytes each; more is no entry of ours.
+    char buffer[16384];
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    if (n <= 0 || size_t(n) == sizeof buffer)
+        return false;
+    const QByteArray bytes(buffer, int(n));
+    if (!bytes.endsWith('\0'))
+        return false;
+    const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
+    if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
+        const QList<QByteArray> parts = fields.at(1).split(' ');
+        if (parts.size() > 3 || !parseNumber(parts.at(1), &save->identity.dev) || (parts.size() == 3 && parts.at(2) != "f"))
+            return false;
+        save->tempPath = fields.at(0);
+        save->pending = true;
+        return save->tempPath.startsWith('/');
+    }
+    const bool intent = fields.size() >= 4 && fields.at(3).startsWith('w');
+    const bool tokenIntent = intent && fields.at(3).contains(" t");
+    if (intent ? fields.size() != 4 && (tokenIntent || fields.size() != 6) : fields.size() != 2 && fields.size() != 4 && fields.size() != 5)
+        return false;
+    for (int path = 0; path < 4 && path < fields.size(); path += 2)
+        if (!fields.at(path).startsWith('/'))
+            return false;
+    if (!parseIdentity(fields.at(1), &save->identity))
+        return false;
+    if (intent && !parseIntent(fields.at(3), save))
+        return false;
+    // Where the empty file's identity and mode are.
+    const int claimAt = intent ? 4 : 3;
+    if (fields.size() > claimAt && !parseIdentity(fields.at(claimAt), &save->claimIdentity))
+        return false;
+    if (fields.size() > claimAt + 1 && (!parseNumber(fields.at(claimAt + 1), &save->claimMode) || save->claimMode > 07777))
+        return false;
+    save->tempPath = fields.at(0);
+    save->claimPath = fields.size() >= 4 ? fields.at(2) : QByteArray();
+    save->claimListed = fields.size() > claimAt;
+    return true;
+}
+
+} // namespace vx_platform::beside

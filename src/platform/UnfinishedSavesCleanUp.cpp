@@ -1,0 +1,296 @@
+// The start's clean-up after saves that never ended (their program was killed): what it removes,
+// finishes, keeps and waits for, and why, is told in FileBeside.h.
+#include "FileBesideParts.h"
+
+#include "vx_PlatformLog.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx_platform {
+
+using namespace beside;
+
+namespace {
+
+// Whether the file found is the one listed, also where its inode went to a later file, the disk
+// was mounted again or came back under another device number (which the system gives at each
+// mount: a stick in another port, an image on another loop device): the same inode, handle and
+// birth time. An entry without a handle or without a birth time (an older version's, a file
+// system that gives none, one through FUSE) proves nothing.
+bool isListedFile(const FileIdentity& listed, const FileIdentity& found)
+{
+    return listed.isProof() && found.isProof() && found.ino == listed.ino && found.handle == listed.handle
+           && found.birthSec == listed.birthSec && found.birthNsec == listed.birthNsec;
+}
+
+// A file handle of FUSE's own kinds (the node id, with its parent's or without): such a file
+// system numbers its nodes anew at every mount, so one file may come back under another.
+bool isNodeIdHandle(const QByteArray& handle) { return handle.startsWith("129:") || handle.startsWith("130:"); }
+
+// How far a file found has the identity an entry lists.
+enum class Likeness {
+    None,
+    Renumbered, // listed with a handle of FUSE's: after a remount its own file has another node
+    SameNode,   // the listed inode, and the listed handle wherever both have one
+    Proven,     // inode, handle and birth time all (isListedFile)
+};
+
+Likeness likenessOf(const FileIdentity& listed, const FileIdentity& found)
+{
+    if (isListedFile(listed, found))
+        return Likeness::Proven;
+    // A handle tells a later file that got a freed inode from the file listed (its generation),
+    // also where no birth time does (ext2, ext3).
+    if (found.ino == listed.ino && (listed.handle.isEmpty() || found.handle.isEmpty() || found.handle == listed.handle))
+        return Likeness::SameNode;
+    return isNodeIdHandle(listed.handle) ? Likeness::Renumbered : Likeness::None;
+}
+
+// A file an entry lists, looked at through its folder, so that what is checked and what is then
+// removed or renamed is met in the same folder.
+struct ListedFile
+{
+    int dir = -1;
+    QByteArray name;
+    struct stat st = {};
+    FileIdentity found;
+    ~ListedFile()
+    {
+        if (dir >= 0)
+            close(dir);
+    }
+};
+
+// Whether a file at path (absolute) is there that a save of this user may have made: a regular
+// file of this user, its identity found.
+bool findFile(const QByteArray& path, ListedFile* file)
+{
+    file->dir = open(folderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    file->name = path.mid(folderOf(path).size());
+    return file->dir >= 0 && !file->name.isEmpty()
+           && fstatat(file->dir, file->name.constData(), &file->st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file->st.st_mode)
+           && file->st.st_uid == geteuid() && identityOf(file->dir, file->name.constData(), &file->found);
+}
+
+// Whether the file at the name an earlier version's save as new held, or was about to hold, with
+// an empty file is such a file as that save made: empty, of one name and of the mode such a file
+// got there (0 where the disk keeps modes, the mount's where it keeps none). One written into or
+// given another name or mode is someone's file now.
+bool isAsHeld(const UnfinishedSave& save, const ListedFile& file)
+{
+    return file.st.st_size == 0 && file.st.st_nlink == 1 && quint64(file.st.st_mode & 07777) == save.heldMode();
+}
+
+// Whether an earlier version's empty file at the held name (of mode 0, which nobody opens to
+// write, its owner included) is the one the save made: only where the listed identity proves it
+// (a handle and a birth time). Where it proves nothing (no birth time, a disk through FUSE whose
+// remount renumbers nodes) or the save was killed before it listed that file, a user's empty file
+// made at the name since would pass for it: it stays.
+bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file)
+{
+    return save.token.isEmpty() && save.claimListed && isAsHeld(save, file) && save.claimIdentity.isProof()
+           && likenessOf(save.claimIdentity, file.found) == Likeness::Proven;
+}
+
+// Cleans up after the save whose entry name lists save: its save ended without doing so (it was
+// killed). True when the entry may go; false when it stays for a later start: its folder cannot
+// be reached now, a file that is the save's could not be removed or renamed, or a file that may
+// hold the save's data is kept (named in the log at every start while it is there).
+//
+// The save's files are known by what they hold, never by the device number of their disk, which
+// the system gives anew at each mount, nor by the kind of disk: a folder that cannot be opened
+// (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
+// where the save held a whole new file; a folder that opens is looked into.
+//
+// A temporary proven the save's whose new file was never whole, or was to replace a file that is
+// still there, is removed; one made by its name and killed before its identity was listed, and
+// one nothing proves the save's, where it holds nothing. A save as new that had listed the name it
+// was about to take held its whole, flushed new file in the temporary: where the file that takes
+// the name is there, proven the save's by the token it holds and untouched (GuardedClaim), the
+// temporary is put over it, as the save was about to, so that neither a blank file stays at the
+// name (an empty job, a file no later save may replace) nor the only whole copy goes; where it is
+// not (never made, removed by the user, a file made at the name since, another instance's save of
+// the name running now, a file another program is writing), the temporary is never removed: it
+// stays under its hidden name, told in the log as a warning. The file that held the name without
+// its new file goes (it holds nothing). A temporary the disk cannot prove the save's (no birth
+// time: ext2, ext3, a disk through FUSE) that holds bytes may be the only copy of an edit: it
+// stays, told as a warning, since after a remount it may be another file.
+bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done)
+{
+    if (!save.tempPath.endsWith('/' + temporaryName(name)))
+        return true;
+    // Whether the temporary held the save's new file whole when the entry was last written: the
+    // save had listed the name it was to take (the first versions listed it only with the empty file).
+    const bool wasWhole = save.hasIntent || save.claimListed;
+    const auto keep = [&](bool whole, bool reachable, bool nameEmpty) {
+        (reachable ? done->kept : done->waiting) << QFile::decodeName(save.tempPath);
+        if (reachable || whole)
+            done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
+                                     nameEmpty, reachable};
+        return false;
+    };
+    const QByteArray folder = folderOf(save.tempPath);
+    if (const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        close(dir);
+    } else {
+        const int error = errno;
+        qCWarning(vxPlatform, "cannot reach the folder of <%s> (%s): what an unfinished save left there is looked at "
+                              "again at the next start%s%s",
+                  save.tempPath.constData(), std::strerror(error), wasWhole ? "; it holds the whole new file of " : "",
+                  wasWhole ? save.claimPath.constData() : "");
+        return keep(wasWhole, false, false);
+    }
+    ListedFile temp;
+    const bool tempThere = findFile(save.tempPath, &temp);
+    // Nothing is written into a temporary before its identity is listed, and one nothing proves
+    // the save's that holds nothing is no copy of anything.
+    const bool tempEmpty = tempThere && temp.st.st_size == 0 && temp.st.st_nlink == 1;
+    const auto removeEmptyTemporary = [&] {
+        if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT)
+            return false;
+        ++done->removed;
+        qCDebug(vxPlatform, "removed the empty temporary <%s> of an unfinished save", save.tempPath.constData());
+        return true;
+    };
+    if (save.pending)
+        return !tempEmpty || removeEmptyTemporary();
+    const Likeness tempLikeness = tempThere ? likenessOf(save.identity, temp.found) : Likeness::None;
+    const bool tempProven = tempLikeness == Likeness::Proven;
+    // Whether it is that whole file now: proven where the disk proves, else the same node or, on
+    // FUSE, a renumbered one; of the size listed.
+    const bool tempWhole = wasWhole && tempThere && (!save.hasIntent || quint64(temp.st.st_size) == save.tempSize)
+                           && (save.identity.isProof() ? tempProven
+                                                       : save.hasIntent && tempLikeness >= Likeness::Renumbered);
+    ListedFile held;
+    const bool heldThere = !save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
+                           && findFile(save.claimPath, &held);
+    const QByteArray claim = claimBytes(save.token);
+    bool claimInUse = false;
+    if (heldThere && tempWhole) {
+        int error = 0;
+        const Put put = !save.token.isEmpty() ? putOverClaim(temp.dir, temp.name.constData(), held.dir, held.name.constData(), claim, &error)
+                        : !isAnEarlierSavesHeldFile(save, held) ? Put::NotTheSaves
+                        : renameat(temp.dir, temp.name.constData(), held.dir, held.name.constData()) == 0 ? Put::Done
+                                                                                                          : (error = errno, Put::Failed);
+        if (put == Put::Failed) {
+            qCWarning(vxPlatform, "cannot put the new file <%s> of an unfinished save in place: %s",
+                      save.claimPath.constData(), std::strerror(error));
+            return false;
+        }
+        if (put == Put::Done) {
+            ++done->finished;
+            qCDebug(vxPlatform, "finished an unfinished save: renamed its whole new file <%s> to <%s>",
+                    save.tempPath.constData(), save.claimPath.constData());
+            if (const int error = syncFolderOf(save.claimPath))
+                qCWarning(vxPlatform, "the disk failed to record the folder of <%s>: %s", save.claimPath.constData(),
+                          std::strerror(error));
+            return true;
+        }
+        claimInUse = put == Put::InUse;
+    }
+    if (heldThere && !tempWhole) {
+        int error = 0;
+        const Put put = !save.token.isEmpty() ? removeClaim(held.dir, held.name.constData(), claim, &error)
+                        : !isAnEarlierSavesHeldFile(save, held) ? Put::NotTheSaves
+                        : unlinkat(held.dir, held.name.constData(), 0) == 0 || errno == ENOENT ? Put::Done
+                                                                                               : (error = errno, Put::Failed);
+        if (put == Put::Failed) {
+            qCWarning(vxPlatform, "cannot remove the file <%s> an unfinished save held its name with: %s",
+                      save.claimPath.constData(), std::strerror(error));
+            return false;
+        }
+        if (put == Put::Done) {
+            ++done->emptied;
+            qCDebug(vxPlatform, "removed the file <%s> an unfinished save held its name with", save.claimPath.constData());
+        }
+        // One another program is writing now is looked at again at the next start.
+        if (put == Put::InUse)
+            return false;
+    }
+    if (tempWhole || (wasWhole && tempProven)) {
+        qCWarning(vxPlatform, "kept <%s>: it holds the whole new file of a save of <%s> that was killed before it could "
+                              "put it in place; rename it to keep it%s",
+                  save.tempPath.constData(), save.claimPath.constData(),
+                  claimInUse ? " (another program is writing the file at that name now)" : "");
+        return keep(true, true, heldThere && held.st.st_size == 0);
+    }
+    if (!tempThere) {
+        // Renamed or removed by the user, where its folder is: so the note of a kept save asks.
+        if (wasWhole)
+            qCWarning(vxPlatform, "<%s>, which held the whole new file of a save of <%s>, is not there any more: the "
+                                  "entry of that save goes",
+                      save.tempPath.constData(), save.claimPath.constData());
+        return true;
+    }
+    if (!tempProven) {
+        // One the entry could have proven is another file; one it could not may be the save's.
+        if (!save.identity.isProof()) {
+            if (tempEmpty)
+                return removeEmptyTemporary();
+            qCWarning(vxPlatform, "kept <%s>: it may hold the data of a save that was killed, but this disk keeps "
+                                  "nothing that proves it that save's file",
+                      save.tempPath.constData());
+            return keep(false, true, false);
+        }
+        return true;
+    }
+    if (unlinkat(temp.dir, temp.name.constData(), 0) != 0 && errno != ENOENT) {
+        const int error = errno;
+        qCWarning(vxPlatform, "cannot remove the temporary <%s> of an unfinished save: %s", save.tempPath.constData(),
+                  std::strerror(error));
+        return false;
+    }
+    ++done->removed;
+    qCDebug(vxPlatform, "removed the temporary <%s> of an unfinished save", save.tempPath.constData());
+    return true;
+}
+
+} // namespace
+
+UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
+{
+    UnfinishedSavesCleanUp done;
+    const int dir = openRegister(false);
+    if (dir < 0)
+        return done;
+    DIR* listing = fdopendir(dup(dir));
+    if (!listing) {
+        close(dir);
+        return done;
+    }
+    QList<QByteArray> names;
+    while (const dirent* e = readdir(listing))
+        if (isHexName(e->d_name))
+            names << QByteArray(e->d_name);
+    closedir(listing);
+
+    for (const QByteArray& name : names) {
+        const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const auto closeEntry = qScopeGuard([fd] { close(fd); });
+        struct stat entry;
+        // Held by its save: still running. Unlinked meanwhile: the save ended.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode)
+            || entry.st_uid != geteuid() || entry.st_nlink == 0)
+            continue;
+        // An entry without a whole identity proves no file the save's: it goes, and nothing else.
+        UnfinishedSave save;
+        if (readEntry(fd, &save) && !cleanUpAfter(name, save, &done))
+            continue;
+        unlinkat(dir, name.constData(), 0);
+    }
+    close(dir);
+    return done;
+}
+
+} // namespace vx_platform
