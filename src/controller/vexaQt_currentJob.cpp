@@ -122,9 +122,7 @@ void vexaQt::refreshCurrentJob4UI()
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("currentTarget"), job->currentTarget());
-    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), QString());
-    m_currentJob.insert(QStringLiteral("alertWarningTitle"), QString());
-    m_currentJob.insert(QStringLiteral("alertInformationTitle"), QString());
+    clearAlerts(false);
 
     setTargets4UIAnimation(-1, job->currentTarget());
     overwriteAllTargetReferenceFilesWithJob(job);

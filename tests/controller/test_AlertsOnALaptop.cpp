@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -41,6 +42,7 @@ namespace {
 bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
 
 // The releases of keys the window gets: a key typed has reached the program once its release has.
+// And the presses, a held key's repeats among them.
 class Releases : public QObject
 {
 public:
@@ -50,11 +52,13 @@ public:
         if (m_window) m_window->removeEventFilter(this);
     }
     int count = 0;
+    int presses = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++count;
+        if (event->type() == QEvent::KeyPress) ++presses;
         return false;
     }
 
@@ -152,6 +156,72 @@ TEST(AlertsOnALaptop, TheWarningsOfTheGridPageHoldTheKeysAndAnswerReturnAndEscap
             EXPECT_EQ(itemText(name).toStdString(), before.toStdString());
             if (shownItem(w.window->contentItem(), "profilingExpertView")) w.click(w.item("gridBackButton"));
         }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A shot's loading that raises two warnings, a job whose reference data are malformed given a shot
+// on which the chart is not found: both are read, in the order raised, the second once the first
+// is answered. A Return held down over the first answers it once: its repeats answer nothing of
+// the second, which the next press answers.
+TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
+{
+    chooseLanguage();
+    prepareFirstStart("two-warnings");
+    // the first start installs the sample job
+    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
+    // the job's own reference (one outside the templates folder is not followed), malformed
+    const QString jobFile = userJobFile(cSampleJobName);
+    QString xml = QString::fromUtf8(vxReadFile(jobFile));
+    const QRegularExpression path("<ReferencePath>[^<]*</ReferencePath>");
+    const QRegularExpression data("<ReferenceData>.*</ReferenceData>", QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(xml.contains(path) && xml.contains(data));
+    xml.replace(path, "<ReferencePath>/Measurements</ReferencePath>");
+    xml.replace(data, "<ReferenceData>\nCGATS.17\nNUMBER_OF_FIELDS 4\n</ReferenceData>");
+    ASSERT_FALSE(vxWriteFile(jobFile, xml.toUtf8()).isEmpty());
+    const QString folder = QString::fromStdString(vxTestSandbox());
+    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here either.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
+        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
+    });
+    ASSERT_FALSE(blank.isEmpty());
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CppImageWidget", text); };
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+        if (w.shown("intro")) w.click(w.item("skipIntro"));
+        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        Keyboard::repeatAsPresses(true);
+        Releases released(w.window);
+        QQuickItem* warning = shownItem(w.window->contentItem(), "alertWarning");
+        ASSERT_NE(warning, nullptr);
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        const auto title = [&] { return warning->isVisible() ? warning->property("titleText").toString() : QString(); };
+        EXPECT_EQ(title().toStdString(), tr("Error loading Job").toStdString());
+        EXPECT_TRUE(holdsTheKeys(warning));
+        picture(w.window, "two-warnings-first");
+
+        // held down until it has repeated several times
+        const int pressed = released.presses;
+        keys.down(XK_Return);
+        EXPECT_TRUE(waitFor([&] { return released.presses >= pressed + 6; }));
+        keys.up(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return released.count > 0; }));
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(title().toStdString(), tr("Chart not found").toStdString());
+        EXPECT_TRUE(holdsTheKeys(warning));
+        picture(w.window, "two-warnings-second");
+
+        const int answered = released.count + 1;
+        keys.press(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return released.count >= answered; }));
+        EXPECT_TRUE(waitFor([&] { return !warning->isVisible(); }));
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_FALSE(w.shown("alertWarning"));
     });
     EXPECT_EQ(rc, 0);
 }
