@@ -163,6 +163,9 @@ public slots:
     void saveOptions();
 
     bool setCurrentJob(QString name, QString origin, bool force);
+    // The name the job in use was made current under, back in "currentJob" "name": a save that
+    // was refused leaves no job under the name typed for it.
+    void restoreCurrentJobName();
     bool setCurrentEnabledJobByIndex(int index, QString origin, bool force);
     void signalCurrentJobLostFocus() { emit currentJobLostFocus(); }
     void refreshCurrentJob4UI();
@@ -495,6 +498,8 @@ private:
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;
     QString m_previousMainTitle;
+    // The name setCurrentJob last gave the job in use.
+    QString m_currentJobName;
     QString m_profileNameTag;
     bool m_refreshDone = false;
     bool m_afterSaveGuard = false;

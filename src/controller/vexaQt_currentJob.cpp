@@ -80,6 +80,7 @@ bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
         m_currentJob.insert(QStringLiteral("currentTargetShots"), m_workingJob->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     }
     m_currentJob.insert(QStringLiteral("name"), name);
+    m_currentJobName = name;
 
     int listIndex = -1;
     findJob(name, listIndex, enabledIndex);
@@ -103,6 +104,11 @@ bool vexaQt::setCurrentEnabledJobByIndex(int index, QString origin, bool force)
         if (enabled++ == index) return setCurrentJob(job->humanReadableJobName(), origin, force);
     }
     return false;
+}
+
+void vexaQt::restoreCurrentJobName()
+{
+    if (!m_currentJobName.isEmpty()) m_currentJob.insert(QStringLiteral("name"), m_currentJobName);
 }
 
 void vexaQt::refreshCurrentJob4UI()
