@@ -184,4 +184,39 @@ TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
     EXPECT_EQ(w.controller.callsOf("toggleColorPicker"), QStringList({"toggleColorPicker(true)"}));
 }
 
+// The picker's values lie whole on its panel, in English and German, the widest among them.
+TEST_F(QualityFixture, ColorPickerValuesLieWholeOnThePanel)
+{
+    qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+    QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n  ColorPicker { } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* picker = findItem(root, "colorPicker");
+    ASSERT_NE(picker, nullptr);
+    w.qaColorPicker.insert("visible", true);
+    w.qaColorPicker.insert("x", 300);
+    w.qaColorPicker.insert("y", 200);
+    auto* loupe = qobject_cast<CppZoomedArea*>(findItem(picker, "loupe"));
+    ASSERT_NE(loupe, nullptr);
+    QQuickItem* panel = findItem(picker, "pickerPanel");
+    ASSERT_NE(panel, nullptr);
+    QImage piece(32, 32, QImage::Format_RGB32);
+    piece.fill(Qt::gray);
+    const QLocale before;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        loupe->setPixels(piece, {0.569, 1.0, 0.8888}, {0.569, 1.0, 0.8888});
+        // as drawn: the values laid out
+        ASSERT_TRUE(waitForFrame(picker->window()));
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem* value = findItem(panel, QString("pickerValue%1").arg(i));
+            ASSERT_NE(value, nullptr);
+            const double right = value->mapToItem(panel, QPointF(value->property("contentWidth").toReal(), 0)).x();
+            EXPECT_LE(right, panel->width() - 6) << value->property("text").toString().toStdString();
+            EXPECT_GE(value->mapToItem(panel, QPointF(0, 0)).x(), 0.0);
+        }
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
