@@ -226,6 +226,38 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
     EXPECT_EQ(rc, 0);
 }
 
+// The warnings a start has for the user (an unfinished save kept, files saved with a disk error),
+// shown over the first page in the window's own dialog as the start shows them: each is read, in
+// the order raised, the next once the one before is answered; none shows twice.
+TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
+{
+    chooseLanguage();
+    prepareFirstStart("start-warnings");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+        if (w.shown("intro")) w.click(w.item("skipIntro"));
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage"); }));
+        const QStringList titles = {"First", "Second", "Third"};
+        for (const QString& title : titles) vexaSingleton.alertWarning(title, title + " message");
+        w.eval("Script.showWarningAlert()");
+        for (const QString& title : titles) {
+            SCOPED_TRACE(title.toStdString());
+            ASSERT_TRUE(waitFor([&] { return w.shown("alertWindowWarning"); }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            EXPECT_EQ(w.item("alertWindowWarning")->property("titleText").toString().toStdString(), title.toStdString());
+            // the page's own dialog does not show it besides
+            EXPECT_FALSE(w.shown("alertWarning"));
+            w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        }
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_FALSE(w.shown("alertWindowWarning"));
+        EXPECT_FALSE(w.shown("alertWarning"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 // The longest results a run gives, as the program words them in the run's language: a dual job
 // whose second shot has its white clipped (its two figures, the shot named, the file and folder),
 // and an unusable profile written to a deep folder.
