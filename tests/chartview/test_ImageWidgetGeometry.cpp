@@ -290,7 +290,8 @@ TEST(ImageWidgetGeometry, TheViewFollowsItsSize)
 {
     const QPixmap pixmap = solidPixmap(200, 100, QColor(10, 200, 30));
     const auto centred = [](const TestView& view, QSize size) {
-        return QPoint((size.width() - view.m_scaledImage.width()) / 2, (size.height() - view.m_scaledImage.height()) / 2);
+        return QPoint((size.width() - view.m_scaledImage.width()) / 2,
+                      (size.height() - view.m_scaledImage.height()) / 2);
     };
     TestView fitted;
     fitted.setPixmap(&pixmap);

@@ -93,29 +93,52 @@ bool holdsTheKeys(QQuickItem* dialog)
     return false;
 }
 
+// A smooth surface and nothing on it, in the test's folder: the recognition finds no chart.
+QString noChartShot(const QString& name)
+{
+    return vx_writeRgb16Tiff(QString::fromStdString(vxTestSandbox()) + "/" + name, 900, 600,
+                             [](uint32_t x, uint32_t y, int c) {
+                                 return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
+                             });
+}
+
+// The program's window past the introduction, until it shows what the test waits for.
+void pastTheIntro(const UserWindow& w, const std::function<bool()>& shown)
+{
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+    if (w.shown("intro")) w.click(w.item("skipIntro"));
+    ASSERT_TRUE(waitFor(shown));
+}
+
+// The program started on the sample job with a shot on which no chart is found, until the grid
+// page shows its warning; the keyboard then the window's, as a user's is who works in it (a held
+// key repeating as presses), and the test's body run. The program's exit code.
+int onTheGridPageWarning(const QString& shotName,
+                         const std::function<void(const UserWindow&, Keyboard&, Releases&)>& body)
+{
+    const QString blank = noChartShot(shotName);
+    EXPECT_FALSE(blank.isEmpty());
+    return runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(
+            pastTheIntro(w, [&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Keyboard::repeatAsPresses(true);
+        Releases released(w.window);
+        body(w, keys, released);
+    });
+}
+
 TEST(AlertsOnALaptop, TheWarningsOfTheGridPageHoldTheKeysAndAnswerReturnAndEscape)
 {
     chooseLanguage();
     prepareFirstStart("grid-page-warnings");
-    const QString folder = QString::fromStdString(vxTestSandbox());
-    // a smooth surface and nothing on it: the recognition finds no chart
-    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
-        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
-    });
-    ASSERT_FALSE(blank.isEmpty());
-    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
-        const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
-        // the keyboard is the window's, as a user's is who works in it
-        w.window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
-        Keyboard keys;
-        ASSERT_TRUE(keys.ok());
-        Keyboard::repeatAsPresses(true);
-        Releases released(w.window);
+    const int rc = onTheGridPageWarning("no chart here.tif", [&](const UserWindow& w, Keyboard& keys,
+                                                                 Releases& released) {
         QQuickItem* name = shownItem(w.window->contentItem(), "profileNameField");
         ASSERT_NE(name, nullptr);
         const QString before = itemText(name);
@@ -179,24 +202,9 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
     xml.replace(path, "<ReferencePath>/Measurements</ReferencePath>");
     xml.replace(data, "<ReferenceData>\nCGATS.17\nNUMBER_OF_FIELDS 4\n</ReferenceData>");
     ASSERT_FALSE(vxWriteFile(jobFile, xml.toUtf8()).isEmpty());
-    const QString folder = QString::fromStdString(vxTestSandbox());
-    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here either.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
-        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
-    });
-    ASSERT_FALSE(blank.isEmpty());
     const auto tr = [](const char* text) { return QCoreApplication::translate("CppImageWidget", text); };
-    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
-        const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
-        w.window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
-        Keyboard keys;
-        ASSERT_TRUE(keys.ok());
-        Keyboard::repeatAsPresses(true);
-        Releases released(w.window);
+    const int rc = onTheGridPageWarning("no chart here either.tif", [&](const UserWindow& w, Keyboard& keys,
+                                                                        Releases& released) {
         QQuickItem* warning = shownItem(w.window->contentItem(), "alertWarning");
         ASSERT_NE(warning, nullptr);
         ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
@@ -235,10 +243,7 @@ TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
     prepareFirstStart("start-warnings");
     const int rc = runQuickProgram({}, [&] {
         const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage"); }));
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
         const QStringList titles = {"First", "Second", "Third"};
         for (const QString& title : titles) vexaSingleton.alertWarning(title, title + " message");
         w.eval("Script.showWarningAlert()");
@@ -246,7 +251,8 @@ TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
             SCOPED_TRACE(title.toStdString());
             ASSERT_TRUE(waitFor([&] { return w.shown("alertWindowWarning"); }));
             ASSERT_TRUE(waitForFrame(w.window));
-            EXPECT_EQ(w.item("alertWindowWarning")->property("titleText").toString().toStdString(), title.toStdString());
+            const QString shown = w.item("alertWindowWarning")->property("titleText").toString();
+            EXPECT_EQ(shown.toStdString(), title.toStdString());
             // the page's own dialog does not show it besides
             EXPECT_FALSE(w.shown("alertWarning"));
             w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
@@ -316,10 +322,7 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
                            + "/Kamera-Profile für das Atelier/Quellmarke H2 Camera/2026-12-16 Tageslicht und Kunstlicht";
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
         const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton"); }));
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("startProfilingButton"); }));
         const QRectF window(0, 0, w.window->width(), w.window->height());
         for (const Result& result : longestResults(folder)) {
             SCOPED_TRACE(result.name);

@@ -45,17 +45,23 @@ bool listed(const QString& name)
     return vexaSingleton.findJob(name, index, enabled) != nullptr;
 }
 
+// The program's window past the introduction, on the job editor's page.
+void toTheJobEditor(const Window& w)
+{
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+    if (w.shown("intro")) w.click(w.item("skipIntro"));
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
+    w.eval("Script.goManageJobs()");
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("manageJobs"); }));
+}
+
 TEST(SaveUnderAnotherName, DuplicateAndNewJobAskBeforeReplacingAFile)
 {
     prepareFirstStart("save-under-another-name");
     const int rc = runQuickProgram({}, [] {
         ASSERT_TRUE(Window::waitFor([] { return mainWindow() != nullptr; }));
         const Window w;
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
-        w.eval("Script.goManageJobs()");
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("manageJobs"); }));
+        ASSERT_NO_FATAL_FAILURE(toTheJobEditor(w));
         QObject* manage = w.item("manageJobs");
         const QString dup = "duplicateJobDialog", exists = "duplicateJobExistsDialog";
         auto openDuplicate = [&] {
@@ -146,11 +152,7 @@ TEST(SaveUnderAnotherName, ARefusedNameLeavesTheJobItsName)
     const int rc = runQuickProgram({}, [] {
         ASSERT_TRUE(Window::waitFor([] { return mainWindow() != nullptr; }));
         const Window w;
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
-        w.eval("Script.goManageJobs()");
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("manageJobs"); }));
+        ASSERT_NO_FATAL_FAILURE(toTheJobEditor(w));
         QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "edit"),
                                   Q_ARG(QVariant, QString(cSampleJobName)));
         ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargets"); }));
