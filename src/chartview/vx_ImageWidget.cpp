@@ -240,6 +240,7 @@ bool vx_ImageWidget::setScaleFactor(double newScaleFactor, bool keepCentre)
     c = std::max(minScaleFactor, c);
     if (c == m_scaleFactor)
         return false;
+    m_fitted = false;
     if (keepCentre) {
         const double w = width(), h = height(), r = c / m_scaleFactor;
         QMutexLocker lock(&m_pixmapMutex);
@@ -348,21 +349,38 @@ double vx_ImageWidget::visibleY(int y) const
 void vx_ImageWidget::preparePaint()
 {
     // The host paints nothing while it has no size: the fit waits for a real size.
-    if (m_startupMode && width() > 0.0 && height() > 0.0) {
-        const double f = std::clamp(autoScaleFactor(), minScaleFactor, maxScaleFactor);
-        if (f != m_scaleFactor)
-            m_scaleFactor = f;
-        scalePixmap();
-        QMutexLocker lock(&m_pixmapMutex);
-        if (!m_scaledImage.isNull())
-            m_offset = QPoint(int((width() - m_scaledImage.width()) * 0.5),
-                              int((height() - m_scaledImage.height()) * 0.5));
-        m_startupMode = false;
+    const QSizeF now(width(), height());
+    if (now.width() > 0.0 && now.height() > 0.0) {
+        if (m_startupMode) {
+            fitAndCentre();
+            m_startupMode = false;
+        } else if (m_preparedSize.isValid() && now != m_preparedSize) {
+            // The view follows its new size (a window maximised or resized): an image as it was
+            // fitted is fitted anew, one the user zoomed or moved keeps its point at the centre.
+            if (m_fitted) {
+                fitAndCentre();
+            } else {
+                QMutexLocker lock(&m_pixmapMutex);
+                m_offset += QPoint(qRound((now.width() - m_preparedSize.width()) * 0.5),
+                                   qRound((now.height() - m_preparedSize.height()) * 0.5));
+            }
+        }
+        m_preparedSize = now;
     }
     if (m_colorMatchToMonitor)
         fillMatchedCache(m_monitorImage, m_colorMatchToMonitor, true);
     else if (m_quickColorMatchToMonitor)
         fillMatchedCache(m_quickMonitorImage, m_quickColorMatchToMonitor, false);
+}
+
+void vx_ImageWidget::fitAndCentre()
+{
+    m_scaleFactor = std::clamp(autoScaleFactor(), minScaleFactor, maxScaleFactor);
+    scalePixmap();
+    QMutexLocker lock(&m_pixmapMutex);
+    if (!m_scaledImage.isNull())
+        m_offset = QPoint(int((width() - m_scaledImage.width()) * 0.5), int((height() - m_scaledImage.height()) * 0.5));
+    m_fitted = true;
 }
 
 void vx_ImageWidget::paint(QPainter* painter)
@@ -408,6 +426,7 @@ void vx_ImageWidget::mouseMoveEvent(QMouseEvent* event)
             QMutexLocker lock(&m_pixmapMutex);
             m_offset += pos - m_lastMousePos;
         }
+        m_fitted = false;
         m_lastMousePos = pos;
         requestUpdate();
         return;

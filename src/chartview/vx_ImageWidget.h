@@ -20,6 +20,7 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 #include <QTransform>
 #include <QVector>
@@ -160,6 +161,8 @@ protected:
         delete p;
         p = nullptr;
     }
+    // The scale at which the image fits the view, the image rescaled and centred at it.
+    void fitAndCentre();
     // The render rule: matchPixmap with the job's factors, film curve and exposure for match.
     QImage renderMatch(const qmrk_ColorMatchIF& match, bool useWhite) const;
     // Fills an empty cache with renderMatch; nothing without a match.
@@ -193,6 +196,10 @@ protected:
     QImage m_monitorImage;
     QImage m_defaultImage;
     QPoint m_offset;
+    // Whether the image is shown as fitted and centred (no zoom or move since), and the size the
+    // last preparation saw: a view whose size changes follows it.
+    bool m_fitted = false;
+    QSizeF m_preparedSize;
     QPoint m_lastMousePos;
     QString m_defaultRGBProfilePath;
     qmrk_ColorProfileIF* m_imageProfile;

@@ -107,6 +107,8 @@ public:
 
     // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
     // An information without success (the key "alertInformationSuccess") shows no success mark.
+    // An alert raised while one of its kind is there waits, and is shown when the user has closed
+    // the ones before it (alertClosed): two raised by one step are both read, in their order.
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
     void alertInformation(const QString& title, const QString& message, bool success = true);
@@ -161,6 +163,9 @@ public slots:
     void saveOptions();
 
     bool setCurrentJob(QString name, QString origin, bool force);
+    // The name the job in use was made current under, back in "currentJob" "name": a save that
+    // was refused leaves no job under the name typed for it.
+    void restoreCurrentJobName();
     bool setCurrentEnabledJobByIndex(int index, QString origin, bool force);
     void signalCurrentJobLostFocus() { emit currentJobLostFocus(); }
     void refreshCurrentJob4UI();
@@ -233,6 +238,9 @@ public slots:
     QString getTargetTint(QString jobName, int targetIndex);
     bool isChartImageFileICC();
     void openPDFManual();
+    // The user closed the alert of the kind ("Critical", "Warning", "Information") that a page
+    // showed: the next one waiting of that kind is shown.
+    void alertClosed(QString kind);
 
 public:
     // "image://targets/" + the percent-encoded job name + "." + the target index.
@@ -490,6 +498,8 @@ private:
     QMutex m_mutex;
     QList<vx_targetInfo*> m_targetTemplates;
     QString m_previousMainTitle;
+    // The name setCurrentJob last gave the job in use.
+    QString m_currentJobName;
     QString m_profileNameTag;
     bool m_refreshDone = false;
     bool m_afterSaveGuard = false;
@@ -497,6 +507,15 @@ private:
     vx_Application* m_application = nullptr;
     // The job whose progress signals are connected to the controller.
     QPointer<vx_JobIF> m_progressJob;
+
+    // The alert of the kind: its "currentJob" keys and values, the title's last. Shown at once
+    // where none of the kind is there, else it waits behind those raised before it.
+    void raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys);
+    // The oldest alert waiting of the kind into "currentJob", where its title is empty.
+    void showNextAlert(const QString& kind);
+    // Empties the alerts' titles; waiting too: drops those waiting.
+    void clearAlerts(bool waiting);
+    QHash<QString, QList<QList<QPair<QString, QVariant>>>> m_alertsWaiting;
 };
 
 // The controller, built during static initialisation and destroyed at process exit.

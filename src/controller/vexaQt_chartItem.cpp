@@ -92,26 +92,57 @@ void vexaQt::installChartItemHost(bool install)
 // --- alerts ---
 // The message goes first: a page shows an alert as soon as its title is set.
 
+namespace {
+QString alertTitleKey(const QString& kind) { return QLatin1String("alert") + kind + QLatin1String("Title"); }
+} // namespace
+
+void vexaQt::raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys)
+{
+    m_alertsWaiting[kind].append(keys);
+    showNextAlert(kind);
+}
+
+void vexaQt::showNextAlert(const QString& kind)
+{
+    QList<QList<QPair<QString, QVariant>>>& waiting = m_alertsWaiting[kind];
+    if (waiting.isEmpty() || !m_currentJob.value(alertTitleKey(kind)).toString().isEmpty()) return;
+    for (const QPair<QString, QVariant>& key : waiting.takeFirst()) m_currentJob.insert(key.first, key.second);
+}
+
+void vexaQt::alertClosed(QString kind)
+{
+    if (m_alertsWaiting.contains(kind)) showNextAlert(kind);
+}
+
+void vexaQt::clearAlerts(bool waiting)
+{
+    for (const char* kind : {"Critical", "Warning", "Information"}) {
+        const QString title = alertTitleKey(QLatin1String(kind));
+        if (m_currentJob.contains(title)) m_currentJob.insert(title, QString());
+    }
+    if (waiting) m_alertsWaiting.clear();
+}
+
 void vexaQt::alertCritical(const QString& title, const QString& message)
 {
     qCDebug(vxController) << "CRITICAL:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
-    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
+    raiseAlert(QStringLiteral("Critical"), {{QStringLiteral("alertCriticalMessage"), message},
+                                            {QStringLiteral("alertCriticalTitle"), title}});
 }
 
 void vexaQt::alertWarning(const QString& title, const QString& message)
 {
     qCDebug(vxController) << "WARNING:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
-    m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
+    raiseAlert(QStringLiteral("Warning"), {{QStringLiteral("alertWarningMessage"), message},
+                                           {QStringLiteral("alertWarningTitle"), title}});
 }
 
 void vexaQt::alertInformation(const QString& title, const QString& message, bool success)
 {
     qCDebug(vxController) << "INFORMATION:" << title << message;
-    m_currentJob.insert(QStringLiteral("alertInformationSuccess"), success);
-    m_currentJob.insert(QStringLiteral("alertInformationMessage"), message);
-    m_currentJob.insert(QStringLiteral("alertInformationTitle"), title);
+    raiseAlert(QStringLiteral("Information"), {{QStringLiteral("alertInformationSuccess"), success},
+                                               {QStringLiteral("alertInformationMessage"), message},
+                                               {QStringLiteral("alertInformationTitle"), title}});
 }
 
 QString vexaQt::notOpenedText(const QString& path) const

@@ -80,6 +80,7 @@ bool vexaQt::setCurrentJob(QString name, QString origin, bool force)
         m_currentJob.insert(QStringLiteral("currentTargetShots"), m_workingJob->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     }
     m_currentJob.insert(QStringLiteral("name"), name);
+    m_currentJobName = name;
 
     int listIndex = -1;
     findJob(name, listIndex, enabledIndex);
@@ -105,6 +106,11 @@ bool vexaQt::setCurrentEnabledJobByIndex(int index, QString origin, bool force)
     return false;
 }
 
+void vexaQt::restoreCurrentJobName()
+{
+    if (!m_currentJobName.isEmpty()) m_currentJob.insert(QStringLiteral("name"), m_currentJobName);
+}
+
 void vexaQt::refreshCurrentJob4UI()
 {
     vx_Job* job = jobInUse();
@@ -122,9 +128,7 @@ void vexaQt::refreshCurrentJob4UI()
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("currentTarget"), job->currentTarget());
-    m_currentJob.insert(QStringLiteral("alertCriticalTitle"), QString());
-    m_currentJob.insert(QStringLiteral("alertWarningTitle"), QString());
-    m_currentJob.insert(QStringLiteral("alertInformationTitle"), QString());
+    clearAlerts(false);
 
     setTargets4UIAnimation(-1, job->currentTarget());
     overwriteAllTargetReferenceFilesWithJob(job);

@@ -84,10 +84,7 @@ void vexaQt::init(const QString& programPath)
     m_commandLineDone = false;
     // The first page shows what this start met (a warning over whatever page opens): no message
     // an earlier run of this process left.
-    for (const char* kind : {"Critical", "Warning", "Information"}) {
-        const QString title = QLatin1String("alert") + QLatin1String(kind) + QLatin1String("Title");
-        if (m_currentJob.contains(title)) m_currentJob.insert(title, QString());
-    }
+    clearAlerts(true);
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();

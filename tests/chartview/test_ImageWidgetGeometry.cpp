@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QMimeData>
@@ -280,6 +281,49 @@ TEST(ImageWidgetGeometry, ResamplingRefusesFloatAndEmptyImagesAndHandlesOnePixel
         EXPECT_EQ(scaled->at8(0, 0, 0), 100);
         // (7, 5) reads (7 / 3, 5 / 3) rounded, (2, 2), clamped into the source.
         EXPECT_EQ(scaled->at8(7, 5, 0), 100 + std::min(2, s.width() - 1) + std::min(2, s.height() - 1));
+    }
+}
+
+// A view whose size changes (the window maximised or resized) follows it: an image as fitted is
+// fitted and centred anew; one zoomed or moved keeps the image point at the centre, at its scale.
+TEST(ImageWidgetGeometry, TheViewFollowsItsSize)
+{
+    const QPixmap pixmap = solidPixmap(200, 100, QColor(10, 200, 30));
+    const auto centred = [](const TestView& view, QSize size) {
+        return QPoint((size.width() - view.m_scaledImage.width()) / 2,
+                      (size.height() - view.m_scaledImage.height()) / 2);
+    };
+    TestView fitted;
+    fitted.setPixmap(&pixmap);
+    fitted.paintedAt(400, 300);
+    for (const QSize size : {QSize(800, 600), QSize(1700, 500), QSize(300, 400)}) {
+        SCOPED_TRACE(size.width());
+        fitted.paintedAt(size.width(), size.height());
+        EXPECT_DOUBLE_EQ(fitted.scaleFactor(), std::clamp(fitted.autoScaleFactor(), 0.05, 4.0));
+        EXPECT_EQ(fitted.m_scaledImage.width(), qRound(200 * fitted.scaleFactor()));
+        EXPECT_EQ(fitted.m_offset, centred(fitted, size));
+    }
+
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged);
+        TestView view;
+        view.setPixmap(&pixmap);
+        view.paintedAt(400, 300);
+        view.setImageMovable(true);
+        if (dragged) {
+            sendMouse(view, QEvent::MouseButtonPress, {10, 10});
+            sendMouse(view, QEvent::MouseMove, {40, 30});
+            sendMouse(view, QEvent::MouseButtonRelease, {40, 30});
+        } else {
+            view.setIncZoom();
+        }
+        const double scale = view.scaleFactor();
+        const QPointF atCentre = (QPointF(200, 150) - view.m_offset) / scale;
+        view.paintedAt(1000, 700);
+        EXPECT_DOUBLE_EQ(view.scaleFactor(), scale);
+        const QPointF now = (QPointF(500, 350) - view.m_offset) / scale;
+        EXPECT_NEAR(now.x(), atCentre.x(), 1.0);
+        EXPECT_NEAR(now.y(), atCentre.y(), 1.0);
     }
 }
 

@@ -111,6 +111,9 @@ public slots:
     void setProfilingStage(const QString& stage);
     void toggleColorPicker(bool selectedColor);
     void justUsedJob(const QString& jobName);
+    // A page's alert closed: the harness keeps no alerts waiting (the pages' own keys are the test's).
+    void alertClosed(const QString&) {}
+    void restoreCurrentJobName() { record("restoreCurrentJobName()"); }
     QString getCustomIlluminants();
     void menuAction_Preferences();
     void menuAction_switchIntro();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -41,6 +42,7 @@ namespace {
 bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
 
 // The releases of keys the window gets: a key typed has reached the program once its release has.
+// And the presses, a held key's repeats among them.
 class Releases : public QObject
 {
 public:
@@ -50,11 +52,13 @@ public:
         if (m_window) m_window->removeEventFilter(this);
     }
     int count = 0;
+    int presses = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++count;
+        if (event->type() == QEvent::KeyPress) ++presses;
         return false;
     }
 
@@ -89,29 +93,52 @@ bool holdsTheKeys(QQuickItem* dialog)
     return false;
 }
 
+// A smooth surface and nothing on it, in the test's folder: the recognition finds no chart.
+QString noChartShot(const QString& name)
+{
+    return vx_writeRgb16Tiff(QString::fromStdString(vxTestSandbox()) + "/" + name, 900, 600,
+                             [](uint32_t x, uint32_t y, int c) {
+                                 return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
+                             });
+}
+
+// The program's window past the introduction, until it shows what the test waits for.
+void pastTheIntro(const UserWindow& w, const std::function<bool()>& shown)
+{
+    ASSERT_NE(w.window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+    if (w.shown("intro")) w.click(w.item("skipIntro"));
+    ASSERT_TRUE(waitFor(shown));
+}
+
+// The program started on the sample job with a shot on which no chart is found, until the grid
+// page shows its warning; the keyboard then the window's, as a user's is who works in it (a held
+// key repeating as presses), and the test's body run. The program's exit code.
+int onTheGridPageWarning(const QString& shotName,
+                         const std::function<void(const UserWindow&, Keyboard&, Releases&)>& body)
+{
+    const QString blank = noChartShot(shotName);
+    EXPECT_FALSE(blank.isEmpty());
+    return runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(
+            pastTheIntro(w, [&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Keyboard::repeatAsPresses(true);
+        Releases released(w.window);
+        body(w, keys, released);
+    });
+}
+
 TEST(AlertsOnALaptop, TheWarningsOfTheGridPageHoldTheKeysAndAnswerReturnAndEscape)
 {
     chooseLanguage();
     prepareFirstStart("grid-page-warnings");
-    const QString folder = QString::fromStdString(vxTestSandbox());
-    // a smooth surface and nothing on it: the recognition finds no chart
-    const QString blank = vx_writeRgb16Tiff(folder + "/no chart here.tif", 900, 600, [](uint32_t x, uint32_t y, int c) {
-        return uint16_t(18000 + 20 * x + 15 * y + 6000 * c);
-    });
-    ASSERT_FALSE(blank.isEmpty());
-    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", blank.toStdString()}, [&] {
-        const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton") && w.shown("alertWarning"); }));
-        // the keyboard is the window's, as a user's is who works in it
-        w.window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
-        Keyboard keys;
-        ASSERT_TRUE(keys.ok());
-        Keyboard::repeatAsPresses(true);
-        Releases released(w.window);
+    const int rc = onTheGridPageWarning("no chart here.tif", [&](const UserWindow& w, Keyboard& keys,
+                                                                 Releases& released) {
         QQuickItem* name = shownItem(w.window->contentItem(), "profileNameField");
         ASSERT_NE(name, nullptr);
         const QString before = itemText(name);
@@ -152,6 +179,87 @@ TEST(AlertsOnALaptop, TheWarningsOfTheGridPageHoldTheKeysAndAnswerReturnAndEscap
             EXPECT_EQ(itemText(name).toStdString(), before.toStdString());
             if (shownItem(w.window->contentItem(), "profilingExpertView")) w.click(w.item("gridBackButton"));
         }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A shot's loading that raises two warnings, a job whose reference data are malformed given a shot
+// on which the chart is not found: both are read, in the order raised, the second once the first
+// is answered. A Return held down over the first answers it once: its repeats answer nothing of
+// the second, which the next press answers.
+TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
+{
+    chooseLanguage();
+    prepareFirstStart("two-warnings");
+    // the first start installs the sample job
+    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
+    // the job's own reference (one outside the templates folder is not followed), malformed
+    const QString jobFile = userJobFile(cSampleJobName);
+    QString xml = QString::fromUtf8(vxReadFile(jobFile));
+    const QRegularExpression path("<ReferencePath>[^<]*</ReferencePath>");
+    const QRegularExpression data("<ReferenceData>.*</ReferenceData>", QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(xml.contains(path) && xml.contains(data));
+    xml.replace(path, "<ReferencePath>/Measurements</ReferencePath>");
+    xml.replace(data, "<ReferenceData>\nCGATS.17\nNUMBER_OF_FIELDS 4\n</ReferenceData>");
+    ASSERT_FALSE(vxWriteFile(jobFile, xml.toUtf8()).isEmpty());
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CppImageWidget", text); };
+    const int rc = onTheGridPageWarning("no chart here either.tif", [&](const UserWindow& w, Keyboard& keys,
+                                                                        Releases& released) {
+        QQuickItem* warning = shownItem(w.window->contentItem(), "alertWarning");
+        ASSERT_NE(warning, nullptr);
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        const auto title = [&] { return warning->isVisible() ? warning->property("titleText").toString() : QString(); };
+        EXPECT_EQ(title().toStdString(), tr("Error loading Job").toStdString());
+        EXPECT_TRUE(holdsTheKeys(warning));
+        picture(w.window, "two-warnings-first");
+
+        // held down until it has repeated several times
+        const int pressed = released.presses;
+        keys.down(XK_Return);
+        EXPECT_TRUE(waitFor([&] { return released.presses >= pressed + 6; }));
+        keys.up(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return released.count > 0; }));
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(title().toStdString(), tr("Chart not found").toStdString());
+        EXPECT_TRUE(holdsTheKeys(warning));
+        picture(w.window, "two-warnings-second");
+
+        const int answered = released.count + 1;
+        keys.press(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return released.count >= answered; }));
+        EXPECT_TRUE(waitFor([&] { return !warning->isVisible(); }));
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_FALSE(w.shown("alertWarning"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The warnings a start has for the user (an unfinished save kept, files saved with a disk error),
+// shown over the first page in the window's own dialog as the start shows them: each is read, in
+// the order raised, the next once the one before is answered; none shows twice.
+TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
+{
+    chooseLanguage();
+    prepareFirstStart("start-warnings");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        const QStringList titles = {"First", "Second", "Third"};
+        for (const QString& title : titles) vexaSingleton.alertWarning(title, title + " message");
+        w.eval("Script.showWarningAlert()");
+        for (const QString& title : titles) {
+            SCOPED_TRACE(title.toStdString());
+            ASSERT_TRUE(waitFor([&] { return w.shown("alertWindowWarning"); }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            const QString shown = w.item("alertWindowWarning")->property("titleText").toString();
+            EXPECT_EQ(shown.toStdString(), title.toStdString());
+            // the page's own dialog does not show it besides
+            EXPECT_FALSE(w.shown("alertWarning"));
+            w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        }
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_FALSE(w.shown("alertWindowWarning"));
+        EXPECT_FALSE(w.shown("alertWarning"));
     });
     EXPECT_EQ(rc, 0);
 }
@@ -214,10 +322,7 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
                            + "/Kamera-Profile für das Atelier/Quellmarke H2 Camera/2026-12-16 Tageslicht und Kunstlicht";
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
         const UserWindow w;
-        ASSERT_NE(w.window, nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(waitFor([&] { return w.shown("startProfilingButton"); }));
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("startProfilingButton"); }));
         const QRectF window(0, 0, w.window->width(), w.window->height());
         for (const Result& result : longestResults(folder)) {
             SCOPED_TRACE(result.name);

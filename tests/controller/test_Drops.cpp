@@ -204,7 +204,11 @@ TEST_F(ControllerTest, AlertsWriteTheMessageBeforeTheTitle)
     page->setProperty("seen", QVariantList()); // the start value is no alert
     c.alertWarning("A", "B");
     c.alertWarning("C", "D");
-    EXPECT_EQ(page->property("seen").toStringList(), QStringList({"B", "D"}));
+    // the second waits until the page has closed the first
+    EXPECT_EQ(page->property("seen").toStringList(), QStringList({"B"}));
+    c.m_currentJob.insert("alertWarningTitle", QString());
+    c.alertClosed("Warning");
+    EXPECT_EQ(page->property("seen").toStringList(), QStringList({"B", "B", "D"}));
     c.alertCritical("E", "F");
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "E");

@@ -125,7 +125,11 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
     vx_JobListIF* list = c.jobList();
     for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f")}) {
         SCOPED_TRACE(name.toStdString());
-        c.m_currentJob.insert("alertCriticalTitle", QString());
+        // the user closed the alerts of the name before, each in turn
+        while (!key("alertCriticalTitle").toString().isEmpty()) {
+            c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
+        }
         EXPECT_FALSE(save(name));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
         EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
@@ -188,7 +192,10 @@ TEST_F(JobSaveTest, AFullDiskKeepsJobsAndSetsAndSaysWhy)
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
         EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();
         EXPECT_EQ(read(jobFile("A")), job);
+        // the user closed it
         c.m_currentJob.insert("alertCriticalMessage", QString());
+        c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.alertClosed("Critical");
         c.consentToSaveSetOver("Studio");
         EXPECT_FALSE(c.duplicateSet(QString(), "Studio"));
         EXPECT_TRUE(key("alertCriticalMessage").toString().endsWith(reason)) << key("alertCriticalMessage").toString().toStdString();

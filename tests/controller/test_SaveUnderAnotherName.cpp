@@ -45,17 +45,23 @@ bool listed(const QString& name)
     return vexaSingleton.findJob(name, index, enabled) != nullptr;
 }
 
+// The program's window past the introduction, on the job editor's page.
+void toTheJobEditor(const Window& w)
+{
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
+    if (w.shown("intro")) w.click(w.item("skipIntro"));
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
+    w.eval("Script.goManageJobs()");
+    ASSERT_TRUE(Window::waitFor([&] { return w.shown("manageJobs"); }));
+}
+
 TEST(SaveUnderAnotherName, DuplicateAndNewJobAskBeforeReplacingAFile)
 {
     prepareFirstStart("save-under-another-name");
     const int rc = runQuickProgram({}, [] {
         ASSERT_TRUE(Window::waitFor([] { return mainWindow() != nullptr; }));
         const Window w;
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("intro") || w.shown("frontPage"); }));
-        if (w.shown("intro")) w.click(w.item("skipIntro"));
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("frontPage"); }));
-        w.eval("Script.goManageJobs()");
-        ASSERT_TRUE(Window::waitFor([&] { return w.shown("manageJobs"); }));
+        ASSERT_NO_FATAL_FAILURE(toTheJobEditor(w));
         QObject* manage = w.item("manageJobs");
         const QString dup = "duplicateJobDialog", exists = "duplicateJobExistsDialog";
         auto openDuplicate = [&] {
@@ -134,6 +140,39 @@ TEST(SaveUnderAnotherName, DuplicateAndNewJobAskBeforeReplacingAFile)
         EXPECT_NE(vxReadFile(jobFile("Other")), other);
         EXPECT_TRUE(vxReadFile(jobFile("Other")).contains("<Job_HumanReadable>Other<"));
         EXPECT_TRUE(listed("Other"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A job saved under a name that cannot be a file's: "Cannot Save Job", and the job editor goes on
+// under the job's own name, in its title line as in the pages it opens.
+TEST(SaveUnderAnotherName, ARefusedNameLeavesTheJobItsName)
+{
+    prepareFirstStart("refused-name");
+    const int rc = runQuickProgram({}, [] {
+        ASSERT_TRUE(Window::waitFor([] { return mainWindow() != nullptr; }));
+        const Window w;
+        ASSERT_NO_FATAL_FAILURE(toTheJobEditor(w));
+        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "edit"),
+                                  Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargets"); }));
+        const auto title = [&] { return w.window->property("mainTitle").toString(); };
+        const QString editorTitle = title();
+        EXPECT_TRUE(editorTitle.startsWith(QString("  ") + cSampleJobName + " - ")) << editorTitle.toStdString();
+        w.click(findItem(w.item("targetBottomBar"), "saveButton"));
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("saveJobDialog"); }));
+        w.type("New/Name");
+        w.answer("saveJobDialog", "addNewJob");
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertGeneric"); }));
+        EXPECT_EQ(itemText(findItem(w.item("alertGeneric"), "title")), "Cannot Save Job");
+        w.answer("alertGeneric", "ok");
+        EXPECT_TRUE(w.shown("selectTargets"));
+        EXPECT_FALSE(QFile::exists(jobFile("New")));
+        EXPECT_EQ(title().toStdString(), editorTitle.toStdString());
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("name").toString().toStdString(), cSampleJobName);
+        // the expert settings name the job the editor holds
+        w.click(findItem(w.item("targetBottomBar"), "expertButton"));
+        EXPECT_TRUE(title().startsWith(QString("  ") + cSampleJobName + " - ")) << title().toStdString();
     });
     EXPECT_EQ(rc, 0);
 }

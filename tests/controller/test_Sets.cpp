@@ -227,7 +227,11 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
     for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"),
                                 QString("a\x01"), QString("../../Jobs/Studio")}) {
         SCOPED_TRACE(name.toStdString());
-        c.m_currentJob.insert("alertCriticalTitle", QString());
+        // the user closed the alerts of the name before, each in turn
+        while (!key("alertCriticalTitle").toString().isEmpty()) {
+            c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
+        }
         EXPECT_FALSE(c.saveSet(name));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
         EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));

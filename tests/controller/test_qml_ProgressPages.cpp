@@ -112,6 +112,8 @@ TEST_F(PagesFixture, ResultDialogsLeadToQualityControlOrBackToTheGrid)
         QQuickItem* dialog = findItem(w.item("profilingProgress"), QString("alert%1").arg(c.kind));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
+        // behind the result, the title line says what came of the run
+        EXPECT_EQ(w.title(), "  Outcome");
         w.click(findItem(dialog, "button_ok"));
         EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});
         EXPECT_EQ(w.title(), c.title);

@@ -30,6 +30,19 @@ struct QualityFixture : ::testing::Test
         return w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n"
                         "  QAPatchInfo { objectName: \"info\" } }");
     }
+    // The colour picker, hidden until the controller shows it at the point given; null when it
+    // is not made or not hidden before.
+    QQuickItem* pickerAt(int x, int y)
+    {
+        qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
+        QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n  ColorPicker { } }");
+        QQuickItem* picker = root ? findItem(root, "colorPicker") : nullptr;
+        if (!picker || picker->isVisible()) return nullptr;
+        w.qaColorPicker.insert("visible", true);
+        w.qaColorPicker.insert("x", x);
+        w.qaColorPicker.insert("y", y);
+        return picker;
+    }
     void limits()
     {
         w.qaPatchInfo.insert("limLG", 2.0);
@@ -160,15 +173,8 @@ TEST_F(QualityFixture, CheckboxFlipsAndTells)
 
 TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
 {
-    qmlRegisterType<CppZoomedArea>("CppZoomedArea", 1, 0, "CppZoomedArea");
-    QQuickItem* root = w.create("import QtQuick 2.5\nItem { width: 800; height: 600\n  ColorPicker { } }");
-    ASSERT_NE(root, nullptr);
-    QQuickItem* picker = findItem(root, "colorPicker");
+    QQuickItem* picker = pickerAt(300, 200);
     ASSERT_NE(picker, nullptr);
-    EXPECT_FALSE(picker->isVisible());
-    w.qaColorPicker.insert("visible", true);
-    w.qaColorPicker.insert("x", 300);
-    w.qaColorPicker.insert("y", 200);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_DOUBLE_EQ(picker->width(), 256);
     EXPECT_DOUBLE_EQ(picker->x(), 300 - 128);
@@ -182,6 +188,36 @@ TEST_F(QualityFixture, ColorPickerFollowsThePositionAndShowsTheLoupe)
     EXPECT_DOUBLE_EQ(findItem(picker, "centreFrame")->x(), 126);
     QTest::mouseClick(picker->window(), Qt::LeftButton, Qt::NoModifier, picker->mapToScene(QPointF(40, 128)).toPoint());
     EXPECT_EQ(w.controller.callsOf("toggleColorPicker"), QStringList({"toggleColorPicker(true)"}));
+}
+
+// The picker's values lie whole on its panel, in English and German, the widest among them.
+TEST_F(QualityFixture, ColorPickerValuesLieWholeOnThePanel)
+{
+    QQuickItem* picker = pickerAt(300, 200);
+    ASSERT_NE(picker, nullptr);
+    auto* loupe = qobject_cast<CppZoomedArea*>(findItem(picker, "loupe"));
+    ASSERT_NE(loupe, nullptr);
+    QQuickItem* panel = findItem(picker, "pickerPanel");
+    ASSERT_NE(panel, nullptr);
+    QImage piece(32, 32, QImage::Format_RGB32);
+    piece.fill(Qt::gray);
+    const QLocale before;
+    const QLocale english(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany);
+    for (const QLocale& locale : {english, german}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        loupe->setPixels(piece, {0.569, 1.0, 0.8888}, {0.569, 1.0, 0.8888});
+        // as drawn: the values laid out
+        ASSERT_TRUE(waitForFrame(picker->window()));
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem* value = findItem(panel, QString("pickerValue%1").arg(i));
+            ASSERT_NE(value, nullptr);
+            const double right = value->mapToItem(panel, QPointF(value->property("contentWidth").toReal(), 0)).x();
+            EXPECT_LE(right, panel->width() - 6) << value->property("text").toString().toStdString();
+            EXPECT_GE(value->mapToItem(panel, QPointF(0, 0)).x(), 0.0);
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

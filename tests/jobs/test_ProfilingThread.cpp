@@ -25,6 +25,10 @@ namespace {
 std::atomic<int> gResult{0};
 std::atomic<bool> gStarted{false};
 std::atomic<bool> gWaitForAbort{false};
+// While set, the computation waits at its start until the test opens the gate: it cannot end
+// before what the test does first.
+std::atomic<bool> gHoldAtStart{false};
+std::atomic<bool> gGateOpen{false};
 std::atomic<int> gCalls{0};
 std::string gSeenCamera;
 bool gSeenTransfer = false;
@@ -34,6 +38,8 @@ int standIn(const char*, const char*, const char*, bool, bool, bool, bool, bool,
             MakeProfileProgressProc progress, MakeProfileAbortProc mustAbort, TARGET_DEFINITIONS*, EXPERT_SETTINGS*,
             const char*, const char*, const char*, const char*, DeltaE_Report* report)
 {
+    while (gHoldAtStart && !gGateOpen)
+        std::this_thread::yield();
     ++gCalls;
     gSeenCamera = cameraName ? cameraName : "<null>";
     gSeenTransfer = tf && tf->count == 1 && tf->size == 4 && tf->tables && tf->tables[0][3] == 3;
@@ -58,6 +64,8 @@ protected:
         gResult = 0;
         gStarted = false;
         gWaitForAbort = false;
+        gHoldAtStart = false;
+        gGateOpen = false;
         gCalls = 0;
         MyThread::setComputation(&standIn);
         mFolder = QString::fromStdString(vxTestSandbox()) + "/profiling";
@@ -244,10 +252,13 @@ TEST_F(ProfilingThread, WhileRunningTheTableIsRefused)
 
 TEST_F(ProfilingThread, AbortsGiveOnlyTheAbortSignal)
 {
-    // Right after the start, and in the middle of the computation.
+    // Right after the start (the computation, which asks for no abort, runs to its end only once
+    // the abort was asked for), and in the middle of the computation.
     for (bool midRun : {false, true}) {
         gStarted = false;
         gWaitForAbort = midRun;
+        gHoldAtStart = !midRun;
+        gGateOpen = false;
         gResult = 0;
         touch(work("Cam.cie"));
         touch(work("Cam.pix"));
@@ -260,6 +271,7 @@ TEST_F(ProfilingThread, AbortsGiveOnlyTheAbortSignal)
             while (!gStarted)
                 std::this_thread::yield();
         mManager->threadAbort();
+        gGateOpen = true;
         runToEnd(done, error, aborted);
         EXPECT_EQ(aborted.size(), 1) << midRun;
         EXPECT_TRUE(done.isEmpty()) << midRun;
@@ -269,6 +281,7 @@ TEST_F(ProfilingThread, AbortsGiveOnlyTheAbortSignal)
     }
     // An abort asked for while idle is forgotten at the next start.
     gWaitForAbort = false;
+    gHoldAtStart = false;
     mManager->threadAbort();
     ASSERT_TRUE(setRun("Cam.icc"));
     QSignalSpy done(mManager, &vx_ProfilingThreadMgrIF::signalProfileCreationDone);

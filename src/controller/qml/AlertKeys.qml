@@ -3,7 +3,8 @@ import QtQuick 2.5
 // The program's messages for the user on a host page: one dialog each for the warning, critical
 // and information keys of "currentJob", shown while its title key holds a text. OK empties the
 // title key (the message stays) and tells the host: superItem.warningClosed(), criticalClosed()
-// or informationClosed(). A warning shows the warning mark; an information whose key
+// or informationClosed(); then the controller, which shows the next alert of the kind waiting
+// (on the page the host went to). A warning shows the warning mark; an information whose key
 // "alertInformationSuccess" is false (a profile written that is of no use), the failure mark.
 Item {
     id: keys
@@ -22,6 +23,7 @@ Item {
         currentJob["alert" + kind + "Title"] = ""
         var callback = kind.charAt(0).toLowerCase() + kind.slice(1) + "Closed"
         if (superItem && typeof superItem[callback] === "function") superItem[callback]()
+        vexaQt.alertClosed(kind)
     }
 
     anchors.fill: parent

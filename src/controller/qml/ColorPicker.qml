@@ -64,13 +64,14 @@ Item {
         }
     }
 
-    // the panel right of the centre pixel
+    // the panel right of the centre pixel, wide enough for its values in every language (a
+    // decimal comma, "100,0%")
     Rectangle {
         id: panel
         objectName: "pickerPanel"
         x: loupe.centerPixelx + loupe.pixelSize + 12
         y: loupe.centerPixely + loupe.pixelSize / 2 - height / 2
-        width: root.width - props.u10 - x
+        width: Math.max(root.width - props.u10 - x, values.x + values.width + props.u10)
         height: root.height / 4
         radius: 10
         color: "white"
@@ -93,11 +94,13 @@ Item {
             color: loupe.pixelColor === "" ? "transparent" : loupe.pixelColor
         }
         Column {
+            id: values
             x: parent.height
             anchors.verticalCenter: parent.verticalCenter
             Repeater {
                 model: [loupe.pixelRed, loupe.pixelGreen, loupe.pixelBlue]
                 Text {
+                    objectName: "pickerValue" + index
                     text: modelData
                     color: "black"
                     font.family: robotoRegular.name

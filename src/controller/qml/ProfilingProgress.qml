@@ -17,6 +17,19 @@ PageBase {
     readonly property real bar2: progress < 33 ? 0 : progress < 66 ? 3 * (progress - 33) : 100
     readonly property real bar3: progress < 66 ? 0 : Math.min(100, 3 * (progress - 66))
 
+    // The run's result as its dialog names it (the profile, or why there is none), once shown:
+    // the title line then says it, no longer that the profile is being created.
+    readonly property string resultTitle: {
+        if (!visible) return ""
+        var kinds = ["Information", "Critical", "Warning"]
+        for (var i = 0; i < kinds.length; ++i) {
+            var title = currentJob["alert" + kinds[i] + "Title"]
+            if (title !== undefined && title !== null && title !== "") return String(title)
+        }
+        return ""
+    }
+    onResultTitleChanged: if (resultTitle !== "") Script.setMainTitle("  " + resultTitle, false)
+
     function cancelProfiling() {
         if (!clientTarget) return
         // a chart page offers the command as a function; the chart item itself takes it as action

@@ -223,12 +223,18 @@ ApplicationWindow {
             vexaQt.refreshCurrentJob4UI()
         }
     }
+    // closed, it shows the controller's next critical alert waiting, if any
     AlertGeneric {
         id: alertGeneric
         objectName: "alertGeneric"
         z: 100
+        onButtonClicked: {
+            vexaQt.alertClosed("Critical")
+            Script.showCriticalAlert()
+        }
     }
-    // a warning told over whatever page is shown (Script.showWarningAlert); OK only closes it
+    // a warning told over whatever page is shown (Script.showWarningAlert); OK closes it and shows
+    // the next warning waiting, if any
     AlertJobCompleted {
         id: alertWindowWarning
         objectName: "alertWindowWarning"
@@ -236,7 +242,11 @@ ApplicationWindow {
         superItem: alertWindowWarning
         showSuccess: false
         showWarning: true
-        function onClicked() { visible = false }
+        function onClicked() {
+            visible = false
+            vexaQt.alertClosed("Warning")
+            Script.showWarningAlert()
+        }
     }
 
     Component.onCompleted: {

@@ -152,11 +152,21 @@ function saveJobNow(nextUI, targetObj) {
         showWarningAlert()
         return true
     }
-    if (showCriticalAlert()) return false
+    if (showCriticalAlert()) {
+        keepSavedName()
+        return false
+    }
     var name = currentJobName()
     if (vexaQt.isJobChangedOnDisk(name)) askJobChanged(nextUI, targetObj)
     else if (vexaQt.doesJobExist(name)) askJobExists(nextUI, targetObj)
     return false
+}
+
+// A save refused: the job keeps the name it had, and the title line the page's title of before
+// the name was asked for.
+function keepSavedName() {
+    vexaQt.restoreCurrentJobName()
+    resetMainTitle()
 }
 
 // Asks whether the job goes over the job of the same name (OVERWRITE) or is given another name
@@ -215,6 +225,7 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
         alertGeneric.messageText = qsTr("Temperature") + qsTr(" '") + qsTr("D65 + Std. Illuminant A")
             + qsTr("' ") + qsTr("requires spectral reference")
         alertGeneric.visible = true
+        keepSavedName()
         return
     }
     if (!checkExist) {
