@@ -269,3 +269,41 @@ TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
         << run.resultMessage.toStdString();
     EXPECT_FALSE(run.resultMessage.contains("white")) << run.resultMessage.toStdString();
 }
+
+// A Photography shot lit unevenly, 8 colour patches clipped and the white not (two thirds, 16,
+// left): the profile made from the 16 renders the clean chart well, so the run calls it of use,
+// though the mean over all patches, the clipped ones as the converter renders them, is far above
+// the line of a usable profile; the result says the clipped patches raise that figure and that the
+// shot, not the grid or the reference, is what to mend.
+TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/eight clipped";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
+    const simcam::Shot shot = unevenShot(chart, kIlluminantD65, {0, 1, 2, 3, 4, 5, 6, kC4});
+    ASSERT_EQ(clippedIn(shot), 8);
+    const QString job = QStringLiteral("Eight clipped");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    qmrk_DcpData dcp;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, photography, record, dcp));
+    const simcam::Converter converter(dcp);
+    const double onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
+    std::printf("eight clipped: view %.3f over all, %.3f over the %d unclipped; the clean chart %.3f; \"%s\": %s\n",
+                record.deltaEAll.average, record.deltaEUnclipped.average, record.deltaEUnclipped.count, onClean,
+                qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    EXPECT_LT(onClean, 1.0) << "the profile is good";
+    EXPECT_GT(record.deltaEAll.average, 10.0) << "the clipped patches raise the mean over all patches";
+    EXPECT_EQ(record.clippedPatches, 8);
+    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
+                                           "reference. It is the shot that is to be mended."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("8 of the chart's patches are clipped in the shot"))
+        << run.resultMessage.toStdString();
+}
