@@ -275,27 +275,49 @@ TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
 // though the mean over all patches, the clipped ones as the converter renders them, is far above
 // the line of a usable profile; the result says the clipped patches raise that figure and that the
 // shot, not the grid or the reference, is what to mend.
-TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
+namespace {
+
+// Runs the Photography job of that name from a shot under D65 lit unevenly, 8 colour patches
+// clipped and the white not, to the quality view; the profile it wrote renders the clean chart at
+// *onClean (by this test's converter at its best exposure).
+void runEightClipped(const simcam::Chart& chart, const QString& job, vx_EndToEnd& run, vx_ReportRecord& record,
+                     double* onClean)
 {
-    const simcam::Chart chart;
-    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/eight clipped";
     QDir().mkpath(folder);
     const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
     const simcam::Shot shot = unevenShot(chart, kIlluminantD65, {0, 1, 2, 3, 4, 5, 6, kC4});
     ASSERT_EQ(clippedIn(shot), 8);
-    const QString job = QStringLiteral("Eight clipped");
     ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
     ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    qmrk_DcpData dcp;
+    auto settings = [] {
+        photography();
+        if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) QTest::qWait(1000);
+    };
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, settings, record, dcp));
+    const simcam::Converter converter(dcp);
+    *onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
+    std::printf("%s: view %.3f over all, %.3f over the %d unclipped; the clean chart %.3f; \"%s\": %s\n",
+                qPrintable(job), record.deltaEAll.average, record.deltaEUnclipped.average,
+                record.deltaEUnclipped.count, *onClean, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+}
+
+} // namespace
+
+// A Photography shot lit unevenly, 8 colour patches clipped and the white not (two thirds, 16,
+// left): the profile made from the 16 renders the clean chart well, so the run calls it of use,
+// though the mean over all patches, the clipped ones as the converter renders them, is far above
+// the line of a usable profile; the result says the clipped patches raise that figure and that the
+// shot, not the grid or the reference, is what to mend.
+TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
     vx_EndToEnd run;
     vx_ReportRecord record;
-    qmrk_DcpData dcp;
-    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, photography, record, dcp));
-    const simcam::Converter converter(dcp);
-    const double onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
-    std::printf("eight clipped: view %.3f over all, %.3f over the %d unclipped; the clean chart %.3f; \"%s\": %s\n",
-                record.deltaEAll.average, record.deltaEUnclipped.average, record.deltaEUnclipped.count, onClean,
-                qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    double onClean = 0.0;
+    ASSERT_NO_FATAL_FAILURE(runEightClipped(chart, QStringLiteral("Eight clipped"), run, record, &onClean));
     EXPECT_LT(onClean, 1.0) << "the profile is good";
     EXPECT_GT(record.deltaEAll.average, 10.0) << "the clipped patches raise the mean over all patches";
     EXPECT_EQ(record.clippedPatches, 8);
@@ -305,5 +327,73 @@ TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
                                            "reference. It is the shot that is to be mended."))
         << run.resultMessage.toStdString();
     EXPECT_TRUE(run.resultMessage.contains("8 of the chart's patches are clipped in the shot"))
+        << run.resultMessage.toStdString();
+}
+
+// The same in German. The program takes its language once per process: it runs in a child.
+TEST(EndToEndClippedFit, AGoodProfileFromClippedColourPatchesIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndClippedFitChild.DISABLED_EightClippedInGerman");
+}
+
+TEST(EndToEndClippedFitChild, DISABLED_EightClippedInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    double onClean = 0.0;
+    ASSERT_NO_FATAL_FAILURE(runEightClipped(chart, QString::fromUtf8("Acht beschnitten"), run, record, &onClean));
+    EXPECT_NE(run.resultTitle, QString::fromUtf8("Profil unbrauchbar")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8(
+        "über die nicht beschnittenen Felder und von 12,0 bei +0,32 LW über alle Felder: Die beschnittenen Felder "
+        "heben den Wert, nicht das Profil, das Raster oder die Referenz. Zu verbessern ist die Aufnahme.")))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8("8 der Felder des Targets sind beschnitten in der Aufnahme")))
+        << run.resultMessage.toStdString();
+}
+
+// A dual-light Photography job whose shot under A has 8 colour patches clipped and an unclipped
+// white, its shot under D65 clean: each shot is judged on its own patches that are not clipped,
+// so the profile is of use, and the result names the shot under A as the one to mend, not the grid
+// or the reference.
+TEST(EndToEndClippedFit, ADualJobWithClippedColourPatchesIsOfUse)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/dual eight clipped";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Dual eight clipped");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
+    const DualShots d{{chart.shoot(kIlluminantD65, 0.8), unevenShot(chart, kIlluminantA, {0, 1, 2, 3, 4, 5, 6, kC4})},
+                      1};
+    ASSERT_EQ(clippedIn(d.shots[1]), 8);
+    ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    run.onPage = [](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") photography();
+        if (page == "result") picture(window, QStringLiteral("dual eight clipped result"));
+    };
+    run.afterResult = [](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    std::printf("dual, 8 clipped under A: \"%s\": %s\n", qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString();
+    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
+                                           "reference. It is the shot that is to be mended."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("8 of the chart's patches are clipped in the shot under Std. Illuminant A"))
         << run.resultMessage.toStdString();
 }
