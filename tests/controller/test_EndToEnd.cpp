@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QFileInfo>
 #include <QFile>
 #include <QQuickItem>
@@ -33,6 +34,7 @@
 #include "EndToEnd.h"
 #include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "SampleChart.h"
 #include "vexaQt.h"
@@ -375,6 +377,47 @@ TEST_F(EndToEnd, AnOverexposedShotForAnIccProfileIsToldAsSuch)
         EXPECT_EQ(note, "4 of the chart's patches are clipped");
         EXPECT_TRUE(QFileInfo::exists(r.profilePath)) << r.profilePath.toStdString();
     }
+}
+
+// The same shot three times too bright in German: the refusal names the overexposed shot and the
+// top of the image's scale in German words, and no profile is written. The program takes its
+// language once per process: it runs in a child.
+TEST_F(EndToEnd, AnOverexposedShotForAnIccProfileIsToldInGerman)
+{
+    runOwnCase("EndToEnd.DISABLED_OverexposedIccShotInGerman");
+}
+
+TEST_F(EndToEnd, DISABLED_OverexposedIccShotInGerman)
+{
+    {
+        ProgramPaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    }
+    writeJobAndCharts("J hell");
+    if (HasFatalFailure()) return;
+    vx_EndToEnd placing;
+    placing.arguments = QStringList{"-jobName", "J hell", "-chartImage", "chart.tif", "-outputName", "T hell gesetzt"};
+    EXPECT_TRUE(QDir::setCurrent(mFolder));
+    vx_runEndToEnd(placing);
+    ASSERT_TRUE(placing.ok()) << placing.failure.toStdString();
+    const QString shot = mFolder + "/chart.tif", kept = mFolder + "/gut belichtet.tif";
+    ASSERT_TRUE(QFile::copy(shot, kept));
+    ASSERT_TRUE(brighterShot(kept, shot, 3.0));
+    vx_EndToEnd r;
+    r.arguments = QStringList{"-jobName", "J hell", "-chartImage", "chart.tif", "-outputName", "T dreifach"};
+    r.onPage = [](const QString& page, QQuickWindow*) {
+        if (page == "progress" && qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) QTest::qWait(3000);
+    };
+    EXPECT_TRUE(QDir::setCurrent(mFolder));
+    vx_runEndToEnd(r);
+    std::printf("three times too bright, in German: \"%s\"\n", qPrintable(r.failure));
+    EXPECT_TRUE(r.failure.contains(QString::fromUtf8(
+        "Kein Profil geschrieben: Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. Zu wenige "
+        "Felder des Targets, oder keines seiner grauen Felder, bleiben unter dem oberen Ende der Skala des Bildes.")))
+        << r.failure.toStdString();
+    EXPECT_FALSE(r.failure.contains("Raster")) << r.failure.toStdString();
+    EXPECT_TRUE(r.profilePath.isEmpty()) << r.profilePath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(placing.profilePath).absolutePath() + "/T dreifach.icc"));
 }
 
 // The text of a DCP's private block that follows its name ("wofl": the job) up to its zero byte.
