@@ -303,6 +303,19 @@ void runEightClipped(const simcam::Chart& chart, const QString& job, vx_EndToEnd
                 record.deltaEUnclipped.count, *onClean, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
 }
 
+// The result of a profile of use from a shot with clipped patches: no word of an unusable profile,
+// the grid or the reference; the clipped patches named (clipped: the words that count them) as what
+// raises the figure, and the shot as what to mend.
+void expectTheShotToMend(const vx_EndToEnd& run, const char* clipped)
+{
+    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
+                                           "reference. It is the shot that is to be mended."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(clipped)) << run.resultMessage.toStdString();
+}
+
 } // namespace
 
 // A Photography shot lit unevenly, 8 colour patches clipped and the white not (two thirds, 16,
@@ -321,13 +334,7 @@ TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
     EXPECT_LT(onClean, 1.0) << "the profile is good";
     EXPECT_GT(record.deltaEAll.average, 10.0) << "the clipped patches raise the mean over all patches";
     EXPECT_EQ(record.clippedPatches, 8);
-    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
-    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
-                                           "reference. It is the shot that is to be mended."))
-        << run.resultMessage.toStdString();
-    EXPECT_TRUE(run.resultMessage.contains("8 of the chart's patches are clipped in the shot"))
-        << run.resultMessage.toStdString();
+    expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot");
 }
 
 // The same in German. The program takes its language once per process: it runs in a child.
@@ -389,11 +396,5 @@ TEST(EndToEndClippedFit, ADualJobWithClippedColourPatchesIsOfUse)
     vx_runEndToEnd(run);
     std::printf("dual, 8 clipped under A: \"%s\": %s\n", qPrintable(run.resultTitle), qPrintable(run.resultMessage));
     ASSERT_TRUE(run.ok()) << run.failure.toStdString();
-    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
-    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
-    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
-                                           "reference. It is the shot that is to be mended."))
-        << run.resultMessage.toStdString();
-    EXPECT_TRUE(run.resultMessage.contains("8 of the chart's patches are clipped in the shot under Std. Illuminant A"))
-        << run.resultMessage.toStdString();
+    expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot under Std. Illuminant A");
 }
