@@ -398,3 +398,57 @@ TEST(EndToEndClippedFit, ADualJobWithClippedColourPatchesIsOfUse)
     ASSERT_TRUE(run.ok()) << run.failure.toStdString();
     expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot under Std. Illuminant A");
 }
+
+// A single-light Photography job of two targets, its second shot past measuring on its own (10 of
+// its 24 patches clipped) and its first clean: the fit, which takes both shots' patches together
+// (38 of 48 unclipped), writes the profile, but the quality view finds the second shot past
+// measuring, so the result names it overexposed and gives the profile no good word, and the view
+// says so beside its figures.
+TEST(EndToEndClippedFit, ATwoShotJobWithAShotPastMeasuringIsToldSo)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two shots one past";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Two shots one past");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job + " second", folder));
+    const simcam::Shot second = overexposedShot(chart, kIlluminantD65, 10);
+    ASSERT_EQ(clippedIn(second), 10);
+    ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), job, folder));
+    {
+        CameraProfilePaths paths;
+        // Two targets of one light.
+        const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+        QByteArray xml = vxReadFile(file);
+        ASSERT_TRUE(xml.contains("<targetdescription>\n")) << xml.left(2000).toStdString();
+        xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
+        ASSERT_FALSE(vxWriteFile(file, xml).isEmpty());
+        const QString own = folder + "/" + job + " templates";
+        const vx_SampleChart sample = rawSample(second);
+        ASSERT_TRUE(vx_writeSampleChart(own, sample));
+        ASSERT_TRUE(writeRawShot(own, sample, second, folder + "/" + job + " second.dng"));
+    }
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " second.dng"};
+    run.onPage = [](const QString& page, QQuickWindow*) {
+        if (page == "runSettings" || page == "grid") photography();
+    };
+    QString shown;
+    run.afterResult = [&shown](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
+        shown = item->property("deltaEStatistics").toString();
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    std::printf("two shots, the second past measuring: \"%s\": %s; the view: \"%s\"\n", qPrintable(run.resultTitle),
+                qPrintable(run.resultMessage), qPrintable(shown));
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    EXPECT_EQ(run.resultTitle, "Profile unusable");
+    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(shown.contains(vx_Report::overexposedNote())) << shown.toStdString();
+}
