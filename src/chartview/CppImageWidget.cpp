@@ -201,6 +201,8 @@ void CppImageWidget::clearStatDeltaE()
     m_slotWhiteClipped.clear();
     m_slotOverexposed.clear();
     m_slotClipped.clear();
+    m_slotUnclippedSum.clear();
+    m_slotUnclippedCount.clear();
 }
 
 void CppImageWidget::showCurrentStatistics()

@@ -239,11 +239,22 @@ private:
     // The result's sentences on the clipped patches of the shots the run measured (each shot of a
     // dual-light job named), empty where none is clipped.
     QStringList clippedPatchesText(bool dual) const;
+    // The mean of the patches of a slot that are not clipped where its shot clipped some and left
+    // others; else the mean of all (the slot's statistics).
+    double judgedMean(int slot) const;
+    // The patches clipped in a slot's shots, as the last merge found (one slot: the overlay's
+    // record where the merge found none).
+    int clippedInSlot(int slot, bool dual) const;
     // The result for shots that cannot be measured: which (first: the only one, or the one under
     // D65 of a dual-light job; second: the one under Standard Illuminant A), why, and that no
     // profile was written, or, for a profile written where the quality view finds a shot past
     // measuring, that no figure tells how it renders the chart.
-    static QString overexposedText(bool first, bool second, bool dual, bool written = false);
+    // raw: the shots are raw shots, clipped at their raw white level, not at the top of the scale.
+    static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false);
+    // The chart is shown through a camera profile (a raw converter's rendering).
+    bool cameraProfileShown() const;
+    // The job's shots are raw shots.
+    bool shotsAreRaw() const;
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures of the shot shown hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
@@ -295,6 +306,10 @@ private:
     QVector<int> m_slotClipped;
     // Whether a shot of each slot is clipped past measuring, as the last merge found.
     QVector<bool> m_slotOverexposed;
+    // The colour differences of each slot's patches that are not clipped, summed, and their
+    // count: what says whether a profile is of use where a shot clipped some of its patches.
+    QVector<double> m_slotUnclippedSum;
+    QVector<int> m_slotUnclippedCount;
     // The slot of the shot shown.
     int m_shownSlot = 0;
     vx_Statistics* m_currentStatistics = nullptr;

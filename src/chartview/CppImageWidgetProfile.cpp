@@ -121,6 +121,8 @@ void CppImageWidget::mergeStatDeltaE()
             m_slotWhiteClipped.append(false);
             m_slotOverexposed.append(false);
             m_slotClipped.append(0);
+            m_slotUnclippedSum.append(0.0);
+            m_slotUnclippedCount.append(0);
         }
         if (host)
             host->selectTarget4Profiling(j);
@@ -136,8 +138,12 @@ void CppImageWidget::mergeStatDeltaE()
         m_statisticsSlots[slot]->add(*stats);
         if (m_overlay && m_overlay->reportRecord().whiteClipped)
             m_slotWhiteClipped[slot] = true;
-        if (m_overlay)
-            m_slotClipped[slot] += m_overlay->reportRecord().clippedPatches;
+        if (m_overlay) {
+            const vx_ReportRecord& record = m_overlay->reportRecord();
+            m_slotClipped[slot] += record.clippedPatches;
+            m_slotUnclippedSum[slot] += record.deltaEUnclipped.average * record.deltaEUnclipped.count;
+            m_slotUnclippedCount[slot] += record.deltaEUnclipped.count;
+        }
         if (!passed)
             m_metamorfozePassed = false;
         if (active)

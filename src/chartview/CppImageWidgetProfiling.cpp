@@ -237,8 +237,17 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     const bool dual = shots[0] && shots[1];
     double mean = m_currentStatistics && !m_currentStatistics->isEmpty() ? m_currentStatistics->average()
                                                                          : double(run.mean);
+    // Whether the profile is of use is judged on what it could be fitted from: a patch the shot
+    // clipped holds less than the light gave it, whatever the profile, so its figure is the shot's.
+    const bool clipped = clippedInSlot(0, dual) > 0 || (dual && clippedInSlot(1, dual) > 0);
+    double judged = shots[0] ? judgedMean(0) : mean;
     QString note = exposureNote();
-    QString meanText = note.isEmpty() ? vx_numberText(mean, 1) : vx_numberText(mean, 1) + QLatin1Char(' ') + note;
+    auto withNote = [](double figure, const QString& own) {
+        const QString text = vx_numberText(figure, 1);
+        return own.isEmpty() ? text : text + QLatin1Char(' ') + own;
+    };
+    QString meanText = withNote(mean, note);
+    QString judgedText = withNote(judged, note);
     // The computation's mean without the offset (below) is over all shots, and so is the figure
     // held against it.
     vx_Statistics allShots;
@@ -248,8 +257,11 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
             return own.isEmpty() ? text : text + QLatin1Char(' ') + own;
         };
         mean = std::max(shots[0]->average(), shots[1]->average());
+        judged = std::max(judgedMean(0), judgedMean(1));
         note = exposureNote(0) + exposureNote(1);
         meanText = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotText(0), shotText(1));
+        judgedText = tr("%1 under D65 and %2 under Std. Illuminant A")
+                         .arg(withNote(judgedMean(0), exposureNote(0)), withNote(judgedMean(1), exposureNote(1)));
         allShots.add(*shots[0]);
         allShots.add(*shots[1]);
     }
@@ -264,7 +276,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     if (overexposed) {
         title = tr("Profile unusable");
         success = false;
-        message << overexposedText(past[0], past[1], m_statisticsSlots.size() > 1, true);
+        message << overexposedText(past[0], past[1], m_statisticsSlots.size() > 1, shotsAreRaw(), true);
         // The other light's shot is judged as its own, at its own exposure.
         for (int slot = 0; slot < 2; ++slot)
             if (!past[slot] && shots[slot] && past[1 - slot]) {
@@ -286,12 +298,25 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         success = false;
         message << tr("The chart gives no figure of the profile: its measured patches cannot be rendered. Check that "
                       "the grid lies on the chart and that the shot is not overexposed.");
-    } else if (isUnusableProfileMean(mean)) {
+    } else if (isUnusableProfileMean(judged)) {
         title = tr("Profile unusable");
         success = false;
-        message << tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid "
-                      "may not lie on the chart, or the reference data may not belong to it.")
-                       .arg(deltaEFormulaName(), meanText, vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
+        message << (clipped ? tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, "
+                                 "where a usable profile stays below %3: the grid may not lie on the chart, or the "
+                                 "reference data may not belong to it.")
+                            : tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: "
+                                 "the grid may not lie on the chart, or the reference data may not belong to it."))
+                       .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
+                            vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
+    } else if (clipped && isUnusableProfileMean(mean)) {
+        // The profile is of use; the clipped patches alone raise the figure over all patches.
+        message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches: the "
+                      "clipped patches raise the figure, not the profile, the grid or the reference. It is the shot "
+                      "that is to be mended.")
+                       .arg(deltaEFormulaName(), judgedText, meanText);
+        if (!note.isEmpty())
+            message << (dual ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
+                             : tr("Set that exposure in the raw converter, which this profile leaves to it."));
     } else if (!note.isEmpty()) {
         // The profile leaves the tone to the raw converter: at the shot's own exposure the chart
         // shows otherwise than the figure says.
@@ -334,20 +359,27 @@ QString CppImageWidget::lightOfSlot(int slot)
 QStringList CppImageWidget::clippedPatchesText(bool dual) const
 {
     QStringList text;
-    const int single = m_overlay ? m_overlay->reportRecord().clippedPatches : 0;
-    const int clipped[2] = {std::max(m_slotClipped.value(0), dual ? 0 : single), m_slotClipped.value(1)};
-    const bool white = m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
-                       || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped);
+    const bool camera = cameraProfileShown();
+    const bool white = camera
+                       && (m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
+                           || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped));
     for (int slot = 0; slot < (dual ? 2 : 1); ++slot) {
-        if (clipped[slot] <= 0)
+        const int clipped = clippedInSlot(slot, dual);
+        if (clipped <= 0)
             continue;
-        const QString count = vx_Report::clippedPatchesText(clipped[slot]);
-        text << (dual ? tr("%1 in the shot under %2: the profile is made from the patches that are not, and the "
-                           "figures judge each clipped patch as a raw converter renders it.")
-                            .arg(count, lightOfSlot(slot))
-                      : tr("%1 in the shot: the profile is made from the patches that are not, and the figures "
-                           "judge each clipped patch as a raw converter renders it.")
-                            .arg(count));
+        const QString count = vx_Report::clippedPatchesText(clipped);
+        if (!camera)
+            text << tr("%1 in the shot: they reach the top of the image's scale, where no profile can tell their "
+                       "colours, so whether the profile is of use is judged on the patches that are not.")
+                        .arg(count);
+        else if (dual)
+            text << tr("%1 in the shot under %2: the profile is made from the patches that are not, and the "
+                       "figures judge each clipped patch as a raw converter renders it.")
+                        .arg(count, lightOfSlot(slot));
+        else
+            text << tr("%1 in the shot: the profile is made from the patches that are not, and the figures "
+                       "judge each clipped patch as a raw converter renders it.")
+                        .arg(count);
     }
     if (text.isEmpty())
         return text;
@@ -358,7 +390,33 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
     return text;
 }
 
-QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool written)
+int CppImageWidget::clippedInSlot(int slot, bool dual) const
+{
+    const int single = m_overlay ? m_overlay->reportRecord().clippedPatches : 0;
+    return slot == 0 ? std::max(m_slotClipped.value(0), dual ? 0 : single) : m_slotClipped.value(slot);
+}
+
+double CppImageWidget::judgedMean(int slot) const
+{
+    const vx_Statistics* all = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
+    const int unclipped = m_slotUnclippedCount.value(slot);
+    if (m_slotClipped.value(slot) > 0 && unclipped > 0)
+        return m_slotUnclippedSum.value(slot) / unclipped;
+    return all ? all->average() : 0.0;
+}
+
+bool CppImageWidget::cameraProfileShown() const
+{
+    const qmrk_ColorProfileIF* shown = m_overlay ? m_overlay->imageProfile() : nullptr;
+    return shown && shown->isDCP();
+}
+
+bool CppImageWidget::shotsAreRaw() const
+{
+    return m_job && m_job->isRawImages();
+}
+
+QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool raw, bool written)
 {
     const QString which =
         first && second ? tr("The chart cannot be measured in either shot: both are overexposed.")
@@ -366,7 +424,9 @@ QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool
                      .arg(lightOfSlot(second ? 1 : 0))
                         : tr("The chart cannot be measured: the shot is overexposed.");
     return QStringList{which,
-                       tr("Too few of the chart's patches, or none of its greys, stay below the raw white level."),
+                       raw ? tr("Too few of the chart's patches, or none of its greys, stay below the raw white level.")
+                           : tr("Too few of the chart's patches, or none of its greys, stay below the top of the "
+                                "image's scale."),
                        written ? tr("No figure tells how the profile renders the chart.")
                                : tr("No profile was written."),
                        tr("Shoot the chart again with less exposure.")}
@@ -380,7 +440,7 @@ void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
     if (code == kScanPowOverexposed) {
         const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
         alertCritical(tr("No profile written"),
-                      overexposedText(run.overexposed, run.second_overexposed, run.dual_light));
+                      overexposedText(run.overexposed, run.second_overexposed, run.dual_light, shotsAreRaw()));
         m_shots.clear();
         return;
     }

@@ -125,6 +125,8 @@ void vx_ImagePatchGridWidget::updateStatistics()
                 m_reportRecord.patches.append(row_);
 
                 m_reportRecord.deltaEAll.accumulate(r.deltaE);
+                if (!vx_isRawClipped(*patch))
+                    m_reportRecord.deltaEUnclipped.accumulate(r.deltaE);
                 if (patch->type() == PatchIF::PatchBlack)
                     m_reportRecord.deltaEBlack.accumulate(r.deltaE);
                 else if (patch->type() == PatchIF::PatchLightnessControl)
@@ -135,6 +137,7 @@ void vx_ImagePatchGridWidget::updateStatistics()
             m_metamorfozePassed = false;
     }
     m_reportRecord.deltaEAll.finalize();
+    m_reportRecord.deltaEUnclipped.finalize();
     m_reportRecord.deltaEBlack.finalize();
     m_reportRecord.deltaEWhite.finalize();
     m_reportRecord.metamorfozePassed = m_metamorfozePassed;

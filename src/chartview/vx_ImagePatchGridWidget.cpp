@@ -276,10 +276,18 @@ void vx_ImagePatchGridWidget::setShotWhite(const qmrk_ColorProfileIF::ShotWhite*
 
 void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
 {
-    if (!m_imageProfile || !m_imageProfile->isDCP())
+    if (!m_imageProfile)
         return;
     const vx_PatchEvaluator evaluator(m_job, m_imageProfile, nullptr, imageRGBFactorPtr(), m_shadingLevel,
                                       m_shadingChannel);
+    if (!m_imageProfile->isDCP()) {
+        // A shot that is no raw shot for a camera profile clips at the top of its scale: its
+        // clipped patches are counted by the same rule, though nothing is balanced on a white.
+        const WhiteChoice choice = evaluator.clippingOf(target);
+        m_reportRecord.clippedPatches = choice.clipped;
+        m_reportRecord.overexposed = choice.overexposed;
+        return;
+    }
     qmrk_ColorProfileIF::ShotWhite now, was;
     WhiteChoice choice;
     const bool found = evaluator.shotWhite(target, now, &choice), had = m_imageProfile->shotWhite(was);

@@ -203,7 +203,8 @@ protected:
 
 private:
     // A camera profile balances the shot on the camera's neutral estimated from the target's white
-    // patch (vx_PatchEvaluator::shotWhite) as a converter balances it on the shot's own.
+    // patch (vx_PatchEvaluator::shotWhite) as a converter balances it on the shot's own. The record
+    // counts the shot's clipped patches for every profile.
     void applyShotWhite(Target& target);
     // The adoption of a better quick profile for the display (see measurePatchGrid).
     void adoptQuickProfile(const unsigned char* bytes, unsigned long length, double mean);

@@ -346,17 +346,7 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     // the raw white level in a channel. neutralOfShot corrects its camera values for its own colour.
     std::vector<WhiteCandidate> candidates;
     std::vector<std::pair<const PatchIF*, qmrk_ColorimetryIF::LabColor>> patches;
-    for (unsigned row = 0; row < unsigned(target.rows()); ++row)
-        for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
-            const PatchIF* patch = target.patch(column, row);
-            const bool sampled = patch && (patch->sampledColor(0) != 0.0 || patch->sampledColor(1) != 0.0
-                                           || patch->sampledColor(2) != 0.0);
-            if (!sampled || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() != 3)
-                continue;
-            const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
-            candidates.push_back({reference.L, reference.a, reference.b, vx_isRawClipped(*patch)});
-            patches.emplace_back(patch, reference);
-        }
+    whiteCandidates(target, 3, candidates, &patches);
     const WhiteChoice chosen = whitePatchOf(candidates);
     if (choice)
         *choice = chosen;
@@ -383,6 +373,35 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
     white.reference[0] = xyz.X, white.reference[1] = xyz.Y, white.reference[2] = xyz.Z;
     white.hasLight = vx_cameraShotWhite(m_job, m_imageProfile->temperature(), white.light);
     return true;
+}
+
+void vx_PatchEvaluator::whiteCandidates(
+    Target& target, int channels, std::vector<WhiteCandidate>& candidates,
+    std::vector<std::pair<const PatchIF*, qmrk_ColorimetryIF::LabColor>>* patches) const
+{
+    for (unsigned row = 0; row < unsigned(target.rows()); ++row)
+        for (unsigned column = 0; column < unsigned(target.columns()); ++column) {
+            const PatchIF* patch = target.patch(column, row);
+            if (!patch || patch->type() == PatchIF::PatchIgnored || patch->numInputChannels() < 1
+                || (channels > 0 && int(patch->numInputChannels()) != channels))
+                continue;
+            bool sampled = false;
+            for (int c = 0; c < int(patch->numInputChannels()) && !sampled; ++c)
+                sampled = patch->sampledColor(c) != 0.0;
+            if (!sampled)
+                continue;
+            const qmrk_ColorimetryIF::LabColor reference = referenceLab(*patch);
+            candidates.push_back({reference.L, reference.a, reference.b, vx_isRawClipped(*patch)});
+            if (patches)
+                patches->emplace_back(patch, reference);
+        }
+}
+
+WhiteChoice vx_PatchEvaluator::clippingOf(Target& target) const
+{
+    std::vector<WhiteCandidate> candidates;
+    whiteCandidates(target, 0, candidates, nullptr);
+    return whitePatchOf(candidates);
 }
 
 void vx_PatchEvaluator::differences(Result& r) const

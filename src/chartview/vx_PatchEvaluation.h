@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 class PatchIF;
 class qmrk_BezierLut;
@@ -163,12 +165,21 @@ public:
     // chart's white is clipped and whether the shot is too overexposed to be measured. False
     // without a camera profile, a sampled patch of three channels, or a patch to balance on.
     bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, WhiteChoice* choice = nullptr) const;
+    // What whitePatchOf finds among the sampled patches of target the user did not ignore, of any
+    // shot and any number of channels: how many are clipped (a raw shot's pixels at its white
+    // level, any other's at the top of its scale) and whether the shot is past measuring.
+    WhiteChoice clippingOf(Target& target) const;
     // The whole evaluation; without a match or when it fails, measured is false and dE -1.
     Result evaluate(const PatchIF& patch) const;
     // dE and its parts of a measured against a reference Lab, grey mode included.
     void differences(Result& r) const;
 
 private:
+    // The sampled patches of target the user did not ignore, with channels channels (0: any), as
+    // candidates of whitePatchOf, and their patches and reference Lab in the same order.
+    void whiteCandidates(Target& target, int channels, std::vector<WhiteCandidate>& candidates,
+                         std::vector<std::pair<const PatchIF*, qmrk_ColorimetryIF::LabColor>>* patches) const;
+
     vx_JobIF* m_job;
     const qmrk_ColorProfileIF* m_imageProfile;
     const qmrk_ColorMatchIF* m_toLab;

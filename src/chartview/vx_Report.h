@@ -30,7 +30,6 @@ public:
     // What is said beside a figure that holds at another exposure than the shot's own: "at +0.32 EV"
     // (the interface language's number); empty where it rounds to 0.00 EV.
     static QString exposureNote(double ev);
-    // What is said beside the figures of a shot whose chart white is clipped; empty where it is not.
     // Beside the figures of a shot with clipped patches, whichever they are: how many; empty for
     // none.
     static QString clippedNote(int clipped);

@@ -82,4 +82,7 @@ public:
     int clippedPatches = 0;
     // The shot is clipped past measuring (whitePatchOf): the record holds no figures.
     bool overexposed = false;
+    // The figures of the patches that are not clipped: what a profile could be fitted from, and
+    // what says whether it is of use where the shot clipped others.
+    vx_ReportDeltaE deltaEUnclipped;
 };

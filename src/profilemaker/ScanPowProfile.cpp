@@ -907,6 +907,18 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
 } // namespace
 
+bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, int32_t first, int32_t count)
+{
+    if (device.count != reference.count || first < 0 || count < 0) return false;
+    std::vector<WhiteCandidate> candidates;
+    for (int32_t j = first; j < device.count && j - first < count; ++j) {
+        LABCol lab{};
+        if (device.colors[j].control[0] == 'I' || reference.mLAB_Entry(j, &lab) != 0) continue;
+        candidates.push_back({lab.L, lab.a, lab.b, isClipped(device.colors[j])});
+    }
+    return whitePatchOf(candidates).overexposed;
+}
+
 std::string DcpCameraName(const std::string& name)
 {
     static const struct

@@ -4,6 +4,7 @@
 // memory) or as a DNG camera profile (one illuminant, or illuminant A and D65 from two targets).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ProfileDataRecords.h"
@@ -16,7 +17,7 @@ constexpr short kScanPowNoCameraName = -32749;
 // A DNG camera profile's shot cannot be measured (whitePatchOf: too few of its patches left
 // unclipped, or its white clipped with no grey left to balance on): a fit of the rest would be no
 // profile of the camera, so none is written. The report says which shot.
-constexpr short kScanPowOverexposed = -32748;
+constexpr short kScanPowOverexposed = -32750;
 
 // Fits and writes the profile. The run takes over device and reference (made with new) and
 // deletes them. gamma: three floats, 1.0 on entry, the start exponents found on return. flags
@@ -27,6 +28,11 @@ constexpr short kScanPowOverexposed = -32748;
 short CreateScanPowProfile(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, const char* path,
                            float* gamma, DATA_FLAGS* flags, PROF_CREATION_FLAGS* creation, DeltaE_Report* report,
                            PROGRESS* progress, unsigned char** buffer, unsigned long* length);
+
+// Whether the shot of the count records of a measurement from first on (its device set, whose
+// records know whether the shot clipped them, and its reference) is clipped past measuring by the
+// rule of whitePatchOf, the patches the user ignores left out. False for sets that cannot be paired.
+bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, int32_t first, int32_t count);
 
 // The camera name a DNG camera profile is written for: the name rewritten by the table of
 // models whose raw converters know them under another name.

@@ -2,6 +2,7 @@
 #include "ScanProfile.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ScanGrayProfile.h"
 #include "ScanPolyProfile.h"
 #include "ScanPowProfile.h"
+#include "vx_ProfileLog.h"
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/ProfileTypes.h"
@@ -101,6 +103,29 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     cf.creator = request.creator;
     cf.copyright = request.copyright;
     const char* path = request.profile_path;
+
+    // A shot clipped past measuring gives no profile of any kind: an ICC profile fitted to it
+    // would stand on its darkest few patches. A camera profile's run judges each of its shots
+    // itself (CreateScanPowProfile).
+    bool pastMeasuring = false;
+    if (!cf.dcp_output) {
+        // Each target's shot of a job of several is judged on its own, as the quality view judges it.
+        const TARGET_DEFINITIONS* t = cf.targets;
+        const int shots = t && t->count > 1 && t->count <= int(std::size(t->first_patch)) ? t->count : 1;
+        for (int k = 0; k < shots && !pastMeasuring; ++k) {
+            const int32_t first = shots > 1 ? t->first_patch[k] : 0;
+            const int32_t end = shots > 1 && k + 1 < shots ? t->first_patch[k + 1] : device->count;
+            pastMeasuring = ShotPastMeasuring(*device, *reference, first, end - first);
+        }
+    }
+    if (pastMeasuring) {
+        if (request.report) {
+            *request.report = DeltaE_Report{};
+            request.report->overexposed = true;
+        }
+        qCWarning(vxProfile, "The shot cannot be measured: too many of its patches are clipped; no profile");
+        return kScanPowOverexposed;
+    }
 
     if (d->mIsGrayscale())
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,

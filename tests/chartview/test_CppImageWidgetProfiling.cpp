@@ -86,8 +86,10 @@ public:
     }
     QString profileBasePath() const override { return folder; }
     vx_jobExpertSettings* expertSettings() override { return &runSettings; }
+    bool isRawImages() const override { return raw || ItemJob::isRawImages(); }
 
     QString folder = QStringLiteral("/Volumes/Profiles/");
+    bool raw = false;  // the job's shots are raw shots
     int result = 0;
     std::vector<PrepareCall> calls;
     RunSettings runSettings;
@@ -485,6 +487,7 @@ TEST_F(Profiling, AnUnusableProfileIsToldInGerman)
 // largest float, and no success.
 TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
 {
+    job->raw = true;
     manager.report.mean = manager.report.max = std::numeric_limits<float>::max();
     manager.report.overexposed = true;
     emit manager.signalProfileCreationDone("/x/Cam.icc");
@@ -500,6 +503,25 @@ TEST_F(Profiling, AChartClippedPastMeasuringIsToldInWords)
         << host.informations[1].toStdString();
     for (const QString& text : host.informations) EXPECT_FALSE(text.contains("34028")) << text.toStdString();
     EXPECT_EQ(host.successes, (QList<bool>{false, false}));
+}
+
+// A run refused for a shot past measuring that is no raw shot (an ICC job from a TIFF): the reason
+// names the top of the image's scale, where such a shot clips, not a raw white level; in German too.
+TEST_F(Profiling, ARefusedShotThatIsNoRawShotIsToldAtTheTopOfItsScale)
+{
+    manager.report = DeltaE_Report{};
+    manager.report.overexposed = true;
+    emit manager.signalProfileCreationError(kScanPowOverexposed);
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationError(kScanPowOverexposed); }));
+    ASSERT_EQ(host.alerts.size(), 2);
+    EXPECT_EQ(host.alerts[0].toStdString(),
+              "No profile written|The chart cannot be measured: the shot is overexposed. Too few of the chart's "
+              "patches, or none of its greys, stay below the top of the image's scale. No profile was written. "
+              "Shoot the chart again with less exposure.");
+    EXPECT_EQ(host.alerts[1].toStdString(),
+              "Kein Profil geschrieben|Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. Zu "
+              "wenige Felder des Targets, oder keines seiner grauen Felder, bleiben unter dem oberen Ende der Skala "
+              "des Bildes. Es wurde kein Profil geschrieben. Nehmen Sie das Target knapper belichtet noch einmal auf.");
 }
 
 // A camera profile's run refused because a shot cannot be measured: the result says in words which
@@ -721,6 +743,7 @@ TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
 {
     vx_Statistics shots[2];
     addSecondTarget(shots);
+    job->raw = true;
     const char* const lights[2] = {"D65", "Std. Illuminant A"};
     const qmrk_ColorimetryIF::eIlluminant illuminants[2] = {qmrk_ColorimetryIF::eIlluminant_D65,
                                                             qmrk_ColorimetryIF::eIlluminant_A};

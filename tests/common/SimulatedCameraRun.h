@@ -33,15 +33,17 @@ struct Made
 // two shots make the dual-light profile, one shot a single-light profile for the light given
 // (the spectral reference seen under it; or under the custom light, on the chart's wavelengths,
 // when one is given). The profile, with the baseline exposure offset given, goes to the test's
-// folder as <name>.dcp.
+// folder as <name>.dcp. The patches of the first shot listed in ignored are those its user ignores.
 inline Made makeDcp(const Chart& chart, const std::vector<const Shot*>& shots, int method, IlluminantIndex light,
                     const std::string& name, float exposureOffset = 0.0f,
-                    const std::array<double, kBands>* custom = nullptr)
+                    const std::array<double, kBands>* custom = nullptr, const std::vector<int>& ignored = {})
 {
     Made m;
     auto* device = new CollectData;
     auto* reference = new CollectData;
     chart.sets(shots, device, reference);
+    for (const int j : ignored)
+        if (j >= 0 && j < device->count) device->colors[j].control[0] = 'I', device->colors[j].control[1] = '\0';
     std::unique_ptr<PROF_STRUCTURE> profile(new PROF_STRUCTURE{});
     PROF_CREATION_FLAGS cf{};
     DATA_FLAGS flags{};

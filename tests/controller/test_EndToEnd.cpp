@@ -11,12 +11,15 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QFileInfo>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "EndToEnd.h"
 #include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "SampleChart.h"
 #include "vexaQt.h"
@@ -269,6 +273,151 @@ TEST_F(EndToEnd, TheQualityViewOpensAtTheMedianAfterEveryRun)
     });
     EXPECT_DOUBLE_EQ(first, 0.5);
     EXPECT_DOUBLE_EQ(second, 0.5);
+}
+
+// The 16-bit RGB TIFF at from with every sample times factor, held at the top of the scale, as a
+// shot that much brighter holds it, written to to (replacing it).
+bool brighterShot(const QString& from, const QString& to, double factor)
+{
+    TIFF* in = TIFFOpen(QFile::encodeName(from).constData(), "r");
+    if (!in) return false;
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    std::vector<std::vector<uint16_t>> rows(height, std::vector<uint16_t>(size_t(width) * samples));
+    bool ok = bits == 16 && samples == 3;
+    for (uint32_t y = 0; ok && y < height; ++y) ok = TIFFReadScanline(in, rows[y].data(), y) >= 0;
+    TIFFClose(in);
+    if (!ok) return false;
+    QFile::remove(to);
+    TIFF* out = TIFFOpen(QFile::encodeName(to).constData(), "w");
+    if (!out) return false;
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        for (uint16_t& v : rows[y]) v = uint16_t(std::min(65535.0, std::round(v * factor)));
+        ok = TIFFWriteScanline(out, rows[y].data(), y) >= 0;
+    }
+    TIFFClose(out);
+    return ok;
+}
+
+// An ICC job from a TIFF shot too bright, the grid kept where it was placed on the shot well
+// exposed: at the top of the image's scale a patch is clipped as a raw shot's patch is at its
+// white level. Three times too bright, too few patches stay below the top: no profile is written,
+// and the result says the shot is overexposed, not that the grid or the reference is wrong. A
+// little too bright (the four lightest patches at the top), the profile is written and judged on
+// the patches that are not clipped; the quality view and the result say how many are, and the
+// result names the shot, not the grid or the reference.
+TEST_F(EndToEnd, AnOverexposedShotForAnIccProfileIsToldAsSuch)
+{
+    writeJobAndCharts("J bright");
+    if (HasFatalFailure()) return;
+    const QString profiles =
+        QFileInfo(run({"-jobName", "J bright", "-chartImage", "chart.tif", "-outputName", "T bright placed"}).profilePath)
+            .absolutePath();
+    const QString shot = mFolder + "/chart.tif", kept = mFolder + "/well exposed.tif";
+    ASSERT_TRUE(QFile::copy(shot, kept));
+    // The factor that brings exactly four patches' largest sample to the top of the scale.
+    std::vector<double> tops;
+    for (int j = 0; j < mChart.count; ++j)
+        tops.push_back(std::max({mChart.colors[j].device[0], mChart.colors[j].device[1], mChart.colors[j].device[2]}));
+    std::sort(tops.begin(), tops.end(), std::greater<double>());
+    const double fourAtTop = std::sqrt(255.0 / tops[3] * 255.0 / tops[4]);
+    const struct
+    {
+        double factor;
+        const char* name;
+        bool refused;
+    } cases[] = {{3.0, "T three times", true}, {fourAtTop, "T four at the top", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(brighterShot(kept, shot, c.factor));
+        vx_EndToEnd r;
+        r.arguments = QStringList{"-jobName", "J bright", "-chartImage", "chart.tif", "-outputName", c.name};
+        QString note;
+        r.afterResult = [&](QQuickWindow* window) {
+            vx_toQualityView(r, window);
+            if (CppImageWidget* item = vexaSingleton.chartItem()) note = item->property("clippedNote").toString();
+        };
+        EXPECT_TRUE(QDir::setCurrent(mFolder));
+        vx_runEndToEnd(r);
+        std::printf("%s: \"%s\" | \"%s\" | \"%s\"; beside the figures \"%s\"\n", c.name, qPrintable(r.failure),
+                    qPrintable(r.resultTitle), qPrintable(r.resultMessage), qPrintable(note));
+        const QString icc = profiles + "/" + c.name + ".icc";
+        for (const QString& words : {r.failure, r.resultMessage}) {
+            EXPECT_FALSE(words.contains("grid may not lie")) << words.toStdString();
+            EXPECT_FALSE(words.contains("reference data")) << words.toStdString();
+        }
+        if (c.refused) {
+            EXPECT_TRUE(r.failure.contains("No profile written: The chart cannot be measured: the shot is "
+                                           "overexposed. Too few of the chart's patches, or none of its greys, stay "
+                                           "below the top of the image's scale. No profile was written."))
+                << r.failure.toStdString();
+            EXPECT_TRUE(r.profilePath.isEmpty()) << r.profilePath.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(icc)) << "no profile written";
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.failure.toStdString();
+        EXPECT_EQ(r.profilePath, icc);
+        EXPECT_NE(r.resultTitle, "Profile unusable");
+        EXPECT_TRUE(r.resultMessage.contains("4 of the chart's patches are clipped in the shot: they reach the top of "
+                                             "the image's scale"))
+            << r.resultMessage.toStdString();
+        EXPECT_TRUE(r.resultMessage.contains("A shot exposed a little less gives the profile every patch."))
+            << r.resultMessage.toStdString();
+        EXPECT_EQ(note, "4 of the chart's patches are clipped");
+        EXPECT_TRUE(QFileInfo::exists(r.profilePath)) << r.profilePath.toStdString();
+    }
+}
+
+// The same shot three times too bright in German: the refusal names the overexposed shot and the
+// top of the image's scale in German words, and no profile is written. The program takes its
+// language once per process: it runs in a child.
+TEST_F(EndToEnd, AnOverexposedShotForAnIccProfileIsToldInGerman)
+{
+    runOwnCase("EndToEnd.DISABLED_OverexposedIccShotInGerman");
+}
+
+TEST_F(EndToEnd, DISABLED_OverexposedIccShotInGerman)
+{
+    {
+        ProgramPaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    }
+    writeJobAndCharts("J hell");
+    if (HasFatalFailure()) return;
+    vx_EndToEnd placing;
+    placing.arguments = QStringList{"-jobName", "J hell", "-chartImage", "chart.tif", "-outputName", "T hell gesetzt"};
+    EXPECT_TRUE(QDir::setCurrent(mFolder));
+    vx_runEndToEnd(placing);
+    ASSERT_TRUE(placing.ok()) << placing.failure.toStdString();
+    const QString shot = mFolder + "/chart.tif", kept = mFolder + "/gut belichtet.tif";
+    ASSERT_TRUE(QFile::copy(shot, kept));
+    ASSERT_TRUE(brighterShot(kept, shot, 3.0));
+    vx_EndToEnd r;
+    r.arguments = QStringList{"-jobName", "J hell", "-chartImage", "chart.tif", "-outputName", "T dreifach"};
+    r.onPage = [](const QString& page, QQuickWindow*) {
+        if (page == "progress" && qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) QTest::qWait(3000);
+    };
+    EXPECT_TRUE(QDir::setCurrent(mFolder));
+    vx_runEndToEnd(r);
+    std::printf("three times too bright, in German: \"%s\"\n", qPrintable(r.failure));
+    EXPECT_TRUE(r.failure.contains(QString::fromUtf8(
+        "Kein Profil geschrieben: Das Target kann nicht gemessen werden: Die Aufnahme ist überbelichtet. Zu wenige "
+        "Felder des Targets, oder keines seiner grauen Felder, bleiben unter dem oberen Ende der Skala des Bildes.")))
+        << r.failure.toStdString();
+    EXPECT_FALSE(r.failure.contains("Raster")) << r.failure.toStdString();
+    EXPECT_TRUE(r.profilePath.isEmpty()) << r.profilePath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(placing.profilePath).absolutePath() + "/T dreifach.icc"));
 }
 
 // The text of a DCP's private block that follows its name ("wofl": the job) up to its zero byte.

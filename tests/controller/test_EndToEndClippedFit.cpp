@@ -269,3 +269,186 @@ TEST(EndToEndClippedFit, ClippedColourPatchesWithAnUnclippedWhiteAreTold)
         << run.resultMessage.toStdString();
     EXPECT_FALSE(run.resultMessage.contains("white")) << run.resultMessage.toStdString();
 }
+
+// A Photography shot lit unevenly, 8 colour patches clipped and the white not (two thirds, 16,
+// left): the profile made from the 16 renders the clean chart well, so the run calls it of use,
+// though the mean over all patches, the clipped ones as the converter renders them, is far above
+// the line of a usable profile; the result says the clipped patches raise that figure and that the
+// shot, not the grid or the reference, is what to mend.
+namespace {
+
+// Runs the Photography job of that name from a shot under D65 lit unevenly, 8 colour patches
+// clipped and the white not, to the quality view; the profile it wrote renders the clean chart at
+// *onClean (by this test's converter at its best exposure).
+void runEightClipped(const simcam::Chart& chart, const QString& job, vx_EndToEnd& run, vx_ReportRecord& record,
+                     double* onClean)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/eight clipped";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
+    const simcam::Shot shot = unevenShot(chart, kIlluminantD65, {0, 1, 2, 3, 4, 5, 6, kC4});
+    ASSERT_EQ(clippedIn(shot), 8);
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder));
+    qmrk_DcpData dcp;
+    auto settings = [] {
+        photography();
+        if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) QTest::qWait(1000);
+    };
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, settings, record, dcp));
+    const simcam::Converter converter(dcp);
+    *onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
+    std::printf("%s: view %.3f over all, %.3f over the %d unclipped; the clean chart %.3f; \"%s\": %s\n",
+                qPrintable(job), record.deltaEAll.average, record.deltaEUnclipped.average,
+                record.deltaEUnclipped.count, *onClean, qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+}
+
+// The result of a profile of use from a shot with clipped patches: no word of an unusable profile,
+// the grid or the reference; the clipped patches named (clipped: the words that count them) as what
+// raises the figure, and the shot as what to mend.
+void expectTheShotToMend(const vx_EndToEnd& run, const char* clipped)
+{
+    EXPECT_NE(run.resultTitle, "Profile unusable") << run.resultMessage.toStdString();
+    EXPECT_FALSE(run.resultMessage.contains("grid may not lie")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains("the clipped patches raise the figure, not the profile, the grid or the "
+                                           "reference. It is the shot that is to be mended."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(clipped)) << run.resultMessage.toStdString();
+}
+
+} // namespace
+
+// A Photography shot lit unevenly, 8 colour patches clipped and the white not (two thirds, 16,
+// left): the profile made from the 16 renders the clean chart well, so the run calls it of use,
+// though the mean over all patches, the clipped ones as the converter renders them, is far above
+// the line of a usable profile; the result says the clipped patches raise that figure and that the
+// shot, not the grid or the reference, is what to mend.
+TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    double onClean = 0.0;
+    ASSERT_NO_FATAL_FAILURE(runEightClipped(chart, QStringLiteral("Eight clipped"), run, record, &onClean));
+    EXPECT_LT(onClean, 1.0) << "the profile is good";
+    EXPECT_GT(record.deltaEAll.average, 10.0) << "the clipped patches raise the mean over all patches";
+    EXPECT_EQ(record.clippedPatches, 8);
+    expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot");
+}
+
+// The same in German. The program takes its language once per process: it runs in a child.
+TEST(EndToEndClippedFit, AGoodProfileFromClippedColourPatchesIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndClippedFitChild.DISABLED_EightClippedInGerman");
+}
+
+TEST(EndToEndClippedFitChild, DISABLED_EightClippedInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    double onClean = 0.0;
+    ASSERT_NO_FATAL_FAILURE(runEightClipped(chart, QString::fromUtf8("Acht beschnitten"), run, record, &onClean));
+    EXPECT_NE(run.resultTitle, QString::fromUtf8("Profil unbrauchbar")) << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8(
+        "über die nicht beschnittenen Felder und von 12,0 bei +0,32 LW über alle Felder: Die beschnittenen Felder "
+        "heben den Wert, nicht das Profil, das Raster oder die Referenz. Zu verbessern ist die Aufnahme.")))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(run.resultMessage.contains(QString::fromUtf8("8 der Felder des Targets sind beschnitten in der Aufnahme")))
+        << run.resultMessage.toStdString();
+}
+
+// A dual-light Photography job whose shot under A has 8 colour patches clipped and an unclipped
+// white, its shot under D65 clean: each shot is judged on its own patches that are not clipped,
+// so the profile is of use, and the result names the shot under A as the one to mend, not the grid
+// or the reference.
+TEST(EndToEndClippedFit, ADualJobWithClippedColourPatchesIsOfUse)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/dual eight clipped";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Dual eight clipped");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantA, job + " A", folder));
+    const DualShots d{{chart.shoot(kIlluminantD65, 0.8), unevenShot(chart, kIlluminantA, {0, 1, 2, 3, 4, 5, 6, kC4})},
+                      1};
+    ASSERT_EQ(clippedIn(d.shots[1]), 8);
+    ASSERT_TRUE(writeDualJob(chart, d, job, folder));
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " A.dng"};
+    run.onPage = [](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") photography();
+        if (page == "result") picture(window, QStringLiteral("dual eight clipped result"));
+    };
+    run.afterResult = [](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    std::printf("dual, 8 clipped under A: \"%s\": %s\n", qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString();
+    expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot under Std. Illuminant A");
+}
+
+// A single-light Photography job of two targets, its second shot past measuring on its own (10 of
+// its 24 patches clipped) and its first clean: the fit, which takes both shots' patches together
+// (38 of 48 unclipped), writes the profile, but the quality view finds the second shot past
+// measuring, so the result names it overexposed and gives the profile no good word, and the view
+// says so beside its figures.
+TEST(EndToEndClippedFit, ATwoShotJobWithAShotPastMeasuringIsToldSo)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two shots one past";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Two shots one past");
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
+    ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job + " second", folder));
+    const simcam::Shot second = overexposedShot(chart, kIlluminantD65, 10);
+    ASSERT_EQ(clippedIn(second), 10);
+    ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), job, folder));
+    {
+        CameraProfilePaths paths;
+        // Two targets of one light.
+        const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+        QByteArray xml = vxReadFile(file);
+        ASSERT_TRUE(xml.contains("<targetdescription>\n")) << xml.left(2000).toStdString();
+        xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
+        ASSERT_FALSE(vxWriteFile(file, xml).isEmpty());
+        const QString own = folder + "/" + job + " templates";
+        const vx_SampleChart sample = rawSample(second);
+        ASSERT_TRUE(vx_writeSampleChart(own, sample));
+        ASSERT_TRUE(writeRawShot(own, sample, second, folder + "/" + job + " second.dng"));
+    }
+    vx_EndToEnd run;
+    run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
+                                QStringLiteral("-outputName"), job};
+    run.moreShots = QStringList{folder + "/" + job + " second.dng"};
+    run.onPage = [](const QString& page, QQuickWindow*) {
+        if (page == "runSettings" || page == "grid") photography();
+    };
+    QString shown;
+    run.afterResult = [&shown](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
+        shown = item->property("deltaEStatistics").toString();
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    std::printf("two shots, the second past measuring: \"%s\": %s; the view: \"%s\"\n", qPrintable(run.resultTitle),
+                qPrintable(run.resultMessage), qPrintable(shown));
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    EXPECT_EQ(run.resultTitle, "Profile unusable");
+    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
+        << run.resultMessage.toStdString();
+    EXPECT_TRUE(shown.contains(vx_Report::overexposedNote())) << shown.toStdString();
+}

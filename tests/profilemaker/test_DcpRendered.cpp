@@ -16,6 +16,8 @@
 #include "vx_test_env.h"
 
 #include <gtest/gtest.h>
+
+#include "ComputationLock.h"
 #include <lcms2.h>
 
 #include <algorithm>
@@ -456,4 +458,50 @@ TEST(DcpRendered, ClippedPatchesNeverEnterTheFit)
     EXPECT_FALSE(dual.report.overexposed);
     EXPECT_TRUE(dual.report.second_overexposed) << "the shot under A is named";
     EXPECT_FALSE(std::ifstream(vxTestSandbox() + "/dual past measuring.dcp").good()) << "no profile written";
+}
+
+// The line of two thirds is drawn over the patches the user did not ignore: 8 of 24 clipped leaves
+// exactly two thirds (measured), but with 3 unclipped patches ignored 13 of 21 are left (refused);
+// 9 clipped is refused, but with 3 of the clipped ones ignored 15 of 21 are left (measured).
+TEST(DcpRendered, PatchesTheUserIgnoresCountNeitherWayAtTheLineOfTwoThirds)
+{
+    const Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    double level = 0.0;
+    const Shot eight = clippingShot(chart, kIlluminantD65, 8, &level), nine = clippingShot(chart, kIlluminantD65, 9, &level);
+    auto clippedOnes = [](const Shot& s, bool clipped) {
+        std::vector<int> out;
+        for (size_t j = 0; j < s.camera.size(); ++j)
+            if ((std::max({s.camera[j][0], s.camera[j][1], s.camera[j][2]}) >= 1.0) == clipped) out.push_back(int(j));
+        return out;
+    };
+    std::vector<int> unclipped = clippedOnes(eight, false), clipped = clippedOnes(nine, true);
+    unclipped.resize(3), clipped.resize(3);
+    const struct
+    {
+        const Shot* shot;
+        std::vector<int> ignored;
+        bool refused;
+        const char* name;
+    } cases[] = {
+        {&eight, {}, false, "8 clipped"},
+        {&eight, unclipped, true, "8 clipped, 3 unclipped ignored"},
+        {&nine, {}, true, "9 clipped"},
+        {&nine, clipped, false, "9 clipped, 3 of them ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Made m = makeDcp(chart, {c.shot}, kProfileTypePhotography, kIlluminantD65, c.name, 0.0f, nullptr,
+                               c.ignored);
+        EXPECT_EQ(m.status, c.refused ? kScanPowOverexposed : 0);
+        EXPECT_EQ(m.report.overexposed, c.refused);
+    }
+}
+
+// A run's statuses that its caller tells apart are each a number of its own: a quick profile that
+// answered "overexposed" must not be retried as "busy".
+TEST(DcpRendered, TheRefusalOfAShotPastMeasuringIsNoBusyComputation)
+{
+    EXPECT_NE(kScanPowOverexposed, kComputationBusy);
+    EXPECT_NE(kScanPowOverexposed, kScanPowNoCameraName);
 }
