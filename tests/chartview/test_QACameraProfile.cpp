@@ -114,6 +114,20 @@ PatchValues pixelsOf(const simcam::Shot& sampled)
     };
 }
 
+// The view's record of a raw shot (as the view samples it) of the chart through a camera profile
+// of the method, the job's light chosen; no patches where the view cannot be set up.
+vx_ReportRecord judgedRaw(const simcam::Chart& chart, const simcam::Shot& sampled, int method,
+                          csContext::Illuminant light, const qmrk_ColorProfileIF& profile)
+{
+    Rig rig(spectralSpec(chart), pixelsOf(sampled));
+    if (!rig.ok) return vx_ReportRecord();
+    rig.job.rawShots = true;
+    if (method == kProfileTypeReproPlus)
+        rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
+    chooseLight(rig.job, light);
+    return judge(rig, profile);
+}
+
 } // namespace
 
 // An ICC profile on a chart of reference spectra under illuminant A: the quality view's and the
@@ -207,13 +221,7 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
             const double exposure = method == kProfileTypeReproPlus ? double(made.report.exposure_ev) : 0.0;
             dcp->setExposure(exposure);
 
-            Rig rig(spectralSpec(chart), pixelsOf(sampled));
-            ASSERT_TRUE(rig.ok);
-            rig.job.rawShots = true;
-            if (method == kProfileTypeReproPlus)
-                rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
-            chooseLight(rig.job, light);
-            const vx_ReportRecord& record = judge(rig, *dcp);
+            const vx_ReportRecord record = judgedRaw(chart, sampled, method, light, *dcp);
             ASSERT_EQ(record.patches.size(), 24);
 
             // Repro+ is made for, and judged against, the chart with its lightness lifted.
@@ -551,13 +559,7 @@ TEST(QACameraProfile, ClippedColourPatchesAreRenderedThroughTheWholeProfile)
             ASSERT_EQ(clipped, int(brighter.size())) << "the white is not clipped";
             ASSERT_LT(std::min({sampled.camera[kC4][0], sampled.camera[kC4][1], sampled.camera[kC4][2]}), 1.0);
 
-            Rig rig(spectralSpec(chart), pixelsOf(sampled));
-            ASSERT_TRUE(rig.ok);
-            rig.job.rawShots = true;
-            if (method == kProfileTypeReproPlus)
-                rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
-            chooseLight(rig.job, light);
-            const vx_ReportRecord& record = judge(rig, *dcp);
+            const vx_ReportRecord record = judgedRaw(chart, sampled, method, light, *dcp);
             ASSERT_EQ(record.patches.size(), 24);
 
             const simcam::Converter converter(data);
