@@ -5,6 +5,7 @@
 // own converter (SimulatedCamera.h). An ICC profile keeps its reference and its figures, pinned
 // here on a fixed shot.
 
+#include "DcpTestWriter.h"
 #include "QATestSupport.h"
 #include "SimulatedCameraRun.h"
 
@@ -17,8 +18,10 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using namespace qa;
 
@@ -109,6 +112,20 @@ PatchValues pixelsOf(const simcam::Shot& sampled)
         return Rgb16{int(std::lround(v[0] * 65535.0)), int(std::lround(v[1] * 65535.0)),
                      int(std::lround(v[2] * 65535.0))};
     };
+}
+
+// The view's record of a raw shot (as the view samples it) of the chart through a camera profile
+// of the method, the job's light chosen; no patches where the view cannot be set up.
+vx_ReportRecord judgedRaw(const simcam::Chart& chart, const simcam::Shot& sampled, int method,
+                          csContext::Illuminant light, const qmrk_ColorProfileIF& profile)
+{
+    Rig rig(spectralSpec(chart), pixelsOf(sampled));
+    if (!rig.ok) return vx_ReportRecord();
+    rig.job.rawShots = true;
+    if (method == kProfileTypeReproPlus)
+        rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
+    chooseLight(rig.job, light);
+    return judge(rig, profile);
 }
 
 } // namespace
@@ -204,13 +221,7 @@ TEST(QACameraProfile, ACameraProfileIsJudgedAsAConverterShowsIt)
             const double exposure = method == kProfileTypeReproPlus ? double(made.report.exposure_ev) : 0.0;
             dcp->setExposure(exposure);
 
-            Rig rig(spectralSpec(chart), pixelsOf(sampled));
-            ASSERT_TRUE(rig.ok);
-            rig.job.rawShots = true;
-            if (method == kProfileTypeReproPlus)
-                rig.job.expertSettings()->valueChanged("profileTypeCamera", "Repro+", false);
-            chooseLight(rig.job, light);
-            const vx_ReportRecord& record = judge(rig, *dcp);
+            const vx_ReportRecord record = judgedRaw(chart, sampled, method, light, *dcp);
             ASSERT_EQ(record.patches.size(), 24);
 
             // Repro+ is made for, and judged against, the chart with its lightness lifted.
@@ -481,4 +492,104 @@ TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
     vx_Report report;
     report.setRecord(record);
     EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), vx_Report::overexposedNote());
+}
+
+// Colour patches clipped in the raw data in one or two channels (lit brighter than the rest), the
+// white not, through single-light profiles of each camera type under A and D65 that carry a
+// hue/saturation map and a tone curve far from the identity: the view renders every patch, clipped
+// or not, as the DNG reference renderer does (each channel held at the white level after the white
+// balance, the matrix, the map, the exposure and the tone curve keeping the hue), each within
+// 0.1 ΔE 2000 of the test's own converter.
+TEST(QACameraProfile, ClippedColourPatchesAreRenderedThroughTheWholeProfile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    // Hue shifts of up to 12 degrees, saturation and value scales of 0.8 .. 1.2 over 6 hues and
+    // 3 saturations, greys left as they are (a grey's hue is noise); a smooth tone curve lifting the mid-tones, sampled densely so that any
+    // interpolation between its points agrees.
+    std::vector<float> map;
+    for (int h = 0; h < 6; ++h)
+        for (int s = 0; s < 3; ++s)
+            map.insert(map.end(), {float(12.0 * std::sin(h + 0.5 * s)), float(1.0 + 0.1 * s * std::cos(h)),
+                                   float(1.0 + 0.1 * s * std::sin(2 * h))});
+    std::vector<float> tone;
+    for (int i = 0; i <= 256; ++i) {
+        const double x = i / 256.0;
+        tone.insert(tone.end(), {float(x), float((1.0 - std::exp(-3.0 * x)) / (1.0 - std::exp(-3.0)))});
+    }
+    // The colour patches lit brighter: C4 (yellow) to 1.1 of the white level in its red and green,
+    // the others to 1.25 in their largest channel.
+    constexpr size_t kC4 = 15;
+    const std::vector<size_t> brighter = {3, 6, 11, 13, 14, kC4};
+    for (const int method : {kProfileTypePhotography, kProfileTypeReproPlus, kProfileTypeArtRepro})
+        for (const csContext::Illuminant light : {csContext::A, csContext::D65}) {
+            const char* type = method == kProfileTypePhotography ? "Photography"
+                               : method == kProfileTypeReproPlus ? "Repro+"
+                                                                 : "Art Repro";
+            const std::string caseName = std::string(type) + (light == csContext::A ? " A" : " D65");
+            SCOPED_TRACE(caseName);
+            const simcam::Shot clean = chart.shoot(spectralIndex(light), 0.8);
+            const simcam::Made made = simcam::makeDcp(chart, {&clean}, method, spectralIndex(light), "qa maps " + caseName);
+            ASSERT_EQ(made.status, 0);
+            // The fitted matrices with the map and the curve above.
+            DcpTestWriter w;
+            w.addMatrix(qmrk_DcpReader::eTag_ColorMatrix1, made.dcp.colorMatrix1);
+            w.addShort(qmrk_DcpReader::eTag_CalibrationIlluminant1, quint16(made.dcp.lightSource1));
+            const simcam::Converter fitted(made.dcp);
+            if (fitted.forward) w.addMatrix(qmrk_DcpReader::eTag_ForwardMatrix1, made.dcp.forwardMatrix1);
+            w.addLongs(qmrk_DcpReader::eTag_ProfileHueSatMapDims, {6, 3, 1});
+            w.addFloats(qmrk_DcpReader::eTag_ProfileHueSatMapData1, map);
+            w.addFloats(qmrk_DcpReader::eTag_ProfileToneCurve, tone);
+            qmrk_DcpData data;
+            ASSERT_EQ(qmrk_DcpReader::read(w.bytes(), data).result, qmrk_DcpReader::eRead);
+            const std::unique_ptr<qmrk_ColorProfileIF> dcp(qmrk_ColorProfileIF::createProfile(w.bytes()));
+            ASSERT_TRUE(dcp && dcp->isDCP());
+            const double exposure = method == kProfileTypeArtRepro ? 0.0 : double(made.report.exposure_ev);
+            dcp->setExposure(exposure);
+
+            simcam::Shot shot = clean;
+            for (const size_t j : brighter) {
+                simcam::Vec& v = shot.camera[j];
+                const double factor = j == kC4 ? 1.1 / std::min(v[0], v[1]) : 1.25 / std::max({v[0], v[1], v[2]});
+                for (double& x : v) x = std::min(x * factor, 1.0);
+            }
+            const simcam::Shot sampled = sampledByTheView(shot);
+            int clipped = 0;
+            for (const simcam::Vec& v : sampled.camera) clipped += std::max({v[0], v[1], v[2]}) >= 1.0;
+            ASSERT_EQ(clipped, int(brighter.size())) << "the white is not clipped";
+            ASSERT_LT(std::min({sampled.camera[kC4][0], sampled.camera[kC4][1], sampled.camera[kC4][2]}), 1.0);
+
+            const vx_ReportRecord record = judgedRaw(chart, sampled, method, light, *dcp);
+            ASSERT_EQ(record.patches.size(), 24);
+
+            const simcam::Converter converter(data);
+            simcam::Converter bare = converter;  // the same without the map and the curve
+            bare.hueSatMap.dims.clear();
+            bare.curve.clear();
+            ASSERT_FALSE(converter.hueSatMap.dims.empty());
+            const simcam::Mat m = converter.cameraToXYZ(sampled.neutral);
+            double worst[2] = {0.0, 0.0}, mapsMove = 0.0;  // [0] unclipped, [1] clipped
+            for (const vx_ReportPatch& p : record.patches) {
+                const size_t k = chartIndex(p.colorName);
+                ASSERT_LT(k, sampled.camera.size()) << p.colorName.toStdString();
+                const simcam::Vec& raw = sampled.camera[k];
+                const bool isClipped = std::max({raw[0], raw[1], raw[2]}) >= 1.0;
+                const simcam::Vec balanced = simcam::balancedAndClipped(raw, sampled.neutral);
+                const cmsCIELab expected = converter.render(m, balanced, std::exp2(exposure));
+                const cmsCIELab seen = {p.measuredLab[0], p.measuredLab[1], p.measuredLab[2]};
+                const double dE = cmsCIE2000DeltaE(&seen, &expected, 1.0, 1.0, 1.0);
+                EXPECT_LT(dE, 0.1) << p.colorName.toStdString() << (isClipped ? " (clipped)" : "") << ": view L* "
+                                   << seen.L << " a* " << seen.a << " b* " << seen.b << ", converter L* "
+                                   << expected.L << " a* " << expected.a << " b* " << expected.b;
+                worst[isClipped] = std::max(worst[isClipped], dE);
+                if (isClipped) {
+                    const cmsCIELab without = bare.render(bare.cameraToXYZ(sampled.neutral), balanced, std::exp2(exposure));
+                    mapsMove = std::max(mapsMove, cmsCIE2000DeltaE(&without, &expected, 1.0, 1.0, 1.0));
+                }
+            }
+            std::printf("%s at %+.2f EV: largest ΔE 2000 to the converter %.3f unclipped, %.3f clipped; the map and "
+                        "curve move a clipped patch up to %.2f\n",
+                        caseName.c_str(), exposure, worst[0], worst[1], mapsMove);
+            EXPECT_GT(mapsMove, 2.0) << "the map and the curve change how the clipped patches render";
+        }
 }

@@ -5,8 +5,9 @@
 // the shots through a DNG camera profile: the white of a shot found from its camera neutral by the
 // colour matrices blended in inverse temperature, camera to XYZ by the blended matrix (or the
 // forward matrix) and a Bradford adaptation to D50, the raw values white balanced and held at the
-// raw white level before the matrix, the tone curve on linear ProPhoto RGB keeping the hue;
-// CIEDE2000 by LittleCMS. Also the camera's own least-squares matrix of a shot.
+// raw white level before the matrix, then in linear ProPhoto RGB held to 0..1 the hue/saturation
+// map, the exposure, the look table and the tone curve keeping the hue, in the order of the DNG
+// reference renderer; CIEDE2000 by LittleCMS. Also the camera's own least-squares matrix of a shot.
 #pragma once
 
 #include "CameraChart.h"
@@ -196,6 +197,67 @@ inline Mat matrixOf(const double m[3][3])
 
 inline const Vec kD50 = {0.96422, 1.0, 0.82521};
 
+// A DNG hue/saturation map or look table (dimensions hue, saturation, value; per entry a hue shift
+// in degrees, a saturation scale and a value scale; value divisions outermost, saturation
+// innermost) applied to linear ProPhoto RGB in 0..1 in the HSV space as the DNG reference code
+// does; encoding 1 looks the value up on the sRGB curve.
+struct HsvTable
+{
+    std::vector<int> dims;  // empty: none
+    std::vector<double> data;
+    int encoding = 0;
+
+    void apply(Vec& rgb) const
+    {
+        if (dims.size() != 3 || data.size() < size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]) * 3) return;
+        const int hues = dims[0], sats = dims[1], vals = dims[2];
+        const double r = rgb[0], g = rgb[1], b = rgb[2];
+        const double v = std::max({r, g, b}), gap = v - std::min({r, g, b});
+        double h = 0.0, s = 0.0;
+        if (gap > 0.0) {
+            h = r == v ? (g - b) / gap : g == v ? 2.0 + (b - r) / gap : 4.0 + (r - g) / gap;
+            if (h < 0.0) h += 6.0;
+            s = gap / v;
+        }
+        auto encode = [&](double x) {
+            if (encoding != 1) return x;
+            return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
+        };
+        auto decode = [&](double x) {
+            if (encoding != 1) return x;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        const double ve = encode(v);
+        const double hs = hues < 2 ? 0.0 : h * hues / 6.0, ss = s * (sats - 1);
+        int h0 = int(hs), h1 = h0 + 1;
+        const int s0 = std::min(int(ss), sats - 2);
+        if (h0 >= hues - 1) h0 = hues - 1, h1 = 0;
+        const double vs = vals < 2 ? 0.0 : ve * (vals - 1);
+        const int v0 = vals < 2 ? 0 : std::min(int(vs), vals - 2), v1 = vals < 2 ? 0 : v0 + 1;
+        const double hf = hs - h0, sf = ss - s0, vf = vs - v0;
+        Vec shift{};  // hue shift, saturation scale, value scale
+        for (int q = 0; q < 3; ++q) {
+            auto at = [&](int vi, int hi, int si) { return data[((size_t(vi) * hues + hi) * sats + si) * 3 + q]; };
+            auto bySat = [&](int vi, int hi) { return (1.0 - sf) * at(vi, hi, s0) + sf * at(vi, hi, s0 + 1); };
+            auto byHue = [&](int vi) { return (1.0 - hf) * bySat(vi, h0) + hf * bySat(vi, h1); };
+            shift[q] = (1.0 - vf) * byHue(v0) + vf * byHue(v1);
+        }
+        h += shift[0] * 6.0 / 360.0;
+        s = std::min(s * shift[1], 1.0);
+        const double out = decode(std::clamp(ve * shift[2], 0.0, 1.0));
+        if (s <= 0.0) {
+            rgb = {out, out, out};
+            return;
+        }
+        if (h < 0.0) h += 6.0;
+        if (h >= 6.0) h -= 6.0;
+        const int i = int(h);
+        const double f = h - i, p = out * (1.0 - s), q = out * (1.0 - s * f), t = out * (1.0 - s * (1.0 - f));
+        const Vec sextant[6] = {{out, t, p}, {q, out, p}, {p, out, t}, {p, q, out}, {t, p, out}, {out, p, q}};
+        rgb = sextant[std::clamp(i, 0, 5)];
+    }
+};
+
 inline Mat bradford(const Vec& from, const Vec& to)
 {
     const Mat B = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
@@ -209,11 +271,16 @@ struct Converter
     int light1 = 0, light2 = 0;
     bool dual = false, forward = false;
     std::vector<std::pair<double, double>> curve;  // empty: none
+    // The profiles rendered here carry one hue/saturation map (none is blended by temperature).
+    HsvTable hueSatMap, lookTable;
 
     explicit Converter(const qmrk_DcpData& d)
         : cm1(matrixOf(d.colorMatrix1)), cm2(matrixOf(d.colorMatrix2)), fm1(matrixOf(d.forwardMatrix1)),
           light1(d.lightSource1), light2(d.lightSource2), dual(d.lightSource2 != 0),
-          forward(d.forwardMatrix1[0][0] != 0.0 || d.forwardMatrix1[1][1] != 0.0)
+          forward(d.forwardMatrix1[0][0] != 0.0 || d.forwardMatrix1[1][1] != 0.0),
+          hueSatMap{d.hueSatMapDims, d.hueSatMapData1.empty() ? d.hueSatMapData2 : d.hueSatMapData1,
+                    d.hueSatMapEncoding},
+          lookTable{d.lookTableDims, d.lookTableData, 0}
     {
         for (int i = 0; i < d.toneCurve.size(); ++i) curve.push_back({d.toneCurve.x(i), d.toneCurve.y(i)});
     }
@@ -272,7 +339,10 @@ struct Converter
         const Mat toProPhoto = {{{1.3459433, -0.2556075, -0.0511118}, {-0.5445989, 1.5081673, 0.0205351},
                                  {0.0, 0.0, 1.2118128}}};
         Vec rgb = mul(toProPhoto, mul(m, camera));
+        for (double& v : rgb) v = std::clamp(v, 0.0, 1.0);
+        hueSatMap.apply(rgb);
         for (double& v : rgb) v = std::clamp(v * exposure, 0.0, 1.0);
+        lookTable.apply(rgb);
         // Hue kept: the largest and smallest through the curve, the middle one in proportion.
         int hi = 0, lo = 0;
         for (int k = 1; k < 3; ++k) hi = rgb[k] > rgb[hi] ? k : hi, lo = rgb[k] < rgb[lo] ? k : lo;
