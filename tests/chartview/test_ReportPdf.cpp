@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -467,13 +469,16 @@ TEST(ReportKillChild, DISABLED_SavesForEver)
 
 // Killed at a random moment among its saves, 30 times: the report is a whole PDF, and after the
 // next start's clean-up of its folder nothing else is left there. The children run six at a time,
-// each on a report of its own, as most of a round is the start of the page engine.
+// each on a report of its own, as most of a round is the start of the page engine. The kill falls
+// within one round of saves as long as the child takes for one on this machine now (a loaded
+// machine under the sanitizers takes many times longer than a quiet one), and where no kill of
+// the 30 fell inside a save itself, more rounds follow, up to five times as many.
 TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
 {
     constexpr int kRounds = 30, kAtOnce = 6;
     QStringList faults;
-    int inside = 0;
-    for (int first = 0; first < kRounds; first += kAtOnce) {
+    int inside = 0, first = 0;
+    for (; first < kRounds || (inside == 0 && first < 5 * kRounds); first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> children;
         QStringList folders;
         for (int round = first; round < first + kAtOnce; ++round) {
@@ -491,15 +496,21 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
         }
         for (size_t i = 0; i < children.size(); ++i) {
             QProcess& child = *children[i];
-            // Once a first save ended (the page engine is up), the kill falls among the saves.
+            // Once a first save ended (the page engine is up), the kill falls among the saves:
+            // within the time the next one takes.
             QByteArray out;
-            const auto savedOrEnded = [&] {
-                out += child.readAllStandardOutput();
-                return out.contains("saved") || child.state() == QProcess::NotRunning;
+            const auto savedOrEnded = [&](int saves) {
+                return [&out, &child, saves] {
+                    out += child.readAllStandardOutput();
+                    return out.count("saved\n") >= saves || child.state() == QProcess::NotRunning;
+                };
             };
-            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded, kVxChildMs));
+            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded(1), kVxChildMs));
+            QElapsedTimer cycle;
+            cycle.start();
+            ASSERT_TRUE(QTest::qWaitFor(savedOrEnded(2), kVxChildMs));
             ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
-            QThread::msleep(QRandomGenerator::global()->bounded(120));
+            QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(cycle.elapsed(), 1))));
             ::kill(pid_t(child.processId()), SIGKILL);
             child.waitForFinished();
 
@@ -522,7 +533,7 @@ TEST_F(ReportPdf, AKillAtAnyMomentLeavesAWholeReport)
                 faults << QStringLiteral("%1: a report pdfinfo does not read").arg(dir);
         }
     }
-    vxCountKillsInsideSaves("Report.pdf", inside, kRounds, &faults);
+    vxCountKillsInsideSaves("Report.pdf", inside, first, &faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
