@@ -1,8 +1,9 @@
 // The user manuals the build typesets into the program's resources, read back with poppler's
 // pdfinfo, pdfimages and pdftotext: where the manual opener looks, A4, long enough, with the
 // pictures of the program's pages, every chapter, a table of contents whose page numbers are the
-// pages the chapters begin on, a page number on every page, no caption parted from its picture, and
-// a German manual that is a translation rather than the English text.
+// pages its chapters' and sections' headings stand on, a page number on every page, no caption
+// parted from its picture, a German manual that is a translation rather than the English text, and
+// texts that say what the shipped files are.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ struct ManualCase
     // what the section on the run's settings says of a choice there, and what it must not say
     const char* runChoiceHolds;
     const char* runChoiceWrong;
+    // what the manual says of the sample shot's encoding (%1 its gamma), and what it must not say
+    const char* sampleShotHolds;
+    const char* sampleShotWrong;
+    char decimalPoint;
 };
 
 const ManualCase kManuals[] = {
@@ -38,14 +43,16 @@ const ManualCase kManuals[] = {
       "Targets and reference files", "The grid page", "Expert settings", "Profiling and the progress page",
       "The quality view", "The PDF report and the profile", "Preferences, languages, updates and support",
       "Troubleshooting"},
-     "it holds for this job's further runs until the job editor (\"Manage your Jobs\") opens", "this profile only"},
+     "it holds for this job's further runs until the job editor (\"Manage your Jobs\") opens", "this profile only",
+     "\"Sample 4x6 shot.tif\", a 16-bit TIFF of camera RGB encoded with gamma %1", "linear 16-bit", '.'},
     {"de", "Benutzerhandbuch", "Inhalt", "Seite",
      {"Was vexa erstellt und für wen", "Installieren und Starten unter Linux", "Ein Target fotografieren", "Jobs",
       "Targets und Referenzdateien", "Die Rasterseite", "Experteneinstellungen", "Profilieren und die Fortschrittsseite",
       "Die Qualitätsansicht", "Der PDF-Bericht und das Profil", "Einstellungen, Sprachen, Updates und Support",
       "Fehlersuche"},
      "Sie gilt für die weiteren Durchgänge dieses Jobs, bis sich der Job-Editor („Verwalten Sie Ihre Jobs“) öffnet",
-     "nur für dieses Profil"},
+     "nur für dieses Profil", "„Sample 4x6 shot.tif“, ein 16-Bit-TIFF mit Kamera-RGB in Gamma %1", "lineares 16-Bit",
+     ','},
 };
 
 // The manual the program's opener finds for the language in the shipped resources.
@@ -54,25 +61,53 @@ QString manualOf(const char* language)
     return vexaQt::findPDFManual(QStringLiteral(VX_SHARE_DIR "/PDF Manuals"), QLatin1String(language));
 }
 
-// The text of each page (from 1; 0 is empty), as pdftotext lays it out, blanks run together and
-// ligatures ("ﬁ") as their letters.
-QStringList pageTexts(const QString& pdf)
+// The lines of each page (from 1; 0 is empty) that hold text, as pdftotext lays them out, blanks
+// run together and ligatures ("ﬁ") as their letters.
+std::vector<QStringList> pageLines(const QString& pdf)
 {
     const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdf, "-"}).out);
-    QStringList pages{QString()};
-    for (const QString& page : text.split(QLatin1Char('\f')))
-        pages << page.normalized(QString::NormalizationForm_KC).simplified();
-    if (pages.last().isEmpty()) pages.removeLast(); // after the last page's form feed
+    std::vector<QStringList> pages(1);
+    for (const QString& page : text.split(QLatin1Char('\f'))) {
+        QStringList lines;
+        for (const QString& line : page.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\n')))
+            if (!line.simplified().isEmpty()) lines << line.simplified();
+        pages.push_back(lines);
+    }
+    if (pages.back().isEmpty()) pages.pop_back(); // after the last page's form feed
     return pages;
+}
+
+// The text of each page (from 1; 0 is empty) in one line.
+QStringList pageTexts(const QString& pdf)
+{
+    QStringList pages;
+    for (const QStringList& lines : pageLines(pdf)) pages << lines.join(QLatin1Char(' '));
+    return pages;
+}
+
+QString manualSource(const char* language)
+{
+    QFile source(QStringLiteral(VX_MANUAL_SOURCE_DIR "/%1/manual.md").arg(QLatin1String(language)));
+    return source.open(QIODevice::ReadOnly) ? QString::fromUtf8(source.readAll()) : QString();
+}
+
+// The chapters' and sections' headings of the manual's source ("# " and "## " outside code blocks).
+int headingsOf(const char* language)
+{
+    int headings = 0;
+    bool code = false;
+    for (const QString& line : manualSource(language).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```"))) code = !code;
+        else if (!code && (line.startsWith(QLatin1String("# ")) || line.startsWith(QLatin1String("## ")))) ++headings;
+    }
+    return headings;
 }
 
 // The first line of every caption of the manual's source: the paragraph after a line that holds
 // only a picture.
 QStringList captionsOf(const char* language)
 {
-    QFile source(QStringLiteral(VX_MANUAL_SOURCE_DIR "/%1/manual.md").arg(QLatin1String(language)));
-    if (!source.open(QIODevice::ReadOnly)) return {};
-    const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = manualSource(language).split(QLatin1Char('\n'));
     const QRegularExpression picture(QStringLiteral("^!\\[[^\\]]*\\]\\([^)]*\\)\\s*$"));
     QStringList captions;
     for (int i = 0; i < lines.size(); ++i) {
@@ -183,11 +218,78 @@ TEST_P(ManualPdf, IsA4WithPicturesChaptersContentsAndPageNumbers)
 TEST_P(ManualPdf, SaysHowLongAChoiceOfTheRunHolds)
 {
     const ManualCase& c = GetParam();
-    QFile source(QStringLiteral(VX_MANUAL_SOURCE_DIR "/%1/manual.md").arg(QLatin1String(c.language)));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(source.readAll()).simplified();
+    const QString text = manualSource(c.language).simplified();
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.runChoiceHolds))) << c.runChoiceHolds;
     EXPECT_FALSE(text.contains(QString::fromUtf8(c.runChoiceWrong))) << c.runChoiceWrong;
+}
+
+// The sample shot is encoded with the gamma its notes give, not linear: the manual says what the
+// shipped shot is.
+TEST_P(ManualPdf, SaysHowTheSampleShotIsEncoded)
+{
+    const ManualCase& c = GetParam();
+    QFile notes(QStringLiteral(VX_SHARE_DIR "/Templates/Samples/Sample 4x6 shot.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch gamma =
+        QRegularExpression(QStringLiteral("(?m)^gamma (\\S+)$")).match(QString::fromUtf8(notes.readAll()));
+    ASSERT_TRUE(gamma.hasMatch());
+    const QString holds =
+        QString::fromUtf8(c.sampleShotHolds).arg(gamma.captured(1).replace(QLatin1Char('.'), QLatin1Char(c.decimalPoint)));
+    const QString text = manualSource(c.language).simplified();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains(holds)) << holds.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(c.sampleShotWrong))) << c.sampleShotWrong;
+}
+
+// Every line of the contents, chapter or section, gives the page its heading stands on.
+TEST_P(ManualPdf, EveryLineOfTheContentsGivesThePageOfItsHeading)
+{
+    const ManualCase& c = GetParam();
+    const QString pdf = manualOf(c.language);
+    ASSERT_FALSE(pdf.isEmpty()) << "no manual for " << c.language;
+    const std::vector<QStringList> pages = pageLines(pdf);
+
+    // The contents: from the page that begins with their heading, every line "N[.M] Title page",
+    // up to the first page that begins otherwise (the first chapter's, with its running head).
+    size_t contentsPage = 2;
+    while (contentsPage < pages.size() && (pages[contentsPage].isEmpty() || pages[contentsPage].first() != c.contents))
+        ++contentsPage;
+    ASSERT_LT(contentsPage, pages.size()) << "no page begins with " << c.contents;
+    const QRegularExpression entryLine(QStringLiteral("^(\\d+(\\.\\d+)? .+) (\\d+)$"));
+    struct Entry
+    {
+        QString heading;
+        int page;
+    };
+    std::vector<Entry> entries;
+    size_t body = contentsPage;
+    for (; body < pages.size(); ++body) {
+        if (body > contentsPage && (pages[body].isEmpty() || !entryLine.match(pages[body].first()).hasMatch())) break;
+        for (const QString& line : pages[body]) {
+            const QRegularExpressionMatch entry = entryLine.match(line);
+            if (entry.hasMatch()) entries.push_back({entry.captured(1), entry.captured(3).toInt()});
+        }
+    }
+    ASSERT_EQ(int(entries.size()), headingsOf(c.language)) << "the contents list another number of headings";
+
+    for (const Entry& entry : entries) {
+        // the pages where a line begins the heading (which may run on over the next line), the
+        // running head at the top of the page aside
+        std::vector<int> standsOn;
+        for (size_t i = body; i < pages.size(); ++i) {
+            const QStringList lines = pages[i].mid(1);
+            for (int j = 0; j < lines.size(); ++j) {
+                if (!entry.heading.startsWith(lines[j])) continue;
+                const QString from = lines.mid(j, 3).join(QLatin1Char(' '));
+                if (from == entry.heading || from.startsWith(entry.heading + QLatin1Char(' '))) {
+                    standsOn.push_back(int(i));
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(standsOn, std::vector<int>{entry.page}) << entry.heading.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ManualPdf, ::testing::ValuesIn(kManuals),

@@ -67,8 +67,12 @@ struct Heading
     int level = 0;
     QString number;
     QString text;
-    int blockNumber = -1; // in the laid-out document
 };
+
+// The block property that marks a heading's block with its index among the headings. Block
+// numbers would not do: tidying tables and inserting the contents add and remove blocks before
+// the headings after they are found.
+constexpr int kHeadingIndex = QTextFormat::UserProperty + 1;
 
 double mmToDevice(double mm) { return mm / 25.4 * kResolution; }
 double mmToLayout(double mm) { return mm / 25.4 * kLayoutDpi; }
@@ -351,7 +355,8 @@ std::vector<Heading> styleText(QTextDocument& doc)
             } else {
                 number = QStringLiteral("%1.%2").arg(chapter).arg(++section);
             }
-            headings.push_back({level, number, block.text().trimmed(), block.blockNumber()});
+            format.setProperty(kHeadingIndex, int(headings.size()));
+            headings.push_back({level, number, block.text().trimmed()});
             c.insertText(number + QStringLiteral("  "));
         }
         if (level == 1) {
@@ -394,14 +399,6 @@ std::vector<Heading> styleText(QTextDocument& doc)
     return headings;
 }
 
-// Where each heading's block lies once laid out: the page (from 0) of the document.
-int pageOf(QTextDocument& doc, int blockNumber)
-{
-    const QTextBlock block = doc.findBlockByNumber(blockNumber);
-    const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
-    return int(rect.top() / doc.pageSize().height());
-}
-
 // Lays the whole document out anew. QTextDocument lays out a change lazily from where it happened
 // and shifts the rest; blocks it had not laid out before then keep no lines.
 void relayout(QTextDocument& doc)
@@ -417,6 +414,18 @@ int firstLinePage(QTextDocument& doc, const QTextBlock& block)
     double top = doc.documentLayout()->blockBoundingRect(block).top();
     if (block.layout() && block.layout()->lineCount() > 0) top += block.layout()->lineAt(0).y();
     return int(top / doc.pageSize().height());
+}
+
+// The block of each heading, by its index.
+std::vector<QTextBlock> headingBlocks(QTextDocument& doc, size_t headings)
+{
+    std::vector<QTextBlock> blocks(headings);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QVariant index = block.blockFormat().property(kHeadingIndex);
+        if (index.isValid() && index.toInt() >= 0 && size_t(index.toInt()) < headings)
+            blocks[size_t(index.toInt())] = block;
+    }
+    return blocks;
 }
 
 // A caption read alone at the top of a page belongs to nothing: where a page ends between a
@@ -442,7 +451,7 @@ void keepCaptionsWithPictures(QTextDocument& doc)
 
 // Puts the contents in place of their mark before the first chapter: the heading and one line
 // per heading with a placeholder page number. Returns the block numbers of the lines.
-std::vector<int> insertContents(QTextDocument& doc, const Settings& settings, std::vector<Heading>& headings,
+std::vector<int> insertContents(QTextDocument& doc, const Settings& settings, const std::vector<Heading>& headings,
                                 double textWidth)
 {
     QTextBlock mark = doc.begin();
@@ -473,8 +482,6 @@ std::vector<int> insertContents(QTextDocument& doc, const Settings& settings, st
         c.insertText(h.number + QStringLiteral("  ") + h.text + QStringLiteral("\t000"), text);
         lines.push_back(c.block().blockNumber());
     }
-    // The headings come after the contents' lines.
-    for (Heading& h : headings) h.blockNumber += int(lines.size());
     return lines;
 }
 
@@ -483,9 +490,10 @@ bool fillContents(QTextDocument& doc, const std::vector<Heading>& headings, cons
                   int firstPageNumber)
 {
     relayout(doc);
+    const std::vector<QTextBlock> blocks = headingBlocks(doc, headings.size());
     bool unchanged = true;
     for (size_t i = 0; i < headings.size(); ++i) {
-        const QString number = QString::number(pageOf(doc, headings[i].blockNumber) + firstPageNumber);
+        const QString number = QString::number(firstLinePage(doc, blocks[i]) + firstPageNumber);
         const QTextBlock block = doc.findBlockByNumber(lines[i]);
         const int tab = block.text().lastIndexOf(QLatin1Char('\t'));
         if (block.text().mid(tab + 1) == number) continue;
@@ -601,6 +609,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vx_make_manual: %s has no chapters\n", qPrintable(source));
         return 1;
     }
+    for (const QTextBlock& block : headingBlocks(doc, headings.size()))
+        if (!block.isValid()) {
+            std::fprintf(stderr, "vx_make_manual: a heading of %s was lost in the layout\n", qPrintable(source));
+            return 1;
+        }
     // The title page comes first; the contents begin on page 2. Numbers of more digits can move
     // a line: fill until they hold.
     constexpr int kFirstTextPage = 2;
@@ -615,10 +628,11 @@ int main(int argc, char** argv)
     relayout(doc);
     const int pages = doc.pageCount();
     std::vector<QString> chapterOfPage(static_cast<size_t>(pages));
-    for (const Heading& h : headings) {
-        if (h.level != 1) continue;
-        for (int i = pageOf(doc, h.blockNumber); i < pages; ++i)
-            chapterOfPage[size_t(i)] = h.number + QStringLiteral("  ") + h.text;
+    const std::vector<QTextBlock> blocks = headingBlocks(doc, headings.size());
+    for (size_t h = 0; h < headings.size(); ++h) {
+        if (headings[h].level != 1) continue;
+        for (int i = firstLinePage(doc, blocks[h]); i < pages; ++i)
+            chapterOfPage[size_t(i)] = headings[h].number + QStringLiteral("  ") + headings[h].text;
     }
 
     QPainter p(&writer);
