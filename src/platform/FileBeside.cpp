@@ -364,9 +364,21 @@ bool isNameHeldForASave(const QString& path)
     const int size = before.size() + 32 + 1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size != 0 && st.st_size != size))
         return false;
-    return st.st_size == 0 || readsBackAs(fd, size, [&before](const QByteArray& bytes) {
-               return bytes.startsWith(before) && bytes.endsWith('\n') && isLowerHex(bytes.mid(before.size(), 32));
-           });
+    if (st.st_size == 0)
+        return true;
+    // A read that goes wrong (an error, a short read, or through FUSE beside another program's open
+    // of the file bytes that are not the file's: zero bytes) tells nothing, and a waiter that took
+    // it for "not held" would read the save's own small file as the file it waits for: only the
+    // whole text of another file, read right, tells that no save holds the name.
+    bool readOtherText = false;
+    if (readsBackAs(fd, size, [&before, &readOtherText](const QByteArray& bytes) {
+            if (bytes.startsWith(before) && bytes.endsWith('\n') && isLowerHex(bytes.mid(before.size(), 32)))
+                return true;
+            readOtherText = readOtherText || !bytes.contains('\0');
+            return false;
+        }))
+        return true;
+    return !readOtherText;
 }
 
 QString saveFailureText(int failure)

@@ -178,7 +178,9 @@ int saveFileWrittenByName(const QString& path, const std::function<void(const QS
 // Whether the file at path (no link followed) holds its name for a save as new that is about to
 // put its file there: an empty file, or one of exactly the form such a save takes its name with
 // (its text, a token of 32 hex digits, its line end; read again where a read through FUSE goes
-// amiss). Another instance that finds one waits for it to be replaced.
+// amiss). One of that size whose reads all go wrong (fail, come short, or hand zero bytes) counts
+// as held: only another text read whole tells it is not. Another instance that finds one waits
+// for it to be replaced.
 bool isNameHeldForASave(const QString& path);
 
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.
