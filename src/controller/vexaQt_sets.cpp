@@ -11,7 +11,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
-#include "platform/RegularFile.h"
+#include "platform/FileBeside.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "xmlhelper.h"
@@ -30,6 +30,38 @@ QString withoutMarker(QString name)
 QString setFilePath(const QString& name) { return vx_Application::setsDirPath() + QLatin1Char('/') + name + QStringLiteral(".xml"); }
 
 const char* const kCannotSaveSet = QT_TRANSLATE_NOOP("vexaQt", "Cannot Save Set");
+
+// Reads the set file at path: its root element "Set", holding at most one "ExpertSettings" and one
+// "JobInfo". False, with why in words, where the file cannot be read as a set (not a regular
+// file, no XML document, another root, parts that repeat): such a file is not listed, and choosing
+// its name loads nothing. What went wrong in detail goes to the debug log.
+bool readSetFile(const QString& path, QDomElement* root, QByteArray* bytes, QString* why)
+{
+    QByteArray read;
+    QDomDocument document;
+    QString detail;
+    if (!vx_readJobModelFile(path, read, &detail)) {
+        qCDebug(vxController).noquote() << QStringLiteral("set file %1 not read: %2").arg(path, detail);
+        *why = vexaQt::tr("it cannot be read");
+        return false;
+    }
+    if (vx_parseXmlDocument(read, document, &detail)) {
+        const QDomElement element = document.documentElement();
+        detail = element.tagName() != QLatin1String("Set") ? QStringLiteral("the root element is not \"Set\"")
+                 : element.elementsByTagName(QStringLiteral("ExpertSettings")).size() > 1
+                     ? QStringLiteral("several ExpertSettings elements")
+                 : element.elementsByTagName(QStringLiteral("JobInfo")).size() > 1 ? QStringLiteral("several JobInfo elements")
+                                                                                   : QString();
+        if (detail.isEmpty()) {
+            if (root) *root = element;
+            if (bytes) *bytes = read;
+            return true;
+        }
+    }
+    qCDebug(vxController).noquote() << QStringLiteral("set file %1 holds no set: %2").arg(path, detail);
+    *why = vexaQt::tr("it holds no set");
+    return false;
+}
 
 } // namespace
 
@@ -101,7 +133,7 @@ QString vexaQt::parseSets()
 {
     const QDir folder(vx_Application::setsDirPath());
     if (!folder.exists()) return QString();
-    QStringList names;
+    QStringList names, notSets;
     // Only names that end in ".xml" exactly: setFilePath adds that suffix to find the file again.
     for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.xml")},
                                                       QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name)) {
@@ -113,20 +145,27 @@ QString vexaQt::parseSets()
             qCDebug(vxController) << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
             continue;
         }
-        // A name that stands for no regular file (a link to a device or a FIFO) would be a set
-        // that applying cannot read: left out, as the job list leaves such job files out.
-        QFile probe;
+        // A name that stands for no regular file (a link to a device or a FIFO), or a file that
+        // holds no set, would be a set that applying cannot read: left out, as the job list leaves
+        // such job files out, and told once. A file a save as new holds the name with, waiting to
+        // be put in place, is left out untold: that save says what became of it.
+        const QString path = file.absoluteFilePath();
         QString why;
-        if (!vx_platform::openRegularFile(file.absoluteFilePath(), probe, &why)) {
-            if (!m_setFilesLeftOut.contains(file.absoluteFilePath())) {
-                m_setFilesLeftOut.insert(file.absoluteFilePath());
-                qCWarning(vxController).noquote()
-                    << QStringLiteral("set file %1 left out: %2").arg(file.absoluteFilePath(), why);
+        if (!readSetFile(path, nullptr, nullptr, &why)) {
+            if (!m_setFilesLeftOut.contains(path) && !vx_platform::isNameHeldForASave(path)) {
+                m_setFilesLeftOut.insert(path);
+                qCWarning(vxController).noquote() << QStringLiteral("set file %1 left out: %2").arg(path, why);
+                notSets << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
             }
             continue;
         }
+        m_setFilesLeftOut.remove(path);
         names << name;
     }
+    if (!notSets.isEmpty())
+        alertWarning(tr("Sets Not Listed"), tr("These files in the sets folder cannot be read as sets and are not "
+                                               "listed:\n%1")
+                                                .arg(notSets.join(QLatin1String("\n"))));
     return names.join(QLatin1Char('|'));
 }
 
@@ -137,33 +176,21 @@ void vexaQt::applySet(QString name)
     if (!QDir(vx_Application::setsDirPath()).exists()) return;
     QByteArray bytes;
     const QString path = setFilePath(name);
-    if (!vx_readJobModelFile(path, bytes, nullptr)) return;
+    if (!isNameTaken(path)) return;
+    // A file that holds no set (changed since it was listed) changes nothing, and says why.
+    QDomElement root;
+    QString why;
+    if (!readSetFile(path, &root, &bytes, &why)) {
+        alertCritical(tr("Cannot Load Set"), tr("The file \"%1\" cannot be read as a set: %2.").arg(path, why));
+        return;
+    }
     m_setStamps.insert(path, vx_contentStamp(bytes));
 
     vx_Job* job = jobInUse();
-    QDomDocument document;
-    vx_parseXmlDocument(bytes, document, nullptr);
-    const QDomElement root = document.documentElement();
-    // Each part is read only when the file holds exactly one of it; the set's name is taken
-    // whatever the file held.
-    [&] {
-        if (root.tagName() != QLatin1String("Set")) {
-            qCDebug(vxController) << "vexaQt::applySet";
-            qCDebug(vxController) << "first Node is not \"Set\", exiting";
-            return;
-        }
-        const QDomNodeList expert = root.elementsByTagName(QStringLiteral("ExpertSettings"));
-        if (expert.size() > 1) {
-            qCDebug(vxController) << "vexaQt::applySet" << "found multiple ExpertSettings tags" << "ERROR";
-            return;
-        }
-        if (expert.size() == 1) job->expertSettings()->readFromXML(expert.at(0).toElement());
-        const QDomNodeList info = root.elementsByTagName(QStringLiteral("JobInfo"));
-        if (info.size() > 1)
-            qCDebug(vxController) << "vexaQt::applySet" << "found multiple JobInfo tags" << "ERROR";
-        else if (info.size() == 1)
-            job->mInfo.readFromXML(info.at(0).toElement());
-    }();
+    const QDomNodeList expert = root.elementsByTagName(QStringLiteral("ExpertSettings"));
+    if (expert.size() == 1) job->expertSettings()->readFromXML(expert.at(0).toElement());
+    const QDomNodeList info = root.elementsByTagName(QStringLiteral("JobInfo"));
+    if (info.size() == 1) job->mInfo.readFromXML(info.at(0).toElement());
     job->setExpertSetName(name);
     m_currentJob.insert(QStringLiteral("expertSetName"), name);
     publishExpertSettings();

@@ -60,16 +60,21 @@ constexpr qint64 kHeldNameWaitMs = 5000;
 // cannot refuse in a rename (FAT through FUSE) takes its name with a small file of its own that
 // holds its token (or, killed in the moment it made it, leaves it empty), then renames its whole
 // file over it. So another instance's first start, installing the same files, looks for a moment;
-// its rename follows at once. An empty file of the user's stays empty, and the wait ends at its
-// bound.
-void waitWhileASaveHoldsTheName(const QString& path)
+// its rename follows at once. False where the name is still held at the wait's bound (an empty
+// file of the user's, which stays empty, or a file whose reads keep going wrong): what is there is
+// not the file to install from.
+bool waitWhileASaveHoldsTheName(const QString& path)
 {
     QElapsedTimer clock;
     clock.start();
     while (vx_platform::isNameHeldForASave(path)) {
-        if (clock.hasExpired(kHeldNameWaitMs)) return;
+        if (clock.hasExpired(kHeldNameWaitMs)) {
+            failed(path + QStringLiteral(" is still held for a save"));
+            return false;
+        }
         QThread::msleep(10);
     }
+    return true;
 }
 
 // Whether the file at path, once no save holds its name, is a regular file holding bytes: what
@@ -82,6 +87,24 @@ bool holdsAlready(const QString& path, const QByteArray& bytes)
 }
 
 const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
+const char* const kSampleFilesBusy =
+    QT_TRANSLATE_NOOP("vexaQt", "another program was writing the sample's files at the same moment");
+
+// The job file of the template templateName of the folder targets, as an installation writes it;
+// empty where the template does not read.
+QByteArray templateJobBytes(const QString& targets, const QString& templateName, const QString& jobName,
+                            const QString& filmCurvesDirPath, const QString& tempDirPath)
+{
+    auto* target = new vx_targetInfo();
+    if (!target->readFromXML(targets + QLatin1Char('/') + templateName + QStringLiteral(".xml"))) {
+        delete target;
+        return QByteArray();
+    }
+    NewJob job(jobName, filmCurvesDirPath, tempDirPath);
+    job.setProfileName(jobName);
+    job.mTargets.setTargetInfo(target);
+    return job.makeExportXMLString().toUtf8();
+}
 
 } // namespace
 
@@ -106,7 +129,9 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         const QString to = templatesDirPath + QLatin1Char('/') + shipped.relativeFilePath(from);
         if (QFileInfo::exists(to)) {
             // Read once it is whole, where another instance is putting it in place.
-            if (QFileInfo(from).size() > 0) waitWhileASaveHoldsTheName(to);
+            if (QFileInfo(from).size() == 0 || waitWhileASaveHoldsTheName(to)) continue;
+            if (ok) failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesBusy));
+            ok = false;
             continue;
         }
         // Through the safe writer: a full disk leaves no cut copy that a later start would keep.
@@ -122,9 +147,10 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         } else if (failure = vx_platform::saveNewFileBeside(to, source.readAll());
                    failure != vx_platform::kSaveNameTaken && !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
-        } else {
-            if (failure == vx_platform::kSaveNameTaken && source.size() > 0) waitWhileASaveHoldsTheName(to);
+        } else if (failure != vx_platform::kSaveNameTaken || source.size() == 0 || waitWhileASaveHoldsTheName(to)) {
             continue;
+        } else {
+            reason = QCoreApplication::translate("vexaQt", kSampleFilesBusy);
         }
         failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") + reason);
         if (ok) failedBecause(why, reason);
@@ -145,34 +171,39 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
                            QString* why, QStringList* notRecorded)
 {
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
-
-    auto* target = new vx_targetInfo();
-    if (!target->readFromXML(targets + QLatin1Char('/') + templateName + QStringLiteral(".xml"))) {
-        delete target;
+    const QByteArray bytes = templateJobBytes(targets, templateName, jobName, filmCurvesDirPath, tempDirPath);
+    if (bytes.isEmpty()) {
         failed(QStringLiteral("the template does not read"));
         return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesMissing));
     }
-    NewJob job(jobName, filmCurvesDirPath, tempDirPath);
-    job.setProfileName(jobName);
-    job.mTargets.setTargetInfo(target);
 
     const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
     // Put in place only where no file (nor link) of the name is there, also one made meanwhile.
-    const QByteArray bytes = job.makeExportXMLString().toUtf8();
     const int failure = vx_platform::saveNewFileBeside(path, bytes);
     // Another instance starting for the first time at the same moment may have put the very same
     // job there since the start looked: the job is installed.
-    if (failure == vx_platform::kSaveNameTaken && holdsAlready(path, bytes)) {
-        qCDebug(vxController).noquote() << path + QStringLiteral(" was installed by another instance");
-        return true;
-    }
-    if (failure == vx_platform::kSaveNameTaken) {
+    const bool theirs = failure == vx_platform::kSaveNameTaken && holdsAlready(path, bytes);
+    if (theirs) qCDebug(vxController).noquote() << path + QStringLiteral(" was installed by another instance");
+    if (failure == vx_platform::kSaveNameTaken && !theirs) {
         failed(path + QStringLiteral(" exists"));
         return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));
     }
-    if (!isInPlace(failure, path, notRecorded)) {
+    if (!theirs && !isInPlace(failure, path, notRecorded)) {
         failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));
         return failedBecause(why, vx_platform::saveFailureText(failure));
     }
-    return true;
+    // Installed only where the template's files, read again now, make the very same job: a file of
+    // the template that another instance was putting in place while it was read (its own small
+    // file at the name, or bytes a read through FUSE handed amiss) made a job without its picture
+    // or its reference data. Such a job, where it is still the one written here, goes again, and
+    // the next start installs the sample anew.
+    if (templateJobBytes(targets, templateName, jobName, filmCurvesDirPath, tempDirPath) == bytes) return true;
+    failed(QStringLiteral("the template changed while it was read: ") + path + QStringLiteral(" is not kept"));
+    QFile written;
+    if (!theirs && vx_platform::openRegularFile(path, written) && written.size() == bytes.size()
+        && written.readAll() == bytes) {
+        written.close();
+        QFile::remove(path);
+    }
+    return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesBusy));
 }

@@ -162,6 +162,9 @@ public:
     // --- the job file ---
     // How the last readFromXML went, and why when it did not read the whole file.
     eReadStatus readStatus() const { return mReadStatus; }
+    // Whether the last readFromXML found a job in the file: a "Job" element with its ID and name.
+    // A file of no XML, of another root or without them holds none, whatever else it holds.
+    bool isReadAsJob() const { return mReadAsJob; }
     const QString& readErrorText() const { return mReadErrorText; }
     // Whether path no longer holds the bytes the last readFromXML read (another instance wrote
     // or removed the file since); false when that read got no bytes.
@@ -377,6 +380,7 @@ private:
     void growPerTargetLists(int count);
 
     eReadStatus mReadStatus = eNotRead;
+    bool mReadAsJob = false;
     QString mReadErrorText;
     // vx_contentStamp of the bytes the last readFromXML read; empty when it read none.
     QByteArray mFileStamp;

@@ -60,6 +60,7 @@ QString vx_Job::makeExportXMLString()
 void vx_Job::readFromXML(const QString& path)
 {
     mJobFilePath = path;
+    mReadAsJob = false;
     {
         QString why;
         QFile file;
@@ -103,6 +104,7 @@ void vx_Job::readFromXML(const QString& path)
         mHumanReadableJobName = read("Job_HumanReadable");
         if (mHumanReadableJobName.isEmpty())
             return stop(eReadIncomplete, QStringLiteral("no Job_HumanReadable"));
+        mReadAsJob = true;
         mExpertSetName = read("Job_ExpertSetName");
         mIsC1InsteadOfDCP = read("Job_IsC1InsteadOfDCP") == QLatin1String("true");
         mInitiallyDisabled = read("Job_InitiallyDisabled") == QLatin1String("true");

@@ -31,21 +31,24 @@ vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirP
             mJobs.append(job);
 }
 
-vx_JobIF* vx_JobList::readJobFile(const QString& path) const
+vx_JobIF* vx_JobList::readJobFile(const QString& path)
 {
     auto* job = new vx_Job(mFilmCurvesDirPath, mTempDirPath);
     job->readFromXML(path);
-    // A file nested deeper than any job file is no job of this program: it is left out (the
-    // reader's line said why), and the other jobs are listed as ever. So is a name that
-    // cannot be opened as a file (a link to a device or a FIFO, a file gone meanwhile): it
-    // would be a job without a name.
-    if (job->readStatus() == vx_Job::eCannotOpen)
+    // A file that holds no job (no XML, such as the file a save as new holds its name with while
+    // it waits to be put in place; another root; no ID or name; nested deeper than any job file)
+    // would be a job that opens to nothing, and a name that cannot be opened as a file (a link to
+    // a device or a FIFO, a file gone meanwhile) one without a name: they are left out, and the
+    // other jobs are listed as ever.
+    if (job->isReadAsJob())
+        return job;
+    // (The reader's line said why of a file nested too deep.)
+    if (job->readStatus() != vx_Job::eTooDeep)
         qCWarning(vxJobs).noquote() << QStringLiteral("job file %1 left out: %2").arg(path, job->readErrorText());
-    if (job->readStatus() == vx_Job::eTooDeep || job->readStatus() == vx_Job::eCannotOpen) {
-        delete job;
-        return nullptr;
-    }
-    return job;
+    if (!mFilesNotRead.contains(path))
+        mFilesNotRead << path;
+    delete job;
+    return nullptr;
 }
 
 vx_JobIF* vx_JobList::insertJobFromFile(int index, const QString& path)

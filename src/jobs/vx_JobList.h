@@ -36,14 +36,16 @@ public:
     void sortJobList(const QStringList& names) override;
     vx_JobIF* insertJobFromFile(int index, const QString& path) override;
     vx_JobIF* takeJob(int index) override;
+    QStringList filesNotRead() const override { return mFilesNotRead; }
 
 private:
-    // The job of the file at path, or null (with a warning where the user would miss it) for a
-    // file that is no job of this program.
-    vx_JobIF* readJobFile(const QString& path) const;
+    // The job of the file at path, or null (with a warning, and the path in mFilesNotRead) for a
+    // file that holds no job this program can read.
+    vx_JobIF* readJobFile(const QString& path);
 
     QString mFilmCurvesDirPath;
     QString mTempDirPath;
     // Owned.
     QList<vx_JobIF*> mJobs;
+    QStringList mFilesNotRead;
 };

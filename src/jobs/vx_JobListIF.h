@@ -39,6 +39,10 @@ public:
     virtual vx_JobIF* insertJobFromFile(int index, const QString& path) = 0;
     // Takes the job at index out of the list (null for an index outside it); the caller owns it.
     virtual vx_JobIF* takeJob(int index) = 0;
+    // The paths of the "*.xml" files the list left out since it was made, as they hold no job it
+    // can read (no regular file, no XML, another root, no ID or name, nested too deep), in the
+    // order met, each once.
+    virtual QStringList filesNotRead() const = 0;
 
 signals:
     void signalStatusPrepare(int);

@@ -28,4 +28,5 @@ public:
     void sortJobList(const QStringList&) override {}
     vx_JobIF* insertJobFromFile(int, const QString&) override { return nullptr; }
     vx_JobIF* takeJob(int) override { return nullptr; }
+    QStringList filesNotRead() const override { return {}; }
 };

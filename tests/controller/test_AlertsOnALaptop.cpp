@@ -22,12 +22,14 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "UserWindow.h"
+#include "vx_rename_race.h"
 #include "vexaQt.h"
 #include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
@@ -260,6 +262,35 @@ TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
         ASSERT_TRUE(waitForFrame(w.window));
         EXPECT_FALSE(w.shown("alertWindowWarning"));
         EXPECT_FALSE(w.shown("alertWarning"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A new set saved on a disk that keeps no modes and cannot refuse in a rename (FAT, exFAT through
+// FUSE) while another program has its name open to write: the save fails, and the window says so
+// with the cause, read whole.
+TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
+{
+    chooseLanguage();
+    prepareFirstStart("failed-set-save");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        vxBeforeLease = [](int) { return EAGAIN; };
+        w.eval("vexaQt.saveSet('Night'); Script.showCriticalAlert()");
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeLease = nullptr;
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
+        const QString message = w.item("alertGeneric")->property("messageText").toString();
+        EXPECT_TRUE(message.contains(QCoreApplication::translate(
+            "FileBeside", "another program opened the name to write while the new file was being put there, so the new "
+                          "file is kept beside it in a hidden file, and the next start puts it in place")))
+            << message.toStdString();
+        picture(w.window, QStringLiteral("failed-set-save"));
+        w.click(findItem(w.item("alertGeneric"), "button_ok"));
     });
     EXPECT_EQ(rc, 0);
 }

@@ -341,4 +341,28 @@ TEST_F(JobListsTest, ListsAreReappliedFromTheStoreAtStart)
     EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
 }
 
+// Files of the jobs folder that hold no job (no XML, such as the 62-byte text a save as new holds
+// its name with; another root; no ID or name) would be jobs that open to nothing: they are not
+// listed, and the start tells them in the window. The file a save holds its name with while it
+// waits to be put in place is its save's to tell.
+TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldAndNotListed)
+{
+    writeJob("Good");
+    const QByteArray token = "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n";
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Broken.xml", "v" + token.mid(1, 60) + "X\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Held.xml", token).isEmpty());
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Set.xml", "<Set><ExpertSettings/></Set>\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Nameless.xml", "<Job><Job_ID>I</Job_ID></Job>\n").isEmpty());
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"Good"}));
+    EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"Good"}));
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
+    const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+    EXPECT_EQ(message.toStdString(), ("These files in the jobs folder cannot be read as jobs and are not listed:\n"
+                                      + jobsDir() + "/Broken.xml\n" + jobsDir() + "/Nameless.xml\n" + jobsDir()
+                                      + "/Set.xml")
+                                         .toStdString());
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextStream>
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -34,6 +36,8 @@
 extern std::function<void(const char* to)> vxBeforeRename;
 extern std::atomic<int> vxNoReplaceRefusal;
 extern std::atomic<int> vxLinkRefusal;
+// The seam of vx_temporary_seams.h that another file of the test program brings.
+extern std::function<void(char* data, size_t size)> vxAfterPread;
 
 namespace {
 
@@ -422,6 +426,51 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
         EXPECT_EQ(vxReadFile(sample), theirs);
         c.releaseJobs();
     }
+}
+
+// Two first starts at once on FAT through FUSE: the other instance holds the name of a template
+// file (the reference data) with the small file its save takes a name with, and this start's reads
+// of that file meet the other's open and hand zero bytes. A read that goes wrong does not tell
+// that no save holds the name: the start waits until the other's save has put the whole file in
+// place, and installs the sample job from it, with its reference data.
+TEST_F(ControllerTest, TwoFirstStartsWhoseReadsOfAHeldTemplateGoWrongInstallTheWholeSampleJob)
+{
+    ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
+    const QString reference = templatesDir() + "/Targets/Sample 4x6 D50.txt";
+    const QByteArray whole = vxReadFile(reference);
+    ASSERT_FALSE(whole.isEmpty());
+    // The other instance's save: its whole file beside the name, its own small file at the name.
+    const QString beside = templatesDir() + "/Targets/.vx-0badcafe.tmp";
+    ASSERT_TRUE(QFile::rename(reference, beside));
+    ASSERT_FALSE(vxWriteFile(reference, "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n").isEmpty());
+    int amiss = 0;
+    vxAfterPread = [&](char* data, size_t size) {
+        if (size < 16 || std::memcmp(data + 1, "exa 5 is saving", 15) != 0) return;
+        data[0] = '\0';
+        // The other instance's rename comes after more reads than one look at the name makes.
+        if (++amiss == 12) {
+            EXPECT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(reference).constData()), 0);
+        }
+    };
+    const auto readsWell = qScopeGuard([] { vxAfterPread = nullptr; });
+    DebugCapture log;
+    vexaQt& c = start();
+    vxAfterPread = nullptr;
+    EXPECT_GE(amiss, 12);
+    EXPECT_EQ(vxReadFile(reference), whole);
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "")
+        << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+    EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+    EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+    // The very job a start with whole files installs.
+    const QString elsewhere = QString::fromStdString(vxTestSandbox()) + "/whole-sample";
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(vx_installSampleJob(templatesDir(), elsewhere, vx_Application::filmCurvesDirPath(),
+                                    vx_Application::tempDirPath()));
+    const QByteArray installed = vxReadFile(jobsDir() + "/Sample.xml");
+    EXPECT_EQ(installed, vxReadFile(elsewhere + "/Sample.xml"));
+    EXPECT_FALSE(installed.contains("vexa 5 is saving"));
+    c.releaseJobs();
 }
 
 } // namespace

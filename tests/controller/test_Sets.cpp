@@ -5,9 +5,19 @@
 #include "ControllerTestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QScopeGuard>
 
+#include <atomic>
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
+
+#include "platform/FileBeside.h"
+
+// The seams of vx_rename_race.h, which one file of the test program brings.
+extern std::atomic<int> vxNoReplaceRefusal;
+extern std::atomic<int> vxLinkRefusal;
+extern std::function<int(int fd)> vxBeforeLease;
 
 namespace {
 
@@ -169,19 +179,93 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
                   "<ExpertSettings/><JobInfo><InfoCreator>x</InfoCreator></JobInfo></Set>\n"},
         {"NoXml", "not xml at all"},
     };
+    // A file that holds no set (written there since the list was made) loads nothing, and says so.
     for (const Case& k : broken) {
         SCOPED_TRACE(k.name);
         writeFile(sets() + "/" + k.name + ".xml", k.text);
+        c.m_currentJob.insert("alertCriticalTitle", QString());
         c.applySet(k.name);
         EXPECT_EQ(value("ExpertObserver"), "10-Degree");
-        EXPECT_EQ(c.jobInUse()->mExpertSetName, k.name);
-        EXPECT_EQ(key("expertSetName").toString(), k.name);
+        EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+        EXPECT_EQ(key("expertSetName").toString(), "");
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Load Set");
+        EXPECT_EQ(key("alertCriticalMessage").toString(),
+                  "The file \"" + sets() + "/" + k.name + ".xml\" cannot be read as a set: it holds no set.");
     }
     EXPECT_EQ(c.jobInUse()->mInfo.mCreator, "");
 
     // A set that does not exist changes nothing.
+    c.m_currentJob.insert("alertCriticalTitle", QString());
     c.applySet("Missing");
-    EXPECT_EQ(c.jobInUse()->mExpertSetName, "NoXml");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+}
+
+// Files of the sets folder that hold no set (no XML, another root, parts that repeat, the text a
+// save as new of another program's holds a name with) are not listed, and the start tells them in
+// the window, once; a set file is listed as ever.
+TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
+{
+    writeFile(sets() + "/Good.xml", "<Set><ExpertSettings/></Set>\n");
+    writeFile(sets() + "/NoXml.xml", "not xml at all");
+    writeFile(sets() + "/Token.xml", "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n");
+    writeFile(sets() + "/WrongRoot.xml", "<Job><ExpertSettings/></Job>\n");
+    writeFile(sets() + "/Twice.xml", "<Set><ExpertSettings/><ExpertSettings/></Set>\n");
+    vexaQt& c = startEmpty();
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
+    EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
+    const QString message = key("alertWarningMessage").toString();
+    EXPECT_TRUE(message.startsWith("These files in the sets folder cannot be read as sets and are not listed:\n"))
+        << message.toStdString();
+    for (const char* name : {"NoXml", "WrongRoot", "Twice"})
+        EXPECT_TRUE(message.contains(sets() + "/" + name + ".xml (it holds no set)")) << name;
+    // The file a save holds its name with is its save's to tell.
+    EXPECT_FALSE(message.contains("Token.xml")) << message.toStdString();
+
+    // Told once: a list made again after a save says nothing of them.
+    c.m_currentJob.insert("alertWarningTitle", QString());
+    ASSERT_TRUE(c.duplicateSet(QString(), "Other"));
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "Good|Other");
+    EXPECT_EQ(key("alertWarningTitle").toString(), "");
+}
+
+// On FAT or exFAT (through FUSE or not) a new set's save takes its name with a small file of its
+// own first; another program that has that name open to write keeps the save from putting the set
+// there. The save is told in words with its cause, the name is not listed as a set, and nothing of
+// the save is lost: once the other program let go, the next start puts the set in place, listed
+// as a set, no file of the save's left beside it.
+TEST_F(SetsTest, ASetSavedWhileAnotherProgramHasItsNameOpenIsToldNotListedAndPutInPlaceLater)
+{
+    vexaQt& c = startEmpty();
+    c.expertParamChanged("observer", "10-Degree", false);
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    vxBeforeLease = [](int) { return EAGAIN; };
+    const auto restore = qScopeGuard([] {
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeLease = nullptr;
+    });
+    c.m_currentJob.insert("alertCriticalTitle", QString());
+    EXPECT_FALSE(c.saveSet("Night"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
+    EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
+              ("The file \"" + sets() + "/Night.xml\" cannot be written: another program opened the name to write "
+               "while the new file was being put there, so the new file is kept beside it in a hidden file, and the "
+               "next start puts it in place").toStdString());
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
+    EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
+    EXPECT_EQ(key("alertWarningTitle").toString(), "");
+
+    vxNoReplaceRefusal = 0;
+    vxLinkRefusal = 0;
+    vxBeforeLease = nullptr;
+    vexaQt& later = start();
+    EXPECT_EQ(later.m_allSets.value("list").toString(), "Night");
+    EXPECT_EQ(QDir(sets()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"Night.xml"});
+    later.applySet("Night");
+    EXPECT_EQ(value("ExpertObserver"), "10-Degree");
+    EXPECT_EQ(later.jobInUse()->mExpertSetName, "Night");
 }
 
 // A deleted set is no job's set any more: the job in use drops its name (keeping the settings),

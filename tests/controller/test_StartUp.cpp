@@ -353,7 +353,8 @@ TEST(StartUp, AFullFirstStartSaysTheSampleJobIsMissingAndTheNextInstallsIt)
 // Files a user may leave in the data folders, made to stall or crash the readers: nested
 // 140,000 levels deep, targets inside targets, template paths out of the templates folder, a "|"
 // in a set's name, FIFOs named like job, template, set and film-curve files. The program starts
-// as ever, shows its overview, lists its jobs, and leaves each such file out.
+// as ever, shows its overview, lists its jobs, and leaves each such file out; the job and set
+// files it leaves out are told.
 TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
 {
     FreshHome home("hostile-home");
@@ -387,6 +388,7 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
     Arguments args;
     QStringList jobNames, shown;
     QString setList;
+    QStringList told;
     bool filmCurve = true;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         vx_JobListIF* list = vexaSingleton.jobList();
@@ -399,9 +401,16 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
         QQuickWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
         QQuickItem* root = window->contentItem();
-        // the introduction, where the start opens on it, leads to the overview
+        // the introduction, where the start opens on it, leads to the overview; the start's
+        // warnings are read and answered
         waitUntil([&] {
             shown.clear();
+            if (QQuickItem* warning = findItem(root, "alertWindowWarning"); window->isExposed() && onScreen(warning)) {
+                const QString title = warning->property("titleText").toString();
+                if (told.isEmpty() || told.last() != title) told << title;
+                click(window, findItem(warning, "button_ok"));
+                return false;
+            }
             if (QQuickItem* skip = findItem(root, "skipIntro"); window->isExposed() && onScreen(skip)) {
                 click(window, skip);
                 return false;
@@ -417,7 +426,8 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
     EXPECT_EQ(shown, (QStringList{"Sample", "Studio"})) << "the overview shows the jobs";
     jobNames.sort();
     EXPECT_EQ(jobNames, (QStringList{"Nested", "Sample", "Studio"})) << "the deep file and the FIFO left out";
-    EXPECT_EQ(setList, "Deep") << "a name with the list's separator is not listed, a FIFO not at all";
+    EXPECT_EQ(setList, "") << "a name with the list's separator, a file nested too deep and a FIFO are not listed";
+    EXPECT_EQ(told, (QStringList{"Jobs Not Listed", "Sets Not Listed"})) << "the files left out are told";
     EXPECT_FALSE(filmCurve);
 }
 

@@ -659,6 +659,7 @@
     <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>dieser Datenträger kann einen neuen Namen ohne einen Eintrag in der Liste unvollendeter Sicherungen nicht sicher vergeben, und dieser Eintrag lässt sich nicht schreiben</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>die Datei, die den Namen hielt, ließ sich nicht sicher zurücklesen; die neue Datei liegt deshalb daneben in einer versteckten Datei, und der nächste Start legt sie an ihren Platz</translation></message>
+    <message><source>another program opened the name to write while the new file was being put there, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>ein anderes Programm öffnete den Namen zum Schreiben, während die neue Datei dorthin gelegt wurde; die neue Datei liegt deshalb daneben in einer versteckten Datei, und der nächste Start legt sie an ihren Platz</translation></message>
     <message><source>its folder %1 is a link</source><translation>ihr Ordner %1 ist eine Verknüpfung</translation></message>
     <message><source>its folder %1 is not private to this user</source><translation>ihr Ordner %1 gehört nicht allein diesem Benutzer</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
@@ -700,6 +701,18 @@ Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>
     <message><source>the program's sample files cannot be read</source><translation>die Beispieldateien des Programms lassen sich nicht lesen</translation></message>
+    <message><source>another program was writing the sample's files at the same moment</source><translation>ein anderes Programm schrieb im selben Moment die Beispieldateien</translation></message>
+    <message><source>Sets Not Listed</source><translation>Sets nicht aufgeführt</translation></message>
+    <message><source>These files in the sets folder cannot be read as sets and are not listed:
+%1</source><translation>Diese Dateien im Setordner lassen sich nicht als Sets lesen und werden nicht aufgeführt:
+%1</translation></message>
+    <message><source>Jobs Not Listed</source><translation>Jobs nicht aufgeführt</translation></message>
+    <message><source>These files in the jobs folder cannot be read as jobs and are not listed:
+%1</source><translation>Diese Dateien im Jobordner lassen sich nicht als Jobs lesen und werden nicht aufgeführt:
+%1</translation></message>
+    <message><source>it cannot be read</source><translation>sie lässt sich nicht lesen</translation></message>
+    <message><source>it holds no set</source><translation>sie enthält kein Set</translation></message>
+    <message><source>The file "%1" cannot be read as a set: %2.</source><translation>Die Datei „%1“ lässt sich nicht als Set lesen: %2.</translation></message>
     <message><source>a job file of that name is there already</source><translation>eine Jobdatei dieses Namens ist bereits vorhanden</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>

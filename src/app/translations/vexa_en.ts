@@ -659,6 +659,7 @@
     <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</source><translation>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written</translation></message>
     <message><source>the file is a link that leads round in a circle</source><translation>the file is a link that leads round in a circle</translation></message>
     <message><source>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</translation></message>
+    <message><source>another program opened the name to write while the new file was being put there, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>another program opened the name to write while the new file was being put there, so the new file is kept beside it in a hidden file, and the next start puts it in place</translation></message>
     <message><source>its folder %1 is a link</source><translation>its folder %1 is a link</translation></message>
     <message><source>its folder %1 is not private to this user</source><translation>its folder %1 is not private to this user</translation></message>
     <message><source>the system reported: %1</source><translation>the system reported: %1</translation></message>
@@ -700,6 +701,18 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>
     <message><source>the program's sample files cannot be read</source><translation>the program's sample files cannot be read</translation></message>
+    <message><source>another program was writing the sample's files at the same moment</source><translation>another program was writing the sample's files at the same moment</translation></message>
+    <message><source>Sets Not Listed</source><translation>Sets Not Listed</translation></message>
+    <message><source>These files in the sets folder cannot be read as sets and are not listed:
+%1</source><translation>These files in the sets folder cannot be read as sets and are not listed:
+%1</translation></message>
+    <message><source>Jobs Not Listed</source><translation>Jobs Not Listed</translation></message>
+    <message><source>These files in the jobs folder cannot be read as jobs and are not listed:
+%1</source><translation>These files in the jobs folder cannot be read as jobs and are not listed:
+%1</translation></message>
+    <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
+    <message><source>it holds no set</source><translation>it holds no set</translation></message>
+    <message><source>The file "%1" cannot be read as a set: %2.</source><translation>The file "%1" cannot be read as a set: %2.</translation></message>
     <message><source>a job file of that name is there already</source><translation>a job file of that name is there already</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
