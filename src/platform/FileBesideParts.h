@@ -78,6 +78,10 @@ struct FileIdentity
 // as dir itself when name is empty. False when it cannot be had.
 bool identityOf(int dir, const char* name, FileIdentity* id);
 
+// The identity of the folder (ending in a slash, as folderOf gives it) as a path names it, links
+// followed: the folder a temporary is made in, and the one a start finds at that path later.
+bool folderIdentityOf(const QByteArray& folder, FileIdentity* id);
+
 // The identity as an entry of the register holds it: device and inode in decimal, then the
 // birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
 // ones, with one space between. Entries of older versions hold the device and inode alone.
@@ -118,9 +122,9 @@ public:
     // False when the entry cannot hold it.
     bool listPending(const QByteArray& tempPath, quint64 folderDev);
 
-    // Lists the temporary made (id) that is to have the name tempPath. False when the entry cannot
-    // hold it.
-    bool list(const QByteArray& tempPath, const FileIdentity& id);
+    // Lists the temporary made (id) that is to have the name tempPath, and the identity of its
+    // folder where it could be had (folder, else null). False when the entry cannot hold it.
+    bool list(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
 
     // Lists, after the temporary, once its bytes are whole and flushed, the name claimPath a save
     // as new is about to take with a file of its own, the size of the whole temporary and the
@@ -201,7 +205,8 @@ Put putOverClaim(int fromDir, const char* from, int claimDir, const char* claimN
 Put removeClaim(int claimDir, const char* claimName, const QByteArray& claim, int* error);
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it (or, for a temporary about to be made by its name, that path alone);
+// the file made for it (or, for a temporary about to be made by its name, that path alone), with
+// the identity of its folder (earlier versions listed none);
 // where a save as new was about to take its name with a file of its own, that name, the size of
 // the whole temporary and the token that file holds (listed before it is made). Earlier versions
 // listed, instead of the token, the mode of the empty file they took the name with, and once it
@@ -211,6 +216,8 @@ struct UnfinishedSave
     QByteArray tempPath;
     bool pending = false; // the temporary was about to be made by its name, its identity not listed
     FileIdentity identity;
+    bool folderListed = false; // the identity of the temporary's folder is listed
+    FileIdentity folder;
     QByteArray claimPath; // empty where none was listed
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
@@ -219,10 +226,16 @@ struct UnfinishedSave
     bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
+    bool keptBefore = false; // a start found the temporary in its folder and kept it, and told so
 
     // The mode the empty file that holds the name has, as made (earlier versions).
     quint64 heldMode() const { return claimListed ? claimMode : intentMode; }
 };
+
+// The field a start adds to an entry whose temporary it found in its folder and kept: from then on
+// the user was told that file is there, and a later start that no longer finds it there knows the
+// user renamed or removed it, where nothing else tells that folder the save's.
+constexpr char cKeptMark[] = "k";
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, in the form of
 // this version or of an earlier one (UnfinishedSaveEntries.cpp). An entry cut short (a disk that

@@ -69,6 +69,14 @@ bool identityOf(int dir, const char* name, FileIdentity* id)
     return true;
 }
 
+bool folderIdentityOf(const QByteArray& folder, FileIdentity* id)
+{
+    // By its "." entry, so that a link at the end of the path is followed, as a save's file
+    // path follows it.
+    const QByteArray dot = (folder.isEmpty() ? QByteArray("./") : folder) + '.';
+    return identityOf(AT_FDCWD, dot.constData(), id);
+}
+
 // The identity as an entry of the register holds it: device and inode in decimal, then the
 // birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
 // ones, with one space between. Entries of older versions hold the device and inode alone.
@@ -178,9 +186,11 @@ bool RegisterEntry::listPending(const QByteArray& tempPath, quint64 folderDev)
     return write(m_record);
 }
 
-bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id)
+bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
 {
-    m_record = tempPath + '\0' + identityText(id) + '\0';
+    // The folder's identity after the file's, behind " d ", in the same field: so that a start
+    // tells the save's folder from another at its path (another disk there, the folder made anew).
+    m_record = tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
     return write(m_record);
 }
 
