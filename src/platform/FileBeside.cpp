@@ -234,15 +234,26 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
     return -1;
 }
 
+// Whether the file at path may still be the one a save as new took its name with, which a read
+// through FUSE beside another program's open of it may have handed amiss: a regular file of one
+// name and of that file's size.
+bool mayHoldTheClaim(const QByteArray& path, const QByteArray& claim)
+{
+    struct stat now;
+    return lstat(path.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_nlink == 1 && now.st_size == claim.size();
+}
+
 // Renames from to the name to where no file of that name is there: EEXIST, with nothing
 // changed, where one is. 0 or errno. *fromLeft tells a new file in place whose name from could not
 // be removed. fromStat is the state of from, written whole and flushed. Where a file of its own
 // takes the name first, the name is listed in entry, the entry of from, before that file is made:
-// kSaveNotListed, with nothing at the name, where it cannot be.
+// kSaveNotListed, with nothing at the name, where it cannot be. *kept tells a failure that leaves
+// from and its entry for the next start, since a file of the save's own may be at the name.
 int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByteArray& to, bool* fromLeft,
-                RegisterEntry* entry)
+                RegisterEntry* entry, bool* kept)
 {
     *fromLeft = false;
+    *kept = false;
     if (renameWithFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (!isRenameFlagUnsupported(errno))
@@ -282,36 +293,54 @@ int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByte
     if (held < 0)
         return errno;
     struct stat mine, now;
-    const bool isMine = fstat(held, &mine) == 0;
-    const int written = writeAllTo(held, claim.constData(), claim.size());
+    const int unknown = fstat(held, &mine) == 0 ? 0 : errno;
+    const int written = unknown ? 0 : writeAllTo(held, claim.constData(), claim.size());
     close(held);
-    if (!isMine || written != 0) {
-        // A full disk: the name is given up again, where it is still this save's.
-        if (isMine && lstat(to.constData(), &now) == 0 && sameFile(mine, now) && now.st_size <= claim.size())
-            unlink(to.constData());
-        return written ? written : EEXIST;
+    if (unknown || written != 0) {
+        // A full disk: the name is given up again, where it is still this save's; where it cannot
+        // be, the new file and its entry stay with it.
+        const bool gone = !unknown
+                          && (lstat(to.constData(), &now) != 0 || !sameFile(mine, now) || now.st_size > claim.size()
+                              || unlink(to.constData()) == 0);
+        *kept = !gone;
+        return unknown ? unknown : written;
     }
+    // Another program that opens the name to write (a file manager, an indexer, a second instance
+    // looking at the name) keeps the file from being put in place while it has it open: where it
+    // opened it only for a moment, a moment later it is put there (a quarter of a second in all,
+    // as a read is tried again).
     int error = 0;
-    switch (putOverClaim(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), claim, &error)) {
+    Put put = putOverClaim(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), claim, &error);
+    for (int attempt = 1; put == Put::InUse && attempt < cReadBackAttempts; ++attempt) {
+        usleep(useconds_t(1000) << (attempt - 1));
+        put = putOverClaim(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), claim, &error);
+    }
+    // From here on a file the save may not leave alone may be at the name: the save's own, which
+    // it could not put its new file over nor remove. Then the whole new file and its entry stay,
+    // which the next start finishes over that file where it holds the token, or removes it where
+    // another program wrote into it.
+    switch (put) {
     case Put::Done:
         return 0;
     case Put::Failed: {
         int notRemoved = 0;
-        removeClaim(AT_FDCWD, to.constData(), claim, &notRemoved);
+        const Put removed = removeClaim(AT_FDCWD, to.constData(), claim, &notRemoved);
+        *kept = removed == Put::InUse || removed == Put::Failed
+                || (removed == Put::NotTheSaves && mayHoldTheClaim(to, claim));
         return error;
     }
-    case Put::NotTheSaves: {
+    case Put::NotTheSaves:
         // Where the name still holds a file of one name and the size of the save's own, that file
-        // may be the save's own, read amiss: the save keeps its whole new file and its entry,
-        // which the next start finishes over that file where it holds the token, and never
-        // leaves its own file at the name without them.
-        struct stat now;
-        if (lstat(to.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_nlink == 1 && now.st_size == claim.size())
+        // may be the save's own, read amiss.
+        if (mayHoldTheClaim(to, claim)) {
+            *kept = true;
             return kSaveNameUnsure;
+        }
         break;
-    }
     case Put::InUse:
-        break;
+        // It cannot be told whether the other program writes into the file: the next start looks.
+        *kept = true;
+        return kSaveNameInUse;
     }
     return EEXIST;
 }
@@ -361,6 +390,9 @@ QString saveFailureText(int failure)
         {kSaveNameUnsure, QT_TRANSLATE_NOOP("FileBeside", "the file that held the name could not be read back for certain, "
                                                           "so the new file is kept beside it in a hidden file, and the "
                                                           "next start puts it in place")},
+        {kSaveNameInUse, QT_TRANSLATE_NOOP("FileBeside", "another program opened the name to write while the new file "
+                                                         "was being put there, so the new file is kept beside it in a "
+                                                         "hidden file, and the next start puts it in place")},
         {ENOSPC, QT_TRANSLATE_NOOP("FileBeside", "the disk is full")},
         {EDQUOT, QT_TRANSLATE_NOOP("FileBeside", "the disk space allowed to this user is used up")},
         {EFBIG, QT_TRANSLATE_NOOP("FileBeside", "the file is larger than the system allows")},
@@ -496,9 +528,9 @@ int saveBeside(const QString& path, const FileProducer& produce, bool asNew)
     }
     if (asNew) {
         // A file made at the name since it was looked at stays; the caller asks the user.
-        bool tempLeft = false;
-        if (const int failure = renameAsNew(temp, ours, target, &tempLeft, &entry)) {
-            if (failure == kSaveNameUnsure) {
+        bool tempLeft = false, kept = false;
+        if (const int failure = renameAsNew(temp, ours, target, &tempLeft, &entry, &kept)) {
+            if (kept) {
                 // Its new file and entry stay for the next start.
                 renamed = true;
                 entry.keep();

@@ -72,7 +72,12 @@
 // kSaveNotListed. Where it cannot read that file back as it wrote it (a read through FUSE that
 // meets another program's open of the name may go amiss), even after reading it again, it keeps
 // its whole new file and its entry, never its file at the name alone, and fails with
-// kSaveNameUnsure. The next start, after a kill at any step, finds the file that holds exactly the
+// kSaveNameUnsure. So it does where another program opens that file to write (a file manager, an
+// indexer; where the disk keeps no modes, as FAT and exFAT, any program of the user may), which
+// keeps the file from being put in place while it is open: a moment later it tries again (a
+// quarter of a second in all); where the other program still has it open, it keeps its whole
+// new file and its entry and fails with kSaveNameInUse. No failure leaves its own file at the name
+// without them. The next start, after a kill at any step, finds the file that holds exactly the
 // listed token at the name and the whole temporary (proven, or where the disk proves nothing, of
 // the listed size and node, or any node on FUSE, whose node ids a remount renumbers): it puts the
 // temporary over it, as the save was about to, only while no other program has that file open to
@@ -141,6 +146,8 @@ enum SaveFailure : int {
     kSaveNotListed = -7,      // a save as new could not list the name it was to take, nothing was changed
     kSaveNameUnsure = -8,     // a save as new could not read back the file it took the name with: its whole new
                               // file is kept beside it, listed, and the next start puts it in place
+    kSaveNameInUse = -9,      // another program opened the file a save as new took the name with to write: its
+                              // whole new file is kept beside it, listed, and the next start puts it in place
 };
 
 // Whether a save's new file is in place: it succeeded, or only the disk's record of its folder

@@ -8,12 +8,15 @@
 // vxTemporaryUnlinkRefusal while a test sets it. fchmod and fchown fail with vxModeRefusal while
 // a test sets it, as on a file system that keeps no modes (FAT through FUSE answers ENOSYS). A
 // renameat2 asked to swap two names fails with vxExchangeRefusal while a test sets it, as FAT and
-// exFAT answer.
+// exFAT answer. vxBeforeLease, while a test sets it, runs before each fcntl that asks for a read
+// lease (F_SETLEASE, F_RDLCK) with the descriptor: an error it answers fails that fcntl, as the
+// system answers where another program has the file open to write (EAGAIN); 0 lets it through.
 // Everything else goes to the system as ever.
 #pragma once
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +38,7 @@ std::atomic<int> vxLinkRefusal{0};
 std::atomic<int> vxTemporaryUnlinkRefusal{0};
 std::atomic<int> vxModeRefusal{0};
 std::atomic<int> vxExchangeRefusal{0};
+std::function<int(int fd)> vxBeforeLease;
 
 namespace vx_rename_race_detail {
 
@@ -44,7 +48,41 @@ inline void beforeRename(const char* to)
         vxBeforeRename(to);
 }
 
+// fcntl's argument, where it takes one: an int or a pointer, passed on as the system call takes
+// either.
+inline int fcntlWithLeaseSeam(int fd, int cmd, va_list args)
+{
+    const unsigned long arg = va_arg(args, unsigned long);
+    if (cmd == F_SETLEASE && arg == F_RDLCK && vxBeforeLease) {
+        if (const int refusal = vxBeforeLease(fd)) {
+            errno = refusal;
+            return -1;
+        }
+    }
+    return int(syscall(SYS_fcntl, fd, cmd, arg));
+}
+
 } // namespace vx_rename_race_detail
+
+// (The C library's fcntl and fcntl64 are one; a program built with 64-bit file offsets calls the
+// latter.)
+extern "C" int fcntl(int fd, int cmd, ...)
+{
+    va_list args;
+    va_start(args, cmd);
+    const int done = vx_rename_race_detail::fcntlWithLeaseSeam(fd, cmd, args);
+    va_end(args);
+    return done;
+}
+
+extern "C" int fcntl64(int fd, int cmd, ...)
+{
+    va_list args;
+    va_start(args, cmd);
+    const int done = vx_rename_race_detail::fcntlWithLeaseSeam(fd, cmd, args);
+    va_end(args);
+    return done;
+}
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
 {

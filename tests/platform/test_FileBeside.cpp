@@ -1524,6 +1524,77 @@ TEST(FileBeside, ASaveAsNewWhoseHeldNameReadsAmissNeverLeavesItsOwnFileThereAlon
     }
 }
 
+// On FAT and exFAT, through FUSE or in the kernel, any program of the user may open the file a save
+// as new took its name with to write (the disk keeps no modes): while it has it open the system
+// gives no read lease on it (EAGAIN), and the save may not put its new file over it, nor remove it.
+// A program that opens it for a moment leaves it to the save a moment later: the save puts its
+// whole file in place. One that keeps it open makes the save fail in words, keeping its whole new
+// file and its entry; the file at the name stays the save's own, never alone: a start while it is
+// still open keeps them and tells them, the next start puts the whole file in place.
+TEST(FileBeside, ASaveAsNewWhoseNameAnotherProgramOpensToWriteNeverLeavesItsOwnFileThereAlone)
+{
+    struct Case
+    {
+        const char* what;
+        int refusals; // leases refused; -1 for all while the other program has the file open
+    };
+    const Case cases[] = {{"opened for a moment", 2}, {"kept open", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("opened-to-write");
+        const QString target = dir + "/Copy.xml";
+        const VxDiskWithoutProof fuse;
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        int left = c.refusals, refused = 0;
+        vxBeforeLease = [&](int) {
+            if (left == 0)
+                return 0;
+            ++refused;
+            left -= left > 0 ? 1 : 0;
+            return EAGAIN;
+        };
+        const auto leasesAgain = qScopeGuard([] { vxBeforeLease = nullptr; });
+        const int failure = vx_platform::saveNewFileBeside(target, "the whole new file");
+        EXPECT_GT(refused, 0);
+        if (c.refusals > 0) {
+            EXPECT_EQ(failure, 0);
+            EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+            EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            continue;
+        }
+        EXPECT_EQ(failure, vx_platform::kSaveNameInUse);
+        EXPECT_EQ(vx_platform::saveFailureText(failure).toStdString(),
+                  "another program opened the name to write while the new file was being put there, so the new file "
+                  "is kept beside it in a hidden file, and the next start puts it in place");
+        EXPECT_TRUE(holdsAName(target)) << vxReadFile(target).toStdString();
+        const QStringList temps = temporariesIn(dir);
+        ASSERT_EQ(temps.size(), 1);
+        const QString temp = dir + "/" + temps.first();
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+
+        // Still open at a start: kept, told, its entry stays.
+        vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(done.kept, QStringList{temp});
+        ASSERT_EQ(done.toTell.size(), 1);
+        EXPECT_TRUE(done.toTell.first().whole);
+        EXPECT_EQ(done.toTell.first().savedAs, target);
+        EXPECT_TRUE(holdsAName(target));
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+
+        // Closed: the next start puts the whole file in place.
+        vxBeforeLease = nullptr;
+        done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 1);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
 // Another instance waits while a name is held for a save as new: by an empty file, or by a file of
 // exactly the form such a save takes it with, its whole token of 32 hex digits and its line end.
 TEST(FileBeside, OnlyAnEmptyFileOrOneOfTheHeldNamesFormHoldsANameForASave)
