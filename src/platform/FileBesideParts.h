@@ -1,7 +1,12 @@
-// The parts of the safe writer (FileBeside.h) that its files share: the names and paths of the
-// temporaries, what tells a file from every other one, the register of unfinished saves and its
-// entries, the file a save as new takes its name with and the lease that guards it. Not an
-// interface of the platform layer: only the writer's own files include it.
+// The private header of the safe writer (FileBeside.h): what its files share, and no interface of
+// the platform layer; only these files include it:
+//   FileBeside.cpp               the saves: temporaries made, written, renamed; saves as new
+//   FileIdentity.cpp             what tells a file (or a folder) from every other one
+//   RandomIds.cpp                the ids of entries and temporaries, the tokens of name claims
+//   UnfinishedSavesRegister.cpp  the register of unfinished saves and one save's entry in it
+//   UnfinishedSaveEntryForm.cpp  the form of an entry's bytes, written and read
+//   NameClaim.cpp                the file a save as new claims its name with, guarded by a lease
+//   UnfinishedSavesCleanUp.cpp   the start's clean-up after saves that were killed
 #pragma once
 
 #include "FileBeside.h"
@@ -99,6 +104,14 @@ enum RegisterRefusal : int {
 // Opens the register's folder (O_DIRECTORY, no link followed), made when missing and make is
 // set; -1 when there is none that is private to this user, and why in *refusal where given.
 int openRegister(bool make, int* refusal = nullptr);
+
+// The records of an entry, as RegisterEntry writes them (UnfinishedSaveEntryForm.cpp tells their
+// form): a temporary about to be made by its name and its folder's device; the temporary made, its
+// identity and its folder's where it was had; then, appended, the name a save as new is about to
+// claim, the size of its whole temporary and the token.
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev);
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token);
 
 // One save's entry in the register: made and locked empty, then filled, in one write, with the
 // temporary's path and identity (device and inode) once the temporary exists and before it has
@@ -238,7 +251,7 @@ struct UnfinishedSave
 constexpr char cKeptMark[] = "k";
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, in the form of
-// this version or of an earlier one (UnfinishedSaveEntries.cpp). An entry cut short (a disk that
+// this version or of an earlier one (UnfinishedSaveEntryForm.cpp). An entry cut short (a disk that
 // lost the write) or changed is not one whose file can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save);
 

@@ -1,5 +1,6 @@
-// The reader of the register's entries: of this version's form and of the three forms earlier
-// versions wrote (UnfinishedSave in FileBesideParts.h).
+// The form of an entry of the register of unfinished saves, written and read in one place: the
+// records a save writes, and the reader of this version's form and of the forms earlier versions
+// wrote (UnfinishedSave in FileBesideParts.h).
 #include "FileBesideParts.h"
 
 #include <QList>
@@ -9,6 +10,36 @@
 #include <unistd.h>
 
 namespace vx_platform::beside {
+
+// The identity as an entry of the register holds it: device and inode in decimal, then the
+// birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
+// ones, with one space between. Entries of older versions hold the device and inode alone.
+QByteArray identityText(const FileIdentity& id)
+{
+    QByteArray text = QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino);
+    if (id.hasBirth)
+        text += " b" + QByteArray::number(id.birthSec) + '.' + QByteArray::number(id.birthNsec);
+    if (!id.handle.isEmpty())
+        text += " h" + id.handle;
+    return text;
+}
+
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev)
+{
+    return tempPath + '\0' + "p " + QByteArray::number(folderDev) + '\0';
+}
+
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
+{
+    // The folder's identity after the file's, behind " d ", in the same field: so that a start
+    // tells the save's folder from another at its path (another disk there, the folder made anew).
+    return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
+}
+
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token)
+{
+    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
+}
 
 namespace {
 
