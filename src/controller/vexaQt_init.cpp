@@ -28,7 +28,8 @@ namespace {
 // finished); a file that held a name for a new file that is gone is removed; a file that may hold
 // a killed save's data and cannot be put in place is kept under its hidden name, and named in the
 // log as a warning at every start while it is there; what lies in a folder that cannot be reached
-// now (its disk absent) waits for a later start. No other file is touched. What the user is to be
+// now (its disk absent) or is not proven the save's (another disk at its path) waits for a later
+// start. No other file is touched. What the user is to be
 // told, the returned list, is also told in the window.
 QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 {
@@ -45,7 +46,8 @@ QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
         qCWarning(vxController, "kept %d file(s) that may hold the data of unfinished saves: %s", int(done.kept.size()),
                   qPrintable(done.kept.join(QLatin1String(", "))));
     if (!done.waiting.isEmpty())
-        qCWarning(vxController, "%d unfinished save(s) wait for a folder that cannot be reached now: %s",
+        qCWarning(vxController, "%d unfinished save(s) wait for a folder that cannot be reached now or is not proven "
+                                "theirs: %s",
                   int(done.waiting.size()), qPrintable(done.waiting.join(QLatin1String(", "))));
     return done.toTell;
 }
@@ -62,9 +64,10 @@ QString keptSaveNote(const vx_platform::KeptSave& kept)
     const QString what = job ? vexaQt::tr("the job \"%1\"").arg(savedAs.completeBaseName())
                              : vexaQt::tr("the file %1").arg(kept.savedAs);
     if (!kept.reachable)
-        return vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk "
-                          "is not connected, or the folder was moved or removed): the save is finished at the first "
-                          "start that can reach it.")
+        return vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the "
+                          "folder at its path is not proven the one it was saved in (its disk is not connected, another "
+                          "disk is there, or the folder was moved or removed). Every start looks for it again: where it "
+                          "is found, the save is finished, or the file is kept and told.")
             .arg(kept.file, what);
     QString note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved.").arg(kept.file, what);
     if (kept.nameEmpty)
@@ -96,6 +99,9 @@ void vexaQt::init(const QString& programPath)
     // The first page shows what this start met (a warning over whatever page opens): no message
     // an earlier run of this process left.
     clearAlerts(true);
+    // Before any data folder is made: a folder made now at the path of one an unfinished save
+    // waits for (its disk absent) would pass for that folder emptied.
+    const QList<vx_platform::KeptSave> kept = cleanUpUnfinishedSaves();
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();
@@ -114,7 +120,6 @@ void vexaQt::init(const QString& programPath)
     }
     // Said in the window at every start while such a file is there: a user who starts the program
     // from the desktop never sees the log.
-    const QList<vx_platform::KeptSave> kept = cleanUpUnfinishedSaves();
     if (!kept.isEmpty()) {
         QStringList notes;
         for (const vx_platform::KeptSave& save : kept) notes << keptSaveNote(save);

@@ -160,6 +160,9 @@ int giveName(int fd, const QByteArray& path)
 int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QByteArray* tempPath)
 {
     const QByteArray folder = folderOf(final);
+    FileIdentity folderId;
+    const bool folderKnown = folderIdentityOf(folderOf(absolute(final)), &folderId);
+    const FileIdentity* listedFolder = folderKnown ? &folderId : nullptr;
     bool unnamedFirst = true;
     // A name taken by someone else is tried again with another; a hundred taken names in a row
     // mean something else is wrong.
@@ -175,7 +178,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
             if (fd >= 0) {
                 int error = identityOf(fd, "", &made) ? 0 : errno;
                 if (error == 0) {
-                    if (listed && !entry->list(absolute(candidate), made))
+                    if (listed && !entry->list(absolute(candidate), made, listedFolder))
                         entry->remove(); // the save goes on unlisted
                     error = giveName(fd, candidate);
                     if (error == 0) {
@@ -215,7 +218,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
         }
         const int fd = open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            if (listed && (!identityOf(fd, "", &made) || !entry->list(absolute(candidate), made)))
+            if (listed && (!identityOf(fd, "", &made) || !entry->list(absolute(candidate), made, listedFolder)))
                 entry->remove();
             *tempPath = candidate;
             return fd;

@@ -46,7 +46,17 @@
 // a warning at every start while it is there (its entry stays until the file is gone); an empty
 // one holds nothing and goes. An entry whose folder cannot be opened waits for a later start,
 // named in the log: nothing tells its disk absent, or another disk at its mount point, from the
-// folder removed or moved.
+// folder removed or moved. The entry lists its folder's identity too: a folder at that path that
+// the listed identity proves another (another disk there, the folder made anew) is not looked
+// into while the temporary is not there, and the entry waits; so does one of a whole new file
+// where nothing proves the folder (a disk through FUSE, an entry of an older version), the
+// temporary is not there, nor the new file or the save's own file at the name, and no start told
+// the user that file was kept there (a start that keeps a file marks its entry: then its absence
+// says the user renamed or removed it). A save killed after it put its whole new file at its name
+// is known by that file (its identity, or where nothing proves, its size with the temporary gone)
+// and done without a word. A file at a listed temporary's name that the listed identity proves
+// another (the folder restored from a backup or copied) is kept and told, with nothing of the
+// save's removed. An entry of no form a save writes goes, named in the log.
 //
 // A file system that keeps no modes or owners (FAT) refuses to give the new file the old one's:
 // the save goes on, and the new file has what that file system gives every file.

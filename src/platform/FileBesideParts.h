@@ -1,7 +1,12 @@
-// The parts of the safe writer (FileBeside.h) that its files share: the names and paths of the
-// temporaries, what tells a file from every other one, the register of unfinished saves and its
-// entries, the file a save as new takes its name with and the lease that guards it. Not an
-// interface of the platform layer: only the writer's own files include it.
+// The private header of the safe writer (FileBeside.h): what its files share, and no interface of
+// the platform layer; only these files include it:
+//   FileBeside.cpp               the saves: temporaries made, written, renamed; saves as new
+//   FileIdentity.cpp             what tells a file (or a folder) from every other one
+//   RandomIds.cpp                the ids of entries and temporaries, the tokens of name claims
+//   UnfinishedSavesRegister.cpp  the register of unfinished saves and one save's entry in it
+//   UnfinishedSaveEntryForm.cpp  the form of an entry's bytes, written and read
+//   NameClaim.cpp                the file a save as new claims its name with, guarded by a lease
+//   UnfinishedSavesCleanUp.cpp   the start's clean-up after saves that were killed
 #pragma once
 
 #include "FileBeside.h"
@@ -78,6 +83,10 @@ struct FileIdentity
 // as dir itself when name is empty. False when it cannot be had.
 bool identityOf(int dir, const char* name, FileIdentity* id);
 
+// The identity of the folder (ending in a slash, as folderOf gives it) as a path names it, links
+// followed: the folder a temporary is made in, and the one a start finds at that path later.
+bool folderIdentityOf(const QByteArray& folder, FileIdentity* id);
+
 // The identity as an entry of the register holds it: device and inode in decimal, then the
 // birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
 // ones, with one space between. Entries of older versions hold the device and inode alone.
@@ -95,6 +104,14 @@ enum RegisterRefusal : int {
 // Opens the register's folder (O_DIRECTORY, no link followed), made when missing and make is
 // set; -1 when there is none that is private to this user, and why in *refusal where given.
 int openRegister(bool make, int* refusal = nullptr);
+
+// The records of an entry, as RegisterEntry writes them (UnfinishedSaveEntryForm.cpp tells their
+// form): a temporary about to be made by its name and its folder's device; the temporary made, its
+// identity and its folder's where it was had; then, appended, the name a save as new is about to
+// claim, the size of its whole temporary and the token.
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev);
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token);
 
 // One save's entry in the register: made and locked empty, then filled, in one write, with the
 // temporary's path and identity (device and inode) once the temporary exists and before it has
@@ -118,9 +135,9 @@ public:
     // False when the entry cannot hold it.
     bool listPending(const QByteArray& tempPath, quint64 folderDev);
 
-    // Lists the temporary made (id) that is to have the name tempPath. False when the entry cannot
-    // hold it.
-    bool list(const QByteArray& tempPath, const FileIdentity& id);
+    // Lists the temporary made (id) that is to have the name tempPath, and the identity of its
+    // folder where it could be had (folder, else null). False when the entry cannot hold it.
+    bool list(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
 
     // Lists, after the temporary, once its bytes are whole and flushed, the name claimPath a save
     // as new is about to take with a file of its own, the size of the whole temporary and the
@@ -201,7 +218,8 @@ Put putOverClaim(int fromDir, const char* from, int claimDir, const char* claimN
 Put removeClaim(int claimDir, const char* claimName, const QByteArray& claim, int* error);
 
 // What an entry of the register holds: the path the temporary was to have and the identity of
-// the file made for it (or, for a temporary about to be made by its name, that path alone);
+// the file made for it (or, for a temporary about to be made by its name, that path alone), with
+// the identity of its folder (earlier versions listed none);
 // where a save as new was about to take its name with a file of its own, that name, the size of
 // the whole temporary and the token that file holds (listed before it is made). Earlier versions
 // listed, instead of the token, the mode of the empty file they took the name with, and once it
@@ -211,6 +229,8 @@ struct UnfinishedSave
     QByteArray tempPath;
     bool pending = false; // the temporary was about to be made by its name, its identity not listed
     FileIdentity identity;
+    bool folderListed = false; // the identity of the temporary's folder is listed
+    FileIdentity folder;
     QByteArray claimPath; // empty where none was listed
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
@@ -219,13 +239,19 @@ struct UnfinishedSave
     bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
+    bool keptBefore = false; // a start found the temporary in its folder and kept it, and told so
 
     // The mode the empty file that holds the name has, as made (earlier versions).
     quint64 heldMode() const { return claimListed ? claimMode : intentMode; }
 };
 
+// The field a start adds to an entry whose temporary it found in its folder and kept: from then on
+// the user was told that file is there, and a later start that no longer finds it there knows the
+// user renamed or removed it, where nothing else tells that folder the save's.
+constexpr char cKeptMark[] = "k";
+
 // Reads the entry open as fd: true only when it is exactly what a save writes, in the form of
-// this version or of an earlier one (UnfinishedSaveEntries.cpp). An entry cut short (a disk that
+// this version or of an earlier one (UnfinishedSaveEntryForm.cpp). An entry cut short (a disk that
 // lost the write) or changed is not one whose file can be proven the save's.
 bool readEntry(int fd, UnfinishedSave* save);
 

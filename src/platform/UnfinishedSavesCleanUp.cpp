@@ -101,30 +101,80 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
            && likenessOf(save.claimIdentity, file.found) == Likeness::Proven;
 }
 
+// Whether the folder a start finds at the path of a temporary's folder is the one the save made it
+// in: proven by its identity where the entry lists one that proves (inode, handle and birth time),
+// or proven another (another disk at that path, the folder made anew or restored from a backup);
+// unknown where the entry lists none (an earlier version's) or one that proves nothing (a disk
+// through FUSE, ext2, ext3).
+enum class FolderIs { TheSaves, Another, Unknown };
+
+FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
+{
+    if (!save.folderListed || !save.folder.isProof())
+        return FolderIs::Unknown;
+    FileIdentity found;
+    return folderIdentityOf(folder, &found) && isListedFile(save.folder, found) ? FolderIs::TheSaves : FolderIs::Another;
+}
+
+// Whether the file at the name a save as new was to take is that save's whole new file, which it
+// put there before it was killed: the temporary itself where its listed identity proves it; where
+// it proves nothing, with the temporary gone from its name, a file of one name and of the listed
+// size that is not the file the save took the name with.
+bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& held)
+{
+    if (save.identity.isProof())
+        return likenessOf(save.identity, held.found) == Likeness::Proven;
+    if (tempThere || !save.hasIntent || held.st.st_nlink != 1 || quint64(held.st.st_size) != save.tempSize
+        || likenessOf(save.identity, held.found) == Likeness::None)
+        return false;
+    // A new file of the very size of the file that holds the name: its bytes tell.
+    if (save.token.isEmpty())
+        return save.tempSize > 0; // an earlier version's save took the name with an empty file
+    const QByteArray claim = claimBytes(save.token);
+    if (quint64(claim.size()) != save.tempSize)
+        return true;
+    const int fd = openat(held.dir, held.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool isClaim = fd < 0 || holdsExactly(fd, claim);
+    if (fd >= 0)
+        close(fd);
+    return !isClaim;
+}
+
 // Cleans up after the save whose entry name lists save: its save ended without doing so (it was
 // killed). True when the entry may go; false when it stays for a later start: its folder cannot
-// be reached now, a file that is the save's could not be removed or renamed, or a file that may
-// hold the save's data is kept (named in the log at every start while it is there).
+// be reached now or is not proven the save's, a file that is the save's could not be removed or
+// renamed, or a file that may hold the save's data is kept (named in the log at every start while
+// it is there).
 //
 // The save's files are known by what they hold, never by the device number of their disk, which
-// the system gives anew at each mount, nor by the kind of disk: a folder that cannot be opened
+// the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
-// where the save held a whole new file; a folder that opens is looked into.
+// where the save held a whole new file; so is one that opens but is proven another by its listed
+// identity (another disk at that path, the folder made anew), where the temporary is not there,
+// and one nothing proves the save's (the disk proves nothing, or the entry is an earlier
+// version's) where the whole new file is neither under its hidden name nor at the name the save
+// was to give it and no file of the save's holds that name: nothing there tells the save's folder
+// emptied by the user from another at its path.
 //
-// A temporary proven the save's whose new file was never whole, or was to replace a file that is
-// still there, is removed; one made by its name and killed before its identity was listed, and
-// one nothing proves the save's, where it holds nothing. A save as new that had listed the name it
-// was about to take held its whole, flushed new file in the temporary: where the file that takes
-// the name is there, proven the save's by the token it holds and untouched (GuardedClaim), the
-// temporary is put over it, as the save was about to, so that neither a blank file stays at the
-// name (an empty job, a file no later save may replace) nor the only whole copy goes; where it is
-// not (never made, removed by the user, a file made at the name since, another instance's save of
-// the name running now, a file another program is writing), the temporary is never removed: it
-// stays under its hidden name, told in the log as a warning. The file that held the name without
-// its new file goes (it holds nothing). A temporary the disk cannot prove the save's (no birth
-// time: ext2, ext3, a disk through FUSE) that holds bytes may be the only copy of an edit: it
-// stays, told as a warning, since after a remount it may be another file.
-bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done)
+// A save killed after it put its whole new file at its name is done: its entry goes without a
+// word (and the file it took the name with, where a swap of the two names left it under the
+// temporary's name). A temporary proven the save's whose new file was never whole, or was to
+// replace a file that is still there, is removed; one made by its name and killed before its
+// identity was listed, and one nothing proves the save's, where it holds nothing. A save as new
+// that had listed the name it was about to take held its whole, flushed new file in the
+// temporary: where the file that takes the name is there, proven the save's by the token it holds
+// and untouched (GuardedClaim), the temporary is put over it, as the save was about to, so that
+// neither a blank file stays at the name (an empty job, a file no later save may replace) nor the
+// only whole copy goes; where it is not (never made, removed by the user, a file made at the name
+// since, another instance's save of the name running now, a file another program is writing),
+// the temporary is never removed: it stays under its hidden name, told in the log as a warning.
+// The file that held the name without its new file goes (it holds nothing). A file at the
+// temporary's name that the listed identity proves another (the folder restored from a backup or
+// copied) may hold the only copy of that whole file: nothing is removed, and it is kept and told.
+// A temporary the disk cannot prove the save's (no birth time: ext2, ext3, a disk through FUSE)
+// that holds bytes may be the only copy of an edit: it stays, told as a warning, since after a
+// remount it may be another file.
+bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done, bool* keptThere)
 {
     if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
@@ -133,21 +183,25 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
     const bool wasWhole = save.hasIntent || save.claimListed;
     const auto keep = [&](bool whole, bool reachable, bool nameEmpty) {
         (reachable ? done->kept : done->waiting) << QFile::decodeName(save.tempPath);
+        *keptThere = reachable;
         if (reachable || whole)
             done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
                                      nameEmpty, reachable};
         return false;
+    };
+    // Waits for a later start, nothing touched, and says why in the log.
+    const auto wait = [&](const char* why, const QByteArray& more) {
+        qCWarning(vxPlatform, "%s <%s>%s: what an unfinished save left there is looked at again at the next start%s%s",
+                  why, save.tempPath.constData(), more.constData(), wasWhole ? "; it holds the whole new file of " : "",
+                  wasWhole ? save.claimPath.constData() : "");
+        return keep(wasWhole, false, false);
     };
     const QByteArray folder = folderOf(save.tempPath);
     if (const int dir = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         close(dir);
     } else {
         const int error = errno;
-        qCWarning(vxPlatform, "cannot reach the folder of <%s> (%s): what an unfinished save left there is looked at "
-                              "again at the next start%s%s",
-                  save.tempPath.constData(), std::strerror(error), wasWhole ? "; it holds the whole new file of " : "",
-                  wasWhole ? save.claimPath.constData() : "");
-        return keep(wasWhole, false, false);
+        return wait("cannot reach the folder of", " (" + QByteArray(std::strerror(error)) + ')');
     }
     ListedFile temp;
     const bool tempThere = findFile(save.tempPath, &temp);
@@ -174,6 +228,30 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
     const bool heldThere = !save.claimPath.isEmpty() && folderOf(save.claimPath) == folderOf(save.tempPath)
                            && findFile(save.claimPath, &held);
     const QByteArray claim = claimBytes(save.token);
+    if (wasWhole && heldThere && isPutInPlace(save, tempThere, held)) {
+        // Where the two names were swapped, the file that held the name is under the temporary's.
+        int error = 0;
+        if (tempThere && !save.token.isEmpty())
+            removeClaim(temp.dir, temp.name.constData(), claim, &error);
+        qCDebug(vxPlatform, "an unfinished save had put its whole new file <%s> in place before it was killed",
+                save.claimPath.constData());
+        return true;
+    }
+    if (wasWhole && tempThere && !tempProven && save.identity.isProof()) {
+        // Another file than the one listed, at its path: the save's whole new file as a copy
+        // made of the folder may hold it. Nothing of the save's is removed.
+        const bool whole = save.hasIntent && quint64(temp.st.st_size) == save.tempSize;
+        qCWarning(vxPlatform, "kept <%s>: it is not the file the save of <%s> made there (its folder restored or "
+                              "copied?), and it may hold that save's whole new file; rename it to keep it",
+                  save.tempPath.constData(), save.claimPath.constData());
+        return keep(whole, true, false);
+    }
+    // Once a start told the user that the file is kept there, its absence says they renamed or
+    // removed it.
+    const FolderIs folderIs = save.keptBefore ? FolderIs::TheSaves : whatFolderIs(save, folder);
+    if (!tempThere && folderIs == FolderIs::Another)
+        return wait("the folder of", " is not the one its save made it in (another disk at that path, or the folder "
+                                     "made anew)");
     bool claimInUse = false;
     if (heldThere && tempWhole) {
         int error = 0;
@@ -197,6 +275,8 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         }
         claimInUse = put == Put::InUse;
     }
+    // The file of the save's at the name proves the folder the save's where nothing else does.
+    bool claimRemoved = false;
     if (heldThere && !tempWhole) {
         int error = 0;
         const Put put = !save.token.isEmpty() ? removeClaim(held.dir, held.name.constData(), claim, &error)
@@ -210,6 +290,7 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         }
         if (put == Put::Done) {
             ++done->emptied;
+            claimRemoved = true;
             qCDebug(vxPlatform, "removed the file <%s> an unfinished save held its name with", save.claimPath.constData());
         }
         // One another program is writing now is looked at again at the next start.
@@ -224,6 +305,9 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         return keep(true, true, heldThere && held.st.st_size == 0);
     }
     if (!tempThere) {
+        if (wasWhole && folderIs == FolderIs::Unknown && !claimRemoved)
+            return wait("nothing proves the folder of", " the one its save made it in, and the file is not there (another "
+                                                        "disk may be at that path)");
         // Renamed or removed by the user, where its folder is: so the note of a kept save asks.
         if (wasWhole)
             qCWarning(vxPlatform, "<%s>, which held the whole new file of a save of <%s>, is not there any more: the "
@@ -274,7 +358,10 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
     closedir(listing);
 
     for (const QByteArray& name : names) {
-        const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Open to write for the mark of a kept file; to read where the register's disk is read-only.
+        int fd = openat(dir, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         const auto closeEntry = qScopeGuard([fd] { close(fd); });
@@ -284,9 +371,21 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
             || entry.st_uid != geteuid() || entry.st_nlink == 0)
             continue;
         // An entry without a whole identity proves no file the save's: it goes, and nothing else.
+        // An empty one is a save killed before it made its temporary; one of any other form (cut
+        // short by a disk that lost the write, or changed) is named, with the file it may name.
         UnfinishedSave save;
-        if (readEntry(fd, &save) && !cleanUpAfter(name, save, &done))
+        if (!readEntry(fd, &save)) {
+            if (entry.st_size != 0)
+                qCWarning(vxPlatform, "the entry <%s/%s> of an unfinished save is not of the form a save writes (cut "
+                                      "short or changed): it goes, and no file it may name is touched",
+                          encoded(unfinishedSavesFolder()).constData(), name.constData());
+        } else if (bool keptThere = false; !cleanUpAfter(name, save, &done, &keptThere)) {
+            if (keptThere && !save.keptBefore && pwrite(fd, cKeptMark, sizeof cKeptMark, entry.st_size) != ssize_t(sizeof cKeptMark)) {
+                const int error = errno;
+                qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
+            }
             continue;
+        }
         unlinkat(dir, name.constData(), 0);
     }
     close(dir);

@@ -1,12 +1,10 @@
-// The register of unfinished saves: what tells a file from every other one, the ids of entries and
-// temporaries, the register's private folder and one save's entry in it (FileBeside.h tells what
-// each holds and why).
+// The register of unfinished saves: its private folder and one save's entry in it, taken, locked,
+// written and removed (FileBeside.h tells what each holds and why; UnfinishedSaveEntryForm.cpp
+// the form of an entry's bytes).
 #include "FileBesideParts.h"
 
 #include "UserFolders.h"
 #include "vx_PlatformLog.h"
-
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
@@ -14,14 +12,8 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
-
-#ifndef AT_HANDLE_FID
-#define AT_HANDLE_FID 0x200
-#endif
 
 namespace vx_platform {
 
@@ -32,63 +24,6 @@ QString unfinishedSavesFolder()
 }
 
 namespace beside {
-
-bool identityOf(int dir, const char* name, FileIdentity* id)
-{
-    const int empty = name[0] == '\0' ? AT_EMPTY_PATH : 0;
-    struct statx sx;
-    if (statx(dir, name, AT_SYMLINK_NOFOLLOW | empty, STATX_INO | STATX_BTIME, &sx) != 0)
-        return false;
-    id->dev = quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor));
-    id->ino = quint64(sx.stx_ino);
-    // A birth time of 0 is what a file system that keeps none may give.
-    id->hasBirth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec >= 0
-                   && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
-    id->birthSec = id->hasBirth ? quint64(sx.stx_btime.tv_sec) : 0;
-    id->birthNsec = id->hasBirth ? quint64(sx.stx_btime.tv_nsec) : 0;
-    struct
-    {
-        struct file_handle head;
-        unsigned char bytes[MAX_HANDLE_SZ];
-    } handle;
-    int mountId = 0;
-    // Asked for identification only, which more file systems give (an overlay); a system that
-    // does not know that kind is asked for a plain one.
-    int made = -1;
-    for (const int kind : {AT_HANDLE_FID, 0}) {
-        handle.head.handle_bytes = MAX_HANDLE_SZ;
-        made = name_to_handle_at(dir, name, &handle.head, &mountId, empty | kind);
-        if (made == 0 || errno != EINVAL)
-            break;
-    }
-    id->handle.clear();
-    if (made == 0 && handle.head.handle_bytes > 0 && handle.head.handle_type >= 0) {
-        id->handle = QByteArray::number(handle.head.handle_type) + ':'
-                     + QByteArray(reinterpret_cast<const char*>(handle.head.f_handle), int(handle.head.handle_bytes)).toHex();
-    }
-    return true;
-}
-
-// The identity as an entry of the register holds it: device and inode in decimal, then the
-// birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
-// ones, with one space between. Entries of older versions hold the device and inode alone.
-QByteArray identityText(const FileIdentity& id)
-{
-    QByteArray text = QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino);
-    if (id.hasBirth)
-        text += " b" + QByteArray::number(id.birthSec) + '.' + QByteArray::number(id.birthNsec);
-    if (!id.handle.isEmpty())
-        text += " h" + id.handle;
-    return text;
-}
-
-quint32 freshId()
-{
-    quint32 id = 0;
-    if (getrandom(&id, sizeof id, 0) == ssize_t(sizeof id))
-        return id;
-    return QRandomGenerator::global()->generate();
-}
 
 int openRegister(bool make, int* refusal)
 {
@@ -174,13 +109,13 @@ bool RegisterEntry::take(quint32* id)
 
 bool RegisterEntry::listPending(const QByteArray& tempPath, quint64 folderDev)
 {
-    m_record = tempPath + '\0' + "p " + QByteArray::number(folderDev) + '\0';
+    m_record = pendingRecord(tempPath, folderDev);
     return write(m_record);
 }
 
-bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id)
+bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
 {
-    m_record = tempPath + '\0' + identityText(id) + '\0';
+    m_record = temporaryRecord(tempPath, id, folder);
     return write(m_record);
 }
 
@@ -199,7 +134,7 @@ bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const 
 {
     if (m_fd < 0 || m_record.isEmpty())
         return false;
-    const QByteArray record = m_record + claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
+    const QByteArray record = m_record + intentRecord(claimPath, size, token);
     if (!write(record))
         return false;
     m_record = record;
@@ -229,15 +164,6 @@ void RegisterEntry::remove()
         close(m_dir);
         m_dir = -1;
     }
-}
-
-QByteArray freshToken()
-{
-    quint32 words[4];
-    if (getrandom(words, sizeof words, 0) != ssize_t(sizeof words))
-        for (quint32& word : words)
-            word = QRandomGenerator::global()->generate();
-    return QByteArray(reinterpret_cast<const char*>(words), int(sizeof words)).toHex();
 }
 
 } // namespace beside

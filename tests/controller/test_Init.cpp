@@ -323,8 +323,9 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
              + " is empty: put the hidden file in its place to keep the job.\n"},
         {"a file whose folder is away", true,
          "\nIt holds the whole of the file " + stick + "/Copy.xml as it was being saved. Its folder cannot be reached "
-             "now (its disk is not connected, or the folder was moved or removed): the save is finished at the first "
-             "start that can reach it.\n"},
+             "now, or the folder at its path is not proven the one it was saved in (its disk is not connected, another "
+             "disk is there, or the folder was moved or removed). Every start looks for it again: where it is found, "
+             "the save is finished, or the file is kept and told.\n"},
     };
     quint32 id = 0xc1a10200;
     for (const Case& c : cases) {
@@ -358,6 +359,44 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
         }
         EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
     }
+}
+
+// The same kill on a disk through FUSE, whose folders nothing proves, and the data folder's disk
+// absent at the next start (the jobs' folders gone from the data folder): the start does not make
+// the jobs folder before it looks for the killed save's, so the save waits and is told with its
+// job; at the start after, the jobs folder that start made is there and proves nothing, and the
+// save still waits. Once the disk is back (mounted again: every node numbered anew), the start
+// finishes the save: the job is whole at its name.
+TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWhenItIsBack)
+{
+    const quint32 id = 0xc1a1a101;
+    const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+    const VxDiskWithoutProof fuse;
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, job), 'c');
+    // The folders of the jobs and templates, on the absent disk.
+    const QString onTheDisk = QFileInfo(vx_Application::companySharedDirPath()).absoluteFilePath();
+    const QString away = onTheDisk + " away";
+    ASSERT_TRUE(QDir().rename(onTheDisk, away));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        vexaQt& c = start();
+        EXPECT_TRUE(QFileInfo(jobsDir()).isDir());
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+        const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+        EXPECT_TRUE(message.contains(temp + "\nIt holds the whole of the job \"B\" as it was being saved. Its folder "
+                                            "cannot be reached now"))
+            << message.toStdString();
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    }
+    ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
+    ASSERT_TRUE(QDir().rename(away, onTheDisk));
+    ++vxMountNumber;
+    vexaQt& c = start();
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
+    EXPECT_EQ(vxReadFile(target), job);
+    EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -1126,22 +1127,27 @@ TEST(FileBeside, AKilledSaveWhoseDiskComesBackUnderAnotherDeviceNumberIsDoneAtTh
 // A killed save as new whose folder is not there at the next start: its disk absent (a stick
 // pulled out, a share not mounted yet: the folder above is on another device), or another disk at
 // its mount point (two sticks of one label get one path; a reused device: the same device number)
-// that lacks the folder, on a disk that proves and on one through FUSE. Nothing there tells that
-// disk from the save's with its folder removed: the start keeps the entry, touches nothing, says
-// so in the log and tells it, with the name the save was to give its whole new file, at every
-// start; once the save's own disk is back (on FUSE mounted again: every node numbered anew), a
-// later start finishes the save.
+// that lacks the folder or has a folder of the same name, on a disk that proves and on one through
+// FUSE. Nothing there tells that disk from the save's with its folder removed, and a folder of the
+// same name is not proven the save's (on a disk that proves, its identity is another; through FUSE
+// nothing proves a folder): the start keeps the entry, touches nothing, says so in the log and
+// tells it, with the name the save was to give its whole new file, at every start; once the save's
+// own disk is back (on FUSE mounted again: every node numbered anew), a later start finishes the
+// save.
 TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
 {
     struct Case
     {
         const char* what;
         bool fuse, sameDevice;
+        bool folderThere; // a folder of the same name at the path
     };
-    const Case cases[] = {{"another disk that proves at its mount point, the same device number", false, true},
-                          {"another disk through FUSE at its mount point", true, true},
-                          {"its disk absent, the folder above on another device", false, false},
-                          {"its disk through FUSE absent", true, false}};
+    const Case cases[] = {{"another disk that proves at its mount point, the same device number", false, true, false},
+                          {"another disk through FUSE at its mount point", true, true, false},
+                          {"its disk absent, the folder above on another device", false, false, false},
+                          {"its disk through FUSE absent", true, false, false},
+                          {"another disk that proves with a folder of the same name", false, true, true},
+                          {"another disk through FUSE with a folder of the same name", true, true, true}};
     quint32 id = 0xab5e0000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1159,6 +1165,10 @@ TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
         }
         const QString away = freshFolder("absent-disk-away") + "/folder";
         ASSERT_TRUE(QDir().rename(dir, away));
+        if (c.folderThere) {
+            ASSERT_TRUE(QDir().mkdir(dir));
+            ASSERT_FALSE(vxWriteFile(dir + "/Other.xml", "another disk's job").isEmpty());
+        }
 
         for (int start = 0; start < 2; ++start) {
             vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
@@ -1170,11 +1180,16 @@ TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
             EXPECT_EQ(done.toTell.at(0).savedAs, target);
             EXPECT_TRUE(done.toTell.at(0).whole);
             EXPECT_FALSE(done.toTell.at(0).reachable);
-            EXPECT_TRUE(log.has("cannot reach the folder of <" + temp + ">")) << log.text().toStdString();
+            EXPECT_TRUE(log.has((c.folderThere ? "the folder of <" : "cannot reach the folder of <") + temp + ">"))
+                << log.text().toStdString();
             EXPECT_TRUE(log.has("it holds the whole new file of " + target)) << log.text().toStdString();
             EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
         }
         EXPECT_EQ(vxReadFile(away + "/" + temporaryName(id)).toStdString(), "the whole new file");
+        if (c.folderThere) {
+            EXPECT_EQ(filesIn(dir), QStringList{"Other.xml"});
+            ASSERT_TRUE(QDir(dir).removeRecursively());
+        }
         ASSERT_TRUE(QDir().rename(away, dir));
         if (c.fuse)
             ++vxMountNumber;
@@ -1186,6 +1201,195 @@ TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
+}
+
+// A save as new killed while its file holds the name, on a disk that proves, and then its hidden
+// file is another file of the same bytes: a copy put in its place, or the whole folder restored
+// from a copy (every file and the folder another inode). Nothing proves it the save's, and it may
+// be the only copy of the whole new file: the start removes nothing, neither it nor the file at the
+// name, keeps the entry and tells it with the name it was saved as, at every start.
+TEST(FileBeside, AKilledSaveAsNewWhoseHiddenFileIsACopyIsKeptAndToldWithNothingRemoved)
+{
+    const auto copied = [](const QString& from, const QString& to) {
+        return QFile::copy(from, to) && chmod(QFile::encodeName(to).constData(), modeOf(from)) == 0;
+    };
+    struct Case
+    {
+        const char* what;
+        bool wholeFolder;
+    };
+    const Case cases[] = {{"a copy in its place", false}, {"the folder restored from a copy", true}};
+    quint32 id = 0xc09e0000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("restored-copy");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, false, "the whole new file"), 'c');
+        const QByteArray held = vxReadFile(target);
+        ASSERT_TRUE(holdsAName(target));
+        if (c.wholeFolder) {
+            const QString copy = freshFolder("restored-copy-new");
+            for (const QString& name : filesIn(dir))
+                ASSERT_TRUE(copied(dir + "/" + name, copy + "/" + name));
+            ASSERT_TRUE(QDir(dir).removeRecursively());
+            ASSERT_TRUE(QDir().rename(copy, dir));
+        } else {
+            ASSERT_TRUE(copied(temp, temp + ".copy"));
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_TRUE(QFile::rename(temp + ".copy", temp));
+        }
+        for (int start = 0; start < 2; ++start) {
+            vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.finished + done.removed + done.emptied, 0);
+            EXPECT_EQ(done.kept, QStringList{temp});
+            ASSERT_EQ(done.toTell.size(), 1);
+            EXPECT_EQ(done.toTell.at(0).savedAs, target);
+            EXPECT_TRUE(done.toTell.at(0).whole);
+            EXPECT_TRUE(done.toTell.at(0).reachable);
+            EXPECT_TRUE(log.has("kept <" + temp + ">")) << log.text().toStdString();
+            EXPECT_EQ(vxReadFile(temp).toStdString(), "the whole new file");
+            EXPECT_EQ(vxReadFile(target), held);
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        }
+        // Once the user removed it, the file that held the name goes, and the entry with it.
+        ASSERT_TRUE(QFile::remove(temp));
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().emptied, 1);
+        EXPECT_EQ(filesIn(dir), QStringList());
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A save as new killed right after it put its whole new file at its name, before its entry went:
+// by a rename (the temporary's name gone), or by a swap of the two names (the file that held the
+// name now under the temporary's), on a disk that proves and through FUSE (mounted again or not).
+// The next start knows the save done: it says nothing (no warning, nothing told), removes the file
+// that held the name, and the entry goes.
+TEST(FileBeside, ASaveAsNewKilledAfterItPutItsFileInPlaceIsDoneWithoutAWord)
+{
+    struct Case
+    {
+        const char* what;
+        bool fuse, swapped, remounted;
+    };
+    const Case cases[] = {{"renamed, a disk that proves", false, false, false},
+                          {"swapped, a disk that proves", false, true, false},
+                          {"renamed, through FUSE", true, false, false},
+                          {"renamed, through FUSE, mounted again", true, false, true}};
+    quint32 id = 0xd0e00000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("put-in-place");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        std::optional<VxDiskWithoutProof> fuse;
+        if (c.fuse)
+            fuse.emplace();
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, c.fuse, "the whole new file"), 'c');
+        // What the killed save did last.
+        ASSERT_EQ(syscall(SYS_renameat2, AT_FDCWD, QFile::encodeName(temp).constData(), AT_FDCWD,
+                          QFile::encodeName(target).constData(), c.swapped ? 2 /* RENAME_EXCHANGE */ : 0),
+                  0);
+        if (c.remounted)
+            ++vxMountNumber;
+
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(log.text().toStdString(), "");
+        EXPECT_EQ(done.kept, QStringList());
+        EXPECT_EQ(done.waiting, QStringList());
+        EXPECT_EQ(done.toTell.size(), 0);
+        EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
+        EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A save as new on a disk through FUSE killed while its file holds the name, and then the file at
+// the name holds a token that differs from the listed one in its last digit only (another
+// instance's save of that name), or the file at the temporary's name is not of the listed size.
+// The start puts nothing at the name: the file there and the hidden file keep their bytes.
+TEST(FileBeside, ASavedFileIsPutOnlyOverItsOwnTokenAndOnlyWhenOfTheListedSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& target, const QString& temp)> after;
+    };
+    const Case cases[] = {
+        {"another token at the name, its last digit other",
+         [](const QString& target, const QString&) {
+             QByteArray held = vxReadFile(target);
+             ASSERT_EQ(held.right(2).at(1), '\n');
+             held[held.size() - 2] = held.at(held.size() - 2) == '0' ? '1' : '0';
+             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0600), 0);
+             ASSERT_FALSE(vxWriteFile(target, held).isEmpty());
+         }},
+        {"the hidden file of another size",
+         [](const QString&, const QString& temp) { ASSERT_FALSE(vxWriteFile(temp, "the whole new file and more").isEmpty()); }},
+    };
+    quint32 id = 0x70c00000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("token-and-size");
+        const QString target = dir + "/Copy.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        const VxDiskWithoutProof fuse;
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+        c.after(target, temp);
+        const QByteArray hidden = vxReadFile(temp);
+
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.finished, 0);
+        EXPECT_EQ(vxReadFile(temp), hidden);
+        EXPECT_NE(vxReadFile(target), hidden);
+        QFile::remove(temp);
+        QFile::remove(target);
+        vx_platform::cleanUpUnfinishedSaves();
+    }
+}
+
+// Entries of the register that are not of a form a save writes (cut short by a disk that lost the
+// write, or changed) go, each named in the log as a warning, and no file they may name is touched;
+// an empty one (a save killed before it made its temporary) goes without a word.
+TEST(FileBeside, EntriesOfNoFormASaveWritesAreToldAndGo)
+{
+    const QString dir = freshFolder("malformed-entries");
+    const QByteArray temp = QFile::encodeName(dir) + "/.vx-";
+    const QByteArray token31 = "0123456789abcdef0123456789abcde";
+    // Each entry's fields, each ended by a zero byte but where said.
+    struct Form
+    {
+        QList<QByteArray> fields;
+        bool ended;
+    };
+    const Form forms[] = {
+        {{temp + "1a000001.tmp", "12 34"}, false},                                      // cut short
+        {{"relative/.vx-1a000002.tmp", "12 34"}, true},                                 // a relative path
+        {{temp + "1a000003.tmp", "12 -34"}, true},                                      // a number with a sign
+        {{temp + "1a000004.tmp", "12 34 h1:abc"}, true},                                // a handle of an odd count of digits
+        {{temp + "1a000005.tmp", "12 34", "/x/Copy.xml", "w5 t" + token31}, true},       // a token of 31 digits
+        {{temp + "1a000006.tmp", "12 34", "/x/Copy.xml", "w5 t" + token31 + "f", "more"}, true}, // a field too many
+        {{temp + "1a000007.tmp", "p 12 x"}, true},                                      // a pending entry with another mark
+    };
+    quint32 id = 0x1a000000;
+    for (const Form& form : forms) {
+        ASSERT_TRUE(forgeEntry(++id, form.fields.join('\0') + (form.ended ? QByteArray(1, '\0') : QByteArray())));
+        ASSERT_FALSE(vxWriteFile(dir + "/" + temporaryName(id), "the user's own").isEmpty());
+    }
+    ASSERT_TRUE(forgeEntry(0x1a0000ff, ""));
+    vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+    vx_platform::cleanUpUnfinishedSaves();
+    for (quint32 n = 0x1a000001; n <= id; ++n)
+        EXPECT_TRUE(log.has(QStringLiteral("the entry <%1/%2> of an unfinished save is not of the form a save writes")
+                                .arg(vx_platform::unfinishedSavesFolder())
+                                .arg(n, 8, 16, QLatin1Char('0'))))
+            << log.text().toStdString();
+    EXPECT_EQ(log.lines().size(), int(std::size(forms))) << log.text().toStdString();
+    EXPECT_EQ(filesIn(dir).size(), int(std::size(forms)));
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    QDir(dir).removeRecursively();
 }
 
 // A save as new on a disk without a rename that refuses and without second names, where the

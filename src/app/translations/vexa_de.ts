@@ -690,8 +690,8 @@ Sie enthält womöglich einen Teil einer Datei, die gerade gesichert wurde.</tra
     <message><source>the job "%1"</source><translation>den Job „%1“</translation></message>
     <message><source>the file %1</source><translation>die Datei %1</translation></message>
     <message><source>%1
-It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</source><translation>%1
-Sie enthält %2 vollständig, im Stand der Sicherung. Ihr Ordner ist jetzt nicht erreichbar (sein Datenträger ist nicht angeschlossen, oder der Ordner wurde verschoben oder gelöscht): Die Sicherung wird beim ersten Start abgeschlossen, der ihn erreicht.</translation></message>
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the folder at its path is not proven the one it was saved in (its disk is not connected, another disk is there, or the folder was moved or removed). Every start looks for it again: where it is found, the save is finished, or the file is kept and told.</source><translation>%1
+Sie enthält %2 vollständig, im Stand der Sicherung. Ihr Ordner ist jetzt nicht erreichbar, oder vom Ordner an seinem Pfad ist nicht erwiesen, dass sie darin gesichert wurde (sein Datenträger ist nicht angeschlossen, ein anderer Datenträger ist dort, oder der Ordner wurde verschoben oder gelöscht). Jeder Start sucht sie erneut: Wo sie gefunden wird, wird die Sicherung abgeschlossen oder die Datei aufbewahrt und genannt.</translation></message>
     <message><source>%1
 It holds the whole of %2 as it was being saved.</source><translation>%1
 Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>

@@ -690,8 +690,8 @@ It may hold part of a file that was being saved.</translation></message>
     <message><source>the job "%1"</source><translation>the job "%1"</translation></message>
     <message><source>the file %1</source><translation>the file %1</translation></message>
     <message><source>%1
-It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</source><translation>%1
-It holds the whole of %2 as it was being saved. Its folder cannot be reached now (its disk is not connected, or the folder was moved or removed): the save is finished at the first start that can reach it.</translation></message>
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the folder at its path is not proven the one it was saved in (its disk is not connected, another disk is there, or the folder was moved or removed). Every start looks for it again: where it is found, the save is finished, or the file is kept and told.</source><translation>%1
+It holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the folder at its path is not proven the one it was saved in (its disk is not connected, another disk is there, or the folder was moved or removed). Every start looks for it again: where it is found, the save is finished, or the file is kept and told.</translation></message>
     <message><source>%1
 It holds the whole of %2 as it was being saved.</source><translation>%1
 It holds the whole of %2 as it was being saved.</translation></message>

@@ -1,5 +1,5 @@
-// The file a save as new takes its name with, checked and guarded by a read lease while it is
-// replaced or removed (FileBeside.h tells when and why).
+// The claim of a name: the file a save as new takes its name with, checked and guarded by a read
+// lease while it is replaced or removed (FileBeside.h tells when and why).
 #include "FileBesideParts.h"
 
 #include "vx_PlatformLog.h"

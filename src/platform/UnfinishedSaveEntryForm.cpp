@@ -1,5 +1,6 @@
-// The reader of the register's entries: of this version's form and of the three forms earlier
-// versions wrote (UnfinishedSave in FileBesideParts.h).
+// The form of an entry of the register of unfinished saves, written and read in one place: the
+// records a save writes, and the reader of this version's form and of the forms earlier versions
+// wrote (UnfinishedSave in FileBesideParts.h).
 #include "FileBesideParts.h"
 
 #include <QList>
@@ -9,6 +10,36 @@
 #include <unistd.h>
 
 namespace vx_platform::beside {
+
+// The identity as an entry of the register holds it: device and inode in decimal, then the
+// birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
+// ones, with one space between. Entries of older versions hold the device and inode alone.
+QByteArray identityText(const FileIdentity& id)
+{
+    QByteArray text = QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino);
+    if (id.hasBirth)
+        text += " b" + QByteArray::number(id.birthSec) + '.' + QByteArray::number(id.birthNsec);
+    if (!id.handle.isEmpty())
+        text += " h" + id.handle;
+    return text;
+}
+
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev)
+{
+    return tempPath + '\0' + "p " + QByteArray::number(folderDev) + '\0';
+}
+
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
+{
+    // The folder's identity after the file's, behind " d ", in the same field: so that a start
+    // tells the save's folder from another at its path (another disk there, the folder made anew).
+    return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
+}
+
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token)
+{
+    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
+}
 
 namespace {
 
@@ -87,10 +118,12 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 } // namespace
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the identity (above) and a zero byte (or, for a temporary about to be made by its
+// a zero byte, the identity (above), " d " and its folder's identity where the save had one, and
+// a zero byte (or, for a temporary about to be made by its
 // name, "p", its folder's device and a zero byte, where the version before this one added " f" for
 // a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
-// name's absolute path and the intent (above), each with its zero byte. Entries of earlier
+// name's absolute path and the intent (above), each with its zero byte; then, where a start kept
+// the temporary, "k" and a zero byte. Entries of earlier
 // versions hold, after the intent, the empty file's identity and its mode; the first of them,
 // after the name, the empty file's identity alone. An entry cut short (a disk that lost the
 // write) or changed is not one whose file can be proven the save's.
@@ -104,7 +137,12 @@ bool readEntry(int fd, UnfinishedSave* save)
     const QByteArray bytes(buffer, int(n));
     if (!bytes.endsWith('\0'))
         return false;
-    const QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
+    QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
+    // The mark a start adds once it found the temporary in its folder and kept it.
+    if (fields.size() > 2 && fields.last() == cKeptMark) {
+        fields.removeLast();
+        save->keptBefore = true;
+    }
     if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
         const QList<QByteArray> parts = fields.at(1).split(' ');
         if (parts.size() > 3 || !parseNumber(parts.at(1), &save->identity.dev) || (parts.size() == 3 && parts.at(2) != "f"))
@@ -120,8 +158,13 @@ bool readEntry(int fd, UnfinishedSave* save)
     for (int path = 0; path < 4 && path < fields.size(); path += 2)
         if (!fields.at(path).startsWith('/'))
             return false;
-    if (!parseIdentity(fields.at(1), &save->identity))
+    // The folder's identity behind " d ", where the save could have it (not in earlier versions).
+    const int folderAt = fields.at(1).indexOf(" d ");
+    if (!parseIdentity(folderAt < 0 ? fields.at(1) : fields.at(1).left(folderAt), &save->identity))
         return false;
+    if (folderAt >= 0 && !parseIdentity(fields.at(1).mid(folderAt + 3), &save->folder))
+        return false;
+    save->folderListed = folderAt >= 0;
     if (intent && !parseIntent(fields.at(3), save))
         return false;
     // Where the empty file's identity and mode are.
