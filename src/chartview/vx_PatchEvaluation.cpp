@@ -367,6 +367,11 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
         for (int c = 0; c < 3; ++c)
             white.rawWhite[c] =
                 std::min(shot->whiteLevel(uint32_t(c)) * toSixteen * m_factors[c] * m_scale, full) / full;
+        // A converter balances the shot on the neutral its raw file records, not on one estimated
+        // from a patch (which a reference lifted in its mid-tones, as Repro+'s, would tint).
+        white.hasNeutral = shot->asShotNeutral(white.neutral);
+        for (int c = 0; white.hasNeutral && c < 3; ++c)
+            white.neutral[c] *= m_factors[c];
     }
     qmrk_ColorimetryIF::xyzColor xyz;
     qmrk_ColorimetryIF::lab2xyz(lab, xyz, {0.96422, 1.0, 0.82521});

@@ -161,7 +161,8 @@ public:
     // The shot white a camera profile balances the shot on: the sampled patch of target that
     // whitePatchOf names (a patch is clipped where its pixels reach the raw white level in a
     // channel), its device values on full scale 1 and its reference (XYZ, D50), and the light the
-    // job's fit made the profile for (vx_cameraShotWhite). *choice (when given) tells whether the
+    // job's fit made the profile for (vx_cameraShotWhite), and the as-shot neutral the raw file
+    // records, in the same device values, where it records one. *choice (when given) tells whether the
     // chart's white is clipped and whether the shot is too overexposed to be measured. False
     // without a camera profile, a sampled patch of three channels, or a patch to balance on.
     bool shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite& white, WhiteChoice* choice = nullptr) const;

@@ -124,6 +124,9 @@ int dcraw_main(int argc, char** argv, RawImage* image, ExifInfo* exif, int exten
     // Where the decode put the shot's white level, which the clipping of its patches is judged by.
     if (int(facts.whiteLevels.size()) == int(colors))
         image->setWhiteLevels(facts.whiteLevels.data(), int(colors));
+    // The neutral a raw converter balances the shot on.
+    if (facts.asShotNeutral.size() == 3)
+        image->setAsShotNeutral(facts.asShotNeutral.data());
     const uint32_t outW = w / n, outH = h / n;
     const size_t pixelBytes = size_t(colors) * (wide ? 2 : 1);
     for (uint32_t y = 0; y < h; ++y) {

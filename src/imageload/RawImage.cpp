@@ -61,7 +61,8 @@ RawImage::RawImage() = default;
 
 RawImage::RawImage(const RawImage& other)
     : _samples(other._samples), _type(other._type), _orgWidth(other._orgWidth), _orgHeight(other._orgHeight),
-      _width(other._width), _height(other._height), _channels(other._channels), _whiteLevels(other._whiteLevels)
+      _width(other._width), _height(other._height), _channels(other._channels), _whiteLevels(other._whiteLevels),
+      _asShotNeutral(other._asShotNeutral)
 {
     copyText(_make, other._make);
     copyText(_model, other._model);
@@ -84,6 +85,7 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_height, other._height);
     std::swap(_channels, other._channels);
     std::swap(_whiteLevels, other._whiteLevels);
+    std::swap(_asShotNeutral, other._asShotNeutral);
     std::swap(_make, other._make);
     std::swap(_model, other._model);
     std::swap(_uniqueCameraModel, other._uniqueCameraModel);
@@ -125,6 +127,7 @@ bool RawImage::destroy()
     _orgWidth = _orgHeight = _width = _height = 0;
     _channels = 0;
     _whiteLevels.clear();
+    _asShotNeutral.clear();
     return had;
 }
 
@@ -206,6 +209,26 @@ bool RawImage::setWhiteLevels(const double* levels, int count)
     return true;
 }
 
+bool RawImage::asShotNeutral(double neutral[3]) const
+{
+    if (_asShotNeutral.size() != 3)
+        return false;
+    std::copy(_asShotNeutral.begin(), _asShotNeutral.end(), neutral);
+    return true;
+}
+
+bool RawImage::setAsShotNeutral(const double neutral[3])
+{
+    if (_channels != 3 || !neutral)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (!(neutral[c] > 0.0) || !std::isfinite(neutral[c]))
+            return false;
+    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    _asShotNeutral = {neutral[0] / top, neutral[1] / top, neutral[2] / top};
+    return true;
+}
+
 bool RawImage::adjustExposure(const double* factors, int count)
 {
     if (count > int(_channels) || _type == 0 || !factors)
@@ -239,6 +262,14 @@ bool RawImage::adjustExposure(const double* factors, int count)
     for (int c = 0; c < count; ++c) {
         double& level = _whiteLevels[size_t(c)];
         level = _type == 3 ? double(float(level * factors[c])) : std::floor(level * factors[c] + kHalf);
+    }
+    // So does a neutral sample.
+    if (_asShotNeutral.size() == 3) {
+        double neutral[3] = {_asShotNeutral[0], _asShotNeutral[1], _asShotNeutral[2]};
+        for (int c = 0; c < count; ++c)
+            neutral[c] *= factors[c];
+        if (!setAsShotNeutral(neutral))
+            _asShotNeutral.clear();
     }
     return true;
 }

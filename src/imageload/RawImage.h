@@ -74,6 +74,8 @@ public:
         return c < _whiteLevels.size() ? _whiteLevels[c] : scaleTop();
     }
     bool setWhiteLevels(const double* levels, int count) override;
+    bool asShotNeutral(double neutral[3]) const override;
+    bool setAsShotNeutral(const double neutral[3]) override;
 
     bool autoExposure(bool perChannel) override;
     bool adjustExposure(const double* factors, int count) override;
@@ -117,6 +119,8 @@ private:
     uint16_t _channels = 0;
     // Per channel; the top of the scale for every channel not listed.
     std::vector<double> _whiteLevels;
+    // Empty where none was set.
+    std::vector<double> _asShotNeutral;
     char _make[64] = {};
     char _model[64] = {};
     char _uniqueCameraModel[64] = {};

@@ -86,6 +86,14 @@ public:
     // Sets the first count channels' white levels (on the buffer's scale). False, and nothing
     // changed, for an empty buffer or a count above the channel count.
     virtual bool setWhiteLevels(const double* levels, int count) = 0;
+    // The camera's response to the shot's light as its raw file records it (the as-shot neutral a
+    // raw converter balances the shot on), in the buffer's channel values, largest component 1:
+    // false where the file records none (and for every image that is no raw shot). Copies keep
+    // it, and exposure factors scale it with the samples.
+    virtual bool asShotNeutral(double neutral[3]) const = 0;
+    // Sets it from three positive values; false, and nothing changed, for a buffer of other than
+    // three channels or a value that is not positive.
+    virtual bool setAsShotNeutral(const double neutral[3]) = 0;
 
     // Scales the samples so that the brightest reaches full scale (255, 65535): one common factor,
     // or one per channel. False, and nothing changed, for an empty or float buffer or when every

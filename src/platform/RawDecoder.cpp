@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -141,6 +142,52 @@ std::vector<double> processedWhiteLevels(const libraw_data_t& d, int colors, int
         levels[size_t(k)] = bits == 8 ? double(v >> 8) : double(v);
     }
     return levels;
+}
+
+// A linear DNG may give a white level per sample (a WhiteLevel of one value per sample, equal or
+// not); a DNG converter scales each sample to its own white. LibRaw folds the ratios of the
+// samples' spans (white minus black) into its channel multipliers, which the unit white balance
+// here replaces, and leaves a maximum that lacks the black level, which its processing then takes
+// off a second time: the samples came out neither at their own whites nor at the scale of a file
+// of one white level (3 % too bright at black 512 of 16383), and the chart's exposure with them.
+// The ratios go into the unit balance instead, and the maximum is the black level plus the widest
+// span, as LibRaw has it for a file of one white level: the processed image is that file's. Called
+// between opening and unpacking, where LibRaw has read the levels. Where LibRaw leaves the levels
+// as they are (spans of 1 or less, or one more than 20 times another), so does this.
+void scaleSamplesToTheirWhites(libraw_data_t& d)
+{
+    const int colors = d.idata.colors;
+    if (!d.idata.dng_version || d.idata.filters != 0 || colors < 2 || colors > 4)
+        return;
+    const libraw_dng_levels_t& levels = d.color.dng_levels;
+    double span[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < colors; ++c)
+        span[c] = double(levels.dng_whitelevel[c]) - double(levels.dng_black) - double(levels.dng_cblack[c]);
+    const double narrowest = *std::min_element(span, span + colors), widest = *std::max_element(span, span + colors);
+    if (!(narrowest > 1.0) || !(widest < 20.0 * narrowest))
+        return;
+    for (int c = 0; c < colors; ++c)
+        d.params.user_mul[c] = float(widest / span[c]);
+    d.color.maximum = unsigned(double(d.color.black) + widest);
+}
+
+// The as-shot neutral of the processed image's three channels (Facts::asShotNeutral). The unit
+// white balance leaves each channel on the scale of the file's values (a linear DNG's samples each
+// on their own white), on which a DNG's AsShotNeutral and the maker's multipliers are given.
+std::vector<double> asShotNeutralOf(const libraw_data_t& d, int colors)
+{
+    if (colors != 3)
+        return {};
+    double neutral[3];
+    for (int c = 0; c < 3; ++c) {
+        const double multiplier = d.color.cam_mul[c];
+        neutral[c] = d.idata.dng_version ? double(d.color.dng_levels.asshotneutral[c])
+                                         : multiplier > 0.0 ? 1.0 / multiplier : 0.0;
+        if (!(neutral[c] > 0.0) || !std::isfinite(neutral[c]))
+            return {};
+    }
+    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    return {neutral[0] / top, neutral[1] / top, neutral[2] / top};
 }
 
 } // namespace
@@ -288,6 +335,8 @@ bool vx_RawDecoder::decode(const char* path)
         return false;
     }
     int status = lr->open_file(path);
+    if (status == LIBRAW_SUCCESS)
+        scaleSamplesToTheirWhites(lr->imgdata);
     if (status == LIBRAW_SUCCESS && !report(0.0))
         status = lr->unpack();
     if (status == LIBRAW_SUCCESS && !report(0.05))
@@ -329,6 +378,7 @@ bool vx_RawDecoder::decode(const char* path)
         return false;
     }
     _facts.whiteLevels = processedWhiteLevels(d, img->colors, img->bits);
+    _facts.asShotNeutral = asShotNeutralOf(d, img->colors);
     // LibRaw's working image is no longer needed once the processed image is made.
     lr->recycle();
     return true;

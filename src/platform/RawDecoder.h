@@ -2,7 +2,8 @@
 // Decodes raw photos in this process with LibRaw (libraw_r), in the setting that dcraw's options
 // "-4 -o 0 -r 1 1 1 1" name: 16-bit linear output without automatic brightening, the camera's
 // own colour space, unit white balance (no camera or automatic balance), no automatic maximum
-// adjustment, AHD demosaicing, the file's orientation.
+// adjustment, AHD demosaicing, the file's orientation. A linear DNG whose samples have white levels
+// of their own has each sample scaled to its own white, as a DNG converter reads it.
 //
 // LibRaw 0.20 can crash on a broken file while it identifies it (glibc aborts the whole process on
 // an overflow in its parser), which would take the running program and its unsaved job with it. So
@@ -53,6 +54,11 @@ public:
         // level of its own above the others' (or a white level of its own below the common one)
         // lands lower still. A pixel at this value is at the sensor's white.
         std::vector<double> whiteLevels;
+        // Per channel of the processed image, the camera's response to the shot's light as the
+        // file records it, which raw converters balance the shot on: a DNG's AsShotNeutral, else
+        // the inverse of the maker's as-shot white balance multipliers; largest component 1.
+        // Empty where the file records none, or the image is not of three channels.
+        std::vector<double> asShotNeutral;
     };
 
     // progress(value) reports, cancelled() answers whether to stop; either may be empty.

@@ -192,10 +192,22 @@ bool qmrk_ColorProfileDCP::matchImage(const qmrk_ColorImageIF& source,
 bool qmrk_ColorProfileDCP::renderSetup(qmrk_DcpRendering::PixelSetup& setup, std::unique_ptr<double[]>& table) const
 {
     double neutral[3];
-    // A shot white that names no neutral (a black patch) leaves the light of the temperature.
-    const bool placed = (m_hasShotWhite
-                         && m_data.neutralOfShot(m_temperature, m_shotWhite.camera, m_shotWhite.reference,
-                                                 m_shotWhite.hasLight ? m_shotWhite.light : nullptr, neutral))
+    // The file's own neutral, as a converter takes it (largest component 1).
+    const auto fileNeutral = [&] {
+        const double* n = m_shotWhite.neutral;
+        const double top = std::max({n[0], n[1], n[2]});
+        if (!(n[0] > 0.0) || !(n[1] > 0.0) || !(n[2] > 0.0) || !std::isfinite(top))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            neutral[c] = n[c] / top;
+        return true;
+    };
+    // Else the estimate from the white patch; a shot white that names no neutral (a black patch)
+    // leaves the light of the temperature.
+    const bool placed = (m_hasShotWhite && m_shotWhite.hasNeutral && fileNeutral())
+                        || (m_hasShotWhite
+                            && m_data.neutralOfShot(m_temperature, m_shotWhite.camera, m_shotWhite.reference,
+                                                    m_shotWhite.hasLight ? m_shotWhite.light : nullptr, neutral))
                         || m_data.neutralAt(m_temperature, neutral);
     setup.hasMatrix = placed && m_data.cameraToPcs(neutral, setup.cam2xyz);
     // A converter clips each channel at the raw white level after its white balance.

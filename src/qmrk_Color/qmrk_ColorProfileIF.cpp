@@ -190,5 +190,6 @@ bool qmrk_ColorProfileIF::ShotWhite::operator==(const ShotWhite& o) const
 {
     return std::equal(camera, camera + 3, o.camera) && std::equal(reference, reference + 3, o.reference)
            && hasLight == o.hasLight && (!hasLight || std::equal(light, light + 3, o.light))
+           && hasNeutral == o.hasNeutral && (!hasNeutral || std::equal(neutral, neutral + 3, o.neutral))
            && std::equal(rawWhite, rawWhite + 3, o.rawWhite);
 }

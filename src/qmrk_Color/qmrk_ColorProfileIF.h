@@ -122,19 +122,22 @@ public:
     virtual double exposure() const { return 0.0; }
     virtual void setExposure(double) {}
     // The shot a camera profile renders, as far as its white balance goes. A raw converter
-    // balances a shot on the camera's response to its light (the as-shot neutral), not on the
-    // light the profile is tagged with (the nearest standard light to the one it was made for);
-    // the profile estimates that response from the chart's white patch as the fit does: the
-    // patch's camera values (full scale 1), its reference (XYZ seen under the light and adapted
-    // to D50, Y = 1 for the perfect white) and the light's white (XYZ, Y = 1; none: the light of
-    // the profile's temperature). Copies keep it; null clears it, and the profile then takes the
-    // camera's neutral under the light of its temperature. Other profiles have none.
+    // balances a shot on the camera's response to its light (the as-shot neutral its raw file
+    // records), not on the light the profile is tagged with (the nearest standard light to the one
+    // it was made for). The profile takes that neutral where the file gives one (neutral, in the
+    // same camera values as camera); else it estimates it from the chart's white patch as the fit
+    // does: the patch's camera values (full scale 1), its reference (XYZ seen under the light and
+    // adapted to D50, Y = 1 for the perfect white) and the light's white (XYZ, Y = 1; none: the
+    // light of the profile's temperature). Copies keep it; null clears it, and the profile then
+    // takes the camera's neutral under the light of its temperature. Other profiles have none.
     struct ShotWhite
     {
         double camera[3] = {};
         double reference[3] = {};
         bool hasLight = false;
         double light[3] = {};
+        bool hasNeutral = false;
+        double neutral[3] = {};
         // The camera values at which each channel is at the shot's raw white level: where the
         // decode put that level, over the top of the scale (1 where it is the top).
         double rawWhite[3] = {1.0, 1.0, 1.0};

@@ -15,6 +15,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -140,17 +141,20 @@ inline int clippedIn(const simcam::Shot& shot)
 
 // The black and white level of a raw shot: those of the test camera unless given; and the maker the
 // file names and the LinearResponseLimit it gives (0: none), where LibRaw knows the end of the
-// sensor's linear response below the white level.
+// sensor's linear response below the white level. With sampleWhite the shot is a linear raw of
+// three samples per pixel (no mosaic), each sample of that white level.
 struct RawLevels
 {
     uint32_t black = 512;
     uint32_t white = 16383;
     std::string make = "Quellmarke";
     double linearResponseLimit = 0.0;
+    std::array<uint32_t, 3> sampleWhite = {0, 0, 0};
 };
 
-// The shot of a sample written into the templates folder given, read back, as the mosaic of a
-// raw DNG at path of the levels given that records the simulated shot's neutral as shot.
+// The shot of a sample written into the templates folder given, read back, as the mosaic (or the
+// linear raw) of a raw DNG at path of the levels given that records the simulated shot's neutral
+// as shot.
 inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const simcam::Shot& shot,
                          const QString& path, const RawLevels& levels = RawLevels())
 {
@@ -181,6 +185,12 @@ inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample,
         const int c = (x % 2) + (y % 2);  // R G / G B
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
         return uint16_t(std::lround(spec.black + v * (spec.white - spec.black)));
+    };
+    spec.linearRgb = levels.sampleWhite[0] > 0;
+    for (int c = 0; c < 3; ++c) spec.sampleWhite[c] = levels.sampleWhite[size_t(c)];
+    spec.rgbSample = [&](uint32_t x, uint32_t y, int c) {
+        const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
+        return uint16_t(std::lround(spec.black + v * (spec.sampleWhite[c] - spec.black)));
     };
     return !vxWriteFile(path, makeDng(spec)).isEmpty();
 }

@@ -189,3 +189,44 @@ TEST(EndToEndCameraLevels, AClippedShotCountsTheSamePatchesOnEveryMakersFile)
         EXPECT_TRUE(r.beside.endsWith(vx_Report::clippedPatchesText(clipped))) << r.beside.toStdString();
     });
 }
+
+// One shot under D65, its white's largest raw value at 96 % of the range, none clipped, in linear
+// DNGs (three samples per pixel, no mosaic) that give a white level per sample: 16383 for each, and
+// 14000 for green's. A DNG converter reads each sample on its own white level, so on both files the
+// profile, the exposure told and the quality view are those of the shot: the exposure told renders
+// the unclipped greys at their reference lightness, and the view is the converter's (within 0.05)
+// at that exposure.
+TEST(EndToEndCameraLevels, ALinearDngsSamplesAreReadOnTheirOwnWhiteLevels)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/linear raw";
+    QDir().mkpath(folder);
+    const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, 0.96);
+    ASSERT_EQ(clippedIn(shot), 0);
+    const std::pair<const char*, RawLevels> files[] = {
+        {"16383 per sample", {512, 16383, "Quellmarke", 0.0, {16383, 16383, 16383}}},
+        {"16383, 14000, 16383", {512, 16383, "Quellmarke", 0.0, {16383, 14000, 16383}}}};
+    for (const auto& [name, levels] : files) {
+        SCOPED_TRACE(name);
+        const QString job = QStringLiteral("Linear raw %1").arg(name).replace(QLatin1Char(','), QString());
+        ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), levels));
+        vx_EndToEnd run;
+        vx_ReportRecord record;
+        qmrk_DcpData dcp;
+        ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeCamera", "Photography", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        }, record, dcp));
+        const simcam::Converter converter(dcp);
+        const simcam::Rendered rendered = simcam::render(converter, shot, std::exp2(record.exposureEV));
+        const double right = std::log2(simcam::greysRightAt(converter, shot));
+        std::printf("linear raw, white levels %s: quality view %.3f/%.3f at %+.3f EV (greys right at %+.3f), "
+                    "computation %.3f, converter %.3f/%.3f, %d clipped; \"%s\"\n",
+                    name, record.deltaEAll.average, record.deltaEAll.peak, record.exposureEV, right, run.reportedMean,
+                    rendered.mean, rendered.max, record.clippedPatches, qPrintable(run.resultTitle));
+        EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
+        EXPECT_NEAR(record.deltaEAll.average, rendered.mean, 0.05);
+        EXPECT_EQ(record.clippedPatches, 0);
+    }
+}

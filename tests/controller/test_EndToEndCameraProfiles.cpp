@@ -121,7 +121,9 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
 // Art Repro, Repro+ and Photography profiles from raw shots of the simulated camera under A and
 // under D65, the chart's spectra seen under the shot's light: each is tagged with the light and its
 // colour matrix finds the light in the shot's neutral; the quality view's mean is the converter's
-// within 0.3. Repro+ is made for, and judged against, the chart under the light adapted to D50 with
+// within 0.3, and each patch the view shows is the converter's, which balances the shot on the
+// neutral its raw file records, within 0.1 ΔE 2000 (Repro+'s light greys too, whose reference is
+// lifted). Repro+ is made for, and judged against, the chart under the light adapted to D50 with
 // its lightness lifted (SimulatedCamera.h works the lift out on its own): it is no Photography
 // profile, and renders that lifted chart better than Photography does.
 TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
@@ -155,11 +157,30 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
             // A figure that holds at another exposure names it; the converter is set to it.
             const simcam::Rendered rendered =
                 simcam::render(converter, reproPlus ? lifted : shot, std::exp2(record.exposureEV));
+            // Each patch as the converter renders it on the file's as-shot neutral (the shot's).
+            const simcam::Mat toXYZ = converter.cameraToXYZ(shot.neutral);
+            double patchApart = 0.0;
+            QString worst;
+            for (int j = 0; j < 24; ++j) {
+                const vx_ReportPatch& p = record.patches[j];
+                const cmsCIELab seen = {p.measuredLab[0], p.measuredLab[1], p.measuredLab[2]};
+                const cmsCIELab expected = converter.render(
+                    toXYZ, simcam::balancedAndClipped(shot.camera[size_t(j)], shot.neutral), std::exp2(record.exposureEV));
+                const double dE = cmsCIE2000DeltaE(&seen, &expected, 1.0, 1.0, 1.0);
+                if (dE > patchApart)
+                    worst = QStringLiteral("patch %1: view %2 / %3 / %4, converter %5 / %6 / %7")
+                                .arg(j + 1)
+                                .arg(seen.L, 0, 'f', 2).arg(seen.a, 0, 'f', 2).arg(seen.b, 0, 'f', 2)
+                                .arg(expected.L, 0, 'f', 2).arg(expected.a, 0, 'f', 2).arg(expected.b, 0, 'f', 2);
+                patchApart = std::max(patchApart, dE);
+            }
             std::printf("raw %s under %s: tagged %d, %.0f K, tone curve %s; quality view %.3f/%.3f, converter %.3f/%.3f, "
-                        "computation %.3f at %+.2f EV; \"%s\"\n",
+                        "computation %.3f at %+.2f EV; largest patch apart from the converter %.3f (%s); \"%s\"\n",
                         type, light.name, dcp.lightSource1, neutral, dcp.toneCurve.isEmpty() ? "none" : "own",
                         record.deltaEAll.average, record.deltaEAll.peak, rendered.mean, rendered.max, run.reportedMean,
-                        record.exposureEV, qPrintable(run.resultTitle));
+                        record.exposureEV, patchApart, qPrintable(worst), qPrintable(run.resultTitle));
+            EXPECT_LT(patchApart, 0.1) << "each patch as a converter renders it on the file's neutral: "
+                                       << worst.toStdString();
             EXPECT_EQ(dcp.toneCurve.isEmpty(), type[0] != 'A');
             EXPECT_EQ(dcp.lightSource1, light.light == kIlluminantA ? 17 : 21);
             EXPECT_NEAR(neutral, kelvin, 150.0) << "the colour matrix finds the light in the shot's neutral";

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -250,4 +251,59 @@ TEST(RawDecode, RefusedArgumentsAndFiles)
     EXPECT_EQ(image.loadImage(vxWriteFile(sandboxPath("photo.CR2"), QByteArray(100, 'x')), false), Image::eLoadFailed);
     EXPECT_EQ(image.loadImage(vxWriteFile(sandboxPath("noextension"), QByteArray(100, 'x')), false), Image::eLoadFailed);
     EXPECT_FALSE(image.isRawImage());
+}
+
+// Linear raws of three samples per pixel: each sample decodes to (raw - black) * 65535 / (white -
+// black) on its own white level, as a DNG converter reads it, whether the file gives one white
+// level or one per sample, equal or not (LibRaw by itself took the black level off its maximum a
+// second time where a file gives one per sample, 3 % too bright at black 512 of 16383, and dropped
+// the samples' own whites with the unit white balance); each channel is at white at the top of
+// the scale. The image carries the file's AsShotNeutral with its largest component 1, and none
+// where the file gives none.
+TEST(RawDecode, LinearRawSamplesAreReadOnTheirOwnWhiteLevels)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t white[3];  // all 0: the one white level 16383
+        double neutral[3];  // all 0: none in the file
+    } cases[] = {
+        {"one white level", {0, 0, 0}, {0.0, 0.0, 0.0}},
+        {"16383 per sample", {16383, 16383, 16383}, {0.45, 0.9, 0.63}},
+        {"16383 14000 16383", {16383, 14000, 16383}, {0.5, 1.0, 0.7}},
+        {"14000 16000 15000", {14000, 16000, 15000}, {0.8, 1.0, 0.4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DngSpec s;
+        s.linearRgb = true;
+        for (int k = 0; k < 3; ++k) {
+            s.sampleWhite[k] = c.white[k];
+            s.asShotNeutral[k] = c.neutral[k];
+        }
+        auto whiteOf = [&](int k) { return double(s.sampleWhite[k] ? s.sampleWhite[k] : s.white); };
+        // Values from the black to the white level of each sample.
+        auto sample = [&](uint32_t x, uint32_t y, int k) {
+            return uint16_t(std::lround(s.black + (x * 37 + y * 91 + uint32_t(k) * 13) % 1001 / 1000.0 * (whiteOf(k) - s.black)));
+        };
+        s.rgbSample = sample;
+        const QString path = writeDng(std::string("linear ") + c.name + ".dng", s);
+        Image image;
+        ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
+        const RawImage& raw = image.rawChartImage();
+        ASSERT_EQ(raw.channels(), 3);
+        for (uint32_t y = 0; y < s.height; ++y)
+            for (uint32_t x = 0; x < s.width; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const double want = (sample(x, y, k) - double(s.black)) * 65535.0 / (whiteOf(k) - s.black);
+                    ASSERT_NEAR(raw.at(x, y, uint32_t(k)), want, 1.0) << x << "," << y << ", channel " << k;
+                }
+        for (uint32_t k = 0; k < 3; ++k)
+            EXPECT_GE(raw.whiteLevel(k), 65534.0) << "channel " << k;
+        double neutral[3];
+        ASSERT_EQ(raw.asShotNeutral(neutral), c.neutral[0] > 0.0);
+        const double top = std::max({c.neutral[0], c.neutral[1], c.neutral[2]});
+        for (int k = 0; k < 3 && c.neutral[0] > 0.0; ++k)
+            EXPECT_NEAR(neutral[k], c.neutral[k] / top, 1e-6) << "channel " << k;
+    }
 }

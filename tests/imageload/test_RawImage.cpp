@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -319,4 +320,40 @@ TEST(RawImage, WhiteLevelsFollowTheSamples)
     copy->destroy();
     EXPECT_EQ(copy->whiteLevel(2), 255.0) << "an empty buffer's scale";
     EXPECT_FALSE(copy->setWhiteLevels(levels, 1));
+}
+
+// The as-shot neutral a raw decode gives the buffer: none until it is set (from three positive
+// values, on a buffer of three channels), largest component 1; copies keep it, a new setup or a
+// destroy forgets it, and exposure factors move it with the samples.
+TEST(RawImage, AsShotNeutralFollowsTheSamples)
+{
+    auto img = make(2, 1, 3, 16);
+    double n[3] = {};
+    EXPECT_FALSE(img->asShotNeutral(n));
+    const double refused[3] = {0.5, 0.0, 0.7};
+    EXPECT_FALSE(img->setAsShotNeutral(refused));
+    EXPECT_FALSE(make(1, 1, 1, 16)->setAsShotNeutral(std::array<double, 3>{0.5, 1.0, 0.7}.data()));
+    const double given[3] = {0.25, 0.5, 0.35};
+    ASSERT_TRUE(img->setAsShotNeutral(given));
+    ASSERT_TRUE(img->asShotNeutral(n));
+    EXPECT_DOUBLE_EQ(n[0], 0.5);
+    EXPECT_DOUBLE_EQ(n[1], 1.0);
+    EXPECT_DOUBLE_EQ(n[2], 0.7);
+    std::unique_ptr<RawImageIF> copy(RawImageIF::create(*img));
+    ASSERT_TRUE(copy && copy->asShotNeutral(n));
+    EXPECT_DOUBLE_EQ(n[2], 0.7);
+
+    const double factors[3] = {2.0, 0.5, 1.0};
+    ASSERT_TRUE(img->adjustExposure(factors, 3));
+    ASSERT_TRUE(img->asShotNeutral(n));
+    EXPECT_DOUBLE_EQ(n[0], 1.0);
+    EXPECT_DOUBLE_EQ(n[1], 0.5);
+    EXPECT_DOUBLE_EQ(n[2], 0.7);
+    ASSERT_TRUE(copy->asShotNeutral(n));
+    EXPECT_DOUBLE_EQ(n[0], 0.5) << "the copy keeps its own";
+
+    img->setup(1, 1, 3, 16, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_FALSE(img->asShotNeutral(n));
+    copy->destroy();
+    EXPECT_FALSE(copy->asShotNeutral(n));
 }

@@ -295,8 +295,8 @@ TEST(DcpProfile, TheExposureScalesLinearProPhotoBeforeTheCurve)
     }
 }
 
-// A converter balances a shot on the camera's response to its light. The profile estimates it from
-// the chart's white patch as the fit does: the patch's camera values over its own colour as the
+// A converter balances a shot on the camera's response to its light, which the raw file records.
+// Where the file gives none, the profile estimates it from the chart's white patch as the fit does: the patch's camera values over its own colour as the
 // colour matrix predicts it under the light. A patch of any colour, shot by a camera that is the
 // profile's matrix, gives the camera's neutral under the light: the matrix times the light's white.
 TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
@@ -375,4 +375,20 @@ TEST(DcpProfile, TheShotsNeutralComesFromItsWhitePatch)
         EXPECT_NEAR(clipped[0], d50[0], 1e-4) << levels[0] << " " << levels[2];
         EXPECT_NEAR(clipped[1], d50[2], 1e-4) << levels[0] << " " << levels[2];
     }
+
+    // Where the raw file records the neutral a converter balances on (here the camera's neutral
+    // under D65, at any scale), the rendering takes it in place of the white patch's estimate:
+    // a grey of that neutral renders neutral, the patch no longer does.
+    std::fill(shot.rawWhite, shot.rawWhite + 3, 1.0);
+    const double d65[3] = {0.95047, 1.0, 1.08883};
+    qmrk_ColorimetryIF::mult(kDcpSampleColorMatrix, d65, shot.neutral);
+    qmrk_ColorimetryIF::mult(3.0, shot.neutral, shot.neutral);
+    shot.hasNeutral = true;
+    profile.setShotWhite(&shot);
+    double neutralGrey[3];
+    qmrk_ColorimetryIF::mult(0.4 / qmrk_ColorimetryIF::maxV(shot.neutral), shot.neutral, neutralGrey);
+    const auto onTheFiles = rendered(neutralGrey);
+    EXPECT_NEAR(onTheFiles[0], d50[0], 1e-6);
+    EXPECT_NEAR(onTheFiles[1], d50[2], 1e-6);
+    EXPECT_GT(std::fabs(rendered(shot.camera)[1] - d50[2]), 0.01) << "the white patch under C is not neutral";
 }
