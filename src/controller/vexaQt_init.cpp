@@ -84,7 +84,7 @@ void vexaQt::init(const QString& programPath)
     m_commandLineDone = false;
     // The first page shows what this start met (a warning over whatever page opens): no message
     // an earlier run of this process left.
-    clearAlerts(true);
+    clearAlerts();
     m_workingJob = new vx_Job(vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath());
     loadOptions();
     initRatios();

@@ -123,7 +123,9 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
     const QString data = jobsDir() + "/..";
     const QStringList before = checksums(data);
     vx_JobListIF* list = c.jobList();
-    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f")}) {
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f"),
+                               // blanks only, listed as no name at all
+                               QString("   "), QString(" ")}) {
         SCOPED_TRACE(name.toStdString());
         // the user closed the alerts of the name before, each in turn
         while (!key("alertCriticalTitle").toString().isEmpty()) {

@@ -224,7 +224,7 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
     ASSERT_TRUE(c.saveSet("Kept"));
     const QString data = vx_Application::jobsDirPath() + "/..";
     const QStringList before = checksums(data);
-    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"),
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("   "),
                                 QString("a\x01"), QString("../../Jobs/Studio")}) {
         SCOPED_TRACE(name.toStdString());
         // the user closed the alerts of the name before, each in turn
