@@ -3,7 +3,9 @@
 // Qt's settings store writes its file through QSaveFile while it holds the QLockFile of the file's
 // name with ".lock" added: the new text goes into a temporary beside the file, named as the file
 // with a dot and six letters ("vexa5.conf.AbCdEf", QTemporaryFile's pattern), which the commit
-// renames over the file. A kill before that rename leaves the temporary for good.
+// renames over the file. Where the disk makes files without a name (ext4, tmpfs), the temporary
+// gets its name only at the commit; on one that does not (FAT, exFAT through FUSE) it is named
+// from the start, and a kill before the rename leaves it for good.
 #pragma once
 
 #include <QString>

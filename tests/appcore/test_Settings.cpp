@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vx_Settings.h"
+#include "vx_temporary_seams.h"
 
 namespace {
 
@@ -133,6 +134,9 @@ TEST_F(SettingsTest, TheStartRemovesTheTemporaryOfAKilledWriteOfTheSettings)
     ASSERT_EQ(pipe(told), 0);
     const pid_t child = fork();
     if (child == 0) {
+        // as on a disk that makes no file without a name (FAT, exFAT through FUSE), where the
+        // writer's temporary has one
+        if (!vxRefuseUnnamedFiles()) _exit(2);
         QLockFile lock(path + ".lock");
         QSaveFile file(path);
         if (!lock.lock() || !file.open(QIODevice::WriteOnly) || file.write("[General]\n") < 0 || !file.flush()) _exit(1);

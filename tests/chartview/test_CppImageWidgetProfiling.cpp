@@ -302,12 +302,12 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
 // run could not write.
 TEST_F(Profiling, UnusableReferenceDataAreNamed)
 {
-    auto* info = new vx_targetInfo();
+    ASSERT_FALSE(job->mTargets.mTargetInfos.isEmpty());
+    vx_targetInfo* info = job->mTargets.mTargetInfos.first();
     info->mName = "ColorChecker";
     info->mReferenceData = "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA\n1 2\n";
-    job->mTargets.mTargetInfos.append(info);
     job->selectTarget(0);
-    ASSERT_NE(job->loadTarget(false), 0);
+    ASSERT_NE(job->vx_Job::loadTarget(false), 0);
     job->result = 7;
     run();
     ASSERT_EQ(host.alerts.size(), 1);
@@ -320,7 +320,7 @@ TEST_F(Profiling, UnusableReferenceDataAreNamed)
     const QString file = QString::fromStdString(vxWriteSandboxFile("broken reference.txt", "CGATS.17\nORIGINATOR \"x\"\n"));
     info->mReferenceData.clear();
     info->mReferenceFilePath = file;
-    ASSERT_NE(job->loadTarget(false), 0);
+    ASSERT_NE(job->vx_Job::loadTarget(false), 0);
     host.alerts.clear();
     run();
     ASSERT_EQ(host.alerts.size(), 1);

@@ -206,6 +206,7 @@ TEST_F(JobPrepare, RefusalsAndTheirResults)
         job.addTarget("A", 2, 2);
         job.addTarget("B", 2, 2);
         const QString good = job.mTargets.mTargetInfos[1]->mReferenceData;
+        job.mTargets.mTargetInfos[1]->mTargetDefinition = definitionText(4);
         job.mTargets.mTargetInfos[1]->mReferenceData = "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA\n1 2\n";
         job.selectTarget(1);
         ASSERT_EQ(job.loadTarget(false), 6);

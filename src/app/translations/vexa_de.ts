@@ -72,9 +72,9 @@
 <context>
     <name>CppImageWidget</name>
     <message><source>Reference data not usable</source><translation>Referenzdaten nicht verwendbar</translation></message>
-    <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>Die Referenzdaten, die der Job für die Farbtafel „%1“ enthält, können nicht verwendet werden: %2.</translation></message>
-    <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>Die Referenzdaten „%1“ der Farbtafel „%2“ können nicht verwendet werden: %3.</translation></message>
-    <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Wählen Sie in den Einstellungen des Jobs die Referenzdatei, die zu dieser Farbtafel gehört.</translation></message>
+    <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>Die Referenzdaten, die der Job für das Target „%1“ enthält, können nicht verwendet werden: %2.</translation></message>
+    <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>Die Referenzdaten „%1“ des Targets „%2“ können nicht verwendet werden: %3.</translation></message>
+    <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Wählen Sie in den Einstellungen des Jobs die Referenzdatei, die zu diesem Target gehört.</translation></message>
     <message><source>Error</source><translation>Fehler</translation></message>
     <message><source>No Reference Data in job!</source><translation>Keine Referenzdaten im Job!</translation></message>
     <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
@@ -92,7 +92,7 @@
 <context>
     <name>vx_Job</name>
     <message><source>they are not measurement data in CGATS form</source><translation>sie sind keine Messdaten im CGATS-Format</translation></message>
-    <message><source>the chart's definition that goes with them cannot be read</source><translation>die zugehörige Beschreibung der Farbtafel kann nicht gelesen werden</translation></message>
+    <message><source>the chart's definition that goes with them cannot be read</source><translation>die zugehörige Beschreibung des Targets kann nicht gelesen werden</translation></message>
     <message><source>they cannot be read as CGATS text</source><translation>sie können nicht als CGATS-Text gelesen werden</translation></message>
     <message><source>they cannot be read as CGATS text (%1)</source><translation>sie können nicht als CGATS-Text gelesen werden (%1)</translation></message>
     <message><source>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</source><translation>sie enthalten keine verwendbaren Werte der Farbfelder (Lab, XYZ oder Spektren)</translation></message>
