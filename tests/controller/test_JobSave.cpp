@@ -162,6 +162,7 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
     EXPECT_EQ(checksums(jobsDir()), before);
     // Nor is a duplicate onto it.
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     c.consentToSaveJobOver("B");
     EXPECT_FALSE(c.duplicateJob("A", "B"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
@@ -397,6 +398,7 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
                 EXPECT_TRUE(c.isJobModified(name));
             }
             c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
             vx_JobListIF* list = c.jobList();
 
             EXPECT_FALSE(way.save(name));

@@ -109,6 +109,7 @@ TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
 
     // A name the list cannot carry is refused when saved, with the page's alert.
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     EXPECT_FALSE(c.saveSet("x|y"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
 }
@@ -440,6 +441,7 @@ TEST_F(SetsTest, ASetWhoseFileCannotBeRemovedStaysAndSaysWhy)
     if (!folder.lock()) GTEST_SKIP() << "no folder whose files cannot be removed can be made here";
     const QByteArray before = read(sets() + "/Night.xml");
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     c.deleteSet("Night");
     EXPECT_EQ(read(sets() + "/Night.xml"), before);
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Delete Set");
