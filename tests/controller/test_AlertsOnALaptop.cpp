@@ -281,20 +281,23 @@ QString alertOnScreen(const UserWindow& w)
     return shown;
 }
 
-// A start that meets two things to tell, of two kinds: a jobs folder that cannot be made (a file
-// holds its name), then a profile name on the command line that cannot be a file name. The first
-// is told alone, the second once the first is answered (Return, as a user answers it), each in
-// the window's own dialog; none twice. The jobs folder's cause is in the window's language.
+// A start that cannot make its jobs folder (a file holds its name) says so in the window's own
+// dialog, the cause in the window's language; a warning raised while that is on screen (as a
+// kept save's at the same start) waits: it is told alone once the first is answered (Return, as a
+// user answers it), in the window's dialog; none twice. Without alertClosed("Critical") on the
+// generic dialog's OK the second never comes.
 TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
 {
     chooseLanguage();
     prepareFirstStart("start-alerts");
     QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(vx_Application::jobsDirPath()).path()));
     ASSERT_FALSE(vxWriteFile(vx_Application::jobsDirPath(), "not a folder").isEmpty());
     const auto tr = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
-    const QString first = QStringLiteral("alertGeneric: ") + tr("vexaQt", "Data Folder Missing");
-    const QString second = QStringLiteral("alertWindowWarning: ") + tr("vexaQt", "Profile name not taken");
-    const int rc = runQuickProgram({"-outputName", ""}, [&] {
+    const int rc = runQuickProgram({}, [&] {
+        const QString first = QStringLiteral("alertGeneric: ") + tr("vexaQt", "Data Folder Missing");
+        const QString keptTitle = tr("vexaQt", "Unfinished Save Kept");
+        const QString second = QStringLiteral("alertWindowWarning: ") + keptTitle;
         const UserWindow w;
         ASSERT_NE(w.window, nullptr);
         ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
@@ -303,6 +306,11 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
         w.window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
         Releases released(w.window);
+        vexaSingleton.alertWarning(keptTitle, tr("vexaQt", "A save was stopped before it could finish, and a hidden "
+                                                           "file it made is kept:\n%1\n\nRename the file to keep it, or "
+                                                           "remove it. This note comes at every start while the file is "
+                                                           "there.")
+                                                  .arg("/home/anna/.local/share/Quellmarke/Sets/.vx-0c1a0102.tmp"));
         ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
         EXPECT_EQ(alertOnScreen(w).toStdString(), first.toStdString());
         const QString message = w.item("alertGeneric")->property("messageText").toString();
