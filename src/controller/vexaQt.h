@@ -114,6 +114,8 @@ public:
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
     void alertInformation(const QString& title, const QString& message, bool success = true);
+    // How many alerts wait behind the one on screen.
+    int alertsWaiting() const { return m_alertsWaiting.size(); }
     // A warning that the desktop could not open the file at path (folder: could not show the
     // folder that holds it), naming its full path.
     void fileNotOpened(const QString& path, bool folder);
