@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include "SettingsLeftovers.h"
+
 QMutex vx_Settings::sMutexInstance;
 vx_Settings* vx_Settings::sInstance = nullptr;
 
@@ -20,7 +22,11 @@ namespace {
 QString keyPath(const char* key) { return QLatin1Char('/') + QLatin1String(key); }
 } // namespace
 
-vx_Settings::vx_Settings() : m_settings(new QSettings()) {}
+vx_Settings::vx_Settings() : m_settings(new QSettings())
+{
+    // Made once a run, at its start: what a run killed while it wrote the settings left goes.
+    vx_platform::removeSettingsLeftovers(m_settings->fileName());
+}
 
 vx_Settings::~vx_Settings() { delete m_settings; }
 

@@ -22,7 +22,9 @@
 #include "vx_RunRecords.h"
 #include "vx_SavedWithDiskError.h"
 #include "vx_Statistics.h"
+#include "vx_Job.h"
 #include "vx_jobExpertSettings.h"
+#include "vx_targetInfo.h"
 
 #include <limits>
 #include <QDir>
@@ -151,6 +153,26 @@ void CppImageWidget::startProfiling()
         alertCritical(tr("Profiling already running"),
                       tr("A profile is being made already. Wait until it is done, or cancel it, and start again."));
         break;
+    case 7: {
+        // Named by its file where it has one, else as the data the job holds; with its target.
+        const int index = job.unusableReferenceTarget();
+        const auto* own = qobject_cast<const vx_Job*>(&job);
+        const vx_targetInfo* info =
+            own && index >= 0 && index < own->mTargets.mTargetInfos.size() ? own->mTargets.mTargetInfos[index] : nullptr;
+        const QString target = info ? info->mName : QString();
+        const QString file = info && !info->mReferenceFilePath.isEmpty() && QFileInfo::exists(info->mReferenceFilePath)
+                                 ? QDir::toNativeSeparators(info->mReferenceFilePath)
+                                 : QString();
+        const QString why = job.referenceFaultText(index);
+        alertCritical(tr("Reference data not usable"),
+                      (file.isEmpty() ? tr("The reference data the job holds for the target '%1' cannot be used: %2.")
+                                            .arg(target, why)
+                                      : tr("The reference data '%1' of the target '%2' cannot be used: %3.")
+                                            .arg(file, target, why))
+                          + QLatin1Char(' ')
+                          + tr("Choose the chart's own reference file for the target in the job's settings."));
+        break;
+    }
     case 6: {
         const QString tooLong = profileNameTooLongText(job.profileName(), job.profileExtension());
         alertCritical(tr("Invalid profile name"),

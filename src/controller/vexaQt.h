@@ -107,11 +107,15 @@ public:
 
     // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
     // An information without success (the key "alertInformationSuccess") shows no success mark.
-    // An alert raised while one of its kind is there waits, and is shown when the user has closed
-    // the ones before it (alertClosed): two raised by one step are both read, in their order.
+    // One alert is on screen at a time, of whatever kind: one raised while another is shown waits,
+    // and is shown when the user has closed those raised before it (alertClosed), in the order
+    // raised. An alert counts as shown until it is closed, also when the window's own dialog took
+    // it from its keys.
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
     void alertInformation(const QString& title, const QString& message, bool success = true);
+    // How many alerts wait behind the one on screen.
+    int alertsWaiting() const { return m_alertsWaiting.size(); }
     // A warning that the desktop could not open the file at path (folder: could not show the
     // folder that holds it), naming its full path.
     void fileNotOpened(const QString& path, bool folder);
@@ -238,8 +242,9 @@ public slots:
     QString getTargetTint(QString jobName, int targetIndex);
     bool isChartImageFileICC();
     void openPDFManual();
-    // The user closed the alert of the kind ("Critical", "Warning", "Information") that a page
-    // showed: the next one waiting of that kind is shown.
+    // The user closed the alert of the kind ("Critical", "Warning", "Information") that a page or
+    // the window showed: its title is emptied and the next one waiting, of any kind, is shown. A
+    // kind that is not the one shown closes nothing.
     void alertClosed(QString kind);
 
 public:
@@ -509,13 +514,20 @@ private:
     QPointer<vx_JobIF> m_progressJob;
 
     // The alert of the kind: its "currentJob" keys and values, the title's last. Shown at once
-    // where none of the kind is there, else it waits behind those raised before it.
+    // where none is shown, else it waits behind those raised before it.
     void raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys);
-    // The oldest alert waiting of the kind into "currentJob", where its title is empty.
-    void showNextAlert(const QString& kind);
-    // Empties the alerts' titles; waiting too: drops those waiting.
-    void clearAlerts(bool waiting);
-    QHash<QString, QList<QList<QPair<QString, QVariant>>>> m_alertsWaiting;
+    // The oldest alert waiting into "currentJob", where none is shown.
+    void showNextAlert();
+    // Drops the alert shown and those waiting, and empties the titles.
+    void clearAlerts();
+    struct WaitingAlert
+    {
+        QString kind;
+        QList<QPair<QString, QVariant>> keys;
+    };
+    QList<WaitingAlert> m_alertsWaiting;
+    // The kind of the alert on screen, until the user closes it; empty when none is.
+    QString m_alertShown;
 };
 
 // The controller, built during static initialisation and destroyed at process exit.

@@ -98,29 +98,34 @@ QString alertTitleKey(const QString& kind) { return QLatin1String("alert") + kin
 
 void vexaQt::raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys)
 {
-    m_alertsWaiting[kind].append(keys);
-    showNextAlert(kind);
+    m_alertsWaiting.append({kind, keys});
+    showNextAlert();
 }
 
-void vexaQt::showNextAlert(const QString& kind)
+void vexaQt::showNextAlert()
 {
-    QList<QList<QPair<QString, QVariant>>>& waiting = m_alertsWaiting[kind];
-    if (waiting.isEmpty() || !m_currentJob.value(alertTitleKey(kind)).toString().isEmpty()) return;
-    for (const QPair<QString, QVariant>& key : waiting.takeFirst()) m_currentJob.insert(key.first, key.second);
+    if (!m_alertShown.isEmpty() || m_alertsWaiting.isEmpty()) return;
+    const WaitingAlert next = m_alertsWaiting.takeFirst();
+    m_alertShown = next.kind;
+    for (const QPair<QString, QVariant>& key : next.keys) m_currentJob.insert(key.first, key.second);
 }
 
 void vexaQt::alertClosed(QString kind)
 {
-    if (m_alertsWaiting.contains(kind)) showNextAlert(kind);
+    if (kind != m_alertShown) return;
+    m_currentJob.insert(alertTitleKey(kind), QString());
+    m_alertShown.clear();
+    showNextAlert();
 }
 
-void vexaQt::clearAlerts(bool waiting)
+void vexaQt::clearAlerts()
 {
     for (const char* kind : {"Critical", "Warning", "Information"}) {
         const QString title = alertTitleKey(QLatin1String(kind));
         if (m_currentJob.contains(title)) m_currentJob.insert(title, QString());
     }
-    if (waiting) m_alertsWaiting.clear();
+    m_alertsWaiting.clear();
+    m_alertShown.clear();
 }
 
 void vexaQt::alertCritical(const QString& title, const QString& message)

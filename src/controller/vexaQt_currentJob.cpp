@@ -128,7 +128,7 @@ void vexaQt::refreshCurrentJob4UI()
     m_currentJob.insert(QStringLiteral("currentTargetShots"), job->makeUIXMLString4CurrentTargetShots(currentShotIndex()));
     m_currentJob.insert(QStringLiteral("targetCount"), int(job->mTargets.mTargetInfos.size()));
     m_currentJob.insert(QStringLiteral("currentTarget"), job->currentTarget());
-    clearAlerts(false);
+    // The alerts stay: one on screen is the user's until closed, and those waiting come after it.
 
     setTargets4UIAnimation(-1, job->currentTarget());
     overwriteAllTargetReferenceFilesWithJob(job);

@@ -98,7 +98,7 @@ void vexaQt::init(const QString& programPath)
     m_commandLineDone = false;
     // The first page shows what this start met (a warning over whatever page opens): no message
     // an earlier run of this process left.
-    clearAlerts(true);
+    clearAlerts();
     // Before any data folder is made: a folder made now at the path of one an unfinished save
     // waits for (its disk absent) would pass for that folder emptied.
     const QList<vx_platform::KeptSave> kept = cleanUpUnfinishedSaves();

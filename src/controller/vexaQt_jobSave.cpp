@@ -49,7 +49,9 @@ vx_Job* jobNamed(vexaQt& controller, const QString& name)
 
 bool vexaQt::checkFileName(const QString& name, const QString& title)
 {
-    if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|'))) return true;
+    // A name of blanks only is as empty as none: it would be listed as no name at all.
+    if (vx_isSafeFileName(name + QStringLiteral(".xml")) && !name.contains(QLatin1Char('|')) && !name.trimmed().isEmpty())
+        return true;
     if (!title.isEmpty() && vx_isFileNameTooLong(name + QStringLiteral(".xml")))
         alertCritical(title, tr("The name \"%1\" is too long: a file name can hold at most %2 bytes, with \".xml\" at its end.")
                                  .arg(name)

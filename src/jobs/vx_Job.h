@@ -18,6 +18,7 @@
 #include "vx_jobInfo.h"
 #include "vx_jobTargets.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QTimer>
@@ -131,6 +132,8 @@ public:
     Target* target() override { return &mChartTargets[mCurrentTarget]; }
     PatchGrid* patchGrid() override { return &mPatchGrids[mCurrentTarget]; }
     int loadTarget(bool convertReference) override;
+    int unusableReferenceTarget() const override;
+    QString referenceFaultText(int target) const override;
     void matchReferenceToProfileType(int method) override;
     const QList<QString>& chartImageFilePathList() const override { return mChartImageFilePaths; }
     int currentTarget() const override { return mCurrentTarget; }
@@ -308,6 +311,9 @@ protected:
     QVector<Image> mChartImages;
     QVector<Image> mWhiteImages;
     QVector<Target> mChartTargets;
+    // The code of the last load of a target's reference data and definition that failed, by the
+    // target's index, until one succeeds (loadTarget).
+    QHash<int, int> mReferenceFaults;
     QVector<PatchGrid> mPatchGrids;
 
     bool mProfilingOptionA;
@@ -319,6 +325,8 @@ protected:
     qmrk_Spline1 mFilmStdGammaCurve;
 
 private:
+    // loadTarget without the record of its outcome.
+    int loadTargetData(bool convertReference);
     enum SlotKind { eChartSlot, eC1TifSlot, eWhiteSlot };
     // One image slot's members, and the slots and signals that differ between the slots.
     struct LoadSlot;

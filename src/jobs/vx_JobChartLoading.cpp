@@ -167,6 +167,18 @@ bool vx_Job::convertRefToTLC(const QString& order, QString& text)
 
 int vx_Job::loadTarget(bool convertReference)
 {
+    // What went wrong is kept for the target until a load of it succeeds: a run asked for later
+    // names the reference data instead of failing on the files it cannot write from them.
+    const int result = loadTargetData(convertReference);
+    if (result == 0)
+        mReferenceFaults.remove(mCurrentTarget);
+    else
+        mReferenceFaults.insert(mCurrentTarget, result);
+    return result;
+}
+
+int vx_Job::loadTargetData(bool convertReference)
+{
     const vx_targetInfo* info = currentTargetInfo();
     Target& chart = mChartTargets[mCurrentTarget];
     QString ref;
@@ -199,4 +211,34 @@ void vx_Job::matchReferenceToProfileType(int method)
 {
     for (Target& chart : mChartTargets)
         chart.setLightnessLifted(referenceLiftForRun(*this, method, chart.hasSpectralReference()) == ReferenceLift::Chart);
+}
+
+int vx_Job::unusableReferenceTarget() const
+{
+    for (int i = 0; i < mTargets.mTargetInfos.size(); ++i)
+        if (mReferenceFaults.contains(i))
+            return i;
+    return -1;
+}
+
+QString vx_Job::referenceFaultText(int target) const
+{
+    const int code = mReferenceFaults.value(target, 0);
+    const QString parsed = target >= 0 && target < mChartTargets.size()
+                               ? const_cast<Target&>(mChartTargets[target]).parseError().section(QLatin1Char('\n'), 0, 0).trimmed()
+                               : QString();
+    switch (code) {
+    case 0:
+        return QString();
+    case 5:
+        return tr("they are not measurement data in CGATS form");
+    case 4:
+    case 7:
+        return tr("the chart's definition that goes with them cannot be read");
+    case 6:
+        return parsed.isEmpty() ? tr("they cannot be read as CGATS text")
+                                : tr("they cannot be read as CGATS text (%1)").arg(parsed);
+    default:
+        return tr("they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)");
+    }
 }

@@ -83,7 +83,8 @@ public:
     virtual bool hasFilmCurve(const QString& cameraName) const = 0;
     virtual bool writeFilmCurve(const qmrk_ColorCurve& curve, const QString& cameraName) const = 0;
     // shotRotations: the angle the chart view turns each shot by, by the shot's path; each
-    // target's grid is saved for the angle of its own shot (0 for a shot not in it).
+    // target's grid is saved for the angle of its own shot (0 for a shot not in it). 0 when the
+    // run is started; 7 when a target's reference data did not load (unusableReferenceTarget).
     virtual int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                         csContext::Illuminant illuminant, const QString& illuminantFile,
                         EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* gammaLut,
@@ -145,6 +146,11 @@ public:
     virtual Target* target() = 0;
     virtual PatchGrid* patchGrid() = 0;
     virtual int loadTarget(bool convertReference) = 0;
+    // The first target whose reference data (or the chart definition they go with) did not load
+    // at its last load, -1 when none; and why, in words, as the end of a sentence ("they cannot
+    // be read as CGATS text"), empty for a target whose load succeeded.
+    virtual int unusableReferenceTarget() const = 0;
+    virtual QString referenceFaultText(int target) const = 0;
     // Each chart's reference lifted in its lightness, or as it was loaded, as a profile of the
     // profile type method (EXPERT_SETTINGS::method) is made for it and judged against it; called
     // with the type of the run whenever the type may have changed since the chart loaded.

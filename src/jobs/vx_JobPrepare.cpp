@@ -105,6 +105,10 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     if (!vx_isSafeFileName(fileName))
         return 6;
 
+    // Reference data that did not load give no measurement files: the caller names them.
+    if (unusableReferenceTarget() >= 0)
+        return 7;
+
     setIlluminantSpectrum(nullptr);
     const int rememberedTarget = mCurrentTarget;
     profileFileName = fileName;

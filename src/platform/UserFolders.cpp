@@ -1,13 +1,14 @@
 #include "UserFolders.h"
 
+#include "FileBeside.h"
 #include "vx_PlatformLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace vx_platform {
@@ -69,15 +70,19 @@ bool makeFolder(const QString& folder, QString* why)
         const QByteArray name = QFile::encodeName(made);
         if (mkdir(name.constData(), 0777) == 0)
             continue;
-        int error = errno;
+        const int error = errno;
         struct stat st;
-        if (error == EEXIST && stat(name.constData(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                continue;
-            error = ENOTDIR;
-        }
-        if (why)
-            *why = QString::fromLocal8Bit(strerror(error));
+        const bool there = error == EEXIST && stat(name.constData(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode))
+            continue;
+        // In the user's words and language: the system's own ("Not a directory") are English
+        // whatever language the window speaks.
+        if (why && there && made == clean)
+            *why = QCoreApplication::translate("UserFolders", "a file of that name is in the way");
+        else if (why && there)
+            *why = QCoreApplication::translate("UserFolders", "the file \"%1\" is in the way").arg(made);
+        else if (why)
+            *why = saveFailureText(error);
         return false;
     }
     return true;

@@ -27,9 +27,9 @@ QStringList systemDataFolders();
 // folder is looked up; logs a line for each value it drops.
 void ignoreRelativeXdgFolders();
 
-// Makes folder and the folders above it that are missing. False with the system's words for the
-// first folder that could not be made in *why (when given): "Permission denied", "Not a
-// directory", ...
+// Makes folder and the folders above it that are missing. False with why the first folder could
+// not be made in *why (when given), translated, as the end of a sentence: "a file of that name is
+// in the way", "the folder is not writable", ...
 bool makeFolder(const QString& folder, QString* why = nullptr);
 
 // The user's desktop folder (QStandardPaths::DesktopLocation), or empty.

@@ -56,6 +56,7 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
 {
     ui->setupUi(this);
     ui->lblNumberMessage->hide();
+    ui->lblThresholdOrder->hide();
 
     connect(ui->ledColorDeltaEThreshLower, &QLineEdit::textEdited, this,
             &vx_PreferencesDialog::catchEditedColorDeltaEThresholdLower);
@@ -95,6 +96,7 @@ vx_PreferencesDialog::vx_PreferencesDialog(QWidget* parent, Qt::WindowFlags flag
     updateNeutralLightThreshold();
     updateNeutralChromaThreshold();
     updateOverallDeltaEThreshold();
+    showThresholdOrder();
     fillLanguage();
     updateLanguage();
     fillPickerRadius();
@@ -133,7 +135,24 @@ void vx_PreferencesDialog::editThreshold(QLineEdit* edit, const QString& text, d
     if (typed) hideNumberMessage();
     if (value == (settings->*getter)()) return;
     (settings->*setter)(value);
+    showThresholdOrder();
     emit(this->*edited)();
+}
+
+// The colour classes of the quality view take green first: with its limit above the red one the
+// patches between are shown green, not red, and none yellow. Such limits are kept as typed (the
+// user may be on the way to raising the red one too), and the note says so while they stand.
+void vx_PreferencesDialog::showThresholdOrder()
+{
+    vx_Settings* settings = vx_Settings::instance();
+    const double green = settings->colorDeltaEThresholdLower();
+    const double red = settings->colorDeltaEThresholdUpper();
+    ui->lblThresholdOrder->setVisible(green > red);
+    ui->lblThresholdOrder->setText(
+        green > red ? tr("Green until %1 lies above red from %2: color patches from %2 to %1 are shown green, not red. "
+                         "Set the green limit below the red one.")
+                          .arg(vx_numberText(green, 1), vx_numberText(red, 1))
+                    : QString());
 }
 
 void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)())

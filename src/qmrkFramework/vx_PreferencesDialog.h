@@ -67,6 +67,8 @@ private:
                        void (vx_Settings::*setter)(double), void (vx_PreferencesDialog::*edited)());
     void finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)());
     void hideNumberMessage();
+    // Shows the note below the fields while the colour patches' green limit lies above the red one.
+    void showThresholdOrder();
 
     Ui_vx_PreferencesDialog* ui;
     QString m_languageAtOpening;

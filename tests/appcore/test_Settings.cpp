@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
 #include "vx_Settings.h"
+#include "vx_temporary_seams.h"
 
 namespace {
 
@@ -99,6 +111,70 @@ TEST_F(SettingsTest, ConcurrentAccessIsSerialised)
     for (auto& th : threads) th.join();
     EXPECT_GE(s->pickerRadius(), 0);
     EXPECT_LE(s->pickerRadius(), 3);
+}
+
+// A run killed while it wrote the settings leaves the writer's temporary beside the file; the next
+// start removes it, and nothing else: not the temporary of a write under way (its lock held), not
+// files of other names or kinds.
+TEST_F(SettingsTest, TheStartRemovesTheTemporaryOfAKilledWriteOfTheSettings)
+{
+    QSettings().setValue("written", 1);
+    QSettings().sync();
+    const QString path = QSettings().fileName();
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString name = QFileInfo(path).fileName();
+    const auto temporaries = [&] {
+        return folder.entryList({name + ".*"}, QDir::Files | QDir::Hidden | QDir::System).filter(
+            QRegularExpression("^" + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}$"));
+    };
+    ASSERT_TRUE(temporaries().isEmpty());
+
+    // killed as Qt's settings store writes the file: within its lock, into a QSaveFile, before the commit
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // as on a disk that makes no file without a name (FAT, exFAT through FUSE), where the
+        // writer's temporary has one
+        if (!vxRefuseUnnamedFiles()) _exit(2);
+        QLockFile lock(path + ".lock");
+        QSaveFile file(path);
+        if (!lock.lock() || !file.open(QIODevice::WriteOnly) || file.write("[General]\n") < 0 || !file.flush()) _exit(1);
+        (void)!write(told[1], "w", 1);
+        for (;;) pause();
+    }
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(read(told[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(told[0]);
+    close(told[1]);
+    const QStringList left = temporaries();
+    ASSERT_EQ(left.size(), 1) << folder.entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
+
+    // not temporaries of the settings' writes
+    const QStringList others = {name + ".AbCdE1", name + ".bak", name + ".AbCdEfG", "other.conf.AbCdEf"};
+    for (const QString& other : others) ASSERT_TRUE(QFile(folder.filePath(other)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(folder.mkpath(name + ".Folder"));
+    ASSERT_TRUE(QFile::link(path, folder.filePath(name + ".LinkAb")));
+
+    // while another run writes the settings, the temporary may be its own: it stays
+    {
+        QLockFile writing(path + ".lock");
+        ASSERT_TRUE(writing.tryLock(0));
+        vx_Settings::instance();
+        const QStringList stayed = temporaries();
+        EXPECT_EQ(QSet<QString>(stayed.begin(), stayed.end()), QSet<QString>({left.first(), name + ".LinkAb"}));
+        vx_Settings::destroyInstance();
+    }
+    vx_Settings::instance();
+    EXPECT_EQ(temporaries(), QStringList{name + ".LinkAb"});
+    for (const QString& other : others) EXPECT_TRUE(QFileInfo::exists(folder.filePath(other))) << other.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(name + ".Folder")).isDir());
+    EXPECT_EQ(QSettings().value("written").toInt(), 1);
+    for (const QString& other : others + QStringList{name + ".LinkAb"}) QFile::remove(folder.filePath(other));
+    folder.rmdir(name + ".Folder");
 }
 
 } // namespace

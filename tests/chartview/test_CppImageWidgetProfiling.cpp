@@ -9,6 +9,8 @@
 #include "profilemaker/ScanPowProfile.h"
 #include "vx_Report.h"
 #include "vx_Statistics.h"
+#include "vx_targetInfo.h"
+#include "vx_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +284,7 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
         {5, "Profiling already running|A profile is being made already. Wait until it is done, or cancel it, and "
             "start again."},
         {6, "Invalid profile name|The profile name 'Cam' cannot be used as a file name."},
-        {7, QString()},
+        {8, QString()},
     };
     for (const auto& [result, alert] : cases) {
         host.alerts.clear();
@@ -294,6 +296,37 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
     }
     EXPECT_TRUE(host.warnings.isEmpty());
     EXPECT_TRUE(host.informations.isEmpty());
+}
+
+// Reference data that did not load are named, with why and their target, not taken for files the
+// run could not write.
+TEST_F(Profiling, UnusableReferenceDataAreNamed)
+{
+    ASSERT_FALSE(job->mTargets.mTargetInfos.isEmpty());
+    vx_targetInfo* info = job->mTargets.mTargetInfos.first();
+    info->mName = "ColorChecker";
+    info->mReferenceData = "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA\n1 2\n";
+    job->selectTarget(0);
+    ASSERT_NE(job->vx_Job::loadTarget(false), 0);
+    job->result = 7;
+    run();
+    ASSERT_EQ(host.alerts.size(), 1);
+    EXPECT_TRUE(host.alerts[0].startsWith("Reference data not usable|The reference data the job holds for the target "
+                                          "'ColorChecker' cannot be used: they cannot be read as CGATS text"))
+        << host.alerts[0].toStdString();
+    EXPECT_FALSE(host.alerts[0].contains("intermediate")) << host.alerts[0].toStdString();
+
+    // one in a file is named by its path
+    const QString file = QString::fromStdString(vxWriteSandboxFile("broken reference.txt", "CGATS.17\nORIGINATOR \"x\"\n"));
+    info->mReferenceData.clear();
+    info->mReferenceFilePath = file;
+    ASSERT_NE(job->vx_Job::loadTarget(false), 0);
+    host.alerts.clear();
+    run();
+    ASSERT_EQ(host.alerts.size(), 1);
+    EXPECT_TRUE(host.alerts[0].startsWith("Reference data not usable|The reference data '" + file
+                                          + "' of the target 'ColorChecker' cannot be used: they are not measurement data"))
+        << host.alerts[0].toStdString();
 }
 
 TEST_F(Profiling, RefusedStartsAlertInGerman)

@@ -1,5 +1,7 @@
 // The program's alerts on a laptop's screen (the program registered at 1366 x 768, in English and
 // in German), with real key events of the X display (XTest):
+// - what a start has to tell is read one at a time, in the order the start met it, whatever its
+//   kind; a warning on screen stays until answered;
 // - the warning that the chart was not found, over the grid page, holds the keyboard: what the
 //   user types reaches neither it nor PROFILE NAME behind the dark layer; Return answers OK, as
 //   Escape does the next warning of the page, and the keys then go back to PROFILE NAME;
@@ -31,6 +33,7 @@
 #include "UserWindow.h"
 #include "vx_rename_race.h"
 #include "vexaQt.h"
+#include "vx_Application.h"
 #include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
 #include "vx_SampleJob.h"
@@ -291,6 +294,101 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
             << message.toStdString();
         picture(w.window, QStringLiteral("failed-set-save"));
         w.click(findItem(w.item("alertGeneric"), "button_ok"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The name of the dialog on screen among the alerts' dialogs, the window's own and the first
+// page's, with its title; empty when none is, "several" when more than one are.
+QString alertOnScreen(const UserWindow& w)
+{
+    QString shown;
+    for (const char* name : {"alertGeneric", "alertWindowWarning", "alertWarning", "alertCritical", "alertInformation"}) {
+        QQuickItem* dialog = shownItem(w.window->contentItem(), name);
+        if (!dialog) continue;
+        if (!shown.isEmpty()) return QStringLiteral("several");
+        shown = QLatin1String(name) + QStringLiteral(": ") + dialog->property("titleText").toString();
+    }
+    return shown;
+}
+
+// A start that cannot make its jobs folder (a file holds its name) says so in the window's own
+// dialog, the cause in the window's language; a warning raised while that is on screen (as a
+// kept save's at the same start) waits: it is told alone once the first is answered (Return, as a
+// user answers it), in the window's dialog; none twice. Without alertClosed("Critical") on the
+// generic dialog's OK the second never comes.
+TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
+{
+    chooseLanguage();
+    prepareFirstStart("start-alerts");
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(vx_Application::jobsDirPath()).path()));
+    ASSERT_FALSE(vxWriteFile(vx_Application::jobsDirPath(), "not a folder").isEmpty());
+    const auto tr = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+    const int rc = runQuickProgram({}, [&] {
+        const QString first = QStringLiteral("alertGeneric: ") + tr("vexaQt", "Data Folder Missing");
+        const QString keptTitle = tr("vexaQt", "Unfinished Save Kept");
+        const QString second = QStringLiteral("alertWindowWarning: ") + keptTitle;
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Releases released(w.window);
+        vexaSingleton.alertWarning(keptTitle, tr("vexaQt", "A save was stopped before it could finish, and a hidden "
+                                                           "file it made is kept:\n%1\n\nRename the file to keep it, or "
+                                                           "remove it. This note comes at every start while the file is "
+                                                           "there.")
+                                                  .arg("/home/anna/.local/share/Quellmarke/Sets/.vx-0c1a0102.tmp"));
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(alertOnScreen(w).toStdString(), first.toStdString());
+        const QString message = w.item("alertGeneric")->property("messageText").toString();
+        EXPECT_TRUE(message.contains(tr("UserFolders", "a file of that name is in the way"))) << message.toStdString();
+        EXPECT_FALSE(message.contains("Not a directory")) << message.toStdString();
+        picture(w.window, "start-first");
+
+        for (const QString& next : {second, QString()}) {
+            const int answered = released.count + 1;
+            keys.press(XK_Return);
+            ASSERT_TRUE(waitFor([&] { return released.count >= answered; }));
+            ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == next; })) << alertOnScreen(w).toStdString();
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_EQ(alertOnScreen(w).toStdString(), next.toStdString());
+            if (!next.isEmpty()) picture(w.window, "start-second");
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A warning shown in the window's dialog is the user's until answered: one raised meanwhile waits
+// (shown neither on the page nor over the first when a save asks for its warning), and the next
+// OK shows it.
+TEST(AlertsOnALaptop, AWarningShownStaysUntilAnsweredAndTheNextWaits)
+{
+    chooseLanguage();
+    prepareFirstStart("warning-stays");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        vexaSingleton.alertWarning("First", "First message");
+        w.eval("Script.showWarningAlert()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertWindowWarning"); }));
+        vexaSingleton.alertWarning("Second", "Second message");
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_EQ(alertOnScreen(w).toStdString(), "alertWindowWarning: First");
+        // as a save that ended well asks for its warning
+        w.eval("Script.showWarningAlert()");
+        // as a job made current refreshes the page
+        vexaSingleton.refreshCurrentJob4UI();
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_EQ(alertOnScreen(w).toStdString(), "alertWindowWarning: First");
+        w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == "alertWindowWarning: Second"; }))
+            << alertOnScreen(w).toStdString();
+        w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w).isEmpty(); })) << alertOnScreen(w).toStdString();
     });
     EXPECT_EQ(rc, 0);
 }

@@ -73,7 +73,8 @@ TEST_F(CurrentJobTest, RefreshShowsTheJobAndItsIndexes)
     EXPECT_EQ(indexed.count(), 1);
     EXPECT_EQ(key("targetCount").toInt(), 1);
     EXPECT_TRUE(key("targets").toString().contains("<name>T</name>"));
-    EXPECT_EQ(key("alertWarningTitle").toString(), "");
+    // an alert on screen is the user's until closed: a refresh leaves it
+    EXPECT_EQ(key("alertWarningTitle").toString(), "old");
     EXPECT_EQ(key("alertWarningMessage").toString(), "kept");
     EXPECT_TRUE(key("expertRemoveAllTab").toBool());
     EXPECT_EQ(c.m_allJobs.value("currentIndex").toInt(), 1);

@@ -74,6 +74,7 @@ TEST(DropCycle, DroppedShotsReachTheChartItemAndBadFilesAreNoShots)
         alertMessage = vexaSingleton.m_currentJob.value("alertCriticalMessage").toString();
         // random bytes under a TIFF's name, once the user has closed the alert
         vexaSingleton.m_currentJob.insert("alertCriticalTitle", QString());
+        vexaSingleton.alertClosed("Critical");
         vexaSingleton.dropShot(random);
         ASSERT_TRUE(waitUntil(alerted)) << "no alert for the random bytes";
         randomAlert << vexaSingleton.m_currentJob.value("alertCriticalTitle").toString()

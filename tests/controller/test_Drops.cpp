@@ -209,10 +209,28 @@ TEST_F(ControllerTest, AlertsWriteTheMessageBeforeTheTitle)
     c.m_currentJob.insert("alertWarningTitle", QString());
     c.alertClosed("Warning");
     EXPECT_EQ(page->property("seen").toStringList(), QStringList({"B", "B", "D"}));
+    // one alert on screen at a time, whatever its kind: the critical one waits for the warning
     c.alertCritical("E", "F");
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    // a job made current leaves the alert on screen and those waiting as they are
+    c.refreshCurrentJob4UI();
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
+    // closing another kind than the one shown closes nothing
+    c.alertClosed("Critical");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "C");
+    // the window's own dialog took the warning from its keys: it is shown until closed
+    c.m_currentJob.insert("alertWarningTitle", QString());
+    c.alertWarning("G", "H");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    c.alertClosed("Warning");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "E");
     EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString(), "F");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "");
+    c.alertClosed("Critical");
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "");
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "G");
 }
 
 // The pages' file dialogs start in the folder the controller names for their kind of file: the

@@ -411,17 +411,20 @@ TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList());
     // Said once, with the folder and the reason, in the log and to the first page.
     EXPECT_EQ(log.lines().filter("cannot create the jobs folder").size(), 1) << log.text().toStdString();
-    EXPECT_TRUE(log.has("Not a directory")) << log.text().toStdString();
+    // in the program's words, which the window's language translates, not the system's English
+    EXPECT_TRUE(log.has("a file of that name is in the way")) << log.text().toStdString();
     EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), "Data Folder Missing");
     const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
-    EXPECT_TRUE(message.contains(jobsDir()) && message.contains("Not a directory")) << message.toStdString();
+    EXPECT_TRUE(message.contains(jobsDir()) && message.contains("a file of that name is in the way")) << message.toStdString();
+    EXPECT_FALSE(message.contains("Not a directory")) << message.toStdString();
 
     // A save names the same cause, not the missing file's.
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     c.m_currentJob.insert("name", "Studio");
     EXPECT_FALSE(c.saveCurrentJob(false));
     const QString saveMessage = c.m_currentJob.value("alertCriticalMessage").toString();
-    EXPECT_TRUE(saveMessage.contains("cannot be made: Not a directory")) << saveMessage.toStdString();
+    EXPECT_TRUE(saveMessage.contains("cannot be made: a file of that name is in the way")) << saveMessage.toStdString();
     EXPECT_FALSE(saveMessage.contains("No such file")) << saveMessage.toStdString();
 }
 

@@ -123,7 +123,9 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
     const QString data = jobsDir() + "/..";
     const QStringList before = checksums(data);
     vx_JobListIF* list = c.jobList();
-    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f")}) {
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("a\x1f"),
+                               // blanks only, listed as no name at all
+                               QString("   "), QString(" ")}) {
         SCOPED_TRACE(name.toStdString());
         // the user closed the alerts of the name before, each in turn
         while (!key("alertCriticalTitle").toString().isEmpty()) {
@@ -160,6 +162,7 @@ TEST_F(JobSaveTest, AFailedWriteIsNoSave)
     EXPECT_EQ(checksums(jobsDir()), before);
     // Nor is a duplicate onto it.
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     c.consentToSaveJobOver("B");
     EXPECT_FALSE(c.duplicateJob("A", "B"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
@@ -395,6 +398,7 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
                 EXPECT_TRUE(c.isJobModified(name));
             }
             c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
             vx_JobListIF* list = c.jobList();
 
             EXPECT_FALSE(way.save(name));

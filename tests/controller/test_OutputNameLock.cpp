@@ -286,6 +286,7 @@ TEST(OutputNameLock, ANameThatCannotBeUsedIsToldInTheWindow)
             if (k.value.empty()) screenshot("output-name-empty");
             // the program object outlives the run: the next case starts without the alert
             vexaSingleton.m_currentJob.insert("alertWarningTitle", QString());
+            vexaSingleton.alertClosed("Warning");
         });
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(title.toStdString(), "Profile name not taken");

@@ -227,12 +227,14 @@ TEST(SavedWithDiskError, StartProfilingGoesOnToTheQualityView)
                 vxFolderSyncHeldAt = 0;
                 ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
             } else {
-                ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
+                // one alert on screen at a time: the result waits behind the warning until it is
+                // answered, then shows on the progress page
+                ASSERT_TRUE(Window::waitFor([&] { return vexaSingleton.alertsWaiting() > 0; }));
                 EXPECT_NE(w.shownDialog(kDiskError), nullptr);
+                EXPECT_FALSE(w.shown("alertInformation"));
                 w.closeWarning();
-                QTest::qWait(kVxQuietMs);
+                ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertInformation"); }));
                 EXPECT_TRUE(w.shown("profilingProgress"));
-                EXPECT_TRUE(w.shown("alertInformation"));
             }
             w.answer("alertInformation", "ok");
             expectQualityView(w);

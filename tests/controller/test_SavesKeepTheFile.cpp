@@ -92,6 +92,7 @@ TEST_F(SavesKeepTheFile, AFolderTheDiskFailsToRecordIsToldWithTheFileSaved)
     for (const Case& save : cases) {
         SCOPED_TRACE(save.what);
         c.m_currentJob.insert("alertWarningTitle", QString());
+        c.alertClosed("Warning");
         vxFolderSyncError = EIO;
         const bool saved = save.save();
         vxFolderSyncError = 0;
@@ -149,6 +150,7 @@ TEST_F(SavesKeepTheFile, ANameMadeWhileSavingIsKeptAndAskedAbout)
             const QString path = (save.isSet ? vx_Application::setsDirPath() : jobsDir()) + "/" + name + ".xml";
             ASSERT_FALSE(QFileInfo::exists(path));
             c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
             vxNoReplaceRefusal = refusal;
             vxBeforeRename = [&](const char* to) {
                 if (QFile::decodeName(to) == path)
@@ -242,6 +244,7 @@ TEST_F(SavesKeepTheFile, JobsAndSetsSaveAgainWhereTheDiskKeepsNoModes)
         const QString name = refusal == ENOSYS ? "Studio" : "Night";
         vxModeRefusal = refusal;
         c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.alertClosed("Critical");
         c.setCurrentJob("New Job", "new job", true);
         c.m_currentJob.insert("name", name);
         EXPECT_TRUE(c.saveCurrentJob(false));

@@ -119,6 +119,7 @@ TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
 
     // A name the list cannot carry is refused when saved, with the page's alert.
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     EXPECT_FALSE(c.saveSet("x|y"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
 }
@@ -308,7 +309,7 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
     ASSERT_TRUE(c.saveSet("Kept"));
     const QString data = vx_Application::jobsDirPath() + "/..";
     const QStringList before = checksums(data);
-    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"),
+    for (const QString& name : {QString(""), QString("."), QString("../x"), QString("a/b"), QString("a|b"), QString("   "),
                                 QString("a\x01"), QString("../../Jobs/Studio")}) {
         SCOPED_TRACE(name.toStdString());
         // the user closed the alerts of the name before, each in turn
@@ -524,6 +525,7 @@ TEST_F(SetsTest, ASetWhoseFileCannotBeRemovedStaysAndSaysWhy)
     if (!folder.lock()) GTEST_SKIP() << "no folder whose files cannot be removed can be made here";
     const QByteArray before = read(sets() + "/Night.xml");
     c.m_currentJob.insert("alertCriticalTitle", QString());
+    c.alertClosed("Critical");
     c.deleteSet("Night");
     EXPECT_EQ(read(sets() + "/Night.xml"), before);
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Delete Set");

@@ -309,7 +309,8 @@ TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
     const QString err = capture.stop();
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(title, "Data Folder Missing");
-    EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("Not a directory"))
+    // the cause in the program's words, which the window's language translates
+    EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("is in the way"))
         << message.toStdString();
     EXPECT_EQ(err.count("cannot create the jobs folder"), 1) << err.toStdString();
 }

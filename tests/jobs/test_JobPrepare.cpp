@@ -199,6 +199,31 @@ int blockingComputation(const char*, const char*, const char*, bool, bool, bool,
 
 TEST_F(JobPrepare, RefusalsAndTheirResults)
 {
+    // 7: reference data that did not load, named with why, before any file is written; a load
+    // that succeeds later clears it.
+    {
+        PreparedJob job;
+        job.addTarget("A", 2, 2);
+        job.addTarget("B", 2, 2);
+        const QString good = job.mTargets.mTargetInfos[1]->mReferenceData;
+        job.mTargets.mTargetInfos[1]->mTargetDefinition = definitionText(4);
+        job.mTargets.mTargetInfos[1]->mReferenceData = "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA\n1 2\n";
+        job.selectTarget(1);
+        ASSERT_EQ(job.loadTarget(false), 6);
+        job.selectTarget(0);
+        const QStringList before = QDir(mWork).entryList(QDir::Files);
+        QString name;
+        EXPECT_EQ(prepare(job, name), 7);
+        EXPECT_EQ(QDir(mWork).entryList(QDir::Files), before);
+        EXPECT_EQ(job.unusableReferenceTarget(), 1);
+        EXPECT_TRUE(job.referenceFaultText(1).startsWith("they cannot be read as CGATS text")) << job.referenceFaultText(1).toStdString();
+        EXPECT_TRUE(job.referenceFaultText(0).isEmpty());
+        job.mTargets.mTargetInfos[1]->mReferenceData = good;
+        job.selectTarget(1);
+        ASSERT_EQ(job.loadTarget(false), 0);
+        EXPECT_EQ(job.unusableReferenceTarget(), -1);
+    }
+
     // 6: a profile name that cannot name a file; nothing is touched.
     for (const char* bad : {"", "a/b", ".hidden"}) {
         PreparedJob job;

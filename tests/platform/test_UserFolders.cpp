@@ -53,14 +53,16 @@ TEST(UserFolders, AFolderThatCannotBeMadeSaysWhy)
     } cases[] = {
         {"/a/b/c", ""},
         {"/a/b/c", ""},  // there already
-        {"/file", "Not a directory"},
-        {"/file/Jobs", "Not a directory"},
+        // in words of the program's, which the window's language translates, not the system's
+        // English "Not a directory"
+        {"/file", "a file of that name is in the way"},
+        {"/file/Jobs", "the file \"%1/file\" is in the way"},
     };
     for (const auto& c : cases) {
         QString why = "untouched";
         const bool made = vx_platform::makeFolder(dir + c.path, &why);
         EXPECT_EQ(made, *c.why == 0) << c.path;
-        EXPECT_EQ(why, made ? QString("untouched") : QString(c.why)) << c.path;
+        EXPECT_EQ(why, made ? QString("untouched") : QString(c.why).replace("%1", dir)) << c.path;
         EXPECT_EQ(QFileInfo(dir + c.path).isDir(), made) << c.path;
     }
 }

@@ -21,6 +21,8 @@
 #include "vx_Settings.h"
 #include "vx_wait.h"
 
+#include <memory>
+
 namespace {
 
 class PreferencesDialogTest : public ::testing::Test
@@ -132,6 +134,36 @@ TEST_F(PreferencesDialogTest, ThresholdsAreTypedAndShownInTheInterfaceLanguage)
     vx_PreferencesDialog d;
     type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "3");
     EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdUpper(), 3.0);
+}
+
+// A green limit above the red one is kept as typed, and told below the fields while it stands:
+// the patches between the two would show green, not red. At opening too.
+TEST_F(PreferencesDialogTest, AGreenLimitAboveTheRedOneIsTold)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English));
+    {
+        vx_PreferencesDialog d;
+        QLabel* note = child<QLabel>(d, "lblThresholdOrder");
+        EXPECT_TRUE(note->isHidden());
+        type(child<QLineEdit>(d, "ledColorDeltaEThreshLower"), "12");
+        EXPECT_DOUBLE_EQ(vx_Settings::instance()->colorDeltaEThresholdLower(), 12.0);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_TRUE(note->text().startsWith("Green until 12.0 lies above red from 10.0")) << note->text().toStdString();
+        // raised to match, the note goes
+        type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "15");
+        EXPECT_TRUE(note->isHidden());
+        type(child<QLineEdit>(d, "ledColorDeltaEThreshUpper"), "11");
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_TRUE(note->text().startsWith("Green until 12.0 lies above red from 11.0")) << note->text().toStdString();
+    }
+    // equal limits are no fault: green until and red from the same figure
+    vx_Settings::instance()->setColorDeltaEThresholdUpper(12.0);
+    EXPECT_TRUE(child<QLabel>(*std::make_unique<vx_PreferencesDialog>(), "lblThresholdOrder")->isHidden());
+    vx_Settings::instance()->setColorDeltaEThresholdUpper(4.0);
+    vx_PreferencesDialog opened;
+    EXPECT_FALSE(child<QLabel>(opened, "lblThresholdOrder")->isHidden());
+    QLocale::setDefault(previous);
 }
 
 // A refused text is told in German, and OK (or Return) right after it leaves the window open once,

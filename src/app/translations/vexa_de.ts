@@ -13,6 +13,7 @@
 </context>
 <context>
     <name>vx_PreferencesDialog</name>
+    <message><source>Green until %1 lies above red from %2: color patches from %2 to %1 are shown green, not red. Set the green limit below the red one.</source><translation>Grün bis %1 liegt über Rot ab %2: Farbfelder von %2 bis %1 werden grün gezeigt, nicht rot. Setzen Sie die Grenze für Grün unter die für Rot.</translation></message>
     <message><source>english</source><translation>Englisch</translation></message>
     <message><source>german</source><translation>Deutsch</translation></message>
     <message><source>GERMAN: Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</source><translation>Die Spracheinstellungen werden beim nächsten Programmstart übernommen.</translation></message>
@@ -70,6 +71,10 @@
 </context>
 <context>
     <name>CppImageWidget</name>
+    <message><source>Reference data not usable</source><translation>Referenzdaten nicht verwendbar</translation></message>
+    <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>Die Referenzdaten, die der Job für das Target „%1“ enthält, können nicht verwendet werden: %2.</translation></message>
+    <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>Die Referenzdaten „%1“ des Targets „%2“ können nicht verwendet werden: %3.</translation></message>
+    <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Wählen Sie in den Einstellungen des Jobs die Referenzdatei, die zu diesem Target gehört.</translation></message>
     <message><source>Error</source><translation>Fehler</translation></message>
     <message><source>No Reference Data in job!</source><translation>Keine Referenzdaten im Job!</translation></message>
     <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
@@ -86,6 +91,11 @@
 </context>
 <context>
     <name>vx_Job</name>
+    <message><source>they are not measurement data in CGATS form</source><translation>sie sind keine Messdaten im CGATS-Format</translation></message>
+    <message><source>the chart's definition that goes with them cannot be read</source><translation>die zugehörige Beschreibung des Targets kann nicht gelesen werden</translation></message>
+    <message><source>they cannot be read as CGATS text</source><translation>sie können nicht als CGATS-Text gelesen werden</translation></message>
+    <message><source>they cannot be read as CGATS text (%1)</source><translation>sie können nicht als CGATS-Text gelesen werden (%1)</translation></message>
+    <message><source>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</source><translation>sie enthalten keine verwendbaren Werte der Farbfelder (Lab, XYZ oder Spektren)</translation></message>
     <message><source>Unnamed</source><translation>Unbenannt</translation></message>
 </context>
 <context>
@@ -729,5 +739,10 @@ Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>Das Profil wird wie üblich benannt; der Name lässt sich auf der Rasterseite ändern.</translation></message>
     <message><source>Help page not opened</source><translation>Hilfeseite nicht geöffnet</translation></message>
     <message><source>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</source><translation>Der Desktop konnte die Hilfeseite „%1“ nicht öffnen: Kein Webbrowser hat geantwortet. Öffnen Sie die Adresse in einem Browser Ihrer Wahl.</translation></message>
+</context>
+<context>
+    <name>UserFolders</name>
+    <message><source>a file of that name is in the way</source><translation>eine Datei dieses Namens ist im Weg</translation></message>
+    <message><source>the file &quot;%1&quot; is in the way</source><translation>die Datei „%1“ ist im Weg</translation></message>
 </context>
 </TS>

@@ -13,6 +13,7 @@
 </context>
 <context>
     <name>vx_PreferencesDialog</name>
+    <message><source>Green until %1 lies above red from %2: color patches from %2 to %1 are shown green, not red. Set the green limit below the red one.</source><translation>Green until %1 lies above red from %2: color patches from %2 to %1 are shown green, not red. Set the green limit below the red one.</translation></message>
     <message><source>english</source><translation>English</translation></message>
     <message><source>german</source><translation>German</translation></message>
     <message><source>ENGLISH: The changed language will take effect after the next start of the program.</source><translation>The changed language will take effect after the next start of the program.</translation></message>
@@ -70,6 +71,10 @@
 </context>
 <context>
     <name>CppImageWidget</name>
+    <message><source>Reference data not usable</source><translation>Reference data not usable</translation></message>
+    <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>The reference data the job holds for the target '%1' cannot be used: %2.</translation></message>
+    <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>The reference data '%1' of the target '%2' cannot be used: %3.</translation></message>
+    <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Choose the chart's own reference file for the target in the job's settings.</translation></message>
     <message><source>Error</source><translation>Error</translation></message>
     <message><source>No Reference Data in job!</source><translation>No Reference Data in job!</translation></message>
     <message><source>Error loading Job</source><translation>Error loading Job</translation></message>
@@ -86,6 +91,11 @@
 </context>
 <context>
     <name>vx_Job</name>
+    <message><source>they are not measurement data in CGATS form</source><translation>they are not measurement data in CGATS form</translation></message>
+    <message><source>the chart's definition that goes with them cannot be read</source><translation>the chart's definition that goes with them cannot be read</translation></message>
+    <message><source>they cannot be read as CGATS text</source><translation>they cannot be read as CGATS text</translation></message>
+    <message><source>they cannot be read as CGATS text (%1)</source><translation>they cannot be read as CGATS text (%1)</translation></message>
+    <message><source>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</source><translation>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</translation></message>
     <message><source>Unnamed</source><translation>Unnamed</translation></message>
 </context>
 <context>
@@ -729,5 +739,10 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>The profile is named as usual; the name can be changed on the grid page.</source><translation>The profile is named as usual; the name can be changed on the grid page.</translation></message>
     <message><source>Help page not opened</source><translation>Help page not opened</translation></message>
     <message><source>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</source><translation>The desktop could not open the help page '%1': no web browser answered. Open the address in a browser of your choice.</translation></message>
+</context>
+<context>
+    <name>UserFolders</name>
+    <message><source>a file of that name is in the way</source><translation>a file of that name is in the way</translation></message>
+    <message><source>the file &quot;%1&quot; is in the way</source><translation>the file &quot;%1&quot; is in the way</translation></message>
 </context>
 </TS>

@@ -223,18 +223,18 @@ ApplicationWindow {
             vexaQt.refreshCurrentJob4UI()
         }
     }
-    // closed, it shows the controller's next critical alert waiting, if any
+    // closed, it shows the controller's next alert waiting, if any, critical or warning
     AlertGeneric {
         id: alertGeneric
         objectName: "alertGeneric"
         z: 100
         onButtonClicked: {
             vexaQt.alertClosed("Critical")
-            Script.showCriticalAlert()
+            Script.showAlertInTurn()
         }
     }
     // a warning told over whatever page is shown (Script.showWarningAlert); OK closes it and shows
-    // the next warning waiting, if any
+    // the next alert waiting, if any, critical or warning
     AlertJobCompleted {
         id: alertWindowWarning
         objectName: "alertWindowWarning"
@@ -245,15 +245,14 @@ ApplicationWindow {
         function onClicked() {
             visible = false
             vexaQt.alertClosed("Warning")
-            Script.showWarningAlert()
+            Script.showAlertInTurn()
         }
     }
 
     Component.onCompleted: {
         // what the start could not do (a data folder that cannot be made), said once; what it
-        // did with a disk error
-        Script.showCriticalAlert()
-        Script.showWarningAlert()
+        // did with a disk error: one after the other, in the order the start met them
+        Script.showAlertInTurn()
         if (showIntro) {
             intro.visible = true
             mainBar.reset()

@@ -187,23 +187,32 @@ function askJobChanged(nextUI, targetObj) {
     alertJobChanged.visible = true
 }
 
-// Shows the controller's pending critical alert (a refused name, a file not written) in the
-// generic dialog and takes it from "currentJob", so that no page shows it a second time; false
-// when there is none.
+// Shows the controller's critical alert in turn (a refused name, a file not written) in the
+// generic dialog and takes its title from "currentJob", so that no page shows it a second time;
+// false when the alert in turn is none or of another kind.
 function showCriticalAlert() {
     return showPendingAlert("Critical", alertGeneric)
 }
 
-// Shows the controller's pending warning (a file saved whose folder the disk failed to record)
-// over the page the user is on, and takes it from "currentJob": the pages' own dialogs of the
-// alert keys would show it only on some pages, and the progress page would take it for the end of
-// the run. The page and the road go on as after any save. False when there is none.
+// Shows the controller's warning in turn (a file saved whose folder the disk failed to record)
+// over the page the user is on, and takes its title from "currentJob": the pages' own dialogs of
+// the alert keys would show it only on some pages, and the progress page would take it for the end
+// of the run. The page and the road go on as after any save. False when the alert in turn is none
+// or of another kind.
 function showWarningAlert() {
     return showPendingAlert("Warning", alertWindowWarning)
 }
 
-// Shows the controller's pending alert of the kind ("Critical", "Warning") in the window's dialog
-// given and takes its title from "currentJob"; false when there is none.
+// Shows the controller's alert in turn, critical or warning, in the window's dialog of its kind
+// (at the start, and when the user closed the one before); false when there is none.
+function showAlertInTurn() {
+    return showCriticalAlert() || showWarningAlert()
+}
+
+// Shows the controller's alert in turn of the kind ("Critical", "Warning") in the window's dialog
+// given, with its title and message from "currentJob"; false when there is none. Its title key is
+// emptied, so no page shows it too; the controller counts it shown until the dialog's OK closes it
+// (alertClosed), and puts no other alert into the keys meanwhile.
 function showPendingAlert(kind, dialog) {
     var title = currentJob["alert" + kind + "Title"]
     if (title === undefined || title === null || title === "") return false
