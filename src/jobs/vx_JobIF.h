@@ -71,9 +71,11 @@ public:
     virtual void readFromXML(const QString& path) = 0;
     virtual QString makeUIXMLString() = 0;
     virtual QString makeExportXMLString() = 0;
-    // The job keeps its own copy (null clears it).
-    virtual void setIlluminantSpectrum(const csSpectrum* spectrum) = 0;
+    // The light and the observer a run saw the chart's spectra under; the job keeps its own copy
+    // of the light (null clears it).
+    virtual void setIlluminantSpectrum(const csSpectrum* spectrum, csContext::Observer observer) = 0;
     virtual const csSpectrum* illuminantSpectrum() const = 0;
+    virtual csContext::Observer illuminantObserver() const = 0;
     virtual void setTargetIlluminant(const QString& name) = 0;
     virtual const QString& targetIlluminant() const = 0;
     virtual void resetRuntime() = 0;

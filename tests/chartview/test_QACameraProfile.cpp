@@ -47,7 +47,7 @@ TargetSpec spectralSpec(const simcam::Chart& chart)
 void chooseLight(QAJob& job, csContext::Illuminant light)
 {
     const csContext context(light, csContext::CIE1931_2);
-    job.setIlluminantSpectrum(context.illuminantSpectrum());
+    job.setIlluminantSpectrum(context.illuminantSpectrum(), csContext::CIE1931_2);
 }
 
 // A custom light of the job, on the chart's wavelengths.
@@ -55,7 +55,7 @@ void chooseLight(QAJob& job, const std::array<double, simcam::kBands>& light)
 {
     std::vector<float> samples(light.begin(), light.end());
     const csSpectrum spectrum(samples.data(), uint32_t(samples.size()), uint32_t(simcam::kStart), uint32_t(simcam::kStep));
-    job.setIlluminantSpectrum(&spectrum);
+    job.setIlluminantSpectrum(&spectrum, csContext::CIE1931_2);
 }
 
 // The view's record after sampling and evaluating through the profile.
