@@ -218,6 +218,11 @@ protected:
         if (!mChart.ok) GTEST_SKIP() << "argyll-ref is not installed";
         mFolder = QString::fromStdString(vxTestSandbox()) + "/icc lights";
         QDir().mkpath(mFolder);
+        // The pictures' language (VX_SCREEN_LANGUAGE), stored before the program starts.
+        if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty()) {
+            CameraProfilePaths paths;
+            QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
+        }
     }
 
     simcam::Chart mChart;
@@ -343,9 +348,9 @@ void expectTheMissingLightRefused(const simcam::Chart& chart, const QString& fol
         if (page != "grid" && page != "runSettings") return;
         vexaSingleton.expertParamChanged("ICCIlluminant", "NoSuchLight", true);
         if (const vx_Job* inUse = vexaSingleton.jobInUse()) profiles = inUse->profileBasePath();
-        if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") || page != "grid") return;
+        if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") || page != "runSettings") return;
         // The refusal as its user sees it: START pressed here, the driver's press then meets it.
-        QQuickItem* start = findItem(window->contentItem(), QStringLiteral("startProfilingButton"));
+        QQuickItem* start = shownItem(window->contentItem(), QStringLiteral("startProfilingButton"));
         if (!start) return;
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
