@@ -180,6 +180,13 @@ void CppImageWidget::startProfiling()
                                          : tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
         break;
     }
+    case 8:
+        alertCritical(tr("Illuminant not found"),
+                      tr("The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' "
+                         "holds no readable illuminant file of that name. No profile was written. Put the "
+                         "illuminant's file there, or choose another illuminant for the reference data.")
+                          .arg(settings->illuminantICC(), QDir::toNativeSeparators(vx_Application::illuminantsDirPath())));
+        break;
     default:
         break;
     }

@@ -39,13 +39,15 @@ bool namesDualLight(double kelvin)
     return kelvin > 0.0 && (kelvin < 4500.0 || kelvin > 5500.0);
 }
 
-// The job's chosen light on its own white, as a camera profile sees the colours; null for none.
+// The light and observer the job's run saw the chart's spectra under, on the light's own white;
+// null for none.
 std::unique_ptr<csContext> jobLight(vx_JobIF* job)
 {
     const csSpectrum* light = job ? job->illuminantSpectrum() : nullptr;
     if (!light)
         return nullptr;
     auto context = std::make_unique<csContext>();
+    context->setObserver(job->illuminantObserver());
     context->setIlluminantSpectrum(*light);
     return context;
 }
@@ -301,14 +303,10 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     const bool camera = m_imageProfile && m_imageProfile->isDCP();
     const double t = camera ? m_imageProfile->temperature() : 0.0;
     if (namesDualLight(t)) {
-        context.reset(new csContext(t < 5000.0 ? csContext::A : csContext::D65, csContext::CIE1931_2));
-    } else if (camera) {
-        // A camera profile sees the colours under the light itself, on its own white.
+        context.reset(new csContext(t < 5000.0 ? csContext::A : csContext::D65,
+                                    m_job ? m_job->illuminantObserver() : csContext::CIE1931_2));
+    } else {
         context = jobLight(m_job);
-    } else if (const csSpectrum* light = m_job ? m_job->illuminantSpectrum() : nullptr) {
-        // Other profiles keep the white of the D50 context, on which their figures have always stood.
-        context.reset(new csContext());
-        context->setIlluminant(*light);
     }
     if (!context)
         return lab;
@@ -318,10 +316,9 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
         values[i] = spectrum->samples()[i];
     const CIEColor lit(values.data(), int(values.size()), int(spectrum->startWavelength()),
                        int(spectrum->increment()), context.get());
-    if (!camera)
-        return {lit.L, lit.a, lit.b};
-    // A camera profile is fitted to the colours as a raw converter renders a shot under the light,
-    // adapted from its white to D50 by Bradford, and judged against them as well.
+    // Every profile is fitted to the colours under the light as the eye adapted to D50 sees them
+    // (Bradford), and judged against them as well: a camera profile as a raw converter renders a
+    // shot under the light, an ICC profile in its D50 connection space.
     const double white[3] = {context->whiteX(), context->whiteY(), context->whiteZ()};
     const double d50[3] = {0.96422 * white[1], white[1], 0.82521 * white[1]};
     double adapt[3][3], xyz[3];

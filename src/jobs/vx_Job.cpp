@@ -109,6 +109,7 @@ void vx_Job::initMembers()
     mUseWhite = false;
     mInitiallyDisabled = false;
     mIlluminantSpectrum = nullptr;
+    mIlluminantObserver = csContext::CIE1931_2;
     mTargetIlluminant = QStringLiteral("D50");
     mCurrentTarget = 0;
     mIsC1InsteadOfDCP = false;
@@ -314,11 +315,12 @@ const qmrk_Spline1* vx_Job::gammaCurve() const
     return mExpertSettings.profileTypeC1IsFilmStd() ? &mFilmStdGammaCurve : &mDefaultGammaCurve;
 }
 
-void vx_Job::setIlluminantSpectrum(const csSpectrum* spectrum)
+void vx_Job::setIlluminantSpectrum(const csSpectrum* spectrum, csContext::Observer observer)
 {
     csSpectrum* copy = spectrum ? new csSpectrum(*spectrum) : nullptr;
     delete mIlluminantSpectrum;
     mIlluminantSpectrum = copy;
+    mIlluminantObserver = observer;
 }
 
 // --- images of the current target ---

@@ -70,8 +70,9 @@ public:
     // The job's entry in the job lists of the pages: the fields of its element in the document above.
     vx_JobPageRow pageRow() const;
     QString makeExportXMLString() override;
-    void setIlluminantSpectrum(const csSpectrum* spectrum) override;
+    void setIlluminantSpectrum(const csSpectrum* spectrum, csContext::Observer observer) override;
     const csSpectrum* illuminantSpectrum() const override { return mIlluminantSpectrum; }
+    csContext::Observer illuminantObserver() const override { return mIlluminantObserver; }
     void setTargetIlluminant(const QString& name) override { mTargetIlluminant = name; }
     const QString& targetIlluminant() const override { return mTargetIlluminant; }
     void resetRuntime() override;
@@ -287,6 +288,7 @@ protected:
     bool mInitiallyDisabled;
     vx_jobExpertSettings mExpertSettings;
     csSpectrum* mIlluminantSpectrum;
+    csContext::Observer mIlluminantObserver;
     QString mTargetIlluminant;
     int mCurrentTarget;
     bool mIsC1InsteadOfDCP;

@@ -71,9 +71,11 @@ public:
     virtual void readFromXML(const QString& path) = 0;
     virtual QString makeUIXMLString() = 0;
     virtual QString makeExportXMLString() = 0;
-    // The job keeps its own copy (null clears it).
-    virtual void setIlluminantSpectrum(const csSpectrum* spectrum) = 0;
+    // The light and the observer a run saw the chart's spectra under; the job keeps its own copy
+    // of the light (null clears it).
+    virtual void setIlluminantSpectrum(const csSpectrum* spectrum, csContext::Observer observer) = 0;
     virtual const csSpectrum* illuminantSpectrum() const = 0;
+    virtual csContext::Observer illuminantObserver() const = 0;
     virtual void setTargetIlluminant(const QString& name) = 0;
     virtual const QString& targetIlluminant() const = 0;
     virtual void resetRuntime() = 0;
@@ -84,7 +86,8 @@ public:
     virtual bool writeFilmCurve(const qmrk_ColorCurve& curve, const QString& cameraName) const = 0;
     // shotRotations: the angle the chart view turns each shot by, by the shot's path; each
     // target's grid is saved for the angle of its own shot (0 for a shot not in it). 0 when the
-    // run is started; 7 when a target's reference data did not load (unusableReferenceTarget).
+    // run is started; 7 when a target's reference data did not load (unusableReferenceTarget); 8 when
+    // spectral reference data name a light whose file gives no spectrum.
     virtual int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                         csContext::Illuminant illuminant, const QString& illuminantFile,
                         EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* gammaLut,

@@ -109,7 +109,7 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     if (unusableReferenceTarget() >= 0)
         return 7;
 
-    setIlluminantSpectrum(nullptr);
+    setIlluminantSpectrum(nullptr, csContext::CIE1931_2);
     const int rememberedTarget = mCurrentTarget;
     profileFileName = fileName;
     manager->threadSetNumberOfJobs(1);
@@ -143,6 +143,11 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     const csContext::Observer observer = !nonSpectral && expert && expert->observer == 1 ? csContext::CIE1964_10
                                                                                          : csContext::CIE1931_2;
     const csContext::Illuminant runIlluminantChoice = nonSpectral ? csContext::D50 : illuminant;
+    // Spectra are seen under the light the job names: one whose file is not there or holds no
+    // spectrum gives no reference, and no other light stands in for it.
+    const std::unique_ptr<csSpectrum> spectrum = runIlluminant(illuminant, illuminantFile, expert);
+    if (!nonSpectral && !spectrum)
+        return 8;
     unsigned long patchCount = 0, referenceCountPos = 0, deviceCountPos = 0;
     bool written = true;
     bool badPixels = false;
@@ -184,8 +189,7 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     const bool transmissive = last && last->mIsTransmissive;
     const bool negative = last && last->mIsNegative;
 
-    const std::unique_ptr<csSpectrum> spectrum = runIlluminant(illuminant, illuminantFile, expert);
-    setIlluminantSpectrum(spectrum.get());
+    setIlluminantSpectrum(spectrum.get(), observer);
 
     const std::unique_ptr<TransferFunction> ownTransfer = filmCurveTransfer(gammaCurve);
     const TransferFunctionIF* transfer = ownTransfer ? ownTransfer.get() : transferFunction();

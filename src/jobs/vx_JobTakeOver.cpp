@@ -49,7 +49,7 @@ void vx_Job::takeOverRuntimeState(vx_Job& source)
     mProfileType = source.mProfileType;
     mUseWhite = source.mUseWhite;
     mTargetIlluminant = source.mTargetIlluminant;
-    setIlluminantSpectrum(source.mIlluminantSpectrum);
+    setIlluminantSpectrum(source.mIlluminantSpectrum, source.mIlluminantObserver);
     mGammaLut = source.mGammaLut;
     mGammaCurve = source.mGammaCurve;
 

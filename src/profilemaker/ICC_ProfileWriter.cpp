@@ -299,7 +299,8 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
     }
 
     const PROF_STRUCTURE& p = *profile;
-    const int extra = (make_and_model.manufacturer != 0) + (p.target_text != nullptr) + with_p1mx + version4;
+    const int extra =
+        (make_and_model.manufacturer != 0) + (p.target_text != nullptr) + with_p1mx + version4 + p.has_chad;
     try {
         ProfileImage image(kBaseTags + extra);
         uint8_t* h = image.header();
@@ -352,6 +353,13 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
         if (jobText) textTag("wofl", jobText);
         if (uint8_t* at = tag("wtpt", 20)) putXYZTag(at, p.media_white);
         if (uint8_t* at = tag("bkpt", 20)) putXYZTag(at, p.media_black);
+        // The colours of a light other than D50 are in the connection space as the eye adapted to
+        // D50 sees them; the tag says by which map, in either version.
+        if (p.has_chad)
+            if (uint8_t* at = tag("chad", 44)) {
+                std::memcpy(at, "sf32", 4);
+                for (int i = 0; i < 9; ++i) putU32(at + 8 + 4 * i, uint32_t(toS15Fixed16(p.chad[i])));
+            }
         if (!version4) {
             const char* colorants[3] = {"rXYZ", "gXYZ", "bXYZ"};
             for (int c = 0; c < 3; ++c)

@@ -83,6 +83,10 @@ struct PROF_STRUCTURE
     bool a2b1_is_mab;              // A2B1 is written from a2b1_mab
     CLUT luts[12];                 // lut8/lut16 tables: 0 A2B0, 2 A2B1, 4 A2B2; the others stay absent
     char* target_text;             // NUL-terminated text of the 'targ' tag, or null
+    // The Bradford map (3 x 3, row by row) from the white of the light the reference was seen
+    // under to the D50 of the connection space: the 'chad' tag, written where has_chad says so.
+    float chad[9];
+    bool has_chad;
 };
 
 // Progress and abort procedures of one computation, with its progress range.

@@ -85,15 +85,21 @@ XYZCol whiteOf(IlluminantIndex illuminant, short observer)
     return white;
 }
 
-// The colours of a set, seen under a light of the given white, as the eye adapted to D50 sees them
-// (Bradford, the adaptation a raw converter applies): what the DNG rendering of a shot under that
-// light aims at.
-void adaptToD50(CollectData* set, const XYZCol& white)
+// The Bradford map from a light of the given white to D50.
+void mapToD50(const XYZCol& white, double m[3][3])
 {
     const double from[3] = {white.X / white.Y, 1.0, white.Z / white.Y};
     const double to[3] = {kD50White.X / kD50White.Y, 1.0, kD50White.Z / kD50White.Y};
-    double m[3][3];
     qmrk_ColorimetryIF::getBradfordMapWhite(from, to, m);
+}
+
+// The colours of a set, seen under a light of the given white, as the eye adapted to D50 sees them
+// (Bradford, the adaptation a raw converter applies and ICC profiles name): what the DNG rendering
+// of a shot under that light aims at, and what an ICC profile's D50 connection space holds.
+void adaptToD50(CollectData* set, const XYZCol& white)
+{
+    double m[3][3];
+    mapToD50(white, m);
     for (int32_t j = 0; j < set->count; ++j) {
         G_COLOR& c = set->colors[j];
         const double v[3] = {c.xyz.X, c.xyz.Y, c.xyz.Z};
@@ -530,10 +536,18 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (status) return status;
         // A DNG profile's matrix maps XYZ under its calibration light: the fit takes the colours
         // as a converter renders a shot under that light (adapted to D50) and the writer turns the
-        // matrix back to the light, which the profile names.
-        if (dcp && whiteUnder(cf.illuminant_spectrum, short(cf.observer), &light1)) {
+        // matrix back to the light, which the profile names. An ICC profile's connection space is
+        // D50: its colours are adapted there too, and its 'chad' tag names the map.
+        if (whiteUnder(cf.illuminant_spectrum, short(cf.observer), &light1)) {
             adaptToD50(reference.get(), light1);
-            o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
+            if (dcp) {
+                o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
+            } else {
+                double m[3][3];
+                mapToD50(light1, m);
+                for (int i = 0; i < 9; ++i) profile.chad[i] = float(m[i / 3][i % 3]);
+                profile.has_chad = true;
+            }
         }
         if (liftsSpectra) ACRCorrectLightnes(reference.get());
     }

@@ -275,6 +275,8 @@ TEST_F(Profiling, ConnectionSpaceXYZExceptForScannerProfilesOfShotsThatAreNotRaw
 
 TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
 {
+    job->runSettings.illuminantText = "Candle";
+    job->runSettings.illuminantValue = int(csContext::Custom);
     const std::pair<int, QString> cases[] = {
         {0, QString()},
         {1, "Failed to write intermediate files|Failed to write files for profile 'P.icc'."},
@@ -284,7 +286,11 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
         {5, "Profiling already running|A profile is being made already. Wait until it is done, or cancel it, and "
             "start again."},
         {6, "Invalid profile name|The profile name 'Cam' cannot be used as a file name."},
-        {8, QString()},
+        {8, "Illuminant not found|The reference data are spectra, to be seen under the illuminant 'Candle', but the "
+            "folder '" + QDir::toNativeSeparators(vx_Application::illuminantsDirPath()) +
+                "' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file "
+                "there, or choose another illuminant for the reference data."},
+        {9, QString()},
     };
     for (const auto& [result, alert] : cases) {
         host.alerts.clear();

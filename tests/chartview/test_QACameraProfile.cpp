@@ -2,8 +2,8 @@
 // profile is judged as a raw converter shows it: the shot rendered through the profile by the
 // DNG rules, against the spectra under the light adapted to D50 by Bradford (the reference its fit
 // takes). The view's mean is checked against the simulated camera's shot rendered by the test's
-// own converter (SimulatedCamera.h). An ICC profile keeps its reference and its figures, pinned
-// here on a fixed shot.
+// own converter (SimulatedCamera.h). An ICC profile is judged against the same colours, as its D50
+// connection space holds them, on a fixed shot.
 
 #include "DcpTestWriter.h"
 #include "QATestSupport.h"
@@ -47,7 +47,7 @@ TargetSpec spectralSpec(const simcam::Chart& chart)
 void chooseLight(QAJob& job, csContext::Illuminant light)
 {
     const csContext context(light, csContext::CIE1931_2);
-    job.setIlluminantSpectrum(context.illuminantSpectrum());
+    job.setIlluminantSpectrum(context.illuminantSpectrum(), csContext::CIE1931_2);
 }
 
 // A custom light of the job, on the chart's wavelengths.
@@ -55,7 +55,7 @@ void chooseLight(QAJob& job, const std::array<double, simcam::kBands>& light)
 {
     std::vector<float> samples(light.begin(), light.end());
     const csSpectrum spectrum(samples.data(), uint32_t(samples.size()), uint32_t(simcam::kStart), uint32_t(simcam::kStep));
-    job.setIlluminantSpectrum(&spectrum);
+    job.setIlluminantSpectrum(&spectrum, csContext::CIE1931_2);
 }
 
 // The view's record after sampling and evaluating through the profile.
@@ -131,10 +131,11 @@ vx_ReportRecord judgedRaw(const simcam::Chart& chart, const simcam::Shot& sample
 } // namespace
 
 // An ICC profile on a chart of reference spectra under illuminant A: the quality view's and the
-// report's figures stay those its reference has always given (the spectra under the light, on
-// the light's white). The shot is the QA camera's (ProPhoto, gamma 2.2, from the chart's D50
-// colours), the profile LittleCMS's ProPhoto with gamma 2.2.
-TEST(QACameraProfile, IccFiguresStayAsTheyWere)
+// report's reference is the chart under the light as the eye adapted to D50 sees it (Bradford), as
+// the profile's D50 connection space holds it, not the spectra on the light's own white. The shot is
+// the QA camera's (ProPhoto, gamma 2.2, from the chart's D50 colours), the profile LittleCMS's
+// ProPhoto with gamma 2.2: what it measures stays as it was.
+TEST(QACameraProfile, IccFiguresStandOnTheReferenceAdaptedToD50)
 {
     const simcam::Chart chart;
     if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
@@ -164,35 +165,47 @@ TEST(QACameraProfile, IccFiguresStayAsTheyWere)
     ASSERT_EQ(record.patches.size(), 24);
     std::printf("ICC under A: mean %.6f, peak %.6f, std dev %.6f\n", record.deltaEAll.average, record.deltaEAll.peak,
                 record.deltaEAll.stdDev);
-    // The figures of the code before camera profiles were judged on their fit's reference.
-    EXPECT_NEAR(record.deltaEAll.average, 3.512588, 0.0005);
-    EXPECT_NEAR(record.deltaEAll.peak, 12.646085, 0.0005);
-    EXPECT_NEAR(record.deltaEAll.stdDev, 3.100843, 0.0005);
+    // The shot measures as it always did.
     const struct
     {
         int patch;
-        double reference[3], measured[3];
+        double measured[3];
     } rows[] = {
-        {0, {39.528275, 15.695392, 16.354271}, {37.993439, 13.550781, 14.074219}},
-        {6, {66.880981, 38.004612, 62.372673}, {62.664225, 36.070312, 57.113281}},
-        {18, {96.549332, -0.236039, 1.116181}, {96.540780, -0.425781, 1.191406}},
+        {0, {37.993439, 13.550781, 14.074219}},
+        {6, {62.664225, 36.070312, 57.113281}},
+        {18, {96.540780, -0.425781, 1.191406}},
     };
     for (const auto& r : rows) {
         const vx_ReportPatch& p = record.patches[r.patch];
-        std::printf("patch %d %s: reference %.6f %.6f %.6f measured %.6f %.6f %.6f dE %.6f\n", r.patch, qPrintable(p.colorName), p.referenceLab[0],
-                    p.referenceLab[1], p.referenceLab[2], p.measuredLab[0], p.measuredLab[1], p.measuredLab[2],
-                    p.deltaE);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(p.referenceLab[k], r.reference[k], 0.0005) << r.patch;
-            EXPECT_NEAR(p.measuredLab[k], r.measured[k], 0.0005) << r.patch;
-        }
+        std::printf("patch %d %s: reference %.6f %.6f %.6f measured %.6f %.6f %.6f dE %.6f\n", r.patch,
+                    qPrintable(p.colorName), p.referenceLab[0], p.referenceLab[1], p.referenceLab[2], p.measuredLab[0],
+                    p.measuredLab[1], p.measuredLab[2], p.deltaE);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.measuredLab[k], r.measured[k], 0.0005) << r.patch;
     }
+    // Every patch's reference is the chart under A adapted to D50 (the test's own, on the chart's
+    // 10 nm; the program's grid lies within 0.2 of it), and the figures are those against it.
+    const simcam::Shot underA = chart.shoot(kIlluminantA, 1.0);
+    vx_ReportDeltaE figures;
+    for (int j = 0; j < 24; ++j) {
+        const vx_ReportPatch& p = record.patches[j];
+        const cmsCIELab reference = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
+        const cmsCIELab measured = {p.measuredLab[0], p.measuredLab[1], p.measuredLab[2]};
+        EXPECT_LT(cmsCIE2000DeltaE(&reference, &underA.aim[size_t(j)], 1, 1, 1), 0.2) << j;
+        figures.accumulate(cmsCIE2000DeltaE(&measured, &reference, 1, 1, 1));
+    }
+    figures.finalize();
+    EXPECT_NEAR(record.deltaEAll.average, figures.average, 0.01);
+    EXPECT_NEAR(record.deltaEAll.peak, figures.peak, 0.01);
+    // The chart's white reads neutral under the light, as the eye adapted to it sees it, not in
+    // the light's colour (on the light's own white it was 96.55 / -0.24 / 1.12 of a lighter Y).
+    EXPECT_NEAR(record.patches[18].referenceLab[1], underA.aim[18].a, 0.1);
+    EXPECT_NEAR(record.patches[18].referenceLab[2], underA.aim[18].b, 0.1);
     vx_Report report;
     report.setRecord(record);
     std::printf("report: %s / %s\n", qPrintable(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr)),
                 qPrintable(report.lookupSymbol("PEAK_DELTAE_ALL", 0, nullptr)));
-    EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), "3.51");
-    EXPECT_EQ(report.lookupSymbol("PEAK_DELTAE_ALL", 0, nullptr), "12.65");
+    EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), QString::number(record.deltaEAll.average, 'f', 2));
+    EXPECT_EQ(report.lookupSymbol("PEAK_DELTAE_ALL", 0, nullptr), QString::number(record.deltaEAll.peak, 'f', 2));
 }
 
 // Single-light camera profiles of the reproduction types, fitted to the simulated camera's shot

@@ -198,16 +198,18 @@ TEST(Job, IlluminantSpectrumIsTheJobsOwnCopy)
     const float b[] = {4, 5};
     {
         csSpectrum first(a, 3, 380, 10);
-        job.setIlluminantSpectrum(&first);
+        job.setIlluminantSpectrum(&first, csContext::CIE1964_10);
     }
     ASSERT_NE(job.illuminantSpectrum(), nullptr);
     EXPECT_EQ(job.illuminantSpectrum()->numEntries(), 3u);
+    EXPECT_EQ(job.illuminantObserver(), csContext::CIE1964_10);
     csSpectrum second(b, 2, 400, 5);
-    job.setIlluminantSpectrum(&second);
+    job.setIlluminantSpectrum(&second, csContext::CIE1931_2);
     ASSERT_NE(job.illuminantSpectrum(), &second);
     EXPECT_EQ(job.illuminantSpectrum()->numEntries(), 2u);
     EXPECT_EQ(job.illuminantSpectrum()->samples()[1], 5.f);
-    job.setIlluminantSpectrum(nullptr);
+    EXPECT_EQ(job.illuminantObserver(), csContext::CIE1931_2);
+    job.setIlluminantSpectrum(nullptr, csContext::CIE1931_2);
     EXPECT_EQ(job.illuminantSpectrum(), nullptr);
 }
 

@@ -300,21 +300,37 @@ TEST_F(JobPrepare, IlluminantSpectrumOfTheRun)
 {
     const QString file = mRoot + "/custom.txt";
     vxWriteFile(file, spectralText("R_", range(380, 730, 10), 1, [](int, int w) { return double(w) / 10.0; }).toUtf8());
+    // A spectral reference under a custom light whose file is not there is refused before any file
+    // is written; a reference of colours needs no light.
     const struct
     {
         csContext::Illuminant illuminant;
         QString file;
+        bool spectral;
         int samples, start, increment;
     } cases[] = {
-        {csContext::Custom, QString(), 0, 0, 0},
-        {csContext::Custom, file, 36, 380, 10},
-        {csContext::Custom, mRoot + "/missing.txt", 0, 0, 0},
+        {csContext::Custom, QString(), true, -1, 0, 0},
+        {csContext::Custom, file, true, 36, 380, 10},
+        {csContext::Custom, mRoot + "/missing.txt", true, -1, 0, 0},
+        {csContext::Custom, mRoot + "/missing.txt", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + (c.spectral ? ", spectra" : ", colours"));
         PreparedJob job;
-        job.addTarget("A", 2, 2, true);
+        job.addTarget("A", 2, 2, c.spectral);
         QString name;
-        ASSERT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), 0) << c.file.toStdString();
+        QFile::remove(mWork + "Test.pix");
+        QFile::remove(mWork + "Test.cie");
+        seenRun() = SeenRun();
+        if (c.samples < 0) {
+            EXPECT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), 8);
+            EXPECT_FALSE(QFileInfo::exists(mWork + "Test.pix"));
+            EXPECT_FALSE(QFileInfo::exists(mWork + "Test.cie"));
+            EXPECT_EQ(seenRun().calls, 0);
+            EXPECT_EQ(job.illuminantSpectrum(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), 0);
         ASSERT_TRUE(finishRun());
         EXPECT_EQ(seenRun().spectrumSamples, c.samples) << c.file.toStdString();
         EXPECT_EQ(seenRun().spectrumStart, c.start);

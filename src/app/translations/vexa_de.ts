@@ -500,6 +500,8 @@
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, oder brechen Sie es ab, und starten Sie dann erneut.</translation></message>
     <message><source>Invalid profile name</source><translation>Ungültiger Profilname</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>Der Profilname „%1“ kann nicht als Dateiname verwendet werden.</translation></message>
+    <message><source>Illuminant not found</source><translation>Lichtart nicht gefunden</translation></message>
+    <message><source>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</source><translation>Die Referenzdaten sind Spektren, die unter der Lichtart „%1“ zu sehen sind, aber der Ordner „%2“ enthält keine lesbare Lichtartdatei dieses Namens. Es wurde kein Profil geschrieben. Legen Sie die Datei der Lichtart dort ab, oder wählen Sie eine andere Lichtart für die Referenzdaten.</translation></message>
     <message><source>The profile name '%1' is too long: a file name can hold at most %2 bytes, with its extension.</source><translation>Der Profilname „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit seiner Endung.</translation></message>
     <message><source>Successfully completed</source><translation>Erfolgreich abgeschlossen</translation></message>
     <message><source>Profile unusable</source><translation>Profil unbrauchbar</translation></message>

@@ -1,0 +1,410 @@
+// The whole program (EndToEnd.h) making ICC profiles from a 16-bit TIFF shot of the simulated
+// camera's chart (SimulatedCamera.h; white balanced, gamma 2.2) whose reference holds the chart's
+// spectra, seen under the light and observer the job names. An ICC profile's connection space is
+// D50: its colours are the chart's under the light as the eye adapted to D50 sees them (Bradford),
+// whatever the light; the profile's media white is the chart's white so adapted and its 'chad' tag
+// names the map. The test judges each written profile through LittleCMS (to Lab D50) against the
+// reference it works out on its own from the CIE tables, and holds the quality view's reference and
+// figure to it. A light of the job's own whose file is not there is refused before anything is
+// written, in English and in German.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "CameraProfileRuns.h"
+#include "CppImageWidget.h"
+#include "EndToEnd.h"
+#include "OwnCase.h"
+#include "QuickItems.h"
+#include "SimulatedCamera.h"
+#include "vexaQt.h"
+#include "vx_Application.h"
+#include "vx_Job.h"
+#include "vx_test_env.h"
+#include "vx_wait.h"
+
+using namespace camruns;
+
+namespace {
+
+const QString kTemplate = QStringLiteral("Spectral Sim TIFF");
+// How far the program's colours of a spectrum may lie from the test's own: the CIE tables on the
+// chart's 10 nm and on the program's grids.
+constexpr double kMethods = 0.2;
+// How far the quality view's mean may lie from the exact one: it applies the profile through
+// LittleCMS's precalculated 16-bit transform, which misses a version 2 profile's white (its Lab
+// near the encoding's top) by up to 2 on that patch.
+constexpr double kPrecalculated = 0.1;
+
+// The colour-matching functions of an observer at the chart's k-th wavelength.
+simcam::Vec cmfOf(ObserverIndex observer, int k)
+{
+    const XYZ_COEFFS& o = *Observers[observer];
+    const int i = (simcam::kStart + simcam::kStep * k - o.start) / o.increment;
+    return {o.cmf[i][0], o.cmf[i][1], o.cmf[i][2]};
+}
+
+// The chart's colours under the light for the observer, adapted from the light's white to D50 by
+// Bradford: what an ICC profile's connection space holds of them.
+std::vector<cmsCIELab> adaptedReference(const simcam::Chart& chart, IlluminantIndex light, ObserverIndex observer)
+{
+    const auto e = simcam::illuminant(light);
+    auto xyz = [&](const std::array<double, simcam::kBands>& r) {
+        simcam::Vec s{}, w{};
+        for (int k = 0; k < simcam::kBands; ++k) {
+            const simcam::Vec c = cmfOf(observer, k);
+            for (int q = 0; q < 3; ++q) s[q] += r[size_t(k)] * e[size_t(k)] * c[q], w[q] += e[size_t(k)] * c[q];
+        }
+        return simcam::Vec{s[0] / w[1], s[1] / w[1], s[2] / w[1]};
+    };
+    std::array<double, simcam::kBands> one;
+    one.fill(1.0);
+    const simcam::Mat adapt = simcam::bradford(xyz(one), simcam::kD50);
+    std::vector<cmsCIELab> out;
+    for (const auto& r : chart.spectra) out.push_back(simcam::labOf(simcam::mul(adapt, xyz(r)), simcam::kD50));
+    return out;
+}
+
+// The Bradford map from a light's white (2 degree) to D50.
+simcam::Mat bradfordToD50(IlluminantIndex light)
+{
+    return simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50);
+}
+
+// The template of the simulated camera's chart with its spectra as the reference, the job of that
+// name made from it and the shot as <job>.tif in folder: the camera's values under the light, white
+// balanced (the perfect white at 0.8 in every channel) and gamma encoded, as a raw converter
+// exports a TIFF.
+bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder)
+{
+    CameraProfilePaths paths;
+    const simcam::Shot shot = chart.shoot(light, 0.8);
+    vx_SampleChart sample = simulatedChart(kTemplate);
+    // The shot's camera is the identity: its linear pixels are the "XYZ" (on the sample's D50
+    // white) of the patches' colours.
+    const simcam::Vec white = {0.9642, 1.0, 0.8249};
+    for (size_t j = 0; j < 24; ++j) {
+        simcam::Vec v;
+        for (size_t q = 0; q < 3; ++q) v[q] = shot.camera[j][q] * 0.8 / shot.neutral[q] * white[q];
+        const cmsCIELab lab = simcam::labOf(v, white);
+        sample.patches[j] = {"", {lab.L, lab.a, lab.b}};
+    }
+    sample.gamma = 2.2;
+    if (!installSpectralJob(chart, sample, job)) return false;
+    const QString to = folder + "/" + job + ".tif";
+    QFile::remove(to);
+    return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + kTemplate + " shot.tif", to);
+}
+
+// A picture of the window, as the user sees it, when VX_QUALITY_VIEW_SHOTS names a folder.
+void picture(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    QTest::qWait(1000);
+    window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
+}
+
+// One run of the job on its shot to the quality view: the result, the view's record, the profile.
+struct IccRun
+{
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+};
+
+void runToTheView(IccRun& r, const QString& job, const QString& output, const QString& folder,
+                  const std::function<void()>& settings)
+{
+    r.run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", output};
+    r.run.onPage = [&](const QString& page, QQuickWindow* window) {
+        if (page == "grid" || page == "runSettings") settings();
+        if (page == "result") picture(window, output + " result");
+    };
+    r.run.afterResult = [&](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
+        r.record = item->reportRecord();
+        picture(window, output + " quality view");
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(r.run);
+    ASSERT_TRUE(r.run.ok()) << r.run.failure.toStdString() << "\nsteps: " << r.run.steps.join(", ").toStdString();
+    ASSERT_TRUE(r.run.profilePath.endsWith(".icc")) << r.run.profilePath.toStdString();
+    ASSERT_EQ(r.record.patches.size(), 24);
+}
+
+// The chart's patch of a record's row: A1 .. D6 row by row.
+size_t patchOf(const vx_ReportPatch& p)
+{
+    const QString name = p.colorName.trimmed();
+    return size_t((name.at(0).toLatin1() - 'A') * 6 + name.mid(1).toInt() - 1);
+}
+
+// The written profile as LittleCMS applies it (ICC-absolute colorimetric: the media white kept,
+// as the quality view renders the chart; to Lab D50) to the shot's measured patches, against the
+// reference: the Lab of each patch and the mean CIEDE2000.
+struct Judged
+{
+    std::vector<cmsCIELab> lab = std::vector<cmsCIELab>(24);
+    double mean = -1.0;
+};
+
+Judged throughLittleCms(const QString& profile, const vx_ReportRecord& record, const std::vector<cmsCIELab>& reference)
+{
+    Judged j;
+    cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(profile).constData(), "r");
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = in ? cmsCreateTransform(in, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE)
+                         : nullptr;
+    if (t) {
+        double sum = 0.0;
+        for (const vx_ReportPatch& p : record.patches) {
+            const size_t k = patchOf(p);
+            cmsDoTransform(t, p.deviceColor, &j.lab[k], 1);
+            sum += cmsCIE2000DeltaE(&j.lab[k], &reference[k], 1, 1, 1);
+        }
+        j.mean = sum / record.patches.size();
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(lab);
+    if (in) cmsCloseProfile(in);
+    return j;
+}
+
+// The profile's version and its tags of white and adaptation, as LittleCMS reads them.
+struct WhiteTags
+{
+    double version = 0.0;
+    bool hasChad = false;
+    double chad[9] = {};  // row by row
+    cmsCIEXYZ white{};
+};
+
+WhiteTags whiteTagsOf(const QString& profile)
+{
+    WhiteTags w;
+    cmsHPROFILE p = cmsOpenProfileFromFile(QFile::encodeName(profile).constData(), "r");
+    if (!p) return w;
+    w.version = cmsGetProfileVersion(p);
+    if (auto* m = static_cast<const double*>(cmsReadTag(p, cmsSigChromaticAdaptationTag))) {
+        w.hasChad = true;
+        std::copy(m, m + 9, w.chad);
+    }
+    if (auto* x = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, cmsSigMediaWhitePointTag))) w.white = *x;
+    cmsCloseProfile(p);
+    return w;
+}
+
+class EndToEndIccLights : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mChart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+        mFolder = QString::fromStdString(vxTestSandbox()) + "/icc lights";
+        QDir().mkpath(mFolder);
+        // The pictures' language (VX_SCREEN_LANGUAGE), stored before the program starts.
+        if (const QString language = qEnvironmentVariable("VX_SCREEN_LANGUAGE"); !language.isEmpty()) {
+            CameraProfilePaths paths;
+            QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), language);
+        }
+    }
+
+    simcam::Chart mChart;
+    QString mFolder;
+};
+
+} // namespace
+
+// Shots under D50, D65 and A with the spectra seen under the shot's light, as Art Repro profiles
+// (version 4, XYZ), and under D65 as a Scanner profile (version 2, Lab): through LittleCMS each
+// profile renders the chart near its reference adapted to D50 (the greys neutral as the chart's
+// are, not in the light's colour), as near as the D50 profile does; the quality view's reference is
+// that adapted reference and its figure LittleCMS's; the profile's media white is the chart's white
+// adapted to D50 and its 'chad' the Bradford map of the light.
+TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
+{
+    const struct
+    {
+        IlluminantIndex light;
+        const char* choice;
+        const char* type;
+        double version;
+    } cases[] = {{kIlluminantD50, "CIE_D50", "Art Repro / Archival", 4.3},
+                 {kIlluminantD65, "CIE_D65", "Art Repro / Archival", 4.3},
+                 {kIlluminantA, "CIE_A", "Art Repro / Archival", 4.3},
+                 {kIlluminantD65, "CIE_D65", "Scanner", 2.0}};
+    double d50Mean = -1.0;
+    for (const auto& c : cases) {
+        const QString output = QStringLiteral("Sim %1 %2").arg(c.choice, c.version > 3 ? "v4" : "v2");
+        SCOPED_TRACE(output.toStdString());
+        const QString job = QStringLiteral("Sim TIFF %1").arg(c.choice);
+        ASSERT_TRUE(writeTiffJob(mChart, c.light, job, mFolder));
+        IccRun r;
+        ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, output, mFolder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeICC", c.type, true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", c.choice, true);
+        }));
+        const std::vector<cmsCIELab> reference = adaptedReference(mChart, c.light, kObserver2Degree);
+        const Judged judged = throughLittleCms(r.run.profilePath, r.record, reference);
+        std::printf("%s: LittleCMS %.3f, quality view %.3f (max %.3f), computation %.3f; \"%s\"\n", qPrintable(output),
+                    judged.mean, r.record.deltaEAll.average, r.record.deltaEAll.peak, r.run.reportedMean,
+                    qPrintable(r.run.resultTitle));
+        ASSERT_GE(judged.mean, 0.0) << "LittleCMS reads the profile";
+        EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+        if (c.light == kIlluminantD50 && c.version > 3) d50Mean = judged.mean;
+        EXPECT_LT(judged.mean, 2.0);
+        if (d50Mean >= 0.0) {
+            EXPECT_NEAR(judged.mean, d50Mean, 0.3);
+        }
+        EXPECT_NEAR(r.record.deltaEAll.average, judged.mean, kPrecalculated);
+        // The greys (D1 .. D6) as neutral as the chart's own.
+        for (size_t k = 18; k < 24; ++k) {
+            std::printf("  D%d: %.2f %.2f %.2f for %.2f %.2f %.2f\n", int(k - 17), judged.lab[k].L, judged.lab[k].a,
+                        judged.lab[k].b, reference[k].L, reference[k].a, reference[k].b);
+            EXPECT_NEAR(judged.lab[k].a, reference[k].a, 1.0) << "D" << k - 17;
+            EXPECT_NEAR(judged.lab[k].b, reference[k].b, 1.0) << "D" << k - 17;
+        }
+        // The view's reference is the adapted one.
+        for (const vx_ReportPatch& p : r.record.patches) {
+            const cmsCIELab& want = reference[patchOf(p)];
+            const cmsCIELab shown = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
+            EXPECT_LT(cmsCIE2000DeltaE(&shown, &want, 1, 1, 1), kMethods) << p.colorName.toStdString();
+        }
+        const WhiteTags tags = whiteTagsOf(r.run.profilePath);
+        EXPECT_NEAR(tags.version, c.version, 0.01);
+        cmsCIELab white;
+        cmsXYZ2Lab(nullptr, &white, &tags.white);
+        std::printf("  media white %.4f %.4f %.4f: %.2f %.2f %.2f\n", tags.white.X, tags.white.Y, tags.white.Z, white.L,
+                    white.a, white.b);
+        // The media white: the chart's white (its lightness) in the D50 of the connection space, not
+        // in the light's colour.
+        EXPECT_NEAR(white.L, reference[kChartWhite].L, 0.1);
+        EXPECT_LT(std::hypot(white.a - reference[kChartWhite].a, white.b - reference[kChartWhite].b), 1.5);
+        EXPECT_TRUE(tags.hasChad);
+        const simcam::Mat want = bradfordToD50(c.light);
+        for (int i = 0; i < 3 && tags.hasChad; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(tags.chad[i * 3 + k], want[size_t(i)][size_t(k)], 0.01);
+    }
+}
+
+// The job's observer at 10 degrees, the spectra under D65: the quality view's reference is the
+// chart under D65 for that observer adapted to D50 (not the 2 degree one), and its figure is that
+// of the profile through LittleCMS against it.
+TEST_F(EndToEndIccLights, TheQualityViewTakesTheReferenceForTheJobsObserver)
+{
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantD65, "Sim TIFF 10", mFolder));
+    IccRun r;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, "Sim TIFF 10", "Sim D65 10 degree", mFolder, [] {
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        vexaSingleton.expertParamChanged("observer", "10-Degree", true);
+    }));
+    const std::vector<cmsCIELab> ten = adaptedReference(mChart, kIlluminantD65, kObserver10Degree);
+    const std::vector<cmsCIELab> two = adaptedReference(mChart, kIlluminantD65, kObserver2Degree);
+    double apart = 0.0;
+    for (const vx_ReportPatch& p : r.record.patches) {
+        const size_t k = patchOf(p);
+        const cmsCIELab shown = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
+        EXPECT_LT(cmsCIE2000DeltaE(&shown, &ten[k], 1, 1, 1), kMethods) << p.colorName.toStdString();
+        apart = std::max(apart, cmsCIE2000DeltaE(&shown, &two[k], 1, 1, 1));
+    }
+    EXPECT_GT(apart, 0.5) << "the 10 degree reference is not the 2 degree one";
+    const Judged judged = throughLittleCms(r.run.profilePath, r.record, ten);
+    std::printf("10 degree: LittleCMS %.3f against the 10 degree reference, %.3f against the 2 degree one; "
+                "quality view %.3f\n",
+                judged.mean, throughLittleCms(r.run.profilePath, r.record, two).mean, r.record.deltaEAll.average);
+    EXPECT_NEAR(r.record.deltaEAll.average, judged.mean, kPrecalculated);
+    EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+}
+
+namespace {
+
+// The job's spectra under a light of its own, "NoSuchLight", whose file is not in the illuminants
+// folder: START PROFILING is refused at once, the light named, and no profile is written.
+void expectTheMissingLightRefused(const simcam::Chart& chart, const QString& folder, const QString& job,
+                                  const QString& words)
+{
+    ASSERT_TRUE(writeTiffJob(chart, kIlluminantD50, job, folder));
+    vx_EndToEnd r;
+    const QString output = job + " profile";
+    r.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", output};
+    QString profiles;
+    r.onPage = [&](const QString& page, QQuickWindow* window) {
+        if (page != "grid" && page != "runSettings") return;
+        vexaSingleton.expertParamChanged("ICCIlluminant", "NoSuchLight", true);
+        if (const vx_Job* inUse = vexaSingleton.jobInUse()) profiles = inUse->profileBasePath();
+        if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") || page != "runSettings") return;
+        // The refusal as its user sees it: START pressed here, the driver's press then meets it.
+        QQuickItem* start = shownItem(window->contentItem(), QStringLiteral("startProfilingButton"));
+        if (!start) return;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+        if (QTest::qWaitFor(
+                [] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); }, kVxWaitMs))
+            picture(window, job + " refused");
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(r);
+    std::printf("\"%s\"\n", qPrintable(r.failure));
+    EXPECT_TRUE(r.failure.contains(words)) << r.failure.toStdString();
+    EXPECT_NE(r.resultTitle, "Successfully completed");
+    EXPECT_TRUE(r.profilePath.isEmpty()) << r.profilePath.toStdString();
+    ASSERT_FALSE(profiles.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profiles + output + ".icc")) << "no profile written";
+}
+
+// The folder of the lights of the user's own.
+QString illuminantsFolder()
+{
+    CameraProfilePaths paths;
+    return QDir::toNativeSeparators(vx_Application::illuminantsDirPath());
+}
+
+} // namespace
+
+TEST_F(EndToEndIccLights, ALightWhoseFileIsNotThereIsRefused)
+{
+    const QString illuminants = illuminantsFolder();
+    expectTheMissingLightRefused(
+        mChart, mFolder, "Sim TIFF no light",
+        QStringLiteral("Illuminant not found: The reference data are spectra, to be seen under the illuminant "
+                       "'NoSuchLight', but the folder '%1' holds no readable illuminant file of that name. No profile "
+                       "was written.")
+            .arg(illuminants));
+}
+
+// The same in German. The program takes its language once per process: it runs in a child.
+TEST_F(EndToEndIccLights, ALightWhoseFileIsNotThereIsRefusedInGerman)
+{
+    runOwnCase("EndToEndIccLights.DISABLED_MissingLightInGerman");
+}
+
+TEST_F(EndToEndIccLights, DISABLED_MissingLightInGerman)
+{
+    {
+        CameraProfilePaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    }
+    const QString illuminants = illuminantsFolder();
+    expectTheMissingLightRefused(
+        mChart, mFolder, "Sim TIFF ohne Licht",
+        QString::fromUtf8("Lichtart nicht gefunden: Die Referenzdaten sind Spektren, die unter der Lichtart "
+                          "„NoSuchLight“ zu sehen sind, aber der Ordner „%1“ enthält keine lesbare Lichtartdatei "
+                          "dieses Namens. Es wurde kein Profil geschrieben.")
+            .arg(illuminants));
+}
