@@ -76,6 +76,7 @@ public:
     bool setWhiteLevels(const double* levels, int count) override;
 
     bool autoExposure(bool perChannel) override;
+    double autoExposureFactor() const override { return _autoExposureFactor; }
     bool adjustExposure(const double* factors, int count) override;
     bool extremeValues(int* minima, int* maxima, int count) const override;
 
@@ -117,6 +118,7 @@ private:
     uint16_t _channels = 0;
     // Per channel; the top of the scale for every channel not listed.
     std::vector<double> _whiteLevels;
+    double _autoExposureFactor = 1.0;
     char _make[64] = {};
     char _model[64] = {};
     char _uniqueCameraModel[64] = {};
