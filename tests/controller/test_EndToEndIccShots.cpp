@@ -255,4 +255,8 @@ TEST(EndToEndIccShots, ClippedPatchesStayOutOfTheIccFit)
     EXPECT_EQ(r.record.deltaEUnclipped.count, 18);
     EXPECT_NEAR(r.record.deltaEUnclipped.average, placed.record.deltaEAll.average, 0.3);
     EXPECT_NEAR(lcms, r.record.deltaEUnclipped.average, 0.3);
+    // No word clears a profile whose own figure is beyond the view's limit.
+    if (r.run.resultMessage.contains("raise the figure, not the profile")) {
+        EXPECT_LE(r.record.deltaEUnclipped.average, 3.0) << r.run.resultMessage.toStdString();
+    }
 }
