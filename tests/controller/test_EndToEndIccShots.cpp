@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,12 @@ struct IccRun
 
 void runToTheView(IccRun& r, const QString& job, const QString& shotName, const QString& folder)
 {
+    // Pictures in the language VX_SCREEN_LANGUAGE names, where pictures are asked for.
+    if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") && qEnvironmentVariableIsSet("VX_SCREEN_LANGUAGE")) {
+        CameraProfilePaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5"))
+            .setValue(QStringLiteral("language"), qEnvironmentVariable("VX_SCREEN_LANGUAGE"));
+    }
     r.run.arguments = QStringList{"-jobName", job, "-chartImage", shotName + ".tif", "-outputName", job};
     r.run.afterResult = [&r, job](QQuickWindow* window) {
         vx_toQualityView(r.run, window);
