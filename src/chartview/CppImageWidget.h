@@ -253,6 +253,15 @@ private:
     static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false);
     // The chart is shown through a camera profile (a raw converter's rendering).
     bool cameraProfileShown() const;
+    // The exposure, in stops of light, at which the ICC profile shown renders the shot's own values
+    // as the figures say, where the shot was loaded with Auto Exposure: its samples were brought up
+    // to the top of the scale, the profile was made from them and the view measures them. It is the
+    // ratio of the light the profile gives the chart's lightest patch as measured to the light it
+    // gives that patch as the file holds it. 0 for a camera profile, a shot not so brought up, or
+    // without the patches' figures.
+    double autoExposureEV() const;
+    // What the user of such a profile does: the figure holds at the exposure told beside it.
+    static QString autoExposureText();
     // The job's shots are raw shots.
     bool shotsAreRaw() const;
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's

@@ -7,10 +7,12 @@
 #include "CppImageWidget.h"
 
 #include "OpenWithDesktop.h"
+#include "RawImageIF.h"
 #include "RevealFile.h"
 #include "patchdata/ProfileTypes.h"
 #include "profilemaker/MakeProfile.h"
 #include "profilemaker/ScanPowProfile.h"
+#include "qmrk_ColorMatchIF.h"
 #include "qmrk_ColorProfileIF.h"
 #include "vx_Application.h"
 #include "vx_ChartItemHostIF.h"
@@ -21,6 +23,7 @@
 #include "vx_Report.h"
 #include "vx_RunRecords.h"
 #include "vx_SavedWithDiskError.h"
+#include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_Job.h"
 #include "vx_jobExpertSettings.h"
@@ -33,6 +36,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -230,6 +234,13 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     m_writtenProfileOverexposed[0] = run.overexposed;
     m_writtenProfileOverexposed[1] = run.second_overexposed;
     setImageProfile(path);
+    // An ICC profile made from a shot that Auto Exposure brought up to the top of its scale renders
+    // the shot as the figures say only at that exposure, which its user sets: the figures tell it.
+    const double autoExposed = autoExposureEV();
+    if (autoExposed > 0.0) {
+        m_writtenProfileExposureEV[0] = autoExposed;
+        showSlot(m_shownSlot);
+    }
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
@@ -338,14 +349,22 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                        .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
                             vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
     } else if (clipped && isUnusableProfileMean(mean)) {
-        // The profile is of use; the clipped patches alone raise the figure over all patches.
-        message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches: the "
-                      "clipped patches raise the figure, not the profile, the grid or the reference. It is the shot "
-                      "that is to be mended.")
-                       .arg(deltaEFormulaName(), judgedText, meanText);
+        // The clipped patches alone raise the figure over all patches; whether that clears the
+        // profile is for its own figure to say.
+        if (judged <= vx_Settings::instance()->overallDeltaEThreshold())
+            message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches: the "
+                          "clipped patches raise the figure, not the profile, the grid or the reference. It is the "
+                          "shot that is to be mended.")
+                           .arg(deltaEFormulaName(), judgedText, meanText);
+        else
+            message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches.")
+                           .arg(deltaEFormulaName(), judgedText, meanText);
         if (!note.isEmpty())
-            message << (dual ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
-                             : tr("Set that exposure in the raw converter, which this profile leaves to it."));
+            message << (autoExposed > 0.0 ? autoExposureText()
+                        : dual ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
+                               : tr("Set that exposure in the raw converter, which this profile leaves to it."));
+    } else if (!note.isEmpty() && autoExposed > 0.0) {
+        message << tr("A mean %1 of %2.").arg(deltaEFormulaName(), meanText) << autoExposureText();
     } else if (!note.isEmpty()) {
         // The profile leaves the tone to the raw converter: at the shot's own exposure the chart
         // shows otherwise than the figure says.
@@ -438,6 +457,40 @@ bool CppImageWidget::cameraProfileShown() const
 {
     const qmrk_ColorProfileIF* shown = m_overlay ? m_overlay->imageProfile() : nullptr;
     return shown && shown->isDCP();
+}
+
+QString CppImageWidget::autoExposureText()
+{
+    return tr("With Auto Exposure the profile is made for the shot brought up to the top of its scale: raise each "
+              "image by that exposure before the profile is applied.");
+}
+
+double CppImageWidget::autoExposureEV() const
+{
+    const RawImageIF* shot = m_job ? m_job->rawChartImage() : nullptr;
+    const double factor = shot ? shot->autoExposureFactor() : 1.0;
+    const qmrk_ColorProfileIF* shown = m_overlay ? m_overlay->imageProfile() : nullptr;
+    if (!(factor > 1.0) || !shown || shown->isDCP())
+        return 0.0;
+    const vx_ReportRecord record = m_overlay->reportRecord();
+    const vx_ReportPatch* lightest = nullptr;
+    for (const vx_ReportPatch& patch : record.patches)
+        if (!lightest || patch.referenceLab[0] > lightest->referenceLab[0])
+            lightest = &patch;
+    const std::unique_ptr<qmrk_ColorProfileIF> lab(qmrk_ColorProfileIF::createLabProfile());
+    if (!lightest || !lab)
+        return 0.0;
+    const std::unique_ptr<qmrk_ColorMatchIF> toLab(qmrk_ColorMatchIF::createColorMatch(
+        shown, lab.get(), qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric));
+    const double* d = lightest->deviceColor;
+    const qmrk_ColorimetryIF::rgbColor in[2] = {{d[0], d[1], d[2]},
+                                                {d[0] / factor, d[1] / factor, d[2] / factor}};
+    qmrk_ColorimetryIF::LabColor out[2];
+    if (!toLab->matchColors(in, out, 2))
+        return 0.0;
+    auto luminance = [](double L) { return L > 8.0 ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0; };
+    const double ev = std::log2(luminance(out[0].L) / luminance(out[1].L));
+    return std::isfinite(ev) && ev > 0.0 ? ev : 0.0;
 }
 
 bool CppImageWidget::shotsAreRaw() const

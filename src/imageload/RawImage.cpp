@@ -62,7 +62,8 @@ RawImage::RawImage() = default;
 RawImage::RawImage(const RawImage& other)
     : _samples(other._samples), _type(other._type), _orgWidth(other._orgWidth), _orgHeight(other._orgHeight),
       _width(other._width), _height(other._height), _channels(other._channels), _whiteLevels(other._whiteLevels),
-      _asShotNeutral(other._asShotNeutral)
+      _asShotNeutral(other._asShotNeutral),
+      _autoExposureFactor(other._autoExposureFactor)
 {
     copyText(_make, other._make);
     copyText(_model, other._model);
@@ -86,6 +87,7 @@ void RawImage::swap(RawImage& other) noexcept
     std::swap(_channels, other._channels);
     std::swap(_whiteLevels, other._whiteLevels);
     std::swap(_asShotNeutral, other._asShotNeutral);
+    std::swap(_autoExposureFactor, other._autoExposureFactor);
     std::swap(_make, other._make);
     std::swap(_model, other._model);
     std::swap(_uniqueCameraModel, other._uniqueCameraModel);
@@ -128,6 +130,7 @@ bool RawImage::destroy()
     _channels = 0;
     _whiteLevels.clear();
     _asShotNeutral.clear();
+    _autoExposureFactor = 1.0;
     return had;
 }
 
@@ -290,5 +293,8 @@ bool RawImage::autoExposure(bool perChannel)
         const int m = perChannel ? maxima[c] : common;
         factors[c] = m > 0 ? full / m : 1.0;
     }
-    return adjustExposure(factors.data(), _channels);
+    if (!adjustExposure(factors.data(), _channels))
+        return false;
+    _autoExposureFactor = perChannel ? 1.0 : full / common;
+    return true;
 }

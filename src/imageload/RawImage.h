@@ -78,6 +78,7 @@ public:
     bool setAsShotNeutral(const double neutral[3]) override;
 
     bool autoExposure(bool perChannel) override;
+    double autoExposureFactor() const override { return _autoExposureFactor; }
     bool adjustExposure(const double* factors, int count) override;
     bool extremeValues(int* minima, int* maxima, int count) const override;
 
@@ -121,6 +122,7 @@ private:
     std::vector<double> _whiteLevels;
     // Empty where none was set.
     std::vector<double> _asShotNeutral;
+    double _autoExposureFactor = 1.0;
     char _make[64] = {};
     char _model[64] = {};
     char _uniqueCameraModel[64] = {};

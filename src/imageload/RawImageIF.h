@@ -99,6 +99,9 @@ public:
     // or one per channel. False, and nothing changed, for an empty or float buffer or when every
     // channel's maximum is 0; per channel, a channel whose maximum is 0 keeps the factor 1.
     virtual bool autoExposure(bool perChannel) = 0;
+    // The common factor the last autoExposure without perChannel scaled the samples by: 1 for a
+    // buffer it did not scale (a new one, one set up again, one scaled per channel). Copies keep it.
+    virtual double autoExposureFactor() const = 0;
     // Sample v of channel c < count becomes floor(v * factors[c] + 0.5) (float: v * factors[c]),
     // unclamped; so does the channel's white level. False for an empty buffer or a count above the
     // channel count.

@@ -285,10 +285,7 @@ void PowMat::evaluatePatches(bool parts)
     job.matrix = params.matrix;
     job.matrixOffsets = (flags & kOptMatrixOffsets) ? params.matrix_offsets : nullptr;
     job.outOffset = flags & (kOptOutOffsets | kOptOutOffset);
-    for (int i = 0; i < 3; ++i)
-        job.outOffsets[i] = (flags & kOptOutOffsets) ? params.out_offsets[i]
-                            : (flags & kOptOutOffset) ? params.out_offsets[0]
-                                                      : 0.0;
+    for (int i = 0; i < 3; ++i) job.outOffsets[i] = outOffset(i, flags);
     job.formula = delta_e_formula >= 0 && delta_e_formula <= 3 ? delta_e_formula : 2;
     // The workers take blocks of the lanes' patches.
     const int packs = k.stride / kPowMatLaneBlock;
@@ -501,11 +498,16 @@ double PowMat::outputValue(int i, int n, const double* v, unsigned int flags) co
         sum += v[j] * m[i * n + j];
         if (flags & kOptMatrixOffsets) sum += params.matrix_offsets[j];
     }
-    if (flags & kOptOutOffsets)
-        sum += params.out_offsets[i];
-    else if (flags & kOptOutOffset)
-        sum += params.out_offsets[0];
+    sum += outOffset(i, flags);
     return outputStage(i, clamp01(sum), flags);
+}
+
+double PowMat::outOffset(int i, unsigned int flags) const
+{
+    if (flags & kOptOutOffsets) return params.out_offsets[i];
+    // The one offset is the light's own (flare): it adds the D50 white's colour, no other.
+    if (flags & kOptOutOffset) return params.out_offsets[0] * kModelWhite[i];
+    return 0.0;
 }
 
 int PowMat::outputKey(int i, unsigned int flags, double* key) const
@@ -517,7 +519,7 @@ int PowMat::outputKey(int i, unsigned int flags, double* key) const
     key[k++] = double(flags);
     for (int j = 0; j < n; ++j) key[k++] = p.matrix[i * n + j];
     for (int j = 0; j < n; ++j) key[k++] = (flags & kOptMatrixOffsets) ? p.matrix_offsets[j] : 0.0;
-    key[k++] = (flags & kOptOutOffsets) ? p.out_offsets[i] : (flags & kOptOutOffset) ? p.out_offsets[0] : 0.0;
+    key[k++] = outOffset(i, flags);
     // The output stage's parameters as outputStage picks them.
     const bool shared = flags & (kOptOutBias | kOptOutCurve);
     key[k++] = shared ? ((flags & kOptOutBias) ? p.out_bias[0] : 0.0) : ((flags & kOptOutBiasEach) ? p.out_bias[i] : 0.0);

@@ -212,6 +212,9 @@ private:
     // The matrix and output stage: XYZ (0 .. 1) of input-stage values; one output of them.
     void outputXYZ(int channels, const double* stage, double* out, unsigned int flags) const;
     double outputValue(int output, int channels, const double* stage, unsigned int flags) const;
+    // The offset added to output i after the matrix, as the flags choose it (kOptOutOffsets,
+    // kOptOutOffset); 0 without.
+    double outOffset(int output, unsigned int flags) const;
     // What output i depends on besides the input stages, in a fixed layout; its length.
     int outputKey(int output, unsigned int flags, double* key) const;
     // The input stage of channel j: cube, transfer function, then shapeStage.

@@ -108,10 +108,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
     if (flags & kOptMatrixOffsets)
         for (int j = 0; j < n; ++j) channelOffsets += params.matrix_offsets[j];
     for (int i = 0; i < 3; ++i) {
-        const double out = (flags & kOptOutOffsets) ? params.out_offsets[i]
-                         : (flags & kOptOutOffset)  ? params.out_offsets[0]
-                                                    : 0.0;
-        t->offsets[i] = float(0.5 * out + 0.5 * channelOffsets);
+        t->offsets[i] = float(0.5 * outOffset(i, flags) + 0.5 * channelOffsets);
     }
 
     const bool grey = grey_lut[0].count > 0;

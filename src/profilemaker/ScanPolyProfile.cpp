@@ -84,6 +84,8 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     short status = 0;
     if ((status = AlignAndMerge(device, reference)) != 0) return status;
     if (flags->poly_quality != 1 && (status = saveMeasurement(*reference, profile, cf)) != 0) return status;
+    // The profile keeps the whole measurement; the fit leaves the clipped patches out.
+    IgnoreClipped(device, reference);
     if ((status = CleanSets(device, reference, true)) != 0) return status;
     ReportRunStart(progress);
     if ((status = LinData(&device, &reference, flags)) != 0) return status;

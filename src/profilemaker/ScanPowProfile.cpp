@@ -135,10 +135,6 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
-// Whether a set's record is clipped in a raw channel: the shot's pixels of the patch reached the
-// raw white level (the measurement's RAW_CLIPPED).
-bool isClipped(const G_COLOR& c) { return (c.flags & G_COLOR::cFlagRawClipped) != 0; }
-
 // The record of a set that names the shot's white by the rule the quality view follows too
 // (whitePatchOf), its index in choice.index (-1 for none). Patches the user ignores are no part of
 // the chart, there as here.
@@ -149,7 +145,7 @@ WhiteChoice whiteRecordOf(const CollectData& set)
     for (int32_t j = 0; j < set.count; ++j) {
         LABCol lab{};
         if (set.colors[j].control[0] == 'I' || set.mLAB_Entry(j, &lab) != 0) continue;
-        candidates.push_back({lab.L, lab.a, lab.b, isClipped(set.colors[j])});
+        candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(set.colors[j])});
         records.push_back(j);
     }
     WhiteChoice choice = whitePatchOf(candidates);
@@ -157,37 +153,7 @@ WhiteChoice whiteRecordOf(const CollectData& set)
     return choice;
 }
 
-// The patches of a merged pair of sets clipped in a raw channel marked ignored in both: their
-// device values hold less than the light gave them, and a DNG fit would bend its matrix towards
-// colours no converter meets, however many of them there are (a shot with too few left is refused
-// at the merge). The records marked, as the reference set held them, for the rendering of the
-// shot: a converter shows them, clipped, and the figures judge them so.
-SetPtr ignoreClipped(CollectData* device, CollectData* reference)
-{
-    if (device->count != reference->count) return nullptr;
-    std::vector<int32_t> clipped;
-    for (int32_t j = 0; j < device->count; ++j) {
-        const G_COLOR& c = device->colors[j];
-        if (c.control[0] != 'I' && isClipped(c)) clipped.push_back(j);
-    }
-    if (clipped.empty()) return nullptr;
-    short status = 0;
-    SetPtr out = copyOf(*reference, &status);
-    if (status) return nullptr;
-    std::vector<char> keep(size_t(out->count), 0);
-    for (int32_t j : clipped) keep[size_t(j)] = 1;
-    for (int32_t j = 0; j < out->count; ++j)
-        if (!keep[size_t(j)]) out->colors[j].control[0] = 'I', out->colors[j].control[1] = '\0';
-    out->mDeleteIgnoredEntries();
-    for (int32_t j : clipped)
-        for (CollectData* set : {device, reference}) {
-            set->colors[j].control[0] = 'I';
-            set->colors[j].control[1] = '\0';
-        }
-    return out;
-}
-
-// A set with the records ignoreClipped took out of it appended again: the chart as the shot holds it.
+// A set with the records IgnoreClipped took out of it appended again: the chart as the shot holds it.
 SetPtr withClipped(const CollectData& set, const CollectData* clipped)
 {
     short status = 0;
@@ -210,7 +176,7 @@ DcpShot shotOf(const CollectData& set, const PowMat& model, std::vector<bool>* c
         const G_COLOR& c = set.colors[j];
         LABCol lab{};
         if (set.mLAB_Entry(j, &lab) != 0) continue;
-        if (clipped) clipped->push_back(isClipped(c));
+        if (clipped) clipped->push_back(IsRawClipped(c));
         shot.camera.push_back({c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0});
         shot.reference.push_back(lab);
         shot.classes.push_back({{c.control[0], c.control[0] ? c.control[1] : char(0)}});
@@ -624,7 +590,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
     // The clipped patches out of the fit, kept for the figures.
-    SetPtr clippedOut = dcp ? ignoreClipped(device.get(), reference.get()) : nullptr;
+    SetPtr clippedOut = IgnoreClipped(device.get(), reference.get());
     if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
     // 8. First progress report.
@@ -707,8 +673,12 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // the camera model of its road is the matrix alone (the tone curve is fitted through the
     // converter's rendering before the profile is written).
     const bool matrixFit = matrixOnly || dcp;
-    const int32_t stage1 = matrixFit ? 0x1 : flags->poly_quality == 1 ? 0x201 : cf.single_gamma ? 0x811 : 0x49;
-    const int32_t later = matrixFit ? 0x1 : cf.single_gamma ? 0xA811 : 0x549;
+    // The model's black is the light's flare: one offset in the colour of the white (kOptOutOffset).
+    // An offset of each output's own gives the black a colour the chart's darkest patch does not
+    // pin: every neutral darker than that patch (a shadow, the shot's own black where the profile
+    // was made from it brought up by Auto Exposure) takes it.
+    const int32_t stage1 = matrixFit ? 0x1 : flags->poly_quality == 1 ? 0x201 : cf.single_gamma ? 0x811 : 0x51;
+    const int32_t later = matrixFit ? 0x1 : cf.single_gamma ? 0xA811 : 0x551;
     const int formula = cf.delta_e_formula >= 0 && cf.delta_e_formula <= 3 ? cf.delta_e_formula : 0;
     // Repro+'s lifted mid-tones brighten the matrix until the chart's white clips at the fit's own
     // scale, an exposure no converter renders at (its user sets one): the largest difference is
@@ -804,7 +774,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::unique_ptr<ModelArrays> secondArrays;
     SetPtr secondClippedOut;
     if (dualShots) {
-        secondClippedOut = ignoreClipped(secondDevice.get(), secondReference.get());
+        secondClippedOut = IgnoreClipped(secondDevice.get(), secondReference.get());
         CollectData* d = secondDevice.get();
         CollectData* r = secondReference.get();
         status = flags->map_relative ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);
@@ -928,7 +898,7 @@ bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, 
     for (int32_t j = first; j < device.count && j - first < count; ++j) {
         LABCol lab{};
         if (device.colors[j].control[0] == 'I' || reference.mLAB_Entry(j, &lab) != 0) continue;
-        candidates.push_back({lab.L, lab.a, lab.b, isClipped(device.colors[j])});
+        candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(device.colors[j])});
     }
     return whitePatchOf(candidates).overexposed;
 }

@@ -17,6 +17,7 @@
 #include "ScanGrayProfile.h"
 #include "ScanPolyProfile.h"
 #include "ScanPowProfile.h"
+#include "ScanRunSetup.h"
 #include "vx_ProfileLog.h"
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
@@ -127,6 +128,12 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
         return kScanPowOverexposed;
     }
 
+    // The patches clipped in the shot hold less than the light gave them: no fit
+    // takes them (each run below leaves them out, the grey one here).
+    if (d->mIsGrayscale() && IgnoreClipped(d.get(), r.get())) {
+        d->mDeleteIgnoredEntries();
+        r->mDeleteIgnoredEntries();
+    }
     if (d->mIsGrayscale())
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,
                                      cf.camera_name, cf.dcp_output, request.report);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "ColorScience/IccSignature.h"
 #include "ScanPrefs.h"
@@ -45,6 +46,32 @@ short AlignAndMerge(CollectData* device, CollectData* reference)
         }
     }
     return MergeData(device, reference);
+}
+
+bool IsRawClipped(const G_COLOR& c) { return (c.flags & G_COLOR::cFlagRawClipped) != 0; }
+
+std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* reference)
+{
+    if (device->count != reference->count) return nullptr;
+    std::vector<int32_t> clipped;
+    for (int32_t j = 0; j < device->count; ++j) {
+        const G_COLOR& c = device->colors[j];
+        if (c.control[0] != 'I' && IsRawClipped(c)) clipped.push_back(j);
+    }
+    if (clipped.empty()) return nullptr;
+    auto out = std::make_unique<CollectData>();
+    if (reference->mCopy(out.get()) != 0) return nullptr;
+    std::vector<char> keep(size_t(out->count), 0);
+    for (int32_t j : clipped) keep[size_t(j)] = 1;
+    for (int32_t j = 0; j < out->count; ++j)
+        if (!keep[size_t(j)]) out->colors[j].control[0] = 'I', out->colors[j].control[1] = '\0';
+    out->mDeleteIgnoredEntries();
+    for (int32_t j : clipped)
+        for (CollectData* set : {device, reference}) {
+            set->colors[j].control[0] = 'I';
+            set->colors[j].control[1] = '\0';
+        }
+    return out;
 }
 
 short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra)

@@ -3,11 +3,13 @@
 // profile record's header and the measurement text kept with the profile.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ProfileDataRecords.h"
 
 struct CollectData;
+struct G_COLOR;
 
 // flags, or when null the module's scan defaults, completed from "ScanPrefs" on first use.
 DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags);
@@ -16,6 +18,18 @@ DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags);
 // and when it still holds more the sets are paired by patch name; then the device values and
 // class codes are merged into the reference set. 0 or the first failing step's status.
 short AlignAndMerge(CollectData* device, CollectData* reference);
+
+// Whether a set's record is clipped in a channel: the shot's pixels of the patch reached the raw
+// white level, or the top of the scale of a shot that is no raw one (the measurement's RAW_CLIPPED).
+bool IsRawClipped(const G_COLOR& c);
+
+// The patches of a merged pair of sets that are clipped in a channel, marked ignored in both: their
+// device values hold less than the light gave them, and a fit would bend its model towards colours
+// no shot of the chart gives, however many of them there are (a shot with too few left is refused
+// before the fit). The records marked, as the reference set held them, for the rendering of the
+// shot: a raw converter shows them, clipped, and the figures of a camera profile judge them so.
+// Null where none is clipped or the sets are not paired record by record.
+std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* reference);
 
 // Ignored patches out of both sets; a spectral reference ('Spec', 'Spnm', or with carriedSpectra
 // any set carrying spectra, then no longer marked so) converted to XYZ; the lightness-control

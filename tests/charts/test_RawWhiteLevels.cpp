@@ -14,6 +14,8 @@
 #include "PatchGrid.h"
 #include "Target.h"
 #include "TargetTestSupport.h"
+#include "vx_test_env.h"
+#include "vx_test_tiff.h"
 
 #include "imageload/Image.h"
 #include "imageload/RawImage.h"
@@ -185,6 +187,33 @@ TEST(RawWhiteLevels, APatchAtTheWhiteLevelIsClippedWhateverTheCamerasLevels)
                 } else {
                     EXPECT_EQ(shares[c], 0.0) << (b == 1 ? "a step below white" : "at 0.98") << ", channel " << c;
                 }
+            }
+        }
+    }
+}
+
+// An 8-bit TIFF, loaded as the program loads a shot: its top step (255) is the top of its scale,
+// where a patch is clipped in every channel; a patch one step below it (254) is clipped in none.
+TEST(RawWhiteLevels, AnEightBitShotIsClippedAtItsTopStepOnly)
+{
+    const QString path = QString::fromStdString(vxTestSandbox()) + "/eight bit top.tif";
+    ASSERT_TRUE(vx_writeRgbTiff(path, kShotWidth, kShotHeight, 8, [](uint32_t x, uint32_t, uint32_t) {
+        return x < kBandWidth ? 255u : 254u;
+    }));
+    Image image;
+    ASSERT_EQ(image.loadImage(path, false), Image::eLoaded);
+    const RawImage& raw = image.rawChartImage();
+    ASSERT_EQ(raw.type(), 1);
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b == 0 ? "at 255" : "at 254");
+        const int x0 = int(b * kBandWidth);
+        const std::vector<double> shares = clippedSharesIn(raw, x0 + 6, 6, x0 + int(kBandWidth) - 6, 58);
+        ASSERT_EQ(shares.size(), 3u);
+        for (size_t c = 0; c < 3; ++c) {
+            if (b == 0) {
+                EXPECT_GE(shares[c], 0.99) << "channel " << c;
+            } else {
+                EXPECT_EQ(shares[c], 0.0) << "channel " << c;
             }
         }
     }

@@ -21,6 +21,19 @@
 
 namespace {
 
+QString key(const char* name) { return vexaSingleton.m_currentJob.value(QLatin1String(name)).toString(); }
+
+// The critical or warning alert shown, as "title: message"; empty for none.
+QString shownAlert()
+{
+    for (const char* kind : {"Critical", "Warning"}) {
+        const QString title = key(QByteArray("alert").append(kind).append("Title").constData());
+        if (!title.isEmpty())
+            return title + QStringLiteral(": ") + key(QByteArray("alert").append(kind).append("Message").constData());
+    }
+    return QString();
+}
+
 // The steps of a run, each waiting for what the user would wait for.
 enum class Step { Intro, Chart, Result, Done };
 
@@ -42,8 +55,6 @@ public:
     }
 
 private:
-    QString key(const char* name) const { return vexaSingleton.m_currentJob.value(QLatin1String(name)).toString(); }
-
     void note(const QString& what) { mRun.steps << QStringLiteral("%1 (%2 ms)").arg(what).arg(mClock.elapsed()); }
     void done(Step step, const QString& what)
     {
@@ -77,15 +88,6 @@ private:
         mTicker.stop();
         mRun.onPage(QLatin1String(page), mWindow);
         mTicker.start(25);
-    }
-    QString alertShown() const
-    {
-        for (const char* kind : {"Critical", "Warning"}) {
-            const QString title = key(QByteArray("alert").append(kind).append("Title").constData());
-            if (!title.isEmpty())
-                return title + QStringLiteral(": ") + key(QByteArray("alert").append(kind).append("Message").constData());
-        }
-        return QString();
     }
     void click(QQuickItem* item)
     {
@@ -121,7 +123,7 @@ private:
             break;
         case Step::Chart: {
             // The switches' drop loads the chart and places the grid; a load that fails says so.
-            if (const QString alert = alertShown(); !alert.isEmpty()) {
+            if (const QString alert = shownAlert(); !alert.isEmpty()) {
                 fail(QStringLiteral("alert before profiling: ") + alert);
                 return;
             }
@@ -173,7 +175,7 @@ private:
                 pageShown("result");
                 done(Step::Done, QStringLiteral("result: ") + mRun.resultTitle);
                 finish();
-            } else if (const QString alert = alertShown(); !alert.isEmpty()) {
+            } else if (const QString alert = shownAlert(); !alert.isEmpty()) {
                 fail(QStringLiteral("computation failed: ") + alert);
             }
             break;
@@ -206,15 +208,29 @@ void vx_toQualityView(vx_EndToEnd& run, QQuickWindow* window)
     }
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    // The view's figures are measured before the result shows: the wait is for the page alone, and
+    // it ends too where the run ends elsewhere (an alert in place of the view, a view without
+    // figures), so that a failing case fails at once.
     CppImageWidget* item = nullptr;
+    QString alert;
     const bool shown = QTest::qWaitFor(
         [&] {
             item = vexaSingleton.chartItem();
-            return shownItem(root, QStringLiteral("qaBottomBar")) && item && !item->reportRecord().patches.isEmpty();
+            alert = shownAlert();
+            return !alert.isEmpty() || (shownItem(root, QStringLiteral("qaBottomBar")) && item);
         },
         run.timeoutMs);
+    if (!alert.isEmpty()) {
+        run.failure = QStringLiteral("an alert in place of the quality view: ") + alert;
+        return;
+    }
     if (!shown) {
         run.failure = QStringLiteral("the quality view did not come");
+        return;
+    }
+    if (item->reportRecord().patches.isEmpty()) {
+        run.failure = QStringLiteral("the quality view came without figures") +
+                      (item->reportRecord().overexposed ? QStringLiteral(": the shot is past measuring") : QString());
         return;
     }
     run.shownMean = item->reportRecord().deltaEAll.average;

@@ -228,6 +228,11 @@ TEST(RawImage, AutoExposureCommonAndPerChannel)
     EXPECT_EQ(common->at8(1, 0, 0), 128);  // 100 * 1.275 = 127.5
     EXPECT_EQ(common->at8(0, 0, 2), 128);
     EXPECT_EQ(common->at8(1, 0, 1), 230);  // 180 * 1.275 = 229.5
+    // The factor is kept, and goes with a new set-up.
+    EXPECT_DOUBLE_EQ(common->autoExposureFactor(), 1.275);
+    EXPECT_DOUBLE_EQ(rgb8Maxima()->autoExposureFactor(), 1.0);
+    common->setup(2, 1, 3, 8, "", "", "", 0, 0);
+    EXPECT_DOUBLE_EQ(common->autoExposureFactor(), 1.0);
 
     auto per = rgb8Maxima();
     ASSERT_TRUE(per->autoExposure(true));
@@ -236,6 +241,7 @@ TEST(RawImage, AutoExposureCommonAndPerChannel)
     EXPECT_EQ(per->at8(0, 0, 2), 255);
     EXPECT_EQ(per->at8(0, 0, 1), 128);  // 90 * 255 / 180 = 127.5
     EXPECT_EQ(per->at8(1, 0, 2), 128);  // 50 * 2.55 = 127.5
+    EXPECT_DOUBLE_EQ(per->autoExposureFactor(), 1.0);
 
     // CMYK: all four channels count.
     auto cmyk = make(1, 1, 4, 16);

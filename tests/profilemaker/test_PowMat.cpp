@@ -488,7 +488,10 @@ TEST(PowMat, ColourTables)
         EXPECT_EQ(t.grid[3 * 1 + 2], 2114);
         for (int k = 0; k < 256; ++k) EXPECT_EQ(t.a_curves[1][k], k * 257) << k;
         EXPECT_FLOAT_EQ(t.matrix[1], float(kCameraMatrix[1] * 0.5));
-        EXPECT_FLOAT_EQ(t.offsets[2], 0.01f);
+        // The one offset is the flare of the light, in the D50 white's colour: half of it on the
+        // half-scale encoding.
+        EXPECT_FLOAT_EQ(t.offsets[1], 0.01f);
+        EXPECT_FLOAT_EQ(t.offsets[2], float(0.01 * PowMat::kModelWhite[2]));
         for (int k = 0; k < 256; ++k) EXPECT_EQ(t.b_curves[0][k], k * 257) << k;
     }
     // An output gamma of 2: the v4 profile in LittleCMS gives the model's XYZ.
