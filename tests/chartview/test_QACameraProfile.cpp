@@ -521,9 +521,12 @@ TEST(QACameraProfile, IgnoredPatchesAreNoPartOfTheChartWhereClippingIsCounted)
         ASSERT_TRUE(rig.ok);
         rig.job.rawShots = true;
         chooseLight(rig.job, csContext::D65);
+        judge(rig, *dcp);
+        // Ignored once measured, as a user ignores a patch the view showed: its samples stay.
         if (ignoring)
             for (int j : ignored) rig.patch(j % kColumns, j / kColumns).setType(PatchIF::PatchIgnored);
-        const vx_ReportRecord& record = judge(rig, *dcp);
+        rig.view.updateStatistics();
+        const vx_ReportRecord& record = rig.view.reportRecord();
         EXPECT_EQ(record.overexposed, ignoring) << "the view";
         CollectData device, reference;
         chart.sets({&shot}, &device, &reference);
