@@ -16,11 +16,12 @@ struct DeltaE_Report
     // suits the chart best, and this is what its user sets on top of the baseline exposure offset
     // the profile holds (the converter adds that itself). 0 for figures of the shot as exposed.
     float exposure_ev;
-    // The same for the second shot of a dual-light camera profile (the one under Standard
-    // Illuminant A), judged at the exposure that suits that shot: each shot is set on its own in the
-    // converter, and a shot taken brighter or darker than the other needs an exposure of its own.
-    // exposure_ev is then the first shot's (under D65), and the figures above are each shot's at
-    // its own exposure. Equal to exposure_ev for a profile of one light.
+    // The same for the second shot (of a dual-light camera profile the one under Standard
+    // Illuminant A, of a job of several shots of one light its second target's), judged at the
+    // exposure that suits that shot: each shot is set on its own in the converter, and a shot
+    // taken brighter or darker than the other needs an exposure of its own. exposure_ev is then
+    // the first shot's, and the figures above are each shot's at its own exposure. Equal to
+    // exposure_ev for a profile of one shot.
     float second_exposure_ev = 0.0f;
     // A camera profile whose own tone curve fixes the exposure, written with a baseline exposure
     // offset: the mean as a converter renders the shot without that offset, so that a rendering
@@ -35,4 +36,12 @@ struct DeltaE_Report
     bool second_overexposed = false;
     // The run was to make a dual-light camera profile from two shots.
     bool dual_light = false;
+    // A job of several shots of one light (one target each): the first shot clipped past
+    // measuring (0 the first), -1 for none or for a job of one shot.
+    int overexposed_shot = -1;
+    // The exposure told for each shot of a camera profile (exposure_ev as above), in the order of
+    // the job's targets: every shot is set on its own in the converter. Entries past the last shot
+    // repeat the last one's.
+    static constexpr int cMaxShots = 64;
+    float shot_exposure_ev[cMaxShots] = {};
 };

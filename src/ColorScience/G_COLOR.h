@@ -19,6 +19,10 @@ struct G_COLOR
     // A channel of the patch reached the raw white level in the shot's pixels (the RAW_CLIPPED
     // column of a measurement): its device values hold less than the light gave them.
     static constexpr uint64_t cFlagRawClipped = 1u << 4;
+    // Bits 8 to 15: the shot of a job of several that the patch was measured in (0 the first):
+    // each shot has an exposure of its own, and is judged at it.
+    static constexpr int cShotShift = 8;
+    static constexpr uint64_t cShotMask = uint64_t(0xFF) << cShotShift;
 
     char name[cNameSize];        // patch name, such as the chart location "A1"
     char control[cControlSize];  // class code of the CONTROL column ("LC", "BK", "GB", ...)

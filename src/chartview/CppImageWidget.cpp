@@ -198,6 +198,7 @@ void CppImageWidget::clearStatDeltaE()
     m_currentStatistics = nullptr;
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
+    m_unclippedSlots.clear();
     m_slotWhiteClipped.clear();
     m_slotOverexposed.clear();
     m_slotClipped.clear();
@@ -207,8 +208,18 @@ void CppImageWidget::clearStatDeltaE()
 
 void CppImageWidget::showCurrentStatistics()
 {
-    const vx_Statistics* s = m_currentStatistics;
+    // The figures and the mark judge what the result judges: the shot's patches that are not
+    // clipped where it clipped some. The slider marks among all of them.
+    const vx_Statistics* judged = judgedStatistics(m_shownSlot);
+    const vx_Statistics* s = judged ? judged : m_currentStatistics;
     catchStatistics(s->quantile(0.1), s->average(), s->quantile(0.9), m_metamorfozePassed, m_metamorfozeActive);
+}
+
+const vx_Statistics* CppImageWidget::judgedStatistics(int slot) const
+{
+    if (slot < m_unclippedSlots.size() && m_slotClipped.value(slot) > 0 && !m_unclippedSlots[slot].isEmpty())
+        return &m_unclippedSlots[slot];
+    return slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
 }
 
 void CppImageWidget::showSlot(int slot)
@@ -244,7 +255,9 @@ bool CppImageWidget::slotPastMeasuring(int slot) const
 QString CppImageWidget::deltaEFormulaName() const
 {
     vx_jobExpertSettings* settings = m_job ? m_job->expertSettings() : nullptr;
-    return settings ? settings->profileOptimization() : QStringLiteral("\u0394E");
+    const QString formula = settings ? settings->profileOptimization() : QStringLiteral("\u0394E");
+    // A grey profile renders no colour: its patches are judged on their lightness alone.
+    return m_overlay && m_overlay->reportRecord().lightnessOnly ? tr("lightness %1").arg(formula) : formula;
 }
 
 QString CppImageWidget::exposureNote() const
@@ -258,13 +271,19 @@ QString CppImageWidget::exposureNote(int slot) const
     // A shot clipped past measuring has no exposure that renders its chart right. What decides is
     // that shot's own state, never the overlay's record of the shot measured last, which may be
     // another light's.
-    return written && !slotPastMeasuring(slot) ? vx_Report::exposureNote(m_writtenProfileExposureEV[slot > 0 ? 1 : 0])
-                                               : QString();
+    return written && !slotPastMeasuring(slot) ? vx_Report::exposureNote(writtenExposureEV(slot)) : QString();
+}
+
+double CppImageWidget::writtenExposureEV(int slot) const
+{
+    if (m_writtenProfileExposureEV.isEmpty())
+        return 0.0;
+    return m_writtenProfileExposureEV[std::clamp(slot, 0, int(m_writtenProfileExposureEV.size()) - 1)];
 }
 
 double CppImageWidget::shownExposureEV() const
 {
-    return exposureNote().isEmpty() ? 0.0 : m_writtenProfileExposureEV[m_shownSlot > 0 ? 1 : 0];
+    return exposureNote().isEmpty() ? 0.0 : writtenExposureEV(m_shownSlot);
 }
 
 QString CppImageWidget::clippedNote() const
@@ -289,12 +308,15 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
 {
     const double q = applyDisplayLimit();
     const QString formula = deltaEFormulaName();
-    m_deltaLabel = formula + QLatin1Char(':');
+    m_deltaLabel = formula.left(1).toUpper() + formula.mid(1) + QLatin1Char(':');
     m_deltaEValue = m_currentStatistics ? vx_numberText(q, 1) : QString();
     m_storedMean = mean;
     const auto figure = [](double v) { return vx_numberText(v, 1); };
-    m_deltaEStatistics = tr("10%/mean/90% ΔE:") + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") +
-                         figure(mean) + QStringLiteral(" / ") + figure(quantile90);
+    const vx_Statistics* judged = judgedStatistics(m_shownSlot);
+    const bool unclipped = judged && judged != m_currentStatistics;
+    m_deltaEStatistics = (unclipped ? tr("10%/mean/90% ΔE of the patches not clipped:") : tr("10%/mean/90% ΔE:"))
+                         + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") + figure(mean)
+                         + QStringLiteral(" / ") + figure(quantile90);
     for (const QString& note : {exposureNote(), clippedNote()})
         if (!note.isEmpty())
             m_deltaEStatistics += QLatin1Char(' ') + note;

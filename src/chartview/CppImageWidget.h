@@ -13,6 +13,7 @@
 #include "vx_JobIF.h"
 #include "vx_ProfilingThreadMgrIF.h"
 #include "vx_ReportRecord.h"
+#include "vx_Statistics.h"
 
 #include <QImage>
 #include <QList>
@@ -30,7 +31,6 @@
 #include <optional>
 
 class vx_ImagePatchGridWidget;
-class vx_Statistics;
 
 class CppImageWidget : public QQuickPaintedItem
 {
@@ -80,7 +80,10 @@ public:
     void addC1Tif(const QString& path);
     void addWhite(const QString& path);
     int getCurrentShotIndex() const;
-    void selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant);
+    // Shows a shot of the bound job: of the target whose statistics slot is given (the job's target
+    // index), or, where none is given, slot 1 under Standard Illuminant A and slot 0 under any
+    // other light.
+    void selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant, int slot = -1);
     void resetRuntime(bool imageOnly);
     void setGridMovable(bool movable);
     void setLightnessControlVisible(bool visible);
@@ -237,11 +240,19 @@ private:
     // The job's delta E formula name, "ΔE" without a job.
     QString deltaEFormulaName() const;
     // The result's sentences on the clipped patches of the shots the run measured (each shot of a
-    // dual-light job named), empty where none is clipped.
-    QStringList clippedPatchesText(bool dual) const;
+    // job of several named), empty where none is clipped.
+    QStringList clippedPatchesText(bool several) const;
     // The mean of the patches of a slot that are not clipped where its shot clipped some and left
     // others; else the mean of all (the slot's statistics).
     double judgedMean(int slot) const;
+    // The figures of a slot the view and the result judge the profile by: its patches that are not
+    // clipped where its shot clipped some and left others, else all (null for none).
+    const vx_Statistics* judgedStatistics(int slot) const;
+    // The words that name the shot of a slot in the result: its light for a dual-light job, else
+    // its file's name.
+    QString shotOfSlot(int slot) const;
+    // The exposure, in EV, at which the last run's figures of a slot's shot hold.
+    double writtenExposureEV(int slot) const;
     // The patches clipped in a slot's shots, as the last merge found (one slot: the overlay's
     // record where the merge found none).
     int clippedInSlot(int slot, bool dual) const;
@@ -250,7 +261,9 @@ private:
     // profile was written, or, for a profile written where the quality view finds a shot past
     // measuring, that no figure tells how it renders the chart.
     // raw: the shots are raw shots, clipped at their raw white level, not at the top of the scale.
-    static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false);
+    // shot: the file of the shot past measuring, of a job of several shots of one light.
+    static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false,
+                                   const QString& shot = QString());
     // The chart is shown through a camera profile (a raw converter's rendering).
     bool cameraProfileShown() const;
     // The exposure, in stops of light, at which the ICC profile shown renders the shot's own values
@@ -277,6 +290,11 @@ private:
     QString clippedNote() const;
     // The light of a dual-light job's statistics slot, as the job names it.
     static QString lightOfSlot(int slot);
+    // The bound job makes a dual-light profile (D65 + Std. Illuminant A).
+    bool twoLights() const;
+    // A figure of each slot given, each named by its light (a dual-light job) or its shot's file,
+    // in one sentence part.
+    QString shotsText(const QList<int>& shown, const std::function<QString(int)>& figure) const;
     // The rotation command: the overlay turns, the shot keeps the angle, the grid follows.
     void rotate(bool clockwise);
     // Marks the bound job's current target's grid as placed or not, for the overlay and QML.
@@ -306,9 +324,13 @@ private:
     bool m_redDelta = true;
     bool m_metamorfozePassed = false;
     bool m_metamorfozeActive = false;
-    // The statistics of the shots judged together: with the dual camera illuminant slot 0 holds the
-    // first target's (D65), slot 1 the second's (Standard Illuminant A); else slot 0 holds all.
+    // The statistics of each target's shot, slot j of target j: each shot is exposed as it came
+    // and judged at its own exposure (with the dual camera illuminant slot 0 holds the shot under
+    // D65, slot 1 the one under Standard Illuminant A).
     QList<vx_Statistics*> m_statisticsSlots;
+    // Of each slot, the statistics of its patches that are not clipped, where its shot clipped some
+    // and left others: what the quality bar's figures and mark judge, as the result does.
+    QList<vx_Statistics> m_unclippedSlots;
     // Whether the chart's white is clipped in a shot of each slot, and how many of its patches
     // are, as the last merge found.
     QVector<bool> m_slotWhiteClipped;
@@ -337,10 +359,9 @@ private:
     bool m_filmCurveAwaited = false;
     // The profile file the last run of the job wrote; empty before one.
     QString m_writtenProfilePath;
-    // The exposure, in EV from the shot's own, at which that run's figures hold: of the shots of
-    // slot 0, and of slot 1 (a dual-light profile's shot under Standard Illuminant A, which the
-    // user sets on its own in the converter).
-    double m_writtenProfileExposureEV[2] = {0.0, 0.0};
+    // The exposure, in EV from the shot's own, at which that run's figures hold, of each slot's
+    // shot (every shot is set on its own in the converter).
+    QVector<double> m_writtenProfileExposureEV;
     // Whether that run found the shots of slot 0, and of slot 1, clipped past measuring.
     bool m_writtenProfileOverexposed[2] = {false, false};
     // The profile file the chart is shown through; empty for the shot's own profile or none.

@@ -143,17 +143,17 @@ int CppImageWidget::getCurrentShotIndex() const
     return index < 0 ? 0 : index;
 }
 
-void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant)
+void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIlluminant illuminant, int slot)
 {
     m_currentShot = shot;
-    // The distribution shown: slot 1 holds Standard Illuminant A, slot 0 every other.
-    const int slot = illuminant == qmrk_ColorimetryIF::eIlluminant_A ? 1 : 0;
+    if (slot < 0)
+        slot = illuminant == qmrk_ColorimetryIF::eIlluminant_A ? 1 : 0;
     m_shownSlot = slot;
     if (m_overlay && m_job) {
         const auto rotation = m_shotRotations.constFind(shot);
         if (rotation != m_shotRotations.constEnd())
             m_overlay->setRotationAngle(*rotation);
-        // Each shot of a dual-light profile is rendered at the exposure the user sets for it.
+        // Each shot is rendered at the exposure the user sets for it.
         const qmrk_ColorProfileIF* shown = m_overlay->imageProfile();
         if (shown && shown->exposure() != shownExposureEV())
             updateProfileToImage(m_shownProfilePath);

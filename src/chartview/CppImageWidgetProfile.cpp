@@ -106,18 +106,16 @@ void CppImageWidget::mergeStatDeltaE()
     if (!job)
         return;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
-    const vx_jobExpertSettings* settings = job->expertSettings();
-    // With the dual camera illuminant the first target (D65) fills slot 0 and every later one
-    // (Standard Illuminant A) a slot of its own; otherwise all targets merge into slot 0.
-    const bool dual = settings && settings->illuminantCameraVal() == 1;
-    int slot = 0;
+    // Every target's shot fills a slot of its own: each is exposed as it came and judged on its
+    // own, under one light as under two (the first target's under D65, the second's under
+    // Standard Illuminant A).
     for (int j = 0; j < job->mTargets.mTargetInfos.size(); ++j) {
         if (!job->mTargets.mTargetInfos[j])
             continue;
-        if (dual && j > 0)
-            ++slot;
+        const int slot = j;
         while (m_statisticsSlots.size() < slot + 1) {
             m_statisticsSlots.append(new vx_Statistics);
+            m_unclippedSlots.append(vx_Statistics());
             m_slotWhiteClipped.append(false);
             m_slotOverexposed.append(false);
             m_slotClipped.append(0);
@@ -143,6 +141,9 @@ void CppImageWidget::mergeStatDeltaE()
             m_slotClipped[slot] += record.clippedPatches;
             m_slotUnclippedSum[slot] += record.deltaEUnclipped.average * record.deltaEUnclipped.count;
             m_slotUnclippedCount[slot] += record.deltaEUnclipped.count;
+            for (const vx_ReportPatch& patch : record.patches)
+                if (!patch.clipped)
+                    m_unclippedSlots[slot].add(patch.deltaE, 1);
         }
         if (!passed)
             m_metamorfozePassed = false;

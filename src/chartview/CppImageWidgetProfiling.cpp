@@ -229,8 +229,10 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     m_qaSliderValue = 0.5;
     m_writtenProfilePath = path;
     const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
-    m_writtenProfileExposureEV[0] = double(run.exposure_ev);
-    m_writtenProfileExposureEV[1] = double(run.second_exposure_ev);
+    // The first two shots' exposures are those told for a dual-light profile too.
+    m_writtenProfileExposureEV = {double(run.exposure_ev), double(run.second_exposure_ev)};
+    for (int k = 2; k < DeltaE_Report::cMaxShots; ++k)
+        m_writtenProfileExposureEV.append(double(run.shot_exposure_ev[k]));
     m_writtenProfileOverexposed[0] = run.overexposed;
     m_writtenProfileOverexposed[1] = run.second_overexposed;
     setImageProfile(path);
@@ -262,25 +264,32 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // mean is that of the model it fitted to its patch data, before the model became the profile's
     // tables; for a real chart the two agree, for a grid off the chart they lie far apart (a mean of
     // 25 against 40), so the computation's is said only where the shot gave no figures.
-    // The shots of a dual-light job are judged each on its own, at its own exposure: the figure of
-    // each is told, and the worse decides whether the profile is of use.
+    // The shots of a job of several are judged each on its own, at its own exposure: the figure
+    // of each is told, and the worst decides whether the profile is of use.
     auto slotStatistics = [this](int slot) -> const vx_Statistics* {
         const vx_Statistics* s = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
         return s && !s->isEmpty() ? s : nullptr;
     };
-    const vx_Statistics* shots[2] = {slotStatistics(0), slotStatistics(1)};
+    const int slotCount = int(m_statisticsSlots.size());
     // A shot clipped past measuring gives no figure of the profile, the view's nor the fit's; of a
-    // dual-light job's shots, each is told on its own.
-    const bool past[2] = {slotPastMeasuring(0) || (m_statisticsSlots.size() < 2 && m_overlay
-                                                   && m_overlay->reportRecord().overexposed),
-                          m_statisticsSlots.size() > 1 && slotPastMeasuring(1)};
-    const bool dual = shots[0] && shots[1];
+    // job's shots, each is told on its own.
+    QVector<bool> past;
+    for (int slot = 0; slot < std::max(slotCount, 1); ++slot)
+        past << (slotPastMeasuring(slot)
+                 || (slot == 0 && slotCount < 2 && m_overlay && m_overlay->reportRecord().overexposed));
+    QList<int> measured;
+    for (int slot = 0; slot < slotCount; ++slot)
+        if (slotStatistics(slot))
+            measured << slot;
+    const bool several = measured.size() > 1;
     double mean = m_currentStatistics && !m_currentStatistics->isEmpty() ? m_currentStatistics->average()
                                                                          : double(run.mean);
     // Whether the profile is of use is judged on what it could be fitted from: a patch the shot
     // clipped holds less than the light gave it, whatever the profile, so its figure is the shot's.
-    const bool clipped = clippedInSlot(0, dual) > 0 || (dual && clippedInSlot(1, dual) > 0);
-    double judged = shots[0] ? judgedMean(0) : mean;
+    bool clipped = clippedInSlot(0, several) > 0;
+    for (int slot : measured)
+        clipped = clipped || (several && clippedInSlot(slot, several) > 0);
+    double judged = slotStatistics(0) ? judgedMean(0) : mean;
     QString note = exposureNote();
     auto withNote = [](double figure, const QString& own) {
         const QString text = vx_numberText(figure, 1);
@@ -291,39 +300,44 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // The computation's mean without the offset (below) is over all shots, and so is the figure
     // held against it.
     vx_Statistics allShots;
-    if (dual) {
-        auto shotText = [&](int slot) {
-            const QString text = vx_numberText(shots[slot]->average(), 1), own = exposureNote(slot);
-            return own.isEmpty() ? text : text + QLatin1Char(' ') + own;
-        };
-        mean = std::max(shots[0]->average(), shots[1]->average());
-        judged = std::max(judgedMean(0), judgedMean(1));
-        note = exposureNote(0) + exposureNote(1);
-        meanText = tr("%1 under D65 and %2 under Std. Illuminant A").arg(shotText(0), shotText(1));
-        judgedText = tr("%1 under D65 and %2 under Std. Illuminant A")
-                         .arg(withNote(judgedMean(0), exposureNote(0)), withNote(judgedMean(1), exposureNote(1)));
-        allShots.add(*shots[0]);
-        allShots.add(*shots[1]);
+    if (several) {
+        mean = judged = 0.0;
+        note.clear();
+        for (int slot : measured) {
+            mean = std::max(mean, slotStatistics(slot)->average());
+            judged = std::max(judged, judgedMean(slot));
+            note += exposureNote(slot);
+            allShots.add(*slotStatistics(slot));
+        }
+        meanText = shotsText(measured, [&](int slot) {
+            return withNote(slotStatistics(slot)->average(), exposureNote(slot));
+        });
+        judgedText = shotsText(measured, [&](int slot) { return withNote(judgedMean(slot), exposureNote(slot)); });
     }
     // A profile whose own tone curve brings the chart to its tones, written with an exposure
     // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
     // spoils the figure, the offset is named, not the grid or the reference.
     const double withoutOffset = m_profilingManager ? double(run.mean_without_offset) : -1.0;
-    const double held = dual ? allShots.average() : mean;
-    const bool overexposed = past[0] || past[1];
+    const double held = several ? allShots.average() : mean;
+    const int firstPast = int(past.indexOf(true));
+    const bool overexposed = firstPast >= 0;
     const bool offsetSpoils = withoutOffset > 0.0 && !isUnusableProfileMean(withoutOffset)
                               && held - withoutOffset >= kOffsetSpoilsDeltaE;
     if (overexposed) {
         title = tr("Profile unusable");
         success = false;
-        message << overexposedText(past[0], past[1], m_statisticsSlots.size() > 1, shotsAreRaw(), true);
-        // The other light's shot is judged as its own, at its own exposure.
-        for (int slot = 0; slot < 2; ++slot)
-            if (!past[slot] && shots[slot] && past[1 - slot]) {
-                const QString own = exposureNote(slot), figure = vx_numberText(shots[slot]->average(), 1);
-                message << tr("The shot under %1 gives a mean %2 of %3.")
-                               .arg(lightOfSlot(slot), deltaEFormulaName(),
-                                    own.isEmpty() ? figure : figure + QLatin1Char(' ') + own);
+        const bool named = !twoLights() && slotCount > 1 && m_job;
+        message << overexposedText(past[0], past.value(1), slotCount > 1, shotsAreRaw(), true,
+                                   named ? m_job->chartImageFileName(firstPast) : QString());
+        // The other shots are judged each as its own, at its own exposure.
+        for (int slot : measured)
+            if (!past.value(slot)) {
+                const QString own = exposureNote(slot), figure = vx_numberText(slotStatistics(slot)->average(), 1);
+                const QString shown = own.isEmpty() ? figure : figure + QLatin1Char(' ') + own;
+                const QString shot = m_job ? m_job->chartImageFileName(slot) : QString();
+                message << (twoLights() ? tr("The shot under %1 gives a mean %2 of %3.").arg(lightOfSlot(slot))
+                                        : tr("The shot '%1' gives a mean %2 of %3.").arg(shot))
+                               .arg(deltaEFormulaName(), shown);
             }
     } else if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
@@ -361,24 +375,24 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                            .arg(deltaEFormulaName(), judgedText, meanText);
         if (!note.isEmpty())
             message << (autoExposed > 0.0 ? autoExposureText()
-                        : dual ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
+                        : several ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
                                : tr("Set that exposure in the raw converter, which this profile leaves to it."));
     } else if (!note.isEmpty() && autoExposed > 0.0) {
         message << tr("A mean %1 of %2.").arg(deltaEFormulaName(), meanText) << autoExposureText();
     } else if (!note.isEmpty()) {
         // The profile leaves the tone to the raw converter: at the shot's own exposure the chart
         // shows otherwise than the figure says.
-        message << (dual ? tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
+        message << (several ? tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
                               "leaves to it.")
                          : tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to "
                               "it."))
                        .arg(deltaEFormulaName(), meanText);
     }
     // Clipped patches, the white or any other, were left out of the fit and are judged as a
-    // converter renders them; the shot itself is what to mend. Of a dual-light job's shots, each
-    // with clipped patches is named.
+    // converter renders them; the shot itself is what to mend. Of a job's shots, each with clipped
+    // patches is named.
     if (!overexposed)
-        message << clippedPatchesText(dual);
+        message << clippedPatchesText(several);
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
         if (success)
@@ -404,26 +418,56 @@ QString CppImageWidget::lightOfSlot(int slot)
     return slot == 0 ? QStringLiteral("D65") : QStringLiteral("Std. Illuminant A");
 }
 
-QStringList CppImageWidget::clippedPatchesText(bool dual) const
+bool CppImageWidget::twoLights() const
+{
+    const vx_jobExpertSettings* settings = m_job ? m_job->expertSettings() : nullptr;
+    return settings && settings->illuminantCameraVal() == 1;
+}
+
+QString CppImageWidget::shotsText(const QList<int>& shown, const std::function<QString(int)>& figure) const
+{
+    if (twoLights() && shown == QList<int>({0, 1}))
+        return tr("%1 under D65 and %2 under Std. Illuminant A").arg(figure(0), figure(1));
+    QStringList each;
+    for (int slot : shown)
+        each << (twoLights() ? tr("%1 under %2").arg(figure(slot), lightOfSlot(slot))
+                             : tr("%1 in '%2'").arg(figure(slot), m_job ? m_job->chartImageFileName(slot) : QString()));
+    if (each.size() < 2)
+        return each.join(QString());
+    const QString last = each.takeLast();
+    return tr("%1 and %2").arg(each.join(QStringLiteral(", ")), last);
+}
+
+QStringList CppImageWidget::clippedPatchesText(bool several) const
 {
     QStringList text;
     const bool camera = cameraProfileShown();
-    const bool white = camera
-                       && (m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
-                           || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped));
-    for (int slot = 0; slot < (dual ? 2 : 1); ++slot) {
-        const int clipped = clippedInSlot(slot, dual);
+    bool white = !several && m_overlay && m_overlay->reportRecord().whiteClipped;
+    for (bool clippedWhite : m_slotWhiteClipped)
+        white = white || clippedWhite;
+    white = white && camera;
+    for (int slot = 0; slot < (several ? int(m_statisticsSlots.size()) : 1); ++slot) {
+        const int clipped = clippedInSlot(slot, several);
         if (clipped <= 0)
             continue;
         const QString count = vx_Report::clippedPatchesText(clipped);
-        if (!camera)
+        const QString shot = m_job ? m_job->chartImageFileName(slot) : QString();
+        if (!camera && several)
+            text << tr("%1 in the shot '%2': they reach the top of the image's scale, where no profile can tell "
+                       "their colours, so whether the profile is of use is judged on the patches that are not.")
+                        .arg(count, shot);
+        else if (!camera)
             text << tr("%1 in the shot: they reach the top of the image's scale, where no profile can tell their "
                        "colours, so whether the profile is of use is judged on the patches that are not.")
                         .arg(count);
-        else if (dual)
+        else if (several && twoLights())
             text << tr("%1 in the shot under %2: the profile is made from the patches that are not, and the "
                        "figures judge each clipped patch as a raw converter renders it.")
                         .arg(count, lightOfSlot(slot));
+        else if (several)
+            text << tr("%1 in the shot '%2': the profile is made from the patches that are not, and the figures "
+                       "judge each clipped patch as a raw converter renders it.")
+                        .arg(count, shot);
         else
             text << tr("%1 in the shot: the profile is made from the patches that are not, and the figures "
                        "judge each clipped patch as a raw converter renders it.")
@@ -498,13 +542,15 @@ bool CppImageWidget::shotsAreRaw() const
     return m_job && m_job->isRawImages();
 }
 
-QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool raw, bool written)
+QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool raw, bool written,
+                                        const QString& shot)
 {
     const QString which =
-        first && second ? tr("The chart cannot be measured in either shot: both are overexposed.")
-        : dual          ? tr("The chart cannot be measured in the shot under %1: it is overexposed.")
+        !shot.isEmpty() ? tr("The chart cannot be measured in the shot '%1': it is overexposed.").arg(shot)
+        : first && second ? tr("The chart cannot be measured in either shot: both are overexposed.")
+        : dual            ? tr("The chart cannot be measured in the shot under %1: it is overexposed.")
                      .arg(lightOfSlot(second ? 1 : 0))
-                        : tr("The chart cannot be measured: the shot is overexposed.");
+                          : tr("The chart cannot be measured: the shot is overexposed.");
     return QStringList{which,
                        raw ? tr("Too few of the chart's patches, or none of its greys, stay below the raw white level.")
                            : tr("Too few of the chart's patches, or none of its greys, stay below the top of the "
@@ -521,8 +567,11 @@ void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
     // nothing was written where a raw converter would offer it.
     if (code == kScanPowOverexposed) {
         const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
-        alertCritical(tr("No profile written"),
-                      overexposedText(run.overexposed, run.second_overexposed, run.dual_light, shotsAreRaw()));
+        // Of a job's shots of one light, the one past measuring is named by its file.
+        const QString shot = run.overexposed_shot >= 0 && m_job ? m_job->chartImageFileName(run.overexposed_shot)
+                                                                : QString();
+        alertCritical(tr("No profile written"), overexposedText(run.overexposed, run.second_overexposed,
+                                                                run.dual_light, shotsAreRaw(), false, shot));
         m_shots.clear();
         return;
     }

@@ -74,6 +74,7 @@ void vx_ImagePatchGridWidget::updateStatistics()
         }
         const vx_PatchEvaluator evaluator(m_job, m_imageProfile, colorMatchToLab(), imageRGBFactorPtr(),
                                           m_shadingLevel, m_shadingChannel);
+        m_reportRecord.lightnessOnly = evaluator.greyMode();
         const vx_QAThresholds thresholds = vx_QAThresholds::fromSettings();
         vx_MetamorfozeLimits limits;
         for (int row = 0; row < target->rows(); ++row)
@@ -122,6 +123,7 @@ void vx_ImagePatchGridWidget::updateStatistics()
                 row_.deltaC = r.deltaC;
                 row_.deltaH = r.deltaH;
                 row_.passed = passed;
+                row_.clipped = vx_isRawClipped(*patch);
                 m_reportRecord.patches.append(row_);
 
                 m_reportRecord.deltaEAll.accumulate(r.deltaE);

@@ -272,6 +272,9 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
     if (name == QLatin1String("REF_MEASCOLORNAME_2")) return tr("a*");
     if (name == QLatin1String("REF_MEASCOLORNAME_3")) return tr("b*");
 
+    // A grey profile renders no colour: its differences are of lightness alone, and say so.
+    if (name == QLatin1String("DELTAE_DELTAE_HEADER_LABEL") && record.lightnessOnly) return tr("DeltaE of lightness");
+
     if (name == QLatin1String("CDT")) {
         switch (record.colorToleranceModel) {
         case 0:

@@ -44,6 +44,7 @@ struct vx_ReportPatch
     double deltaC = 0.0;
     double deltaH = 0.0;
     bool passed = false;                    // the patch met its Metamorfoze limits
+    bool clipped = false;                   // the shot clipped the patch in a raw channel
 };
 
 class vx_ReportRecord
@@ -85,4 +86,6 @@ public:
     // The figures of the patches that are not clipped: what a profile could be fitted from, and
     // what says whether it is of use where the shot clipped others.
     vx_ReportDeltaE deltaEUnclipped;
+    // The colour differences are of lightness alone: a grey profile renders no colour.
+    bool lightnessOnly = false;
 };

@@ -207,7 +207,8 @@ void vexaQt::loadShot4Profiling(int index)
     auto illuminant = qmrk_ColorimetryIF::eIlluminant_D50;
     if (job->expertSettings()->illuminantCameraVal() == 1)
         illuminant = job->currentTarget() == 0 ? qmrk_ColorimetryIF::eIlluminant_D65 : qmrk_ColorimetryIF::eIlluminant_A;
-    m_chartItem->selectShot(target->mShots[index], illuminant);
+    // The figures shown are the target's shot's own.
+    m_chartItem->selectShot(target->mShots[index], illuminant, job->currentTarget());
     m_currentJob.insert(QStringLiteral("targets"), job->mTargets.makeUIXMLString(job->currentTarget()));
     m_currentJob.insert(QStringLiteral("currentTargetShots"),
                         job->makeUIXMLString4CurrentTargetShots(m_chartItem->getCurrentShotIndex()));

@@ -135,16 +135,58 @@ void setCalibrationWhite(PowMat& model, const XYZCol& white)
         std::copy(std::begin(PowMat::kModelWhite), std::end(PowMat::kModelWhite), model.calibration_white);
 }
 
+// The shot of a job of several that a record was measured in (0 the first, and for a job of one).
+int shotOfRecord(const G_COLOR& c) { return int((c.flags & G_COLOR::cShotMask) >> G_COLOR::cShotShift); }
+
+// Marks the records of a set with the shot of the job's targets they belong to: target k's patches
+// run from first_patch[k] to the next target's first. The number of shots marked; 1 (nothing
+// marked) where the targets do not describe the set.
+int markShots(CollectData* set, const TARGET_DEFINITIONS* targets)
+{
+    if (!targets || targets->count < 2 || targets->count > TARGET_DEFINITIONS::cMaxTargets) return 1;
+    const int shots = targets->count;
+    for (int k = 0; k < shots; ++k) {
+        const int32_t first = targets->first_patch[k];
+        const int32_t end = k + 1 < shots ? targets->first_patch[k + 1] : set->count;
+        if (first < 0 || end <= first || end > set->count || (k == 0 && first != 0)) return 1;
+    }
+    for (int k = 0; k < shots; ++k) {
+        const int32_t end = k + 1 < shots ? targets->first_patch[k + 1] : set->count;
+        for (int32_t j = targets->first_patch[k]; j < end; ++j)
+            set->colors[j].flags = (set->colors[j].flags & ~G_COLOR::cShotMask)
+                                   | (uint64_t(k) << G_COLOR::cShotShift);
+    }
+    return shots;
+}
+
+// The records of a set measured in one shot, in their order.
+SetPtr shotSet(const CollectData& set, int shot, short* status)
+{
+    SetPtr to = copyOf(set, status);
+    if (*status) return to;
+    int32_t kept = 0;
+    for (int32_t j = 0; j < set.count; ++j)
+        if (shotOfRecord(set.colors[j]) == shot) to->colors[kept++] = set.colors[j];
+    if (kept == 0) {
+        *status = kCountMismatchErr;
+        return to;
+    }
+    *status = to->mAppend(kept);  // shrinks to kept, keeping the first ones
+    return to;
+}
+
 // The record of a set that names the shot's white by the rule the quality view follows too
-// (whitePatchOf), its index in choice.index (-1 for none). Patches the user ignores are no part of
-// the chart, there as here.
-WhiteChoice whiteRecordOf(const CollectData& set)
+// (whitePatchOf), its index in choice.index (-1 for none); of one shot's records where shot is 0
+// or more. Patches the user ignores are no part of the chart, there as here.
+WhiteChoice whiteRecordOf(const CollectData& set, int shot = -1)
 {
     std::vector<WhiteCandidate> candidates;
     std::vector<int32_t> records;
     for (int32_t j = 0; j < set.count; ++j) {
         LABCol lab{};
-        if (set.colors[j].control[0] == 'I' || set.mLAB_Entry(j, &lab) != 0) continue;
+        if (set.colors[j].control[0] == 'I' || (shot >= 0 && shotOfRecord(set.colors[j]) != shot)
+            || set.mLAB_Entry(j, &lab) != 0)
+            continue;
         candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(set.colors[j])});
         records.push_back(j);
     }
@@ -274,11 +316,12 @@ std::array<float, 3> lightestDevice(const CollectData& set)
 // however it was exposed: the white patch's (whitePatchOf) largest value at that patch's
 // reference Y. A DNG profile holds the matrix's direction alone (a converter scales it, and its
 // user sets the exposure), but a fit in colour differences whose reference no matrix reaches
-// (Repro+'s lifted mid-tones) ends elsewhere when the same chart comes a stop darker. 1 for a set
-// without a white.
-double fitScaleOf(const CollectData& set)
+// (Repro+'s lifted mid-tones) ends elsewhere when the same chart comes a stop darker; and the
+// shots of a job of several, each exposed as it came, would pull one matrix to different
+// lightnesses: each shot's factor is of its own white (shot 0 or more). 1 for a set without a white.
+double fitScaleOf(const CollectData& set, int shot = -1)
 {
-    const int32_t lightest = whiteRecordOf(set).index;
+    const int32_t lightest = whiteRecordOf(set, shot).index;
     LABCol white{};
     if (lightest < 0 || set.mLAB_Entry(lightest, &white) != 0) return 1.0;
     const float* d = set.colors[lightest].device;
@@ -289,14 +332,16 @@ double fitScaleOf(const CollectData& set)
     return std::isfinite(k) && k > 0.0 ? k : 1.0;
 }
 
-// The device values of a set multiplied by k; the values as they were, for restoreDeviceValues.
-std::vector<float> scaleDeviceValues(CollectData* set, double k)
+// The device values of a set multiplied by the factor of each record's shot (k[shot]); the values
+// as they were, for restoreDeviceValues.
+std::vector<float> scaleDeviceValues(CollectData* set, const std::vector<double>& k)
 {
     std::vector<float> was;
     for (int32_t j = 0; j < set->count; ++j) {
         float* device = set->colors[j].device;
         was.insert(was.end(), device, device + G_COLOR::cMaxChannels);
-        for (int c = 0; c < set->channels && c < G_COLOR::cMaxChannels; ++c) device[c] = float(device[c] * k);
+        const double f = k[std::min(size_t(shotOfRecord(set->colors[j])), k.size() - 1)];
+        for (int c = 0; c < set->channels && c < G_COLOR::cMaxChannels; ++c) device[c] = float(device[c] * f);
     }
     return was;
 }
@@ -561,8 +606,16 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         }
     }
 
+    // The shots of a job of several of one light: each is exposed as it came, and is fitted and
+    // judged at its own exposure.
+    const int shotCount = o.dual_illuminant ? 1 : markShots(reference.get(), cf.targets);
+
     // 5. Alignment and merge.
     if ((status = AlignAndMerge(device.get(), reference.get())) != 0) return status;
+    // The device set runs beside the reference from here: its records carry their shot too.
+    for (int32_t j = 0; shotCount > 1 && j < device->count && j < reference->count; ++j)
+        device->colors[j].flags = (device->colors[j].flags & ~G_COLOR::cShotMask)
+                                  | (reference->colors[j].flags & G_COLOR::cShotMask);
     const bool dualShots = o.dual_illuminant && secondDevice && secondReference;
     if (dualShots && (status = MergeData(secondDevice.get(), secondReference.get())) != 0) return status;
     // A camera profile of a shot that cannot be measured would stand on its darkest few patches, or
@@ -632,9 +685,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
 
     // 12. Start values from a first-order polynomial, with the gamma search; a DNG fit sees the
     // chart at one exposure.
-    const double fitScale = dcp ? fitScaleOf(*withClipped(*reference, clippedOut.get())) : 1.0;
-    const std::vector<float> deviceValues = scaleDeviceValues(device.get(), fitScale);
-    const std::vector<float> referenceValues = scaleDeviceValues(reference.get(), fitScale);
+    std::vector<double> fitScales(size_t(shotCount), 1.0);
+    if (dcp) {
+        const SetPtr whole = withClipped(*reference, clippedOut.get());
+        for (int k = 0; k < shotCount; ++k) fitScales[size_t(k)] = fitScaleOf(*whole, shotCount > 1 ? k : -1);
+    }
+    const std::vector<float> deviceValues = scaleDeviceValues(device.get(), fitScales);
+    const std::vector<float> referenceValues = scaleDeviceValues(reference.get(), fitScales);
     status = 0;
     PolyData poly(1, short(n), &status);
     if (status) return status;
@@ -706,7 +763,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     std::vector<double> fittedMatrix(arrays->matrix, arrays->matrix + 3 * n);
     restoreDeviceValues(device.get(), deviceValues);
     restoreDeviceValues(reference.get(), referenceValues);
-    unscaleMatrix(arrays->matrix, n, fitScale);
+    unscaleMatrix(arrays->matrix, n, fitScales[0]);
 
     // 14. Profile record and measurement text.
     ICC_CamProf_DATA data(&profile, &status, true);
@@ -786,7 +843,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         OptimParams& p = secondArrays->params;
         std::copy(fittedMatrix.begin(), fittedMatrix.end(), secondArrays->matrix);
         const double secondScale = fitScaleOf(*withClipped(*secondReference, secondClippedOut.get()));
-        const std::vector<float> secondValues = scaleDeviceValues(secondReference.get(), secondScale);
+        const std::vector<float> secondValues = scaleDeviceValues(secondReference.get(), {secondScale});
         p.matrix_offsets = arrays->matrix_offsets;
         p.in_offsets = arrays->in_offsets;
         p.out_offsets = arrays->out_offsets;
@@ -849,7 +906,15 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
             shots.push_back(shotOf(set, shotModel, &clipped));
             fitted.push_back(unclippedOf(shots.back(), clipped));
         };
-        addShot(*wholeShot, *model);
+        if (shotCount > 1) {
+            for (int k = 0; k < shotCount; ++k) {
+                const SetPtr own = shotSet(*wholeShot, k, &status);
+                if (status) return status;
+                addShot(*own, *model);
+            }
+        } else {
+            addShot(*wholeShot, *model);
+        }
         if (second && o.dual_illuminant) addShot(*secondWholeShot, *second);
     }
     // The differences as a converter renders the shots. A converter applies the baseline exposure
@@ -879,6 +944,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         };
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
+        for (int i = 0; i < DeltaE_Report::cMaxShots; ++i) outReport->shot_exposure_ev[i] = told(size_t(i));
         if (o.tone_curve && offset > 0.0)
             outReport->mean_without_offset = DcpRenderedReport(render, shots, 1.0, formula).mean;
     }

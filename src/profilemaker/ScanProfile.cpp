@@ -105,24 +105,26 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     cf.copyright = request.copyright;
     const char* path = request.profile_path;
 
-    // A shot clipped past measuring gives no profile of any kind: an ICC profile fitted to it
-    // would stand on its darkest few patches. A camera profile's run judges each of its shots
-    // itself (CreateScanPowProfile).
-    bool pastMeasuring = false;
-    if (!cf.dcp_output) {
+    // A shot clipped past measuring gives no profile of any kind: a profile fitted to it would
+    // stand on its darkest few patches, and beside another shot it would bend the fit of both. A
+    // dual-light camera profile's run judges each of its two shots itself (CreateScanPowProfile),
+    // as it does the only shot of a job of one.
+    int pastMeasuring = -1;
+    const TARGET_DEFINITIONS* t = cf.targets;
+    const int shots = t && t->count > 1 && t->count <= int(std::size(t->first_patch)) ? t->count : 1;
+    if (!cf.dcp_output || (shots > 1 && cf.illuminant != 1)) {
         // Each target's shot of a job of several is judged on its own, as the quality view judges it.
-        const TARGET_DEFINITIONS* t = cf.targets;
-        const int shots = t && t->count > 1 && t->count <= int(std::size(t->first_patch)) ? t->count : 1;
-        for (int k = 0; k < shots && !pastMeasuring; ++k) {
+        for (int k = 0; k < shots && pastMeasuring < 0; ++k) {
             const int32_t first = shots > 1 ? t->first_patch[k] : 0;
             const int32_t end = shots > 1 && k + 1 < shots ? t->first_patch[k + 1] : device->count;
-            pastMeasuring = ShotPastMeasuring(*device, *reference, first, end - first);
+            if (ShotPastMeasuring(*device, *reference, first, end - first)) pastMeasuring = k;
         }
     }
-    if (pastMeasuring) {
+    if (pastMeasuring >= 0) {
         if (request.report) {
             *request.report = DeltaE_Report{};
             request.report->overexposed = true;
+            if (shots > 1) request.report->overexposed_shot = pastMeasuring;
         }
         qCWarning(vxProfile, "The shot cannot be measured: too many of its patches are clipped; no profile");
         return kScanPowOverexposed;

@@ -278,7 +278,7 @@ public:
     {
         FakeHost::selectTarget4Profiling(index);
         job->selectTarget(index);
-        item->selectShot(shots.value(index), qmrk_ColorimetryIF::eIlluminant_D50);
+        item->selectShot(shots.value(index), qmrk_ColorimetryIF::eIlluminant_D50, index);
     }
     vx_Job* job = nullptr;
     CppImageWidget* item = nullptr;
@@ -287,7 +287,10 @@ public:
 
 } // namespace
 
-TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitMergeEveryPatch)
+// Two targets of one light, their shots fitted differently: each shot is exposed as it came and
+// judged on its own, its statistics its own patches, never the two shots' pooled; the view shows
+// the first shot's figures after the merge.
+TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
 {
     ShowingHost host;
     FakeJobList list;
@@ -327,12 +330,11 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitMergeEveryPatch)
     const int before = host.selectedTargets.size();
     item.setImageProfile(srgb);
     EXPECT_EQ(host.selectedTargets.mid(before), QList<int>({0, 1, 0})); // ends on the first target again
-    ASSERT_EQ(item.statisticsSlots().size(), 1);
-    const vx_Statistics* merged = item.statisticsSlots().first();
-    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(item.statisticsSlots().size(), 2);
+    const QString line = item.property("deltaEStatistics").toString();
 
     // Each target's own patches, as the overlay reports them.
-    std::vector<double> all;
+    std::vector<double> own[2];
     double means[2] = {0, 0};
     for (int j = 0; j < 2; ++j) {
         host.selectTarget4Profiling(j);
@@ -340,21 +342,22 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitMergeEveryPatch)
         const auto& patches = item.overlay()->reportRecord().patches;
         ASSERT_FALSE(patches.isEmpty()) << j;
         for (const vx_ReportPatch& p : patches) {
-            all.push_back(p.deltaE);
+            own[j].push_back(p.deltaE);
             means[j] += p.deltaE / patches.size();
         }
     }
     EXPECT_GT(std::abs(means[0] - means[1]), 0.1) << "the shots should fit differently: " << means[0] << " " << means[1];
-    EXPECT_EQ(merged->count(), int(all.size()));
-    const double mean = std::accumulate(all.begin(), all.end(), 0.0) / double(all.size());
-    EXPECT_NEAR(merged->average(), mean, 1e-9);
-    EXPECT_NEAR(merged->quantile(0.1), ownQuantile(all, 0.1), 1e-9);
-    EXPECT_NEAR(merged->quantile(0.9), ownQuantile(all, 0.9), 1e-9);
+    for (int j = 0; j < 2; ++j) {
+        const vx_Statistics* slot = item.statisticsSlots()[j];
+        ASSERT_NE(slot, nullptr) << j;
+        EXPECT_EQ(slot->count(), int(own[j].size())) << j;
+        EXPECT_NEAR(slot->average(), means[j], 1e-9) << j;
+        EXPECT_NEAR(slot->quantile(0.1), ownQuantile(own[j], 0.1), 1e-9) << j;
+        EXPECT_NEAR(slot->quantile(0.9), ownQuantile(own[j], 0.9), 1e-9) << j;
+    }
     const auto figure = [](double v) { return QString::number(v, 'f', 1); };
-    EXPECT_TRUE(item.property("deltaEStatistics")
-                    .toString()
-                    .startsWith(QString::fromUtf8("10%/mean/90% ΔE: ") + figure(ownQuantile(all, 0.1)) + " / " +
-                                figure(mean) + " / " + figure(ownQuantile(all, 0.9)) + "\n"))
-        << item.property("deltaEStatistics").toString().toStdString();
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8("10%/mean/90% ΔE: ") + figure(ownQuantile(own[0], 0.1)) + " / "
+                                + figure(means[0]) + " / " + figure(ownQuantile(own[0], 0.9)) + "\n"))
+        << line.toStdString();
     list.jobs.clear();
 }

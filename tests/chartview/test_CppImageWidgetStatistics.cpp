@@ -1,4 +1,4 @@
-// The chart item's QA statistics: the merge of the targets' distributions into illuminant slots,
+// The chart item's QA statistics: the merge of the targets' distributions into a slot each,
 // the slot of a shot, the texts and the light of the quality bar, the slider's display limit and
 // the colour-class switches.
 #include "ChartItemTestSupport.h"
@@ -166,7 +166,9 @@ TEST_F(ChartItemStatistics, TheLightComparesTheMeanWithTheOverallThreshold)
     settings->setOverallDeltaEThreshold(kept);
 }
 
-TEST_F(ChartItemStatistics, AllTargetsMergeIntoOneSlot)
+// Each target's shot of a job of one light is exposed as it came and judged on its own: the view
+// shows the first shot's figures, not the shots' pooled, and each shot's own when it is chosen.
+TEST_F(ChartItemStatistics, EachTargetFillsASlotOfItsOwn)
 {
     addTargets(2);
     StatsItem item(host);
@@ -175,8 +177,11 @@ TEST_F(ChartItemStatistics, AllTargetsMergeIntoOneSlot)
     merge(item);
     EXPECT_EQ(host.selectedTargets, QList<int>({0, 1, 2, 0}));
     item.setProperty("qaSliderValue", 1.0);
+    EXPECT_EQ(item.property("deltaEValue").toString(), "2.0");
+    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(" / 1.5 / "));
+    item.selectShot("c.tif", qmrk_ColorimetryIF::eIlluminant_D50, 2);
     EXPECT_EQ(item.property("deltaEValue").toString(), "4.0");
-    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(" / 2.5 / "));
+    EXPECT_TRUE(item.property("deltaEStatistics").toString().contains(" / 3.5 / "));
 }
 
 TEST_F(ChartItemStatistics, DualIlluminantFillsOneSlotPerTarget)

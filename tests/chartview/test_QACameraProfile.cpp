@@ -507,6 +507,48 @@ TEST(QACameraProfile, AChartClippedButForItsBlackCannotBeMeasured)
     EXPECT_EQ(report.lookupSymbol("AVERAGE_DELTAE_ALL", 0, nullptr), vx_Report::overexposedNote());
 }
 
+// Patches the user ignores are no part of the chart when its clipping is counted: a shot with 8
+// colour patches clipped (lit brighter) keeps two thirds of its 24 patches, 16, unclipped and can
+// be measured; with 4 of its unclipped patches ignored it keeps 12 of 20, and cannot. So the view
+// and the computation's check of a job's shots (ShotPastMeasuring) both say.
+TEST(QACameraProfile, IgnoredPatchesAreNoPartOfTheChartWhereClippingIsCounted)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Shot fit = chart.shoot(kIlluminantD65, 0.8);
+    simcam::Shot shot = fit;
+    for (size_t j = 0; j < 8; ++j) {
+        const double top = std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]});
+        for (double& c : shot.camera[j]) c = std::min(c * 1.3 / top, 1.0);
+    }
+    const std::vector<int> ignored = {8, 9, 10, 11};  // unclipped colour patches B3 .. B6
+    const simcam::Made good =
+        simcam::makeDcp(chart, {&fit}, kProfileTypePhotography, kIlluminantD65, "qa ignored patches");
+    ASSERT_EQ(good.status, 0);
+    const std::unique_ptr<qmrk_ColorProfileIF> dcp(
+        qmrk_ColorProfileIF::createProfile(QString::fromStdString(vxTestSandbox() + "/qa ignored patches.dcp")));
+    ASSERT_TRUE(dcp && dcp->isDCP());
+    for (const bool ignoring : {false, true}) {
+        SCOPED_TRACE(ignoring ? "4 unclipped patches ignored" : "none ignored");
+        Rig rig(spectralSpec(chart), pixelsOf(sampledByTheView(shot)));
+        ASSERT_TRUE(rig.ok);
+        rig.job.rawShots = true;
+        chooseLight(rig.job, csContext::D65);
+        judge(rig, *dcp);
+        // Ignored once measured, as a user ignores a patch the view showed: its samples stay.
+        if (ignoring)
+            for (int j : ignored) rig.patch(j % kColumns, j / kColumns).setType(PatchIF::PatchIgnored);
+        rig.view.updateStatistics();
+        const vx_ReportRecord& record = rig.view.reportRecord();
+        EXPECT_EQ(record.overexposed, ignoring) << "the view";
+        CollectData device, reference;
+        chart.sets({&shot}, &device, &reference);
+        if (ignoring)
+            for (int j : ignored) device.colors[j].control[0] = 'I', device.colors[j].control[1] = '\0';
+        EXPECT_EQ(ShotPastMeasuring(device, reference, 0, device.count), ignoring) << "the computation";
+    }
+}
+
 // Colour patches clipped in the raw data in one or two channels (lit brighter than the rest), the
 // white not, through single-light profiles of each camera type under A and D65 that carry a
 // hue/saturation map and a tone curve far from the identity: the view renders every patch, clipped

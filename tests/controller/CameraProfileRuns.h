@@ -231,9 +231,11 @@ inline void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool 
 // picture of each quality view when VX_QUALITY_VIEW_SHOTS names a folder), the exposure its top bar
 // shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
 // The settings are made on the grid page and the run's settings page, or on the page onlyOn names.
+// inView, where given, looks at the quality view's item once it shows.
 inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
                       const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
-                      QString* exposure = nullptr, const QString& onlyOn = QString())
+                      QString* exposure = nullptr, const QString& onlyOn = QString(),
+                      const std::function<void(CppImageWidget*)>& inView = {})
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
@@ -246,6 +248,7 @@ inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         record = item->reportRecord();
+        if (inView) inView(item);
         if (exposure) {
             QQuickItem* shown = shownItem(root, "deltaEExposure");
             *exposure = shown ? shown->property("text").toString() : QString();

@@ -118,6 +118,39 @@ TEST(EndToEndCameraProfiles, TheQualityViewJudgesAProfileAsAConverterShowsIt)
     }
 }
 
+// A Grayscale camera profile renders no colour: the view judges each patch on its lightness
+// alone, and the figure's name says so beside it, in the figures line and in the report, not a
+// plain "ΔE 2000" that would claim the colour as well.
+TEST(EndToEndCameraProfiles, AGreyProfilesFigureIsNamedForLightness)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/grey camera profile";
+    QDir().mkpath(folder);
+    const QString job = QStringLiteral("Raw Grayscale");
+    ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), job, folder));
+    vx_EndToEnd run;
+    vx_ReportRecord record;
+    qmrk_DcpData dcp;
+    QString label, line;
+    auto inView = [&](CppImageWidget* item) {
+        label = item->property("deltaLabel").toString();
+        line = item->property("deltaEStatistics").toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(
+        run, job, job + ".dng", folder, [] { vexaSingleton.expertParamChanged("profileTypeCamera", "Grayscale", true); },
+        record, dcp, nullptr, QString(), inView));
+    vx_Report report;
+    report.setRecord(record);
+    const QString header = report.lookupSymbol(QStringLiteral("DELTAE_DELTAE_HEADER_LABEL"), 0, nullptr);
+    std::printf("grey profile: label \"%s\", line \"%s\", report \"%s\"; \"%s\": %s\n", qPrintable(label),
+                qPrintable(line), qPrintable(header), qPrintable(run.resultTitle), qPrintable(run.resultMessage));
+    EXPECT_TRUE(record.lightnessOnly);
+    EXPECT_EQ(label, QString::fromUtf8("Lightness ΔE 2000:"));
+    EXPECT_TRUE(line.endsWith(QString::fromUtf8("\n(lightness ΔE 2000)"))) << line.toStdString();
+    EXPECT_EQ(header, "DeltaE of lightness");
+}
+
 // Art Repro, Repro+ and Photography profiles from raw shots of the simulated camera under A and
 // under D65, the chart's spectra seen under the shot's light: each is tagged with the light and its
 // colour matrix finds the light in the shot's neutral; the quality view's mean is the converter's

@@ -279,9 +279,10 @@ namespace {
 
 // Runs the Photography job of that name from a shot under D65 lit unevenly, 8 colour patches
 // clipped and the white not, to the quality view; the profile it wrote renders the clean chart at
-// *onClean (by this test's converter at its best exposure).
+// *onClean (by this test's converter at its best exposure). The view's figures line and whether
+// its mark is green, where asked for.
 void runEightClipped(const simcam::Chart& chart, const QString& job, vx_EndToEnd& run, vx_ReportRecord& record,
-                     double* onClean)
+                     double* onClean, QString* line = nullptr, bool* dotGood = nullptr)
 {
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/eight clipped";
     QDir().mkpath(folder);
@@ -295,7 +296,12 @@ void runEightClipped(const simcam::Chart& chart, const QString& job, vx_EndToEnd
         photography();
         if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) QTest::qWait(1000);
     };
-    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, settings, record, dcp));
+    auto inView = [&](CppImageWidget* item) {
+        if (line) *line = item->property("deltaEStatistics").toString();
+        if (dotGood) *dotGood = item->deltaEIsGood();
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        runToQualityView(run, job, job + ".dng", folder, settings, record, dcp, nullptr, QString(), inView));
     const simcam::Converter converter(dcp);
     *onClean = simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean;
     std::printf("%s: view %.3f over all, %.3f over the %d unclipped; the clean chart %.3f; \"%s\": %s\n",
@@ -330,11 +336,20 @@ TEST(EndToEndClippedFit, AGoodProfileFromAShotWithClippedColourPatchesIsOfUse)
     vx_EndToEnd run;
     vx_ReportRecord record;
     double onClean = 0.0;
-    ASSERT_NO_FATAL_FAILURE(runEightClipped(chart, QStringLiteral("Eight clipped"), run, record, &onClean));
+    QString line;
+    bool dotGood = false;
+    ASSERT_NO_FATAL_FAILURE(
+        runEightClipped(chart, QStringLiteral("Eight clipped"), run, record, &onClean, &line, &dotGood));
     EXPECT_LT(onClean, 1.0) << "the profile is good";
     EXPECT_GT(record.deltaEAll.average, 10.0) << "the clipped patches raise the mean over all patches";
     EXPECT_EQ(record.clippedPatches, 8);
     expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot");
+    // The figures line and its mark judge what the result judges: the 16 patches not clipped.
+    std::printf("the view's figures: \"%s\", mark %s\n", qPrintable(line), dotGood ? "green" : "red");
+    EXPECT_TRUE(line.startsWith("10%/mean/90% \u0394E of the patches not clipped: ")) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" / %1 / ").arg(record.deltaEUnclipped.average, 0, 'f', 1)))
+        << line.toStdString();
+    EXPECT_TRUE(dotGood) << "a usable profile's mark";
 }
 
 // The same in German. The program takes its language once per process: it runs in a child.
@@ -399,26 +414,30 @@ TEST(EndToEndClippedFit, ADualJobWithClippedColourPatchesIsOfUse)
     expectTheShotToMend(run, "8 of the chart's patches are clipped in the shot under Std. Illuminant A");
 }
 
-// A single-light Photography job of two targets, its second shot past measuring on its own (10 of
-// its 24 patches clipped) and its first clean: the fit, which takes both shots' patches together
-// (38 of 48 unclipped), writes the profile, but the quality view finds the second shot past
-// measuring, so the result names it overexposed and gives the profile no good word, and the view
-// says so beside its figures.
-TEST(EndToEndClippedFit, ATwoShotJobWithAShotPastMeasuringIsToldSo)
+namespace {
+
+// A single-light Photography job of two targets (the chart picked twice), its first shot clean,
+// its second of that name in folder: a shot of its own, exposed as it came; each shot's grid is
+// placed first. The run goes to the quality view (where the result is a profile) or to the
+// refusal, which ends it.
+struct TwoShots
 {
-    const simcam::Chart chart;
-    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
-    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two shots one past";
-    QDir().mkpath(folder);
-    const QString job = QStringLiteral("Two shots one past");
+    vx_EndToEnd run;
+    vx_ReportRecord record;     // the view's record of the first shot
+    QString line;               // the figures line beside it
+    bool dotGood = false;       // the mark beside the figures
+    qmrk_DcpData dcp;           // the profile written, where one is
+};
+
+void runTwoShots(const simcam::Chart& chart, const simcam::Shot& second, const QString& job, const QString& folder,
+                 TwoShots& out)
+{
     ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
     ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job + " second", folder));
-    const simcam::Shot second = overexposedShot(chart, kIlluminantD65, 10);
-    ASSERT_EQ(clippedIn(second), 10);
     ASSERT_TRUE(writeRawJobAndShot(chart, chart.shoot(kIlluminantD65, 0.8), job, folder));
     {
         CameraProfilePaths paths;
-        // Two targets of one light.
+        // Two targets of one light, as the job file holds a chart picked twice.
         const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
         QByteArray xml = vxReadFile(file);
         ASSERT_TRUE(xml.contains("<targetdescription>\n")) << xml.left(2000).toStdString();
@@ -429,26 +448,187 @@ TEST(EndToEndClippedFit, ATwoShotJobWithAShotPastMeasuringIsToldSo)
         ASSERT_TRUE(vx_writeSampleChart(own, sample));
         ASSERT_TRUE(writeRawShot(own, sample, second, folder + "/" + job + " second.dng"));
     }
-    vx_EndToEnd run;
+    vx_EndToEnd& run = out.run;
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
                                 QStringLiteral("-outputName"), job};
     run.moreShots = QStringList{folder + "/" + job + " second.dng"};
-    run.onPage = [](const QString& page, QQuickWindow*) {
+    run.onPage = [job](const QString& page, QQuickWindow* window) {
         if (page == "runSettings" || page == "grid") photography();
+        if (page == "result") picture(window, job + " result");
+        if (page == "progress") refusalPicture(window, job);
     };
-    QString shown;
-    run.afterResult = [&shown](QQuickWindow* window) {
+    run.afterResult = [&out, job](QQuickWindow* window) {
         CppImageWidget* item = nullptr;
-        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item, false));
-        shown = item->property("deltaEStatistics").toString();
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
+        out.record = item->reportRecord();
+        out.line = item->property("deltaEStatistics").toString();
+        out.dotGood = item->deltaEIsGood();
+        picture(window, job + " view");
     };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
-    std::printf("two shots, the second past measuring: \"%s\": %s; the view: \"%s\"\n", qPrintable(run.resultTitle),
-                qPrintable(run.resultMessage), qPrintable(shown));
-    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
-    EXPECT_EQ(run.resultTitle, "Profile unusable");
-    EXPECT_TRUE(run.resultMessage.startsWith("The chart cannot be measured: the shot is overexposed."))
-        << run.resultMessage.toStdString();
-    EXPECT_TRUE(shown.contains(vx_Report::overexposedNote())) << shown.toStdString();
+    if (!run.profilePath.isEmpty()) {
+        ASSERT_EQ(qmrk_DcpReader::read(vxReadFile(run.profilePath), out.dcp).result, qmrk_DcpReader::eRead);
+    }
+}
+
+// The figure and the exposure the result tells first of a shot ("0.6 at +0.51 EV in '<shot>'", no
+// exposure at 0 EV); false where it tells none.
+bool toldOf(const QString& message, const QString& shot, double* figure, double* ev)
+{
+    const QRegularExpression told(QStringLiteral("(\\d+\\.\\d)(?: at ([+-]\\d+\\.\\d\\d) EV)? in '%1'")
+                                      .arg(QRegularExpression::escape(shot)));
+    const QRegularExpressionMatch m = told.match(message);
+    if (!m.hasMatch()) return false;
+    *figure = m.captured(1).toDouble();
+    *ev = m.captured(2).isEmpty() ? 0.0 : m.captured(2).toDouble();
+    return true;
+}
+
+// The mean colour difference of a shot's patches that are not clipped, as the converter renders
+// them at the exposure factor given.
+double unclippedMean(const simcam::Converter& converter, const simcam::Shot& shot, double exposure)
+{
+    const simcam::Mat m = converter.cameraToXYZ(shot.neutral);
+    double sum = 0.0;
+    int n = 0;
+    for (size_t j = 0; j < shot.camera.size(); ++j) {
+        if (std::max({shot.camera[j][0], shot.camera[j][1], shot.camera[j][2]}) >= 1.0) continue;
+        const cmsCIELab out = converter.render(m, simcam::balancedAndClipped(shot.camera[j], shot.neutral), exposure);
+        sum += cmsCIE2000DeltaE(&shot.aim[j], &out, 1.0, 1.0, 1.0);
+        ++n;
+    }
+    return n ? sum / n : 0.0;
+}
+
+} // namespace
+
+// A single-light Photography job of two shots of the chart, the first clean, the second exposed
+// otherwise: x0.7 (nothing clipped), brighter with 6 patches clipped, and past measuring (10 of
+// its 24 patches clipped). Each shot is judged at its own exposure, as a raw converter's user sets
+// each: the result tells each shot's figure at its own exposure, each that of the profile as the
+// converter renders that shot, and the clean shot's figures line and mark are its own, not the
+// two shots' pooled. A shot past measuring is refused before any fit, named, and nothing written.
+TEST(EndToEndClippedFit, EachShotOfAJobOfTwoIsJudgedAtItsOwnExposure)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two shots";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
+    const simcam::Shot darker = chart.shoot(kIlluminantD65, 0.8 * 0.7);
+    const simcam::Shot brighter = overexposedShot(chart, kIlluminantD65, 6);
+    const simcam::Shot past = overexposedShot(chart, kIlluminantD65, 10);
+    ASSERT_EQ(clippedIn(darker), 0);
+    ASSERT_EQ(clippedIn(brighter), 6);
+    ASSERT_EQ(clippedIn(past), 10);
+    const struct
+    {
+        const char* job;
+        const simcam::Shot* second;
+        double evApart;  // how much brighter the second shot is shown than the first, in EV
+    } cases[] = {
+        {"Two shots darker", &darker, std::log2(1.0 / 0.7)},
+        {"Two shots brighter", &brighter, 0.0},
+        {"Two shots past", &past, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const QString job = QString::fromLatin1(c.job);
+        const QString first = job + ".dng", second = job + " second.dng";
+        TwoShots two;
+        ASSERT_NO_FATAL_FAILURE(runTwoShots(chart, *c.second, job, folder, two));
+        const vx_EndToEnd& run = two.run;
+        std::printf("%s: \"%s\": %s%s; the first shot's line \"%s\", mark %s\n", c.job, qPrintable(run.resultTitle),
+                    qPrintable(run.resultMessage), qPrintable(run.failure), qPrintable(two.line),
+                    two.dotGood ? "green" : "red");
+        if (c.second == &past) {
+            EXPECT_TRUE(run.failure.contains(": No profile written: The chart cannot be measured in the shot '" + second
+                                             + "': it is overexposed."))
+                << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+            EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
+            EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(converterFolder() + job + ".dcp")) << "no profile where the converter looks";
+            continue;
+        }
+        ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+        EXPECT_EQ(run.resultTitle, "Successfully completed") << run.resultMessage.toStdString();
+        double figure[2] = {0, 0}, ev[2] = {0, 0};
+        ASSERT_TRUE(toldOf(run.resultMessage, first, &figure[0], &ev[0])) << run.resultMessage.toStdString();
+        ASSERT_TRUE(toldOf(run.resultMessage, second, &figure[1], &ev[1])) << run.resultMessage.toStdString();
+        // Each shot as the converter renders it through the profile at the exposure told for it.
+        const simcam::Converter converter(two.dcp);
+        const simcam::Shot* shots[2] = {&clean, c.second};
+        // Where clipped patches raise the mean, the result tells first the figures without them.
+        const bool unclippedFirst = run.resultMessage.contains("over the patches that are not clipped");
+        for (int k = 0; k < 2; ++k) {
+            const double rendered = unclippedFirst ? unclippedMean(converter, *shots[k], std::exp2(ev[k]))
+                                                   : simcam::render(converter, *shots[k], std::exp2(ev[k])).mean;
+            const double best = simcam::render(converter, *shots[k], simcam::bestExposure(converter, {shots[k]})).mean;
+            std::printf("  shot %d: told %.1f at %+.2f EV, the converter %.3f there, %.3f at its best exposure\n",
+                        k + 1, figure[k], ev[k], rendered, best);
+            // A shot with clipped patches (its white among them here): the view's rendering of a
+            // clipped patch agrees with the converter's within 0.3.
+            EXPECT_NEAR(figure[k], rendered, clippedIn(*shots[k]) ? 0.3 : 0.1)
+                << "shot " << k + 1 << ": the figure is the converter's";
+            if (clippedIn(*shots[k]) == 0) {
+                EXPECT_LT(rendered, best + 0.1) << "shot " << k + 1 << " is judged at its own exposure";
+            }
+        }
+        if (c.evApart > 0.0) {
+            EXPECT_NEAR(ev[1] - ev[0], c.evApart, 0.05) << "each shot's own exposure";
+            EXPECT_LT(figure[1], 1.0);
+        }
+        EXPECT_LT(simcam::render(converter, clean, simcam::bestExposure(converter, {&clean})).mean, 1.0)
+            << "the profile renders the clean chart well";
+        // The view shows the first shot: its own figures, its mark by them.
+        EXPECT_EQ(two.record.shownTarget, 0);
+        EXPECT_TRUE(two.line.contains(QStringLiteral(" / %1 / ").arg(figure[0], 0, 'f', 1))) << two.line.toStdString();
+        EXPECT_TRUE(two.dotGood) << two.line.toStdString();
+        if (c.second == &brighter) {
+            EXPECT_TRUE(run.resultMessage.contains("6 of the chart's patches are clipped in the shot '" + second + "'"))
+                << run.resultMessage.toStdString();
+        }
+    }
+}
+
+// The same in German: each shot named by its file in the result, and the shot past measuring in
+// the refusal. The program takes its language once per process: it runs in a child.
+TEST(EndToEndClippedFit, EachShotOfAJobOfTwoIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndClippedFitChild.DISABLED_TwoShotsInGerman");
+}
+
+TEST(EndToEndClippedFitChild, DISABLED_TwoShotsInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two shots in German";
+    QDir().mkpath(folder);
+    {
+        const QString job = QString::fromUtf8("Zwei Aufnahmen dunkler");
+        TwoShots two;
+        ASSERT_NO_FATAL_FAILURE(runTwoShots(chart, chart.shoot(kIlluminantD65, 0.8 * 0.7), job, folder, two));
+        std::printf("two shots in German: \"%s\": %s\n", qPrintable(two.run.resultTitle),
+                    qPrintable(two.run.resultMessage));
+        ASSERT_TRUE(two.run.ok()) << two.run.failure.toStdString();
+        EXPECT_EQ(two.run.resultTitle, QString::fromUtf8("Erfolgreich abgeschlossen"));
+        for (const QString& shot : {job + ".dng", job + " second.dng"})
+            EXPECT_TRUE(two.run.resultMessage.contains(QString::fromUtf8(" LW in „%1“").arg(shot)))
+                << two.run.resultMessage.toStdString();
+    }
+    {
+        const QString job = QString::fromUtf8("Zwei Aufnahmen überbelichtet");
+        TwoShots two;
+        ASSERT_NO_FATAL_FAILURE(runTwoShots(chart, overexposedShot(chart, kIlluminantD65, 10), job, folder, two));
+        std::printf("two shots, one past measuring, in German: %s\n", qPrintable(two.run.failure));
+        EXPECT_TRUE(two.run.failure.contains(
+            QString::fromUtf8(": Kein Profil geschrieben: Das Target kann in der Aufnahme „%1 second.dng“ nicht gemessen "
+                              "werden: Sie ist überbelichtet.")
+                .arg(job)))
+            << two.run.failure.toStdString();
+    }
 }

@@ -75,6 +75,15 @@
     <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>Die Referenzdaten, die der Job für das Target „%1“ enthält, können nicht verwendet werden: %2.</translation></message>
     <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>Die Referenzdaten „%1“ des Targets „%2“ können nicht verwendet werden: %3.</translation></message>
     <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Wählen Sie in den Einstellungen des Jobs die Referenzdatei, die zu diesem Target gehört.</translation></message>
+    <message><source>10%/mean/90% ΔE of the patches not clipped:</source><translation>10%/Mittel/90% ΔE der nicht beschnittenen Felder:</translation></message>
+    <message><source>lightness %1</source><translation>Helligkeits-%1</translation></message>
+    <message><source>The shot '%1' gives a mean %2 of %3.</source><translation>Die Aufnahme „%1“ ergibt ein mittleres %2 von %3.</translation></message>
+    <message><source>%1 under %2</source><translation>%1 unter %2</translation></message>
+    <message><source>%1 in '%2'</source><translation>%1 in „%2“</translation></message>
+    <message><source>%1 and %2</source><translation>%1 und %2</translation></message>
+    <message><source>%1 in the shot '%2': they reach the top of the image's scale, where no profile can tell their colours, so whether the profile is of use is judged on the patches that are not.</source><translation>%1 in der Aufnahme „%2“: Sie erreichen das obere Ende der Skala des Bildes, wo kein Profil ihre Farben erkennen kann; ob das Profil brauchbar ist, wird daher an den nicht beschnittenen Feldern beurteilt.</translation></message>
+    <message><source>%1 in the shot '%2': the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in der Aufnahme „%2“: Das Profil entsteht aus den nicht beschnittenen Feldern, und die Werte bewerten jedes beschnittene Feld so, wie ein Raw-Konverter es darstellt.</translation></message>
+    <message><source>The chart cannot be measured in the shot '%1': it is overexposed.</source><translation>Das Target kann in der Aufnahme „%1“ nicht gemessen werden: Sie ist überbelichtet.</translation></message>
     <message><source>Error</source><translation>Fehler</translation></message>
     <message><source>No Reference Data in job!</source><translation>Keine Referenzdaten im Job!</translation></message>
     <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
@@ -100,6 +109,7 @@
 </context>
 <context>
     <name>vx_Report</name>
+    <message><source>DeltaE of lightness</source><translation>DeltaE der Helligkeit</translation></message>
     <message><source>Quellmarke vexa Profile Report</source><translation>Quellmarke vexa Profilbericht</translation></message>
     <message><source>Camera Model:</source><translation>Kameramodell:</translation></message>
     <message><source>Target File Name:</source><translation>Dateiname des Targets:</translation></message>

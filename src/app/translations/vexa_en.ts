@@ -75,6 +75,15 @@
     <message><source>The reference data the job holds for the target '%1' cannot be used: %2.</source><translation>The reference data the job holds for the target '%1' cannot be used: %2.</translation></message>
     <message><source>The reference data '%1' of the target '%2' cannot be used: %3.</source><translation>The reference data '%1' of the target '%2' cannot be used: %3.</translation></message>
     <message><source>Choose the chart's own reference file for the target in the job's settings.</source><translation>Choose the chart's own reference file for the target in the job's settings.</translation></message>
+    <message><source>10%/mean/90% ΔE of the patches not clipped:</source><translation>10%/mean/90% ΔE of the patches not clipped:</translation></message>
+    <message><source>lightness %1</source><translation>lightness %1</translation></message>
+    <message><source>The shot '%1' gives a mean %2 of %3.</source><translation>The shot '%1' gives a mean %2 of %3.</translation></message>
+    <message><source>%1 under %2</source><translation>%1 under %2</translation></message>
+    <message><source>%1 in '%2'</source><translation>%1 in '%2'</translation></message>
+    <message><source>%1 and %2</source><translation>%1 and %2</translation></message>
+    <message><source>%1 in the shot '%2': they reach the top of the image's scale, where no profile can tell their colours, so whether the profile is of use is judged on the patches that are not.</source><translation>%1 in the shot '%2': they reach the top of the image's scale, where no profile can tell their colours, so whether the profile is of use is judged on the patches that are not.</translation></message>
+    <message><source>%1 in the shot '%2': the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</source><translation>%1 in the shot '%2': the profile is made from the patches that are not, and the figures judge each clipped patch as a raw converter renders it.</translation></message>
+    <message><source>The chart cannot be measured in the shot '%1': it is overexposed.</source><translation>The chart cannot be measured in the shot '%1': it is overexposed.</translation></message>
     <message><source>Error</source><translation>Error</translation></message>
     <message><source>No Reference Data in job!</source><translation>No Reference Data in job!</translation></message>
     <message><source>Error loading Job</source><translation>Error loading Job</translation></message>
@@ -100,6 +109,7 @@
 </context>
 <context>
     <name>vx_Report</name>
+    <message><source>DeltaE of lightness</source><translation>DeltaE of lightness</translation></message>
     <message><source>Quellmarke vexa Profile Report</source><translation>Quellmarke vexa Profile Report</translation></message>
     <message><source>Camera Model:</source><translation>Camera Model:</translation></message>
     <message><source>Target File Name:</source><translation>Target File Name:</translation></message>
