@@ -273,12 +273,14 @@ TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
             EXPECT_NEAR(judged.mean, d50Mean, 0.3);
         }
         EXPECT_NEAR(r.record.deltaEAll.average, judged.mean, kPrecalculated);
-        // The greys (D1 .. D6) as neutral as the chart's own.
+        // The greys (D1 .. D6) as neutral as the chart's own: a profile whose greys take the light's
+        // colour puts them 15 to 50 away in a* b*. The fit's one flare offset is neutral, so the
+        // black keeps about a unit of the chart black's own tint out of reach.
         for (size_t k = 18; k < 24; ++k) {
             std::printf("  D%d: %.2f %.2f %.2f for %.2f %.2f %.2f\n", int(k - 17), judged.lab[k].L, judged.lab[k].a,
                         judged.lab[k].b, reference[k].L, reference[k].a, reference[k].b);
-            EXPECT_NEAR(judged.lab[k].a, reference[k].a, 1.0) << "D" << k - 17;
-            EXPECT_NEAR(judged.lab[k].b, reference[k].b, 1.0) << "D" << k - 17;
+            EXPECT_LT(std::hypot(judged.lab[k].a - reference[k].a, judged.lab[k].b - reference[k].b), 1.5)
+                << "D" << k - 17;
         }
         // The view's reference is the adapted one.
         for (const vx_ReportPatch& p : r.record.patches) {
