@@ -185,6 +185,7 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
         SCOPED_TRACE(k.name);
         writeFile(sets() + "/" + k.name + ".xml", k.text);
         c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.alertClosed("Critical");
         c.applySet(k.name);
         EXPECT_EQ(value("ExpertObserver"), "10-Degree");
         EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
