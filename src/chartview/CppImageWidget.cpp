@@ -199,6 +199,7 @@ void CppImageWidget::clearStatDeltaE()
     qDeleteAll(m_statisticsSlots);
     m_statisticsSlots.clear();
     m_slotWhiteClipped.clear();
+    m_slotGreyBalanced.clear();
     m_slotOverexposed.clear();
     m_slotClipped.clear();
     m_slotUnclippedSum.clear();

@@ -360,9 +360,13 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
 {
     QStringList text;
     const bool camera = cameraProfileShown();
+    const vx_ReportRecord* shown = !dual && m_overlay ? &m_overlay->reportRecord() : nullptr;
     const bool white = camera
-                       && (m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1)
-                           || (!dual && m_overlay && m_overlay->reportRecord().whiteClipped));
+                       && (m_slotWhiteClipped.value(0) || m_slotWhiteClipped.value(1) || (shown && shown->whiteClipped));
+    // The view balances a shot on the neutral its raw file records, as a converter does; the fit
+    // knows the chart alone, and so does the view of a file that records none.
+    const bool greyBalanced = m_slotGreyBalanced.value(0) || m_slotGreyBalanced.value(1)
+                              || (shown && shown->whiteClipped && !shown->fileNeutral);
     for (int slot = 0; slot < (dual ? 2 : 1); ++slot) {
         const int clipped = clippedInSlot(slot, dual);
         if (clipped <= 0)
@@ -383,9 +387,13 @@ QStringList CppImageWidget::clippedPatchesText(bool dual) const
     }
     if (text.isEmpty())
         return text;
-    if (white)
-        text << tr("Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is "
-                   "not.");
+    if (white && greyBalanced)
+        text << tr("Where the chart's white is clipped, the profile's fit and its figures take their white balance "
+                   "from the lightest grey patch that is not.");
+    else if (white)
+        text << tr("Where the chart's white is clipped, the profile's fit takes its white balance from the lightest "
+                   "grey patch that is not; the figures take the white balance the raw file records, as a raw "
+                   "converter does.");
     text << tr("A shot exposed a little less gives the profile every patch.");
     return text;
 }
