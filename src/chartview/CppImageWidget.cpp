@@ -200,6 +200,7 @@ void CppImageWidget::clearStatDeltaE()
     m_statisticsSlots.clear();
     m_unclippedSlots.clear();
     m_slotWhiteClipped.clear();
+    m_slotGreyBalanced.clear();
     m_slotOverexposed.clear();
     m_slotClipped.clear();
     m_slotUnclippedSum.clear();

@@ -335,6 +335,9 @@ private:
     // are, as the last merge found.
     QVector<bool> m_slotWhiteClipped;
     QVector<int> m_slotClipped;
+    // Whether a shot of each slot has its white clipped and no neutral of its raw file to balance
+    // its figures on: they are balanced on the lightest unclipped grey, as the fit is.
+    QVector<bool> m_slotGreyBalanced;
     // Whether a shot of each slot is clipped past measuring, as the last merge found.
     QVector<bool> m_slotOverexposed;
     // The colour differences of each slot's patches that are not clipped, summed, and their

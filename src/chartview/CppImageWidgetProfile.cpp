@@ -117,6 +117,7 @@ void CppImageWidget::mergeStatDeltaE()
             m_statisticsSlots.append(new vx_Statistics);
             m_unclippedSlots.append(vx_Statistics());
             m_slotWhiteClipped.append(false);
+            m_slotGreyBalanced.append(false);
             m_slotOverexposed.append(false);
             m_slotClipped.append(0);
             m_slotUnclippedSum.append(0.0);
@@ -134,8 +135,11 @@ void CppImageWidget::mergeStatDeltaE()
         if (!stats || stats->isEmpty())
             continue;
         m_statisticsSlots[slot]->add(*stats);
-        if (m_overlay && m_overlay->reportRecord().whiteClipped)
+        if (m_overlay && m_overlay->reportRecord().whiteClipped) {
             m_slotWhiteClipped[slot] = true;
+            if (!m_overlay->reportRecord().fileNeutral)
+                m_slotGreyBalanced[slot] = true;
+        }
         if (m_overlay) {
             const vx_ReportRecord& record = m_overlay->reportRecord();
             m_slotClipped[slot] += record.clippedPatches;

@@ -442,9 +442,15 @@ QStringList CppImageWidget::clippedPatchesText(bool several) const
 {
     QStringList text;
     const bool camera = cameraProfileShown();
-    bool white = !several && m_overlay && m_overlay->reportRecord().whiteClipped;
-    for (bool clippedWhite : m_slotWhiteClipped)
-        white = white || clippedWhite;
+    const vx_ReportRecord* shown = !several && m_overlay ? &m_overlay->reportRecord() : nullptr;
+    bool white = shown && shown->whiteClipped;
+    // The view balances a shot on the neutral its raw file records, as a converter does; the fit
+    // knows the chart alone, and so does the view of a file that records none.
+    bool greyBalanced = shown && shown->whiteClipped && !shown->fileNeutral;
+    for (int slot = 0; slot < m_slotWhiteClipped.size(); ++slot) {
+        white = white || m_slotWhiteClipped[slot];
+        greyBalanced = greyBalanced || m_slotGreyBalanced.value(slot);
+    }
     white = white && camera;
     for (int slot = 0; slot < (several ? int(m_statisticsSlots.size()) : 1); ++slot) {
         const int clipped = clippedInSlot(slot, several);
@@ -475,9 +481,13 @@ QStringList CppImageWidget::clippedPatchesText(bool several) const
     }
     if (text.isEmpty())
         return text;
-    if (white)
-        text << tr("Where the chart's white is clipped, the figures are balanced on the lightest grey patch that is "
-                   "not.");
+    if (white && greyBalanced)
+        text << tr("Where the chart's white is clipped, the profile's fit and its figures take their white balance "
+                   "from the lightest grey patch that is not.");
+    else if (white)
+        text << tr("Where the chart's white is clipped, the profile's fit takes its white balance from the lightest "
+                   "grey patch that is not; the figures take the white balance the raw file records, as a raw "
+                   "converter does.");
     text << tr("A shot exposed a little less gives the profile every patch.");
     return text;
 }

@@ -286,6 +286,7 @@ void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
         const WhiteChoice choice = evaluator.clippingOf(target);
         m_reportRecord.clippedPatches = choice.clipped;
         m_reportRecord.overexposed = choice.overexposed;
+        m_reportRecord.fileNeutral = false;
         return;
     }
     qmrk_ColorProfileIF::ShotWhite now, was;
@@ -294,6 +295,7 @@ void vx_ImagePatchGridWidget::applyShotWhite(Target& target)
     m_reportRecord.whiteClipped = choice.lightestClipped;
     m_reportRecord.clippedPatches = choice.clipped;
     m_reportRecord.overexposed = choice.overexposed;
+    m_reportRecord.fileNeutral = found && now.hasNeutral;
     // The profile and its matches hold one shot white: a new one renders everything anew.
     if (found != had || (found && now != was))
         setShotWhite(found ? &now : nullptr);

@@ -74,9 +74,13 @@ public:
     // The exposure, in EV from the shot's own, at which the figures hold: a camera profile that
     // leaves the tone to the raw converter is judged at the exposure that suits the chart best.
     double exposureEV = 0.0;
-    // The chart's lightest patch is clipped in a channel of the shot: a camera profile's figures
-    // are balanced on the lightest unclipped grey (vx_PatchEvaluator::shotWhite).
+    // The chart's lightest patch is clipped in a channel of the shot: a camera profile's fit is
+    // balanced on the lightest unclipped grey, and so are its figures where the raw file records
+    // no neutral (vx_PatchEvaluator::shotWhite).
     bool whiteClipped = false;
+    // A camera profile's figures are balanced on the as-shot neutral the raw file records, as a
+    // converter balances the shot, not on a patch of the chart.
+    bool fileNeutral = false;
     // The patches clipped in a channel of the shot, the white among them where it is
     // (whitePatchOf): a camera profile is made without them, and its figures judge them as a raw
     // converter renders them.

@@ -142,7 +142,8 @@ inline int clippedIn(const simcam::Shot& shot)
 // The black and white level of a raw shot: those of the test camera unless given; and the maker the
 // file names and the LinearResponseLimit it gives (0: none), where LibRaw knows the end of the
 // sensor's linear response below the white level. With sampleWhite the shot is a linear raw of
-// three samples per pixel (no mosaic), each sample of that white level.
+// three samples per pixel (no mosaic), each sample of that white level. Without asShotNeutral the
+// file records no neutral as shot.
 struct RawLevels
 {
     uint32_t black = 512;
@@ -150,11 +151,12 @@ struct RawLevels
     std::string make = "Quellmarke";
     double linearResponseLimit = 0.0;
     std::array<uint32_t, 3> sampleWhite = {0, 0, 0};
+    bool asShotNeutral = true;
 };
 
 // The shot of a sample written into the templates folder given, read back, as the mosaic (or the
 // linear raw) of a raw DNG at path of the levels given that records the simulated shot's neutral
-// as shot.
+// as shot (unless the levels say not).
 inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample, const simcam::Shot& shot,
                          const QString& path, const RawLevels& levels = RawLevels())
 {
@@ -180,7 +182,7 @@ inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample,
     spec.linearResponseLimit = levels.linearResponseLimit;
     // The camera's response to the light, for a converter's white balance ("as shot").
     const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
-    for (int c = 0; c < 3; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
+    for (int c = 0; c < 3 && levels.asShotNeutral; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
     spec.sample = [&](uint32_t x, uint32_t y) {
         const int c = (x % 2) + (y % 2);  // R G / G B
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;

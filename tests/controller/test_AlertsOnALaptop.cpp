@@ -416,20 +416,23 @@ QList<Result> longestResults(const QString& folder)
     const QString dual = tr("A mean %1 of %2: set each shot's exposure in the raw converter, which this profile "
                             "leaves to it.")
                              .arg(QStringLiteral("\u0394E 2000"), dualMean);
+    const auto clippedUnder = [&](int count, const char* light) {
+        return tr("%1 in the shot under %2: the profile is made from the patches that are not, and the figures "
+                  "judge each clipped patch as a raw converter renders it.")
+            .arg(vx_Report::clippedPatchesText(count), QString::fromLatin1(light));
+    };
+    const QString whiteClipped = tr("Where the chart's white is clipped, the profile's fit takes its white balance "
+                                    "from the lightest grey patch that is not; the figures take the white balance "
+                                    "the raw file records, as a raw converter does.");
+    const QString lessExposed = tr("A shot exposed a little less gives the profile every patch.");
     return {
         {"dual-clipped", tr("Successfully completed"),
-         dual + QLatin1Char(' ')
-             + tr("The chart's white patch is clipped in the shot under %1: its figures are balanced on the "
-                  "lightest grey patch that is not, and judge the clipped patches as a raw converter renders "
-                  "them. A shot exposed a little less gives the profile its white.")
-                   .arg(QStringLiteral("Std. Illuminant A"))
-             + QLatin1Char(' ') + written},
+         dual + QLatin1Char(' ') + clippedUnder(1, "Std. Illuminant A") + QLatin1Char(' ') + whiteClipped
+             + QLatin1Char(' ') + lessExposed + QLatin1Char(' ') + written},
         // longer than the window shows: the message scrolls
         {"dual-both-clipped-grey", tr("Grey profile written"),
-         dual + QLatin1Char(' ')
-             + tr("The chart's white patch is clipped in both shots: their figures are balanced on the lightest grey "
-                  "patch that is not, and judge the clipped patches as a raw converter renders them. Shots exposed "
-                  "a little less give the profile its white.")
+         dual + QLatin1Char(' ') + clippedUnder(1, "D65") + QLatin1Char(' ') + clippedUnder(3, "Std. Illuminant A")
+             + QLatin1Char(' ') + whiteClipped + QLatin1Char(' ') + lessExposed
              + QLatin1Char(' ')
              + tr("The shot holds grey values only, so a grey profile was written, not a colour profile.")
              + QLatin1Char(' ') + written + QLatin1Char(' ') + written + QLatin1Char(' ') + written},

@@ -29,7 +29,9 @@ using namespace camruns;
 // 16383: decoded to 65535). On each: the quality view's mean is the converter's within 0.05, the
 // profile renders the shot as well as the test camera's does, the exposure told renders the
 // unclipped greys at their reference lightness, and the run tells that the chart's white is
-// clipped.
+// clipped, and what the fit and the figures are balanced on: the view takes the neutral the file
+// records, as a converter does, and the lightest unclipped grey only where the file records none
+// (the test camera's levels once more, without its AsShotNeutral).
 TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
 {
     const simcam::Chart chart;
@@ -39,7 +41,9 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
     // The test camera's levels first: the others are held to it.
     const std::pair<const char*, RawLevels> cameras[] = {{"black 512 white 16383", {512, 16383}},
                                                          {"black 0 white 4095", {0, 4095}},
-                                                         {"black 600 white 16383", {600, 16383}}};
+                                                         {"black 600 white 16383", {600, 16383}},
+                                                         {"black 512 white 16383 without a neutral as shot",
+                                                          {512, 16383, "Quellmarke", 0.0, {0, 0, 0}, false}}};
     const simcam::Shot shot = shotWithWhiteAt(chart, kIlluminantD65, std::exp2(0.38));
     ASSERT_GT(shot.camera[kChartWhite][1], 1.0) << "the white's green is clipped";
     for (size_t j = kChartWhite + 1; j < 24; ++j)
@@ -72,9 +76,14 @@ TEST(EndToEndCameraLevels, AClippedWhiteIsClippedWhateverTheCamerasLevels)
         EXPECT_LT(rendered.mean, testCamera + 0.1) << "the fit is not bent by the clipped white";
         EXPECT_NEAR(record.exposureEV, right, 0.01) << "the exposure told renders the greys right";
         EXPECT_TRUE(record.whiteClipped);
-        EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
-                                               "lightest grey patch that is not."))
+        const QString withNeutral = "Where the chart's white is clipped, the profile's fit takes its white balance "
+                                    "from the lightest grey patch that is not; the figures take the white balance "
+                                    "the raw file records, as a raw converter does.";
+        const QString withoutNeutral = "Where the chart's white is clipped, the profile's fit and its figures take "
+                                       "their white balance from the lightest grey patch that is not.";
+        EXPECT_TRUE(run.resultMessage.contains(levels.asShotNeutral ? withNeutral : withoutNeutral))
             << run.resultMessage.toStdString();
+        EXPECT_FALSE(run.resultMessage.contains(levels.asShotNeutral ? withoutNeutral : withNeutral));
         EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
             << beside.toStdString();
     }

@@ -371,8 +371,9 @@ TEST(EndToEndCameraProfiles, AClippedWhiteDoesNotSpoilTheNeutral)
                 "\\d+ of the chart's patches (is|are) clipped in the shot: the profile is made from the patches that "
                 "are not")))
                 << run.resultMessage.toStdString();
-            EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the figures are balanced on the "
-                                                   "lightest grey patch that is not."))
+            EXPECT_TRUE(run.resultMessage.contains("Where the chart's white is clipped, the profile's fit takes its white "
+                                                   "balance from the lightest grey patch that is not; the figures take "
+                                                   "the white balance the raw file records, as a raw converter does."))
                 << run.resultMessage.toStdString();
             EXPECT_TRUE(beside.contains(QRegularExpression("\\d+ of the chart's patches (is|are) clipped$")))
                 << beside.toStdString();
