@@ -35,7 +35,8 @@ CppImageWidget::CppImageWidget(QQuickItem* parent)
               return;
           m_overlay->measureStatistics();
           m_overlay->statistics(stats, passed, active);
-      })
+      }),
+      m_recordReader([this]() -> const vx_ReportRecord* { return m_overlay ? &m_overlay->reportRecord() : nullptr; })
 {
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);

@@ -205,6 +205,10 @@ protected:
     // call); replaceable so that tests can hand in distributions and Metamorfoze verdicts.
     using StatisticsReader = std::function<void(const vx_Statistics** stats, bool* passed, bool* active)>;
     void setStatisticsReader(StatisticsReader reader) { m_statisticsReader = std::move(reader); }
+    // The record of the target just measured (the overlay's: its clipped patches and their
+    // figures), null where there is none; replaceable so that tests can hand in a shot's.
+    using RecordReader = std::function<const vx_ReportRecord*()>;
+    void setRecordReader(RecordReader reader) { m_recordReader = std::move(reader); }
 
     // The profiling manager whose run signals the item follows and which cancel asks (not owned;
     // null: the program's one manager); replaceable so that tests can play a run.
@@ -371,6 +375,7 @@ private:
     QString m_shownProfilePath;
     MaskDetector m_maskDetector;
     StatisticsReader m_statisticsReader;
+    RecordReader m_recordReader;
     QPointer<vx_ProfilingThreadMgrIF> m_profilingManager;
     bool m_writingReport = false;
 };

@@ -130,22 +130,22 @@ void CppImageWidget::mergeStatDeltaE()
         bool active = false;
         m_statisticsReader(&stats, &passed, &active);
         // The reader measured the target just selected: the overlay's record is that shot's.
-        if (m_overlay && m_overlay->reportRecord().overexposed)
+        const vx_ReportRecord* record = m_recordReader();
+        if (record && record->overexposed)
             m_slotOverexposed[slot] = true;
         if (!stats || stats->isEmpty())
             continue;
         m_statisticsSlots[slot]->add(*stats);
-        if (m_overlay && m_overlay->reportRecord().whiteClipped) {
+        if (record && record->whiteClipped) {
             m_slotWhiteClipped[slot] = true;
-            if (!m_overlay->reportRecord().fileNeutral)
+            if (!record->fileNeutral)
                 m_slotGreyBalanced[slot] = true;
         }
-        if (m_overlay) {
-            const vx_ReportRecord& record = m_overlay->reportRecord();
-            m_slotClipped[slot] += record.clippedPatches;
-            m_slotUnclippedSum[slot] += record.deltaEUnclipped.average * record.deltaEUnclipped.count;
-            m_slotUnclippedCount[slot] += record.deltaEUnclipped.count;
-            for (const vx_ReportPatch& patch : record.patches)
+        if (record) {
+            m_slotClipped[slot] += record->clippedPatches;
+            m_slotUnclippedSum[slot] += record->deltaEUnclipped.average * record->deltaEUnclipped.count;
+            m_slotUnclippedCount[slot] += record->deltaEUnclipped.count;
+            for (const vx_ReportPatch& patch : record->patches)
                 if (!patch.clipped)
                     m_unclippedSlots[slot].add(patch.deltaE, 1);
         }

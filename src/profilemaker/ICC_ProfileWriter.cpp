@@ -356,10 +356,7 @@ short ICC_CamProf_DATA::mWriteProfile(char const* path, unsigned int creator, ch
         // The colours of a light other than D50 are in the connection space as the eye adapted to
         // D50 sees them; the tag says by which map, in either version.
         if (p.has_chad)
-            if (uint8_t* at = tag("chad", 44)) {
-                std::memcpy(at, "sf32", 4);
-                for (int i = 0; i < 9; ++i) putU32(at + 8 + 4 * i, uint32_t(toS15Fixed16(p.chad[i])));
-            }
+            if (uint8_t* at = tag("chad", kChadTagSize)) putChadTag(at, p.chad);
         if (!version4) {
             const char* colorants[3] = {"rXYZ", "gXYZ", "bXYZ"};
             for (int c = 0; c < 3; ++c)

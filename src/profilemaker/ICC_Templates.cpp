@@ -220,7 +220,7 @@ unsigned long ICC_GetSize_Scanner_CLUT(PROF_STRUCTURE* profile, const char* copy
     const CLUT& t = profile->luts[0];
     return 2444ul + unsigned(std::max<int>(t.inputs, 0)) * unsigned(std::max<int>(t.in_table_bytes, 0)) +
            t.grid_bytes + unsigned(std::max<int>(t.outputs, 0)) * unsigned(std::max<int>(t.out_table_bytes, 0)) +
-           ICC_GetSize_dynamicalPart(profile, copyright, imageInfo, jobText);
+           ICC_GetSize_dynamicalPart(profile, copyright, imageInfo, jobText) + (profile->has_chad ? kChadTagSize : 0);
 }
 
 short ICC_Fill_Scanner_CLUT(std::vector<uint8_t>* image, PROF_STRUCTURE* profile, const char* copyright,
@@ -231,7 +231,7 @@ short ICC_Fill_Scanner_CLUT(std::vector<uint8_t>* image, PROF_STRUCTURE* profile
     if (!scannerShape(p, &shape)) return kIccTemplateErr;
     const char* copyrightText = copyright ? copyright : "";
     const unsigned long texts = ICC_GetSize_dynamicalPart(profile, copyrightText, imageInfo, jobText);
-    image->assign(shape.fixedSize + texts, 0);
+    image->assign(shape.fixedSize + texts + (p.has_chad ? kChadTagSize : 0), 0);
     uint8_t* b = image->data();
 
     putTemplateHeader(b, uint32_t(image->size()), p.profile_class, p.device_space, p.pcs);
@@ -261,6 +261,12 @@ short ICC_Fill_Scanner_CLUT(std::vector<uint8_t>* image, PROF_STRUCTURE* profile
         putTag(b, tags++, t[0], offset, textTagSize(t[1]));
         putTextTag(b + offset, t[1]);
         offset += textTagSize(t[1]);
+    }
+    // The colours of a light other than D50, as the eye adapted to D50 sees them: the map named.
+    if (p.has_chad) {
+        putTag(b, tags++, "chad", offset, kChadTagSize);
+        putChadTag(b + offset, p.chad);
+        offset += kChadTagSize;
     }
     putU32(b + 128, uint32_t(tags));
 
@@ -319,15 +325,19 @@ short ICC_Write_Gray(std::FILE* file, PROF_STRUCTURE* profile, const char* copyr
     if (!p.trc[0] || p.trc_entries[0] < 256) return kIccTemplateErr;
     const char* copyrightText = copyright ? copyright : "";
     const uint32_t cprtSize = textTagSize(copyrightText);
-    std::vector<uint8_t> image(1064 + cprtSize, 0);
+    std::vector<uint8_t> image(1064 + cprtSize + (p.has_chad ? kChadTagSize : 0), 0);
     uint8_t* b = image.data();
     putTemplateHeader(b, uint32_t(image.size()), p.profile_class, p.device_space, p.pcs);
     const size_t descLength = descriptionLength(p, kGrayDescRoom);
-    putU32(b + 128, 4);
+    putU32(b + 128, p.has_chad ? 5 : 4);
     putTag(b, 0, "desc", 908, descTagSize(descLength));
     putTag(b, 1, "kTRC", 384, 524);
     putTag(b, 2, "wtpt", 364, 20);
     putTag(b, 3, "cprt", 1064, cprtSize);
+    if (p.has_chad) {
+        putTag(b, 4, "chad", 1064 + cprtSize, kChadTagSize);
+        putChadTag(b + 1064 + cprtSize, p.chad);
+    }
     putXYZTag(b + 364, p.media_white);
     putCurve256(b + 384, p.trc[0]);
     putDescTag(b + 908, p.description, descLength);

@@ -110,6 +110,13 @@ void putXYZTag(uint8_t* p, const float* xyz)
     set_XYZ(reinterpret_cast<char*>(p), 8, XYZCol{xyz[0], xyz[1], xyz[2]});
 }
 
+void putChadTag(uint8_t* p, const float* matrix)
+{
+    std::memcpy(p, "sf32", 4);
+    std::memset(p + 4, 0, 4);
+    for (int i = 0; i < 9; ++i) putU32(p + 8 + 4 * i, uint32_t(toS15Fixed16(matrix[i])));
+}
+
 void putLutHeader(uint8_t* p, uint32_t type, int inputs, int outputs, int gridPoints)
 {
     std::memset(p, 0, 48);

@@ -31,6 +31,9 @@ uint32_t descTagSize(size_t length);
 void putDescTag(uint8_t* p, const char* text, size_t length);
 // 'XYZ ' tag of one colour: size 20.
 void putXYZTag(uint8_t* p, const float* xyz);
+// 'sf32' tag of a 3 x 3 matrix (row by row), as the 'chad' tag holds it: size kChadTagSize.
+constexpr uint32_t kChadTagSize = 44;
+void putChadTag(uint8_t* p, const float* matrix);
 // The first 48 bytes of a lut8/lut16 tag: type, channels, grid points, the identity matrix.
 void putLutHeader(uint8_t* p, uint32_t type, int inputs, int outputs, int gridPoints);
 // 'curv' of one gamma entry (x 1000) as u8Fixed8Number: size 14.

@@ -65,16 +65,6 @@ SetPtr slice(const CollectData& from, int32_t first, int32_t count, short* statu
     return to;
 }
 
-// XYZ (Y = 100) of the perfect white under an illuminant spectrum.
-bool whiteUnder(const SPECTRUM& illuminant, short observer, XYZCol* white)
-{
-    SPECTRUM unit{};
-    unit.start = 380, unit.end = 730, unit.increment = 10;
-    for (int k = 0; k <= (unit.end - unit.start) / unit.increment; ++k) unit.samples[k] = 100.0;
-    LABCol lab{};
-    return Spectral2XYZLAB(&unit, white, &lab, &illuminant, Observers, observer) == 0 && white->Y > 0.0f;
-}
-
 // The white of a built-in illuminant; D50 when it cannot be had.
 XYZCol whiteOf(IlluminantIndex illuminant, short observer)
 {
@@ -83,31 +73,6 @@ XYZCol whiteOf(IlluminantIndex illuminant, short observer)
     if (Illu2Spectral(Illuminants[illuminant], &spectrum) != 0 || !whiteUnder(spectrum, observer, &white))
         return kD50White;
     return white;
-}
-
-// The Bradford map from a light of the given white to D50.
-void mapToD50(const XYZCol& white, double m[3][3])
-{
-    const double from[3] = {white.X / white.Y, 1.0, white.Z / white.Y};
-    const double to[3] = {kD50White.X / kD50White.Y, 1.0, kD50White.Z / kD50White.Y};
-    qmrk_ColorimetryIF::getBradfordMapWhite(from, to, m);
-}
-
-// The colours of a set, seen under a light of the given white, as the eye adapted to D50 sees them
-// (Bradford, the adaptation a raw converter applies and ICC profiles name): what the DNG rendering
-// of a shot under that light aims at, and what an ICC profile's D50 connection space holds.
-void adaptToD50(CollectData* set, const XYZCol& white)
-{
-    double m[3][3];
-    mapToD50(white, m);
-    for (int32_t j = 0; j < set->count; ++j) {
-        G_COLOR& c = set->colors[j];
-        const double v[3] = {c.xyz.X, c.xyz.Y, c.xyz.Z};
-        double a[3];
-        qmrk_ColorimetryIF::mult(m, v, a);
-        c.xyz = {float(a[0]), float(a[1]), float(a[2])};
-        XYZ2Lab(&c.xyz, &c.lab);
-    }
 }
 
 // A spectral reference set converted to XYZ and Lab under a built-in illuminant and adapted from
@@ -542,26 +507,16 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // colours as the chart's; spectra have their colours only here, under the light, and are
     // lifted once seen under it.
     const bool liftsSpectra = referenceLiftOf(dcp, false, cf.method, true) == ReferenceLift::UnderLight;
-    if (reference->hasSpectra && cf.illuminant_spectrum.start != 0) {
-        status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
-        if (status) return status;
-        // A DNG profile's matrix maps XYZ under its calibration light: the fit takes the colours
-        // as a converter renders a shot under that light (adapted to D50) and the writer turns the
-        // matrix back to the light, which the profile names. An ICC profile's connection space is
-        // D50: its colours are adapted there too, and its 'chad' tag names the map.
-        if (whiteUnder(cf.illuminant_spectrum, short(cf.observer), &light1)) {
-            adaptToD50(reference.get(), light1);
-            if (dcp) {
-                o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
-            } else {
-                double m[3][3];
-                mapToD50(light1, m);
-                for (int i = 0; i < 9; ++i) profile.chad[i] = float(m[i / 3][i % 3]);
-                profile.has_chad = true;
-            }
-        }
-        if (liftsSpectra) ACRCorrectLightnes(reference.get());
-    }
+    // A DNG profile's matrix maps XYZ under its calibration light: the fit takes the colours as a
+    // converter renders a shot under that light (adapted to D50) and the writer turns the matrix
+    // back to the light, which the profile names. An ICC profile's connection space is D50: its
+    // colours are adapted there too, and its 'chad' tag names the map.
+    const bool spectra = reference->hasSpectra && cf.illuminant_spectrum.start != 0;
+    bool adapted = false;
+    if ((status = ReferenceUnderLight(reference.get(), cf, dcp ? nullptr : &profile, &light1, &adapted)) != 0)
+        return status;
+    if (adapted && dcp) o.illuminant1 = DcpRenderModel::lightSourceOf(light1);
+    if (spectra && liftsSpectra) ACRCorrectLightnes(reference.get());
 
     // 4. Jobs of two targets.
     SetPtr secondDevice, secondReference;

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "ColorScience/ColorRecords.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
 #include "ICC_CamProf_DATA.h"
@@ -130,16 +131,31 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
         return kScanPowOverexposed;
     }
 
+    // An ICC profile's connection space is D50 whatever path fits it, and a camera profile aims at
+    // a shot rendered under its light as the eye adapted to D50 sees it: the grey and polynomial
+    // runs take a spectral reference under the job's light so adapted, as the matrix/power run
+    // does itself (ICC profiles naming the map in their 'chad').
+    const bool grey = d->mIsGrayscale();
+    const bool poly = !grey && cf.method == kProfileTypeScanner && device->count > 139;
+    if (grey || poly) {
+        XYZCol light = kD50White;
+        bool adapted = false;
+        if ((status = ReferenceUnderLight(r.get(), cf, cf.dcp_output ? nullptr : &profile, &light, &adapted)) != 0)
+            return status;
+        // Seen under the light: no later step takes the spectra again under D50.
+        if (adapted) r->hasSpectra = false;
+    }
+
     // The patches clipped in the shot hold less than the light gave them: no fit
     // takes them (each run below leaves them out, the grey one here).
-    if (d->mIsGrayscale() && IgnoreClipped(d.get(), r.get())) {
+    if (grey && IgnoreClipped(d.get(), r.get())) {
         d->mDeleteIgnoredEntries();
         r->mDeleteIgnoredEntries();
     }
-    if (d->mIsGrayscale())
+    if (grey)
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,
                                      cf.camera_name, cf.dcp_output, request.report);
-    if (cf.method == kProfileTypeScanner && device->count > 139) {
+    if (poly) {
         cf.run_writes_profile = false;
         cf.pcs = iccSignature("Lab ");
         if (request.data_flags) request.data_flags->map_white_maintain_hue = 0;

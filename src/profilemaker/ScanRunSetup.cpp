@@ -6,7 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "ColorScience/ColorConversions.h"
 #include "ColorScience/IccSignature.h"
+#include "ColorScience/Spectra.h"
+#include "ColorScience/SpectralTables.h"
+#include "ColorScience/qmrk_ColorimetryIF.h"
 #include "ScanPrefs.h"
 #include "patchdata/AlignLabels.h"
 #include "patchdata/CollectData.h"
@@ -25,6 +29,55 @@ std::string headerSafe(const char* text)
 }
 
 } // namespace
+
+bool whiteUnder(const SPECTRUM& illuminant, short observer, XYZCol* white)
+{
+    SPECTRUM unit{};
+    unit.start = 380, unit.end = 730, unit.increment = 10;
+    for (int k = 0; k <= (unit.end - unit.start) / unit.increment; ++k) unit.samples[k] = 100.0;
+    LABCol lab{};
+    return Spectral2XYZLAB(&unit, white, &lab, &illuminant, Observers, observer) == 0 && white->Y > 0.0f;
+}
+
+void mapToD50(const XYZCol& white, double m[3][3])
+{
+    const double from[3] = {white.X / white.Y, 1.0, white.Z / white.Y};
+    const double to[3] = {kD50White.X / kD50White.Y, 1.0, kD50White.Z / kD50White.Y};
+    qmrk_ColorimetryIF::getBradfordMapWhite(from, to, m);
+}
+
+void adaptToD50(CollectData* set, const XYZCol& white)
+{
+    double m[3][3];
+    mapToD50(white, m);
+    for (int32_t j = 0; j < set->count; ++j) {
+        G_COLOR& c = set->colors[j];
+        const double v[3] = {c.xyz.X, c.xyz.Y, c.xyz.Z};
+        double a[3];
+        qmrk_ColorimetryIF::mult(m, v, a);
+        c.xyz = {float(a[0]), float(a[1]), float(a[2])};
+        XYZ2Lab(&c.xyz, &c.lab);
+    }
+}
+
+short ReferenceUnderLight(CollectData* reference, const PROF_CREATION_FLAGS& cf, PROF_STRUCTURE* iccProfile,
+                          XYZCol* light, bool* adapted)
+{
+    *adapted = false;
+    if (!reference->hasSpectra || cf.illuminant_spectrum.start == 0) return 0;
+    const short status = reference->mSpectralToXYZ(&cf.illuminant_spectrum, short(cf.observer));
+    if (status) return status;
+    if (!whiteUnder(cf.illuminant_spectrum, short(cf.observer), light)) return 0;
+    adaptToD50(reference, *light);
+    *adapted = true;
+    if (iccProfile) {
+        double m[3][3];
+        mapToD50(*light, m);
+        for (int i = 0; i < 9; ++i) iccProfile->chad[i] = float(m[i / 3][i % 3]);
+        iccProfile->has_chad = true;
+    }
+    return 0;
+}
 
 DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags)
 {

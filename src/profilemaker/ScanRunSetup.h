@@ -1,6 +1,6 @@
-// The data preparation that the matrix/power and the polynomial profile runs share: the options
-// record, pairing and merging the two sets, cleaning them, the first progress report, the
-// profile record's header and the measurement text kept with the profile.
+// The data preparation that the profile runs share: the options record, a spectral reference seen
+// under the job's light, pairing and merging the two sets, cleaning them, the first progress
+// report, the profile record's header and the measurement text kept with the profile.
 #pragma once
 
 #include <memory>
@@ -10,9 +10,31 @@
 
 struct CollectData;
 struct G_COLOR;
+struct SPECTRUM;
+struct XYZCol;
 
 // flags, or when null the module's scan defaults, completed from "ScanPrefs" on first use.
 DATA_FLAGS* ScanRunFlags(DATA_FLAGS* flags);
+
+// XYZ (Y = 100) of the perfect white under an illuminant spectrum for the observer; false when it
+// cannot be had.
+bool whiteUnder(const SPECTRUM& illuminant, short observer, XYZCol* white);
+
+// The Bradford map from a light of the given white to D50.
+void mapToD50(const XYZCol& white, double m[3][3]);
+
+// The colours of a set, seen under a light of the given white, as the eye adapted to D50 sees them
+// (Bradford, the adaptation a raw converter applies and ICC profiles name): what the DNG rendering
+// of a shot under that light aims at, and what an ICC profile's D50 connection space holds.
+void adaptToD50(CollectData* set, const XYZCol& white);
+
+// A spectral reference seen under the job's light (cf.illuminant_spectrum, when it has one) for its
+// observer and adapted from it to D50, the light's white in *light; for an ICC profile (iccProfile
+// not null) the map in its 'chad'. Every ICC profile's connection space is D50, whatever path fits
+// it: all take the reference so. *adapted says whether the reference was seen under the light (a
+// Lab reference, or no light given, leaves the set and *light alone). 0 or the conversion's status.
+short ReferenceUnderLight(CollectData* reference, const PROF_CREATION_FLAGS& cf, PROF_STRUCTURE* iccProfile,
+                          XYZCol* light, bool* adapted);
 
 // When the device set holds more patches than the reference set its ignored patches are removed,
 // and when it still holds more the sets are paired by patch name; then the device values and

@@ -8,6 +8,7 @@
 #include "profilemaker/ProfileDataRecords.h"
 #include "profilemaker/ScanPowProfile.h"
 #include "vx_Report.h"
+#include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_targetInfo.h"
 #include "vx_test_env.h"
@@ -111,6 +112,7 @@ class RunItem : public TestItem
 {
 public:
     using CppImageWidget::setProfilingManager;
+    using CppImageWidget::setRecordReader;
     using CppImageWidget::setStatisticsReader;
 };
 
@@ -648,6 +650,44 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
             EXPECT_TRUE(host.informations[0].contains(" of " + shown + " from the chart's reference"))
                 << host.informations[0].toStdString();
         }
+    }
+}
+
+// A shot with clipped patches whose mean over all patches lies past the unusable line: the clipped
+// patches are said to raise the figure, and the shot to be the thing to mend, only where the
+// figure of the patches that are not clipped is itself within the view's limit (the dot's).
+TEST_F(Profiling, OnlyAProfileWithinTheLimitOnItsUnclippedPatchesIsClearedOfTheClippedOnes)
+{
+    const double limit = vx_Settings::instance()->overallDeltaEThreshold();
+    const QString clears = "the clipped patches raise the figure, not the profile";
+    const struct
+    {
+        double unclipped;
+        bool cleared;
+    } cases[] = {{1.2, true}, {8.7, false}};
+    vx_Statistics shot;
+    for (double d : {12.5, 13.5, 14.5}) shot.add(d, 1);
+    item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+    vx_ReportRecord record;
+    record.clippedPatches = 7;
+    record.deltaEUnclipped.count = 17;
+    item.setRecordReader([&record] { return &record; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unclipped);
+        ASSERT_EQ(c.unclipped <= limit, c.cleared) << "the dot's limit " << limit;
+        record.deltaEUnclipped.average = c.unclipped;
+        manager.report = DeltaE_Report{};
+        manager.report.mean = 2.0f;
+        host.informations.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.icc");
+        ASSERT_EQ(host.informations.size(), 1);
+        const QString& result = host.informations[0];
+        EXPECT_TRUE(result.contains(QString("A mean \u0394E 2000 of %1 over the patches that are not clipped, and of "
+                                            "13.5 over all patches")
+                                        .arg(c.unclipped, 0, 'f', 1)))
+            << result.toStdString();
+        EXPECT_EQ(result.contains(clears), c.cleared) << result.toStdString();
+        EXPECT_EQ(result.contains("It is the shot that is to be mended."), c.cleared) << result.toStdString();
     }
 }
 

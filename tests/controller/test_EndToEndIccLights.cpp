@@ -90,17 +90,23 @@ simcam::Mat bradfordToD50(IlluminantIndex light)
 // name made from it and the shot as <job>.tif in folder: the camera's values under the light, white
 // balanced (the perfect white at 0.8 in every channel) and gamma encoded, as a raw converter
 // exports a TIFF.
-bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder)
+// With grey, a grey shot: every channel the patch's luminance under the light (the white's at 0.8).
+bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder,
+                  bool grey = false)
 {
     CameraProfilePaths paths;
     const simcam::Shot shot = chart.shoot(light, 0.8);
     vx_SampleChart sample = simulatedChart(kTemplate);
     // The shot's camera is the identity: its linear pixels are the "XYZ" (on the sample's D50
-    // white) of the patches' colours.
+    // white) of the patches' colours. A grey one sees the luminance alone in every channel.
     const simcam::Vec white = {0.9642, 1.0, 0.8249};
+    if (grey)
+        for (auto& row : sample.camera) row = {0.0, 1.0, 0.0};
     for (size_t j = 0; j < 24; ++j) {
         simcam::Vec v;
-        for (size_t q = 0; q < 3; ++q) v[q] = shot.camera[j][q] * 0.8 / shot.neutral[q] * white[q];
+        for (size_t q = 0; q < 3; ++q)
+            v[q] = (grey ? shot.xyz[j][1] / simcam::whiteOf(simcam::illuminant(light))[1] * 0.8
+                         : shot.camera[j][q] * 0.8 / shot.neutral[q]) * white[q];
         const cmsCIELab lab = simcam::labOf(v, white);
         sample.patches[j] = {"", {lab.L, lab.a, lab.b}};
     }
@@ -298,6 +304,68 @@ TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
         // in the light's colour.
         EXPECT_NEAR(white.L, reference[kChartWhite].L, 0.1);
         EXPECT_LT(std::hypot(white.a - reference[kChartWhite].a, white.b - reference[kChartWhite].b), 1.5);
+        EXPECT_TRUE(tags.hasChad);
+        const simcam::Mat want = bradfordToD50(c.light);
+        for (int i = 0; i < 3 && tags.hasChad; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(tags.chad[i * 3 + k], want[size_t(i)][size_t(k)], 0.01);
+    }
+}
+
+// A grey shot of the chart under D50, D65 and A (its pixels the patches' luminance under the light)
+// as a Grayscale profile: through LittleCMS each profile renders the chart's lightness near the
+// chart's under the light adapted to D50, as near as the D50 profile does; the quality view's
+// reference is that adapted one and its lightness figure LittleCMS's; the profile's 'chad' is the
+// Bradford map of the light.
+TEST_F(EndToEndIccLights, AGreyShotUnderEveryLightGivesAGreyProfileInTheConnectionSpace)
+{
+    const struct
+    {
+        IlluminantIndex light;
+        const char* choice;
+    } cases[] = {{kIlluminantD50, "CIE_D50"}, {kIlluminantD65, "CIE_D65"}, {kIlluminantA, "CIE_A"}};
+    double d50Mean = -1.0;
+    for (const auto& c : cases) {
+        const QString output = QStringLiteral("Sim grey %1").arg(c.choice);
+        SCOPED_TRACE(output.toStdString());
+        const QString job = QStringLiteral("Sim grey TIFF %1").arg(c.choice);
+        ASSERT_TRUE(writeTiffJob(mChart, c.light, job, mFolder, true));
+        IccRun r;
+        ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, output, mFolder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeICC", "Grayscale", true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", c.choice, true);
+        }));
+        const std::vector<cmsCIELab> reference = adaptedReference(mChart, c.light, kObserver2Degree);
+        // The profile as LittleCMS applies it to the shot's grey values, judged on lightness alone
+        // (CIEDE2000 of the lightness), as the view judges a grey profile.
+        cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(r.run.profilePath).constData(), "r");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(cmsGetColorSpace(in), cmsSigGrayData);
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHTRANSFORM t =
+            cmsCreateTransform(in, TYPE_GRAY_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(t, nullptr);
+        double sum = 0.0;
+        for (const vx_ReportPatch& p : r.record.patches) {
+            const size_t k = patchOf(p);
+            cmsCIELab got{};
+            cmsDoTransform(t, &p.deviceColor[1], &got, 1);
+            const cmsCIELab a = {got.L, 0.0, 0.0}, b = {reference[k].L, 0.0, 0.0};
+            sum += cmsCIE2000DeltaE(&a, &b, 1, 1, 1);
+            const cmsCIELab shown = {p.referenceLab[0], p.referenceLab[1], p.referenceLab[2]};
+            EXPECT_LT(cmsCIE2000DeltaE(&shown, &reference[k], 1, 1, 1), kMethods) << p.colorName.toStdString();
+        }
+        cmsDeleteTransform(t);
+        cmsCloseProfile(lab);
+        cmsCloseProfile(in);
+        const double mean = sum / r.record.patches.size();
+        std::printf("%s: LittleCMS %.3f, quality view %.3f, computation %.3f; \"%s\"\n", qPrintable(output), mean,
+                    r.record.deltaEAll.average, r.run.reportedMean, qPrintable(r.run.resultTitle));
+        EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+        if (c.light == kIlluminantD50) d50Mean = mean;
+        EXPECT_LT(mean, 1.0);
+        EXPECT_NEAR(mean, d50Mean, 0.3);
+        EXPECT_NEAR(r.record.deltaEAll.average, mean, 0.3);
+        const WhiteTags tags = whiteTagsOf(r.run.profilePath);
         EXPECT_TRUE(tags.hasChad);
         const simcam::Mat want = bradfordToD50(c.light);
         for (int i = 0; i < 3 && tags.hasChad; ++i)

@@ -1,9 +1,11 @@
 // The full computation entry: model choice, the grey and polynomial runs, the matrix/tone-curve
-// writer, checked through LittleCMS against the chart's white-scaled reference.
+// writer, checked through LittleCMS against the chart's white-scaled reference, and against a
+// spectral chart's colours under the job's light adapted to D50.
 
 #include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
 #include "ScanChart.h"
+#include "SimulatedCamera.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
 #include "PolyData.h"
@@ -352,4 +354,130 @@ TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
     EXPECT_EQ(r.go(), kPolyAborted);
     const std::vector<uint8_t> b = readBytes(r.path);
     EXPECT_EQ(std::string(b.begin(), b.end()), "older");
+}
+
+namespace {
+
+// The simulated camera's chart made a chart of n patches: for a colour chart its own 24 first (its
+// greys at 18 .. 23), for a grey one its 6 greys; then mixtures of two of those spectra each, every
+// fifth of a colour chart's (and every one of a grey chart's) of two greys, as a scanner chart
+// holds a grey scale.
+void remake(simcam::Chart& chart, int n, bool grey)
+{
+    if (grey) chart.spectra.erase(chart.spectra.begin(), chart.spectra.begin() + 18);
+    const std::vector<std::array<double, simcam::kBands>> own = chart.spectra;
+    const size_t count = own.size(), greys = count - 6;
+    for (int k = int(count); k < n; ++k) {
+        const bool twoGreys = grey || k % 5 == 0;
+        const size_t i = twoGreys ? greys + size_t(k % 6) : size_t(k) % count;
+        const size_t j = twoGreys ? greys + size_t(k / 6 + 1) % 6 : size_t(7 * k + 5) % count;
+        const double w = 0.2 + 0.6 * ((k / 24) % 4) / 3.0;
+        std::array<double, simcam::kBands> mix{};
+        for (size_t b = 0; b < mix.size(); ++b) mix[b] = w * own[i][b] + (1.0 - w) * own[j][b];
+        chart.spectra.push_back(mix);
+    }
+}
+
+// The shot's device values (0 .. 255): white balanced, the perfect white at 0.8, gamma 2.2, the
+// same value in every channel (the green one's) for a grey shot.
+std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey)
+{
+    std::vector<std::array<double, 3>> out;
+    for (const simcam::Vec& c : shot.camera) {
+        std::array<double, 3> v{};
+        for (size_t q = 0; q < 3; ++q)
+            v[q] = 255.0 * std::pow(std::min(1.0, c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * 0.8), 1.0 / 2.2);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The run's two files: the device values and the chart's spectra in percent.
+void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
+                        const std::vector<std::array<double, 3>>& device)
+{
+    std::ofstream pix(base + ".pix"), cie(base + ".cie");
+    pix << "Camera RGB\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\nEND_DATA_FORMAT\n"
+           "NUMBER_OF_SETS "
+        << device.size() << "\nBEGIN_DATA\n";
+    cie << "Reference\nNUMBER_OF_FIELDS " << 1 + simcam::kBands << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int k = 0; k < simcam::kBands; ++k) cie << "\tSPECTRAL_" << simcam::kStart + simcam::kStep * k;
+    cie << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
+    char line[64];
+    for (size_t i = 0; i < device.size(); ++i) {
+        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f\n", i, device[i][0], device[i][1], device[i][2]);
+        pix << line;
+        cie << "P" << i;
+        for (double v : chart.spectra[i]) {
+            std::snprintf(line, sizeof line, "\t%.4f", 100.0 * v);
+            cie << line;
+        }
+        cie << "\n";
+    }
+    pix << "END_DATA\n";
+    cie << "END_DATA\n";
+}
+
+} // namespace
+
+// A Scanner profile of a chart large enough for the polynomial run (140 patches) and a profile of
+// a grey shot, their spectral reference seen under D50, D65 and A: through LittleCMS
+// (ICC-absolute, as the quality view renders the chart) each renders the chart near the chart's
+// colours under the light adapted to D50 (Bradford), the reference the quality view judges
+// against, as near as the D50 profile does (the Scanner profile's greys neutral, not in the
+// light's colour), and names the map in its 'chad' tag.
+TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnectionSpace)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const IlluminantIndex lights[] = {kIlluminantD50, kIlluminantD65, kIlluminantA};
+    for (const bool grey : {false, true}) {
+        simcam::Chart chart;
+        remake(chart, grey ? 24 : 140, grey);
+        double d50Mean = -1.0;
+        for (IlluminantIndex light : lights) {
+            const std::string name = std::string(grey ? "grey" : "scanner") + "-light" + std::to_string(int(light));
+            SCOPED_TRACE(name);
+            const simcam::Shot shot = chart.shoot(light, 0.8);
+            const std::vector<std::array<double, 3>> device = deviceOf(shot, grey);
+            Request r(name, {}, name + ".icc");
+            writeSpectralChart(r.base, chart, device);
+            r.cf.run_writes_profile = false;
+            r.cf.pcs = iccSignature("Lab ");
+            ASSERT_EQ(Illu2Spectral(Illuminants[light], &r.cf.illuminant_spectrum), 0);
+            ASSERT_EQ(r.go(), 0);
+
+            cmsHPROFILE in = cmsOpenProfileFromFile(r.path.c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            EXPECT_EQ(cmsGetColorSpace(in), grey ? cmsSigGrayData : cmsSigRgbData);
+            cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+            cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                 INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+            ASSERT_NE(t, nullptr);
+            const auto* chad = static_cast<const double*>(cmsReadTag(in, cmsSigChromaticAdaptationTag));
+            double sum = 0.0, cast = 0.0;
+            for (size_t j = 0; j < device.size(); ++j) {
+                const double v[3] = {device[j][0] / 255.0, device[j][1] / 255.0, device[j][2] / 255.0};
+                cmsCIELab got{};
+                cmsDoTransform(t, v, &got, 1);
+                const cmsCIELab& want = shot.aim[j];
+                // A grey profile renders lightness alone, and is judged on it.
+                sum += grey ? std::fabs(got.L - want.L) : cmsCIE2000DeltaE(&got, &want, 1, 1, 1);
+                if (!grey && j >= 18 && j < 24) cast += std::hypot(got.a - want.a, got.b - want.b) / 6.0;
+            }
+            const double mean = sum / double(device.size());
+            std::printf("%s: LittleCMS %.3f against the adapted reference, the run's own %.3f; the greys' a* b* "
+                        "%.2f from the reference's\n",
+                        name.c_str(), mean, r.report.mean, cast);
+            if (light == kIlluminantD50) d50Mean = mean;
+            EXPECT_LT(mean, 1.0);
+            EXPECT_LT(cast, 1.0) << "the greys as neutral as the chart's, not in the light's colour";
+            EXPECT_NEAR(mean, d50Mean, 0.3);
+            EXPECT_NE(chad, nullptr) << "the 'chad' tag names the adaptation";
+            const simcam::Mat want = simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50);
+            for (int i = 0; i < 9 && chad; ++i) EXPECT_NEAR(chad[i], want[size_t(i / 3)][size_t(i % 3)], 0.01) << i;
+            cmsDeleteTransform(t);
+            cmsCloseProfile(lab);
+            cmsCloseProfile(in);
+        }
+    }
 }
