@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QWindow>
@@ -153,6 +154,18 @@ void vx_PreferencesDialog::showThresholdOrder()
                          "Set the green limit below the red one.")
                           .arg(vx_numberText(green, 1), vx_numberText(red, 1))
                     : QString());
+    fitNotes();
+}
+
+// A note's wrapped lines need a height the layout knows only at the window's width: its minimum
+// asks for less, and the window would cut the note. The window grows to show the notes whole.
+void vx_PreferencesDialog::fitNotes()
+{
+    QLayout* fields = layout();
+    if (!fields) return;
+    fields->activate();
+    const int needed = fields->hasHeightForWidth() ? fields->totalHeightForWidth(width()) : fields->totalMinimumSize().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)())
@@ -163,6 +176,7 @@ void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings:
         ui->lblNumberMessage->setText(
             tr("\"%1\" is not a number above 0: the value stays %2.").arg(edit->text(), vx_numberText(stored, 1)));
         ui->lblNumberMessage->show();
+        fitNotes();
         m_numberRefused = true;
     }
     showThreshold(edit, stored);

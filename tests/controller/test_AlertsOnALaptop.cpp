@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTest>
 
 #include <cerrno>
@@ -298,6 +300,9 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
     EXPECT_EQ(rc, 0);
 }
 
+// An item's rectangle in the window.
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
 // The name of the dialog on screen among the alerts' dialogs, the window's own and the first
 // page's, with its title; empty when none is, "several" when more than one are.
 QString alertOnScreen(const UserWindow& w)
@@ -358,6 +363,50 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
             EXPECT_EQ(alertOnScreen(w).toStdString(), next.toStdString());
             if (!next.isEmpty()) picture(w.window, "start-second");
         }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// Two warnings one after the other, their OK at one place: a double click on the first's OK (real
+// pointer events) answers the first only, the second stays to be read; a click of its own answers
+// it. Without the check of a click's first press, the double click's second answers the second
+// warning unread.
+TEST(AlertsOnALaptop, ADoubleClickOnOkAnswersOneAlertOnly)
+{
+    chooseLanguage();
+    prepareFirstStart("double-click");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        // as a start tells the files it leaves out: two warnings of one length
+        const QString message = QStringLiteral("These files cannot be read and are not listed:\n/home/anna/Studio.xml");
+        for (const char* title : {"First", "Second"}) vexaSingleton.alertWarning(title, message);
+        w.eval("Script.showWarningAlert()");
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == "alertWindowWarning: First"; }))
+            << alertOnScreen(w).toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        Pointer pointer;
+        ASSERT_TRUE(pointer.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        QQuickItem* ok = findItem(w.item("alertWindowWarning"), "button_ok");
+        ASSERT_NE(ok, nullptr);
+        const QRectF first = sceneRect(ok);
+        pointer.moveTo(w.window->mapToGlobal(first.center().toPoint()));
+        pointer.click();
+        pointer.click();
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) != "alertWindowWarning: First"; }))
+            << alertOnScreen(w).toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(alertOnScreen(w).toStdString(), "alertWindowWarning: Second");
+        ASSERT_TRUE(w.shown("alertWindowWarning"));
+        // the second click fell on the second warning's OK
+        EXPECT_EQ(sceneRect(findItem(w.item("alertWindowWarning"), "button_ok")), first);
+        picture(w.window, "double-click-second");
+        // a click of its own answers it
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        pointer.click();
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w).isEmpty(); })) << alertOnScreen(w).toStdString();
     });
     EXPECT_EQ(rc, 0);
 }
@@ -441,8 +490,6 @@ QList<Result> longestResults(const QString& folder)
     };
 }
 
-QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-
 TEST(AlertsOnALaptop, AResultIsReadWhole)
 {
     chooseLanguage();
@@ -482,6 +529,11 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
                 << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
             EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
+            // the picture above it whole, however wide the card: not scaled beyond its place
+            QQuickItem* owl = findItem(card, "picture");
+            ASSERT_NE(owl, nullptr);
+            EXPECT_LE(owl->property("paintedHeight").toReal(), owl->height() + 0.5) << card->width();
+            EXPECT_LE(owl->property("paintedWidth").toReal(), owl->width() + 0.5) << card->width();
             picture(w.window, QStringLiteral("result-") + result.name);
             w.click(findItem(dialog, "button_ok"));
             ASSERT_TRUE(waitFor([&] { return !w.shown("alertInformation"); }));
