@@ -56,6 +56,9 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
         alertCritical(title, tr("The name \"%1\" is too long: a file name can hold at most %2 bytes, with \".xml\" at its end.")
                                  .arg(name)
                                  .arg(cMaxFileNameBytes));
+    // Blanks between quotes look like a broken quote: such a name is told as none.
+    else if (!title.isEmpty() && name.trimmed().isEmpty())
+        alertCritical(title, tr("The name is empty or holds only spaces: type a name."));
     else if (!title.isEmpty())
         alertCritical(title, tr("The name \"%1\" cannot be used: it must not be empty, begin with "
                                                  "a dot or hold \"/\", \"\\\", \"|\" or control characters.")

@@ -319,7 +319,11 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
         }
         EXPECT_FALSE(c.saveSet(name));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
-        EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
+        // a name of blanks is told as none, not shown between quotes
+        if (name.trimmed().isEmpty())
+            EXPECT_EQ(key("alertCriticalMessage").toString(), "The name is empty or holds only spaces: type a name.");
+        else
+            EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
         EXPECT_FALSE(c.duplicateSet(QString(), name));
         EXPECT_FALSE(c.doesSetExist(name));
         c.deleteSet(name);
