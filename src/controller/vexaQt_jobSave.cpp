@@ -89,7 +89,7 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
         if (failure) alertWarning(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(path));
         return true;
     }
-    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));
+    alertCritical(title, tr("The file \"%1\" cannot be written: %2.").arg(path, vx_platform::saveFailureText(failure)));
     return false;
 }
 
@@ -334,7 +334,7 @@ void vexaQt::deleteJob(QString name)
     if (!file.remove()) {
         // The job would come back from its file; keep the list as it is.
         alertCritical(tr("Cannot Delete Job"),
-                           tr("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+                           tr("The file \"%1\" cannot be removed: %2.").arg(file.fileName(), file.errorString()));
         return;
     }
     saveDisabledJobsList(false);

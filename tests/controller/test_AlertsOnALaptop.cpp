@@ -271,9 +271,40 @@ TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
     EXPECT_EQ(rc, 0);
 }
 
+// An item's rectangle in the window.
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// A dialog's message read whole: every line shown at its size, nothing elided, or reached by
+// scrolling; the card in the window, the message in the card, the picture above it not cut.
+void expectReadWhole(const UserWindow& w, QQuickItem* dialog)
+{
+    QQuickItem* text = findItem(dialog, "message");
+    QQuickItem* view = findItem(dialog, "messageView");
+    QQuickItem* card = findItem(dialog, "card");
+    QQuickItem* owl = findItem(dialog, "picture");
+    ASSERT_TRUE(text && view && card && owl);
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
+    EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal());
+    const double hidden = text->height() - view->height();
+    if (hidden > 0.5) {
+        EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
+        EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
+    }
+    const QRectF window(0, 0, w.window->width(), w.window->height());
+    const QRectF cardRect = sceneRect(card);
+    EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
+        << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
+    EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
+    // the picture whole, however wide the card: not scaled beyond its place
+    EXPECT_LE(owl->property("paintedHeight").toReal(), owl->height() + 0.5) << card->width();
+    EXPECT_LE(owl->property("paintedWidth").toReal(), owl->width() + 0.5) << card->width();
+}
+
 // A new set saved on a disk that keeps no modes and cannot refuse in a rename (FAT, exFAT through
 // FUSE) while another program has its name open to write: the save fails, and the window says so
-// with the cause, read whole.
+// with the cause, read whole (a set's name as a studio gives it: the cause at the message's end is
+// not cut).
 TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
 {
     chooseLanguage();
@@ -284,7 +315,7 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
         vxBeforeLease = [](int) { return EAGAIN; };
-        w.eval("vexaQt.saveSet('Night'); Script.showCriticalAlert()");
+        w.eval("vexaQt.saveSet('Studio North daylight, product shots on grey card, Canon EOS R5 and 100 mm macro'); Script.showCriticalAlert()");
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         vxBeforeLease = nullptr;
@@ -294,14 +325,13 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
             "FileBeside", "another program opened the name to write while the new file was being put there, so the new "
                           "file is kept beside it in a hidden file, and the next start puts it in place")))
             << message.toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        expectReadWhole(w, w.item("alertGeneric"));
         picture(w.window, QStringLiteral("failed-set-save"));
         w.click(findItem(w.item("alertGeneric"), "button_ok"));
     });
     EXPECT_EQ(rc, 0);
 }
-
-// An item's rectangle in the window.
-QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // The name of the dialog on screen among the alerts' dialogs, the window's own and the first
 // page's, with its title; empty when none is, "several" when more than one are.
@@ -499,7 +529,6 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
         const UserWindow w;
         ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("startProfilingButton"); }));
-        const QRectF window(0, 0, w.window->width(), w.window->height());
         for (const Result& result : longestResults(folder)) {
             SCOPED_TRACE(result.name);
             // as the computation's end tells it
@@ -508,32 +537,12 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             QQuickItem* dialog = shownItem(w.window->contentItem(), "alertInformation");
             QQuickItem* text = findItem(dialog, "message");
             QQuickItem* view = findItem(dialog, "messageView");
-            QQuickItem* card = findItem(dialog, "card");
-            ASSERT_TRUE(text && view && card);
+            ASSERT_TRUE(text && view);
             ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
             EXPECT_EQ(itemText(text), result.message);
-            // every line whole: nothing elided, no line wider than the text's room
-            EXPECT_FALSE(text->property("truncated").toBool());
-            EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
-            EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal());
-            // every line shown, or reached by scrolling the message
-            const double hidden = text->height() - view->height();
-            if (hidden > 0.5) {
-                EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
-                EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
-            }
-            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(window.width()),
-                        int(window.height()), view->height(), text->height());
-            // the card, and the message's part of it, in the window
-            const QRectF cardRect = sceneRect(card);
-            EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
-                << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
-            EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
-            // the picture above it whole, however wide the card: not scaled beyond its place
-            QQuickItem* owl = findItem(card, "picture");
-            ASSERT_NE(owl, nullptr);
-            EXPECT_LE(owl->property("paintedHeight").toReal(), owl->height() + 0.5) << card->width();
-            EXPECT_LE(owl->property("paintedWidth").toReal(), owl->width() + 0.5) << card->width();
+            expectReadWhole(w, dialog);
+            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(w.window->width()),
+                        int(w.window->height()), view->height(), text->height());
             picture(w.window, QStringLiteral("result-") + result.name);
             w.click(findItem(dialog, "button_ok"));
             ASSERT_TRUE(waitFor([&] { return !w.shown("alertInformation"); }));

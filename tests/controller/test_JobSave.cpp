@@ -193,7 +193,7 @@ TEST_F(JobSaveTest, AFullDiskKeepsJobsAndSetsAndSaysWhy)
         const QString setFile = vx_Application::setsDirPath() + "/Studio.xml";
         const QByteArray job = read(jobFile("A")), set = read(setFile);
         ASSERT_TRUE(disk.fill(0));
-        const QString reason = ": " + vx_platform::saveFailureText(disk.error());
+        const QString reason = ": " + vx_platform::saveFailureText(disk.error()) + ".";
 
         EXPECT_FALSE(save("A"));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");

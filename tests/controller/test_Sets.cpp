@@ -184,7 +184,9 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
     for (const Case& k : broken) {
         SCOPED_TRACE(k.name);
         writeFile(sets() + "/" + k.name + ".xml", k.text);
+        // the user closed the alert of the case before, as the window does
         c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.alertClosed("Critical");
         c.applySet(k.name);
         EXPECT_EQ(value("ExpertObserver"), "10-Degree");
         EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
@@ -253,7 +255,7 @@ TEST_F(SetsTest, ASetSavedWhileAnotherProgramHasItsNameOpenIsToldNotListedAndPut
     EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
               ("The file \"" + sets() + "/Night.xml\" cannot be written: another program opened the name to write "
                "while the new file was being put there, so the new file is kept beside it in a hidden file, and the "
-               "next start puts it in place").toStdString());
+               "next start puts it in place.").toStdString());
     EXPECT_EQ(c.m_allSets.value("list").toString(), "");
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
     EXPECT_EQ(key("alertWarningTitle").toString(), "");
