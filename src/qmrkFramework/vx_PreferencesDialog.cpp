@@ -120,7 +120,13 @@ bool vx_PreferencesDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }
+// Closed while its fields are whole: a field being edited ends its editing as the window hides,
+// and the handling of that reads the fields (the base class would hide it only after they went).
+vx_PreferencesDialog::~vx_PreferencesDialog()
+{
+    hide();
+    delete ui;
+}
 
 // Each keystroke that leaves a positive number stores it at once, so that the quality view follows;
 // one that leaves any other text ("4,5x", "abc", an emptied field) brings back the value the field

@@ -194,11 +194,25 @@ TEST_F(PreferencesDialogTest, TheNoteOfTheLimitsIsReadWhole)
             EXPECT_GE(place.height(), note->heightForWidth(place.width())) << note->text().toStdString();
             EXPECT_LE(place.bottom(), child<QLabel>(d, "lblPickerRadius")->geometry().top());
             EXPECT_TRUE(d.rect().contains(place));
-            d.close();
         }
         QCoreApplication::removeTranslator(&german);
     }
     QLocale::setDefault(previous);
+}
+
+// The window gone while a field is being edited (the program ends with the window open): the
+// editing ends as the window closes, while the window is still whole.
+TEST_F(PreferencesDialogTest, TheWindowGoesWhileAFieldIsEdited)
+{
+    vx_Settings::instance()->setNeutralDeltaEThreshold(2.5);
+    auto d = std::make_unique<vx_PreferencesDialog>();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get(), kVxWaitMs));
+    QLineEdit* neutral = child<QLineEdit>(*d, "ledNeutralDeltaEThresh");
+    neutral->setFocus();
+    type(neutral, "3.5");
+    d.reset();
+    EXPECT_DOUBLE_EQ(vx_Settings::instance()->neutralDeltaEThreshold(), 3.5);
 }
 
 // A refused text is told in German, and OK (or Return) right after it leaves the window open once,
