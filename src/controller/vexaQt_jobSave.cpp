@@ -56,6 +56,9 @@ bool vexaQt::checkFileName(const QString& name, const QString& title)
         alertCritical(title, tr("The name \"%1\" is too long: a file name can hold at most %2 bytes, with \".xml\" at its end.")
                                  .arg(name)
                                  .arg(cMaxFileNameBytes));
+    // Blanks between quotes look like a broken quote: such a name is told as none.
+    else if (!title.isEmpty() && name.trimmed().isEmpty())
+        alertCritical(title, tr("The name is empty or holds only spaces: type a name."));
     else if (!title.isEmpty())
         alertCritical(title, tr("The name \"%1\" cannot be used: it must not be empty, begin with "
                                                  "a dot or hold \"/\", \"\\\", \"|\" or control characters.")
@@ -86,7 +89,7 @@ bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QStr
         if (failure) alertWarning(vx_savedWithDiskErrorTitle(), vx_savedWithDiskErrorText(path));
         return true;
     }
-    alertCritical(title, tr("The file \"%1\" cannot be written: %2").arg(path, vx_platform::saveFailureText(failure)));
+    alertCritical(title, tr("The file \"%1\" cannot be written: %2.").arg(path, vx_platform::saveFailureText(failure)));
     return false;
 }
 
@@ -331,7 +334,7 @@ void vexaQt::deleteJob(QString name)
     if (!file.remove()) {
         // The job would come back from its file; keep the list as it is.
         alertCritical(tr("Cannot Delete Job"),
-                           tr("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+                           tr("The file \"%1\" cannot be removed: %2.").arg(file.fileName(), file.errorString()));
         return;
     }
     saveDisabledJobsList(false);

@@ -287,7 +287,7 @@ void vexaQt::deleteSet(QString name)
     // the user is told why. A file gone already is a set deleted.
     if (!file.remove() && isNameTaken(file.fileName())) {
         alertCritical(tr("Cannot Delete Set"),
-                      tr("The file \"%1\" cannot be removed: %2").arg(file.fileName(), file.errorString()));
+                      tr("The file \"%1\" cannot be removed: %2.").arg(file.fileName(), file.errorString()));
         return;
     }
     m_setStamps.remove(setFilePath(name));

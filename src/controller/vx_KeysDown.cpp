@@ -116,6 +116,11 @@ bool vx_KeysDown::isNewPressAfter(int key, int nativeScanCode, double mark) cons
     return it != m_down.constEnd() && !it->repeating && double(it->number) > mark;
 }
 
+bool vx_KeysDown::isNewClickAfter(double mark) const
+{
+    return double(m_press) > mark && (!m_doubleClick || double(m_pressBefore) > mark);
+}
+
 void vx_KeysDown::dialogShown(QQuickItem* dialog)
 {
     if (!dialog) return;
@@ -160,10 +165,18 @@ QQuickItem* vx_KeysDown::keysHolder() const
 
 bool vx_KeysDown::eventFilter(QObject* watched, QEvent* event)
 {
-    // Each key event reaches a window first, and from it the items or widgets: counted once, there.
+    // Each key and mouse event reaches a window first, and from it the items or widgets: counted
+    // once, there. The second press of a double click comes as a press, then as the double click.
     if (!watched->isWindowType()) return false;
     if (event->type() == QEvent::KeyPress) pressed(*static_cast<QKeyEvent*>(event));
     else if (event->type() == QEvent::KeyRelease) released(*static_cast<QKeyEvent*>(event));
+    else if (event->type() == QEvent::MouseButtonPress) {
+        m_pressBefore = m_press;
+        m_press = ++m_count;
+        m_doubleClick = false;
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        m_doubleClick = true;
+    }
     return false;
 }
 

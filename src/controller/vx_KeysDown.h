@@ -7,6 +7,9 @@
 // down, or that follows the key's release at the release's very time, repeats the press before.
 // Each new press gets the next number of a count; a dialog takes a mark of the count when it is
 // shown and answers only a new press numbered after its mark.
+// The mouse's presses are numbered on the same count: the second click of a double click whose
+// first click answered the dialog before (its OK where the next one's OK comes) is a press after
+// the next dialog's mark, but the user aimed both at the first; it answers nothing.
 #pragma once
 
 #include <QHash>
@@ -39,6 +42,9 @@ public:
     // Whether the key now being pressed (its key code and the scan code of its event) is a new
     // press that went down after the mark: not a repeat of a press before, flagged or not.
     Q_INVOKABLE bool isNewPressAfter(int key, int nativeScanCode, double mark) const;
+    // Whether the click now ending began after the mark, and is no double click's second whose
+    // first began before it.
+    Q_INVOKABLE bool isNewClickAfter(double mark) const;
 
     // A dialog on screen, and one gone from it (hidden, or its page hidden).
     Q_INVOKABLE void dialogShown(QQuickItem* dialog);
@@ -76,6 +82,11 @@ private:
     // the last release of each key that is up, for a press that follows at its time
     QHash<quint64, Release> m_released;
     qint64 m_count = 0;
+    // the numbers of the mouse's last press and of the one before it, and whether the last one
+    // made a double click of the two
+    qint64 m_press = 0;
+    qint64 m_pressBefore = 0;
+    bool m_doubleClick = false;
     // the last mark, its dialog's window and the number of the window's last synchronisation
     // then, and whether a frame synchronised later has been drawn
     qint64 m_lastMark = 0;

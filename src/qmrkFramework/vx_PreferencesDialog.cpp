@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QWindow>
@@ -119,7 +120,13 @@ bool vx_PreferencesDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-vx_PreferencesDialog::~vx_PreferencesDialog() { delete ui; }
+// Closed while its fields are whole: a field being edited ends its editing as the window hides,
+// and the handling of that reads the fields (the base class would hide it only after they went).
+vx_PreferencesDialog::~vx_PreferencesDialog()
+{
+    hide();
+    delete ui;
+}
 
 // Each keystroke that leaves a positive number stores it at once, so that the quality view follows;
 // one that leaves any other text ("4,5x", "abc", an emptied field) brings back the value the field
@@ -153,6 +160,18 @@ void vx_PreferencesDialog::showThresholdOrder()
                          "Set the green limit below the red one.")
                           .arg(vx_numberText(green, 1), vx_numberText(red, 1))
                     : QString());
+    fitNotes();
+}
+
+// A note's wrapped lines need a height the layout knows only at the window's width: its minimum
+// asks for less, and the window would cut the note. The window grows to show the notes whole.
+void vx_PreferencesDialog::fitNotes()
+{
+    QLayout* fields = layout();
+    if (!fields) return;
+    fields->activate();
+    const int needed = fields->hasHeightForWidth() ? fields->totalHeightForWidth(width()) : fields->totalMinimumSize().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings::*getter)())
@@ -163,6 +182,7 @@ void vx_PreferencesDialog::finishThreshold(QLineEdit* edit, double (vx_Settings:
         ui->lblNumberMessage->setText(
             tr("\"%1\" is not a number above 0: the value stays %2.").arg(edit->text(), vx_numberText(stored, 1)));
         ui->lblNumberMessage->show();
+        fitNotes();
         m_numberRefused = true;
     }
     showThreshold(edit, stored);

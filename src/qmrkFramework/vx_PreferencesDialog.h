@@ -69,6 +69,8 @@ private:
     void hideNumberMessage();
     // Shows the note below the fields while the colour patches' green limit lies above the red one.
     void showThresholdOrder();
+    // Makes the window tall enough for the notes below the fields, each whole.
+    void fitNotes();
 
     Ui_vx_PreferencesDialog* ui;
     QString m_languageAtOpening;

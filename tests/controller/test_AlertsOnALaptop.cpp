@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTest>
 
 #include <cerrno>
@@ -269,9 +271,40 @@ TEST(AlertsOnALaptop, TheWarningsOfAStartAreReadOneAfterTheOther)
     EXPECT_EQ(rc, 0);
 }
 
+// An item's rectangle in the window.
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// A dialog's message read whole: every line shown at its size, nothing elided, or reached by
+// scrolling; the card in the window, the message in the card, the picture above it not cut.
+void expectReadWhole(const UserWindow& w, QQuickItem* dialog)
+{
+    QQuickItem* text = findItem(dialog, "message");
+    QQuickItem* view = findItem(dialog, "messageView");
+    QQuickItem* card = findItem(dialog, "card");
+    QQuickItem* owl = findItem(dialog, "picture");
+    ASSERT_TRUE(text && view && card && owl);
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
+    EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal());
+    const double hidden = text->height() - view->height();
+    if (hidden > 0.5) {
+        EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
+        EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
+    }
+    const QRectF window(0, 0, w.window->width(), w.window->height());
+    const QRectF cardRect = sceneRect(card);
+    EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
+        << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
+    EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
+    // the picture whole, however wide the card: not scaled beyond its place
+    EXPECT_LE(owl->property("paintedHeight").toReal(), owl->height() + 0.5) << card->width();
+    EXPECT_LE(owl->property("paintedWidth").toReal(), owl->width() + 0.5) << card->width();
+}
+
 // A new set saved on a disk that keeps no modes and cannot refuse in a rename (FAT, exFAT through
 // FUSE) while another program has its name open to write: the save fails, and the window says so
-// with the cause, read whole.
+// with the cause, read whole (a set's name as a studio gives it: the cause at the message's end is
+// not cut).
 TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
 {
     chooseLanguage();
@@ -282,7 +315,7 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
         vxBeforeLease = [](int) { return EAGAIN; };
-        w.eval("vexaQt.saveSet('Night'); Script.showCriticalAlert()");
+        w.eval("vexaQt.saveSet('Studio North daylight, product shots on grey card, Canon EOS R5 and 100 mm macro'); Script.showCriticalAlert()");
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         vxBeforeLease = nullptr;
@@ -292,6 +325,8 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
             "FileBeside", "another program opened the name to write while the new file was being put there, so the new "
                           "file is kept beside it in a hidden file, and the next start puts it in place")))
             << message.toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        expectReadWhole(w, w.item("alertGeneric"));
         picture(w.window, QStringLiteral("failed-set-save"));
         w.click(findItem(w.item("alertGeneric"), "button_ok"));
     });
@@ -358,6 +393,50 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
             EXPECT_EQ(alertOnScreen(w).toStdString(), next.toStdString());
             if (!next.isEmpty()) picture(w.window, "start-second");
         }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// Two warnings one after the other, their OK at one place: a double click on the first's OK (real
+// pointer events) answers the first only, the second stays to be read; a click of its own answers
+// it. Without the check of a click's first press, the double click's second answers the second
+// warning unread.
+TEST(AlertsOnALaptop, ADoubleClickOnOkAnswersOneAlertOnly)
+{
+    chooseLanguage();
+    prepareFirstStart("double-click");
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        // as a start tells the files it leaves out: two warnings of one length
+        const QString message = QStringLiteral("These files cannot be read and are not listed:\n/home/anna/Studio.xml");
+        for (const char* title : {"First", "Second"}) vexaSingleton.alertWarning(title, message);
+        w.eval("Script.showWarningAlert()");
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == "alertWindowWarning: First"; }))
+            << alertOnScreen(w).toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        Pointer pointer;
+        ASSERT_TRUE(pointer.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        QQuickItem* ok = findItem(w.item("alertWindowWarning"), "button_ok");
+        ASSERT_NE(ok, nullptr);
+        const QRectF first = sceneRect(ok);
+        pointer.moveTo(w.window->mapToGlobal(first.center().toPoint()));
+        pointer.click();
+        pointer.click();
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) != "alertWindowWarning: First"; }))
+            << alertOnScreen(w).toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(alertOnScreen(w).toStdString(), "alertWindowWarning: Second");
+        ASSERT_TRUE(w.shown("alertWindowWarning"));
+        // the second click fell on the second warning's OK
+        EXPECT_EQ(sceneRect(findItem(w.item("alertWindowWarning"), "button_ok")), first);
+        picture(w.window, "double-click-second");
+        // a click of its own answers it
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        pointer.click();
+        ASSERT_TRUE(waitFor([&] { return alertOnScreen(w).isEmpty(); })) << alertOnScreen(w).toStdString();
     });
     EXPECT_EQ(rc, 0);
 }
@@ -444,8 +523,6 @@ QList<Result> longestResults(const QString& folder)
     };
 }
 
-QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-
 TEST(AlertsOnALaptop, AResultIsReadWhole)
 {
     chooseLanguage();
@@ -455,7 +532,6 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
     const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
         const UserWindow w;
         ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("startProfilingButton"); }));
-        const QRectF window(0, 0, w.window->width(), w.window->height());
         for (const Result& result : longestResults(folder)) {
             SCOPED_TRACE(result.name);
             // as the computation's end tells it
@@ -464,27 +540,12 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             QQuickItem* dialog = shownItem(w.window->contentItem(), "alertInformation");
             QQuickItem* text = findItem(dialog, "message");
             QQuickItem* view = findItem(dialog, "messageView");
-            QQuickItem* card = findItem(dialog, "card");
-            ASSERT_TRUE(text && view && card);
+            ASSERT_TRUE(text && view);
             ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
             EXPECT_EQ(itemText(text), result.message);
-            // every line whole: nothing elided, no line wider than the text's room
-            EXPECT_FALSE(text->property("truncated").toBool());
-            EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
-            EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal());
-            // every line shown, or reached by scrolling the message
-            const double hidden = text->height() - view->height();
-            if (hidden > 0.5) {
-                EXPECT_TRUE(view->property("interactive").toBool()) << hidden;
-                EXPECT_TRUE(findItem(dialog, "messageScrollBar")->isVisible());
-            }
-            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(window.width()),
-                        int(window.height()), view->height(), text->height());
-            // the card, and the message's part of it, in the window
-            const QRectF cardRect = sceneRect(card);
-            EXPECT_TRUE(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(cardRect))
-                << cardRect.y() << ".." << cardRect.bottom() << " in a window " << window.height() << " high";
-            EXPECT_TRUE(cardRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(view)));
+            expectReadWhole(w, dialog);
+            std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(w.window->width()),
+                        int(w.window->height()), view->height(), text->height());
             picture(w.window, QStringLiteral("result-") + result.name);
             w.click(findItem(dialog, "button_ok"));
             ASSERT_TRUE(waitFor([&] { return !w.shown("alertInformation"); }));

@@ -134,7 +134,11 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
         }
         EXPECT_FALSE(save(name));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
-        EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
+        // a name of blanks is told as none, not shown between quotes
+        if (name.trimmed().isEmpty())
+            EXPECT_EQ(key("alertCriticalMessage").toString(), "The name is empty or holds only spaces: type a name.");
+        else
+            EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
         EXPECT_FALSE(c.duplicateJob("A", name));
         EXPECT_EQ(checksums(data), before);
         EXPECT_EQ(c.jobList(), list);
@@ -189,7 +193,7 @@ TEST_F(JobSaveTest, AFullDiskKeepsJobsAndSetsAndSaysWhy)
         const QString setFile = vx_Application::setsDirPath() + "/Studio.xml";
         const QByteArray job = read(jobFile("A")), set = read(setFile);
         ASSERT_TRUE(disk.fill(0));
-        const QString reason = ": " + vx_platform::saveFailureText(disk.error());
+        const QString reason = ": " + vx_platform::saveFailureText(disk.error()) + ".";
 
         EXPECT_FALSE(save("A"));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");

@@ -184,6 +184,7 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
     for (const Case& k : broken) {
         SCOPED_TRACE(k.name);
         writeFile(sets() + "/" + k.name + ".xml", k.text);
+        // the user closed the alert of the case before, as the window does
         c.m_currentJob.insert("alertCriticalTitle", QString());
         c.alertClosed("Critical");
         c.applySet(k.name);
@@ -254,7 +255,7 @@ TEST_F(SetsTest, ASetSavedWhileAnotherProgramHasItsNameOpenIsToldNotListedAndPut
     EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
               ("The file \"" + sets() + "/Night.xml\" cannot be written: another program opened the name to write "
                "while the new file was being put there, so the new file is kept beside it in a hidden file, and the "
-               "next start puts it in place").toStdString());
+               "next start puts it in place.").toStdString());
     EXPECT_EQ(c.m_allSets.value("list").toString(), "");
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
     EXPECT_EQ(key("alertWarningTitle").toString(), "");
@@ -320,7 +321,11 @@ TEST_F(SetsTest, NamesThatAreNoFileNamesTouchNothing)
         }
         EXPECT_FALSE(c.saveSet(name));
         EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
-        EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
+        // a name of blanks is told as none, not shown between quotes
+        if (name.trimmed().isEmpty())
+            EXPECT_EQ(key("alertCriticalMessage").toString(), "The name is empty or holds only spaces: type a name.");
+        else
+            EXPECT_TRUE(key("alertCriticalMessage").toString().contains(name));
         EXPECT_FALSE(c.duplicateSet(QString(), name));
         EXPECT_FALSE(c.doesSetExist(name));
         c.deleteSet(name);

@@ -166,6 +166,55 @@ TEST_F(PreferencesDialogTest, AGreenLimitAboveTheRedOneIsTold)
     QLocale::setDefault(previous);
 }
 
+// The note of a green limit above the red one is read whole in the window, in English and in
+// German, typed while the window is open and at its opening: every line of it in its place
+// between the fields and the picker's, within the window (the German note takes three lines of
+// the window's width; the window grew by one).
+TEST_F(PreferencesDialogTest, TheNoteOfTheLimitsIsReadWhole)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(vx_Application::translationsDirPath() + "/vexa_de.qm"));
+    const QLocale previous;
+    for (const bool inGerman : {false, true}) {
+        if (inGerman) QCoreApplication::installTranslator(&german);
+        QLocale::setDefault(QLocale(inGerman ? QLocale::German : QLocale::English));
+        for (const bool atOpening : {false, true}) {
+            SCOPED_TRACE(std::string(inGerman ? "German, " : "English, ") + (atOpening ? "at opening" : "typed"));
+            vx_Settings::instance()->setColorDeltaEThresholdUpper(10.0);
+            vx_Settings::instance()->setColorDeltaEThresholdLower(atOpening ? 12.0 : 5.0);
+            vx_PreferencesDialog d;
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kVxWaitMs));
+            if (!atOpening) type(child<QLineEdit>(d, "ledColorDeltaEThreshLower"), "12");
+            QCoreApplication::processEvents();
+            QLabel* note = child<QLabel>(d, "lblThresholdOrder");
+            ASSERT_FALSE(note->isHidden());
+            EXPECT_TRUE(note->text().contains(inGerman ? "Grün bis 12,0" : "Green until 12.0")) << note->text().toStdString();
+            const QRect place = note->geometry();
+            EXPECT_GE(place.height(), note->heightForWidth(place.width())) << note->text().toStdString();
+            EXPECT_LE(place.bottom(), child<QLabel>(d, "lblPickerRadius")->geometry().top());
+            EXPECT_TRUE(d.rect().contains(place));
+        }
+        QCoreApplication::removeTranslator(&german);
+    }
+    QLocale::setDefault(previous);
+}
+
+// The window gone while a field is being edited (the program ends with the window open): the
+// editing ends as the window closes, while the window is still whole.
+TEST_F(PreferencesDialogTest, TheWindowGoesWhileAFieldIsEdited)
+{
+    vx_Settings::instance()->setNeutralDeltaEThreshold(2.5);
+    auto d = std::make_unique<vx_PreferencesDialog>();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get(), kVxWaitMs));
+    QLineEdit* neutral = child<QLineEdit>(*d, "ledNeutralDeltaEThresh");
+    neutral->setFocus();
+    type(neutral, "3.5");
+    d.reset();
+    EXPECT_DOUBLE_EQ(vx_Settings::instance()->neutralDeltaEThreshold(), 3.5);
+}
+
 // A refused text is told in German, and OK (or Return) right after it leaves the window open once,
 // so that the note is seen; the next number typed takes the note away.
 TEST_F(PreferencesDialogTest, ARefusedNumberIsToldInGermanBeforeTheWindowCloses)

@@ -50,9 +50,10 @@
     <message><source>Cannot Save Set</source><translation>Set kann nicht gesichert werden</translation></message>
     <message><source>Cannot Load Set</source><translation>Set kann nicht geladen werden</translation></message>
     <message><source>Cannot Delete Set</source><translation>Set kann nicht gelöscht werden</translation></message>
+    <message><source>The name is empty or holds only spaces: type a name.</source><translation>Der Name ist leer oder besteht nur aus Leerzeichen: Geben Sie einen Namen ein.</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>Der Name „%1“ kann nicht verwendet werden: Er darf nicht leer sein, nicht mit einem Punkt beginnen und weder „/“, „\“, „|“ noch Steuerzeichen enthalten.</translation></message>
-    <message><source>The file "%1" cannot be written: %2</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation></message>
-    <message><source>The file "%1" cannot be removed: %2</source><translation>Die Datei „%1“ kann nicht entfernt werden: %2</translation></message>
+    <message><source>The file "%1" cannot be written: %2.</source><translation>Die Datei „%1“ kann nicht geschrieben werden: %2.</translation></message>
+    <message><source>The file "%1" cannot be removed: %2.</source><translation>Die Datei „%1“ kann nicht entfernt werden: %2.</translation></message>
     <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>Der Ordner der Sets „%1“ kann nicht angelegt werden.</translation></message>
 </context>

@@ -50,9 +50,10 @@
     <message><source>Cannot Save Set</source><translation>Cannot Save Set</translation></message>
     <message><source>Cannot Load Set</source><translation>Cannot Load Set</translation></message>
     <message><source>Cannot Delete Set</source><translation>Cannot Delete Set</translation></message>
+    <message><source>The name is empty or holds only spaces: type a name.</source><translation>The name is empty or holds only spaces: type a name.</translation></message>
     <message><source>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</source><translation>The name "%1" cannot be used: it must not be empty, begin with a dot or hold "/", "\", "|" or control characters.</translation></message>
-    <message><source>The file "%1" cannot be written: %2</source><translation>The file "%1" cannot be written: %2</translation></message>
-    <message><source>The file "%1" cannot be removed: %2</source><translation>The file "%1" cannot be removed: %2</translation></message>
+    <message><source>The file "%1" cannot be written: %2.</source><translation>The file "%1" cannot be written: %2.</translation></message>
+    <message><source>The file "%1" cannot be removed: %2.</source><translation>The file "%1" cannot be removed: %2.</translation></message>
     <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>The sets folder "%1" cannot be made.</translation></message>
 </context>

@@ -181,12 +181,20 @@ Item {
         color: "white"
         clip: true
 
-        Image {
-            objectName: "picture"
+        // The picture whole at its own proportions, on its own dark ground as wide as the card: a
+        // wider card (a long message) would scale it up and cut the owl's ears and chin.
+        Rectangle {
             width: parent.width
             height: props.u140
-            source: "qrc:/assets/cute.png"
-            fillMode: Image.PreserveAspectCrop
+            color: "#1C1F27"
+            Image {
+                objectName: "picture"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, props.u460)
+                height: parent.height
+                source: "qrc:/assets/cute.png"
+                fillMode: Image.PreserveAspectCrop
+            }
         }
 
         Rectangle {
@@ -331,7 +339,11 @@ Item {
                     color: modelData.kind === "confirm" || modelData.kind === "replace" ? "#7CBF6F"
                         : modelData.kind === "destructive" ? "#E83613" : "#3B404C"
 
-                    function onClicked() { alertBase.buttonClicked(modelData.name) }
+                    // a click begun before the dialog was shown (the second of a double click on
+                    // the OK of the one before) answers nothing
+                    function onClicked() {
+                        if (KeysDown.isNewClickAfter(alertBase.keysShown)) alertBase.buttonClicked(modelData.name)
+                    }
 
                     // a line between two confirm sections
                     Rectangle {

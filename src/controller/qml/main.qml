@@ -228,6 +228,8 @@ ApplicationWindow {
         id: alertGeneric
         objectName: "alertGeneric"
         z: 100
+        // a failed save's file and cause come last in their message: read whole, never cut
+        wholeMessage: true
         onButtonClicked: {
             vexaQt.alertClosed("Critical")
             Script.showAlertInTurn()
