@@ -122,12 +122,19 @@ void vexaQt::init(const QString& programPath)
     // from the desktop never sees the log.
     if (!kept.isEmpty()) {
         QStringList notes;
-        for (const vx_platform::KeptSave& save : kept) notes << keptSaveNote(save);
-        alertWarning(tr("Unfinished Save Kept"),
-                     tr("A save was stopped before it could finish, and a hidden file it made is kept:\n%1\n\n"
-                        "Rename the file to keep it, or remove it. This note comes at every start while the file is "
-                        "there.")
-                         .arg(notes.join(QLatin1String("\n\n"))));
+        bool allWait = true;
+        for (const vx_platform::KeptSave& save : kept) {
+            notes << keptSaveNote(save);
+            allWait = allWait && !save.reachable;
+        }
+        // A file on a disk that cannot be reached now can be neither renamed nor removed: the save
+        // waits for it.
+        const QString text = allWait ? tr("A save was stopped before it could finish, and a hidden file it made waits in "
+                                          "its folder:\n%1\n\nThis note comes at every start while the save waits.")
+                                     : tr("A save was stopped before it could finish, and a hidden file it made is "
+                                          "kept:\n%1\n\nRename the file to keep it, or remove it. This note comes at "
+                                          "every start while the file is there.");
+        alertWarning(tr("Unfinished Save Kept"), text.arg(notes.join(QLatin1String("\n\n"))));
     }
 
     OldGui_initJobs(programPath);

@@ -47,8 +47,9 @@
 // one holds nothing and goes. An entry whose folder cannot be opened waits for a later start,
 // named in the log: nothing tells its disk absent, or another disk at its mount point, from the
 // folder removed or moved. The entry lists its folder's identity too: a folder at that path that
-// the listed identity proves another (another disk there, the folder made anew) is not looked
-// into while the temporary is not there, and the entry waits; so does one of a whole new file
+// the listed identity proves another (another disk there, the folder made anew), or that proves
+// where the listed one proves nothing (the folder under the mount point of an absent disk through
+// FUSE), is not looked into while the temporary is not there, and the entry waits; so does one of a whole new file
 // where nothing proves the folder (a disk through FUSE, an entry of an older version), the
 // temporary is not there, nor the new file or the save's own file at the name, and no start told
 // the user that file was kept there (a start that keeps a file marks its entry: then its absence

@@ -104,16 +104,21 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
 // Whether the folder a start finds at the path of a temporary's folder is the one the save made it
 // in: proven by its identity where the entry lists one that proves (inode, handle and birth time),
 // or proven another (another disk at that path, the folder made anew or restored from a backup);
-// unknown where the entry lists none (an earlier version's) or one that proves nothing (a disk
-// through FUSE, ext2, ext3).
-enum class FolderIs { TheSaves, Another, Unknown };
+// on another kind of disk where the entry lists one that proves nothing (a disk through FUSE, ext2,
+// ext3) and the folder found proves (the folder under the mount point of an absent disk): a disk
+// that gives no birth time does not give one at a later start; unknown where the entry lists none
+// (an earlier version's) or where neither proves.
+enum class FolderIs { TheSaves, Another, OfAnotherKind, Unknown };
 
 FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
 {
-    if (!save.folderListed || !save.folder.isProof())
+    if (!save.folderListed)
         return FolderIs::Unknown;
     FileIdentity found;
-    return folderIdentityOf(folder, &found) && isListedFile(save.folder, found) ? FolderIs::TheSaves : FolderIs::Another;
+    const bool had = folderIdentityOf(folder, &found);
+    if (!save.folder.isProof())
+        return had && found.isProof() ? FolderIs::OfAnotherKind : FolderIs::Unknown;
+    return had && isListedFile(save.folder, found) ? FolderIs::TheSaves : FolderIs::Another;
 }
 
 // Whether the file at the name a save as new was to take is that save's whole new file, which it
@@ -247,9 +252,10 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         return keep(whole, true, false);
     }
     // Once a start told the user that the file is kept there, its absence says they renamed or
-    // removed it.
-    const FolderIs folderIs = save.keptBefore ? FolderIs::TheSaves : whatFolderIs(save, folder);
-    if (!tempThere && folderIs == FolderIs::Another)
+    // removed it: in a folder that is not on another kind of disk than the one it was kept on.
+    const FolderIs found = whatFolderIs(save, folder);
+    const FolderIs folderIs = save.keptBefore && found != FolderIs::OfAnotherKind ? FolderIs::TheSaves : found;
+    if (!tempThere && (folderIs == FolderIs::Another || folderIs == FolderIs::OfAnotherKind))
         return wait("the folder of", " is not the one its save made it in (another disk at that path, or the folder "
                                      "made anew)");
     bool claimInUse = false;

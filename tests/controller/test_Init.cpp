@@ -366,7 +366,8 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
 // the jobs folder before it looks for the killed save's, so the save waits and is told with its
 // job; at the start after, the jobs folder that start made is there and proves nothing, and the
 // save still waits. Once the disk is back (mounted again: every node numbered anew), the start
-// finishes the save: the job is whole at its name.
+// finishes the save: the job is whole at its name. The note asks neither to rename nor to remove
+// the hidden file, which cannot be reached.
 TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWhenItIsBack)
 {
     const quint32 id = 0xc1a1a101;
@@ -387,6 +388,11 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWh
         EXPECT_TRUE(message.contains(temp + "\nIt holds the whole of the job \"B\" as it was being saved. Its folder "
                                             "cannot be reached now"))
             << message.toStdString();
+        // A file on an absent disk can be neither renamed nor removed: the note asks for neither.
+        EXPECT_TRUE(message.startsWith("A save was stopped before it could finish, and a hidden file it made waits in "
+                                       "its folder:\n"))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith("\n\nThis note comes at every start while the save waits.")) << message.toStdString();
         EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
     }
     ASSERT_TRUE(QDir(onTheDisk).removeRecursively());

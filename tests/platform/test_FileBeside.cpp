@@ -1203,6 +1203,82 @@ TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
     }
 }
 
+// A killed save on a disk through FUSE, and a start while that disk is absent: the folder that
+// start finds at the path is the one under the disk's mount point, on a disk that proves, which a
+// disk that gives no birth time is not. The entry waits there and nothing is touched: a save over
+// a file whose temporary holds bytes, and a save as new whose whole new file a start before kept
+// and told (the user removed the file that held the name), told again as waiting. Once the disk
+// is back (mounted again), the start keeps both and tells them; the user's removing the whole one
+// then ends its entry.
+TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtItsPath)
+{
+    struct Case
+    {
+        const char* what;
+        bool whole;
+    };
+    const Case cases[] = {{"a save over a file, its temporary written into", false},
+                          {"a save as new, its whole file kept and told before", true}};
+    quint32 id = 0xab5f0000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = freshFolder("another-kind");
+        const QString target = dir + "/Job.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        const VxDiskWithoutProof fuse;
+        if (c.whole) {
+            ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+            ASSERT_TRUE(QFile::remove(target));
+            EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList{temp});
+        } else {
+            const QByteArray name = QFile::encodeName(temporaryName(id));
+            ASSERT_EQ(vxSaveStoppedAndKilled(target, id, true,
+                                             [name](int tell) {
+                                                 vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                                                     if (memmem(data, size, name.constData(), size_t(name.size()))
+                                                         && !memmem(data, size, "\0p ", 3))
+                                                         vxStopHere(tell, "l");
+                                                 };
+                                             }),
+                      'l');
+            ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
+        }
+        const QByteArray held = vxReadFile(temp);
+        const QString away = freshFolder("another-kind-away") + "/folder";
+        ASSERT_TRUE(QDir().rename(dir, away));
+        ASSERT_TRUE(QDir().mkdir(dir));
+
+        vxRepeatingIdentities = 0;
+        for (int start = 0; start < 2; ++start) {
+            vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+            const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+            EXPECT_EQ(done.finished + done.removed + done.emptied, 0);
+            EXPECT_EQ(done.waiting, QStringList{temp});
+            ASSERT_EQ(done.toTell.size(), c.whole ? 1 : 0);
+            if (c.whole) {
+                EXPECT_EQ(done.toTell.at(0).savedAs, target);
+                EXPECT_FALSE(done.toTell.at(0).reachable);
+            }
+            EXPECT_TRUE(log.has("the folder of <" + temp + "> is not the one its save made it in"))
+                << log.text().toStdString();
+            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), 1);
+        }
+        vxRepeatingIdentities = 1;
+        ++vxMountNumber;
+        ASSERT_TRUE(QDir(dir).removeRecursively());
+        ASSERT_TRUE(QDir().rename(away, dir));
+        const vx_platform::UnfinishedSavesCleanUp back = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(back.kept, QStringList{temp});
+        ASSERT_EQ(back.toTell.size(), 1);
+        EXPECT_EQ(back.toTell.at(0).whole, c.whole);
+        EXPECT_TRUE(back.toTell.at(0).reachable);
+        EXPECT_EQ(vxReadFile(temp), held);
+        ASSERT_TRUE(QFile::remove(temp));
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
 // A save as new killed while its file holds the name, on a disk that proves, and then its hidden
 // file is another file of the same bytes: a copy put in its place, or the whole folder restored
 // from a copy (every file and the folder another inode). Nothing proves it the save's, and it may

@@ -704,6 +704,13 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
+    <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
+%1
+
+This note comes at every start while the save waits.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wartet in ihrem Ordner:
+%1
+
+Dieser Hinweis erscheint bei jedem Start, solange die Sicherung wartet.</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
 

@@ -704,6 +704,13 @@
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Data Folder Missing</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unfinished Save Kept</translation></message>
+    <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
+%1
+
+This note comes at every start while the save waits.</source><translation>A save was stopped before it could finish, and a hidden file it made waits in its folder:
+%1
+
+This note comes at every start while the save waits.</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
 
