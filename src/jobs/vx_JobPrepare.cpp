@@ -144,7 +144,7 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
                                                                                          : csContext::CIE1931_2;
     const csContext::Illuminant runIlluminantChoice = nonSpectral ? csContext::D50 : illuminant;
     // Spectra are seen under the light the job names: one whose file is not there or holds no
-    // spectrum gives no reference, and no other light stands in for it.
+    // spectrum gives no reference, and no other light is taken instead.
     const std::unique_ptr<csSpectrum> spectrum = runIlluminant(illuminant, illuminantFile, expert);
     if (!nonSpectral && !spectrum)
         return 8;
