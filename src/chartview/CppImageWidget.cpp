@@ -206,6 +206,7 @@ void CppImageWidget::clearStatDeltaE()
     m_slotClipped.clear();
     m_slotUnclippedSum.clear();
     m_slotUnclippedCount.clear();
+    m_otherLightFigure.clear();
 }
 
 void CppImageWidget::showCurrentStatistics()
@@ -295,6 +296,13 @@ QString CppImageWidget::clippedNote() const
     return vx_Report::clippedNote(m_overlay ? m_overlay->reportRecord().clippedPatches : 0);
 }
 
+QString CppImageWidget::whiteBalanceNote() const
+{
+    if (slotPastMeasuring(m_shownSlot) || !m_overlay)
+        return QString();
+    return vx_Report::whiteBalanceNote(m_overlay->reportRecord(), 1);
+}
+
 double CppImageWidget::applyDisplayLimit()
 {
     const double s = m_qaSliderValue;
@@ -319,7 +327,7 @@ void CppImageWidget::catchStatistics(double quantile10, double mean, double quan
     m_deltaEStatistics = (unclipped ? tr("10%/mean/90% ΔE of the patches not clipped:") : tr("10%/mean/90% ΔE:"))
                          + QLatin1Char(' ') + figure(quantile10) + QStringLiteral(" / ") + figure(mean)
                          + QStringLiteral(" / ") + figure(quantile90);
-    for (const QString& note : {exposureNote(), clippedNote()})
+    for (const QString& note : {exposureNote(), clippedNote(), whiteBalanceNote()})
         if (!note.isEmpty())
             m_deltaEStatistics += QLatin1Char(' ') + note;
     m_deltaEStatistics += QLatin1Char('\n');

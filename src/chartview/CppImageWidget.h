@@ -47,6 +47,8 @@ class CppImageWidget : public QQuickPaintedItem
     // The exposure the figures hold at, for beside deltaEValue: "at +1.00 EV", or empty.
     Q_PROPERTY(QString exposureNote READ exposureNote NOTIFY signalDeltaEChanged)
     Q_PROPERTY(QString clippedNote READ clippedNote NOTIFY signalDeltaEChanged)
+    // Where the shot's raw file records another light's neutral: the figure balanced on the chart's grey.
+    Q_PROPERTY(QString whiteBalanceNote READ whiteBalanceNote NOTIFY signalDeltaEChanged)
     Q_PROPERTY(double qaSliderValue MEMBER m_qaSliderValue WRITE qaSliderChanged NOTIFY signalDeltaEChanged)
     Q_PROPERTY(bool isLastShot MEMBER m_isLastShot NOTIFY signalIsLastShotChanged)
     Q_PROPERTY(bool isWhiteImageRequested MEMBER m_isWhiteImageRequested NOTIFY signalIsWhiteImageRequestedChanged)
@@ -292,6 +294,7 @@ private:
     // Beside the figures of a camera profile on a shot with clipped patches, whichever they are,
     // how many (vx_Report::clippedNote); that the chart cannot be measured where too many are.
     QString clippedNote() const;
+    QString whiteBalanceNote() const;
     // The light of a dual-light job's statistics slot, as the job names it.
     static QString lightOfSlot(int slot);
     // The bound job makes a dual-light profile (D65 + Std. Illuminant A).
@@ -357,6 +360,9 @@ private:
     QString m_deltaEValue;
     QString m_deltaLabel;
     double m_qaSliderValue = 0.5;
+    // Of each slot whose shot's raw file records a neutral far from the chart's greys (a camera
+    // set for another light), its figure balanced on the chart's grey, as the last merge found.
+    QMap<int, double> m_otherLightFigure;
     bool m_isLastShot = false;
     bool m_isMaskExtended = false;
     bool m_isWhiteImageRequested = false;

@@ -149,6 +149,11 @@ void CppImageWidget::mergeStatDeltaE()
                 if (!patch.clipped)
                     m_unclippedSlots[slot].add(patch.deltaE, 1);
         }
+        if (record && record->whiteBalanceOfAnotherLight()) {
+            const bool unclipped = record->clippedPatches > 0 && record->deltaEGreyBalancedUnclipped.count > 0;
+            m_otherLightFigure.insert(slot, unclipped ? record->deltaEGreyBalancedUnclipped.average
+                                                      : record->deltaEGreyBalanced.average);
+        }
         if (!passed)
             m_metamorfozePassed = false;
         if (active)

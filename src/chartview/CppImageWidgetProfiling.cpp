@@ -258,7 +258,8 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     const QFileInfo file(path);
     QStringList message;
     QString title = tr("Successfully completed");
-    bool success = true;
+    using Mark = vx_ChartItemHostIF::ResultMark;
+    Mark mark = Mark::Success;
     // The mean the quality view and the report show: the profile as written, measured on the shot
     // through colour management (setImageProfile above made those figures). The computation's own
     // mean is that of the model it fitted to its patch data, before the model became the profile's
@@ -314,6 +315,17 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         });
         judgedText = shotsText(measured, [&](int slot) { return withNote(judgedMean(slot), exposureNote(slot)); });
     }
+    // A shot whose raw file records a neutral far from the chart's greys (a camera set for another
+    // light) is judged by its figure balanced on the chart's grey, as the profile is made; the
+    // figure with the file's white balance is told beside it, as a converter shows the shot.
+    QList<int> otherLight;
+    for (int slot : several ? measured : QList<int>{0})
+        if (m_otherLightFigure.contains(slot))
+            otherLight << slot;
+    bool whiteBalanceSpoils = !otherLight.isEmpty();
+    for (int slot : several ? measured : QList<int>{0})
+        whiteBalanceSpoils = whiteBalanceSpoils
+                             && !isUnusableProfileMean(m_otherLightFigure.value(slot, several ? judgedMean(slot) : 0.0));
     // A profile whose own tone curve brings the chart to its tones, written with an exposure
     // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
     // spoils the figure, the offset is named, not the grid or the reference.
@@ -325,7 +337,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                               && held - withoutOffset >= kOffsetSpoilsDeltaE;
     if (overexposed) {
         title = tr("Profile unusable");
-        success = false;
+        mark = Mark::Failure;
         const bool named = !twoLights() && slotCount > 1 && m_job;
         message << overexposedText(past[0], past.value(1), slotCount > 1, shotsAreRaw(), true,
                                    named ? m_job->chartImageFileName(firstPast) : QString());
@@ -341,20 +353,46 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
             }
     } else if (offsetSpoils) {
         title = tr("Exposure offset spoils the profile");
-        success = false;
+        mark = Mark::Failure;
         message << tr("A mean %1 of %2, against %3 without the exposure offset: a raw converter lifts the chart by "
                       "the offset on top of this profile's own tone curve. Set EXPOSURE OFFSET to None, or choose "
                       "Photography or Repro+.")
                        .arg(deltaEFormulaName(), meanText, vx_numberText(withoutOffset, 1));
+    } else if (whiteBalanceSpoils) {
+        // The profile renders the chart as its fit does, balanced on the chart's grey; the raw
+        // file's white balance, another light's, tints every patch whatever the profile.
+        title = tr("White balance of another light");
+        mark = Mark::Warning;
+        if (!several) {
+            message << tr("A mean %1 of %2 with the white balance the raw file records, which lies far from the "
+                          "chart's greys: the camera was set for another light than the shot's. Balanced on the "
+                          "chart's grey, as the profile is made, the mean is %3.")
+                           .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
+                                vx_numberText(m_otherLightFigure.value(0), 1));
+        } else {
+            message << tr("A mean %1 of %2.").arg(deltaEFormulaName(), judgedText);
+            for (int slot : otherLight)
+                message << (twoLights() ? tr("The white balance the raw file of the shot under %1 records lies far "
+                                             "from the chart's greys: the camera was set for another light than the "
+                                             "shot's. Balanced on the chart's grey, as the profile is made, that "
+                                             "shot's mean is %2.")
+                                              .arg(lightOfSlot(slot))
+                                        : tr("The white balance the raw file '%1' records lies far from the chart's "
+                                             "greys: the camera was set for another light than the shot's. Balanced "
+                                             "on the chart's grey, as the profile is made, that shot's mean is %2.")
+                                              .arg(m_job ? m_job->chartImageFileName(slot) : QString()))
+                                 .arg(vx_numberText(m_otherLightFigure.value(slot), 1));
+        }
+        message << tr("Set the white balance in the raw converter on the chart's grey, or to the shot's light.");
     } else if (!(mean < double(std::numeric_limits<float>::max()))) {
         // The fit could not render the shot at all: its "mean" is a marker, not a figure to show.
         title = tr("Profile unusable");
-        success = false;
+        mark = Mark::Failure;
         message << tr("The chart gives no figure of the profile: its measured patches cannot be rendered. Check that "
                       "the grid lies on the chart and that the shot is not overexposed.");
     } else if (isUnusableProfileMean(judged)) {
         title = tr("Profile unusable");
-        success = false;
+        mark = Mark::Failure;
         message << (clipped ? tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, "
                                  "where a usable profile stays below %3: the grid may not lie on the chart, or the "
                                  "reference data may not belong to it.")
@@ -395,9 +433,12 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         message << clippedPatchesText(several);
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
-        if (success)
+        // A grey profile is of use, though not the colour profile asked for: neither a success
+        // nor a failure.
+        if (mark == Mark::Success)
             title = tr("Grey profile written");
-        success = false;
+        if (mark != Mark::Failure)
+            mark = Mark::Warning;
         message << tr("The shot holds grey values only, so a grey profile was written, not a colour profile.");
     }
     message << tr("The profile '%1' was written to the folder '%2'.")
@@ -407,10 +448,10 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // no mark says all is well.
     if (notRecorded) {
         title = vx_savedWithDiskErrorTitle();
-        success = false;
+        mark = Mark::Failure;
         message << vx_savedWithDiskErrorText(QDir::toNativeSeparators(file.absoluteFilePath()));
     }
-    host->alertProfileWritten(title, message.join(QLatin1Char(' ')), success);
+    host->alertProfileWritten(title, message.join(QLatin1Char(' ')), mark);
 }
 
 QString CppImageWidget::lightOfSlot(int slot)

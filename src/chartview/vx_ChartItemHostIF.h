@@ -34,10 +34,13 @@ public:
     virtual void alertCritical(const QString& title, const QString& message) = 0;
     virtual void alertWarning(const QString& title, const QString& message) = 0;
     virtual void alertInformation(const QString&, const QString&) {}
-    // The result of a run that wrote its profile, which leads on to the quality view; success
-    // false marks a profile written that is of no use, not of the kind the job asked for, or in
+    // How the result of a run that wrote its profile is marked: a success; a warning where the
+    // profile is of use but not all is as asked (a grey profile where the job asked for colour, a
+    // shot whose white balance is another light's); a failure where the profile is of no use, or in
     // place while the disk reported an error recording it.
-    virtual void alertProfileWritten(const QString& title, const QString& message, bool /*success*/)
+    enum class ResultMark { Success, Warning, Failure };
+    // The result of a run that wrote its profile, which leads on to the quality view.
+    virtual void alertProfileWritten(const QString& title, const QString& message, ResultMark /*mark*/)
     {
         alertInformation(title, message);
     }

@@ -9,8 +9,10 @@
 #include "Target.h"
 #include "vx_JobIF.h"
 #include "vx_PatchEvaluation.h"
+#include "patchdata/WhitePatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -75,6 +77,25 @@ void vx_ImagePatchGridWidget::updateStatistics()
         const vx_PatchEvaluator evaluator(m_job, m_imageProfile, colorMatchToLab(), imageRGBFactorPtr(),
                                           m_shadingLevel, m_shadingChannel);
         m_reportRecord.lightnessOnly = evaluator.greyMode();
+        // The figures are balanced on the raw file's neutral, as a converter balances the shot; the
+        // same patches balanced on the chart's grey, as the profile's fit is, tell a neutral set for
+        // another light (a daylight preset under tungsten) apart from the profile.
+        std::unique_ptr<qmrk_ColorMatchIF> greyMatch;
+        qmrk_ColorProfileIF::ShotWhite white;
+        if (m_reportRecord.fileNeutral && !m_reportRecord.lightnessOnly && m_imageProfile->shotWhite(white)) {
+            const std::unique_ptr<qmrk_ColorProfileIF> lab(qmrk_ColorProfileIF::createLabProfile());
+            if (lab)
+                greyMatch.reset(qmrk_ColorMatchIF::createColorMatch(m_imageProfile, lab.get(), m_renderingIntentToLab,
+                                                                    qmrk_ColorMatchIF::c_blackPointComp_auto,
+                                                                    qmrk_ColorMatchIF::c_blackPointComp_auto));
+            white.hasNeutral = false;
+            if (greyMatch)
+                greyMatch->setShotWhite(&white);
+        }
+        const vx_PatchEvaluator greyBalanced(m_job, m_imageProfile, greyMatch.get(), imageRGBFactorPtr(),
+                                             m_shadingLevel, m_shadingChannel);
+        double greysApart = 0.0;
+        int greys = 0;
         const vx_QAThresholds thresholds = vx_QAThresholds::fromSettings();
         vx_MetamorfozeLimits limits;
         for (int row = 0; row < target->rows(); ++row)
@@ -134,7 +155,20 @@ void vx_ImagePatchGridWidget::updateStatistics()
                 else if (patch->type() == PatchIF::PatchLightnessControl)
                     m_reportRecord.deltaEWhite.accumulate(r.deltaE);
                 m_statistics.add(r.deltaE, 1);
+                const vx_PatchEvaluator::Result g =
+                    greyMatch ? greyBalanced.evaluate(*patch) : vx_PatchEvaluator::Result();
+                if (g.measured) {
+                    m_reportRecord.deltaEGreyBalanced.accumulate(g.deltaE);
+                    if (!row_.clipped)
+                        m_reportRecord.deltaEGreyBalancedUnclipped.accumulate(g.deltaE);
+                    if (!row_.clipped && std::hypot(r.referenceLab.a, r.referenceLab.b) <= kGreyChroma) {
+                        greysApart += std::hypot(r.measuredLab.a - g.measuredLab.a, r.measuredLab.b - g.measuredLab.b);
+                        ++greys;
+                    }
+                }
             }
+        if (greys > 0)
+            m_reportRecord.greysApartByWhiteBalance = greysApart / greys;
         if (!m_statistics.isEmpty() && m_statistics.average() > vx_MetamorfozeLimits::maxMeanDeltaE)
             m_metamorfozePassed = false;
     }
@@ -142,6 +176,8 @@ void vx_ImagePatchGridWidget::updateStatistics()
     m_reportRecord.deltaEUnclipped.finalize();
     m_reportRecord.deltaEBlack.finalize();
     m_reportRecord.deltaEWhite.finalize();
+    m_reportRecord.deltaEGreyBalanced.finalize();
+    m_reportRecord.deltaEGreyBalancedUnclipped.finalize();
     m_reportRecord.metamorfozePassed = m_metamorfozePassed;
     m_reportRecord.metamorfozeActive = m_metamorfozeActive;
 }

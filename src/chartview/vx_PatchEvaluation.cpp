@@ -3,6 +3,7 @@
 #include "vx_PatchEvaluation.h"
 
 #include "CIEColor.h"
+#include "ColorRecords.h"
 #include "PatchIF.h"
 #include "RawImageIF.h"
 #include "Target.h"
@@ -320,7 +321,8 @@ qmrk_ColorimetryIF::LabColor vx_PatchEvaluator::referenceLab(const PatchIF& patc
     // (Bradford), and judged against them as well: a camera profile as a raw converter renders a
     // shot under the light, an ICC profile in its D50 connection space.
     const double white[3] = {context->whiteX(), context->whiteY(), context->whiteZ()};
-    const double d50[3] = {0.96422 * white[1], white[1], 0.82521 * white[1]};
+    const double d50[3] = {double(kD50White.X) / kD50White.Y * white[1], white[1],
+                           double(kD50White.Z) / kD50White.Y * white[1]};
     double adapt[3][3], xyz[3];
     const double under[3] = {lit.X, lit.Y, lit.Z};
     qmrk_ColorimetryIF::getBradfordMapWhite(white, d50, adapt);
@@ -371,7 +373,7 @@ bool vx_PatchEvaluator::shotWhite(Target& target, qmrk_ColorProfileIF::ShotWhite
             white.neutral[c] *= m_factors[c];
     }
     qmrk_ColorimetryIF::xyzColor xyz;
-    qmrk_ColorimetryIF::lab2xyz(lab, xyz, {0.96422, 1.0, 0.82521});
+    qmrk_ColorimetryIF::lab2xyz(lab, xyz, {double(kD50White.X) / kD50White.Y, 1.0, double(kD50White.Z) / kD50White.Y});
     white.reference[0] = xyz.X, white.reference[1] = xyz.Y, white.reference[2] = xyz.Z;
     white.hasLight = vx_cameraShotWhite(m_job, m_imageProfile->temperature(), white.light);
     return true;

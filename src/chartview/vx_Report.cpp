@@ -141,6 +141,13 @@ QString vx_Report::overexposedNote()
     return tr("the chart cannot be measured: the shot is overexposed");
 }
 
+QString vx_Report::whiteBalanceNote(const vx_ReportRecord& record, int decimals)
+{
+    if (!record.whiteBalanceOfAnotherLight()) return QString();
+    return tr("with the raw file's white balance, another light's; %1 balanced on the chart's grey")
+        .arg(vx_numberText(record.deltaEGreyBalanced.average, decimals));
+}
+
 void vx_Report::setRecord(const vx_ReportRecord& r)
 {
     record = r;
@@ -256,7 +263,8 @@ QString vx_Report::lookupSymbol(const QString& name, int row, const vx_ReportPat
         if (average) {
             QStringList notes;
             if (&b.stats == &record.deltaEAll)
-                notes << exposureNote(record.exposureEV) << clippedNote(record.clippedPatches);
+                notes << exposureNote(record.exposureEV) << clippedNote(record.clippedPatches)
+                      << whiteBalanceNote(record, 2);
             notes.removeAll(QString());
             return notes.isEmpty() ? fixed2(b.stats.average)
                                    : fixed2(b.stats.average) + QLatin1Char(' ') + notes.join(QStringLiteral(", "));

@@ -37,6 +37,11 @@ public:
     static QString clippedPatchesText(int clipped);
     // What is said in place of the figures of a shot clipped past measuring.
     static QString overexposedNote();
+    // Beside the figures of a shot whose raw file records a neutral far from the chart's greys
+    // (vx_ReportRecord::whiteBalanceOfAnotherLight): that they hold with the file's white balance,
+    // and the figure balanced on the chart's grey (two decimals where the report prints its figures
+    // so, else one); empty where the file's neutral lies near the greys.
+    static QString whiteBalanceNote(const vx_ReportRecord& record, int decimals);
 
     // The text with every symbol ("$" and a name of isSymbolChar characters) replaced by its
     // value, HTML-escaped except the markup of PATCH_TOLERANCEBAR_COLOR_FULL. A "$" without a name

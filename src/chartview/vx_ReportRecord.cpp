@@ -29,3 +29,8 @@ void vx_ReportRecord::clear()
 {
     *this = vx_ReportRecord();
 }
+
+bool vx_ReportRecord::whiteBalanceOfAnotherLight() const
+{
+    return fileNeutral && deltaEGreyBalanced.count > 0 && greysApartByWhiteBalance > kWhiteBalanceApartDeltaAB;
+}

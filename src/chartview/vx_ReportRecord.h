@@ -92,4 +92,21 @@ public:
     vx_ReportDeltaE deltaEUnclipped;
     // The colour differences are of lightness alone: a grey profile renders no colour.
     bool lightnessOnly = false;
+    // Where the figures are balanced on the raw file's neutral (fileNeutral): the same patches
+    // balanced on the chart's grey, as the profile's fit is (all, and those not clipped), and how
+    // far apart the chart's unclipped greys lie between the two balances (mean a*b* distance). A
+    // neutral set for another light than the shot's tints every grey by it, whatever the profile.
+    vx_ReportDeltaE deltaEGreyBalanced;
+    vx_ReportDeltaE deltaEGreyBalancedUnclipped;
+    double greysApartByWhiteBalance = 0.0;
+    // The file's neutral lies far from the chart's greys: its white balance is another light's.
+    bool whiteBalanceOfAnotherLight() const;
 };
+
+// How far apart, in mean a*b* over the chart's greys, the file's white balance puts them from
+// where the chart's grey balances them, before the file's neutral counts as another light's.
+// Balanced right, the two lie within a few tenths (the grey estimate differs from the camera's
+// neutral only by the patch's noise); a grey tinted by 5 is plainly off-neutral, over twice the
+// strictest tolerance for a grey (2, Metamorfoze's grey balance), while a camera's preset of a
+// neighbouring light (daylight under D65, tungsten under A) tints less.
+constexpr double kWhiteBalanceApartDeltaAB = 5.0;

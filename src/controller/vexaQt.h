@@ -106,14 +106,15 @@ public:
     void installChartItemHost(bool install);
 
     // Alerts for the pages: a debug line, then the kind's title and message keys of "currentJob".
-    // An information without success (the key "alertInformationSuccess") shows no success mark.
+    // An information without success (the key "alertInformationSuccess") shows no success mark:
+    // the warning mark where warning (the key "alertInformationWarning"), else the failure mark.
     // One alert is on screen at a time, of whatever kind: one raised while another is shown waits,
     // and is shown when the user has closed those raised before it (alertClosed), in the order
     // raised. An alert counts as shown until it is closed, also when the window's own dialog took
     // it from its keys.
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
-    void alertInformation(const QString& title, const QString& message, bool success = true);
+    void alertInformation(const QString& title, const QString& message, bool success = true, bool warning = false);
     // How many alerts wait behind the one on screen.
     int alertsWaiting() const { return m_alertsWaiting.size(); }
     // A warning that the desktop could not open the file at path (folder: could not show the

@@ -37,9 +37,9 @@ public:
     {
         mController.alertInformation(title, message);
     }
-    void alertProfileWritten(const QString& title, const QString& message, bool success) override
+    void alertProfileWritten(const QString& title, const QString& message, ResultMark mark) override
     {
-        mController.alertInformation(title, message, success);
+        mController.alertInformation(title, message, mark == ResultMark::Success, mark == ResultMark::Warning);
     }
     void fileNotOpened(const QString& path, bool folder) override { mController.fileNotOpened(path, folder); }
     void setProfilingProgress(double percent) override
@@ -142,10 +142,11 @@ void vexaQt::alertWarning(const QString& title, const QString& message)
                                            {QStringLiteral("alertWarningTitle"), title}});
 }
 
-void vexaQt::alertInformation(const QString& title, const QString& message, bool success)
+void vexaQt::alertInformation(const QString& title, const QString& message, bool success, bool warning)
 {
     qCDebug(vxController) << "INFORMATION:" << title << message;
     raiseAlert(QStringLiteral("Information"), {{QStringLiteral("alertInformationSuccess"), success},
+                                               {QStringLiteral("alertInformationWarning"), warning && !success},
                                                {QStringLiteral("alertInformationMessage"), message},
                                                {QStringLiteral("alertInformationTitle"), title}});
 }

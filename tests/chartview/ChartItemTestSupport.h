@@ -43,10 +43,11 @@ public:
     {
         informations << title + "|" + message;
     }
-    void alertProfileWritten(const QString& title, const QString& message, bool success) override
+    void alertProfileWritten(const QString& title, const QString& message, ResultMark mark) override
     {
         alertInformation(title, message);
-        successes << success;
+        successes << (mark == ResultMark::Success);
+        marks << mark;
     }
     void fileNotOpened(const QString& path, bool folder) override { notOpened << (folder ? "folder " : "file ") + path; }
     void setProfilingProgress(double percent) override { progress << percent; }
@@ -81,6 +82,7 @@ public:
     CppImageWidget* registered = nullptr;
     QStringList alerts, warnings, informations, createdProfiles, forgotten, notOpened;
     QList<bool> successes;
+    QList<ResultMark> marks;
     QList<double> progress;
     QList<bool> compareLists;
     int nextCalls = 0;

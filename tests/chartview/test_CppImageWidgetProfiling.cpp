@@ -502,6 +502,7 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
         SCOPED_TRACE(k.what);
         host.informations.clear();
         host.successes.clear();
+        host.marks.clear();
         manager.report = DeltaE_Report{};
         manager.report.mean = k.mean;
         job->runSettings.iccType = k.profileType;
@@ -509,6 +510,9 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
         EXPECT_EQ(host.createdProfiles.last(), k.greyProfile ? grey : colour) << "the profile is recorded";
         EXPECT_EQ(host.informations, QStringList{k.result});
         EXPECT_EQ(host.successes, QList<bool>{k.success});
+        // A grey profile where colour was asked for is of use: the warning mark, not the failure's.
+        using Mark = vx_ChartItemHostIF::ResultMark;
+        EXPECT_EQ(host.marks.value(0), k.success ? Mark::Success : k.greyProfile ? Mark::Warning : Mark::Failure);
     }
 }
 

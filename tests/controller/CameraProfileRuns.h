@@ -143,7 +143,8 @@ inline int clippedIn(const simcam::Shot& shot)
 // file names and the LinearResponseLimit it gives (0: none), where LibRaw knows the end of the
 // sensor's linear response below the white level. With sampleWhite the shot is a linear raw of
 // three samples per pixel (no mosaic), each sample of that white level. Without asShotNeutral the
-// file records no neutral as shot.
+// file records no neutral as shot; with neutral (its green above 0) it records that one in place of
+// the shot's, as a camera set for another light does.
 struct RawLevels
 {
     uint32_t black = 512;
@@ -152,6 +153,7 @@ struct RawLevels
     double linearResponseLimit = 0.0;
     std::array<uint32_t, 3> sampleWhite = {0, 0, 0};
     bool asShotNeutral = true;
+    simcam::Vec neutral = {0.0, 0.0, 0.0};
 };
 
 // The shot of a sample written into the templates folder given, read back, as the mosaic (or the
@@ -181,8 +183,9 @@ inline bool writeRawShot(const QString& templates, const vx_SampleChart& sample,
     spec.white = levels.white;
     spec.linearResponseLimit = levels.linearResponseLimit;
     // The camera's response to the light, for a converter's white balance ("as shot").
-    const double top = std::max({shot.neutral[0], shot.neutral[1], shot.neutral[2]});
-    for (int c = 0; c < 3 && levels.asShotNeutral; ++c) spec.asShotNeutral[c] = shot.neutral[size_t(c)] / top;
+    const simcam::Vec& neutral = levels.neutral[1] > 0.0 ? levels.neutral : shot.neutral;
+    const double top = std::max({neutral[0], neutral[1], neutral[2]});
+    for (int c = 0; c < 3 && levels.asShotNeutral; ++c) spec.asShotNeutral[c] = neutral[size_t(c)] / top;
     spec.sample = [&](uint32_t x, uint32_t y) {
         const int c = (x % 2) + (y % 2);  // R G / G B
         const double v = pixels[(size_t(y) * width + x) * 3 + size_t(c)] / 65535.0;
@@ -234,10 +237,11 @@ inline void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool 
 // shows beside the figure (when exposure is given) and the camera profile the run wrote, read back.
 // The settings are made on the grid page and the run's settings page, or on the page onlyOn names.
 // inView, where given, looks at the quality view's item once it shows.
+// resultMark, where given, keeps the source of the result's mark (success, warning or failure).
 inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString& chartFile, const QString& folder,
                       const std::function<void()>& settings, vx_ReportRecord& record, qmrk_DcpData& dcp,
                       QString* exposure = nullptr, const QString& onlyOn = QString(),
-                      const std::function<void(CppImageWidget*)>& inView = {})
+                      const std::function<void(CppImageWidget*)>& inView = {}, QString* resultMark = nullptr)
 {
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), chartFile,
                                 QStringLiteral("-outputName"), job};
@@ -247,6 +251,12 @@ inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString
     };
     run.afterResult = [&](QQuickWindow* window) {
         QQuickItem* root = window->contentItem();
+        if (QQuickItem* mark = findItem(shownItem(root, "alertInformation"), "mark"); mark && resultMark)
+            *resultMark = mark->property("source").toString();
+        if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
+            QTest::qWait(500);
+            window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job + " result.png");
+        }
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         record = item->reportRecord();

@@ -474,12 +474,14 @@ TEST(AlertsOnALaptop, AWarningShownStaysUntilAnsweredAndTheNextWaits)
 
 // The longest results a run gives, as the program words them in the run's language: a dual job
 // whose second shot has its white clipped (its two figures, the shot named, the file and folder),
-// and an unusable profile written to a deep folder.
+// a grey profile and a shot white balanced for another light (each under the warning mark), and an
+// unusable profile written to a deep folder.
 struct Result
 {
     const char* name;
     QString title;
     QString message;
+    bool warning = false;  // a profile of use, though not all is as asked
 };
 
 QList<Result> longestResults(const QString& folder)
@@ -514,7 +516,17 @@ QList<Result> longestResults(const QString& folder)
              + QLatin1Char(' ') + whiteClipped + QLatin1Char(' ') + lessExposed
              + QLatin1Char(' ')
              + tr("The shot holds grey values only, so a grey profile was written, not a colour profile.")
-             + QLatin1Char(' ') + written + QLatin1Char(' ') + written + QLatin1Char(' ') + written},
+             + QLatin1Char(' ') + written + QLatin1Char(' ') + written + QLatin1Char(' ') + written,
+         true},
+        {"white-balance", tr("White balance of another light"),
+         tr("A mean %1 of %2 with the white balance the raw file records, which lies far from the chart's greys: the "
+            "camera was set for another light than the shot's. Balanced on the chart's grey, as the profile is made, "
+            "the mean is %3.")
+                 .arg(QStringLiteral("\u0394E 2000"), shotMean(17.2, 0.32), vx_numberText(0.6, 1))
+             + QLatin1Char(' ')
+             + tr("Set the white balance in the raw converter on the chart's grey, or to the shot's light.")
+             + QLatin1Char(' ') + written,
+         true},
         {"unusable", tr("Profile unusable"),
          tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: the grid may not "
             "lie on the chart, or the reference data may not belong to it.")
@@ -535,7 +547,7 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
         for (const Result& result : longestResults(folder)) {
             SCOPED_TRACE(result.name);
             // as the computation's end tells it
-            vexaSingleton.alertInformation(result.title, result.message, false);
+            vexaSingleton.alertInformation(result.title, result.message, false, result.warning);
             ASSERT_TRUE(waitFor([&] { return w.shown("alertInformation"); }));
             QQuickItem* dialog = shownItem(w.window->contentItem(), "alertInformation");
             QQuickItem* text = findItem(dialog, "message");
@@ -544,6 +556,12 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
             EXPECT_EQ(itemText(text), result.message);
             expectReadWhole(w, dialog);
+            // a profile of use under the warning mark, one of no use under the failure mark
+            QQuickItem* mark = findItem(dialog, "mark");
+            ASSERT_NE(mark, nullptr);
+            EXPECT_TRUE(mark->property("source").toString().endsWith(result.warning ? "icon-warning2x.png"
+                                                                                   : "icon-deselect2x.png"))
+                << mark->property("source").toString().toStdString();
             std::printf("%s at %dx%d: %.0f of %.0f pixels of the message shown\n", result.name, int(w.window->width()),
                         int(w.window->height()), view->height(), text->height());
             picture(w.window, QStringLiteral("result-") + result.name);

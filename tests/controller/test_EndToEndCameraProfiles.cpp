@@ -42,6 +42,7 @@
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
 #include "vx_SampleJob.h"
 #include "vx_jobExpertSettings.h"
@@ -232,6 +233,147 @@ TEST(EndToEndCameraProfiles, RawShotsProfilesAreJudgedAsAConverterShowsThem)
                     ownBest, photoBest);
         EXPECT_LT(ownBest, photoBest - 0.1) << "Repro+ is made for the lifted chart";
     }
+}
+
+namespace {
+
+// A raw shot under A whose file records the neutral of the light given (a camera set for another
+// light, as a daylight preset under tungsten), or the shot's own: what the view, the result, the
+// mark and the report said of it, and what the suite's converter makes of the written profile.
+struct WhiteBalanceRun
+{
+    vx_ReportRecord record;
+    QString title, message, beside, mark, reportAverage;
+    double asFiled = 0.0;   // the converter on the file's neutral, at the exposure told
+    double balanced = 0.0;  // the converter on the shot's own neutral, at the exposure told
+};
+
+void runWithNeutralOf(const simcam::Chart& chart, const char* type, IlluminantIndex filed, const QString& job,
+                      WhiteBalanceRun& out)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/white balance";
+    QDir().mkpath(folder);
+    const simcam::Shot shot = chart.shoot(kIlluminantA, 0.8);
+    simcam::Shot asFiled = shot;
+    asFiled.neutral = chart.shoot(filed, 0.8).neutral;
+    RawLevels levels;
+    levels.neutral = asFiled.neutral;
+    ASSERT_TRUE(writeRawJobAndShot(chart, shot, job, folder, nullptr, QString(), levels));
+    vx_EndToEnd run;
+    qmrk_DcpData dcp;
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(run, job, job + ".dng", folder, [&] {
+        vexaSingleton.expertParamChanged("profileTypeCamera", type, true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_A", true);
+    }, out.record, dcp, &out.beside, QString(), {}, &out.mark));
+    out.title = run.resultTitle;
+    out.message = run.resultMessage;
+    vx_Report report;
+    report.setRecord(out.record);
+    out.reportAverage = report.lookupSymbol(QStringLiteral("AVERAGE_DELTAE_ALL"), 0, nullptr);
+    const simcam::Converter converter(dcp);
+    const bool reproPlus = type == std::string("Repro+");
+    const double exposure = std::exp2(out.record.exposureEV);
+    simcam::Shot aimed = reproPlus ? simcam::reproPlusShot(shot) : shot;
+    out.balanced = simcam::render(converter, aimed, exposure).mean;
+    aimed.neutral = asFiled.neutral;
+    out.asFiled = simcam::render(converter, aimed, exposure).mean;
+}
+
+} // namespace
+
+// Raw shots under A whose files record another light's neutral (a camera set for D50 or D65, as a
+// daylight preset under tungsten) and the rightly balanced shot: the quality view shows the chart
+// as a converter does on the file's neutral, within 0.3 of the suite's converter, and, where that
+// neutral lies far from the chart's greys, also the figure balanced on the chart's grey (the
+// converter's on the shot's own neutral within 0.3). The result names the white balance with both
+// figures, under a warning mark: the profile is of use, the shot's white balance is not. The
+// rightly balanced shot stays a plain success.
+TEST(EndToEndCameraProfiles, AShotWhiteBalancedForAnotherLightIsToldSo)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const struct
+    {
+        const char* type;
+        IlluminantIndex filed;
+        const char* name;
+    } cases[] = {{"Photography", kIlluminantD50, "Photography D50 neutral under A"},
+                 {"Repro+", kIlluminantD50, "Repro Plus D50 neutral under A"},
+                 {"Art Repro / Archival", kIlluminantD65, "Art Repro D65 neutral under A"},
+                 {"Photography", kIlluminantA, "Photography balanced under A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool other = c.filed != kIlluminantA;
+        WhiteBalanceRun r;
+        ASSERT_NO_FATAL_FAILURE(runWithNeutralOf(chart, c.type, c.filed, QString::fromLatin1(c.name), r));
+        std::printf("%s: quality view %.3f at %+.2f EV, balanced on the chart's grey %.3f, greys apart %.2f; converter "
+                    "on the file's neutral %.3f, on the shot's %.3f; \"%s\" (%s): %s; beside \"%s\"; report \"%s\"\n",
+                    c.name, r.record.deltaEAll.average, r.record.exposureEV, r.record.deltaEGreyBalanced.average,
+                    r.record.greysApartByWhiteBalance, r.asFiled, r.balanced, qPrintable(r.title),
+                    qPrintable(r.mark.section('/', -1)), qPrintable(r.message), qPrintable(r.beside),
+                    qPrintable(r.reportAverage));
+        EXPECT_NEAR(r.record.deltaEAll.average, r.asFiled, 0.3) << "the view shows what a converter shows";
+        EXPECT_EQ(r.record.whiteBalanceOfAnotherLight(), other);
+        const QString note = vx_Report::exposureNote(r.record.exposureEV);
+        const QString figure = vx_numberText(r.record.deltaEAll.average, 1) + (note.isEmpty() ? "" : " " + note);
+        if (!other) {
+            EXPECT_EQ(r.title, "Successfully completed");
+            EXPECT_TRUE(r.mark.contains("selected2x")) << r.mark.toStdString();
+            EXPECT_FALSE(r.message.contains("white balance")) << r.message.toStdString();
+            EXPECT_FALSE(r.beside.contains("white balance")) << r.beside.toStdString();
+            EXPECT_LT(r.record.greysApartByWhiteBalance, 1.0) << "balanced right, the two balances agree";
+            continue;
+        }
+        EXPECT_NEAR(r.record.deltaEGreyBalanced.average, r.balanced, 0.3)
+            << "balanced on the chart's grey, the view shows what a converter shows on the light's neutral";
+        EXPECT_LT(r.balanced, 2.5) << "the profile is of use";
+        const QString grey = vx_numberText(r.record.deltaEGreyBalanced.average, 1);
+        EXPECT_EQ(r.title, "White balance of another light");
+        EXPECT_TRUE(r.mark.contains("warning2x")) << r.mark.toStdString();
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8("A mean ΔE 2000 of ") + figure
+                                         + " with the white balance the raw file records, which lies far from the "
+                                           "chart's greys: the camera was set for another light than the shot's. "
+                                           "Balanced on the chart's grey, as the profile is made, the mean is "
+                                         + grey + ". Set the white balance in the raw converter"))
+            << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains("grid")) << "the grid is not what spoils the figure";
+        EXPECT_TRUE(r.beside.contains("; " + grey + " balanced on the chart's grey")) << r.beside.toStdString();
+        EXPECT_TRUE(r.reportAverage.contains("; " + vx_numberText(r.record.deltaEGreyBalanced.average, 2)
+                                             + " balanced on the chart's grey"))
+            << r.reportAverage.toStdString();
+    }
+}
+
+// The same in German: a daylight preset under tungsten, Photography. The program takes its
+// language once per process: it runs in a child of its own.
+TEST(EndToEndCameraProfiles, AShotWhiteBalancedForAnotherLightIsToldSoInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndCameraProfilesChild.DISABLED_WhiteBalanceInGerman");
+}
+
+TEST(EndToEndCameraProfilesChild, DISABLED_WhiteBalanceInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    WhiteBalanceRun r;
+    ASSERT_NO_FATAL_FAILURE(
+        runWithNeutralOf(chart, "Photography", kIlluminantD50, QStringLiteral("Fotografie D50 unter A"), r));
+    std::printf("German: \"%s\" (%s): %s; beside \"%s\"; report \"%s\"\n", qPrintable(r.title),
+                qPrintable(r.mark.section('/', -1)), qPrintable(r.message), qPrintable(r.beside),
+                qPrintable(r.reportAverage));
+    const QString grey = vx_numberText(r.record.deltaEGreyBalanced.average, 1);
+    EXPECT_EQ(r.title, QString::fromUtf8("Weißabgleich eines anderen Lichts"));
+    EXPECT_TRUE(r.mark.contains("warning2x")) << r.mark.toStdString();
+    EXPECT_TRUE(r.message.startsWith(QString::fromUtf8("Ein mittleres ΔE 2000 von ")
+                                     + vx_numberText(r.record.deltaEAll.average, 1)))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QString::fromUtf8("beträgt das Mittel ") + grey + ".")) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains("Raster")) << r.message.toStdString();
+    EXPECT_TRUE(r.beside.contains(QString::fromUtf8("; ") + grey + QString::fromUtf8(" auf das Grau des Targets abgeglichen")))
+        << r.beside.toStdString();
 }
 
 // Photography and Art Repro from a raw shot one stop under, with EXPOSURE OFFSET 1, which the

@@ -130,6 +130,7 @@ struct IccRun
 {
     vx_EndToEnd run;
     vx_ReportRecord record;
+    QString mark;  // the source of the result's mark: success, warning or failure
 };
 
 void runToTheView(IccRun& r, const QString& job, const QString& output, const QString& folder,
@@ -141,6 +142,8 @@ void runToTheView(IccRun& r, const QString& job, const QString& output, const QS
         if (page == "result") picture(window, output + " result");
     };
     r.run.afterResult = [&](QQuickWindow* window) {
+        if (QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark"))
+            r.mark = mark->property("source").toString();
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         r.record = item->reportRecord();
@@ -371,6 +374,25 @@ TEST_F(EndToEndIccLights, AGreyShotUnderEveryLightGivesAGreyProfileInTheConnecti
         for (int i = 0; i < 3 && tags.hasChad; ++i)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(tags.chad[i * 3 + k], want[size_t(i)][size_t(k)], 0.01);
     }
+}
+
+// A grey shot of the chart under D50 run as a colour profile (Art Repro): the profile written is a
+// grey one, of use though not what was asked for; the result says so under the warning mark,
+// neither the success mark nor the failure mark of a profile of no use.
+TEST_F(EndToEndIccLights, AGreyProfileWrittenForAColourJobIsMarkedAsAWarning)
+{
+    const QString job = QStringLiteral("Sim grey TIFF as colour");
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantD50, job, mFolder, true));
+    IccRun r;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, "Sim grey as colour", mFolder, [] {
+        vexaSingleton.expertParamChanged("profileTypeICC", "Art Repro / Archival", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D50", true);
+    }));
+    std::printf("grey shot as Art Repro: \"%s\" (%s): %s\n", qPrintable(r.run.resultTitle),
+                qPrintable(r.mark.section('/', -1)), qPrintable(r.run.resultMessage));
+    EXPECT_EQ(r.run.resultTitle, "Grey profile written");
+    EXPECT_TRUE(r.run.resultMessage.startsWith("The shot holds grey values only")) << r.run.resultMessage.toStdString();
+    EXPECT_TRUE(r.mark.endsWith("icon-warning2x.png")) << r.mark.toStdString();
 }
 
 // The job's observer at 10 degrees, the spectra under D65: the quality view's reference is the

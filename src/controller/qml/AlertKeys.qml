@@ -5,7 +5,8 @@ import QtQuick 2.5
 // title key (the message stays) and tells the host: superItem.warningClosed(), criticalClosed()
 // or informationClosed(); then the controller, which shows the next alert of the kind waiting
 // (on the page the host went to). A warning shows the warning mark; an information whose key
-// "alertInformationSuccess" is false (a profile written that is of no use), the failure mark.
+// "alertInformationSuccess" is false, the warning mark where "alertInformationWarning" is true (a
+// profile of use, though not all is as asked), else the failure mark (a profile of no use).
 Item {
     id: keys
 
@@ -37,6 +38,7 @@ Item {
             superItem: dialog
             showSuccess: modelData.success && currentJob["alertInformationSuccess"] !== false
             showWarning: modelData.kind === "Warning"
+                         || (modelData.kind === "Information" && currentJob["alertInformationWarning"] === true)
             titleText: keys.keyText("alert" + modelData.kind + "Title")
             messageText: keys.keyText("alert" + modelData.kind + "Message")
             visible: titleText !== ""

@@ -85,7 +85,7 @@ Item {
                                                  - 2 * statistics.spacing - tile.width - selector.tilesWidth))
             wrapMode: Text.WordWrap
             visible: text !== ""
-            text: bar.chartItem ? [bar.chartItem.exposureNote, bar.chartItem.clippedNote]
+            text: bar.chartItem ? [bar.chartItem.exposureNote, bar.chartItem.clippedNote, bar.chartItem.whiteBalanceNote]
                                   .filter(function(note) { return note !== "" }).join(", ") : ""
             color: "#A9B18B"
             font.family: robotoBold.name
