@@ -425,6 +425,15 @@ private:
     // Whether something bears the name path: a file, a folder, or a link, also one to nothing
     // (writing through it would make a file elsewhere).
     static bool isNameTaken(const QString& path);
+    // Whether the name path is held by a save of this program that could not finish and waits for a
+    // later start to put its file there; when so, raises a critical alert with title that says so
+    // and names the hidden file that holds what was saved. A second save cannot take that name.
+    bool isNameWaitingForASave(const QString& path, const QString& title);
+    // Why the file at path, of the jobs or sets folder, is not listed, for the user's list of such
+    // files: it is empty, cannot be read, holds the name for a save of this program that waits, is
+    // the mark of a save that no save waits for; else holdsNoItem ("it holds no job"). Empty where a
+    // save running now holds the name: that save tells what became of it.
+    static QString whyNotListed(const QString& path, const QString& holdsNoItem);
     // Writes the job in use's settings as the set name (a name checkFileName took); false with a
     // critical alert when the folder or the file cannot be written. asNew as for writeWholeFile.
     bool writeSetFile(const QString& name, bool asNew);

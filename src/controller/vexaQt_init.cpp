@@ -78,17 +78,6 @@ QString keptSaveNote(const vx_platform::KeptSave& kept)
     return note;
 }
 
-// The files of the jobs folder the job list left out as they hold no job, to be told in the window:
-// a user who starts the program from the desktop never sees the log. A file a save as new holds
-// its name with, waiting to be put in place, is not: that save says what became of it.
-QStringList jobFilesToTell(const vx_JobListIF& list)
-{
-    QStringList told;
-    for (const QString& path : list.filesNotRead())
-        if (!vx_platform::isNameHeldForASave(path)) told << QDir::toNativeSeparators(path);
-    return told;
-}
-
 } // namespace
 
 void vexaQt::init(const QString& programPath)
@@ -138,10 +127,20 @@ void vexaQt::init(const QString& programPath)
     }
 
     OldGui_initJobs(programPath);
-    if (const QStringList notJobs = jobFilesToTell(*m_jobList); !notJobs.isEmpty())
+    // The files of the jobs folder the job list left out as they hold no job, each with why, told
+    // in the window: a user who starts the program from the desktop never sees the log, and each
+    // holds a name no job can be saved under. A file a save running now holds its name with is
+    // not: that save says what became of it.
+    QStringList notJobs;
+    for (const QString& path : m_jobList->filesNotRead())
+        if (const QString why = whyNotListed(path, tr("it holds no job")); !why.isEmpty())
+            notJobs << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+    if (!notJobs.isEmpty())
         alertWarning(tr("Jobs Not Listed"), tr("These files in the jobs folder cannot be read as jobs and are not "
-                                               "listed:\n%1")
-                                                .arg(notJobs.join(QLatin1Char('\n'))));
+                                               "listed:\n%1\n\nA job cannot be saved under the name of such a file "
+                                               "while it is there: move the file out of the folder or rename it to "
+                                               "use the name.")
+                                                .arg(notJobs.join(QLatin1String("\n\n"))));
     loadAndApplyDisabledJobsList();
     loadAndApplySortedJobsList(false);
     // No job is current yet, also when an earlier run of this process left one: the job overview

@@ -7,6 +7,7 @@
 #include "vexaQt.h"
 #include "vx_ControllerLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@
 
 #include "CppImageWidget.h"
 #include "platform/FileBeside.h"
+#include "platform/RegularFile.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
 #include "vx_Job.h"
@@ -70,6 +72,40 @@ bool vexaQt::isNameTaken(const QString& path)
 {
     const QFileInfo file(path);
     return file.exists() || file.isSymLink();
+}
+
+bool vexaQt::isNameWaitingForASave(const QString& path, const QString& title)
+{
+    QString waiting;
+    if (vx_platform::saveHoldingName(path, &waiting) != vx_platform::NameHolder::WaitingSave) return false;
+    qCDebug(vxController) << "NOT SAVING: an earlier save that waits holds the name:" << path << waiting;
+    alertCritical(title, tr("The name \"%1\" is held by an earlier save of this program that could not finish: the "
+                            "hidden file %2 holds what it saved, and the next start puts that at this name. Save "
+                            "under another name now, or save again after the next start.")
+                             .arg(QFileInfo(path).completeBaseName(), QDir::toNativeSeparators(waiting)));
+    return true;
+}
+
+QString vexaQt::whyNotListed(const QString& path, const QString& holdsNoItem)
+{
+    QString waiting;
+    switch (vx_platform::saveHoldingName(path, &waiting)) {
+    case vx_platform::NameHolder::RunningSave: return QString();
+    case vx_platform::NameHolder::WaitingSave:
+        return tr("it holds the name for an earlier save of this program that waits to be finished: leave it; the "
+                  "next start puts what the hidden file %1 holds here")
+            .arg(QDir::toNativeSeparators(waiting));
+    case vx_platform::NameHolder::None: break;
+    }
+    QFile file;
+    if (!vx_platform::openRegularFile(path, file)) return tr("it cannot be read");
+    if (file.size() == 0) return tr("it is empty");
+    // The text a save as new holds a name with while it puts its file there, which no save waits
+    // for any more (its hidden file removed, or the register of saves lost).
+    const QByteArray mark = "vexa 5 is saving a file here ";
+    if (file.size() == mark.size() + 33 && file.read(mark.size()) == mark)
+        return tr("it is the mark a save of this program puts at a name while it saves, and no save waits for it");
+    return holdsNoItem;
 }
 
 bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, bool asNew,
@@ -207,6 +243,9 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         qCDebug(vxController) << "NOT SAVING JOB: its file was changed elsewhere since it was read:" << name;
         return false;
     }
+    // The program's own save that waits holds the name: writing over its file would leave what
+    // that save kept to be told at the next start as a file nobody put in place.
+    if (isNew && isNameWaitingForASave(path, tr(kCannotSaveJob))) return false;
     // Under another name the file there is not the one this window read, whether the list holds
     // it or not (another window may have made it since): the page asks first.
     if (isNew && !consented && isNameTaken(path)) {
@@ -270,8 +309,10 @@ bool vexaQt::doesJobExist(QString jobName)
     auto* job = jobNamed(*this, jobName);
     if (!job) qCDebug(vxController) << "Does Not exist in memory ";
     // The file a save of the name writes counts as well: the list may not hold it.
+    // A name an earlier save of the program's holds while it waits is no job's: the save says so.
     const bool exists = (job && !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath()))
-                        || (checkFileName(jobName, QString()) && isNameTaken(jobFilePathOf(jobName)));
+                        || (checkFileName(jobName, QString()) && isNameTaken(jobFilePathOf(jobName))
+                            && vx_platform::saveHoldingName(jobFilePathOf(jobName)) != vx_platform::NameHolder::WaitingSave);
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }
@@ -307,6 +348,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     // by another window since): only once the user said so; the page asks.
     const QString path = jobFilePathOf(newName);
     const bool consented = takeOverwriteConsent(path);
+    if (isNameWaitingForASave(path, tr(kCannotSaveJob))) return false;
     if (!consented && isNameTaken(path)) {
         qCDebug(vxController) << "NOT DUPLICATING JOB: a file of the name is there:" << newName;
         return false;

@@ -139,24 +139,29 @@ QString vexaQt::parseSets()
                                                       QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name)) {
         // The whole name less its suffix: "Studio v1.2.xml" is the set "Studio v1.2", not "Studio v1".
         const QString name = file.completeBaseName();
+        const QString path = file.absoluteFilePath();
+        // Each file left out is told once, with why: it holds a name no set can be saved under.
+        const auto leaveOut = [&](const QString& why) {
+            if (why.isEmpty() || m_setFilesLeftOut.contains(path)) return;
+            m_setFilesLeftOut.insert(path);
+            qCWarning(vxController).noquote() << QStringLiteral("set file %1 left out: %2").arg(path, why);
+            notSets << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+        };
         // A name the list cannot carry ("|" separates its entries) or that could not be saved
-        // is left out: applying or deleting it would act on another file.
+        // (one of spaces only, saved before such names were refused) is left out: applying or
+        // deleting it would act on another file.
         if (!checkFileName(name, QString())) {
-            qCDebug(vxController) << "vexaQt::parseSets: not listed, the name cannot be a set's:" << file.fileName();
+            leaveOut(name.trimmed().isEmpty() ? tr("its name is only spaces: rename the file to list the set")
+                                              : tr("its name cannot be a set's: rename the file to list the set"));
             continue;
         }
         // A name that stands for no regular file (a link to a device or a FIFO), or a file that
         // holds no set, would be a set that applying cannot read: left out, as the job list leaves
-        // such job files out, and told once. A file a save as new holds the name with, waiting to
-        // be put in place, is left out untold: that save says what became of it.
-        const QString path = file.absoluteFilePath();
+        // such job files out. A file a save running now holds the name with is left out untold:
+        // that save says what became of it.
         QString why;
         if (!readSetFile(path, nullptr, nullptr, &why)) {
-            if (!m_setFilesLeftOut.contains(path) && !vx_platform::isNameHeldForASave(path)) {
-                m_setFilesLeftOut.insert(path);
-                qCWarning(vxController).noquote() << QStringLiteral("set file %1 left out: %2").arg(path, why);
-                notSets << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
-            }
+            if (!m_setFilesLeftOut.contains(path)) leaveOut(whyNotListed(path, why));
             continue;
         }
         m_setFilesLeftOut.remove(path);
@@ -164,8 +169,10 @@ QString vexaQt::parseSets()
     }
     if (!notSets.isEmpty())
         alertWarning(tr("Sets Not Listed"), tr("These files in the sets folder cannot be read as sets and are not "
-                                               "listed:\n%1")
-                                                .arg(notSets.join(QLatin1String("\n"))));
+                                               "listed:\n%1\n\nA set cannot be saved under the name of such a file "
+                                               "while it is there: move the file out of the folder or rename it to "
+                                               "use the name.")
+                                                .arg(notSets.join(QLatin1String("\n\n"))));
     return names.join(QLatin1Char('|'));
 }
 
@@ -206,6 +213,7 @@ bool vexaQt::saveSet(QString name)
     // The set this window read or wrote is saved over unless another instance changed it since;
     // any other file of the name is not this window's to replace. The page asks first.
     const bool ownFile = m_setStamps.contains(path);
+    if (!ownFile && isNameWaitingForASave(path, tr(kCannotSaveSet))) return false;
     const bool mustAsk = ownFile ? isSetChangedOnDisk(name) : isNameTaken(path);
     if (!consented && mustAsk) {
         qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere or made elsewhere:" << name;
@@ -226,6 +234,7 @@ bool vexaQt::duplicateSet(QString, QString newName)
     // so; the page asks.
     const QString path = setFilePath(newName);
     const bool consented = takeOverwriteConsent(path);
+    if (isNameWaitingForASave(path, tr(kCannotSaveSet))) return false;
     if (!consented && isNameTaken(path)) {
         qCDebug(vxController) << "NOT DUPLICATING SET: a file of the name is there:" << newName;
         return false;
@@ -271,7 +280,9 @@ bool vexaQt::doesSetExist(QString name)
     // A name that cannot be a set's file name names no set (the save that follows says why). A
     // name held by anything, a link to nowhere too, is one a save asks about: it would not write
     // there unasked.
-    const bool exists = checkFileName(name, QString()) && isNameTaken(setFilePath(name));
+    // A name an earlier save of the program's holds while it waits is no set's: the save says so.
+    const bool exists = checkFileName(name, QString()) && isNameTaken(setFilePath(name))
+                        && vx_platform::saveHoldingName(setFilePath(name)) != vx_platform::NameHolder::WaitingSave;
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }

@@ -194,6 +194,14 @@ int saveFileWrittenByName(const QString& path, const std::function<void(const QS
 // for it to be replaced.
 bool isNameHeldForASave(const QString& path);
 
+// Which save of this program the file at path holds its name for, by the register of unfinished
+// saves, where it is of the form such a file has (isNameHeldForASave): none (a file the register
+// names for no save), one running now (here or in another instance), or one that ended without
+// putting its whole new file at the name, which waits under the hidden name *waitingFile for a
+// later start to put it there (or tell it kept).
+enum class NameHolder { None, RunningSave, WaitingSave };
+NameHolder saveHoldingName(const QString& path, QString* waitingFile = nullptr);
+
 // Writes size bytes to fd, through short writes and interruptions. Returns 0 or errno.
 int writeAllTo(int fd, const char* data, qint64 size);
 

@@ -4,10 +4,14 @@
 
 #include "vx_PlatformLog.h"
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -159,3 +163,49 @@ Put removeClaim(int claimDir, const char* claimName, const QByteArray& claim, in
 }
 
 } // namespace vx_platform::beside
+
+namespace vx_platform {
+
+using namespace beside;
+
+NameHolder saveHoldingName(const QString& path, QString* waitingFile)
+{
+    if (!isNameHeldForASave(path))
+        return NameHolder::None;
+    const int dir = openRegister(false);
+    if (dir < 0)
+        return NameHolder::None;
+    const auto closeDir = qScopeGuard([dir] { close(dir); });
+    DIR* listing = fdopendir(dup(dir));
+    if (!listing)
+        return NameHolder::None;
+    QList<QByteArray> names;
+    while (const dirent* e = readdir(listing))
+        if (isHexName(e->d_name))
+            names << QByteArray(e->d_name);
+    closedir(listing);
+    const QByteArray claimPath = absolute(encoded(path));
+    for (const QByteArray& name : names) {
+        const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const auto closeEntry = qScopeGuard([fd] { close(fd); });
+        UnfinishedSave save;
+        struct stat entry;
+        if (fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_uid != geteuid() || !readEntry(fd, &save)
+            || save.claimPath != claimPath || !(save.hasIntent || save.claimListed))
+            continue;
+        // A save running now holds its entry's lock; the shared lock taken here for a moment keeps
+        // no save from ending (it removes its entry whatever the lock).
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK ? NameHolder::RunningSave : NameHolder::None;
+        if (fstat(fd, &entry) != 0 || entry.st_nlink == 0)
+            continue;
+        if (waitingFile)
+            *waitingFile = QFile::decodeName(save.tempPath);
+        return NameHolder::WaitingSave;
+    }
+    return NameHolder::None;
+}
+
+} // namespace vx_platform

@@ -329,6 +329,32 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
         expectReadWhole(w, w.item("alertGeneric"));
         picture(w.window, QStringLiteral("failed-set-save"));
         w.click(findItem(w.item("alertGeneric"), "button_ok"));
+        // The list made after it names the file at the name as the waiting save's, read whole.
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertWindowWarning"); }));
+        const QString listed = w.item("alertWindowWarning")->property("messageText").toString();
+        EXPECT_TRUE(listed.contains(QCoreApplication::translate("vexaQt", "it holds the name for an earlier save of this "
+                                                                          "program that waits to be finished: leave it; "
+                                                                          "the next start puts what the hidden file %1 "
+                                                                          "holds here").section("%1", 0, 0)))
+            << listed.toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        expectReadWhole(w, w.item("alertWindowWarning"));
+        picture(w.window, QStringLiteral("failed-set-save-listed"));
+        w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        ASSERT_TRUE(waitFor([&] { return !w.shown("alertWindowWarning"); }));
+        // Saved again under the name: the save says an earlier one waits with it, and where.
+        w.eval("vexaQt.saveSet('Studio North daylight, product shots on grey card, Canon EOS R5 and 100 mm macro'); Script.showCriticalAlert()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
+        const QString again = w.item("alertGeneric")->property("messageText").toString();
+        const QStringList hidden = QDir(vx_Application::setsDirPath()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(hidden.size(), 1);
+        EXPECT_TRUE(again.contains(vx_Application::setsDirPath() + "/" + hidden.first())) << again.toStdString();
+        EXPECT_FALSE(again.contains(QCoreApplication::translate("FileBeside", "a file of that name is there")))
+            << again.toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        expectReadWhole(w, w.item("alertGeneric"));
+        picture(w.window, QStringLiteral("failed-set-save-again"));
+        w.click(findItem(w.item("alertGeneric"), "button_ok"));
     });
     EXPECT_EQ(rc, 0);
 }
@@ -568,6 +594,118 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
             w.click(findItem(dialog, "button_ok"));
             ASSERT_TRUE(waitFor([&] { return !w.shown("alertInformation"); }));
         }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A start tells, in the window and read whole, each file of the jobs and sets folders that holds
+// a name and no job or set, with its path and why: an empty file, the mark a save leaves at a name
+// that no save waits for, 62 zero bytes, and a set saved under a name of spaces only.
+TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
+{
+    chooseLanguage();
+    prepareFirstStart("files-not-listed");
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    const QString jobs = vx_Application::jobsDirPath(), sets = vx_Application::setsDirPath();
+    ASSERT_TRUE(QDir().mkpath(jobs) && QDir().mkpath(sets));
+    const QByteArray mark = "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n";
+    for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{jobs + "/Empty.xml", QByteArray()},
+                                      {jobs + "/Trail.xml", mark},
+                                      {jobs + "/Zeros.xml", QByteArray(62, '\0')},
+                                      {sets + "/   .xml", "<Set><ExpertSettings/></Set>\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
+        for (const char* title : {"Jobs Not Listed", "Sets Not Listed"}) {
+            SCOPED_TRACE(title);
+            ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == "alertWindowWarning: " + tr(title); }))
+                << alertOnScreen(w).toStdString();
+            const QString message = w.item("alertWindowWarning")->property("messageText").toString();
+            const QStringList told = std::string(title) == "Jobs Not Listed"
+                ? QStringList{jobs + "/Empty.xml (" + tr("it is empty") + ")",
+                              jobs + "/Trail.xml (" + tr("it is the mark a save of this program puts at a name while "
+                                                         "it saves, and no save waits for it") + ")",
+                              jobs + "/Zeros.xml (" + tr("it holds no job") + ")"}
+                : QStringList{sets + "/   .xml (" + tr("its name is only spaces: rename the file to list the set") + ")"};
+            for (const QString& line : told) EXPECT_TRUE(message.contains(line)) << message.toStdString();
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            expectReadWhole(w, w.item("alertWindowWarning"));
+            picture(w.window, std::string(title) == "Jobs Not Listed" ? "jobs-not-listed" : "sets-not-listed");
+            w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// Names typed as a user types them (real key events): the set dialog's name shown ("MY SET", or
+// the set's) is selected, so typing replaces it; and spaces typed at a name's end are no part of
+// it, so "Trail  " is the job "Trail" and no second file that the lists show as "Trail".
+TEST(AlertsOnALaptop, TypedNamesReplaceTheNameShownAndLoseTheirEndSpaces)
+{
+    chooseLanguage();
+    prepareFirstStart("typed-names");
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage"); }));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Releases released(w.window);
+        // Types the keys and Return, and waits until the program has them all.
+        const auto typeAndReturn = [&](const QList<KeySym>& typed) {
+            const int all = released.count + typed.size() + 1;
+            // a moment between keys: a release and a press of one key at one time is a held key's repeat
+            for (KeySym key : typed) {
+                keys.press(key);
+                QTest::qWait(20);
+            }
+            keys.press(XK_Return);
+            ASSERT_TRUE(waitFor([&] { return released.count >= all; }))
+                << released.count << " of " << all << ", " << alertOnScreen(w).toStdString();
+            ASSERT_TRUE(waitForFrame(w.window));
+        };
+        const QList<KeySym> studio = {XK_s, XK_t, XK_u, XK_d, XK_i, XK_o};
+        const QList<KeySym> trail = {XK_t, XK_r, XK_a, XK_i, XK_l, XK_space, XK_space};
+
+        QQuickItem* bar = findItem(w.item("selectTargetsExpert"), "setBar");
+        ASSERT_NE(bar, nullptr);
+        QMetaObject::invokeMethod(bar, "saveClicked");
+        const QString dialog = "selectTargetsExpert.saveSetDialog";
+        ASSERT_TRUE(waitFor([&] { return w.shown(dialog); }));
+        EXPECT_EQ(w.field(dialog), QCoreApplication::translate("ExpertModeBar", "MY SET"));
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        picture(w.window, "set-name-shown");
+        ASSERT_NO_FATAL_FAILURE(typeAndReturn(studio));
+        ASSERT_TRUE(waitFor([&] { return !w.shown(dialog); }));
+        const QDir sets(vx_Application::setsDirPath());
+        EXPECT_EQ(sets.entryList(QDir::Files), QStringList{"studio.xml"});
+
+        w.eval("Script.goManageJobs()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("manageJobs"); }));
+        const QString dup = "duplicateJobDialog", exists = "duplicateJobExistsDialog";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
+                                      Q_ARG(QVariant, QString(cSampleJobName)));
+            ASSERT_TRUE(waitFor([&] { return w.shown(dup); }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            ASSERT_NO_FATAL_FAILURE(typeAndReturn(trail));
+            // the second time the name is the first copy's: the question of the name comes
+            ASSERT_TRUE(waitFor([&] { return round == 0 ? !w.shown(dup) : w.shown(exists); }));
+            QDir jobs(vx_Application::jobsDirPath());
+            EXPECT_EQ(jobs.entryList({"trail*"}, QDir::Files), QStringList{"trail.xml"});
+        }
+        w.click(findItem(w.item(exists), "button_cancel"));
+        ASSERT_TRUE(waitFor([&] { return w.shown(dup); }));
+        w.click(findItem(w.item(dup), "button_cancel"));
     });
     EXPECT_EQ(rc, 0);
 }

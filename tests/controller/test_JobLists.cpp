@@ -341,28 +341,42 @@ TEST_F(JobListsTest, ListsAreReappliedFromTheStoreAtStart)
     EXPECT_EQ(jobNames(), QStringList({"C", "B", "A"}));
 }
 
-// Files of the jobs folder that hold no job (no XML, such as the 62-byte text a save as new holds
-// its name with; another root; no ID or name) would be jobs that open to nothing: they are not
-// listed, and the start tells them in the window. The file a save holds its name with while it
-// waits to be put in place is its save's to tell.
-TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldAndNotListed)
+// Files of the jobs folder that hold no job would be jobs that open to nothing: they are not listed,
+// and the start tells each in the window with its path and why, as each keeps a job from being
+// saved under its name: no XML, another root, no ID or name; an empty file, 62 zero bytes, and the
+// text a save as new holds its name with where no save waits for it (its hidden file gone).
+TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldWithWhyAndNotListed)
 {
     writeJob("Good");
     const QByteArray token = "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n";
+    ASSERT_EQ(token.size(), 62);
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Broken.xml", "v" + token.mid(1, 60) + "X\n").isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Held.xml", token).isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Set.xml", "<Set><ExpertSettings/></Set>\n").isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Nameless.xml", "<Job><Job_ID>I</Job_ID></Job>\n").isEmpty());
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Zeros.xml", QByteArray(62, '\0')).isEmpty());
+    QFile empty(jobsDir() + "/Empty.xml");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
     notFirstStart();
     vexaQt& c = start();
     EXPECT_EQ(jobNames(), QStringList({"Good"}));
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"Good"}));
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
     const QString message = c.m_currentJob.value("alertWarningMessage").toString();
-    EXPECT_EQ(message.toStdString(), ("These files in the jobs folder cannot be read as jobs and are not listed:\n"
-                                      + jobsDir() + "/Broken.xml\n" + jobsDir() + "/Nameless.xml\n" + jobsDir()
-                                      + "/Set.xml")
-                                         .toStdString());
+    const QString noJob = " (it holds no job)";
+    EXPECT_EQ(message.toStdString(),
+              ("These files in the jobs folder cannot be read as jobs and are not listed:\n"
+               + jobsDir() + "/Broken.xml" + noJob + "\n\n"
+               + jobsDir() + "/Empty.xml (it is empty)\n\n"
+               + jobsDir() + "/Held.xml (it is the mark a save of this program puts at a name while it saves, and no "
+                             "save waits for it)\n\n"
+               + jobsDir() + "/Nameless.xml" + noJob + "\n\n"
+               + jobsDir() + "/Set.xml" + noJob + "\n\n"
+               + jobsDir() + "/Zeros.xml" + noJob + "\n\n"
+               "A job cannot be saved under the name of such a file while it is there: move the file out of the "
+               "folder or rename it to use the name.")
+                  .toStdString());
 }
 
 } // namespace

@@ -3,18 +3,25 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <tiffio.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 #include "platform/FileBeside.h"
 #include "vx_full_disk.h"
 #include "vx_test_tiff.h"
 #include "vx_wait.h"
+
+// The seams of vx_rename_race.h, which one file of the test program brings.
+extern std::atomic<int> vxNoReplaceRefusal;
+extern std::atomic<int> vxLinkRefusal;
+extern std::function<int(int fd)> vxBeforeLease;
 
 namespace {
 
@@ -84,6 +91,69 @@ TEST_F(JobSaveTest, ANewJobFromTheWorkingJob)
     EXPECT_TRUE(QFileInfo::exists(jobFile("A.B")));
     EXPECT_TRUE(job("A.B"));
     EXPECT_EQ(current()->humanReadableJobName(), "A.B");
+}
+
+// A new job saved on a disk that keeps no modes and cannot refuse in a rename (FAT, exFAT through
+// FUSE) while another program has its name open to write: the save fails with its cause, its
+// whole file waiting beside the name for the next start. Saved again under that name, at once or
+// after OVERWRITE, or copied to it, the name is no job's: the save says an earlier save of the
+// program's own holds it and names the hidden file, and nothing changes. A start while the other
+// program still has the name open tells that file among the files not listed, as the waiting
+// save's; once it let go, the next start puts the job in place and it saves again.
+TEST_F(JobSaveTest, ASaveUnderTheNameAnEarlierSaveWaitsWithSaysSo)
+{
+    notFirstStart();
+    writeJob("Day");
+    vexaQt& c = start();
+    c.setCurrentJob("New Job", "new job", true);
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    vxBeforeLease = [](int) { return EAGAIN; };
+    const auto restore = qScopeGuard([] {
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeLease = nullptr;
+    });
+    ASSERT_FALSE(save("Night"));
+    EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+    EXPECT_TRUE(key("alertCriticalMessage").toString().contains("another program opened the name to write"));
+    const QStringList hidden = QDir(jobsDir()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(hidden.size(), 1);
+    const QString temp = jobsDir() + "/" + hidden.first();
+    const QByteArray held = read(jobFile("Night"));
+    const std::string told = ("The name \"Night\" is held by an earlier save of this program that could not finish: "
+                              "the hidden file " + temp + " holds what it saved, and the next start puts that at this "
+                              "name. Save under another name now, or save again after the next start.")
+                                 .toStdString();
+    EXPECT_FALSE(c.doesJobExist("Night"));
+    for (const char* road : {"save", "save after OVERWRITE", "duplicate"}) {
+        SCOPED_TRACE(road);
+        c.alertClosed("Critical");
+        if (std::string(road) == "save after OVERWRITE") c.consentToSaveJobOver("Night");
+        EXPECT_FALSE(std::string(road) == "duplicate" ? c.duplicateJob("Day", "Night") : save("Night"));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+        EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(), told);
+        EXPECT_EQ(read(jobFile("Night")), held);
+        EXPECT_EQ(read(temp).isEmpty(), false);
+    }
+
+    vexaQt& waiting = start();
+    EXPECT_EQ(jobNames(), QStringList({"Day"}));
+    EXPECT_EQ(waiting.m_currentJob.value("alertWarningTitle").toString(), "Unfinished Save Kept");
+    waiting.alertClosed("Warning");
+    EXPECT_EQ(waiting.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
+    EXPECT_TRUE(waiting.m_currentJob.value("alertWarningMessage").toString().contains(
+        jobFile("Night") + " (it holds the name for an earlier save of this program that waits to be finished: leave "
+                           "it; the next start puts what the hidden file " + temp + " holds here)"))
+        << waiting.m_currentJob.value("alertWarningMessage").toString().toStdString();
+
+    vxBeforeLease = nullptr;
+    vexaQt& later = start();
+    EXPECT_EQ(jobNames(), QStringList({"Day", "Night"}));
+    EXPECT_EQ(later.m_currentJob.value("alertWarningTitle").toString(), "");
+    later.setCurrentJob("Night", "tileView", false);
+    later.refreshCurrentJob4UI();
+    EXPECT_TRUE(save("Night")) << key("alertCriticalMessage").toString().toStdString();
 }
 
 TEST_F(JobSaveTest, ARenameKeepsTheOldJobAndItsFile)

@@ -117,6 +117,13 @@ TEST_F(SetsTest, EveryListedNameNamesItsOwnFile)
     EXPECT_EQ(c.m_allSets.value("list").toString(), "");
     EXPECT_TRUE(QFileInfo::exists(sets() + "/x|y.xml"));
 
+    // Told once, as its name holds the name of no set that can be saved.
+    EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
+    EXPECT_TRUE(key("alertWarningMessage").toString().contains(
+        sets() + "/x|y.xml (its name cannot be a set's: rename the file to list the set)"))
+        << key("alertWarningMessage").toString().toStdString();
+    c.alertClosed("Warning");
+
     // A name the list cannot carry is refused when saved, with the page's alert.
     c.m_currentJob.insert("alertCriticalTitle", QString());
     c.alertClosed("Critical");
@@ -204,9 +211,11 @@ TEST_F(SetsTest, LoadingASetAndItsBrokenForms)
     EXPECT_EQ(key("alertCriticalTitle").toString(), "");
 }
 
-// Files of the sets folder that hold no set (no XML, another root, parts that repeat, the text a
-// save as new of another program's holds a name with) are not listed, and the start tells them in
-// the window, once; a set file is listed as ever.
+// Files of the sets folder that hold no set (no XML, another root, parts that repeat, an empty
+// file, the text a save as new holds a name with where no save waits for it) are not listed, and
+// the start tells them in the window, once, each with its path and why: each keeps a set from being
+// saved under its name. So is a set saved under a name of spaces only before such names were
+// refused, which no list can carry. A set file is listed as ever.
 TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
 {
     writeFile(sets() + "/Good.xml", "<Set><ExpertSettings/></Set>\n");
@@ -214,6 +223,8 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     writeFile(sets() + "/Token.xml", "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n");
     writeFile(sets() + "/WrongRoot.xml", "<Job><ExpertSettings/></Job>\n");
     writeFile(sets() + "/Twice.xml", "<Set><ExpertSettings/><ExpertSettings/></Set>\n");
+    writeFile(sets() + "/Empty.xml", "");
+    writeFile(sets() + "/   .xml", "<Set><ExpertSettings/></Set>\n");
     vexaQt& c = startEmpty();
     EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
     EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
@@ -222,8 +233,15 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
         << message.toStdString();
     for (const char* name : {"NoXml", "WrongRoot", "Twice"})
         EXPECT_TRUE(message.contains(sets() + "/" + name + ".xml (it holds no set)")) << name;
-    // The file a save holds its name with is its save's to tell.
-    EXPECT_FALSE(message.contains("Token.xml")) << message.toStdString();
+    EXPECT_TRUE(message.contains(sets() + "/Empty.xml (it is empty)")) << message.toStdString();
+    EXPECT_TRUE(message.contains(sets() + "/Token.xml (it is the mark a save of this program puts at a name while it "
+                                          "saves, and no save waits for it)"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(sets() + "/   .xml (its name is only spaces: rename the file to list the set)"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\n\nA set cannot be saved under the name of such a file while it is there: move "
+                                 "the file out of the folder or rename it to use the name."))
+        << message.toStdString();
 
     // Told once: a list made again after a save says nothing of them.
     c.m_currentJob.insert("alertWarningTitle", QString());
@@ -259,6 +277,31 @@ TEST_F(SetsTest, ASetSavedWhileAnotherProgramHasItsNameOpenIsToldNotListedAndPut
     EXPECT_EQ(c.m_allSets.value("list").toString(), "");
     EXPECT_EQ(c.jobInUse()->mExpertSetName, "");
     EXPECT_EQ(key("alertWarningTitle").toString(), "");
+
+    // Saved again, or copied to the name: the name is no set's, the save says the earlier one
+    // waits with it and where, and nothing changes.
+    const QStringList hidden = QDir(sets()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(hidden.size(), 1);
+    const QByteArray held = read(sets() + "/Night.xml");
+    EXPECT_FALSE(c.doesSetExist("Night"));
+    // The list made after the save names that file as the waiting save's, after the save's alert.
+    c.alertClosed("Critical");
+    EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
+    EXPECT_TRUE(key("alertWarningMessage").toString().contains(
+        sets() + "/Night.xml (it holds the name for an earlier save of this program that waits to be finished: leave "
+                 "it; the next start puts what the hidden file " + sets() + "/" + hidden.first() + " holds here)"))
+        << key("alertWarningMessage").toString().toStdString();
+    c.alertClosed("Warning");
+    for (bool duplicate : {false, true}) {
+        c.alertClosed("Critical");
+        EXPECT_FALSE(duplicate ? c.duplicateSet(QString(), "Night") : c.saveSet("Night"));
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
+        EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
+                  ("The name \"Night\" is held by an earlier save of this program that could not finish: the hidden "
+                   "file " + sets() + "/" + hidden.first() + " holds what it saved, and the next start puts that at "
+                   "this name. Save under another name now, or save again after the next start.").toStdString());
+        EXPECT_EQ(read(sets() + "/Night.xml"), held);
+    }
 
     vxNoReplaceRefusal = 0;
     vxLinkRefusal = 0;

@@ -744,12 +744,27 @@ Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>ein anderes Programm schrieb im selben Moment die Beispieldateien</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets nicht aufgeführt</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
-%1</source><translation>Diese Dateien im Setordner lassen sich nicht als Sets lesen und werden nicht aufgeführt:
-%1</translation></message>
+%1
+
+A set cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</source><translation>Diese Dateien im Setordner lassen sich nicht als Sets lesen und werden nicht aufgeführt:
+%1
+
+Solange eine solche Datei da ist, kann unter ihrem Namen kein Set gesichert werden: Verschieben Sie die Datei aus dem Ordner oder benennen Sie sie um, um den Namen zu verwenden.</translation></message>
     <message><source>Jobs Not Listed</source><translation>Jobs nicht aufgeführt</translation></message>
     <message><source>These files in the jobs folder cannot be read as jobs and are not listed:
-%1</source><translation>Diese Dateien im Jobordner lassen sich nicht als Jobs lesen und werden nicht aufgeführt:
-%1</translation></message>
+%1
+
+A job cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</source><translation>Diese Dateien im Jobordner lassen sich nicht als Jobs lesen und werden nicht aufgeführt:
+%1
+
+Solange eine solche Datei da ist, kann unter ihrem Namen kein Job gesichert werden: Verschieben Sie die Datei aus dem Ordner oder benennen Sie sie um, um den Namen zu verwenden.</translation></message>
+    <message><source>it holds no job</source><translation>sie enthält keinen Job</translation></message>
+    <message><source>it is empty</source><translation>sie ist leer</translation></message>
+    <message><source>it is the mark a save of this program puts at a name while it saves, and no save waits for it</source><translation>sie ist die Markierung, die eine Sicherung dieses Programms an einen Namen setzt, solange sie sichert, und keine Sicherung wartet auf sie</translation></message>
+    <message><source>it holds the name for an earlier save of this program that waits to be finished: leave it; the next start puts what the hidden file %1 holds here</source><translation>sie hält den Namen für eine frühere Sicherung dieses Programms, die darauf wartet, abgeschlossen zu werden: Lassen Sie sie, wo sie ist; der nächste Start legt hier ab, was die versteckte Datei %1 enthält</translation></message>
+    <message><source>its name is only spaces: rename the file to list the set</source><translation>ihr Name besteht nur aus Leerzeichen: Benennen Sie die Datei um, damit das Set aufgeführt wird</translation></message>
+    <message><source>its name cannot be a set's: rename the file to list the set</source><translation>ihr Name kann nicht der eines Sets sein: Benennen Sie die Datei um, damit das Set aufgeführt wird</translation></message>
+    <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>Der Name „%1“ wird von einer früheren Sicherung dieses Programms gehalten, die nicht abgeschlossen werden konnte: Die versteckte Datei %2 enthält, was sie gesichert hat, und der nächste Start legt es unter diesem Namen ab. Sichern Sie jetzt unter einem anderen Namen oder sichern Sie nach dem nächsten Start erneut.</translation></message>
     <message><source>it cannot be read</source><translation>sie lässt sich nicht lesen</translation></message>
     <message><source>it holds no set</source><translation>sie enthält kein Set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>Die Datei „%1“ lässt sich nicht als Set lesen: %2.</translation></message>

@@ -744,12 +744,27 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>another program was writing the sample's files at the same moment</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets Not Listed</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
-%1</source><translation>These files in the sets folder cannot be read as sets and are not listed:
-%1</translation></message>
+%1
+
+A set cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</source><translation>These files in the sets folder cannot be read as sets and are not listed:
+%1
+
+A set cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</translation></message>
     <message><source>Jobs Not Listed</source><translation>Jobs Not Listed</translation></message>
     <message><source>These files in the jobs folder cannot be read as jobs and are not listed:
-%1</source><translation>These files in the jobs folder cannot be read as jobs and are not listed:
-%1</translation></message>
+%1
+
+A job cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</source><translation>These files in the jobs folder cannot be read as jobs and are not listed:
+%1
+
+A job cannot be saved under the name of such a file while it is there: move the file out of the folder or rename it to use the name.</translation></message>
+    <message><source>it holds no job</source><translation>it holds no job</translation></message>
+    <message><source>it is empty</source><translation>it is empty</translation></message>
+    <message><source>it is the mark a save of this program puts at a name while it saves, and no save waits for it</source><translation>it is the mark a save of this program puts at a name while it saves, and no save waits for it</translation></message>
+    <message><source>it holds the name for an earlier save of this program that waits to be finished: leave it; the next start puts what the hidden file %1 holds here</source><translation>it holds the name for an earlier save of this program that waits to be finished: leave it; the next start puts what the hidden file %1 holds here</translation></message>
+    <message><source>its name is only spaces: rename the file to list the set</source><translation>its name is only spaces: rename the file to list the set</translation></message>
+    <message><source>its name cannot be a set's: rename the file to list the set</source><translation>its name cannot be a set's: rename the file to list the set</translation></message>
+    <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</translation></message>
     <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
     <message><source>it holds no set</source><translation>it holds no set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>The file "%1" cannot be read as a set: %2.</translation></message>

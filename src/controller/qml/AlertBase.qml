@@ -35,7 +35,9 @@ Item {
     property bool wrapButtonLabels: false
     property bool hasNameField: false
     property string nameText: qsTr("Enter")
-    readonly property alias enteredName: enterNameField.text
+    // The name typed, without spaces at its ends: "Trail  " and " Trail" would be files of their own
+    // that the lists show as "Trail" (a name of spaces only becomes none, which a save refuses).
+    readonly property string enteredName: enterNameField.text.trim()
     // where the message's text ends on the card (its lines may be one or several)
     readonly property real messageBottom: messageArea.y + messageView.y
                                           + Math.min(messageView.height, messageLabel.height, messageLabel.contentHeight)
@@ -148,6 +150,8 @@ Item {
         if (visible) {
             keysShown = KeysDown.mark(alertBase)
             takeKeys()
+            // the name given selected, so that typing replaces it
+            if (hasNameField) enterNameField.selectAll()
             KeysDown.dialogShown(alertBase)
         } else {
             KeysDown.dialogHidden(alertBase)

@@ -45,7 +45,8 @@ Rectangle {
         Script.showCriticalAlert()
     }
 
-    // A name dialog shows the name given, also when the user typed another one the last time.
+    // A name dialog shows the name given, also when the user typed another one the last time,
+    // selected (the dialog selects it as it shows), so that typing replaces it.
     function openNameDialog(dialog, name) {
         dialog.nameText = ""
         dialog.nameText = name
