@@ -162,7 +162,8 @@ TEST_F(SettingsTest, TheStartsKeepEveryFileBesideTheSettings)
     close(told[1]);
     const QStringList killed = beside();
     ASSERT_EQ(killed.size(), 1) << killed.join(' ').toStdString();
-    ASSERT_TRUE(QRegularExpression("^" + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}$").match(killed.first()).hasMatch());
+    const QRegularExpression qtTemporary("^" + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}$");
+    ASSERT_TRUE(qtTemporary.match(killed.first()).hasMatch()) << killed.first().toStdString();
 
     std::map<QString, QByteArray> copies;
     for (const char* suffix : {".backup", ".Before", ".golden", ".Backup", ".before", ".bak", ".AbCdE1"}) {
