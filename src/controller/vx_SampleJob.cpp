@@ -95,7 +95,7 @@ const char* const kSampleFilesBusy =
 const char* const kTemplateUnreadable = QT_TRANSLATE_NOOP(
     "vexaQt", "the chart template \"%1\" cannot be read; move it elsewhere so that the program's own can be installed");
 const char* const kFileInTheWay =
-    QT_TRANSLATE_NOOP("vexaQt", "the file \"%1\" is in the way of the folder \"%2\"; move or rename that file");
+    QT_TRANSLATE_NOOP("vexaQt", "the file \"%1\" is in the way of a folder the sample needs; move or rename that file");
 const char* const kFolderNotMade = QT_TRANSLATE_NOOP("vexaQt", "the folder \"%1\" cannot be made: %2");
 const char* const kSampleJobPlaceTaken =
     QT_TRANSLATE_NOOP("vexaQt", "\"%1\" is there already and is not the sample job; move or rename it");
@@ -109,7 +109,7 @@ QString folderNotMade(const QString& folder, const QString& why)
         struct stat st;
         if (lstat(QFile::encodeName(at).constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) break;
-            return QCoreApplication::translate("vexaQt", kFileInTheWay).arg(at, folder);
+            return QCoreApplication::translate("vexaQt", kFileInTheWay).arg(at);
         }
     }
     return QCoreApplication::translate("vexaQt", kFolderNotMade).arg(folder, why);
