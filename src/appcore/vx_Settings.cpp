@@ -3,8 +3,6 @@
 #include <QMutexLocker>
 #include <QSettings>
 
-#include "SettingsLeftovers.h"
-
 QMutex vx_Settings::sMutexInstance;
 vx_Settings* vx_Settings::sInstance = nullptr;
 
@@ -22,11 +20,11 @@ namespace {
 QString keyPath(const char* key) { return QLatin1Char('/') + QLatin1String(key); }
 } // namespace
 
-vx_Settings::vx_Settings() : m_settings(new QSettings())
-{
-    // Made once a run, at its start: what a run killed while it wrote the settings left goes.
-    vx_platform::removeSettingsLeftovers(m_settings->fileName());
-}
+// Nothing beside the settings file is removed: a run killed while Qt wrote the file (on a disk
+// that makes no file without a name) leaves its temporary, named as the file with a dot and six
+// letters, but so does a user's copy ("vexa5.conf.backup"), and no name tells the two apart. A stale
+// copy of the settings costs the user nothing; a lost backup does.
+vx_Settings::vx_Settings() : m_settings(new QSettings()) {}
 
 vx_Settings::~vx_Settings() { delete m_settings; }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QtDebug>
 
 #include "Config.h"
@@ -186,9 +187,18 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
     // the sample's name ends the tries without a word.
     vx_Settings* settings = vx_Settings::instance();
     const bool pending = settings->sampleJobPending();
-    if (pending && QFileInfo::exists(jobs + QLatin1Char('/') + QLatin1String(cSampleJobName) + QStringLiteral(".xml"))) {
+    const QString sample = jobs + QLatin1Char('/') + QLatin1String(cSampleJobName) + QStringLiteral(".xml");
+    const bool firstStart = !settings->containsDisabledJobsList();
+    // Another instance starting for the first time at the same moment installs the same files: the
+    // two would read each other's half-made files and the names each other's saves hold. So one
+    // installs while the other waits, and then finds the sample job there.
+    const auto toInstall = [&] { return pending || (firstStart && !vx_hasJobFiles(jobs)); };
+    std::unique_ptr<QLockFile> installing;
+    if (toInstall() && QFileInfo(jobs).isDir())
+        installing = vx_lockSampleInstallation(vx_Application::templatesDirPath());
+    if (pending && QFileInfo::exists(sample)) {
         settings->setSampleJobPending(false);
-    } else if (pending || (!settings->containsDisabledJobsList() && !vx_hasJobFiles(jobs))) {
+    } else if (toInstall()) {
         QString why;
         QStringList notRecorded;
         // Without the jobs folder the start has said why already.
@@ -213,6 +223,8 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
                               .arg(why));
         }
     }
+
+    installing.reset();
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
     if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QThread>
 #include <QtDebug>
 
@@ -15,6 +16,8 @@
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_targetInfo.h"
+
+#include <sys/stat.h>
 
 const char* const cSampleJobName = "Sample";
 const char* const cSampleTemplateName = "Sample 4x6";
@@ -89,6 +92,28 @@ bool holdsAlready(const QString& path, const QByteArray& bytes)
 const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
 const char* const kSampleFilesBusy =
     QT_TRANSLATE_NOOP("vexaQt", "another program was writing the sample's files at the same moment");
+const char* const kTemplateUnreadable = QT_TRANSLATE_NOOP(
+    "vexaQt", "the chart template \"%1\" cannot be read; move it elsewhere so that the program's own can be installed");
+const char* const kFileInTheWay =
+    QT_TRANSLATE_NOOP("vexaQt", "the file \"%1\" is in the way of a folder the sample needs; move or rename that file");
+const char* const kFolderNotMade = QT_TRANSLATE_NOOP("vexaQt", "the folder \"%1\" cannot be made: %2");
+const char* const kSampleJobPlaceTaken =
+    QT_TRANSLATE_NOOP("vexaQt", "\"%1\" is there already and is not the sample job; move or rename it");
+
+// Why folder cannot be made, with the path of what is in its way: a file at its path or at that of
+// a folder above it.
+QString folderNotMade(const QString& folder, const QString& why)
+{
+    for (QString at = QDir::cleanPath(folder); !at.isEmpty() && at != QLatin1String("/");
+         at = QFileInfo(at).path()) {
+        struct stat st;
+        if (lstat(QFile::encodeName(at).constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) break;
+            return QCoreApplication::translate("vexaQt", kFileInTheWay).arg(at);
+        }
+    }
+    return QCoreApplication::translate("vexaQt", kFolderNotMade).arg(folder, why);
+}
 
 // The job file of the template templateName of the folder targets, as an installation writes it;
 // empty where the template does not read.
@@ -107,6 +132,24 @@ QByteArray templateJobBytes(const QString& targets, const QString& templateName,
 }
 
 } // namespace
+
+// How long a start waits for another's installation of the sample: on a disk through FUSE the
+// copies and their checks take seconds, the waits for names another save holds among them.
+constexpr int kInstallationWaitMs = 30000;
+
+std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath)
+{
+    const QFileInfo templates(templatesDirPath);
+    const QString path =
+        templates.absolutePath() + QStringLiteral("/.") + templates.fileName() + QStringLiteral(".installing.lock");
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a holder that is gone makes a lock stale, however long the other's installation takes.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(kInstallationWaitMs)) return lock;
+    qCDebug(vxController).noquote() << QStringLiteral("the sample's installation goes on without its lock: ")
+                                           + path + QStringLiteral(" error %1").arg(int(lock->error()));
+    return nullptr;
+}
 
 bool vx_hasJobFiles(const QString& jobsDirPath)
 {
@@ -143,7 +186,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         if (!source.open(QIODevice::ReadOnly)) {
             reason = QCoreApplication::translate("vexaQt", kSampleFilesMissing);
         } else if (QString made; !vx_Application::makeDataFolder(QFileInfo(to).absolutePath(), &made)) {
-            reason = made;
+            reason = folderNotMade(QFileInfo(to).absolutePath(), made);
         } else if (failure = vx_platform::saveNewFileBeside(to, source.readAll());
                    failure != vx_platform::kSaveNameTaken && !isInPlace(failure, to, notRecorded)) {
             reason = vx_platform::saveFailureText(failure);
@@ -173,8 +216,11 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
     const QString targets = templatesDirPath + QStringLiteral("/Targets");
     const QByteArray bytes = templateJobBytes(targets, templateName, jobName, filmCurvesDirPath, tempDirPath);
     if (bytes.isEmpty()) {
-        failed(QStringLiteral("the template does not read"));
-        return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesMissing));
+        const QString templateFile = targets + QLatin1Char('/') + templateName + QStringLiteral(".xml");
+        failed(QStringLiteral("the template does not read: ") + templateFile);
+        return failedBecause(why, QFileInfo::exists(templateFile)
+                                      ? QCoreApplication::translate("vexaQt", kTemplateUnreadable).arg(templateFile)
+                                      : QCoreApplication::translate("vexaQt", kSampleFilesMissing));
     }
 
     const QString path = jobsDirPath + QLatin1Char('/') + jobName + QStringLiteral(".xml");
@@ -186,7 +232,7 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
     if (theirs) qCDebug(vxController).noquote() << path + QStringLiteral(" was installed by another instance");
     if (failure == vx_platform::kSaveNameTaken && !theirs) {
         failed(path + QStringLiteral(" exists"));
-        return failedBecause(why, QCoreApplication::translate("vexaQt", "a job file of that name is there already"));
+        return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleJobPlaceTaken).arg(path));
     }
     if (!theirs && !isInPlace(failure, path, notRecorded)) {
         failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + vx_platform::saveFailureText(failure));

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QLockFile;
+
 // The names of the sample's files.
 extern const char* const cSampleJobName;       // "Sample": the job, and its file name + ".xml"
 extern const char* const cSampleTemplateName;  // "Sample 4x6": the template, its files' base name
@@ -13,6 +17,14 @@ extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 
 // Whether the jobs folder holds a job file (a "*.xml" file that is not hidden, any letter case).
 bool vx_hasJobFiles(const QString& jobsDirPath);
+
+// Held while a start looks whether the sample is to be installed and installs it, so that two
+// instances starting for the first time at once install it one after the other: the second, once
+// the first is done, finds the sample job installed. A lock file beside the templates folder (the
+// data folder both use), taken over where its holder is gone. Waits for another start's
+// installation, on a slow disk too; null where no lock can be made there or the other start holds
+// it past the wait's bound: the start then goes on without.
+std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath);
 
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
 // the sub-folders; files there already are kept, also one made there while its copy was written,

@@ -7,10 +7,11 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <QSettings>
 
 #include <csignal>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -20,6 +21,12 @@
 #include "vx_temporary_seams.h"
 
 namespace {
+
+QByteArray vxReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class SettingsTest : public ::testing::Test
 {
@@ -113,29 +120,32 @@ TEST_F(SettingsTest, ConcurrentAccessIsSerialised)
     EXPECT_LE(s->pickerRadius(), 3);
 }
 
-// A run killed while it wrote the settings leaves the writer's temporary beside the file; the next
-// start removes it, and nothing else: not the temporary of a write under way (its lock held), not
-// files of other names or kinds.
-TEST_F(SettingsTest, TheStartRemovesTheTemporaryOfAKilledWriteOfTheSettings)
+// Nothing beside the settings file goes at a start, however it is named: a user's copies, named
+// as Qt names the temporary of its write (the file's name, a dot and six letters), and what a run
+// killed while it wrote the settings on a disk that makes no file without a name left (a stale
+// copy, which costs nothing), a FIFO of such a name (never opened either: the start does not
+// wait), and a file of another user. Twenty starts, each writing the settings.
+TEST_F(SettingsTest, TheStartsKeepEveryFileBesideTheSettings)
 {
-    QSettings().setValue("written", 1);
+    QSettings().setValue("pickerRadius", 0);
     QSettings().sync();
     const QString path = QSettings().fileName();
     const QDir folder = QFileInfo(path).absoluteDir();
     const QString name = QFileInfo(path).fileName();
-    const auto temporaries = [&] {
-        return folder.entryList({name + ".*"}, QDir::Files | QDir::Hidden | QDir::System).filter(
-            QRegularExpression("^" + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}$"));
+    const auto beside = [&] {
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(name);
+        names.removeAll(name + ".lock"); // the stale lock of the killed write, which Qt takes over
+        return names;
     };
-    ASSERT_TRUE(temporaries().isEmpty());
+    ASSERT_TRUE(beside().isEmpty()) << beside().join(' ').toStdString();
 
-    // killed as Qt's settings store writes the file: within its lock, into a QSaveFile, before the commit
+    // killed as Qt's settings store writes the file: within its lock, into a QSaveFile, before the
+    // commit, as on a disk that makes no file without a name (FAT, exFAT through FUSE)
     int told[2];
     ASSERT_EQ(pipe(told), 0);
     const pid_t child = fork();
     if (child == 0) {
-        // as on a disk that makes no file without a name (FAT, exFAT through FUSE), where the
-        // writer's temporary has one
         if (!vxRefuseUnnamedFiles()) _exit(2);
         QLockFile lock(path + ".lock");
         QSaveFile file(path);
@@ -150,31 +160,57 @@ TEST_F(SettingsTest, TheStartRemovesTheTemporaryOfAKilledWriteOfTheSettings)
     waitpid(child, nullptr, 0);
     close(told[0]);
     close(told[1]);
-    const QStringList left = temporaries();
-    ASSERT_EQ(left.size(), 1) << folder.entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
+    const QStringList killed = beside();
+    ASSERT_EQ(killed.size(), 1) << killed.join(' ').toStdString();
+    const QRegularExpression qtTemporary("^" + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}$");
+    ASSERT_TRUE(qtTemporary.match(killed.first()).hasMatch()) << killed.first().toStdString();
 
-    // not temporaries of the settings' writes
-    const QStringList others = {name + ".AbCdE1", name + ".bak", name + ".AbCdEfG", "other.conf.AbCdEf"};
-    for (const QString& other : others) ASSERT_TRUE(QFile(folder.filePath(other)).open(QIODevice::WriteOnly));
+    std::map<QString, QByteArray> copies;
+    for (const char* suffix : {".backup", ".Before", ".golden", ".Backup", ".before", ".bak", ".AbCdE1"}) {
+        const QString copy = name + suffix;
+        copies[copy] = QByteArray("[General]\npickerRadius=") + suffix + "\n";
+        QFile file(folder.filePath(copy));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(copies[copy]) == copies[copy].size());
+    }
+    copies[killed.first()] = vxReadAll(folder.filePath(killed.first()));
+    const QString fifo = name + ".Fifoab";
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath(fifo)).constData(), 0600), 0);
     ASSERT_TRUE(folder.mkpath(name + ".Folder"));
     ASSERT_TRUE(QFile::link(path, folder.filePath(name + ".LinkAb")));
-
-    // while another run writes the settings, the temporary may be its own: it stays
-    {
-        QLockFile writing(path + ".lock");
-        ASSERT_TRUE(writing.tryLock(0));
-        vx_Settings::instance();
-        const QStringList stayed = temporaries();
-        EXPECT_EQ(QSet<QString>(stayed.begin(), stayed.end()), QSet<QString>({left.first(), name + ".LinkAb"}));
-        vx_Settings::destroyInstance();
+    // another user's, where the test may give a file away
+    const QString another = name + ".Othera";
+    bool anotherOwner = false;
+    if (geteuid() == 0) {
+        copies[another] = "another user's";
+        QFile file(folder.filePath(another));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(copies[another]) > 0);
+        file.close();
+        anotherOwner = chown(QFile::encodeName(folder.filePath(another)).constData(), 65534, 65534) == 0;
     }
-    vx_Settings::instance();
-    EXPECT_EQ(temporaries(), QStringList{name + ".LinkAb"});
-    for (const QString& other : others) EXPECT_TRUE(QFileInfo::exists(folder.filePath(other))) << other.toStdString();
+    const QStringList before = beside();
+
+    for (int start = 1; start <= 20; ++start) {
+        vx_Settings* s = vx_Settings::instance();
+        EXPECT_EQ(s->pickerRadius(), start - 1);
+        s->setPickerRadius(start);
+        vx_Settings::destroyInstance(); // the settings written
+        ASSERT_EQ(beside().join(' ').toStdString(), before.join(' ').toStdString()) << "start " << start;
+    }
+    EXPECT_EQ(QSettings().value("pickerRadius").toInt(), 20);
+    for (const auto& [copy, bytes] : copies) EXPECT_EQ(vxReadAll(folder.filePath(copy)), bytes) << copy.toStdString();
+    struct stat st;
+    ASSERT_EQ(lstat(QFile::encodeName(folder.filePath(fifo)).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(folder.filePath(name + ".Folder")).isDir());
-    EXPECT_EQ(QSettings().value("written").toInt(), 1);
-    for (const QString& other : others + QStringList{name + ".LinkAb"}) QFile::remove(folder.filePath(other));
-    folder.rmdir(name + ".Folder");
+    EXPECT_TRUE(QFileInfo(folder.filePath(name + ".LinkAb")).isSymLink());
+    if (anotherOwner) {
+        ASSERT_EQ(lstat(QFile::encodeName(folder.filePath(another)).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
+    for (const QString& left : before) {
+        QFile::remove(folder.filePath(left));
+        folder.rmdir(left);
+    }
 }
 
 } // namespace

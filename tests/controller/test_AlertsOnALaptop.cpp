@@ -423,6 +423,47 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
     EXPECT_EQ(rc, 0);
 }
 
+// What keeps a first start from installing the sample job is told with its path and what the user
+// can do, read whole: a file where a folder of the templates is to be made, a folder at the sample
+// job's name, a template of the user's at the sample template's name that does not read.
+TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
+{
+    chooseLanguage();
+    struct Case
+    {
+        const char* picture;
+        QString (*at)();
+        bool folder;
+    } cases[] = {
+        {"sample-folder-in-the-way", [] { return vx_Application::templatesDirPath() + "/Targets"; }, false},
+        {"sample-job-place-taken", [] { return vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"; }, true},
+        {"sample-template-unreadable", [] { return vx_Application::templatesDirPath() + "/Targets/Sample 4x6.xml"; },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        prepareFirstStart(k.picture);
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+        const QString at = k.at();
+        ASSERT_TRUE(QDir().mkpath(k.folder ? at : QFileInfo(at).path()));
+        if (!k.folder) ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+        const int rc = runQuickProgram({}, [&] {
+            const UserWindow w;
+            ASSERT_NE(w.window, nullptr);
+            ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_EQ(alertOnScreen(w).toStdString(),
+                      "alertGeneric: " + QCoreApplication::translate("vexaQt", "Sample Job Not Installed").toStdString());
+            const QString message = w.item("alertGeneric")->property("messageText").toString();
+            EXPECT_TRUE(message.contains(at)) << message.toStdString();
+            expectReadWhole(w, w.item("alertGeneric"));
+            picture(w.window, QLatin1String(k.picture));
+            w.click(findItem(w.item("alertGeneric"), "button_ok"));
+        });
+        EXPECT_EQ(rc, 0);
+    }
+}
+
 // Two warnings one after the other, their OK at one place: a double click on the first's OK (real
 // pointer events) answers the first only, the second stays to be read; a click of its own answers
 // it. Without the check of a click's first press, the double click's second answers the second

@@ -5,6 +5,8 @@
 #include "ControllerTestSupport.h"
 
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextStream>
@@ -19,7 +21,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
+#include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -471,6 +476,159 @@ TEST_F(ControllerTest, TwoFirstStartsWhoseReadsOfAHeldTemplateGoWrongInstallTheW
     EXPECT_EQ(installed, vxReadFile(elsewhere + "/Sample.xml"));
     EXPECT_FALSE(installed.contains("vexa 5 is saving"));
     c.releaseJobs();
+}
+
+// Two first starts at once on FAT through FUSE, where a read of a file another instance has open
+// goes amiss: the other instance's start begins while this one installs. Without an order, each
+// reads what the other is putting in place, this one's read-back of the file it takes a name with
+// goes amiss, and "Sample Job Not Installed" comes with a cause that is not the cause although the
+// next start installs it. One installs while the other waits: both have the sample job, whole,
+// and neither says a word.
+TEST_F(ControllerTest, TwoFirstStartsAtOnceInstallTheSampleOneAfterTheOther)
+{
+    const QString sample = jobsDir() + "/Sample.xml";
+    const pid_t self = getpid();
+    // what the other instance does, seen by both processes
+    struct Other
+    {
+        std::atomic<int> installing{0};
+    };
+    void* shared = mmap(nullptr, sizeof(Other), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    Other* other = new (shared) Other;
+    pid_t otherStart = 0;
+    vxBeforeRename = [&](const char* to) {
+        if (otherStart || getpid() != self || !QFile::decodeName(to).startsWith(templatesDir())) return;
+        otherStart = fork();
+        if (otherStart == 0) {
+            // the other instance's start, as the program's: under the lock of the installation
+            const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir());
+            other->installing = 1;
+            const bool installed =
+                vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir())
+                && vx_installSampleJob(templatesDir(), jobsDir(), vx_Application::filmCurvesDirPath(),
+                                       vx_Application::tempDirPath());
+            other->installing = 0;
+            _exit(installed ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    vxAfterPread = [&](char* data, size_t size) {
+        if (other->installing && getpid() == self && size >= 16 && std::memcmp(data + 1, "exa 5 is saving", 15) == 0)
+            data[0] = '\0';
+    };
+    // renames that neither refuse nor make second names: each save takes its name with a file of its own
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    int status = -1;
+    const auto restore = qScopeGuard([&] {
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeRename = nullptr;
+        vxAfterPread = nullptr;
+        if (otherStart > 0 && status == -1) waitpid(otherStart, &status, 0);
+        munmap(shared, sizeof(Other));
+    });
+    vexaQt& c = start();
+    ASSERT_GT(otherStart, 0);
+    ASSERT_EQ(waitpid(otherStart, &status, 0), otherStart);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other instance installed it too: " << status;
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "")
+        << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
+    EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+    EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+    const QString elsewhere = QString::fromStdString(vxTestSandbox()) + "/sample-one-after-the-other";
+    QDir().mkpath(elsewhere);
+    vxNoReplaceRefusal = 0;
+    vxLinkRefusal = 0;
+    ASSERT_TRUE(vx_installSampleJob(templatesDir(), elsewhere, vx_Application::filmCurvesDirPath(),
+                                    vx_Application::tempDirPath()));
+    EXPECT_EQ(vxReadFile(sample), vxReadFile(elsewhere + "/Sample.xml"));
+    EXPECT_TRUE(QDir(jobsDir()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")).isEmpty())
+        << "no save kept beside";
+}
+
+// A job made while a file of the template was held for another instance's save (its reference data
+// the small file that save took the name with) is not the sample: the template, read again once
+// the job is written, makes another job, and the job goes; the next start installs it anew.
+TEST_F(ControllerTest, ASampleJobMadeFromATemplateHeldForASaveIsNotKept)
+{
+    ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
+    const QString reference = templatesDir() + "/Targets/Sample 4x6 D50.txt";
+    const QString beside = templatesDir() + "/Targets/.vx-0badcafe.tmp";
+    ASSERT_TRUE(QFile::rename(reference, beside));
+    ASSERT_FALSE(vxWriteFile(reference, "vexa 5 is saving a file here 0123456789abcdef0123456789abcdef\n").isEmpty());
+    const QString sample = jobsDir() + "/Sample.xml";
+    QDir().mkpath(jobsDir());
+    // the other instance's save puts the whole file in place as this one writes the job
+    vxBeforeRename = [&](const char* to) {
+        if (QFile::decodeName(to) == sample && QFileInfo::exists(beside)) {
+            EXPECT_TRUE(QFile::remove(reference) && QFile::rename(beside, reference));
+        }
+    };
+    const auto restore = qScopeGuard([] { vxBeforeRename = nullptr; });
+    QString why;
+    EXPECT_FALSE(vx_installSampleJob(templatesDir(), jobsDir(), vx_Application::filmCurvesDirPath(),
+                                     vx_Application::tempDirPath(), &why));
+    vxBeforeRename = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(beside));
+    EXPECT_EQ(why.toStdString(), QCoreApplication::translate("vexaQt", "another program was writing the sample's files "
+                                                                      "at the same moment").toStdString());
+    EXPECT_FALSE(QFileInfo::exists(sample)) << vxReadFile(sample).left(200).toStdString();
+    // with the whole template, the next try installs it
+    ASSERT_TRUE(vx_installSampleJob(templatesDir(), jobsDir(), vx_Application::filmCurvesDirPath(),
+                                    vx_Application::tempDirPath()));
+    EXPECT_FALSE(vxReadFile(sample).contains("vexa 5 is saving"));
+}
+
+// What keeps a first start from installing the sample is told with its path and what the user can
+// do about it, and stays as it is; the next start that can installs the sample.
+TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
+{
+    struct Case
+    {
+        const char* what;
+        QString at;       // what is in the way
+        bool folder;      // a folder there, else a file
+        const char* todo; // what the message asks of the user
+    } cases[] = {
+        {"a file where the templates' folder is made", "/Templates", false, "move or rename that file"},
+        {"a file where a folder of the templates is made", "/Templates/Targets", false, "move or rename that file"},
+        {"a folder at the sample job's name", "/Jobs/Sample.xml", true, "move or rename it"},
+        {"a file of the user's at the sample template's name that does not read", "/Templates/Targets/Sample 4x6.xml",
+         false, "move it elsewhere"},
+    };
+    const QString sandbox = QString::fromStdString(vxTestSandbox());
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/sample-in-the-way-%1").arg(++round)));
+        for (const char* key : {"disabledJobsList", "sampleJobPending"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+        QDir().mkpath(jobsDir());
+        const QString at = QFileInfo(jobsDir()).path() + k.at;
+        if (k.folder) {
+            ASSERT_TRUE(QDir().mkpath(at));
+        } else {
+            QDir().mkpath(QFileInfo(at).path());
+            ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+        }
+        vexaQt& c = start();
+        EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "Sample Job Not Installed");
+        const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
+        EXPECT_TRUE(message.contains("\"" + at + "\"")) << message.toStdString();
+        EXPECT_TRUE(message.contains(k.todo)) << message.toStdString();
+        EXPECT_TRUE(vx_Settings::instance()->sampleJobPending());
+        EXPECT_TRUE(k.folder ? QFileInfo(at).isDir() : vxReadFile(at) == "mine");
+        c.releaseJobs();
+        // moved away by the user: the next start installs the sample
+        ASSERT_TRUE(k.folder ? QDir(at).removeRecursively() : QFile::remove(at));
+        vexaQt& next = start();
+        EXPECT_EQ(next.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "");
+        EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+        EXPECT_FALSE(vx_Settings::instance()->sampleJobPending());
+        next.releaseJobs();
+    }
 }
 
 } // namespace

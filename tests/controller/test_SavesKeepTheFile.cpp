@@ -227,7 +227,9 @@ TEST_F(SavesKeepTheFile, ASampleJobKeepsAJobFileMadeAtItsNameMeanwhile)
         vxNoReplaceRefusal = 0;
         EXPECT_FALSE(installed) << refusal;
         EXPECT_EQ(vxReadFile(path).toStdString(), "the user's own job") << refusal;
-        EXPECT_EQ(why.toStdString(), "a job file of that name is there already") << refusal;
+        EXPECT_EQ(why.toStdString(),
+                  "\"" + path.toStdString() + "\" is there already and is not the sample job; move or rename it")
+            << refusal;
         for (const QString& name : QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             EXPECT_FALSE(vx_platform::isFileBesideName(name)) << name.toStdString();
     }

@@ -742,6 +742,9 @@ Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>
     <message><source>the program's sample files cannot be read</source><translation>die Beispieldateien des Programms lassen sich nicht lesen</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>ein anderes Programm schrieb im selben Moment die Beispieldateien</translation></message>
+    <message><source>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</source><translation>die Chartvorlage „%1“ lässt sich nicht lesen; verschieben Sie sie an einen anderen Ort, damit die des Programms installiert werden kann</translation></message>
+    <message><source>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</source><translation>die Datei „%1“ ist einem Ordner im Weg, den das Beispiel braucht; verschieben Sie diese Datei oder benennen Sie sie um</translation></message>
+    <message><source>the folder &quot;%1&quot; cannot be made: %2</source><translation>der Ordner „%1“ kann nicht angelegt werden: %2</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets nicht aufgeführt</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
 %1
@@ -768,7 +771,7 @@ Solange eine solche Datei da ist, kann unter ihrem Namen kein Job gesichert werd
     <message><source>it cannot be read</source><translation>sie lässt sich nicht lesen</translation></message>
     <message><source>it holds no set</source><translation>sie enthält kein Set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>Die Datei „%1“ lässt sich nicht als Set lesen: %2.</translation></message>
-    <message><source>a job file of that name is there already</source><translation>eine Jobdatei dieses Namens ist bereits vorhanden</translation></message>
+    <message><source>&quot;%1&quot; is there already and is not the sample job; move or rename it</source><translation>„%1“ ist bereits vorhanden und ist nicht der Beispieljob; verschieben Sie es oder benennen Sie es um</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>Der Name „%1“ ist zu lang: Ein Dateiname kann höchstens %2 Bytes lang sein, mit „.xml“ am Ende.</translation></message>
     <message><source>Folder not shown</source><translation>Ordner nicht angezeigt</translation></message>

@@ -742,6 +742,9 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>
     <message><source>the program's sample files cannot be read</source><translation>the program's sample files cannot be read</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>another program was writing the sample's files at the same moment</translation></message>
+    <message><source>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</source><translation>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</translation></message>
+    <message><source>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</source><translation>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</translation></message>
+    <message><source>the folder &quot;%1&quot; cannot be made: %2</source><translation>the folder &quot;%1&quot; cannot be made: %2</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets Not Listed</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
 %1
@@ -768,7 +771,7 @@ A job cannot be saved under the name of such a file while it is there: move the 
     <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
     <message><source>it holds no set</source><translation>it holds no set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>The file "%1" cannot be read as a set: %2.</translation></message>
-    <message><source>a job file of that name is there already</source><translation>a job file of that name is there already</translation></message>
+    <message><source>&quot;%1&quot; is there already and is not the sample job; move or rename it</source><translation>&quot;%1&quot; is there already and is not the sample job; move or rename it</translation></message>
     <message><source>The folder "%1" cannot be made: %2.</source><translation>The folder "%1" cannot be made: %2.</translation></message>
     <message><source>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</source><translation>The name "%1" is too long: a file name can hold at most %2 bytes, with ".xml" at its end.</translation></message>
     <message><source>Folder not shown</source><translation>Folder not shown</translation></message>
