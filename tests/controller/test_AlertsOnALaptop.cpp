@@ -446,7 +446,9 @@ TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
         const QString at = k.at();
         ASSERT_TRUE(QDir().mkpath(k.folder ? at : QFileInfo(at).path()));
-        if (!k.folder) ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+        if (!k.folder) {
+            ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+        }
         const int rc = runQuickProgram({}, [&] {
             const UserWindow w;
             ASSERT_NE(w.window, nullptr);
