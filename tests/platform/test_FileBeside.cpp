@@ -121,7 +121,17 @@ QString freshFolder(const QString& name)
     return dir;
 }
 
-QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+// The files in dir, but for the mark a save as new leaves for good in a folder on a disk whose
+// identities prove nothing (marksIn tells it).
+QStringList filesIn(const QString& dir)
+{
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral(".vx-folder"));
+    return files;
+}
+
+// Whether dir holds a folder's mark.
+bool marksIn(const QString& dir) { return QFileInfo(dir + "/.vx-folder").isFile(); }
 
 // A writer of the PDF-like text in pieces by the file's name, as a printer is.
 void writeByPath(const QString& path, const QByteArray& bytes)
@@ -1277,6 +1287,155 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
+}
+
+// A save killed on a stick whose folder the user keeps files in, and then the sticks a user puts at
+// that path: on a disk that proves (ext4 without the rename that refuses), on one through FUSE
+// (FAT, exFAT), whose folder identities a remount repeats for another stick, and on one without
+// birth times (ext2, ext3); a save as new (a job, a set) with the file that holds the name, no
+// file there (the user removed it) or an empty one (a kill before the token was written) at the
+// name, and a save over a file (a profile, a report). Its own stick first where a start tells the
+// save kept (else it is pulled out at once), then that stick absent, another one without the
+// folder (for which a start makes the folder) and another with a folder of that name holding
+// the other stick's own file, each for two starts, its own stick back (mounted again), and a copy
+// of its whole folder at the path. At every start the other stick's files are all there, a
+// whole new file is at its name or told with that name, and a file over which a save was killed is
+// there whole. Once the user removes the kept hidden file from its own folder, the save's entry
+// goes.
+TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrToldOnceItsOwnIsBack)
+{
+    enum Disk { kProves, kFuse, kNoBirth };
+    enum AtName { kToken, kNothing, kEmpty };
+    struct Kind
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        bool asNew;
+    };
+    const Kind kinds[] = {{"a job", "Jobs", "Job.xml", true},
+                          {"a set", "Sets", "Set.xml", true},
+                          {"a profile", "Profiles", "Camera.icc", false},
+                          {"a report", "Reports", "Report.pdf", false}};
+    const QByteArray whole = "the whole new file";
+    const QByteArray old = "the file saved over";
+    quint32 id = 0x57160000;
+    for (const Disk disk : {kProves, kFuse, kNoBirth})
+        for (const Kind& kind : kinds)
+            for (const AtName atName : {kToken, kNothing, kEmpty}) {
+                if (!kind.asNew && atName != kToken)
+                    continue;
+                SCOPED_TRACE(std::string(disk == kProves ? "a disk that proves, " : disk == kFuse ? "a disk through FUSE, " : "a disk without birth times, ")
+                             + kind.what
+                             + (!kind.asNew            ? ""
+                                : atName == kToken   ? ", the file that holds the name there"
+                                : atName == kNothing ? ", no file at the name"
+                                                     : ", an empty file at the name"));
+                const QString base = freshFolder("sticks");
+                const QString mount = base + "/STICK";
+                const QString away = base + "/away";
+                const QString folder = mount + "/" + kind.folder;
+                const QString target = folder + "/" + kind.name;
+                const QString temp = folder + "/" + temporaryName(++id);
+                ASSERT_TRUE(QDir().mkpath(folder));
+                std::optional<VxDiskWithoutProof> withoutProof;
+                if (disk != kProves)
+                    withoutProof.emplace(disk == kFuse ? 1 : 3);
+                if (kind.asNew) {
+                    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
+                    if (atName != kToken) {
+                        ASSERT_TRUE(QFile::remove(target));
+                    }
+                    if (atName == kEmpty)
+                        makeEmptyFile(target);
+                } else {
+                    ASSERT_FALSE(vxWriteFile(target, old).isEmpty());
+                    const QByteArray name = QFile::encodeName(temporaryName(id));
+                    ASSERT_EQ(vxSaveStoppedAndKilled(target, id, disk != kProves,
+                                                     [name](int tell) {
+                                                         vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                                                             if (memmem(data, size, name.constData(), size_t(name.size()))
+                                                                 && !memmem(data, size, "\0p ", 3))
+                                                                 vxStopHere(tell, "l");
+                                                         };
+                                                     }),
+                              'l');
+                    ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
+                }
+                EXPECT_EQ(marksIn(folder), kind.asNew && disk != kProves);
+
+                // What each start finds at the path; the other stick's own file is never touched.
+                const auto remount = [&] {
+                    if (disk == kFuse)
+                        ++vxMountNumber;
+                };
+                const auto pullOut = [&](const QString& to) {
+                    ASSERT_TRUE(QDir().rename(mount, to));
+                    remount();
+                };
+                const auto putBack = [&](const QString& from) {
+                    ASSERT_TRUE(!QFileInfo::exists(mount) || QDir(mount).removeRecursively());
+                    ASSERT_TRUE(QDir().rename(from, mount));
+                    remount();
+                };
+                const QString otherFile = folder + "/Other.xml";
+                const auto start = [&](const char* what, bool ownThere) {
+                    SCOPED_TRACE(what);
+                    const bool otherThere = QFileInfo::exists(otherFile);
+                    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+                    if (otherThere) {
+                        EXPECT_EQ(vxReadFile(otherFile).toStdString(), "the other stick's own");
+                    }
+                    // (A copy of the hidden file on a disk without birth times, whose handle is
+                    // another file's, is told as one that may hold part of a file.)
+                    bool told = false;
+                    for (const vx_platform::KeptSave& kept : done.toTell)
+                        told = told || (kept.file == temp && kept.savedAs == target);
+                    if (kind.asNew) {
+                        const bool atItsName = ownThere && vxReadFile(target) == whole;
+                        EXPECT_TRUE(atItsName || told) << "neither at its name nor told";
+                        if (!atItsName && !ownThere) {
+                            EXPECT_EQ(vxReadFile(away + "/" + kind.folder + "/" + temporaryName(id)), whole);
+                        }
+                    } else if (ownThere) {
+                        EXPECT_EQ(vxReadFile(target), old);
+                    }
+                };
+
+                if (atName != kToken)
+                    start("its own stick, the save told kept", true);
+                pullOut(away);
+                start("its stick absent", false);
+                ASSERT_TRUE(QDir().mkpath(mount));
+                for (int again = 0; again < 2; ++again) {
+                    start("another stick without the folder", false);
+                    ASSERT_TRUE(QDir().mkpath(folder)); // as a start makes its data folders
+                }
+                ASSERT_FALSE(vxWriteFile(otherFile, "the other stick's own").isEmpty());
+                for (int again = 0; again < 2; ++again)
+                    start("another stick with a folder of that name", false);
+                EXPECT_TRUE(QFileInfo::exists(otherFile));
+                putBack(away);
+                start("its own stick back", true);
+                start("its own stick back, again", true);
+                // A copy of its whole folder, every file a new one, hidden ones too.
+                const QString copy = base + "/copy";
+                ASSERT_TRUE(QDir().mkpath(copy + "/" + kind.folder));
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                    ASSERT_TRUE(QFile::copy(folder + "/" + name, copy + "/" + kind.folder + "/" + name));
+                pullOut(away);
+                putBack(copy);
+                start("a copy of its folder", true);
+                ASSERT_TRUE(QDir(mount).removeRecursively());
+                putBack(away);
+                start("its own stick back after the copy", true);
+                // The user removes the hidden file from its own folder: its entry goes.
+                QFile::remove(temp);
+                vx_platform::cleanUpUnfinishedSaves();
+                EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+                EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+                QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
+            }
 }
 
 // A save as new killed while its file holds the name, on a disk that proves, and then its hidden
