@@ -169,9 +169,9 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
 // where the save held a whole new file; so is one that opens but is proven another by its listed
-// identity (another disk at that path, the folder made anew), where the temporary is not there,
-// and one nothing proves the save's (the disk proves nothing, or the entry is an earlier
-// version's) where the whole new file is neither under its hidden name nor at the name the save
+// identity or mark (another disk at that path, the folder made anew), where the temporary is not
+// there, also once a start told the file kept, and one nothing proves the save's (the disk proves
+// nothing and no mark was listed, or the entry is an earlier version's) where the whole new file is neither under its hidden name nor at the name the save
 // was to give it and no file of the save's holds that name: nothing there tells the save's folder
 // emptied by the user from another at its path.
 //

@@ -1438,6 +1438,89 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
             }
 }
 
+// The mark of a folder on a disk through FUSE: the first save as new there makes it, every later
+// one lists the same (also one after a kill cut it short, which is made again); a file of the
+// user's at its name stays as it is, and the save lists no mark. A start that cannot read the
+// listed mark right (a read through FUSE gone amiss) does not drop a save told kept: it waits. An
+// entry that lists no mark (an earlier version's, a folder no mark could be put in) is read as
+// before: once a start told its file kept, the file's absence from the folder at its path ends it.
+TEST(FileBeside, AFoldersMarkIsMadeOnceListedByEverySaveAsNewAndNeverTakenOnAGuess)
+{
+    const VxDiskWithoutProof fuse;
+    const QString dir = freshFolder("marked");
+    const QString mark = dir + "/.vx-folder";
+    const auto listedMark = [](quint32 id) {
+        const QList<QByteArray> entry = entryOf(id);
+        const QList<QByteArray> intent = entry.size() > 3 ? entry.at(3).split(' ') : QList<QByteArray>();
+        return intent.size() == 3 && intent.at(2).startsWith('f') ? intent.at(2).mid(1) : QByteArray();
+    };
+    const auto bitsOf = [&] {
+        const QByteArray bytes = vxReadFile(mark);
+        return bytes.startsWith("vexa 5 marks this folder ") && bytes.endsWith('\n') ? bytes.mid(25, 32) : QByteArray();
+    };
+    quint32 id = 0x3a4c0000;
+    // Made by the first save as new, listed by the next as it is.
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/A.xml", ++id, true, "A"), 'c');
+    const QByteArray bits = bitsOf();
+    EXPECT_EQ(bits.size(), 32);
+    EXPECT_EQ(listedMark(id), bits);
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/B.xml", ++id, true, "B"), 'c');
+    EXPECT_EQ(listedMark(id), bits);
+    EXPECT_EQ(bitsOf(), bits);
+    // Cut short by a kill: made again.
+    ASSERT_TRUE(QFile::remove(mark));
+    ASSERT_FALSE(vxWriteFile(mark, "vexa 5 marks").isEmpty());
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/C.xml", ++id, true, "C"), 'c');
+    EXPECT_EQ(bitsOf().size(), 32);
+    EXPECT_NE(bitsOf(), bits);
+    EXPECT_EQ(listedMark(id), bitsOf());
+    // A file of the user's at its name: untouched, and no mark listed.
+    const QString users = freshFolder("marked-users");
+    const QByteArray own = "the user's own notes, longer than any mark of a folder would ever be";
+    ASSERT_FALSE(vxWriteFile(users + "/.vx-folder", own).isEmpty());
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(users + "/D.xml", ++id, true, "D"), 'c');
+    EXPECT_EQ(vxReadFile(users + "/.vx-folder"), own);
+    EXPECT_EQ(listedMark(id), QByteArray());
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().finished, 4);
+
+    struct Case
+    {
+        const char* what;
+        bool listsMark;  // the entry lists the folder's mark (else as an earlier version's)
+        bool readsAmiss; // every read of the mark hands zero bytes
+        bool goes;       // the entry goes once the kept file is gone
+    };
+    const Case cases[] = {{"the mark read right", true, false, true},
+                          {"the mark's reads gone amiss", true, true, false},
+                          {"an entry that lists no mark", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir + "/Kept.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+        ASSERT_TRUE(QFile::remove(target));
+        if (!c.listsMark) {
+            QList<QByteArray> entry = entryOf(id);
+            entry[3] = entry.at(3).left(entry.at(3).indexOf(" f"));
+            ASSERT_TRUE(writeEntry(id, entry));
+        }
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList{temp});
+        ASSERT_TRUE(QFile::remove(temp));
+        if (c.readsAmiss)
+            vxAfterPread = [](char* data, size_t size) {
+                if (size > 20 && memcmp(data, "vexa 5 marks", 12) == 0)
+                    memset(data, 0, size);
+            };
+        const auto readRight = qScopeGuard([] { vxAfterPread = nullptr; });
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.waiting, c.goes ? QStringList() : QStringList{temp});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), c.goes ? 0 : 1);
+        vxAfterPread = nullptr;
+        vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
 // A save as new killed while its file holds the name, on a disk that proves, and then its hidden
 // file is another file of the same bytes: a copy put in its place, or the whole folder restored
 // from a copy (every file and the folder another inode). Nothing proves it the save's, and it may
