@@ -52,9 +52,11 @@
 // FUSE), is not looked into while the temporary is not there, and the entry waits, also after a
 // start told the user the file was kept (another stick of the same label at the path). Where the
 // folder's identity proves nothing (a disk through FUSE, ext2, ext3), a save as new puts a mark in
-// the folder before it takes its name (".vx-folder", holding 128 random bits, made once and never
-// changed) and lists its bits: a folder at the path without that mark, or with another, is another
-// one, and one whose mark cannot be read now proves nothing; the entry waits for both. So does one
+// the folder before it takes its name (".vx-folder", holding 128 random bits, made once, and a
+// count every such save counts up, the file written whole and renamed over the old one) and lists
+// both: a folder at the path without that mark, with other bits or with a lower count (a copy of
+// the folder made before the save) is another one, and one whose mark cannot be read now proves
+// nothing; the entry waits for both. So does one
 // of a whole new file where nothing proves the folder (an entry of an older version, a folder no
 // mark could be put in), the temporary is not there, nor the new file or the save's own file at
 // the name, and no start told the user that file was kept there. A start that keeps a file marks

@@ -88,24 +88,31 @@ bool identityOf(int dir, const char* name, FileIdentity* id);
 bool folderIdentityOf(const QByteArray& folder, FileIdentity* id);
 
 // The mark a save as new leaves in its folder where the folder's identity proves nothing (a disk
-// through FUSE, ext2, ext3): a small hidden file that holds 128 random bits, made once and never
-// changed, whose bits the save lists. Another disk at the folder's path (another stick of the same
-// label) has another mark or none, and the folder the save was made in keeps its own: so a later
-// start tells the save's folder, from which the user removed its hidden file, from another at its
-// path. A copy of the whole folder carries the mark with it, and counts as that folder.
+// through FUSE, ext2, ext3): a small hidden file that holds 128 random bits, made once, and a
+// count, which every such save counts up before it takes its name; the save lists both. Another
+// disk at the folder's path (another stick of the same label) has other bits or no mark, and a
+// copy of the folder made before the save (a backup put back, a clone of the stick) a lower
+// count, while the folder the save was made in keeps its bits and count: so a later start tells
+// that folder, from which the user removed the save's hidden file, from those at its path. A copy
+// of the whole folder made since carries the mark with it, and counts as that folder.
 constexpr char cFolderMarkName[] = ".vx-folder";
-inline QByteArray folderMarkBytes(const QByteArray& mark) { return "vexa 5 marks this folder " + mark + '\n'; }
+inline QByteArray folderMarkBytes(const QByteArray& bitsAndCount) { return "vexa 5 marks this folder " + bitsAndCount + '\n'; }
 
-// What is at the name of the mark in a folder: the mark, read whole, with its bits; none (no file,
-// or one of another size or form: a file of someone else's, or a mark cut short by a kill); or
-// nothing certain (it cannot be read now, or its reads go amiss).
+// What is at the name of the mark in a folder: the mark, read whole; none (no file, or one of
+// another size or form: a file of someone else's, or a mark cut short by a kill); or nothing
+// certain (it cannot be read now, or its reads go amiss).
 enum class FolderMark { Found, None, Unsure };
 
-// The mark in the folder (ending in a slash, as folderOf gives it), its bits in *mark where found.
+// The mark in the folder (ending in a slash, as folderOf gives it): its bits and count, 48 hex
+// digits, in *mark where found.
 FolderMark readFolderMark(const QByteArray& folder, QByteArray* mark);
 
-// The bits of the mark in the folder, the mark made where there is none (or one cut short by a
-// kill): what a later read of it finds, else empty (the folder is not writable, the disk full).
+// Whether the mark found (bits and count) is the one listed, or that mark counted up since.
+bool isMarkOf(const QByteArray& found, const QByteArray& listed);
+
+// The mark in the folder counted up, made where there is none (or one cut short by a kill): its
+// bits and count as read back, else empty (the folder is not writable, the disk full, a file of
+// someone else's at its name).
 QByteArray folderMarkIn(const QByteArray& folder);
 
 // The identity as an entry of the register holds it: device and inode in decimal, then the
@@ -166,7 +173,7 @@ public:
     // whole, and a file at the name that holds exactly that token is the save's to finish. The
     // record only grows, in one write. False when the entry cannot hold it (no register, a full
     // disk): the save must then not take the name. Where the folder's identity proves nothing, the
-    // bits of its mark (folderMark, empty where it has none) are listed with them.
+    // bits and count of its mark (folderMark, empty where it has none) are listed with them.
     bool listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, const QByteArray& folderMark);
 
     // Leaves the entry listed for the clean-up of a later start (its temporary's name could not
@@ -257,7 +264,7 @@ struct UnfinishedSave
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
     QByteArray token;         // what the file that takes the name holds; empty in earlier versions' entries
-    QByteArray folderMark;    // the bits of the mark of the folder listed with the intent; empty where none was
+    QByteArray folderMark;    // the bits and count of the folder's mark listed with the intent; empty where none was
     quint64 intentMode = 0;   // earlier versions: the mode an empty file that takes the name gets on that disk
     bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;

@@ -59,71 +59,167 @@ bool folderIdentityOf(const QByteArray& folder, FileIdentity* id)
     return identityOf(AT_FDCWD, dot.constData(), id);
 }
 
-FolderMark readFolderMark(const QByteArray& folder, QByteArray* mark)
+namespace {
+
+// Where the count starts in a mark's bytes, and the form of those bytes: the text, the bits (32
+// lower-case hex digits), a space, the count (16 lower-case hex digits), the line end.
+const QByteArray cMarkText = folderMarkBytes(QByteArray()).chopped(1);
+const int cCountAt = cMarkText.size() + 32 + 1;
+const int cMarkSize = cCountAt + 16 + 1;
+
+bool isMarkForm(const QByteArray& bytes)
 {
-    const QByteArray path = (folder.isEmpty() ? QByteArray("./") : folder) + cFolderMarkName;
+    return bytes.size() == cMarkSize && bytes.startsWith(cMarkText) && isLowerHex(bytes.mid(cMarkText.size(), 32))
+           && bytes.at(cCountAt - 1) == ' ' && isLowerHex(bytes.mid(cCountAt, 16)) && bytes.endsWith('\n');
+}
+
+// Whether bytes are the start of a mark (a kill cut it short while it was made): each one as a
+// mark has it there.
+bool isMarkCutShort(const QByteArray& bytes)
+{
+    if (bytes.size() >= cMarkSize)
+        return false;
+    for (int at = 0; at < bytes.size(); ++at) {
+        const char c = bytes.at(at);
+        const bool asAMark = at < cMarkText.size() ? c == cMarkText.at(at)
+                             : at == cCountAt - 1  ? c == ' '
+                                                   : isLowerHex(QByteArray(1, c));
+        if (!asAMark)
+            return false;
+    }
+    return true;
+}
+
+// The mark in the file open as fd: its bits and count (48 hex digits) in *mark.
+FolderMark readMark(int fd, QByteArray* mark)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return FolderMark::Unsure;
+    if (!S_ISREG(st.st_mode) || st.st_size != cMarkSize)
+        return FolderMark::None;
+    // A read through FUSE that meets another program's open of the file may hand bytes that are
+    // not the file's: only a text of another form, read right, says it is no mark.
+    bool readOtherText = false;
+    const bool read = readsBackAs(fd, cMarkSize, [&](const QByteArray& bytes) {
+        if (isMarkForm(bytes)) {
+            *mark = bytes.mid(cMarkText.size(), 32) + bytes.mid(cCountAt, 16);
+            return true;
+        }
+        readOtherText = readOtherText || !bytes.contains('\0');
+        return false;
+    });
+    return read ? FolderMark::Found : readOtherText ? FolderMark::None : FolderMark::Unsure;
+}
+
+// Whether the file at path (no link followed) is a mark of this user's, whole or cut short, that a
+// kill left beside the mark it was to replace.
+bool isLeftMark(const QByteArray& path)
+{
     const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? FolderMark::None : FolderMark::Unsure;
-    const QByteArray before = folderMarkBytes(QByteArray()).chopped(1);
-    const int size = before.size() + 32 + 1;
+        return false;
     struct stat st;
-    FolderMark found = FolderMark::None;
-    if (fstat(fd, &st) != 0) {
-        found = FolderMark::Unsure;
-    } else if (S_ISREG(st.st_mode) && st.st_size == size) {
-        // A read through FUSE that meets another program's open of the file may hand bytes that
-        // are not the file's: only a text of another form, read right, says it is no mark.
-        bool readOtherText = false;
-        const bool read = readsBackAs(fd, size, [&](const QByteArray& bytes) {
-            if (bytes.startsWith(before) && bytes.endsWith('\n') && isLowerHex(bytes.mid(before.size(), 32))) {
-                *mark = bytes.mid(before.size(), 32);
-                return true;
-            }
-            readOtherText = readOtherText || !bytes.contains('\0');
-            return false;
-        });
-        found = read ? FolderMark::Found : readOtherText ? FolderMark::None : FolderMark::Unsure;
+    QByteArray bytes(cMarkSize + 1, '\0');
+    const bool left = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1
+                      && st.st_size <= cMarkSize && pread(fd, bytes.data(), size_t(bytes.size()), 0) == st.st_size
+                      && (isMarkForm(bytes.left(int(st.st_size))) || isMarkCutShort(bytes.left(int(st.st_size))));
+    close(fd);
+    return left;
+}
+
+// The mark at path (bits and count, as read) counted up: the new mark is written whole under a
+// name of its own and renamed over it (a write into the mark where it is, through FUSE on FAT,
+// may land elsewhere in the file). Where it cannot be (another save counts it up this moment),
+// the mark as it is then.
+QByteArray countedUp(const QByteArray& path, const QByteArray& mark)
+{
+    const QByteArray next = path + ".new";
+    const QByteArray count = QByteArray::number(mark.mid(32).toULongLong(nullptr, 16) + 1, 16).rightJustified(16, '0');
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0 && count.size() == 16; ++attempt) {
+        fd = open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // One a kill left goes; one another save is writing now may go too: its rename then
+        // fails, and that save lists the mark as it finds it.
+        if (fd < 0 && (errno != EEXIST || !isLeftMark(next) || unlink(next.constData()) != 0))
+            break;
     }
+    if (fd >= 0) {
+        const QByteArray bytes = folderMarkBytes(mark.left(32) + ' ' + count);
+        const bool written = writeAllTo(fd, bytes.constData(), bytes.size()) == 0 && fsync(fd) == 0;
+        close(fd);
+        if (written && rename(next.constData(), path.constData()) == 0)
+            syncFolderOf(path);
+        else
+            unlink(next.constData());
+    }
+    QByteArray now;
+    return readFolderMark(folderOf(path), &now) == FolderMark::Found ? now : QByteArray();
+}
+
+QByteArray markPath(const QByteArray& folder) { return (folder.isEmpty() ? QByteArray("./") : folder) + cFolderMarkName; }
+
+} // namespace
+
+FolderMark readFolderMark(const QByteArray& folder, QByteArray* mark)
+{
+    const int fd = open(markPath(folder).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? FolderMark::None : FolderMark::Unsure;
+    const FolderMark found = readMark(fd, mark);
     close(fd);
     return found;
 }
 
+bool isMarkOf(const QByteArray& found, const QByteArray& listed)
+{
+    return found.size() == 48 && listed.size() == 48 && found.left(32) == listed.left(32)
+           && found.mid(32).toULongLong(nullptr, 16) >= listed.mid(32).toULongLong(nullptr, 16);
+}
+
 QByteArray folderMarkIn(const QByteArray& folder)
 {
-    const QByteArray path = (folder.isEmpty() ? QByteArray("./") : folder) + cFolderMarkName;
+    const QByteArray path = markPath(folder);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QByteArray mark;
-        if (readFolderMark(folder, &mark) == FolderMark::Found)
-            return mark;
-        // A mark cut short by a kill while it was made (of this user, shorter than a mark) is
-        // made again; any other file at its name stays, and the folder goes without a mark.
-        struct stat st;
-        if (lstat(path.constData(), &st) == 0) {
-            if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size >= folderMarkBytes(freshToken()).size()
-                || (unlink(path.constData()) != 0 && errno != ENOENT))
+        const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            QByteArray mark;
+            struct stat st;
+            const bool found = readMark(fd, &mark) == FolderMark::Found;
+            // A mark cut short by a kill while it was made (a file of this user, of one name,
+            // that holds the start of a mark) is made again; any other file at its name stays,
+            // and the folder goes without a mark.
+            QByteArray bytes(cMarkSize, '\0');
+            const bool cutShort = !found && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+                                  && st.st_nlink == 1 && st.st_size < cMarkSize
+                                  && pread(fd, bytes.data(), size_t(cMarkSize), 0) == st.st_size
+                                  && isMarkCutShort(bytes.left(int(st.st_size)));
+            if (found) {
+                close(fd);
+                return countedUp(path, mark);
+            }
+            close(fd);
+            if (!cutShort || (unlink(path.constData()) != 0 && errno != ENOENT))
                 return QByteArray();
         } else if (errno != ENOENT) {
             return QByteArray();
         }
-        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
-        if (fd < 0) {
+        const int made = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (made < 0) {
             if (errno == EEXIST)
-                continue; // another save made it meanwhile: its mark is read
+                continue; // another save made it meanwhile: that mark is counted up
             return QByteArray();
         }
-        const QByteArray bytes = folderMarkBytes(freshToken());
-        const bool written = writeAllTo(fd, bytes.constData(), bytes.size()) == 0 && fsync(fd) == 0;
-        close(fd);
+        const QByteArray bytes = folderMarkBytes(freshToken() + ' ' + QByteArray(16, '0'));
+        const bool written = writeAllTo(made, bytes.constData(), bytes.size()) == 0 && fsync(made) == 0;
+        close(made);
         if (!written) {
             unlink(path.constData());
             return QByteArray();
         }
         syncFolderOf(path);
-        // What is there now: a save that made the mark again meanwhile makes the one every save lists.
     }
-    QByteArray mark;
-    return readFolderMark(folder, &mark) == FolderMark::Found ? mark : QByteArray();
+    return QByteArray();
 }
 
 } // namespace vx_platform::beside

@@ -103,8 +103,8 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
 }
 
 // The intent as listIntent writes it: "w" and the temporary's size in decimal, then " t" and the
-// token (32 lower-case hex digits), and " f" and the bits of the folder's mark (as many) where it
-// lists one; earlier versions wrote " m" and a mode in decimal instead of the token, and no mark.
+// token (32 lower-case hex digits), and " f" and the bits and count of the folder's mark (48) where
+// it lists one; earlier versions wrote " m" and a mode in decimal instead of the token, and no mark.
 bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 {
     const QList<QByteArray> parts = text.split(' ');
@@ -117,7 +117,7 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
         save->token = last;
         if (parts.size() == 3) {
             const QByteArray mark = parts.at(2).mid(1);
-            if (!parts.at(2).startsWith('f') || mark.size() != 32 || !isLowerHex(mark))
+            if (!parts.at(2).startsWith('f') || mark.size() != 48 || !isLowerHex(mark))
                 return false;
             save->folderMark = mark;
         }

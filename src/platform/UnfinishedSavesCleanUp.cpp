@@ -105,8 +105,9 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
 // in: proven by its identity where the entry lists one that proves (inode, handle and birth time),
 // or proven another (another disk at that path, the folder made anew or restored from a backup);
 // where the entry lists the folder's mark (its identity proves nothing), by that mark: the save's
-// where the folder holds it, another where it holds another or none (another disk at that path,
-// with a folder of that name or one a start made there since), unknown where it cannot be read;
+// where the folder holds it (counted up since or not), another where it holds another, one of a
+// lower count or none (another disk at that path, with a folder of that name or one a start made
+// there since, or a copy of the folder made before the save), unknown where it cannot be read;
 // on another kind of disk where the entry lists an identity that proves nothing (a disk through
 // FUSE, ext2, ext3) and the folder found proves (the folder under the mount point of an absent
 // disk): a disk that gives no birth time does not give one at a later start; unknown where the
@@ -119,7 +120,7 @@ FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
         QByteArray mark;
         switch (readFolderMark(folder, &mark)) {
         case FolderMark::Found:
-            return mark == save.folderMark ? FolderIs::TheSaves : FolderIs::Another;
+            return isMarkOf(mark, save.folderMark) ? FolderIs::TheSaves : FolderIs::Another;
         case FolderMark::None:
             return FolderIs::Another;
         case FolderMark::Unsure:

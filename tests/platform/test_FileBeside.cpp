@@ -1297,8 +1297,9 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
 // name, and a save over a file (a profile, a report). Its own stick first where a start tells the
 // save kept (else it is pulled out at once), then that stick absent, another one without the
 // folder (for which a start makes the folder) and another with a folder of that name holding
-// the other stick's own file, each for two starts, its own stick back (mounted again), and a copy
-// of its whole folder at the path. At every start the other stick's files are all there, a
+// the other stick's own file, each for two starts, a copy of its folder made before the save (a
+// backup put back, a clone of the stick), its own stick back (mounted again), and a copy of its
+// whole folder at the path. At every start the other stick's files are all there, a
 // whole new file is at its name or told with that name, and a file over which a save was killed is
 // there whole. Once the user removes the kept hidden file from its own folder, the save's entry
 // goes.
@@ -1341,6 +1342,19 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                 std::optional<VxDiskWithoutProof> withoutProof;
                 if (disk != kProves)
                     withoutProof.emplace(disk == kFuse ? 1 : 3);
+                // A copy of its folder made before the save, after an earlier save as new there.
+                const QString before = base + "/before";
+                if (kind.asNew) {
+                    ASSERT_TRUE(QDir().mkpath(before + "/" + kind.folder));
+                    vxNoReplaceRefusal = EINVAL;
+                    vxLinkRefusal = EPERM;
+                    const int earlier = vx_platform::saveNewFileBeside(folder + "/Earlier.xml", "an earlier job");
+                    vxNoReplaceRefusal = 0;
+                    vxLinkRefusal = 0;
+                    ASSERT_EQ(earlier, 0);
+                    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                        ASSERT_TRUE(QFile::copy(folder + "/" + name, before + "/" + kind.folder + "/" + name));
+                }
                 if (kind.asNew) {
                     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
                     if (atName != kToken) {
@@ -1415,6 +1429,11 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                 for (int again = 0; again < 2; ++again)
                     start("another stick with a folder of that name", false);
                 EXPECT_TRUE(QFileInfo::exists(otherFile));
+                if (kind.asNew) {
+                    putBack(before);
+                    for (int again = 0; again < 2; ++again)
+                        start("a copy of its folder made before the save", false);
+                }
                 putBack(away);
                 start("its own stick back", true);
                 start("its own stick back, again", true);
@@ -1439,8 +1458,8 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
 }
 
 // The mark of a folder on a disk through FUSE: the first save as new there makes it, every later
-// one lists the same (also one after a kill cut it short, which is made again); a file of the
-// user's at its name stays as it is, and the save lists no mark. A start that cannot read the
+// one counts it up and lists its bits and count (one after a kill cut it short makes it again); a
+// file of the user's at its name stays as it is, and the save lists no mark. A start that cannot read the
 // listed mark right (a read through FUSE gone amiss) does not drop a save told kept: it waits. An
 // entry that lists no mark (an earlier version's, a folder no mark could be put in) is read as
 // before: once a start told its file kept, the file's absence from the folder at its path ends it.
@@ -1454,25 +1473,29 @@ TEST(FileBeside, AFoldersMarkIsMadeOnceListedByEverySaveAsNewAndNeverTakenOnAGue
         const QList<QByteArray> intent = entry.size() > 3 ? entry.at(3).split(' ') : QList<QByteArray>();
         return intent.size() == 3 && intent.at(2).startsWith('f') ? intent.at(2).mid(1) : QByteArray();
     };
+    // Its bits and count as the folder holds them.
     const auto bitsOf = [&] {
         const QByteArray bytes = vxReadFile(mark);
-        return bytes.startsWith("vexa 5 marks this folder ") && bytes.endsWith('\n') ? bytes.mid(25, 32) : QByteArray();
+        return QRegularExpression("^vexa 5 marks this folder [0-9a-f]{32} [0-9a-f]{16}\n$").match(QString::fromLatin1(bytes)).hasMatch()
+                   ? bytes.mid(25, 32) + bytes.mid(58, 16)
+                   : QByteArray();
     };
     quint32 id = 0x3a4c0000;
-    // Made by the first save as new, listed by the next as it is.
+    // Made by the first save as new, counted up by the next.
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/A.xml", ++id, true, "A"), 'c');
-    const QByteArray bits = bitsOf();
-    EXPECT_EQ(bits.size(), 32);
-    EXPECT_EQ(listedMark(id), bits);
+    const QByteArray first = bitsOf();
+    ASSERT_EQ(first.size(), 48);
+    EXPECT_EQ(first.mid(32), "0000000000000001");
+    EXPECT_EQ(listedMark(id), first);
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/B.xml", ++id, true, "B"), 'c');
-    EXPECT_EQ(listedMark(id), bits);
-    EXPECT_EQ(bitsOf(), bits);
+    EXPECT_EQ(bitsOf(), first.left(32) + "0000000000000002");
+    EXPECT_EQ(listedMark(id), bitsOf());
     // Cut short by a kill: made again.
     ASSERT_TRUE(QFile::remove(mark));
     ASSERT_FALSE(vxWriteFile(mark, "vexa 5 marks").isEmpty());
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/C.xml", ++id, true, "C"), 'c');
-    EXPECT_EQ(bitsOf().size(), 32);
-    EXPECT_NE(bitsOf(), bits);
+    EXPECT_EQ(bitsOf().size(), 48);
+    EXPECT_NE(bitsOf().left(32), first.left(32));
     EXPECT_EQ(listedMark(id), bitsOf());
     // A file of the user's at its name: untouched, and no mark listed.
     const QString users = freshFolder("marked-users");
