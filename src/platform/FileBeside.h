@@ -53,7 +53,7 @@
 // start told the user the file was kept (another stick of the same label at the path). Where the
 // folder's identity proves nothing (a disk through FUSE, ext2, ext3), a save as new puts a mark in
 // the folder before it takes its name (".vx-folder", holding 128 random bits, made once, and a
-// count every such save counts up, the file written whole and renamed over the old one) and lists
+// count every such save counts up, the file written again whole from its start) and lists
 // both: a folder at the path without that mark, with other bits or with a lower count (a copy of
 // the folder made before the save) is another one, and one whose mark cannot be read now proves
 // nothing; the entry waits for both. So does one

@@ -112,47 +112,22 @@ FolderMark readMark(int fd, QByteArray* mark)
     return read ? FolderMark::Found : readOtherText ? FolderMark::None : FolderMark::Unsure;
 }
 
-// Whether the file at path (no link followed) is a mark of this user's, whole or cut short, that a
-// kill left beside the mark it was to replace.
-bool isLeftMark(const QByteArray& path)
-{
-    const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    QByteArray bytes(cMarkSize + 1, '\0');
-    const bool left = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1
-                      && st.st_size <= cMarkSize && pread(fd, bytes.data(), size_t(bytes.size()), 0) == st.st_size
-                      && (isMarkForm(bytes.left(int(st.st_size))) || isMarkCutShort(bytes.left(int(st.st_size))));
-    close(fd);
-    return left;
-}
-
-// The mark at path (bits and count, as read) counted up: the new mark is written whole under a
-// name of its own and renamed over it (a write into the mark where it is, through FUSE on FAT,
-// may land elsewhere in the file). Where it cannot be (another save counts it up this moment),
-// the mark as it is then.
+// The mark at path (bits and count, as read) counted up: written whole again from its start, in
+// one write (through FUSE on FAT a write into the middle of a file may land elsewhere in it). Where
+// it cannot be, the mark as it is then.
 QByteArray countedUp(const QByteArray& path, const QByteArray& mark)
 {
-    const QByteArray next = path + ".new";
     const QByteArray count = QByteArray::number(mark.mid(32).toULongLong(nullptr, 16) + 1, 16).rightJustified(16, '0');
-    int fd = -1;
-    for (int attempt = 0; attempt < 2 && fd < 0 && count.size() == 16; ++attempt) {
-        fd = open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        // One a kill left goes; one another save is writing now may go too: its rename then
-        // fails, and that save lists the mark as it finds it.
-        if (fd < 0 && (errno != EEXIST || !isLeftMark(next) || unlink(next.constData()) != 0))
-            break;
-    }
-    if (fd >= 0) {
+    const int fd = open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && count.size() == 16 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1
+        && st.st_size == cMarkSize) {
         const QByteArray bytes = folderMarkBytes(mark.left(32) + ' ' + count);
-        const bool written = writeAllTo(fd, bytes.constData(), bytes.size()) == 0 && fsync(fd) == 0;
-        close(fd);
-        if (written && rename(next.constData(), path.constData()) == 0)
-            syncFolderOf(path);
-        else
-            unlink(next.constData());
+        if (pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size())
+            fsync(fd);
     }
+    if (fd >= 0)
+        close(fd);
     QByteArray now;
     return readFolderMark(folderOf(path), &now) == FolderMark::Found ? now : QByteArray();
 }
