@@ -283,9 +283,15 @@ int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByte
     //
     // Without the listing a kill would leave that file at the name for good, a blank job no later
     // save may replace: a save that cannot list the name (no register, its disk full) takes none.
+    //
+    // Where the folder's identity proves nothing (a disk through FUSE), its mark is listed too: so
+    // that a later start tells this folder from another disk's at its path.
     const QByteArray token = freshToken();
     const QByteArray claim = claimBytes(token);
-    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token)) {
+    const QByteArray folder = folderOf(absolute(to));
+    FileIdentity folderId;
+    const QByteArray mark = folderIdentityOf(folder, &folderId) && folderId.isProof() ? QByteArray() : folderMarkIn(folder);
+    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token, mark)) {
         tUnlistedBecause = entry->refusal();
         return kSaveNotListed;
     }

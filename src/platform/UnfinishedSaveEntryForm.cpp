@@ -36,9 +36,15 @@ QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, c
     return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
 }
 
-QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token)
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token, const QByteArray& folderMark)
 {
-    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
+    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token
+           + (folderMark.isEmpty() ? QByteArray() : " f" + folderMark) + '\0';
+}
+
+QByteArray keptRecord(const FileIdentity* folder)
+{
+    return QByteArray(cKeptMark) + (folder ? ' ' + identityText(*folder) : QByteArray()) + '\0';
 }
 
 namespace {
@@ -97,17 +103,26 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
 }
 
 // The intent as listIntent writes it: "w" and the temporary's size in decimal, then " t" and the
-// token (32 lower-case hex digits); earlier versions wrote " m" and a mode in decimal instead.
+// token (32 lower-case hex digits), and " f" and the bits and count of the folder's mark (48) where
+// it lists one; earlier versions wrote " m" and a mode in decimal instead of the token, and no mark.
 bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 {
     const QList<QByteArray> parts = text.split(' ');
-    if (parts.size() != 2 || !parts.at(0).startsWith('w') || !parseNumber(parts.at(0).mid(1), &save->tempSize))
+    if (parts.size() < 2 || parts.size() > 3 || !parts.at(0).startsWith('w') || !parseNumber(parts.at(0).mid(1), &save->tempSize))
         return false;
     const QByteArray last = parts.at(1).mid(1);
     if (parts.at(1).startsWith('t')) {
         if (last.size() != 32 || !isLowerHex(last))
             return false;
         save->token = last;
+        if (parts.size() == 3) {
+            const QByteArray mark = parts.at(2).mid(1);
+            if (!parts.at(2).startsWith('f') || mark.size() != 48 || !isLowerHex(mark))
+                return false;
+            save->folderMark = mark;
+        }
+    } else if (parts.size() != 2) {
+        return false;
     } else if (!parts.at(1).startsWith('m') || !parseNumber(last, &save->intentMode) || save->intentMode > 07777) {
         return false;
     }
@@ -123,7 +138,8 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 // name, "p", its folder's device and a zero byte, where the version before this one added " f" for
 // a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
 // name's absolute path and the intent (above), each with its zero byte; then, where a start kept
-// the temporary, "k" and a zero byte. Entries of earlier
+// the temporary, "k", a space and its folder's identity (earlier versions: "k" alone) and a zero
+// byte. Entries of earlier
 // versions hold, after the intent, the empty file's identity and its mode; the first of them,
 // after the name, the empty file's identity alone. An entry cut short (a disk that lost the
 // write) or changed is not one whose file can be proven the save's.
@@ -138,8 +154,11 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    // The mark a start adds once it found the temporary in its folder and kept it.
-    if (fields.size() > 2 && fields.last() == cKeptMark) {
+    // The mark a start adds once it found the temporary in its folder and kept it, with that
+    // folder's identity where it had one.
+    if (fields.size() > 2 && (fields.last() == cKeptMark || fields.last().startsWith(QByteArray(cKeptMark) + ' '))) {
+        if (fields.last() != cKeptMark && !parseIdentity(fields.last().mid(2), &save->keptIn))
+            return false;
         fields.removeLast();
         save->keptBefore = true;
     }

@@ -104,14 +104,29 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
 // Whether the folder a start finds at the path of a temporary's folder is the one the save made it
 // in: proven by its identity where the entry lists one that proves (inode, handle and birth time),
 // or proven another (another disk at that path, the folder made anew or restored from a backup);
-// on another kind of disk where the entry lists one that proves nothing (a disk through FUSE, ext2,
-// ext3) and the folder found proves (the folder under the mount point of an absent disk): a disk
-// that gives no birth time does not give one at a later start; unknown where the entry lists none
-// (an earlier version's) or where neither proves.
+// where the entry lists the folder's mark (its identity proves nothing), by that mark: the save's
+// where the folder holds it (counted up since or not), another where it holds another, one of a
+// lower count or none (another disk at that path, with a folder of that name or one a start made
+// there since, or a copy of the folder made before the save), unknown where it cannot be read;
+// on another kind of disk where the entry lists an identity that proves nothing (a disk through
+// FUSE, ext2, ext3) and the folder found proves (the folder under the mount point of an absent
+// disk): a disk that gives no birth time does not give one at a later start; unknown where the
+// entry lists none (an earlier version's) or where neither proves.
 enum class FolderIs { TheSaves, Another, OfAnotherKind, Unknown };
 
 FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
 {
+    if (!save.folderMark.isEmpty()) {
+        QByteArray mark;
+        switch (readFolderMark(folder, &mark)) {
+        case FolderMark::Found:
+            return isMarkOf(mark, save.folderMark) ? FolderIs::TheSaves : FolderIs::Another;
+        case FolderMark::None:
+            return FolderIs::Another;
+        case FolderMark::Unsure:
+            return FolderIs::Unknown;
+        }
+    }
     if (!save.folderListed)
         return FolderIs::Unknown;
     FileIdentity found;
@@ -155,9 +170,9 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
 // where the save held a whole new file; so is one that opens but is proven another by its listed
-// identity (another disk at that path, the folder made anew), where the temporary is not there,
-// and one nothing proves the save's (the disk proves nothing, or the entry is an earlier
-// version's) where the whole new file is neither under its hidden name nor at the name the save
+// identity or mark (another disk at that path, the folder made anew), where the temporary is not
+// there, also once a start told the file kept, and one nothing proves the save's (the disk proves
+// nothing and no mark was listed, or the entry is an earlier version's) where the whole new file is neither under its hidden name nor at the name the save
 // was to give it and no file of the save's holds that name: nothing there tells the save's folder
 // emptied by the user from another at its path.
 //
@@ -252,9 +267,18 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         return keep(whole, true, false);
     }
     // Once a start told the user that the file is kept there, its absence says they renamed or
-    // removed it: in a folder that is not on another kind of disk than the one it was kept on.
-    const FolderIs found = whatFolderIs(save, folder);
-    const FolderIs folderIs = save.keptBefore && found != FolderIs::OfAnotherKind ? FolderIs::TheSaves : found;
+    // removed it, where nothing tells that folder from another (an entry of an earlier version, a
+    // folder that could not be given a mark). A folder proven another, or on another kind of disk,
+    // is not the one the file was kept in: the save waits for its own (another stick of the same
+    // label at the path), and so does one whose listed mark cannot be read now.
+    FolderIs folderIs = whatFolderIs(save, folder);
+    if (save.keptBefore && folderIs != FolderIs::TheSaves) {
+        FileIdentity now;
+        if (save.keptIn.isProof())
+            folderIs = folderIdentityOf(folder, &now) && isListedFile(save.keptIn, now) ? FolderIs::TheSaves : folderIs;
+        else if (folderIs == FolderIs::Unknown && save.folderMark.isEmpty())
+            folderIs = FolderIs::TheSaves;
+    }
     if (!tempThere && (folderIs == FolderIs::Another || folderIs == FolderIs::OfAnotherKind))
         return wait("the folder of", " is not the one its save made it in (another disk at that path, or the folder "
                                      "made anew)");
@@ -386,9 +410,13 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
                                       "short or changed): it goes, and no file it may name is touched",
                           encoded(unfinishedSavesFolder()).constData(), name.constData());
         } else if (bool keptThere = false; !cleanUpAfter(name, save, &done, &keptThere)) {
-            if (keptThere && !save.keptBefore && pwrite(fd, cKeptMark, sizeof cKeptMark, entry.st_size) != ssize_t(sizeof cKeptMark)) {
-                const int error = errno;
-                qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
+            if (keptThere && !save.keptBefore) {
+                FileIdentity folder;
+                const QByteArray kept = keptRecord(folderIdentityOf(folderOf(save.tempPath), &folder) ? &folder : nullptr);
+                if (pwrite(fd, kept.constData(), size_t(kept.size()), entry.st_size) != ssize_t(kept.size())) {
+                    const int error = errno;
+                    qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
+                }
             }
             continue;
         }

@@ -130,11 +130,12 @@ bool RegisterEntry::write(const QByteArray& record)
     return false;
 }
 
-bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token)
+bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token,
+                               const QByteArray& folderMark)
 {
     if (m_fd < 0 || m_record.isEmpty())
         return false;
-    const QByteArray record = m_record + intentRecord(claimPath, size, token);
+    const QByteArray record = m_record + intentRecord(claimPath, size, token, folderMark);
     if (!write(record))
         return false;
     m_record = record;

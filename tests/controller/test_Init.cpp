@@ -405,6 +405,59 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWh
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
+// The same kill on a disk through FUSE, and the user removed the file that held the name: a start
+// tells the whole job kept in its hidden file. Then another stick of the same label at the data
+// folder's path, whose folders nothing tells from the save's: first without the jobs folder (the
+// start makes it, and the next start finds it), then with a jobs folder of its own holding its own
+// job, two starts each. At every start the save is told with its job, and the other stick's job is
+// listed, untouched. Its own stick back (mounted again), the start tells the hidden file kept there;
+// once the user removed it, nothing is said and the save's entry is gone.
+TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFolderAndIsToldWhenItsOwnIsBack)
+{
+    const quint32 id = 0xc1a1b101;
+    const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(id, 8, 16, QLatin1Char('0'));
+    const VxDiskWithoutProof fuse;
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, job), 'c');
+    ASSERT_TRUE(QFile::remove(target));
+    const auto toldKept = [&](vexaQt& c, const char* how) {
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+        const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+        EXPECT_TRUE(message.contains(temp + "\nIt holds the whole of the job \"B\" as it was being saved." + how))
+            << message.toStdString();
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    };
+    toldKept(start(), "\n");
+
+    const QString onTheDisk = QFileInfo(vx_Application::companySharedDirPath()).absoluteFilePath();
+    const QString away = onTheDisk + " away";
+    ASSERT_TRUE(QDir().rename(onTheDisk, away));
+    ++vxMountNumber;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        toldKept(start(), " Its folder cannot be reached now");
+        EXPECT_TRUE(QFileInfo(jobsDir()).isDir());
+    }
+    ASSERT_TRUE(QFile::copy(away + jobsDir().mid(onTheDisk.size()) + "/A.xml", jobsDir() + "/Other.xml"));
+    const QByteArray other = vxReadFile(jobsDir() + "/Other.xml");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        toldKept(start(), " Its folder cannot be reached now");
+        EXPECT_EQ(jobNames(), QStringList({"Other"}));
+        EXPECT_EQ(vxReadFile(jobsDir() + "/Other.xml"), other);
+    }
+
+    ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
+    ASSERT_TRUE(QDir().rename(away, onTheDisk));
+    ++vxMountNumber;
+    toldKept(start(), "\n");
+    EXPECT_EQ(vxReadFile(temp), job);
+    ASSERT_TRUE(QFile::remove(temp));
+    vexaQt& c = start();
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)
 {
     notFirstStart();

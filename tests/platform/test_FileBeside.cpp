@@ -121,7 +121,17 @@ QString freshFolder(const QString& name)
     return dir;
 }
 
-QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+// The files in dir, but for the mark a save as new leaves for good in a folder on a disk whose
+// identities prove nothing (marksIn tells it).
+QStringList filesIn(const QString& dir)
+{
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral(".vx-folder"));
+    return files;
+}
+
+// Whether dir holds a folder's mark.
+bool marksIn(const QString& dir) { return QFileInfo(dir + "/.vx-folder").isFile(); }
 
 // A writer of the PDF-like text in pieces by the file's name, as a printer is.
 void writeByPath(const QString& path, const QByteArray& bytes)
@@ -1275,6 +1285,261 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
         EXPECT_EQ(vxReadFile(temp), held);
         ASSERT_TRUE(QFile::remove(temp));
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    }
+}
+
+// A save killed on a stick whose folder the user keeps files in, and then the sticks a user puts at
+// that path: on a disk that proves (ext4 without the rename that refuses), on one through FUSE
+// (FAT, exFAT), whose folder identities a remount repeats for another stick, and on one without
+// birth times (ext2, ext3); a save as new (a job, a set) with the file that holds the name, no
+// file there (the user removed it) or an empty one (a kill before the token was written) at the
+// name, and a save over a file (a profile, a report). Its own stick first where a start tells the
+// save kept (else it is pulled out at once), then that stick absent, another one without the
+// folder (for which a start makes the folder) and another with a folder of that name holding
+// the other stick's own file, each for two starts, a copy of its folder made before the save (a
+// backup put back, a clone of the stick), its own stick back (mounted again), and a copy of its
+// whole folder at the path. At every start the other stick's files are all there, a
+// whole new file is at its name or told with that name, and a file over which a save was killed is
+// there whole. Once the user removes the kept hidden file from its own folder, the save's entry
+// goes.
+TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrToldOnceItsOwnIsBack)
+{
+    enum Disk { kProves, kFuse, kNoBirth };
+    enum AtName { kToken, kNothing, kEmpty };
+    struct Kind
+    {
+        const char* what;
+        const char* folder;
+        const char* name;
+        bool asNew;
+    };
+    const Kind kinds[] = {{"a job", "Jobs", "Job.xml", true},
+                          {"a set", "Sets", "Set.xml", true},
+                          {"a profile", "Profiles", "Camera.icc", false},
+                          {"a report", "Reports", "Report.pdf", false}};
+    const QByteArray whole = "the whole new file";
+    const QByteArray old = "the file saved over";
+    quint32 id = 0x57160000;
+    for (const Disk disk : {kProves, kFuse, kNoBirth})
+        for (const Kind& kind : kinds)
+            for (const AtName atName : {kToken, kNothing, kEmpty}) {
+                if (!kind.asNew && atName != kToken)
+                    continue;
+                SCOPED_TRACE(std::string(disk == kProves ? "a disk that proves, " : disk == kFuse ? "a disk through FUSE, " : "a disk without birth times, ")
+                             + kind.what
+                             + (!kind.asNew            ? ""
+                                : atName == kToken   ? ", the file that holds the name there"
+                                : atName == kNothing ? ", no file at the name"
+                                                     : ", an empty file at the name"));
+                const QString base = freshFolder("sticks");
+                const QString mount = base + "/STICK";
+                const QString away = base + "/away";
+                const QString folder = mount + "/" + kind.folder;
+                const QString target = folder + "/" + kind.name;
+                const QString temp = folder + "/" + temporaryName(++id);
+                ASSERT_TRUE(QDir().mkpath(folder));
+                std::optional<VxDiskWithoutProof> withoutProof;
+                if (disk != kProves)
+                    withoutProof.emplace(disk == kFuse ? 1 : 3);
+                // A copy of its folder made before the save, after an earlier save as new there.
+                const QString before = base + "/before";
+                if (kind.asNew) {
+                    ASSERT_TRUE(QDir().mkpath(before + "/" + kind.folder));
+                    vxNoReplaceRefusal = EINVAL;
+                    vxLinkRefusal = EPERM;
+                    const int earlier = vx_platform::saveNewFileBeside(folder + "/Earlier.xml", "an earlier job");
+                    vxNoReplaceRefusal = 0;
+                    vxLinkRefusal = 0;
+                    ASSERT_EQ(earlier, 0);
+                    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                        ASSERT_TRUE(QFile::copy(folder + "/" + name, before + "/" + kind.folder + "/" + name));
+                }
+                if (kind.asNew) {
+                    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
+                    if (atName != kToken) {
+                        ASSERT_TRUE(QFile::remove(target));
+                    }
+                    if (atName == kEmpty)
+                        makeEmptyFile(target);
+                } else {
+                    ASSERT_FALSE(vxWriteFile(target, old).isEmpty());
+                    const QByteArray name = QFile::encodeName(temporaryName(id));
+                    ASSERT_EQ(vxSaveStoppedAndKilled(target, id, disk != kProves,
+                                                     [name](int tell) {
+                                                         vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                                                             if (memmem(data, size, name.constData(), size_t(name.size()))
+                                                                 && !memmem(data, size, "\0p ", 3))
+                                                                 vxStopHere(tell, "l");
+                                                         };
+                                                     }),
+                              'l');
+                    ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
+                }
+                EXPECT_EQ(marksIn(folder), kind.asNew && disk != kProves);
+
+                // What each start finds at the path; the other stick's own file is never touched.
+                const auto remount = [&] {
+                    if (disk == kFuse)
+                        ++vxMountNumber;
+                };
+                const auto pullOut = [&](const QString& to) {
+                    ASSERT_TRUE(QDir().rename(mount, to));
+                    remount();
+                };
+                const auto putBack = [&](const QString& from) {
+                    ASSERT_TRUE(!QFileInfo::exists(mount) || QDir(mount).removeRecursively());
+                    ASSERT_TRUE(QDir().rename(from, mount));
+                    remount();
+                };
+                const QString otherFile = folder + "/Other.xml";
+                const auto start = [&](const char* what, bool ownThere) {
+                    SCOPED_TRACE(what);
+                    const bool otherThere = QFileInfo::exists(otherFile);
+                    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+                    if (otherThere) {
+                        EXPECT_EQ(vxReadFile(otherFile).toStdString(), "the other stick's own");
+                    }
+                    // (A copy of the hidden file on a disk without birth times, whose handle is
+                    // another file's, is told as one that may hold part of a file.)
+                    bool told = false;
+                    for (const vx_platform::KeptSave& kept : done.toTell)
+                        told = told || (kept.file == temp && kept.savedAs == target);
+                    if (kind.asNew) {
+                        const bool atItsName = ownThere && vxReadFile(target) == whole;
+                        EXPECT_TRUE(atItsName || told) << "neither at its name nor told";
+                        if (!atItsName && !ownThere) {
+                            EXPECT_EQ(vxReadFile(away + "/" + kind.folder + "/" + temporaryName(id)), whole);
+                        }
+                    } else if (ownThere) {
+                        EXPECT_EQ(vxReadFile(target), old);
+                    }
+                };
+
+                if (atName != kToken)
+                    start("its own stick, the save told kept", true);
+                pullOut(away);
+                start("its stick absent", false);
+                ASSERT_TRUE(QDir().mkpath(mount));
+                for (int again = 0; again < 2; ++again) {
+                    start("another stick without the folder", false);
+                    ASSERT_TRUE(QDir().mkpath(folder)); // as a start makes its data folders
+                }
+                ASSERT_FALSE(vxWriteFile(otherFile, "the other stick's own").isEmpty());
+                for (int again = 0; again < 2; ++again)
+                    start("another stick with a folder of that name", false);
+                EXPECT_TRUE(QFileInfo::exists(otherFile));
+                if (kind.asNew) {
+                    putBack(before);
+                    for (int again = 0; again < 2; ++again)
+                        start("a copy of its folder made before the save", false);
+                }
+                putBack(away);
+                start("its own stick back", true);
+                start("its own stick back, again", true);
+                // A copy of its whole folder, every file a new one, hidden ones too.
+                const QString copy = base + "/copy";
+                ASSERT_TRUE(QDir().mkpath(copy + "/" + kind.folder));
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                    ASSERT_TRUE(QFile::copy(folder + "/" + name, copy + "/" + kind.folder + "/" + name));
+                pullOut(away);
+                putBack(copy);
+                start("a copy of its folder", true);
+                ASSERT_TRUE(QDir(mount).removeRecursively());
+                putBack(away);
+                start("its own stick back after the copy", true);
+                // The user removes the hidden file from its own folder: its entry goes.
+                QFile::remove(temp);
+                vx_platform::cleanUpUnfinishedSaves();
+                EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+                EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+                QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
+            }
+}
+
+// The mark of a folder on a disk through FUSE: the first save as new there makes it, every later
+// one counts it up and lists its bits and count (one after a kill cut it short makes it again); a
+// file of the user's at its name stays as it is, and the save lists no mark. A start that cannot read the
+// listed mark right (a read through FUSE gone amiss) does not drop a save told kept: it waits. An
+// entry that lists no mark (an earlier version's, a folder no mark could be put in) is read as
+// before: once a start told its file kept, the file's absence from the folder at its path ends it.
+TEST(FileBeside, AFoldersMarkIsMadeOnceListedByEverySaveAsNewAndNeverTakenOnAGuess)
+{
+    const VxDiskWithoutProof fuse;
+    const QString dir = freshFolder("marked");
+    const QString mark = dir + "/.vx-folder";
+    const auto listedMark = [](quint32 id) {
+        const QList<QByteArray> entry = entryOf(id);
+        const QList<QByteArray> intent = entry.size() > 3 ? entry.at(3).split(' ') : QList<QByteArray>();
+        return intent.size() == 3 && intent.at(2).startsWith('f') ? intent.at(2).mid(1) : QByteArray();
+    };
+    // Its bits and count as the folder holds them.
+    const auto bitsOf = [&] {
+        const QByteArray bytes = vxReadFile(mark);
+        return QRegularExpression("^vexa 5 marks this folder [0-9a-f]{32} [0-9a-f]{16}\n$").match(QString::fromLatin1(bytes)).hasMatch()
+                   ? bytes.mid(25, 32) + bytes.mid(58, 16)
+                   : QByteArray();
+    };
+    quint32 id = 0x3a4c0000;
+    // Made by the first save as new, counted up by the next.
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/A.xml", ++id, true, "A"), 'c');
+    const QByteArray first = bitsOf();
+    ASSERT_EQ(first.size(), 48);
+    EXPECT_EQ(first.mid(32), "0000000000000001");
+    EXPECT_EQ(listedMark(id), first);
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/B.xml", ++id, true, "B"), 'c');
+    EXPECT_EQ(bitsOf(), first.left(32) + "0000000000000002");
+    EXPECT_EQ(listedMark(id), bitsOf());
+    // Cut short by a kill: made again.
+    ASSERT_TRUE(QFile::remove(mark));
+    ASSERT_FALSE(vxWriteFile(mark, "vexa 5 marks").isEmpty());
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/C.xml", ++id, true, "C"), 'c');
+    EXPECT_EQ(bitsOf().size(), 48);
+    EXPECT_NE(bitsOf().left(32), first.left(32));
+    EXPECT_EQ(listedMark(id), bitsOf());
+    // A file of the user's at its name: untouched, and no mark listed.
+    const QString users = freshFolder("marked-users");
+    const QByteArray own = "the user's own notes, longer than any mark of a folder would ever be";
+    ASSERT_FALSE(vxWriteFile(users + "/.vx-folder", own).isEmpty());
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(users + "/D.xml", ++id, true, "D"), 'c');
+    EXPECT_EQ(vxReadFile(users + "/.vx-folder"), own);
+    EXPECT_EQ(listedMark(id), QByteArray());
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().finished, 4);
+
+    struct Case
+    {
+        const char* what;
+        bool listsMark;  // the entry lists the folder's mark (else as an earlier version's)
+        bool readsAmiss; // every read of the mark hands zero bytes
+        bool goes;       // the entry goes once the kept file is gone
+    };
+    const Case cases[] = {{"the mark read right", true, false, true},
+                          {"the mark's reads gone amiss", true, true, false},
+                          {"an entry that lists no mark", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir + "/Kept.xml";
+        const QString temp = dir + "/" + temporaryName(++id);
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+        ASSERT_TRUE(QFile::remove(target));
+        if (!c.listsMark) {
+            QList<QByteArray> entry = entryOf(id);
+            entry[3] = entry.at(3).left(entry.at(3).indexOf(" f"));
+            ASSERT_TRUE(writeEntry(id, entry));
+        }
+        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList{temp});
+        ASSERT_TRUE(QFile::remove(temp));
+        if (c.readsAmiss)
+            vxAfterPread = [](char* data, size_t size) {
+                if (size > 20 && memcmp(data, "vexa 5 marks", 12) == 0)
+                    memset(data, 0, size);
+            };
+        const auto readRight = qScopeGuard([] { vxAfterPread = nullptr; });
+        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.waiting, c.goes ? QStringList() : QStringList{temp});
+        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), c.goes ? 0 : 1);
+        vxAfterPread = nullptr;
+        vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
