@@ -463,6 +463,7 @@ void runTwoShots(const simcam::Chart& chart, const simcam::Shot& second, const Q
         if (page == "runSettings" || page == "grid") settings();
         if (page == "result") picture(window, job + " result");
         if (page == "progress") refusalPicture(window, job);
+        if (page == "alert") picture(window, job + " refused");
     };
     run.afterResult = [&out, job](QQuickWindow* window) {
         CppImageWidget* item = nullptr;

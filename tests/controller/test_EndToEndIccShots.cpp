@@ -228,6 +228,7 @@ void runTwoTiffs(const QString& job, const QString& folder, TwoTiffs& out)
                 [] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
                 kVxWaitMs))
             pictureOf(window, job + " refused");
+        if (page == "alert") pictureOf(window, job + " alert");
     };
     run.afterResult = [&out, job](QQuickWindow* window) {
         CppImageWidget* item = nullptr;
