@@ -44,4 +44,9 @@ struct DeltaE_Report
     // repeat the last one's.
     static constexpr int cMaxShots = 64;
     float shot_exposure_ev[cMaxShots] = {};
+    // A job of several shots of one light refused for a profile that keeps the exposure of its
+    // shots: how much more light, in EV, each shot was given than the first (0 for the first and
+    // past the last shot).
+    bool exposures_differ = false;
+    float shot_exposure_apart_ev[cMaxShots] = {};
 };

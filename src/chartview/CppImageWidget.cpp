@@ -197,16 +197,7 @@ void CppImageWidget::clearStatDeltaE()
     m_metamorfozePassed = false;
     m_metamorfozeActive = false;
     m_currentStatistics = nullptr;
-    qDeleteAll(m_statisticsSlots);
-    m_statisticsSlots.clear();
-    m_unclippedSlots.clear();
-    m_slotWhiteClipped.clear();
-    m_slotGreyBalanced.clear();
-    m_slotOverexposed.clear();
-    m_slotClipped.clear();
-    m_slotUnclippedSum.clear();
-    m_slotUnclippedCount.clear();
-    m_otherLightFigure.clear();
+    m_slots.clear();
 }
 
 void CppImageWidget::showCurrentStatistics()
@@ -220,19 +211,42 @@ void CppImageWidget::showCurrentStatistics()
 
 const vx_Statistics* CppImageWidget::judgedStatistics(int slot) const
 {
-    if (slot < m_unclippedSlots.size() && m_slotClipped.value(slot) > 0 && !m_unclippedSlots[slot].isEmpty())
-        return &m_unclippedSlots[slot];
-    return slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
+    if (slot >= 0 && size_t(slot) < m_slots.size() && m_slots[size_t(slot)].clipped > 0
+        && !m_slots[size_t(slot)].unclipped.isEmpty())
+        return &m_slots[size_t(slot)].unclipped;
+    return slotStatistics(slot);
+}
+
+const vx_Statistics* CppImageWidget::slotStatistics(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_slots.size() || m_slots[size_t(slot)].statistics.isEmpty())
+        return nullptr;
+    return &m_slots[size_t(slot)].statistics;
+}
+
+std::optional<double> CppImageWidget::otherLightFigure(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_slots.size())
+        return std::nullopt;
+    return m_slots[size_t(slot)].otherLightFigure;
+}
+
+QList<const vx_Statistics*> CppImageWidget::statisticsSlots() const
+{
+    QList<const vx_Statistics*> all;
+    for (int slot = 0; slot < int(m_slots.size()); ++slot)
+        all << slotStatistics(slot);
+    return all;
 }
 
 void CppImageWidget::showSlot(int slot)
 {
     // A slot not merged (no run judged the shots yet) keeps the texts of the last figures.
-    if (slot >= m_statisticsSlots.size()) {
+    if (slot < 0 || size_t(slot) >= m_slots.size()) {
         emit signalDeltaEChanged();
         return;
     }
-    m_currentStatistics = m_statisticsSlots[slot];
+    m_currentStatistics = slotStatistics(slot);
     if (m_currentStatistics) {
         showCurrentStatistics();
         return;
@@ -252,7 +266,7 @@ bool CppImageWidget::slotPastMeasuring(int slot) const
 {
     // The run's word holds while the chart is shown through the profile it wrote.
     const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
-    return (written && m_writtenProfileOverexposed[slot > 0 ? 1 : 0]) || m_slotOverexposed.value(slot);
+    return (written && m_writtenProfileOverexposed[slot > 0 ? 1 : 0]) || (slot >= 0 && size_t(slot) < m_slots.size() && m_slots[size_t(slot)].overexposed);
 }
 
 QString CppImageWidget::deltaEFormulaName() const

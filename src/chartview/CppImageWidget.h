@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class vx_ImagePatchGridWidget;
 
@@ -153,7 +154,7 @@ public:
     const QMap<QString, int>& shotRotations() const { return m_shotRotations; }
     const QMap<int, QPolygonF>& maskCache() const { return m_maskCache; }
     // The merged delta E distributions, one per illuminant slot (null: nothing measured).
-    const QList<vx_Statistics*>& statisticsSlots() const { return m_statisticsSlots; }
+    QList<const vx_Statistics*> statisticsSlots() const;
 
     void paint(QPainter* painter) override;
 
@@ -270,6 +271,10 @@ private:
     // shot: the file of the shot past measuring, of a job of several shots of one light.
     static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false,
                                    const QString& shot = QString());
+    // The refusal of shots of one light exposed differently (kScanShotExposuresDiffer): each shot
+    // that differs named with how far it lies from the first, in EV, why no profile was written
+    // for a camera profile or an ICC profile, and what to do, with Auto Exposure on or off.
+    QString exposuresDifferText(const DeltaE_Report& run, bool cameraProfile, bool autoExposure) const;
     // The chart is shown through a camera profile (a raw converter's rendering).
     bool cameraProfileShown() const;
     // The exposure, in stops of light, at which the ICC profile shown renders the shot's own values
@@ -279,6 +284,9 @@ private:
     // gives that patch as the file holds it. 0 for a camera profile, a shot not so brought up, or
     // without the patches' figures.
     double autoExposureEV() const;
+    // The same for the shot of a statistics slot, from what the last merge found of it: each shot
+    // of a job of several is brought up by a factor of its own.
+    double autoExposureEV(int slot) const;
     // What the user of such a profile does: the figure holds at the exposure told beside it.
     static QString autoExposureText();
     // The job's shots are raw shots.
@@ -286,7 +294,7 @@ private:
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's
     // figures of the shot shown hold at another exposure than the shot's own; else empty.
     QString exposureNote() const;
-    // The same for the shots of a statistics slot (see m_statisticsSlots).
+    // The same for the shots of a statistics slot (see m_slots).
     QString exposureNote(int slot) const;
     // The exposure, in EV, the profile the chart is shown through renders the shot shown at: the
     // one exposureNote names, else 0.
@@ -331,38 +339,46 @@ private:
     bool m_redDelta = true;
     bool m_metamorfozePassed = false;
     bool m_metamorfozeActive = false;
-    // The statistics of each target's shot, slot j of target j: each shot is exposed as it came
-    // and judged at its own exposure (with the dual camera illuminant slot 0 holds the shot under
-    // D65, slot 1 the one under Standard Illuminant A).
-    QList<vx_Statistics*> m_statisticsSlots;
-    // Of each slot, the statistics of its patches that are not clipped, where its shot clipped some
-    // and left others: what the quality bar's figures and mark judge, as the result does.
-    QList<vx_Statistics> m_unclippedSlots;
-    // Whether the chart's white is clipped in a shot of each slot, and how many of its patches
-    // are, as the last merge found.
-    QVector<bool> m_slotWhiteClipped;
-    QVector<int> m_slotClipped;
-    // Whether a shot of each slot has its white clipped and no neutral of its raw file to balance
-    // its figures on: they are balanced on the lightest unclipped grey, as the fit is.
-    QVector<bool> m_slotGreyBalanced;
-    // Whether a shot of each slot is clipped past measuring, as the last merge found.
-    QVector<bool> m_slotOverexposed;
-    // The colour differences of each slot's patches that are not clipped, summed, and their
-    // count: what says whether a profile is of use where a shot clipped some of its patches.
-    QVector<double> m_slotUnclippedSum;
-    QVector<int> m_slotUnclippedCount;
+    // What the last merge found of the shots of each statistics slot, slot j of target j: each shot
+    // is exposed as it came and judged at its own exposure (with the dual camera illuminant slot 0
+    // holds the shot under D65, slot 1 the one under Standard Illuminant A).
+    struct Slot
+    {
+        // The colour differences of its patches; empty: nothing measured.
+        vx_Statistics statistics;
+        // Those of its patches that are not clipped, where its shot clipped some and left others:
+        // what the quality bar's figures and mark judge, as the result does.
+        vx_Statistics unclipped;
+        // The chart's white is clipped in a shot.
+        bool whiteClipped = false;
+        // A shot has its white clipped and no neutral of its raw file to balance its figures on:
+        // they are balanced on the lightest unclipped grey, as the fit is.
+        bool greyBalanced = false;
+        // A shot is clipped past measuring.
+        bool overexposed = false;
+        // How many of its patches are clipped.
+        int clipped = 0;
+        // The factor Auto Exposure brought its shot's samples up by (1: not brought up), and the
+        // device values of its lightest patch as measured (empty without patches).
+        double autoExposureFactor = 1.0;
+        QVector<double> lightestDevice;
+        // Where its shot's raw file records a neutral far from the chart's greys (a camera set for
+        // another light), its figure balanced on the chart's grey.
+        std::optional<double> otherLightFigure;
+    };
+    std::vector<Slot> m_slots;
+    // The statistics of a slot, null where nothing was measured.
+    const vx_Statistics* slotStatistics(int slot) const;
+    std::optional<double> otherLightFigure(int slot) const;
     // The slot of the shot shown.
     int m_shownSlot = 0;
-    vx_Statistics* m_currentStatistics = nullptr;
+    const vx_Statistics* m_currentStatistics = nullptr;
     QString m_deltaEStatistics;
     // The middle figure last shown (the arithmetic mean); none before the first statistics.
     std::optional<double> m_storedMean;
     QString m_deltaEValue;
     QString m_deltaLabel;
     double m_qaSliderValue = 0.5;
-    // Of each slot whose shot's raw file records a neutral far from the chart's greys (a camera
-    // set for another light), its figure balanced on the chart's grey, as the last merge found.
-    QMap<int, double> m_otherLightFigure;
     bool m_isLastShot = false;
     bool m_isMaskExtended = false;
     bool m_isWhiteImageRequested = false;

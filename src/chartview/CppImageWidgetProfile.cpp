@@ -4,6 +4,7 @@
 // profile of the same name.
 
 #include "CppImageWidget.h"
+#include "RawImageIF.h"
 #include "vx_Report.h"
 #include "vx_ChartviewLog.h"
 
@@ -113,60 +114,55 @@ void CppImageWidget::mergeStatDeltaE()
         if (!job->mTargets.mTargetInfos[j])
             continue;
         const int slot = j;
-        while (m_statisticsSlots.size() < slot + 1) {
-            m_statisticsSlots.append(new vx_Statistics);
-            m_unclippedSlots.append(vx_Statistics());
-            m_slotWhiteClipped.append(false);
-            m_slotGreyBalanced.append(false);
-            m_slotOverexposed.append(false);
-            m_slotClipped.append(0);
-            m_slotUnclippedSum.append(0.0);
-            m_slotUnclippedCount.append(0);
-        }
+        if (m_slots.size() < size_t(slot) + 1)
+            m_slots.resize(size_t(slot) + 1);
+        Slot& own = m_slots[size_t(slot)];
         if (host)
             host->selectTarget4Profiling(j);
         const vx_Statistics* stats = nullptr;
         bool passed = true;
         bool active = false;
         m_statisticsReader(&stats, &passed, &active);
-        // The reader measured the target just selected: the overlay's record is that shot's.
+        // The reader measured the target just selected: the overlay's record is that shot's, and
+        // the job's current shot is that target's.
         const vx_ReportRecord* record = m_recordReader();
         if (record && record->overexposed)
-            m_slotOverexposed[slot] = true;
+            own.overexposed = true;
         if (!stats || stats->isEmpty())
             continue;
-        m_statisticsSlots[slot]->add(*stats);
+        own.statistics.add(*stats);
+        if (const RawImageIF* shot = job->rawChartImage())
+            own.autoExposureFactor = shot->autoExposureFactor();
         if (record && record->whiteClipped) {
-            m_slotWhiteClipped[slot] = true;
+            own.whiteClipped = true;
             if (!record->fileNeutral)
-                m_slotGreyBalanced[slot] = true;
+                own.greyBalanced = true;
         }
         if (record) {
-            m_slotClipped[slot] += record->clippedPatches;
-            m_slotUnclippedSum[slot] += record->deltaEUnclipped.average * record->deltaEUnclipped.count;
-            m_slotUnclippedCount[slot] += record->deltaEUnclipped.count;
-            for (const vx_ReportPatch& patch : record->patches)
+            own.clipped += record->clippedPatches;
+            const vx_ReportPatch* lightest = nullptr;
+            for (const vx_ReportPatch& patch : record->patches) {
                 if (!patch.clipped)
-                    m_unclippedSlots[slot].add(patch.deltaE, 1);
+                    own.unclipped.add(patch.deltaE, 1);
+                if (!lightest || patch.referenceLab[0] > lightest->referenceLab[0])
+                    lightest = &patch;
+            }
+            if (lightest)
+                own.lightestDevice = {lightest->deviceColor[0], lightest->deviceColor[1], lightest->deviceColor[2]};
         }
         if (record && record->whiteBalanceOfAnotherLight()) {
             const bool unclipped = record->clippedPatches > 0 && record->deltaEGreyBalancedUnclipped.count > 0;
-            m_otherLightFigure.insert(slot, unclipped ? record->deltaEGreyBalancedUnclipped.average
-                                                      : record->deltaEGreyBalanced.average);
+            own.otherLightFigure = unclipped ? record->deltaEGreyBalancedUnclipped.average
+                                             : record->deltaEGreyBalanced.average;
         }
         if (!passed)
             m_metamorfozePassed = false;
         if (active)
             m_metamorfozeActive = true;
     }
-    for (vx_Statistics*& s : m_statisticsSlots)
-        if (s->isEmpty()) {
-            delete s;
-            s = nullptr;
-        }
     // The first target's shot is shown again, with its own figures or, past measuring, none.
     m_shownSlot = 0;
-    if (!m_statisticsSlots.isEmpty())
+    if (!m_slots.empty())
         showSlot(0);
     if (host && !job->mTargets.mTargetInfos.isEmpty() && job->mTargets.mTargetInfos.first())
         host->selectTarget4Profiling(0);

@@ -51,6 +51,28 @@ void alertCritical(const QString& title, const QString& message)
 // every eye sees on the chart.
 constexpr double kOffsetSpoilsDeltaE = 1.0;
 
+// The exposure, in stops of light, at which an ICC profile renders a patch measured at these
+// device values (brought up by factor) as the figures say: the ratio of the light the profile
+// gives the patch as measured to the light it gives it as the file holds it. 0 where it cannot
+// tell.
+double raisedExposureEV(const qmrk_ColorProfileIF& profile, const double* device, double factor)
+{
+    const std::unique_ptr<qmrk_ColorProfileIF> lab(qmrk_ColorProfileIF::createLabProfile());
+    if (!lab)
+        return 0.0;
+    const std::unique_ptr<qmrk_ColorMatchIF> toLab(qmrk_ColorMatchIF::createColorMatch(
+        &profile, lab.get(), qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric));
+    const double* d = device;
+    const qmrk_ColorimetryIF::rgbColor in[2] = {{d[0], d[1], d[2]},
+                                                {d[0] / factor, d[1] / factor, d[2] / factor}};
+    qmrk_ColorimetryIF::LabColor out[2];
+    if (!toLab || !toLab->matchColors(in, out, 2))
+        return 0.0;
+    auto luminance = [](double L) { return L > 8.0 ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0; };
+    const double ev = std::log2(luminance(out[0].L) / luminance(out[1].L));
+    return std::isfinite(ev) && ev > 0.0 ? ev : 0.0;
+}
+
 } // namespace
 
 void CppImageWidget::setProfilingManager(vx_ProfilingThreadMgrIF* manager)
@@ -238,11 +260,18 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     setImageProfile(path);
     // An ICC profile made from a shot that Auto Exposure brought up to the top of its scale renders
     // the shot as the figures say only at that exposure, which its user sets: the figures tell it.
-    const double autoExposed = autoExposureEV();
-    if (autoExposed > 0.0) {
-        m_writtenProfileExposureEV[0] = autoExposed;
-        showSlot(m_shownSlot);
+    // Of a job of several shots, each was brought up by a factor of its own: each is told at its
+    // own exposure.
+    double autoExposed = 0.0;
+    for (int slot = 0; slot < std::max(int(m_slots.size()), 1); ++slot) {
+        const double ev = m_slots.size() > 1 ? autoExposureEV(slot) : autoExposureEV();
+        if (ev > 0.0 && slot < m_writtenProfileExposureEV.size()) {
+            m_writtenProfileExposureEV[slot] = ev;
+            autoExposed = std::max(autoExposed, ev);
+        }
     }
+    if (autoExposed > 0.0)
+        showSlot(m_shownSlot);
     const std::unique_ptr<qmrk_ColorProfileIF> profile(qmrk_ColorProfileIF::createProfile(path));
     const bool grey = profile && profile->dataColorSpace() == qmrk_ColorProfileIF::eColorSpace_Gray;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
@@ -267,11 +296,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // 25 against 40), so the computation's is said only where the shot gave no figures.
     // The shots of a job of several are judged each on its own, at its own exposure: the figure
     // of each is told, and the worst decides whether the profile is of use.
-    auto slotStatistics = [this](int slot) -> const vx_Statistics* {
-        const vx_Statistics* s = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
-        return s && !s->isEmpty() ? s : nullptr;
-    };
-    const int slotCount = int(m_statisticsSlots.size());
+    const int slotCount = int(m_slots.size());
     // A shot clipped past measuring gives no figure of the profile, the view's nor the fit's; of a
     // job's shots, each is told on its own.
     QVector<bool> past;
@@ -320,12 +345,12 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // figure with the file's white balance is told beside it, as a converter shows the shot.
     QList<int> otherLight;
     for (int slot : several ? measured : QList<int>{0})
-        if (m_otherLightFigure.contains(slot))
+        if (otherLightFigure(slot))
             otherLight << slot;
     bool whiteBalanceSpoils = !otherLight.isEmpty();
     for (int slot : several ? measured : QList<int>{0})
         whiteBalanceSpoils = whiteBalanceSpoils
-                             && !isUnusableProfileMean(m_otherLightFigure.value(slot, several ? judgedMean(slot) : 0.0));
+                             && !isUnusableProfileMean(otherLightFigure(slot).value_or(several ? judgedMean(slot) : 0.0));
     // A profile whose own tone curve brings the chart to its tones, written with an exposure
     // offset: the converter lifts the chart by the offset on top of the curve. Where that alone
     // spoils the figure, the offset is named, not the grid or the reference.
@@ -368,7 +393,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                           "chart's greys: the camera was set for another light than the shot's. Balanced on the "
                           "chart's grey, as the profile is made, the mean is %3.")
                            .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
-                                vx_numberText(m_otherLightFigure.value(0), 1));
+                                vx_numberText(otherLightFigure(0).value_or(0.0), 1));
         } else {
             message << tr("A mean %1 of %2.").arg(deltaEFormulaName(), judgedText);
             for (int slot : otherLight)
@@ -381,7 +406,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                                              "greys: the camera was set for another light than the shot's. Balanced "
                                              "on the chart's grey, as the profile is made, that shot's mean is %2.")
                                               .arg(m_job ? m_job->chartImageFileName(slot) : QString()))
-                                 .arg(vx_numberText(m_otherLightFigure.value(slot), 1));
+                                 .arg(vx_numberText(otherLightFigure(slot).value_or(0.0), 1));
         }
         message << tr("Set the white balance in the raw converter on the chart's grey, or to the shot's light.");
     } else if (!(mean < double(std::numeric_limits<float>::max()))) {
@@ -488,12 +513,12 @@ QStringList CppImageWidget::clippedPatchesText(bool several) const
     // The view balances a shot on the neutral its raw file records, as a converter does; the fit
     // knows the chart alone, and so does the view of a file that records none.
     bool greyBalanced = shown && shown->whiteClipped && !shown->fileNeutral;
-    for (int slot = 0; slot < m_slotWhiteClipped.size(); ++slot) {
-        white = white || m_slotWhiteClipped[slot];
-        greyBalanced = greyBalanced || m_slotGreyBalanced.value(slot);
+    for (const Slot& own : m_slots) {
+        white = white || own.whiteClipped;
+        greyBalanced = greyBalanced || own.greyBalanced;
     }
     white = white && camera;
-    for (int slot = 0; slot < (several ? int(m_statisticsSlots.size()) : 1); ++slot) {
+    for (int slot = 0; slot < (several ? int(m_slots.size()) : 1); ++slot) {
         const int clipped = clippedInSlot(slot, several);
         if (clipped <= 0)
             continue;
@@ -536,16 +561,14 @@ QStringList CppImageWidget::clippedPatchesText(bool several) const
 int CppImageWidget::clippedInSlot(int slot, bool dual) const
 {
     const int single = m_overlay ? m_overlay->reportRecord().clippedPatches : 0;
-    return slot == 0 ? std::max(m_slotClipped.value(0), dual ? 0 : single) : m_slotClipped.value(slot);
+    const int merged = slot >= 0 && size_t(slot) < m_slots.size() ? m_slots[size_t(slot)].clipped : 0;
+    return slot == 0 ? std::max(merged, dual ? 0 : single) : merged;
 }
 
 double CppImageWidget::judgedMean(int slot) const
 {
-    const vx_Statistics* all = slot < m_statisticsSlots.size() ? m_statisticsSlots[slot] : nullptr;
-    const int unclipped = m_slotUnclippedCount.value(slot);
-    if (m_slotClipped.value(slot) > 0 && unclipped > 0)
-        return m_slotUnclippedSum.value(slot) / unclipped;
-    return all ? all->average() : 0.0;
+    const vx_Statistics* judged = judgedStatistics(slot);
+    return judged ? judged->average() : 0.0;
 }
 
 bool CppImageWidget::cameraProfileShown() const
@@ -572,20 +595,16 @@ double CppImageWidget::autoExposureEV() const
     for (const vx_ReportPatch& patch : record.patches)
         if (!lightest || patch.referenceLab[0] > lightest->referenceLab[0])
             lightest = &patch;
-    const std::unique_ptr<qmrk_ColorProfileIF> lab(qmrk_ColorProfileIF::createLabProfile());
-    if (!lightest || !lab)
+    return lightest ? raisedExposureEV(*shown, lightest->deviceColor, factor) : 0.0;
+}
+
+double CppImageWidget::autoExposureEV(int slot) const
+{
+    const Slot* own = slot >= 0 && size_t(slot) < m_slots.size() ? &m_slots[size_t(slot)] : nullptr;
+    const qmrk_ColorProfileIF* shown = m_overlay ? m_overlay->imageProfile() : nullptr;
+    if (!own || !(own->autoExposureFactor > 1.0) || own->lightestDevice.size() != 3 || !shown || shown->isDCP())
         return 0.0;
-    const std::unique_ptr<qmrk_ColorMatchIF> toLab(qmrk_ColorMatchIF::createColorMatch(
-        shown, lab.get(), qmrk_ColorWorldIF::eRenderingIntent_AbsoluteColorimetric));
-    const double* d = lightest->deviceColor;
-    const qmrk_ColorimetryIF::rgbColor in[2] = {{d[0], d[1], d[2]},
-                                                {d[0] / factor, d[1] / factor, d[2] / factor}};
-    qmrk_ColorimetryIF::LabColor out[2];
-    if (!toLab->matchColors(in, out, 2))
-        return 0.0;
-    auto luminance = [](double L) { return L > 8.0 ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0; };
-    const double ev = std::log2(luminance(out[0].L) / luminance(out[1].L));
-    return std::isfinite(ev) && ev > 0.0 ? ev : 0.0;
+    return raisedExposureEV(*shown, own->lightestDevice.constData(), own->autoExposureFactor);
 }
 
 bool CppImageWidget::shotsAreRaw() const
@@ -612,6 +631,35 @@ QString CppImageWidget::overexposedText(bool first, bool second, bool dual, bool
         .join(QLatin1Char(' '));
 }
 
+QString CppImageWidget::exposuresDifferText(const DeltaE_Report& run, bool cameraProfile, bool autoExposure) const
+{
+    const QStringList files = m_job ? m_job->chartImageFileNames() : QStringList();
+    const auto shot = [&files](int k) { return k < files.size() ? files[k] : QString::number(k + 1); };
+    QStringList apart;
+    for (int k = 1; k < std::min(int(files.size()), int(DeltaE_Report::cMaxShots)); ++k) {
+        const double ev = run.shot_exposure_apart_ev[k];
+        if (!(std::abs(ev) >= kShotExposureTolerance))
+            continue;
+        const QString figure = vx_numberText(std::abs(ev), 2);
+        apart << (ev < 0.0 ? tr("'%1' is %2 EV darker than '%3'") : tr("'%1' is %2 EV brighter than '%3'"))
+                     .arg(shot(k), figure, shot(0));
+    }
+    QStringList text;
+    text << tr("The shots of the chart were exposed differently: %1.").arg(apart.join(QStringLiteral(", ")));
+    text << (cameraProfile ? tr("A camera profile of this type holds the exposure of a fixed repro set-up in its tone "
+                                "curve, so a profile made from shots at different exposures renders none of them "
+                                "right. No profile was written.")
+                           : tr("An ICC profile renders the values of an image as they are, so a profile made from "
+                                "shots at different exposures renders none of them right. No profile was written."));
+    text << (cameraProfile  ? tr("Shoot the charts again at one exposure, or choose Photography or Repro+, which leave "
+                                 "the exposure to the raw converter.")
+             : autoExposure ? tr("Shoot the charts again at one exposure, with Auto Exposure off: it brings each shot "
+                                 "to the top of its own scale.")
+                            : tr("Shoot the charts again at one exposure, or choose Auto Exposure, which brings each "
+                                 "shot to the top of its scale."));
+    return text.join(QLatin1Char(' '));
+}
+
 void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
 {
     // A shot that cannot be measured gives no profile: the result says which, in words, and that
@@ -623,6 +671,17 @@ void CppImageWidget::catchProfileCreationError(int code, const QString& reason)
                                                                 : QString();
         alertCritical(tr("No profile written"), overexposedText(run.overexposed, run.second_overexposed,
                                                                 run.dual_light, shotsAreRaw(), false, shot));
+        m_shots.clear();
+        return;
+    }
+    // Shots of one light exposed differently, for a profile that holds one exposure: each shot
+    // that differs is named with how far it lies from the first, and nothing was written.
+    if (code == kScanShotExposuresDiffer) {
+        const DeltaE_Report run = m_profilingManager ? m_profilingManager->lastRunReport() : DeltaE_Report{};
+        const vx_jobExpertSettings* settings = m_job ? m_job->expertSettings() : nullptr;
+        alertCritical(tr("No profile written"),
+                      exposuresDifferText(run, m_job && m_job->profileExtension() == QLatin1String("dcp"),
+                                          settings && settings->autoExposureIsOn()));
         m_shots.clear();
         return;
     }

@@ -924,6 +924,75 @@ bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, 
     return whitePatchOf(candidates).overexposed;
 }
 
+std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
+                                    const std::vector<int32_t>& first, bool linear)
+{
+    if (device.count != reference.count || first.empty()) return {};
+    const size_t shots = first.size();
+    // Per shot: log2 of the reference luminance and of the device values' geometric mean, of
+    // its greys and of all its patches.
+    struct Points
+    {
+        std::vector<double> x, y;
+    };
+    std::vector<Points> greys(shots), all(shots);
+    for (size_t k = 0; k < shots; ++k) {
+        const int32_t end = k + 1 < shots ? first[k + 1] : device.count;
+        for (int32_t j = std::max(first[k], 0); j < end && j < device.count; ++j) {
+            const G_COLOR& c = device.colors[j];
+            LABCol lab{};
+            // The chart's black lies in the flare and the noise; a clipped channel holds less
+            // than the light gave it.
+            if (c.control[0] == 'I' || IsRawClipped(c) || reference.mLAB_Entry(j, &lab) != 0 || !(lab.L > 25.0)
+                || !(lab.L <= 100.0))
+                continue;
+            double sum = 0.0;
+            bool usable = true;
+            for (int i = 0; i < 3; ++i) {
+                const double v = c.device[i];
+                usable = usable && v > 0.0 && v < 254.5;
+                if (usable) sum += std::log2(v);
+            }
+            if (!usable) continue;
+            const double Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
+            for (Points* p : {&all[k], std::hypot(lab.a, lab.b) <= kGreyChroma ? &greys[k] : nullptr}) {
+                if (!p) continue;
+                p->x.push_back(std::log2(Y));
+                p->y.push_back(sum / 3.0);
+            }
+        }
+    }
+    std::vector<const Points*> used(shots);
+    for (size_t k = 0; k < shots; ++k) used[k] = greys[k].x.empty() ? &all[k] : &greys[k];
+    auto mean = [](const std::vector<double>& v) {
+        double s = 0.0;
+        for (double x : v) s += x;
+        return v.empty() ? 0.0 : s / double(v.size());
+    };
+    // One power for all shots (the slope of every shot's points about its own means); 1 where the
+    // points do not span lightnesses enough to tell it. A camera's colours are no mix of the
+    // observer's, so the slope strays by about a percent from the encoding's: one near the
+    // encodings files come in (linear, gamma 1.8 and 2.2) is taken as that one.
+    double sxy = 0.0, sxx = 0.0;
+    for (const Points* p : used) {
+        const double mx = mean(p->x), my = mean(p->y);
+        for (size_t i = 0; i < p->x.size(); ++i) {
+            sxy += (p->x[i] - mx) * (p->y[i] - my);
+            sxx += (p->x[i] - mx) * (p->x[i] - mx);
+        }
+    }
+    double power = sxx > 1.0 ? sxy / sxx : 1.0;
+    if (!(power > 0.2 && power < 2.0) || linear) power = 1.0;
+    for (const double gamma : {1.0, 1.8, 2.2})
+        if (std::abs(power * gamma - 1.0) < 0.03) power = 1.0 / gamma;
+    std::vector<double> level(shots, std::nan(""));
+    for (size_t k = 0; k < shots; ++k)
+        if (!used[k]->x.empty()) level[k] = (mean(used[k]->y) - power * mean(used[k]->x)) / power;
+    std::vector<double> ev(shots, std::nan(""));
+    for (size_t k = 0; k < shots; ++k) ev[k] = level[k] - level[0];
+    return ev;
+}
+
 std::string DcpCameraName(const std::string& name)
 {
     static const struct

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ProfileDataRecords.h"
 
@@ -18,6 +19,14 @@ constexpr short kScanPowNoCameraName = -32749;
 // unclipped, or its white clipped with no grey left to balance on): a fit of the rest would be no
 // profile of the camera, so none is written. The report says which shot.
 constexpr short kScanPowOverexposed = -32750;
+// The shots of a job of one light were exposed differently, for a profile that keeps the exposure
+// of its shots (every ICC profile, which maps the file's values as they are, and a DNG camera
+// profile with its own tone curve): a fit of both would render neither. None is written; the
+// report tells each shot's exposure against the first's.
+constexpr short kScanShotExposuresDiffer = -32746;
+// How far, in EV, the exposures of such shots may lie apart: a tenth of a stop, a third of the
+// smallest step a camera's exposure takes.
+constexpr double kShotExposureTolerance = 0.1;
 
 // Fits and writes the profile. The run takes over device and reference (made with new) and
 // deletes them. gamma: three floats, 1.0 on entry, the start exponents found on return. flags
@@ -33,6 +42,17 @@ short CreateScanPowProfile(CollectData* device, CollectData* reference, PROF_STR
 // records know whether the shot clipped them, and its reference) is clipped past measuring by the
 // rule of whitePatchOf, the patches the user ignores left out. False for sets that cannot be paired.
 bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, int32_t first, int32_t count);
+
+// How much more light, in EV, each shot of a measurement was given than the first (0 for the
+// first): shot k's records run from first[k] to first[k + 1] (the last to the set's end). Read
+// off the shots' greys (or, where a shot has none, all its patches) that are neither ignored,
+// clipped nor as dark as the chart's black, against their reference luminance: their device values
+// follow it by one power (1 for linear raw values, about 1/2.2 for an encoded TIFF), found from all
+// shots at once, so that an encoded file is told in light as a linear one; linear: the values are
+// a raw file's, of the power 1. NaN for a shot that tells none; empty for sets that cannot be
+// paired.
+std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
+                                    const std::vector<int32_t>& first, bool linear);
 
 // The camera name a DNG camera profile is written for: the name rewritten by the table of
 // models whose raw converters know them under another name.

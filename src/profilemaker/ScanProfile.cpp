@@ -131,6 +131,32 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
         return kScanPowOverexposed;
     }
 
+    // Shots of one light exposed differently, for a profile that keeps the exposure of its shots:
+    // an ICC profile maps the file's values as they are, and a camera profile's own tone curve
+    // holds the exposure of a fixed repro set-up. A fit of both lies between them and renders
+    // neither: none is written, and the report tells each shot's exposure. Photography and Repro+
+    // camera profiles leave the exposure to the raw converter and fit each shot at its own.
+    const bool keepsExposure =
+        !cf.dcp_output || !(cf.method == kProfileTypePhotography || cf.method == kProfileTypeReproPlus);
+    if (shots > 1 && keepsExposure && !(cf.dcp_output && cf.illuminant == 1)) {
+        const std::vector<double> ev =
+            ShotExposuresEV(*device, *reference, std::vector<int32_t>(t->first_patch, t->first_patch + shots),
+                            cf.dcp_output);
+        bool differ = false;
+        for (double e : ev) differ = differ || (std::isfinite(e) && std::abs(e) >= kShotExposureTolerance);
+        if (differ) {
+            if (request.report) {
+                *request.report = DeltaE_Report{};
+                request.report->exposures_differ = true;
+                for (size_t k = 0; k < ev.size() && k < size_t(DeltaE_Report::cMaxShots); ++k)
+                    request.report->shot_exposure_apart_ev[k] = std::isfinite(ev[k]) ? float(ev[k]) : 0.0f;
+            }
+            qCWarning(vxProfile, "The shots of one light were exposed differently; a profile of this type keeps "
+                                 "the exposure: no profile");
+            return kScanShotExposuresDiffer;
+        }
+    }
+
     // An ICC profile's connection space is D50 whatever path fits it, and a camera profile aims at
     // a shot rendered under its light as the eye adapted to D50 sees it: the grey and polynomial
     // runs take a spectral reference under the job's light so adapted, as the matrix/power run

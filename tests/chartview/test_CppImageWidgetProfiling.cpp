@@ -680,6 +680,14 @@ TEST_F(Profiling, OnlyAProfileWithinTheLimitOnItsUnclippedPatchesIsClearedOfTheC
         SCOPED_TRACE(c.unclipped);
         ASSERT_EQ(c.unclipped <= limit, c.cleared) << "the dot's limit " << limit;
         record.deltaEUnclipped.average = c.unclipped;
+        // The record's patches: the 17 not clipped at that figure, the 7 clipped far off.
+        record.patches.clear();
+        for (int j = 0; j < 24; ++j) {
+            vx_ReportPatch patch;
+            patch.clipped = j >= 17;
+            patch.deltaE = patch.clipped ? 25.0 : c.unclipped;
+            record.patches.append(patch);
+        }
         manager.report = DeltaE_Report{};
         manager.report.mean = 2.0f;
         host.informations.clear();

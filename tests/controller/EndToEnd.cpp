@@ -124,6 +124,7 @@ private:
         case Step::Chart: {
             // The switches' drop loads the chart and places the grid; a load that fails says so.
             if (const QString alert = shownAlert(); !alert.isEmpty()) {
+                pageShown("alert");
                 fail(QStringLiteral("alert before profiling: ") + alert);
                 return;
             }
@@ -176,6 +177,7 @@ private:
                 done(Step::Done, QStringLiteral("result: ") + mRun.resultTitle);
                 finish();
             } else if (const QString alert = shownAlert(); !alert.isEmpty()) {
+                pageShown("alert");
                 fail(QStringLiteral("computation failed: ") + alert);
             }
             break;

@@ -24,7 +24,8 @@ struct vx_EndToEnd
     // Called at each page the run passes, before the driver acts on it, with the main window:
     // "intro" (the welcome page), "grid" (the chart's grid placed, START PROFILING offered),
     // "runSettings" (the run's expert settings, when the job offers them), "progress" (the
-    // computation under way) and "result" (its result dialog). The driver waits meanwhile; the
+    // computation under way), "result" (its result dialog) and "alert" (an alert that ends the
+    // run, before it ends). The driver waits meanwhile; the
     // screenshots of the manual are taken here. Optional.
     std::function<void(const QString& page, QQuickWindow* window)> onPage;
     // Called at the question whether to replace a profile or job of an earlier run (the dialog's

@@ -726,54 +726,6 @@ bool camruns::writeDualJob(const simcam::Chart& chart, const DualShots& d, const
 
 namespace {
 
-// What the quality view shows of one shot: its record and what its top bar says beside the figure.
-struct ShotShown
-{
-    vx_ReportRecord record;
-    QString beside;
-    bool tilesWhole = false;  // the top bar shows every target's tile whole beside the figure
-};
-
-// Whether the quality view's target selector shows each of the job's target tiles whole.
-bool tilesWhole(QQuickItem* root)
-{
-    QQuickItem* selector = shownItem(root, "qaTargetSelector");
-    if (!selector) return false;
-    for (int i = 0; i < 2; ++i) {
-        QQuickItem* tile = findItem(selector, QStringLiteral("targetItem%1").arg(i));
-        if (!tile || tile->mapToItem(selector, QPointF(tile->width(), 0)).x() > selector->width() + 0.5) return false;
-    }
-    return true;
-}
-
-// The quality view's target of that index chosen by a click on its tile in the top bar, and what
-// it then shows (a picture of the window when VX_QUALITY_VIEW_SHOTS names a folder).
-ShotShown showTarget(QQuickWindow* window, int index, const QString& picture)
-{
-    ShotShown shown;
-    QQuickItem* root = window->contentItem();
-    QQuickItem* selector = shownItem(root, "qaTargetSelector");
-    QQuickItem* tile = selector ? findItem(selector, QStringLiteral("targetItem%1").arg(index)) : nullptr;
-    CppImageWidget* item = vexaSingleton.chartItem();
-    EXPECT_TRUE(tile && item) << "target " << index;
-    if (!tile || !item) return shown;
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return item->reportRecord().shownTarget == index && !item->reportRecord().patches.isEmpty(); },
-        kVxWaitMs))
-        << "target " << index;
-    shown.record = item->reportRecord();
-    QQuickItem* beside = shownItem(root, "deltaEExposure");
-    shown.beside = beside ? beside->property("text").toString() : QString();
-    shown.tilesWhole = tilesWhole(root);
-    if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
-        QTest::qWait(1000);
-        window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + picture + ".png");
-    }
-    return shown;
-}
-
 // Runs the dual-light Photography job on its two shots through to the quality view: each shot as
 // the view shows it when the user chooses its target (the first, the second, the first again), the
 // written profile and the result's words.

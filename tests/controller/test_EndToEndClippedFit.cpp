@@ -102,6 +102,12 @@ void photography()
     vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
 }
 
+void artRepro()
+{
+    vexaSingleton.expertParamChanged("profileTypeCamera", "Art Repro / Archival", true);
+    vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+}
+
 // The grid placed on the shot <shotName>.dng in folder, as a user places it where the chart is not
 // found (clipped patches keep the recognition from finding it): a well exposed shot under the
 // light, of that file, is run first, and the program keeps the grid it found beside the shot.
@@ -426,11 +432,12 @@ struct TwoShots
     vx_ReportRecord record;     // the view's record of the first shot
     QString line;               // the figures line beside it
     bool dotGood = false;       // the mark beside the figures
+    ShotShown second;           // the view of the second shot, its target chosen after
     qmrk_DcpData dcp;           // the profile written, where one is
 };
 
 void runTwoShots(const simcam::Chart& chart, const simcam::Shot& second, const QString& job, const QString& folder,
-                 TwoShots& out)
+                 TwoShots& out, const std::function<void()>& settings = photography)
 {
     ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job, folder));
     ASSERT_NO_FATAL_FAILURE(placeGrid(chart, kIlluminantD65, job + " second", folder));
@@ -452,10 +459,11 @@ void runTwoShots(const simcam::Chart& chart, const simcam::Shot& second, const Q
     run.arguments = QStringList{QStringLiteral("-jobName"), job, QStringLiteral("-chartImage"), job + ".dng",
                                 QStringLiteral("-outputName"), job};
     run.moreShots = QStringList{folder + "/" + job + " second.dng"};
-    run.onPage = [job](const QString& page, QQuickWindow* window) {
-        if (page == "runSettings" || page == "grid") photography();
+    run.onPage = [job, settings](const QString& page, QQuickWindow* window) {
+        if (page == "runSettings" || page == "grid") settings();
         if (page == "result") picture(window, job + " result");
         if (page == "progress") refusalPicture(window, job);
+        if (page == "alert") picture(window, job + " refused");
     };
     run.afterResult = [&out, job](QQuickWindow* window) {
         CppImageWidget* item = nullptr;
@@ -464,6 +472,7 @@ void runTwoShots(const simcam::Chart& chart, const simcam::Shot& second, const Q
         out.line = item->property("deltaEStatistics").toString();
         out.dotGood = item->deltaEIsGood();
         picture(window, job + " view");
+        out.second = showTarget(window, 1, job + " view of the second shot");
     };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
@@ -592,8 +601,78 @@ TEST(EndToEndClippedFit, EachShotOfAJobOfTwoIsJudgedAtItsOwnExposure)
     }
 }
 
-// The same in German: each shot named by its file in the result, and the shot past measuring in
-// the refusal. The program takes its language once per process: it runs in a child.
+// An Art Repro job of two shots of one light, the first clean, the second given as much light, 0.7
+// or 0.5 of it: its tone curve holds the exposure of a fixed repro set-up, so shots at other
+// exposures are refused before anything is written, each named with how far it lies from the first
+// in EV, never a success over a fit between the two, nor the grid blamed. Shots of one exposure give
+// a profile that renders each within 0.5 of the clean shot's own Art Repro profile, in the view and
+// in the test's own converter.
+TEST(EndToEndClippedFit, AnArtReproJobOfShotsAtOtherExposuresIsRefusedAndTellsThem)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/art repro two shots";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD65, 0.8);
+    // The clean shot alone: the figure the pair is held against.
+    vx_EndToEnd aloneRun;
+    vx_ReportRecord alone;
+    qmrk_DcpData aloneDcp;
+    ASSERT_TRUE(writeRawJobAndShot(chart, clean, "Art Repro alone", folder));
+    ASSERT_NO_FATAL_FAILURE(runToQualityView(aloneRun, "Art Repro alone", "Art Repro alone.dng", folder, artRepro,
+                                             alone, aloneDcp));
+    const struct
+    {
+        const char* job;
+        double light;       // the second shot's light against the first's
+        const char* apart;  // the words that tell it, where it is refused
+    } cases[] = {
+        {"Art Repro two shots x1", 1.0, nullptr},
+        {"Art Repro two shots x0.7", 0.7, "is 0.51 EV darker than"},
+        {"Art Repro two shots x0.5", 0.5, "is 1.00 EV darker than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const QString job = QString::fromLatin1(c.job);
+        const QString first = job + ".dng", second = job + " second.dng";
+        TwoShots two;
+        ASSERT_NO_FATAL_FAILURE(
+            runTwoShots(chart, chart.shoot(kIlluminantD65, 0.8 * c.light), job, folder, two, artRepro));
+        const vx_EndToEnd& run = two.run;
+        std::printf("%s: \"%s\": %s%s; alone %.3f\n", c.job, qPrintable(run.resultTitle), qPrintable(run.resultMessage),
+                    qPrintable(run.failure), alone.deltaEAll.average);
+        for (const vx_ReportRecord* shown : {&two.record, &two.second.record})
+            if (!shown->patches.isEmpty())
+                std::printf("  the view of target %d: %.3f\n", shown->shownTarget + 1, shown->deltaEAll.average);
+        if (c.apart) {
+            EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: The shots of the chart were exposed "
+                                                            "differently: '%1' %2 '%3'.")
+                                                 .arg(second, QString::fromLatin1(c.apart), first)))
+                << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+            EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
+            EXPECT_FALSE(run.failure.contains("grid")) << run.failure.toStdString();
+            EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(converterFolder() + job + ".dcp")) << "no profile where the converter looks";
+            continue;
+        }
+        ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+        EXPECT_EQ(run.resultTitle, "Successfully completed") << run.resultMessage.toStdString();
+        // Both shots are the clean one's light: the view and the converter render each as exposed.
+        const simcam::Converter converter(two.dcp);
+        const vx_ReportRecord* shown[2] = {&two.record, &two.second.record};
+        for (int k = 0; k < 2; ++k) {
+            const double rendered = simcam::render(converter, clean, std::exp2(shown[k]->exposureEV)).mean;
+            std::printf("  shot %d: the view %.3f at %+.2f EV, the converter %.3f there\n", k + 1,
+                        shown[k]->deltaEAll.average, shown[k]->exposureEV, rendered);
+            EXPECT_EQ(shown[k]->shownTarget, k);
+            EXPECT_NEAR(shown[k]->deltaEAll.average, alone.deltaEAll.average, 0.5) << "shot " << k + 1;
+            EXPECT_NEAR(rendered, alone.deltaEAll.average, 0.5) << "shot " << k + 1;
+        }
+    }
+}
+
+// The same in German: each shot named by its file in the result, the shot past measuring in the
+// refusal, and an Art Repro job's shots at other exposures in theirs. The program takes its language once per process: it runs in a child.
 TEST(EndToEndClippedFit, EachShotOfAJobOfTwoIsToldInGerman)
 {
     const simcam::Chart chart;
@@ -629,6 +708,20 @@ TEST(EndToEndClippedFitChild, DISABLED_TwoShotsInGerman)
             QString::fromUtf8(": Kein Profil geschrieben: Das Target kann in der Aufnahme „%1 second.dng“ nicht gemessen "
                               "werden: Sie ist überbelichtet.")
                 .arg(job)))
+            << two.run.failure.toStdString();
+    }
+    {
+        const QString job = QString::fromUtf8("Zwei Aufnahmen Art Repro dunkler");
+        TwoShots two;
+        ASSERT_NO_FATAL_FAILURE(
+            runTwoShots(chart, chart.shoot(kIlluminantD65, 0.8 * 0.7), job, folder, two, artRepro));
+        std::printf("an Art Repro job of two shots at other exposures, in German: %s\n", qPrintable(two.run.failure));
+        EXPECT_TRUE(two.run.failure.contains(
+            QString::fromUtf8(": Kein Profil geschrieben: Die Aufnahmen des Targets sind unterschiedlich belichtet: „%1 "
+                              "second.dng“ ist 0,51 LW dunkler als „%1.dng“.")
+                .arg(job)))
+            << two.run.failure.toStdString();
+        EXPECT_TRUE(two.run.failure.contains(QString::fromUtf8("die die Belichtung dem Raw-Konverter überlassen")))
             << two.run.failure.toStdString();
     }
 }

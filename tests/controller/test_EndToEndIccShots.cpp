@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "CppImageWidget.h"
 #include "EndToEnd.h"
 #include "IccTestSupport.h"
+#include "OwnCase.h"
 #include "QuickItems.h"
 #include "SimulatedCamera.h"
 #include "vexaQt.h"
@@ -168,6 +170,102 @@ double meanDE2000(const std::vector<cmsCIELab>& rendered, const std::vector<cmsC
 
 double chroma(const cmsCIELab& c) { return std::hypot(c.a, c.b); }
 
+// An ICC job of two targets of one light (the chart picked twice) of the type given, its shots two
+// 16-bit TIFFs encoded with the gamma: <job>.tif and <job> second.tif in folder.
+bool writeTwoTiffShots(const simcam::Chart& chart, const simcam::Shot& first, const simcam::Shot& second,
+                       const simcam::Shot& reference, const QString& job, const QString& folder, const QString& type,
+                       bool autoExposure)
+{
+    if (!writeTiffJobAndShot(chart, first, reference, job, folder, job, type, autoExposure)) return false;
+    CameraProfilePaths paths;
+    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+    QByteArray xml = vxReadFile(file);
+    if (!xml.contains("<targetdescription>\n")) return false;
+    xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
+    if (vxWriteFile(file, xml).isEmpty()) return false;
+    const QString own = folder + "/" + job + " templates";
+    vx_SampleChart sample = rawSample(second);
+    sample.name = QStringLiteral("Sim TIFF");
+    sample.gamma = kGamma;
+    if (!vx_writeSampleChart(own, sample)) return false;
+    const QString to = folder + "/" + job + " second.tif";
+    QFile::remove(to);
+    return QFile::copy(own + "/Samples/" + sample.name + " shot.tif", to);
+}
+
+// A picture of the window when VX_QUALITY_VIEW_SHOTS names a folder.
+void pictureOf(QQuickWindow* window, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    QTest::qWait(1000);
+    window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
+}
+
+// What a run of a job of two TIFF shots leaves: the view of each shot (the second's target chosen
+// after the first's), the profile written where one is.
+struct TwoTiffs
+{
+    vx_EndToEnd run;
+    ShotShown shown[2];
+    std::vector<uint8_t> profile;
+};
+
+// Runs the job written by writeTwoTiffShots to the quality view, or to the refusal that ends it.
+void runTwoTiffs(const QString& job, const QString& folder, TwoTiffs& out)
+{
+    if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") && qEnvironmentVariableIsSet("VX_SCREEN_LANGUAGE")) {
+        CameraProfilePaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5"))
+            .setValue(QStringLiteral("language"), qEnvironmentVariable("VX_SCREEN_LANGUAGE"));
+    }
+    vx_EndToEnd& run = out.run;
+    run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", job};
+    run.moreShots = QStringList{folder + "/" + job + " second.tif"};
+    run.onPage = [job](const QString& page, QQuickWindow* window) {
+        if (page == "result") pictureOf(window, job + " result");
+        if (page == "progress" && qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")
+            && QTest::qWaitFor(
+                [] { return !vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty(); },
+                kVxWaitMs))
+            pictureOf(window, job + " refused");
+        if (page == "alert") pictureOf(window, job + " alert");
+    };
+    run.afterResult = [&out, job](QQuickWindow* window) {
+        CppImageWidget* item = nullptr;
+        ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
+        out.shown[0].record = item->reportRecord();
+        QQuickItem* beside = shownItem(window->contentItem(), "deltaEExposure");
+        out.shown[0].beside = beside ? beside->property("text").toString() : QString();
+        pictureOf(window, job + " view");
+        out.shown[1] = showTarget(window, 1, job + " view of the second shot");
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    if (!run.profilePath.isEmpty()) out.profile = readBytes(run.profilePath.toStdString());
+}
+
+// The figure and the exposure the result tells of a shot ("0.6 at +0.51 EV in '<shot>'", "bei
+// +0,51 LW in „<shot>“" in German; no exposure at 0 EV); false where it tells none.
+bool toldOf(const QString& message, const QString& shot, double* figure, double* ev, bool german = false)
+{
+    const QString pattern = german ? QStringLiteral("(\\d+,\\d)(?: bei ([+-]\\d+,\\d\\d) LW)? in „%1“")
+                                   : QStringLiteral("(\\d+\\.\\d)(?: at ([+-]\\d+\\.\\d\\d) EV)? in '%1'");
+    const QRegularExpressionMatch m =
+        QRegularExpression(pattern.arg(QRegularExpression::escape(shot))).match(message);
+    if (!m.hasMatch()) return false;
+    *figure = m.captured(1).replace(',', '.').toDouble();
+    *ev = m.captured(2).isEmpty() ? 0.0 : m.captured(2).replace(',', '.').toDouble();
+    return true;
+}
+
+// The exposure that brings a shot's brightest sample to the top of the scale, in EV.
+double toTheTop(const simcam::Shot& shot)
+{
+    double top = 0.0;
+    for (const simcam::Vec& v : shot.camera) top = std::max({top, v[0], v[1], v[2]});
+    return -std::log2(top);
+}
+
 } // namespace
 
 // A profile made with "Auto Exposure" from a clean shot and from one a stop darker, of each ICC
@@ -266,4 +364,161 @@ TEST(EndToEndIccShots, ClippedPatchesStayOutOfTheIccFit)
     if (r.run.resultMessage.contains("raise the figure, not the profile")) {
         EXPECT_LE(r.record.deltaEUnclipped.average, 3.0) << r.run.resultMessage.toStdString();
     }
+}
+
+// An ICC job of Art Repro profiles of two TIFF shots of one light, the first clean, the second given
+// as much light, 0.7 or 0.5 of it, without Auto Exposure: an ICC profile renders a file's values as
+// they are, so shots at other exposures are refused before anything is written, each named with how
+// far it lies from the first in EV, never a success over a fit between the two, nor the grid
+// blamed. Shots of one exposure give a profile that renders each within 0.5 of the clean shot's own
+// profile, in the view and in LittleCMS.
+TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two tiffs";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+    const QString type = QStringLiteral("Art Repro / Archival");
+    ASSERT_TRUE(writeTiffJobAndShot(chart, clean, clean, "Tiff alone", folder, "Tiff alone", type, false));
+    IccRun alone;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(alone, "Tiff alone", "Tiff alone", folder));
+    const std::vector<bool> all(24, true);
+    const struct
+    {
+        const char* job;
+        double light;       // the second shot's light against the first's
+        const char* apart;  // the words that tell it, where it is refused
+    } cases[] = {
+        {"Two tiffs x1", 1.0, nullptr},
+        {"Two tiffs x0.7", 0.7, "is 0.51 EV darker than"},
+        {"Two tiffs x0.5", 0.5, "is 1.00 EV darker than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const QString job = QString::fromLatin1(c.job);
+        const simcam::Shot second = chart.shoot(kIlluminantD50, 0.8 * c.light);
+        ASSERT_TRUE(writeTwoTiffShots(chart, clean, second, clean, job, folder, type, false));
+        TwoTiffs two;
+        ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
+        const vx_EndToEnd& run = two.run;
+        std::printf("%s: \"%s\": %s%s; alone %.3f\n", c.job, qPrintable(run.resultTitle), qPrintable(run.resultMessage),
+                    qPrintable(run.failure), alone.record.deltaEAll.average);
+        for (const ShotShown& shown : two.shown)
+            if (!shown.record.patches.isEmpty())
+                std::printf("  the view of target %d: %.3f\n", shown.record.shownTarget + 1,
+                            shown.record.deltaEAll.average);
+        if (c.apart) {
+            EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: The shots of the chart were exposed "
+                                                            "differently: '%1 second.tif' %2 '%1.tif'.")
+                                                 .arg(job, QString::fromLatin1(c.apart))))
+                << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+            EXPECT_TRUE(run.failure.contains("choose Auto Exposure")) << run.failure.toStdString();
+            EXPECT_FALSE(run.failure.contains("grid")) << run.failure.toStdString();
+            EXPECT_TRUE(run.profilePath.isEmpty()) << run.profilePath.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(folder + "/" + job + ".icc"));
+            continue;
+        }
+        ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+        EXPECT_EQ(run.resultTitle, "Successfully completed") << run.resultMessage.toStdString();
+        ASSERT_FALSE(two.profile.empty());
+        const simcam::Shot* shots[2] = {&clean, &second};
+        for (int k = 0; k < 2; ++k) {
+            const vx_ReportRecord& r = two.shown[k].record;
+            const double lcms = meanDE2000(littleCmsAbsolute(two.profile, fileValues(*shots[k], 0.0)), clean.aim, all);
+            std::printf("  shot %d: the view %.3f, LittleCMS %.3f\n", k + 1, r.deltaEAll.average, lcms);
+            EXPECT_EQ(r.shownTarget, k);
+            EXPECT_NEAR(r.deltaEAll.average, alone.record.deltaEAll.average, 0.5) << "shot " << k + 1;
+            EXPECT_NEAR(lcms, r.deltaEAll.average, 0.3) << "shot " << k + 1;
+        }
+    }
+}
+
+namespace {
+
+// The Auto Exposure job of two TIFF shots, the second a stop darker than the first: each shot is
+// brought up to the top of its own scale, so each is told at its own exposure, in the result, beside
+// its figure in the view and in its report; LittleCMS renders each shot's file values at the
+// exposure told for it as the view's figure says. German with german.
+void expectEachAutoExposureTold(const simcam::Chart& chart, const QString& job, bool german)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two auto exposures";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8), darker = chart.shoot(kIlluminantD50, 0.4);
+    ASSERT_TRUE(writeTwoTiffShots(chart, clean, darker, clean, job, folder, QStringLiteral("Art Repro / Archival"), true));
+    TwoTiffs two;
+    ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
+    const vx_EndToEnd& run = two.run;
+    std::printf("%s: \"%s\": %s%s\n", qPrintable(job), qPrintable(run.resultTitle), qPrintable(run.resultMessage),
+                qPrintable(run.failure));
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    ASSERT_FALSE(two.profile.empty());
+    const simcam::Shot* shots[2] = {&clean, &darker};
+    const QString files[2] = {job + ".tif", job + " second.tif"};
+    const std::vector<bool> all(24, true);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(files[k].toStdString());
+        double figure = 0.0, ev = 0.0;
+        EXPECT_TRUE(toldOf(run.resultMessage, files[k], &figure, &ev, german)) << run.resultMessage.toStdString();
+        const ShotShown& shown = two.shown[k];
+        const double lcms =
+            meanDE2000(littleCmsAbsolute(two.profile, fileValues(*shots[k], shown.record.exposureEV)), clean.aim, all);
+        std::printf("  shot %d: told %.1f at %+.2f EV, the view %.3f at %+.2f EV (\"%s\"), LittleCMS %.3f there\n",
+                    k + 1, figure, ev, shown.record.deltaEAll.average, shown.record.exposureEV,
+                    qPrintable(shown.beside), lcms);
+        EXPECT_EQ(shown.record.shownTarget, k);
+        EXPECT_NEAR(ev, toTheTop(*shots[k]), 0.1) << "the result tells the shot's own exposure";
+        EXPECT_NEAR(shown.record.exposureEV, toTheTop(*shots[k]), 0.1) << "the view's and the report's";
+        const QString english = vx_Report::exposureNote(shown.record.exposureEV);
+        const QString note = german ? QString(english).replace("at ", "bei ").replace('.', ',').replace(" EV", " LW")
+                                    : english;
+        EXPECT_FALSE(note.isEmpty());
+        EXPECT_TRUE(shown.beside.contains(note)) << shown.beside.toStdString();
+        EXPECT_NEAR(lcms, shown.record.deltaEAll.average, 0.3);
+    }
+}
+
+} // namespace
+
+// Auto Exposure on two shots of one light, the second a stop darker: each shot's own exposure told.
+TEST(EndToEndIccShots, ATwoShotAutoExposureJobTellsEachShotsExposure)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    expectEachAutoExposureTold(chart, QStringLiteral("Two auto exposures"), false);
+}
+
+// The same in German, and the refusal of shots at other exposures: the program takes its language
+// once per process, so it runs in a child.
+TEST(EndToEndIccShots, EachShotsExposureIsToldInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndIccShotsChild.DISABLED_EachShotsExposureInGerman");
+}
+
+TEST(EndToEndIccShotsChild, DISABLED_EachShotsExposureInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    {
+        CameraProfilePaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    }
+    expectEachAutoExposureTold(chart, QString::fromUtf8("Zwei Belichtungen automatisch"), true);
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/two tiffs in German";
+    QDir().mkpath(folder);
+    const QString job = QString::fromUtf8("Zwei Aufnahmen dunkler");
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+    ASSERT_TRUE(writeTwoTiffShots(chart, clean, chart.shoot(kIlluminantD50, 0.8 * 0.7), clean, job, folder,
+                                  QStringLiteral("Art Repro / Archival"), false));
+    TwoTiffs two;
+    ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
+    std::printf("two tiffs in German: %s\n", qPrintable(two.run.failure));
+    EXPECT_TRUE(two.run.failure.contains(
+        QString::fromUtf8(": Kein Profil geschrieben: Die Aufnahmen des Targets sind unterschiedlich belichtet: „%1 "
+                          "second.tif“ ist 0,51 LW dunkler als „%1.tif“.")
+            .arg(job)))
+        << two.run.failure.toStdString();
+    EXPECT_TRUE(two.profile.empty());
 }

@@ -11,6 +11,7 @@
 #include "PolyData.h"
 #include "ScanPolyProfile.h"
 #include "ScanPrefs.h"
+#include "ScanPowProfile.h"
 #include "ScanProfile.h"
 #include "patchdata/CgatsDataReader.h"
 #include "patchdata/CollectData.h"
@@ -26,8 +27,12 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -478,6 +483,172 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
             cmsDeleteTransform(t);
             cmsCloseProfile(lab);
             cmsCloseProfile(in);
+        }
+    }
+}
+
+namespace {
+
+// A shot of the job of several of one light: its device values (0 .. 255), the patches it clipped
+// and those its user ignores.
+struct JobShot
+{
+    std::vector<std::array<double, 3>> device;
+    std::set<size_t> clipped, ignored;
+};
+
+// The simulated camera's shot under D50 given that much light (1: the perfect white's largest raw
+// value at 0.8), linear as a raw file holds it or encoded with gamma 2.2 as a TIFF does, held at
+// the top of the scale (a patch held there clipped).
+JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
+{
+    const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8 * light);
+    JobShot s;
+    for (size_t j = 0; j < shot.camera.size(); ++j) {
+        std::array<double, 3> v{};
+        for (size_t q = 0; q < 3; ++q) {
+            const double raw = std::min(1.0, shot.camera[j][q]);
+            if (raw >= 1.0) s.clipped.insert(j);
+            v[q] = 255.0 * (encoded ? std::pow(raw, 1.0 / 2.2) : raw);
+        }
+        s.device.push_back(v);
+    }
+    return s;
+}
+
+// The run's two files of a job of one target per shot, as the job writes them: each shot's
+// device values with their class and clipped share, and the chart's Lab (D50) once per shot.
+void writeJobOfShots(const std::string& base, const simcam::Chart& chart, const std::vector<JobShot>& shots)
+{
+    std::ofstream pix(base + ".pix"), cie(base + ".cie");
+    const size_t n = chart.spectra.size() * shots.size();
+    pix << "Camera RGB\nKEYWORD\t\"CONTROL\"\nKEYWORD\t\"RAW_CLIPPED\"\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\n"
+           "SAMPLE_ID\tCONTROL\tRGB_R\tRGB_G\tRGB_B\tRAW_CLIPPED\nEND_DATA_FORMAT\nNUMBER_OF_SETS "
+        << n << "\nBEGIN_DATA\n";
+    cie << "Reference\nKEYWORD\t\"CONTROL\"\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\t"
+           "LAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS "
+        << n << "\nBEGIN_DATA\n";
+    const simcam::Shot aim = chart.shoot(kIlluminantD50, 0.8);
+    char line[128];
+    size_t id = 0;
+    for (const JobShot& s : shots)
+        for (size_t j = 0; j < s.device.size(); ++j, ++id) {
+            const char* control = s.ignored.count(j) ? "I" : "N";
+            std::snprintf(line, sizeof line, "P%zu\t%s\t%.4f\t%.4f\t%.4f\t%.4f\n", id, control, s.device[j][0],
+                          s.device[j][1], s.device[j][2], s.clipped.count(j) ? 1.0 : 0.0);
+            pix << line;
+            const cmsCIELab& c = aim.aim[j];
+            std::snprintf(line, sizeof line, "P%zu\t%s\t%.4f\t%.4f\t%.4f\n", id, control, c.L, c.a, c.b);
+            cie << line;
+        }
+    pix << "END_DATA\n";
+    cie << "END_DATA\n";
+}
+
+// The run's request for a job of that many shots of the 24-patch chart, one target each, of one
+// light: an ICC profile (connection space Lab) or a DNG camera profile of the profile type given.
+void asJobOfShots(Request& r, TARGET_DEFINITIONS& targets, int shots, bool dcp, int method)
+{
+    targets = TARGET_DEFINITIONS{};
+    targets.count = shots;
+    for (int t = 0; t < shots; ++t) {
+        targets.first_patch[t] = 24 * t;
+        targets.patches[t] = 24, targets.rows[t] = 4, targets.columns[t] = 6;
+    }
+    r.cf.targets = &targets;
+    r.cf.method = method;
+    r.cf.dcp_output = dcp;
+    r.cf.illuminant = 0;
+    r.cf.pcs = iccSignature(dcp ? "XYZ " : "Lab ");
+}
+
+} // namespace
+
+// Two shots of one light, the second given less light than the first (or as much), as a TIFF
+// (encoded) for ICC profiles and as raw values for camera profiles: a profile that keeps the
+// exposure of its shots (every ICC profile; an Art Repro camera profile, whose tone curve holds a
+// fixed repro set-up's exposure) is refused before anything is written, the report telling how
+// far the second shot lies from the first in light, whatever the file's encoding; a Photography
+// camera profile fits each shot at its own exposure and is written. Shots of one exposure are no
+// refusal.
+TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfileKeepsTheExposure)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const struct
+    {
+        const char* name;
+        bool dcp;
+        int method;
+        double second;  // the second shot's light against the first's
+        bool refused;
+    } cases[] = {
+        {"icc-artrepro-x1", false, kProfileTypeArtRepro, 1.0, false},
+        {"icc-artrepro-x0.7", false, kProfileTypeArtRepro, 0.7, true},
+        {"icc-artrepro-x0.5", false, kProfileTypeArtRepro, 0.5, true},
+        {"icc-photography-x0.7", false, kProfileTypePhotography, 0.7, true},
+        {"dcp-artrepro-x1", true, kProfileTypeArtRepro, 1.0, false},
+        {"dcp-artrepro-x0.7", true, kProfileTypeArtRepro, 0.7, true},
+        {"dcp-artrepro-x0.5", true, kProfileTypeArtRepro, 0.5, true},
+        {"dcp-photography-x0.5", true, kProfileTypePhotography, 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string profile = std::string(c.name) + (c.dcp ? ".dcp" : ".icc");
+        Request r(c.name, {}, profile);
+        TARGET_DEFINITIONS targets;
+        asJobOfShots(r, targets, 2, c.dcp, c.method);
+        writeJobOfShots(r.base, chart, {jobShot(chart, 1.0, !c.dcp), jobShot(chart, c.second, !c.dcp)});
+        const short status = r.go();
+        std::printf("%s: status %d, the second shot %+.3f EV from the first (%+.3f in light)\n", c.name, status,
+                    r.report.shot_exposure_apart_ev[1], std::log2(c.second));
+        if (c.refused) {
+            EXPECT_EQ(status, kScanShotExposuresDiffer);
+            EXPECT_TRUE(r.report.exposures_differ);
+            EXPECT_NEAR(r.report.shot_exposure_apart_ev[1], std::log2(c.second), 0.01);
+            EXPECT_EQ(r.report.shot_exposure_apart_ev[0], 0.0f);
+            EXPECT_FALSE(exists(r.path)) << "nothing written";
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(r.report.exposures_differ);
+            EXPECT_TRUE(exists(r.path));
+        }
+    }
+}
+
+// A job of two shots of one light whose second shot has 8 colour patches clipped (lit brighter):
+// with 16 of its 24 patches unclipped it can be measured; with 4 of its unclipped patches ignored
+// it keeps 12 of 20 and cannot, and the refusal names that shot. Ignored patches are no part of
+// the chart in the check of each shot of a job of several, as in the view.
+TEST(CreateScanProfile, IgnoredPatchesAreNoPartOfTheChartInTheCheckOfEachShot)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const JobShot first = jobShot(chart, 1.0, true);
+    JobShot second = first;
+    for (size_t j = 0; j < 8; ++j) {
+        second.device[j] = {255.0, 255.0, 255.0};
+        second.clipped.insert(j);
+    }
+    for (const bool ignoring : {false, true}) {
+        SCOPED_TRACE(ignoring ? "4 unclipped patches of the second shot ignored" : "none ignored");
+        JobShot shot = second;
+        if (ignoring) shot.ignored = {8, 9, 10, 11};
+        const std::string name = ignoring ? "ignored-past" : "ignored-none";
+        Request r(name, {}, name + ".icc");
+        TARGET_DEFINITIONS targets;
+        asJobOfShots(r, targets, 2, false, kProfileTypeArtRepro);
+        writeJobOfShots(r.base, chart, {first, shot});
+        const short status = r.go();
+        if (ignoring) {
+            EXPECT_EQ(status, kScanPowOverexposed);
+            EXPECT_TRUE(r.report.overexposed);
+            EXPECT_EQ(r.report.overexposed_shot, 1);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(r.report.overexposed);
         }
     }
 }
