@@ -79,13 +79,25 @@ void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, con
     XYZ2Lab(xyz, lab);
 }
 
-void encodeNode(LABCol lab, bool neutral, int ir, int ig, int ib, int g, uint16_t* out)
+LABCol greyRelativeTo(float L, const XYZCol& white)
 {
+    if (!(white.X > 0.0f && white.Y > 0.0f && white.Z > 0.0f)) return {L, 0.0f, 0.0f};
+    // A reader renders the table absolutely by scaling each of X, Y, Z by the white's over D50's:
+    // the grey the table holds is D50's grey divided by that.
+    const LABCol lightness{L, 0.0f, 0.0f};
+    XYZCol grey;
+    Lab2XYZ(&lightness, &grey);
+    XYZCol relative{grey.X * kD50_X / white.X * white.Y / kD50_Y, grey.Y, grey.Z * kD50_Z / white.Z * white.Y / kD50_Y};
+    LABCol lab;
+    XYZ2Lab(&relative, &lab);
+    lab.L = L;
+    return lab;
+}
+
+void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out)
+{
+    if (neutral && ir == ig && ig == ib) lab = greyRelativeTo(ir == g - 1 ? 100.0f : lab.L, white);
     limitAb(&lab);
-    if (neutral && ir == ig && ig == ib) {
-        lab.a = lab.b = 0.0f;
-        if (ir == g - 1) lab.L = 100.0f;
-    }
     EncodeLabV2(lab, out);
 }
 

@@ -8,6 +8,7 @@
 #include "SimulatedCamera.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
+#include "MakeProfile.h"
 #include "PolyData.h"
 #include "ScanPolyProfile.h"
 #include "ScanPrefs.h"
@@ -418,66 +419,135 @@ void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
     cie << "END_DATA\n";
 }
 
+// The profile as LittleCMS applies it to the shot's device values, to Lab D50, in an intent.
+std::vector<cmsCIELab> rendered(cmsHPROFILE in, const std::vector<std::array<double, 3>>& device, bool grey,
+                                int intent)
+{
+    std::vector<cmsCIELab> out;
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent,
+                                         cmsFLAGS_NOOPTIMIZE);
+    EXPECT_NE(t, nullptr);
+    for (const std::array<double, 3>& d : device) {
+        const double v[3] = {d[0] / 255.0, d[1] / 255.0, d[2] / 255.0};
+        cmsCIELab got{};
+        if (t) cmsDoTransform(t, v, &got, 1);
+        out.push_back(got);
+    }
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    return out;
+}
+
+// A colour relative to a media white, as a reader of an input profile takes the absolute one to its
+// relative rendering (each of X, Y, Z scaled by D50's over the white's).
+cmsCIELab relativeTo(const cmsCIELab& absolute, const cmsCIEXYZ& white)
+{
+    cmsCIEXYZ x;
+    cmsLab2XYZ(nullptr, &x, &absolute);
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    x.X *= d50->X / white.X, x.Y *= d50->Y / white.Y, x.Z *= d50->Z / white.Z;
+    cmsCIELab out;
+    cmsXYZ2Lab(nullptr, &out, &x);
+    return out;
+}
+
 } // namespace
 
-// A Scanner profile of a chart large enough for the polynomial run (140 patches) and a profile of
-// a grey shot, their spectral reference seen under D50, D65 and A: through LittleCMS
-// (ICC-absolute, as the quality view renders the chart) each renders the chart near the chart's
-// colours under the light adapted to D50 (Bradford), the reference the quality view judges
-// against, as near as the D50 profile does (the Scanner profile's greys neutral, not in the
-// light's colour), and names the map in its 'chad' tag.
+// Scanner profiles of a chart large enough for the polynomial run (144 patches: the ColorChecker's
+// 24 and 120 mixtures, 24 of them of two greys) and of the ColorChecker alone (the matrix/power
+// run), an Art Repro profile of the large chart and a profile of a grey shot, made as the program
+// asks for them, their spectral reference seen under D50, D65 and A. Through LittleCMS each renders
+// the chart near the chart's colours under the light adapted to D50 (Bradford) in ICC-absolute
+// rendering (as the quality view renders the chart), and near those colours relative to the
+// profile's media white in relative rendering: one media-white convention on every road, and the
+// greys in neither taking the white's tint (a Scanner profile's within 0.6). Each names the map in
+// its 'chad' tag.
 TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnectionSpace)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
     const IlluminantIndex lights[] = {kIlluminantD50, kIlluminantD65, kIlluminantA};
-    for (const bool grey : {false, true}) {
+    const struct
+    {
+        const char* name;
+        int patches, method;
+        bool grey;
+        double greyLimit;  // the greys' mean CIEDE2000 in either rendering
+        double castLimit;  // their mean a* b* from the reference's
+        bool d65;
+    } cases[] = {{"scanner", 144, kProfileTypeScanner, false, 0.6, 0.6, true},
+                 {"scanner24", 24, kProfileTypeScanner, false, 1.0, 0.6, false},
+                 {"artrepro", 144, kProfileTypeArtRepro, false, 1.0, 0.6, false},
+                 {"grey", 24, kProfileTypeScanner, true, 1.0, 1.0, true}};
+    for (const auto& c : cases) {
         simcam::Chart chart;
-        remake(chart, grey ? 24 : 140, grey);
+        // A colour chart's white is a paper's, yellowish as a scanner chart's often is: a tenth less
+        // light at the short end, falling off evenly (the media white L* 94.7, b* +3.1 under D50).
+        if (!c.grey)
+            for (int k = 0; k < simcam::kBands; ++k)
+                chart.spectra[18][size_t(k)] *= 1.0 - 0.1 * (simcam::kBands - 1 - k) / (simcam::kBands - 1);
+        remake(chart, c.patches, c.grey);
+        // The greys: the chart's own (D1 .. D6) and the mixtures of two of them.
+        std::vector<bool> isGrey(size_t(c.patches), c.grey);
+        for (int k = 18; k < c.patches; ++k) isGrey[size_t(k)] = c.grey || k < 24 || k % 5 == 0;
         double d50Mean = -1.0;
         for (IlluminantIndex light : lights) {
-            const std::string name = std::string(grey ? "grey" : "scanner") + "-light" + std::to_string(int(light));
+            if (light == kIlluminantD65 && !c.d65) continue;
+            const std::string name = std::string(c.name) + "-light" + std::to_string(int(light));
             SCOPED_TRACE(name);
             const simcam::Shot shot = chart.shoot(light, 0.8);
-            const std::vector<std::array<double, 3>> device = deviceOf(shot, grey);
-            Request r(name, {}, name + ".icc");
-            writeSpectralChart(r.base, chart, device);
-            r.cf.run_writes_profile = false;
-            r.cf.pcs = iccSignature("Lab ");
-            ASSERT_EQ(Illu2Spectral(Illuminants[light], &r.cf.illuminant_spectrum), 0);
-            ASSERT_EQ(r.go(), 0);
+            const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey);
+            const std::string base = vxTestSandbox() + "/" + name, path = base + ".icc";
+            writeSpectralChart(base, chart, device);
+            const std::string pix = base + ".pix", cie = base + ".cie";
+            std::remove(path.c_str());
+            ScanProfileRequest r;
+            EXPERT_SETTINGS expert{};
+            expert.method = c.method;
+            buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false, false,
+                                    false, false, -1, "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &expert, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(Illu2Spectral(Illuminants[light], &r.creation.illuminant_spectrum), 0);
+            ASSERT_EQ(CreateScanProfile(&r.request), 0);
 
-            cmsHPROFILE in = cmsOpenProfileFromFile(r.path.c_str(), "r");
+            cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
             ASSERT_NE(in, nullptr);
-            EXPECT_EQ(cmsGetColorSpace(in), grey ? cmsSigGrayData : cmsSigRgbData);
-            cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-            cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
-                                                 INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
-            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(cmsGetColorSpace(in), c.grey ? cmsSigGrayData : cmsSigRgbData);
             const auto* chad = static_cast<const double*>(cmsReadTag(in, cmsSigChromaticAdaptationTag));
-            double sum = 0.0, cast = 0.0;
-            for (size_t j = 0; j < device.size(); ++j) {
-                const double v[3] = {device[j][0] / 255.0, device[j][1] / 255.0, device[j][2] / 255.0};
-                cmsCIELab got{};
-                cmsDoTransform(t, v, &got, 1);
-                const cmsCIELab& want = shot.aim[j];
-                // A grey profile renders lightness alone, and is judged on it.
-                sum += grey ? std::fabs(got.L - want.L) : cmsCIE2000DeltaE(&got, &want, 1, 1, 1);
-                if (!grey && j >= 18 && j < 24) cast += std::hypot(got.a - want.a, got.b - want.b) / 6.0;
+            const auto* white = static_cast<const cmsCIEXYZ*>(cmsReadTag(in, cmsSigMediaWhitePointTag));
+            ASSERT_NE(white, nullptr);
+            for (const int intent : {INTENT_ABSOLUTE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC}) {
+                const bool absolute = intent == INTENT_ABSOLUTE_COLORIMETRIC;
+                const std::vector<cmsCIELab> got = rendered(in, device, c.grey, intent);
+                double sum = 0.0, greys = 0.0, greyA = 0.0, greyB = 0.0;
+                int n = 0;
+                for (size_t j = 0; j < device.size(); ++j) {
+                    const cmsCIELab want = absolute ? shot.aim[j] : relativeTo(shot.aim[j], *white);
+                    // A grey profile renders lightness alone, and is judged on it.
+                    const double d = c.grey ? std::fabs(got[j].L - want.L) : cmsCIE2000DeltaE(&got[j], &want, 1, 1, 1);
+                    sum += d;
+                    if (!isGrey[j]) continue;
+                    greys += d, greyA += got[j].a - want.a, greyB += got[j].b - want.b, ++n;
+                }
+                const double mean = sum / double(device.size());
+                greys /= n, greyA /= n, greyB /= n;
+                std::printf("%s %s: LittleCMS %.3f against the adapted reference, the run's own %.3f; the %d greys "
+                            "%.2f, a* %+.2f b* %+.2f from the reference's\n",
+                            name.c_str(), absolute ? "absolute" : "relative", mean, r.report.mean, n, greys, greyA,
+                            greyB);
+                if (absolute && light == kIlluminantD50) d50Mean = mean;
+                EXPECT_LT(mean, 1.0);
+                EXPECT_LT(greys, c.greyLimit) << "the greys as neutral as the chart's, not in the white's tint";
+                EXPECT_LT(std::hypot(greyA, greyB), c.castLimit);
+                if (absolute) {
+                    EXPECT_NEAR(mean, d50Mean, 0.3);
+                }
             }
-            const double mean = sum / double(device.size());
-            std::printf("%s: LittleCMS %.3f against the adapted reference, the run's own %.3f; the greys' a* b* "
-                        "%.2f from the reference's\n",
-                        name.c_str(), mean, r.report.mean, cast);
-            if (light == kIlluminantD50) d50Mean = mean;
-            EXPECT_LT(mean, 1.0);
-            EXPECT_LT(cast, 1.0) << "the greys as neutral as the chart's, not in the light's colour";
-            EXPECT_NEAR(mean, d50Mean, 0.3);
             EXPECT_NE(chad, nullptr) << "the 'chad' tag names the adaptation";
             const simcam::Mat want = simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50);
             for (int i = 0; i < 9 && chad; ++i) EXPECT_NEAR(chad[i], want[size_t(i / 3)][size_t(i % 3)], 0.01) << i;
-            cmsDeleteTransform(t);
-            cmsCloseProfile(lab);
             cmsCloseProfile(in);
         }
     }
 }
+
