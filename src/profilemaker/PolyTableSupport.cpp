@@ -83,15 +83,12 @@ LABCol greyRelativeTo(float L, const XYZCol& white)
 {
     if (!(white.X > 0.0f && white.Y > 0.0f && white.Z > 0.0f)) return {L, 0.0f, 0.0f};
     // A reader renders the table absolutely by scaling each of X, Y, Z by the white's over D50's:
-    // the grey the table holds is D50's grey divided by that.
-    const LABCol lightness{L, 0.0f, 0.0f};
-    XYZCol grey;
-    Lab2XYZ(&lightness, &grey);
-    XYZCol relative{grey.X * kD50_X / white.X * white.Y / kD50_Y, grey.Y, grey.Z * kD50_Z / white.Z * white.Y / kD50_Y};
-    LABCol lab;
-    XYZ2Lab(&relative, &lab);
-    lab.L = L;
-    return lab;
+    // the grey the table holds is D50's grey divided by that, each of X and Z by its share.
+    const double x = double(kD50_X) / white.X * (double(white.Y) / kD50_Y);
+    const double z = double(kD50_Z) / white.Z * (double(white.Y) / kD50_Y);
+    const double y = L > 8.0f ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0;
+    auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    return {L, float(500.0 * (f(y * x) - f(y))), float(200.0 * (f(y) - f(y * z)))};
 }
 
 void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out)

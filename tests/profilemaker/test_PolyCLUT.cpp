@@ -158,6 +158,27 @@ TEST(PolyCLUT, NeutralAxis)
     EXPECT_NEAR(decode(table.at(33, 32, 32, 32)).L, 100.0, 0.01);
     // Off the axis the colour stays.
     EXPECT_NE(table.at(33, 32, 0, 0)[1], 32768);
+
+    // The table's colours are relative to a yellowish paper's white: its axis holds the grey a
+    // reader makes grey again when it renders the table absolutely (each of X, Y, Z by the white's
+    // over D50's), not the white's own tint.
+    model.poly.mediaWhite = {0.93f, 0.95f, 0.74f};
+    Table paper(33);
+    ASSERT_EQ(model.poly.mComputeCLUT(nullptr, &paper.clut, model.gamma, kPDSigRGB), 0);
+    for (int i : {8, 16, 32}) {
+        const cmsCIELab h = decode(paper.at(33, i, i, i));
+        const LABCol held{float(h.L), float(h.a), float(h.b)};
+        EXPECT_LT(held.b, -1.0f) << i;
+        XYZCol x;
+        Lab2XYZ(&held, &x);
+        const XYZCol& w = model.poly.mediaWhite;
+        XYZCol absolute{x.X * w.X / kD50_X * kD50_Y / w.Y, x.Y, x.Z * w.Z / kD50_Z * kD50_Y / w.Y};
+        LABCol seen;
+        XYZ2Lab(&absolute, &seen);
+        EXPECT_NEAR(seen.a, 0.0, 0.02) << i;
+        EXPECT_NEAR(seen.b, 0.0, 0.02) << i;
+        EXPECT_NEAR(held.L, decode(table.at(33, i, i, i)).L, 0.01) << i;
+    }
 }
 
 TEST(PolyCLUT, FarFromTheAlternativeModelTheAlternativeIsUsed)
