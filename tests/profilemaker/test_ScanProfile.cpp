@@ -542,6 +542,16 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
                 if (absolute) {
                     EXPECT_NEAR(mean, d50Mean, 0.3);
                 }
+                if (c.grey) continue;
+                // The device's black and the greys darker than the chart's darkest patch: the fit's
+                // flare is one neutral offset, which gives them no colour (an offset of each output's
+                // own puts them 10 and more from grey).
+                const std::vector<cmsCIELab> black =
+                    rendered(in, {{0.0, 0.0, 0.0}, {5.0, 5.0, 5.0}, {10.0, 10.0, 10.0}}, false, intent);
+                for (const cmsCIELab& k : black) {
+                    const cmsCIELab grey = absolute ? cmsCIELab{k.L, 0.0, 0.0} : relativeTo({k.L, 0.0, 0.0}, *white);
+                    EXPECT_LT(std::hypot(k.a - grey.a, k.b - grey.b), 1.5) << k.L << " " << k.a << " " << k.b;
+                }
             }
             EXPECT_NE(chad, nullptr) << "the 'chad' tag names the adaptation";
             const simcam::Mat want = simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50);
@@ -550,4 +560,5 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
         }
     }
 }
+
 
