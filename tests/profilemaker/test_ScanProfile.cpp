@@ -27,7 +27,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -379,35 +382,43 @@ void remake(simcam::Chart& chart, int n, bool grey)
     }
 }
 
-// The shot's device values (0 .. 255): white balanced, the perfect white at 0.8, gamma 2.2, the
-// same value in every channel (the green one's) for a grey shot.
-std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey)
+// The shot's device values (0 .. 255): white balanced, the perfect white at `white`, gamma 2.2, the
+// same value in every channel (the green one's) for a grey shot; a channel the light takes past the
+// top stays there, and with clipped each patch so clipped is marked.
+std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey, double white = 0.8,
+                                            std::vector<bool>* clipped = nullptr)
 {
     std::vector<std::array<double, 3>> out;
     for (const simcam::Vec& c : shot.camera) {
         std::array<double, 3> v{};
-        for (size_t q = 0; q < 3; ++q)
-            v[q] = 255.0 * std::pow(std::min(1.0, c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * 0.8), 1.0 / 2.2);
+        bool past = false;
+        for (size_t q = 0; q < 3; ++q) {
+            const double linear = c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * white;
+            past = past || linear >= 1.0;
+            v[q] = 255.0 * std::pow(std::min(1.0, linear), 1.0 / 2.2);
+        }
         out.push_back(v);
+        if (clipped) clipped->push_back(past);
     }
     return out;
 }
 
-// The run's two files: the device values and the chart's spectra in percent.
+// The run's two files: the device values (with clipped, the share of each patch's pixels at the
+// top, as the measurement writes it) and the chart's spectra in percent.
 void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
-                        const std::vector<std::array<double, 3>>& device)
+                        const std::vector<std::array<double, 3>>& device, const std::vector<bool>* clipped = nullptr)
 {
     std::ofstream pix(base + ".pix"), cie(base + ".cie");
-    pix << "Camera RGB\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\nEND_DATA_FORMAT\n"
-           "NUMBER_OF_SETS "
-        << device.size() << "\nBEGIN_DATA\n";
+    pix << "Camera RGB\nNUMBER_OF_FIELDS " << (clipped ? 5 : 4)
+        << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B" << (clipped ? "\tRAW_CLIPPED" : "")
+        << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
     cie << "Reference\nNUMBER_OF_FIELDS " << 1 + simcam::kBands << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
     for (int k = 0; k < simcam::kBands; ++k) cie << "\tSPECTRAL_" << simcam::kStart + simcam::kStep * k;
     cie << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
     char line[64];
     for (size_t i = 0; i < device.size(); ++i) {
-        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f\n", i, device[i][0], device[i][1], device[i][2]);
-        pix << line;
+        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f", i, device[i][0], device[i][1], device[i][2]);
+        pix << line << (!clipped ? "" : (*clipped)[i] ? "\t1.0000" : "\t0.0000") << "\n";
         cie << "P" << i;
         for (double v : chart.spectra[i]) {
             std::snprintf(line, sizeof line, "\t%.4f", 100.0 * v);
@@ -562,3 +573,74 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
 }
 
 
+
+
+
+// A shot a stop and more over (the perfect white at 1.7 of the top): its patches clipped in a
+// channel hold less than the light gave them, and neither the polynomial run of a Scanner profile
+// of the large chart nor the grey run takes them. Each profile renders the shot's unclipped
+// patches as near the chart's colours under the light as a shot at the normal exposure's does
+// (with them in the fit its mean is some four times as far, its worst patch 3 to 4 units). The
+// grey run pairs a device set holding a record the reference does not (here a patch "X1" behind
+// the chart's) by name first, as the colour runs do: its clipped patches are found and left out.
+TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const struct
+    {
+        const char* name;
+        int patches;
+        bool grey, extraRecord;
+        int clipped;
+        double mean, max;
+    } cases[] = {{"polynomial", 144, false, false, 16, 0.3, 1.0},
+                 {"grey", 24, true, false, 2, 0.5, 2.0},
+                 {"grey with a record the reference lacks", 24, true, true, 2, 0.5, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simcam::Chart chart;
+        remake(chart, c.patches, c.grey);
+        const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8);
+        std::vector<bool> clipped;
+        const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey, 1.7, &clipped);
+        ASSERT_EQ(std::count(clipped.begin(), clipped.end(), true), c.clipped);
+        const std::string base = vxTestSandbox() + "/clipped " + c.name, path = base + ".icc";
+        const std::string pix = base + ".pix", cie = base + ".cie";
+        writeSpectralChart(base, chart, device, &clipped);
+        if (c.extraRecord) {
+            std::string text;
+            {
+                std::ifstream f(pix);
+                text.assign(std::istreambuf_iterator<char>(f), {});
+            }
+            const std::string sets = "NUMBER_OF_SETS " + std::to_string(c.patches);
+            text.replace(text.find(sets), sets.size(), "NUMBER_OF_SETS " + std::to_string(c.patches + 1));
+            text.replace(text.rfind("END_DATA\n"), 9, "X1\t10.0\t10.0\t10.0\t0.0000\nEND_DATA\n");
+            std::ofstream(pix) << text;
+        }
+        std::remove(path.c_str());
+        ScanProfileRequest r;
+        EXPERT_SETTINGS expert{};
+        expert.method = kProfileTypeScanner;
+        buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false, false, false,
+                                false, -1, "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &expert, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(Illu2Spectral(Illuminants[kIlluminantD50], &r.creation.illuminant_spectrum), 0);
+        ASSERT_EQ(CreateScanProfile(&r.request), 0);
+        cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        const std::vector<cmsCIELab> got = rendered(in, device, c.grey, INTENT_ABSOLUTE_COLORIMETRIC);
+        cmsCloseProfile(in);
+        double sum = 0.0, worst = 0.0;
+        for (size_t j = 0; j < device.size(); ++j) {
+            if (clipped[j]) continue;
+            const double d = c.grey ? std::fabs(got[j].L - shot.aim[j].L) : cmsCIE2000DeltaE(&got[j], &shot.aim[j], 1, 1, 1);
+            sum += d, worst = std::max(worst, d);
+        }
+        const double mean = sum / double(device.size() - size_t(c.clipped));
+        std::printf("%s: the %d unclipped patches %.3f (worst %.3f), the run's own %.3f\n", c.name,
+                    c.patches - c.clipped, mean, worst, r.report.mean);
+        EXPECT_LT(mean, c.mean);
+        EXPECT_LT(worst, c.max);
+    }
+}
