@@ -362,26 +362,6 @@ TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
 
 namespace {
 
-// The simulated camera's chart made a chart of n patches: for a colour chart its own 24 first (its
-// greys at 18 .. 23), for a grey one its 6 greys; then mixtures of two of those spectra each, every
-// fifth of a colour chart's (and every one of a grey chart's) of two greys, as a scanner chart
-// holds a grey scale.
-void remake(simcam::Chart& chart, int n, bool grey)
-{
-    if (grey) chart.spectra.erase(chart.spectra.begin(), chart.spectra.begin() + 18);
-    const std::vector<std::array<double, simcam::kBands>> own = chart.spectra;
-    const size_t count = own.size(), greys = count - 6;
-    for (int k = int(count); k < n; ++k) {
-        const bool twoGreys = grey || k % 5 == 0;
-        const size_t i = twoGreys ? greys + size_t(k % 6) : size_t(k) % count;
-        const size_t j = twoGreys ? greys + size_t(k / 6 + 1) % 6 : size_t(7 * k + 5) % count;
-        const double w = 0.2 + 0.6 * ((k / 24) % 4) / 3.0;
-        std::array<double, simcam::kBands> mix{};
-        for (size_t b = 0; b < mix.size(); ++b) mix[b] = w * own[i][b] + (1.0 - w) * own[j][b];
-        chart.spectra.push_back(mix);
-    }
-}
-
 // The shot's device values (0 .. 255): white balanced, the perfect white at `white`, gamma 2.2, the
 // same value in every channel (the green one's) for a grey shot; a channel the light takes past the
 // top stays there, and with clipped each patch so clipped is marked.
@@ -492,15 +472,8 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
                  {"grey", 24, kProfileTypeScanner, true, 1.0, 1.0, true}};
     for (const auto& c : cases) {
         simcam::Chart chart;
-        // A colour chart's white is a paper's, yellowish as a scanner chart's often is: a tenth less
-        // light at the short end, falling off evenly (the media white L* 94.7, b* +3.1 under D50).
-        if (!c.grey)
-            for (int k = 0; k < simcam::kBands; ++k)
-                chart.spectra[18][size_t(k)] *= 1.0 - 0.1 * (simcam::kBands - 1 - k) / (simcam::kBands - 1);
-        remake(chart, c.patches, c.grey);
-        // The greys: the chart's own (D1 .. D6) and the mixtures of two of them.
-        std::vector<bool> isGrey(size_t(c.patches), c.grey);
-        for (int k = 18; k < c.patches; ++k) isGrey[size_t(k)] = c.grey || k < 24 || k % 5 == 0;
+        // A colour chart's white is a paper's (the media white L* 94.7, b* +3.1 under D50).
+        simcam::remake(chart, c.patches, c.grey, true);
         double d50Mean = -1.0;
         for (IlluminantIndex light : lights) {
             if (light == kIlluminantD65 && !c.d65) continue;
@@ -537,7 +510,7 @@ TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnection
                     // A grey profile renders lightness alone, and is judged on it.
                     const double d = c.grey ? std::fabs(got[j].L - want.L) : cmsCIE2000DeltaE(&got[j], &want, 1, 1, 1);
                     sum += d;
-                    if (!isGrey[j]) continue;
+                    if (!simcam::isRemadeGrey(int(j), c.grey)) continue;
                     greys += d, greyA += got[j].a - want.a, greyB += got[j].b - want.b, ++n;
                 }
                 const double mean = sum / double(device.size());
@@ -599,7 +572,7 @@ TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         simcam::Chart chart;
-        remake(chart, c.patches, c.grey);
+        simcam::remake(chart, c.patches, c.grey);
         const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8);
         std::vector<bool> clipped;
         const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey, 1.7, &clipped);
