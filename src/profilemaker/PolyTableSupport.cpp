@@ -9,6 +9,12 @@
 
 namespace polytable {
 
+namespace {
+// How far (a* b*) the model's colour of equal device values may lie from grey to be made grey in
+// full, and from where it stays the model's own.
+constexpr float kGreyAxisNear = 2.0f, kGreyAxisFar = 4.0f;
+} // namespace
+
 void* tableGridBytes(const CLUT* table, int inputs, int values, int bytes, long* points)
 {
     const int g = table->grid_points;
@@ -93,7 +99,15 @@ LABCol greyRelativeTo(float L, const XYZCol& white)
 
 void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out)
 {
-    if (neutral && ir == ig && ig == ib) lab = greyRelativeTo(ir == g - 1 ? 100.0f : lab.L, white);
+    if (neutral && ir == ig && ig == ib) {
+        // Equal device values are a grey where the device is balanced: where the model puts them
+        // near one. A device whose neutral lies elsewhere (its greys off the axis) keeps its own
+        // colours there, which its greys between the axis and the rest of the table are made of.
+        const LABCol grey = greyRelativeTo(ir == g - 1 ? 100.0f : lab.L, white);
+        const float off = std::hypot(lab.a - grey.a, lab.b - grey.b);
+        const float w = std::clamp((kGreyAxisFar - off) / (kGreyAxisFar - kGreyAxisNear), 0.0f, 1.0f);
+        lab = {grey.L * w + lab.L * (1.0f - w), grey.a * w + lab.a * (1.0f - w), grey.b * w + lab.b * (1.0f - w)};
+    }
     limitAb(&lab);
     EncodeLabV2(lab, out);
 }
