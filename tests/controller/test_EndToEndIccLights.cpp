@@ -123,10 +123,12 @@ bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QStri
     return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + name + " shot.tif", to);
 }
 
-// A picture of the window, as the user sees it, when VX_QUALITY_VIEW_SHOTS names a folder.
+// A picture of the window on a laptop's screen (1366 x 768), as the user sees it, when
+// VX_QUALITY_VIEW_SHOTS names a folder.
 void picture(QQuickWindow* window, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    window->resize(1366, 768);
     QTest::qWait(1000);
     window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
 }
