@@ -175,7 +175,7 @@ public:
     GamutMAP hull;
     MATRIX* inverse;  // from the terms of X, Y, Z to the device terms; 0 rows while there is none
     float inverseGamma[8];
-    bool neutral;  // colour-table points with equal device values hold a grey
+    bool neutral;  // colour-table points with equal device values that the model puts near grey hold it
     // The media white the table's colours are relative to (the profile's 'wtpt', any scale): a
     // grey of the neutral axis is a grey of D50 as a reader that renders the table absolutely
     // sees it, not the white's tint.
