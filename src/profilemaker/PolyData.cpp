@@ -229,6 +229,7 @@ void PolyData::construct(short order_, short channels_, short* status)
     const double terms = usable ? termCount(order, channels) : 0.0;
     nTerms = nSize = terms <= std::numeric_limits<int16_t>::max() ? int32_t(terms) : 0;
     neutral = false;
+    mediaWhite = kD50White;
     *status = mInit();
 }
 

@@ -175,7 +175,11 @@ public:
     GamutMAP hull;
     MATRIX* inverse;  // from the terms of X, Y, Z to the device terms; 0 rows while there is none
     float inverseGamma[8];
-    bool neutral;  // colour-table points with equal device values get a* = b* = 0
+    bool neutral;  // colour-table points with equal device values that the model puts near grey hold it
+    // The media white the table's colours are relative to (the profile's 'wtpt', any scale): a
+    // grey of the neutral axis is a grey of D50 as a reader that renders the table absolutely
+    // sees it, not the white's tint.
+    XYZCol mediaWhite;
     // The reports of the fits in the fast forms of searches that rank many fits (CIEDE2000 over
     // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
     // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.

@@ -150,7 +150,7 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
                     // The uncorrected alternative colour: the correction only steers the weight.
                     blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
                 }
-                encodeNode(lab, neutral, ir, ig, ib, g, out);
+                encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out);
                 out += 3;
             }
     return kPolyNoErr;

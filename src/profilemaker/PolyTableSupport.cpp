@@ -9,6 +9,12 @@
 
 namespace polytable {
 
+namespace {
+// How far (a* b*) the model's colour of equal device values may lie from grey to be made grey in
+// full, and from where it stays the model's own.
+constexpr float kGreyAxisNear = 2.0f, kGreyAxisFar = 4.0f;
+} // namespace
+
 void* tableGridBytes(const CLUT* table, int inputs, int values, int bytes, long* points)
 {
     const int g = table->grid_points;
@@ -79,13 +85,30 @@ void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, con
     XYZ2Lab(xyz, lab);
 }
 
-void encodeNode(LABCol lab, bool neutral, int ir, int ig, int ib, int g, uint16_t* out)
+LABCol greyRelativeTo(float L, const XYZCol& white)
 {
-    limitAb(&lab);
+    if (!(white.X > 0.0f && white.Y > 0.0f && white.Z > 0.0f)) return {L, 0.0f, 0.0f};
+    // A reader renders the table absolutely by scaling each of X, Y, Z by the white's over D50's:
+    // the grey the table holds is D50's grey divided by that, each of X and Z by its share.
+    const double x = double(kD50_X) / white.X * (double(white.Y) / kD50_Y);
+    const double z = double(kD50_Z) / white.Z * (double(white.Y) / kD50_Y);
+    const double y = L > 8.0f ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0;
+    auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    return {L, float(500.0 * (f(y * x) - f(y))), float(200.0 * (f(y) - f(y * z)))};
+}
+
+void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out)
+{
     if (neutral && ir == ig && ig == ib) {
-        lab.a = lab.b = 0.0f;
-        if (ir == g - 1) lab.L = 100.0f;
+        // Equal device values are a grey where the device is balanced: where the model puts them
+        // near one. A device whose neutral lies elsewhere (its greys off the axis) keeps its own
+        // colours there, which its greys between the axis and the rest of the table are made of.
+        const LABCol grey = greyRelativeTo(ir == g - 1 ? 100.0f : lab.L, white);
+        const float off = std::hypot(lab.a - grey.a, lab.b - grey.b);
+        const float w = std::clamp((kGreyAxisFar - off) / (kGreyAxisFar - kGreyAxisNear), 0.0f, 1.0f);
+        lab = {grey.L * w + lab.L * (1.0f - w), grey.a * w + lab.a * (1.0f - w), grey.b * w + lab.b * (1.0f - w)};
     }
+    limitAb(&lab);
     EncodeLabV2(lab, out);
 }
 

@@ -48,9 +48,14 @@ void limitAb(LABCol* lab);
 // Moves *xyz towards the alternative model's colour by min(CIEDE2000(*lab, altLab), 15) / 15, so the
 // alternative takes over only where the two models part, and gives the blended colour's Lab in *lab.
 void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, const LABCol& altLab);
+// A grey of lightness L (D50 a* = b* = 0 once rendered absolutely) as a table relative to the
+// media white `white` holds it: the opposite of the white's tint, none for a white of D50's colour.
+LABCol greyRelativeTo(float L, const XYZCol& white);
 // Writes one node of a Lab table: a* and b* limited; with `neutral`, a grid point on the grey axis
-// (r = g = b) is made exactly grey and the top one white (L* 100).
-void encodeNode(LABCol lab, bool neutral, int ir, int ig, int ib, int g, uint16_t* out);
+// (r = g = b) that the model puts within 2 of grey is made that grey (greyRelativeTo the table's
+// media white; the top one L* 100), one 4 and more from it keeps the model's colour, and one between
+// is moved towards the grey in proportion.
+void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
 

@@ -173,10 +173,15 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     }
 
     // The patches clipped in the shot hold less than the light gave them: no fit
-    // takes them (each run below leaves them out, the grey one here).
-    if (grey && IgnoreClipped(d.get(), r.get())) {
-        d->mDeleteIgnoredEntries();
-        r->mDeleteIgnoredEntries();
+    // takes them (each run below leaves them out, the grey one here). The grey run pairs the sets
+    // record by record as the others do: a device set with records the reference does not hold is
+    // paired by name first, or no patch of it would be left out.
+    if (grey) {
+        if ((status = AlignAndMerge(d.get(), r.get())) != 0) return status;
+        if (IgnoreClipped(d.get(), r.get())) {
+            d->mDeleteIgnoredEntries();
+            r->mDeleteIgnoredEntries();
+        }
     }
     if (grey)
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,

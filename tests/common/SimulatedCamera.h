@@ -552,4 +552,31 @@ inline Mat cameraMatrix(const Shot& s)
     return inverse(toXYZ);
 }
 
+// The chart made a chart of n patches: for a colour chart its own 24 first (its greys at 18 .. 23),
+// for a grey one its 6 greys; then mixtures of two of those spectra each, every fifth of a colour
+// chart's (and every one of a grey chart's) of two greys, as a scanner chart holds a grey scale.
+// With paper, a colour chart's white is a paper's, yellowish as a scanner chart's often is: a tenth
+// less light at the short end, falling off evenly (L* 94.7, b* +3.1 under D50).
+inline void remake(Chart& chart, int n, bool grey, bool paper = false)
+{
+    if (grey) chart.spectra.erase(chart.spectra.begin(), chart.spectra.begin() + 18);
+    if (paper && !grey)
+        for (int k = 0; k < kBands; ++k) chart.spectra[18][size_t(k)] *= 1.0 - 0.1 * (kBands - 1 - k) / (kBands - 1);
+    const std::vector<std::array<double, kBands>> own = chart.spectra;
+    const size_t count = own.size(), greys = count - 6;
+    for (int k = int(count); k < n; ++k) {
+        const bool twoGreys = grey || k % 5 == 0;
+        const size_t i = twoGreys ? greys + size_t(k % 6) : size_t(k) % count;
+        const size_t j = twoGreys ? greys + size_t(k / 6 + 1) % 6 : size_t(7 * k + 5) % count;
+        const double w = 0.2 + 0.6 * ((k / 24) % 4) / 3.0;
+        std::array<double, kBands> mix{};
+        for (size_t b = 0; b < mix.size(); ++b) mix[b] = w * own[i][b] + (1.0 - w) * own[j][b];
+        chart.spectra.push_back(mix);
+    }
+}
+
+// Whether patch k of a chart remade of the ColorChecker is a grey: its own greys and the mixtures
+// of two of them.
+inline bool isRemadeGrey(int k, bool grey) { return grey || (k >= 18 && (k < 24 || k % 5 == 0)); }
+
 } // namespace simcam

@@ -74,9 +74,10 @@ inline bool installSpectralJob(const simcam::Chart& chart, const vx_SampleChart&
     else
         for (int k = 0; k < simcam::kBands; ++k)
             text += QStringLiteral(" SPECTRAL_%1").arg(simcam::kStart + simcam::kStep * k);
-    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n");
-    for (int j = 0; j < 24; ++j) {
-        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / 6)).arg(j % 6 + 1);
+    const int n = sample.rows * sample.columns;
+    text += QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS %1\nBEGIN_DATA\n").arg(n);
+    for (int j = 0; j < n; ++j) {
+        text += QStringLiteral("%1 %2%3").arg(j + 1).arg(QChar('A' + j / sample.columns)).arg(j % sample.columns + 1);
         if (lab) {
             const cmsCIELab& c = (*lab)[size_t(j)];
             text += QStringLiteral(" %1 %2 %3").arg(c.L, 0, 'f', 4).arg(c.a, 0, 'f', 4).arg(c.b, 0, 'f', 4);

@@ -91,18 +91,24 @@ simcam::Mat bradfordToD50(IlluminantIndex light)
 // balanced (the perfect white at 0.8 in every channel) and gamma encoded, as a raw converter
 // exports a TIFF.
 // With grey, a grey shot: every channel the patch's luminance under the light (the white's at 0.8).
+// A chart of other than 24 patches is square, its template of the name given.
 bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder,
-                  bool grey = false)
+                  bool grey = false, const QString& name = kTemplate)
 {
     CameraProfilePaths paths;
     const simcam::Shot shot = chart.shoot(light, 0.8);
-    vx_SampleChart sample = simulatedChart(kTemplate);
+    vx_SampleChart sample = simulatedChart(name);
+    const size_t n = chart.spectra.size();
+    if (n != 24) {
+        sample.rows = sample.columns = int(std::lround(std::sqrt(double(n))));
+        sample.patches.resize(n);
+    }
     // The shot's camera is the identity: its linear pixels are the "XYZ" (on the sample's D50
     // white) of the patches' colours. A grey one sees the luminance alone in every channel.
     const simcam::Vec white = {0.9642, 1.0, 0.8249};
     if (grey)
         for (auto& row : sample.camera) row = {0.0, 1.0, 0.0};
-    for (size_t j = 0; j < 24; ++j) {
+    for (size_t j = 0; j < n; ++j) {
         simcam::Vec v;
         for (size_t q = 0; q < 3; ++q)
             v[q] = (grey ? shot.xyz[j][1] / simcam::whiteOf(simcam::illuminant(light))[1] * 0.8
@@ -114,13 +120,15 @@ bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QStri
     if (!installSpectralJob(chart, sample, job)) return false;
     const QString to = folder + "/" + job + ".tif";
     QFile::remove(to);
-    return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + kTemplate + " shot.tif", to);
+    return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + name + " shot.tif", to);
 }
 
-// A picture of the window, as the user sees it, when VX_QUALITY_VIEW_SHOTS names a folder.
+// A picture of the window on a laptop's screen (1366 x 768), as the user sees it, when
+// VX_QUALITY_VIEW_SHOTS names a folder.
 void picture(QQuickWindow* window, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
+    window->resize(1366, 768);
     QTest::qWait(1000);
     window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + name + ".png");
 }
@@ -134,7 +142,7 @@ struct IccRun
 };
 
 void runToTheView(IccRun& r, const QString& job, const QString& output, const QString& folder,
-                  const std::function<void()>& settings)
+                  const std::function<void()>& settings, int patches = 24)
 {
     r.run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", output};
     r.run.onPage = [&](const QString& page, QQuickWindow* window) {
@@ -153,14 +161,15 @@ void runToTheView(IccRun& r, const QString& job, const QString& output, const QS
     vx_runEndToEnd(r.run);
     ASSERT_TRUE(r.run.ok()) << r.run.failure.toStdString() << "\nsteps: " << r.run.steps.join(", ").toStdString();
     ASSERT_TRUE(r.run.profilePath.endsWith(".icc")) << r.run.profilePath.toStdString();
-    ASSERT_EQ(r.record.patches.size(), 24);
+    ASSERT_EQ(r.record.patches.size(), patches);
 }
 
-// The chart's patch of a record's row: A1 .. D6 row by row.
-size_t patchOf(const vx_ReportPatch& p)
+// The chart's patch of a record's row: A1 .. D6 (of a chart of other columns A1 .. A<columns>, B1 ..)
+// row by row.
+size_t patchOf(const vx_ReportPatch& p, int columns = 6)
 {
     const QString name = p.colorName.trimmed();
-    return size_t((name.at(0).toLatin1() - 'A') * 6 + name.mid(1).toInt() - 1);
+    return size_t((name.at(0).toLatin1() - 'A') * columns + name.mid(1).toInt() - 1);
 }
 
 // The written profile as LittleCMS applies it (ICC-absolute colorimetric: the media white kept,
@@ -311,6 +320,79 @@ TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
         const simcam::Mat want = bradfordToD50(c.light);
         for (int i = 0; i < 3 && tags.hasChad; ++i)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(tags.chad[i * 3 + k], want[size_t(i)][size_t(k)], 0.01);
+    }
+}
+
+// A 12 x 12 chart (the ColorChecker's 24 spectra and 120 mixtures, 24 of them of two greys, its
+// white a yellowish paper's) shot under D50 and A, as a Scanner profile: the polynomial run's colour
+// table is relative to the profile's media white (the chart's white adapted to D50), its neutral axis
+// too. Through LittleCMS the greys render near the chart's own in ICC-absolute rendering (as the
+// quality view renders the chart; not in the paper's tint) and near them relative to the media white
+// in relative rendering, as the other patches do; the quality view's figure is LittleCMS's.
+TEST_F(EndToEndIccLights, ALargeScannerChartsGreysTakeNotThePapersTint)
+{
+    simcam::Chart chart;
+    simcam::remake(chart, 144, false, true);
+    for (const auto& [light, choice] : {std::make_pair(kIlluminantD50, "CIE_D50"), std::make_pair(kIlluminantA, "CIE_A")}) {
+        const QString output = QStringLiteral("Sim 12x12 %1").arg(choice);
+        SCOPED_TRACE(output.toStdString());
+        const QString job = QStringLiteral("Sim TIFF 12x12 %1").arg(choice);
+        ASSERT_TRUE(writeTiffJob(chart, light, job, mFolder, false, QStringLiteral("Spectral Sim TIFF 12x12")));
+        IccRun r;
+        ASSERT_NO_FATAL_FAILURE(runToTheView(
+            r, job, output, mFolder,
+            [&] {
+                vexaSingleton.expertParamChanged("profileTypeICC", "Scanner", true);
+                vexaSingleton.expertParamChanged("ICCIlluminant", choice, true);
+            },
+            144));
+        const std::vector<cmsCIELab> reference = adaptedReference(chart, light, kObserver2Degree);
+        const WhiteTags tags = whiteTagsOf(r.run.profilePath);
+        cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(r.run.profilePath).constData(), "r");
+        ASSERT_NE(in, nullptr);
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        for (const int intent : {INTENT_ABSOLUTE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC}) {
+            const bool absolute = intent == INTENT_ABSOLUTE_COLORIMETRIC;
+            cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent, cmsFLAGS_NOOPTIMIZE);
+            ASSERT_NE(t, nullptr);
+            double greys = 0.0, others = 0.0, all = 0.0, a = 0.0, b = 0.0;
+            int n = 0;
+            for (const vx_ReportPatch& p : r.record.patches) {
+                const size_t k = patchOf(p, 12);
+                cmsCIELab got{}, want = reference[k];
+                cmsDoTransform(t, p.deviceColor, &got, 1);
+                if (!absolute) {
+                    // Relative to the media white, as a reader takes an input profile's colours.
+                    cmsCIEXYZ x;
+                    cmsLab2XYZ(nullptr, &x, &want);
+                    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+                    x.X *= d50->X / tags.white.X, x.Y *= d50->Y / tags.white.Y, x.Z *= d50->Z / tags.white.Z;
+                    cmsXYZ2Lab(nullptr, &want, &x);
+                }
+                const double d = cmsCIE2000DeltaE(&got, &want, 1, 1, 1);
+                all += d;
+                if (!simcam::isRemadeGrey(int(k), false)) {
+                    others += d;
+                    continue;
+                }
+                greys += d, a += got.a - want.a, b += got.b - want.b, ++n;
+            }
+            cmsDeleteTransform(t);
+            const double count = double(r.record.patches.size());
+            std::printf("%s %s: the %d greys %.2f (a* %+.2f, b* %+.2f from the reference's), the other patches %.2f; "
+                        "all %.3f, quality view %.3f; \"%s\"\n",
+                        qPrintable(output), absolute ? "absolute" : "relative", n, greys / n, a / n, b / n,
+                        others / (count - n), all / count, r.record.deltaEAll.average, qPrintable(r.run.resultTitle));
+            EXPECT_LT(greys / n, 0.6);
+            EXPECT_LT(std::hypot(a / n, b / n), 0.6);
+            EXPECT_LT(others / (count - n), 0.6);
+            if (absolute) {
+                EXPECT_NEAR(r.record.deltaEAll.average, all / count, kPrecalculated);
+            }
+        }
+        cmsCloseProfile(lab);
+        cmsCloseProfile(in);
+        EXPECT_EQ(r.run.resultTitle, "Successfully completed");
     }
 }
 

@@ -158,6 +158,46 @@ TEST(PolyCLUT, NeutralAxis)
     EXPECT_NEAR(decode(table.at(33, 32, 32, 32)).L, 100.0, 0.01);
     // Off the axis the colour stays.
     EXPECT_NE(table.at(33, 32, 0, 0)[1], 32768);
+
+    // The table's colours are relative to a slightly yellowish paper's white: its axis holds the grey
+    // a reader makes grey again when it renders the table absolutely (each of X, Y, Z by the white's
+    // over D50's), not the white's own tint.
+    model.poly.mediaWhite = {0.96f, 0.99f, 0.81f};
+    Table paper(33);
+    ASSERT_EQ(model.poly.mComputeCLUT(nullptr, &paper.clut, model.gamma, kPDSigRGB), 0);
+    for (int i : {8, 16, 32}) {
+        const cmsCIELab h = decode(paper.at(33, i, i, i));
+        const LABCol held{float(h.L), float(h.a), float(h.b)};
+        EXPECT_LT(held.b, -0.3f) << i;
+        XYZCol x;
+        Lab2XYZ(&held, &x);
+        const XYZCol& w = model.poly.mediaWhite;
+        XYZCol absolute{x.X * w.X / kD50_X * kD50_Y / w.Y, x.Y, x.Z * w.Z / kD50_Z * kD50_Y / w.Y};
+        LABCol seen;
+        XYZ2Lab(&absolute, &seen);
+        EXPECT_NEAR(seen.a, 0.0, 0.02) << i;
+        EXPECT_NEAR(seen.b, 0.0, 0.02) << i;
+        EXPECT_NEAR(held.L, decode(table.at(33, i, i, i)).L, 0.01) << i;
+    }
+
+    // A device whose neutral lies off the axis (its blue a third weaker): where the model puts equal
+    // values 4 and more from grey they keep the model's colour, which the device's greys beside
+    // the axis are interpolated from.
+    std::vector<double> yellowish = kMain;
+    for (int r = 0; r < 3; ++r) yellowish[size_t(r * 3 + 2)] *= 0.67;
+    MatrixPtr m = makeMatrix(3, 3, yellowish);
+    model.poly.mSetTransform(m.get(), model.gamma);
+    model.poly.mediaWhite = kD50White;
+    Table offAxis(33);
+    ASSERT_EQ(model.poly.mComputeCLUT(nullptr, &offAxis.clut, model.gamma, kPDSigRGB), 0);
+    int kept = 0;
+    for (int i = 1; i < 32; ++i) {
+        const cmsCIELab own = labOf(yellowish, i / 32.0, i / 32.0, i / 32.0);
+        if (std::hypot(own.a, own.b) < 4.0) continue;
+        expectLabNear(decode(offAxis.at(33, i, i, i)), own, 0.01, std::to_string(i));
+        ++kept;
+    }
+    EXPECT_GT(kept, 20);
 }
 
 TEST(PolyCLUT, FarFromTheAlternativeModelTheAlternativeIsUsed)

@@ -8,6 +8,7 @@
 #include "SimulatedCamera.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
+#include "MakeProfile.h"
 #include "PolyData.h"
 #include "ScanPolyProfile.h"
 #include "ScanPrefs.h"
@@ -27,10 +28,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -363,55 +366,43 @@ TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
 
 namespace {
 
-// The simulated camera's chart made a chart of n patches: for a colour chart its own 24 first (its
-// greys at 18 .. 23), for a grey one its 6 greys; then mixtures of two of those spectra each, every
-// fifth of a colour chart's (and every one of a grey chart's) of two greys, as a scanner chart
-// holds a grey scale.
-void remake(simcam::Chart& chart, int n, bool grey)
-{
-    if (grey) chart.spectra.erase(chart.spectra.begin(), chart.spectra.begin() + 18);
-    const std::vector<std::array<double, simcam::kBands>> own = chart.spectra;
-    const size_t count = own.size(), greys = count - 6;
-    for (int k = int(count); k < n; ++k) {
-        const bool twoGreys = grey || k % 5 == 0;
-        const size_t i = twoGreys ? greys + size_t(k % 6) : size_t(k) % count;
-        const size_t j = twoGreys ? greys + size_t(k / 6 + 1) % 6 : size_t(7 * k + 5) % count;
-        const double w = 0.2 + 0.6 * ((k / 24) % 4) / 3.0;
-        std::array<double, simcam::kBands> mix{};
-        for (size_t b = 0; b < mix.size(); ++b) mix[b] = w * own[i][b] + (1.0 - w) * own[j][b];
-        chart.spectra.push_back(mix);
-    }
-}
-
-// The shot's device values (0 .. 255): white balanced, the perfect white at 0.8, gamma 2.2, the
-// same value in every channel (the green one's) for a grey shot.
-std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey)
+// The shot's device values (0 .. 255): white balanced, the perfect white at `white`, gamma 2.2, the
+// same value in every channel (the green one's) for a grey shot; a channel the light takes past the
+// top stays there, and with clipped each patch so clipped is marked.
+std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey, double white = 0.8,
+                                            std::vector<bool>* clipped = nullptr)
 {
     std::vector<std::array<double, 3>> out;
     for (const simcam::Vec& c : shot.camera) {
         std::array<double, 3> v{};
-        for (size_t q = 0; q < 3; ++q)
-            v[q] = 255.0 * std::pow(std::min(1.0, c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * 0.8), 1.0 / 2.2);
+        bool past = false;
+        for (size_t q = 0; q < 3; ++q) {
+            const double linear = c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * white;
+            past = past || linear >= 1.0;
+            v[q] = 255.0 * std::pow(std::min(1.0, linear), 1.0 / 2.2);
+        }
         out.push_back(v);
+        if (clipped) clipped->push_back(past);
     }
     return out;
 }
 
-// The run's two files: the device values and the chart's spectra in percent.
+// The run's two files: the device values (with clipped, the share of each patch's pixels at the
+// top, as the measurement writes it) and the chart's spectra in percent.
 void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
-                        const std::vector<std::array<double, 3>>& device)
+                        const std::vector<std::array<double, 3>>& device, const std::vector<bool>* clipped = nullptr)
 {
     std::ofstream pix(base + ".pix"), cie(base + ".cie");
-    pix << "Camera RGB\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\nEND_DATA_FORMAT\n"
-           "NUMBER_OF_SETS "
-        << device.size() << "\nBEGIN_DATA\n";
+    pix << "Camera RGB\nNUMBER_OF_FIELDS " << (clipped ? 5 : 4)
+        << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B" << (clipped ? "\tRAW_CLIPPED" : "")
+        << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
     cie << "Reference\nNUMBER_OF_FIELDS " << 1 + simcam::kBands << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
     for (int k = 0; k < simcam::kBands; ++k) cie << "\tSPECTRAL_" << simcam::kStart + simcam::kStep * k;
     cie << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
     char line[64];
     for (size_t i = 0; i < device.size(); ++i) {
-        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f\n", i, device[i][0], device[i][1], device[i][2]);
-        pix << line;
+        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f", i, device[i][0], device[i][1], device[i][2]);
+        pix << line << (!clipped ? "" : (*clipped)[i] ? "\t1.0000" : "\t0.0000") << "\n";
         cie << "P" << i;
         for (double v : chart.spectra[i]) {
             std::snprintf(line, sizeof line, "\t%.4f", 100.0 * v);
@@ -423,65 +414,136 @@ void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
     cie << "END_DATA\n";
 }
 
+// The profile as LittleCMS applies it to the shot's device values, to Lab D50, in an intent.
+std::vector<cmsCIELab> rendered(cmsHPROFILE in, const std::vector<std::array<double, 3>>& device, bool grey,
+                                int intent)
+{
+    std::vector<cmsCIELab> out;
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent,
+                                         cmsFLAGS_NOOPTIMIZE);
+    EXPECT_NE(t, nullptr);
+    for (const std::array<double, 3>& d : device) {
+        const double v[3] = {d[0] / 255.0, d[1] / 255.0, d[2] / 255.0};
+        cmsCIELab got{};
+        if (t) cmsDoTransform(t, v, &got, 1);
+        out.push_back(got);
+    }
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    return out;
+}
+
+// A colour relative to a media white, as a reader of an input profile takes the absolute one to its
+// relative rendering (each of X, Y, Z scaled by D50's over the white's).
+cmsCIELab relativeTo(const cmsCIELab& absolute, const cmsCIEXYZ& white)
+{
+    cmsCIEXYZ x;
+    cmsLab2XYZ(nullptr, &x, &absolute);
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    x.X *= d50->X / white.X, x.Y *= d50->Y / white.Y, x.Z *= d50->Z / white.Z;
+    cmsCIELab out;
+    cmsXYZ2Lab(nullptr, &out, &x);
+    return out;
+}
+
 } // namespace
 
-// A Scanner profile of a chart large enough for the polynomial run (140 patches) and a profile of
-// a grey shot, their spectral reference seen under D50, D65 and A: through LittleCMS
-// (ICC-absolute, as the quality view renders the chart) each renders the chart near the chart's
-// colours under the light adapted to D50 (Bradford), the reference the quality view judges
-// against, as near as the D50 profile does (the Scanner profile's greys neutral, not in the
-// light's colour), and names the map in its 'chad' tag.
+// Scanner profiles of a chart large enough for the polynomial run (144 patches: the ColorChecker's
+// 24 and 120 mixtures, 24 of them of two greys) and of the ColorChecker alone (the matrix/power
+// run), an Art Repro profile of the large chart and a profile of a grey shot, made as the program
+// asks for them, their spectral reference seen under D50, D65 and A. Through LittleCMS each renders
+// the chart near the chart's colours under the light adapted to D50 (Bradford) in ICC-absolute
+// rendering (as the quality view renders the chart), and near those colours relative to the
+// profile's media white in relative rendering: one media-white convention on every road, and the
+// greys in neither taking the white's tint (a Scanner profile's within 0.6). Each names the map in
+// its 'chad' tag.
 TEST(CreateScanProfile, SpectraUnderTheLightGiveEveryPathsProfileInTheConnectionSpace)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
     const IlluminantIndex lights[] = {kIlluminantD50, kIlluminantD65, kIlluminantA};
-    for (const bool grey : {false, true}) {
+    const struct
+    {
+        const char* name;
+        int patches, method;
+        bool grey;
+        double greyLimit;  // the greys' mean CIEDE2000 in either rendering
+        double castLimit;  // their mean a* b* from the reference's
+        bool d65;
+    } cases[] = {{"scanner", 144, kProfileTypeScanner, false, 0.6, 0.6, true},
+                 {"scanner24", 24, kProfileTypeScanner, false, 1.0, 0.6, false},
+                 {"artrepro", 144, kProfileTypeArtRepro, false, 1.0, 0.6, false},
+                 {"grey", 24, kProfileTypeScanner, true, 1.0, 1.0, true}};
+    for (const auto& c : cases) {
         simcam::Chart chart;
-        remake(chart, grey ? 24 : 140, grey);
+        // A colour chart's white is a paper's (the media white L* 94.7, b* +3.1 under D50).
+        simcam::remake(chart, c.patches, c.grey, true);
         double d50Mean = -1.0;
         for (IlluminantIndex light : lights) {
-            const std::string name = std::string(grey ? "grey" : "scanner") + "-light" + std::to_string(int(light));
+            if (light == kIlluminantD65 && !c.d65) continue;
+            const std::string name = std::string(c.name) + "-light" + std::to_string(int(light));
             SCOPED_TRACE(name);
             const simcam::Shot shot = chart.shoot(light, 0.8);
-            const std::vector<std::array<double, 3>> device = deviceOf(shot, grey);
-            Request r(name, {}, name + ".icc");
-            writeSpectralChart(r.base, chart, device);
-            r.cf.run_writes_profile = false;
-            r.cf.pcs = iccSignature("Lab ");
-            ASSERT_EQ(Illu2Spectral(Illuminants[light], &r.cf.illuminant_spectrum), 0);
-            ASSERT_EQ(r.go(), 0);
+            const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey);
+            const std::string base = vxTestSandbox() + "/" + name, path = base + ".icc";
+            writeSpectralChart(base, chart, device);
+            const std::string pix = base + ".pix", cie = base + ".cie";
+            std::remove(path.c_str());
+            ScanProfileRequest r;
+            EXPERT_SETTINGS expert{};
+            expert.method = c.method;
+            buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false, false,
+                                    false, false, -1, "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &expert, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(Illu2Spectral(Illuminants[light], &r.creation.illuminant_spectrum), 0);
+            ASSERT_EQ(CreateScanProfile(&r.request), 0);
 
-            cmsHPROFILE in = cmsOpenProfileFromFile(r.path.c_str(), "r");
+            cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
             ASSERT_NE(in, nullptr);
-            EXPECT_EQ(cmsGetColorSpace(in), grey ? cmsSigGrayData : cmsSigRgbData);
-            cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-            cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
-                                                 INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
-            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(cmsGetColorSpace(in), c.grey ? cmsSigGrayData : cmsSigRgbData);
             const auto* chad = static_cast<const double*>(cmsReadTag(in, cmsSigChromaticAdaptationTag));
-            double sum = 0.0, cast = 0.0;
-            for (size_t j = 0; j < device.size(); ++j) {
-                const double v[3] = {device[j][0] / 255.0, device[j][1] / 255.0, device[j][2] / 255.0};
-                cmsCIELab got{};
-                cmsDoTransform(t, v, &got, 1);
-                const cmsCIELab& want = shot.aim[j];
-                // A grey profile renders lightness alone, and is judged on it.
-                sum += grey ? std::fabs(got.L - want.L) : cmsCIE2000DeltaE(&got, &want, 1, 1, 1);
-                if (!grey && j >= 18 && j < 24) cast += std::hypot(got.a - want.a, got.b - want.b) / 6.0;
+            const auto* white = static_cast<const cmsCIEXYZ*>(cmsReadTag(in, cmsSigMediaWhitePointTag));
+            ASSERT_NE(white, nullptr);
+            for (const int intent : {INTENT_ABSOLUTE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC}) {
+                const bool absolute = intent == INTENT_ABSOLUTE_COLORIMETRIC;
+                const std::vector<cmsCIELab> got = rendered(in, device, c.grey, intent);
+                double sum = 0.0, greys = 0.0, greyA = 0.0, greyB = 0.0;
+                int n = 0;
+                for (size_t j = 0; j < device.size(); ++j) {
+                    const cmsCIELab want = absolute ? shot.aim[j] : relativeTo(shot.aim[j], *white);
+                    // A grey profile renders lightness alone, and is judged on it.
+                    const double d = c.grey ? std::fabs(got[j].L - want.L) : cmsCIE2000DeltaE(&got[j], &want, 1, 1, 1);
+                    sum += d;
+                    if (!simcam::isRemadeGrey(int(j), c.grey)) continue;
+                    greys += d, greyA += got[j].a - want.a, greyB += got[j].b - want.b, ++n;
+                }
+                const double mean = sum / double(device.size());
+                greys /= n, greyA /= n, greyB /= n;
+                std::printf("%s %s: LittleCMS %.3f against the adapted reference, the run's own %.3f; the %d greys "
+                            "%.2f, a* %+.2f b* %+.2f from the reference's\n",
+                            name.c_str(), absolute ? "absolute" : "relative", mean, r.report.mean, n, greys, greyA,
+                            greyB);
+                if (absolute && light == kIlluminantD50) d50Mean = mean;
+                EXPECT_LT(mean, 1.0);
+                EXPECT_LT(greys, c.greyLimit) << "the greys as neutral as the chart's, not in the white's tint";
+                EXPECT_LT(std::hypot(greyA, greyB), c.castLimit);
+                if (absolute) {
+                    EXPECT_NEAR(mean, d50Mean, 0.3);
+                }
+                if (c.grey) continue;
+                // The device's black and the greys darker than the chart's darkest patch: the fit's
+                // flare is one neutral offset, which gives them no colour (an offset of each output's
+                // own puts them 10 and more from grey).
+                const std::vector<cmsCIELab> black =
+                    rendered(in, {{0.0, 0.0, 0.0}, {5.0, 5.0, 5.0}, {10.0, 10.0, 10.0}}, false, intent);
+                for (const cmsCIELab& k : black) {
+                    const cmsCIELab grey = absolute ? cmsCIELab{k.L, 0.0, 0.0} : relativeTo({k.L, 0.0, 0.0}, *white);
+                    EXPECT_LT(std::hypot(k.a - grey.a, k.b - grey.b), 1.5) << k.L << " " << k.a << " " << k.b;
+                }
             }
-            const double mean = sum / double(device.size());
-            std::printf("%s: LittleCMS %.3f against the adapted reference, the run's own %.3f; the greys' a* b* "
-                        "%.2f from the reference's\n",
-                        name.c_str(), mean, r.report.mean, cast);
-            if (light == kIlluminantD50) d50Mean = mean;
-            EXPECT_LT(mean, 1.0);
-            EXPECT_LT(cast, 1.0) << "the greys as neutral as the chart's, not in the light's colour";
-            EXPECT_NEAR(mean, d50Mean, 0.3);
             EXPECT_NE(chad, nullptr) << "the 'chad' tag names the adaptation";
             const simcam::Mat want = simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50);
             for (int i = 0; i < 9 && chad; ++i) EXPECT_NEAR(chad[i], want[size_t(i / 3)][size_t(i % 3)], 0.01) << i;
-            cmsDeleteTransform(t);
-            cmsCloseProfile(lab);
             cmsCloseProfile(in);
         }
     }
@@ -650,5 +712,75 @@ TEST(CreateScanProfile, IgnoredPatchesAreNoPartOfTheChartInTheCheckOfEachShot)
             EXPECT_EQ(status, 0);
             EXPECT_FALSE(r.report.overexposed);
         }
+
+
+
+
+// A shot a stop and more over (the perfect white at 1.7 of the top): its patches clipped in a
+// channel hold less than the light gave them, and neither the polynomial run of a Scanner profile
+// of the large chart nor the grey run takes them. Each profile renders the shot's unclipped
+// patches as near the chart's colours under the light as a shot at the normal exposure's does
+// (with them in the fit its mean is some four times as far, its worst patch 3 to 4 units). The
+// grey run pairs a device set holding a record the reference does not (here a patch "X1" behind
+// the chart's) by name first, as the colour runs do: its clipped patches are found and left out.
+TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const struct
+    {
+        const char* name;
+        int patches;
+        bool grey, extraRecord;
+        int clipped;
+        double mean, max;
+    } cases[] = {{"polynomial", 144, false, false, 16, 0.3, 1.0},
+                 {"grey", 24, true, false, 2, 0.5, 2.0},
+                 {"grey with a record the reference lacks", 24, true, true, 2, 0.5, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simcam::Chart chart;
+        simcam::remake(chart, c.patches, c.grey);
+        const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8);
+        std::vector<bool> clipped;
+        const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey, 1.7, &clipped);
+        ASSERT_EQ(std::count(clipped.begin(), clipped.end(), true), c.clipped);
+        const std::string base = vxTestSandbox() + "/clipped " + c.name, path = base + ".icc";
+        const std::string pix = base + ".pix", cie = base + ".cie";
+        writeSpectralChart(base, chart, device, &clipped);
+        if (c.extraRecord) {
+            std::string text;
+            {
+                std::ifstream f(pix);
+                text.assign(std::istreambuf_iterator<char>(f), {});
+            }
+            const std::string sets = "NUMBER_OF_SETS " + std::to_string(c.patches);
+            text.replace(text.find(sets), sets.size(), "NUMBER_OF_SETS " + std::to_string(c.patches + 1));
+            text.replace(text.rfind("END_DATA\n"), 9, "X1\t10.0\t10.0\t10.0\t0.0000\nEND_DATA\n");
+            std::ofstream(pix) << text;
+        }
+        std::remove(path.c_str());
+        ScanProfileRequest r;
+        EXPERT_SETTINGS expert{};
+        expert.method = kProfileTypeScanner;
+        buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false, false, false,
+                                false, -1, "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &expert, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(Illu2Spectral(Illuminants[kIlluminantD50], &r.creation.illuminant_spectrum), 0);
+        ASSERT_EQ(CreateScanProfile(&r.request), 0);
+        cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        const std::vector<cmsCIELab> got = rendered(in, device, c.grey, INTENT_ABSOLUTE_COLORIMETRIC);
+        cmsCloseProfile(in);
+        double sum = 0.0, worst = 0.0;
+        for (size_t j = 0; j < device.size(); ++j) {
+            if (clipped[j]) continue;
+            const double d = c.grey ? std::fabs(got[j].L - shot.aim[j].L) : cmsCIE2000DeltaE(&got[j], &shot.aim[j], 1, 1, 1);
+            sum += d, worst = std::max(worst, d);
+        }
+        const double mean = sum / double(device.size() - size_t(c.clipped));
+        std::printf("%s: the %d unclipped patches %.3f (worst %.3f), the run's own %.3f\n", c.name,
+                    c.patches - c.clipped, mean, worst, r.report.mean);
+        EXPECT_LT(mean, c.mean);
+        EXPECT_LT(worst, c.max);
     }
 }

@@ -1,5 +1,5 @@
-// The files of a 4 x 6 chart job: the template with its reference data and picture, and a shot of
-// the chart through a camera model. See SampleChart.h.
+// The files of a chart job (4 x 6 patches unless told otherwise): the template with its reference
+// data and picture, and a shot of the chart through a camera model. See SampleChart.h.
 
 #include "SampleChart.h"
 
@@ -23,24 +23,35 @@ namespace {
 using Vec3 = vx_SampleChart::Vec3;
 using Mat3 = vx_SampleChart::Mat3;
 
-constexpr int kRows = 4;
-constexpr int kColumns = 6;
-constexpr int kPatches = kRows * kColumns;
 
 // The ICC D50 white.
 constexpr Vec3 kD50 = {0.9642, 1.0, 0.8249};
 
-// The shot's geometry in pixels: patches, the gaps between them, the chart's black border, all
-// before the turn; the chart turns about its centre, which is the shot's centre.
-constexpr int kPatchSide = 100;
-constexpr int kGap = 24;
-constexpr int kBorder = 40;
-constexpr int kChartLeft = 80;
-constexpr int kChartTop = 84;
 constexpr int kShotWidth = 960;
 constexpr int kShotHeight = 720;
-constexpr int kChartWidth = 2 * kBorder + kColumns * kPatchSide + (kColumns - 1) * kGap;
-constexpr int kChartHeight = 2 * kBorder + kRows * kPatchSide + (kRows - 1) * kGap;
+
+// The shot's geometry in pixels: patches, the gaps between them, the chart's black border, all
+// before the turn; the chart, in the shot's centre, turns about it. A 4 x 6 chart's patches are 100
+// pixels with gaps of 24; a chart of more rows or columns has them smaller, in the same proportion.
+struct Layout
+{
+    int rows, columns, patchSide, gap, border = 40, left, top, width, height;
+
+    explicit Layout(const vx_SampleChart& chart) : rows(chart.rows), columns(chart.columns)
+    {
+        const double scale = std::min({1.0, 6.0 / columns, 4.0 / rows});
+        patchSide = int(std::lround(100 * scale));
+        gap = int(std::lround(24 * scale));
+        width = 2 * border + columns * patchSide + (columns - 1) * gap;
+        height = 2 * border + rows * patchSide + (rows - 1) * gap;
+        left = (kShotWidth - width) / 2;
+        top = (kShotHeight - height) / 2;
+    }
+    int patches() const { return rows * columns; }
+    // The top-left corner of a patch in the shot.
+    int patchLeft(int index) const { return left + border + index % columns * (patchSide + gap); }
+    int patchTop(int index) const { return top + border + index / columns * (patchSide + gap); }
+};
 // Sub-samples per pixel and axis, for smooth patch edges.
 constexpr int kSubSamples = 4;
 // The chart's card (black) and the grey surround, as linear camera values under full light.
@@ -88,7 +99,10 @@ std::array<int, 3> xyzToSrgb(const Vec3& xyzD50)
 
 uint16_t toSample(double v) { return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
 
-QString patchName(int index) { return QString(QChar('A' + index / kColumns)) + QString::number(index % kColumns + 1); }
+QString patchName(const Layout& l, int index)
+{
+    return QString(QChar('A' + index / l.columns)) + QString::number(index % l.columns + 1);
+}
 
 // A CGATS text of the given field names and data lines.
 QString cgats(const QString& originator, const QString& fields, const QStringList& lines)
@@ -108,12 +122,13 @@ QString cgats(const QString& originator, const QString& fields, const QStringLis
 
 QString referenceText(const vx_SampleChart& chart)
 {
+    const Layout layout(chart);
     QStringList lines;
-    for (int i = 0; i < kPatches; ++i) {
-        const Vec3& lab = chart.patches[i].lab;
+    for (int i = 0; i < layout.patches(); ++i) {
+        const Vec3& lab = chart.patches[size_t(i)].lab;
         lines << QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(i + 1)
-                     .arg(patchName(i))
+                     .arg(patchName(layout, i))
                      .arg(lab[0], 0, 'f', 2)
                      .arg(lab[1], 0, 'f', 2)
                      .arg(lab[2], 0, 'f', 2);
@@ -123,10 +138,11 @@ QString referenceText(const vx_SampleChart& chart)
 
 QString definitionText(const vx_SampleChart& chart)
 {
+    const Layout layout(chart);
     QStringList lines;
-    for (int i = 0; i < kPatches; ++i) {
-        const auto rgb = xyzToSrgb(labToXyz(chart.patches[i].lab));
-        lines << QStringLiteral("%1 %2 N %3 %4 %5").arg(i + 1).arg(patchName(i)).arg(rgb[0]).arg(rgb[1]).arg(rgb[2]);
+    for (int i = 0; i < layout.patches(); ++i) {
+        const auto rgb = xyzToSrgb(labToXyz(chart.patches[size_t(i)].lab));
+        lines << QStringLiteral("%1 %2 N %3 %4 %5").arg(i + 1).arg(patchName(layout, i)).arg(rgb[0]).arg(rgb[1]).arg(rgb[2]);
     }
     return cgats(QStringLiteral("vexa sample chart"), QStringLiteral("SAMPLE_ID SAMPLE_LOC CONTROL RGB_R RGB_G RGB_B"),
                  lines);
@@ -148,10 +164,10 @@ QString templateText(const vx_SampleChart& chart)
       << "\t<TargetFullResFilePath>Targets/" << escaped(chart.name) << ".png</TargetFullResFilePath>\n"
       << "\t<ReferencePath>Targets</ReferencePath>\n"
       << "\t<ReferenceName>" << escaped(chart.name) << " D50.txt</ReferenceName>\n"
-      << "\t<patches>" << kPatches << "</patches>\n"
+      << "\t<patches>" << chart.rows * chart.columns << "</patches>\n"
       << "\t<pages>1</pages>\n"
-      << "\t<rows>" << kRows << "</rows>\n"
-      << "\t<columns>" << kColumns << "</columns>\n"
+      << "\t<rows>" << chart.rows << "</rows>\n"
+      << "\t<columns>" << chart.columns << "</columns>\n"
       << "\t<isnegative>false</isnegative>\n"
       << "\t<istransmissive>false</istransmissive>\n"
       << "\t<targetMultiplicity>1</targetMultiplicity>\n"
@@ -165,22 +181,19 @@ QString templateText(const vx_SampleChart& chart)
     return text;
 }
 
-// The top-left corner of a patch in the shot.
-int patchLeft(int column) { return kChartLeft + kBorder + column * (kPatchSide + kGap); }
-int patchTop(int row) { return kChartTop + kBorder + row * (kPatchSide + kGap); }
-
 QImage pictureImage(const vx_SampleChart& chart)
 {
     // The chart at a fifth of the shot's size, with the same proportions.
     constexpr int scale = 5;
-    QImage image(kChartWidth / scale, kChartHeight / scale, QImage::Format_RGB32);
+    const Layout l(chart);
+    QImage image(l.width / scale, l.height / scale, QImage::Format_RGB32);
     image.fill(qRgb(22, 22, 22));
-    for (int i = 0; i < kPatches; ++i) {
-        const auto rgb = xyzToSrgb(labToXyz(chart.patches[i].lab));
-        const int left = (patchLeft(i % kColumns) - kChartLeft) / scale;
-        const int top = (patchTop(i / kColumns) - kChartTop) / scale;
-        for (int y = top; y < top + kPatchSide / scale; ++y)
-            for (int x = left; x < left + kPatchSide / scale; ++x) image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+    for (int i = 0; i < l.patches(); ++i) {
+        const auto rgb = xyzToSrgb(labToXyz(chart.patches[size_t(i)].lab));
+        const int left = (l.patchLeft(i) - l.left) / scale;
+        const int top = (l.patchTop(i) - l.top) / scale;
+        for (int y = top; y < top + l.patchSide / scale; ++y)
+            for (int x = left; x < left + l.patchSide / scale; ++x) image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
     }
     return image;
 }
@@ -209,14 +222,13 @@ double light(const vx_SampleChart& chart, double x, double y)
 }
 
 // The linear camera value under full light at a point of the unturned chart.
-Vec3 sceneAt(const vx_SampleChart& chart, double x, double y)
+Vec3 sceneAt(const vx_SampleChart& chart, const Layout& l, double x, double y)
 {
-    if (x < kChartLeft || y < kChartTop || x >= kChartLeft + kChartWidth || y >= kChartTop + kChartHeight)
-        return kSurround;
-    for (int i = 0; i < kPatches; ++i) {
-        const int left = patchLeft(i % kColumns), top = patchTop(i / kColumns);
-        if (x >= left && x < left + kPatchSide && y >= top && y < top + kPatchSide)
-            return multiply(chart.camera, labToXyz(chart.patches[i].lab));
+    if (x < l.left || y < l.top || x >= l.left + l.width || y >= l.top + l.height) return kSurround;
+    for (int i = 0; i < l.patches(); ++i) {
+        const int left = l.patchLeft(i), top = l.patchTop(i);
+        if (x >= left && x < left + l.patchSide && y >= top && y < top + l.patchSide)
+            return multiply(chart.camera, labToXyz(chart.patches[size_t(i)].lab));
     }
     return kCard;
 }
@@ -250,6 +262,7 @@ bool writeShot(const vx_SampleChart& chart, const QString& path)
     TIFFSetField(tif, TIFFTAG_MODEL, chart.model.toUtf8().constData());
 
     // Row by row in layout coordinates (a shot pixel covers 1 / scale of a layout pixel).
+    const Layout layout(chart);
     std::vector<uint16_t> row(size_t(width) * 3);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
@@ -261,7 +274,7 @@ bool writeShot(const vx_SampleChart& chart, const QString& path)
                     const double py = (y + (sy + 0.5) / subSamples) / chart.scale;
                     // The scene point that the turn brings to this place of the shot.
                     const Point p = turned(px, py, -chart.turnDegrees);
-                    const Vec3 v = sceneAt(chart, p.x, p.y);
+                    const Vec3 v = sceneAt(chart, layout, p.x, p.y);
                     const double l = light(chart, px, py);
                     for (int c = 0; c < 3; ++c) sum[c] += v[c] * l;
                 }
@@ -298,10 +311,10 @@ QString notesText(const vx_SampleChart& chart)
             s << ' ' << QString::number(p.x * chart.scale, 'f', 2) << ' ' << QString::number(p.y * chart.scale, 'f', 2);
         s << "\n";
     };
-    corners(QStringLiteral("chart"), kChartLeft, kChartTop, kChartWidth, kChartHeight);
-    for (int i = 0; i < kPatches; ++i)
-        corners(QStringLiteral("patch ") + patchName(i), patchLeft(i % kColumns), patchTop(i / kColumns), kPatchSide,
-                kPatchSide);
+    const Layout l(chart);
+    corners(QStringLiteral("chart"), l.left, l.top, l.width, l.height);
+    for (int i = 0; i < l.patches(); ++i)
+        corners(QStringLiteral("patch ") + patchName(l, i), l.patchLeft(i), l.patchTop(i), l.patchSide, l.patchSide);
     return text;
 }
 
@@ -323,7 +336,7 @@ vx_SampleChart vx_sampleChart()
     // D50, 2 degree observer; X-Rite, "New color specifications for ColorChecker SG and Classic
     // charts"), patch 1 (dark skin) top left, row by row.
     chart.referenceOrigin = QStringLiteral("ColorChecker Classic after November 2014, published by X-Rite (D50, 2 degree)");
-    chart.patches = {{
+    chart.patches = {
         {"dark skin", {37.54, 14.37, 14.92}},     {"light skin", {64.66, 19.27, 17.50}},
         {"blue sky", {49.32, -3.82, -22.54}},     {"foliage", {43.46, -12.74, 22.72}},
         {"blue flower", {54.94, 9.61, -24.79}},   {"bluish green", {70.48, -32.26, -0.37}},
@@ -336,7 +349,7 @@ vx_SampleChart vx_sampleChart()
         {"white", {95.19, -1.03, 2.93}},          {"neutral 8", {81.29, -0.57, 0.44}},
         {"neutral 6.5", {66.89, -0.75, -0.06}},   {"neutral 5", {50.76, -0.13, 0.14}},
         {"neutral 3.5", {35.63, -0.46, -0.48}},   {"black", {20.64, 0.07, -0.46}},
-    }};
+    };
     // A matrix of the kind a DNG ColorMatrix holds for a current sensor: green strongest, red and
     // blue at about half of it under D50, every patch of the chart inside the sensor's range.
     chart.camera = {{{0.4716, 0.0603, -0.0830}, {-0.7798, 1.5474, 0.2480}, {-0.1496, 0.1937, 0.6651}}};

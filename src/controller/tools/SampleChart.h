@@ -1,11 +1,11 @@
-// The files of a chart job made by program: a 4 x 6 colour chart template with its reference data
-// and picture, and a shot of the chart through a camera model. The sample job a first start offers
-// is made of vx_sampleChart() at build time (vx_make_sample_job); tests make charts of other
-// reference values and cameras the same way.
+// The files of a chart job made by program: a colour chart template (4 x 6 patches unless told
+// otherwise) with its reference data and picture, and a shot of the chart through a camera model.
+// The sample job a first start offers is made of vx_sampleChart() at build time
+// (vx_make_sample_job); tests make charts of other reference values and cameras the same way.
 //
 // vx_writeSampleChart(folder, chart) writes, laid out as the user's templates folder:
 //   "Targets/<name>.xml"       the template (layout, patch definition, picture and reference file names)
-//   "Targets/<name> D50.txt"   the reference data: CIELAB D50 of the 24 patches (CGATS)
+//   "Targets/<name> D50.txt"   the reference data: CIELAB D50 of the patches (CGATS)
 //   "Targets/<name>.png"       the chart's picture (sRGB)
 //   "Samples/<name> shot.tif"  the shot: 16-bit RGB, 960 x 720 pixels times the scale, the chart on
 //                              a black card, turned about the shot's centre on a grey surround,
@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 struct vx_SampleChart
 {
@@ -32,8 +33,9 @@ struct vx_SampleChart
     QString name;             // the template's name, the base name of its files
     QString vendor;           // the template's vendor
     QString referenceOrigin;  // the ORIGINATOR line of the reference data
-    // CIELAB D50 of the patches, row by row from the top left.
-    std::array<Patch, 24> patches{};
+    // The chart's rows and columns, and CIELAB D50 of its patches, row by row from the top left.
+    int rows = 4, columns = 6;
+    std::vector<Patch> patches = std::vector<Patch>(24);
     // The camera: linear raw RGB (unit white balance, full scale 1.0) from XYZ D50 of the lit chart.
     Mat3 camera{};
     double gamma = 2.2;
