@@ -712,9 +712,8 @@ TEST(CreateScanProfile, IgnoredPatchesAreNoPartOfTheChartInTheCheckOfEachShot)
             EXPECT_EQ(status, 0);
             EXPECT_FALSE(r.report.overexposed);
         }
-
-
-
+    }
+}
 
 // A shot a stop and more over (the perfect white at 1.7 of the top): its patches clipped in a
 // channel hold less than the light gave them, and neither the polynomial run of a Scanner profile
