@@ -292,7 +292,7 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
             "folder '" + QDir::toNativeSeparators(vx_Application::illuminantsDirPath()) +
                 "' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file "
                 "there, or choose another illuminant for the reference data."},
-        {9, QString()},
+        {10, QString()},
     };
     for (const auto& [result, alert] : cases) {
         host.alerts.clear();
