@@ -359,7 +359,7 @@ TEST(EndToEndIccShots, AutoExposureActsOnTheShotsHeldAndOnAPng)
                     qPrintable(r.run.resultTitle), qPrintable(r.run.resultMessage));
         EXPECT_NEAR(told, -std::log2(top), c.png ? 0.2 : 0.1);
         const QString note = vx_Report::exposureNote(told);
-        ASSERT_FALSE(note.isEmpty());
+        EXPECT_FALSE(note.isEmpty());
         EXPECT_TRUE(r.note.contains(note)) << r.note.toStdString();
         EXPECT_TRUE(r.run.resultMessage.contains(note)) << r.run.resultMessage.toStdString();
         EXPECT_NEAR(lcms, r.record.deltaEAll.average, 0.5);
