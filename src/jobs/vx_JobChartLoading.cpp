@@ -355,6 +355,10 @@ QString vx_Job::referenceFileFault(const vx_targetInfo& target, const QString& p
     chart.columns(target.mColumns);
     int code = chart.refIsISO12642(ref) ? loaderResult(chart.loadReferenceFromISO12642(ref, 1), 3, 6) : 5;
     if (code == 0) {
+        // A file of no colour values is told so before any count of its sets.
+        Target bare;
+        if (const int colours = bare.loadReferenceFromISO12642(ref, 2))
+            return faultText(colours, bare, ref);
         code = loaderResult(chart.loadDefFromISO12642(target.mTargetDefinition), 4, 7);
         if (code == 4 || code == 7) {
             chart = Target();

@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStyleHints>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -247,6 +248,35 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
         EXPECT_TRUE(waitFor([&] { return !warning->isVisible(); }));
         ASSERT_TRUE(waitForFrame(w.window));
         EXPECT_FALSE(w.shown("alertWarning"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A reference file without colour values chosen for a target is refused in the window's words,
+// named with the target and what is wrong, and read whole.
+TEST(AlertsOnALaptop, AReferenceFileWithoutColoursIsRefusedInWords)
+{
+    chooseLanguage();
+    prepareFirstStart("reference-refused");
+    // the first start installs the sample job and its chart
+    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
+    const QString rgb = QString::fromStdString(vxTestSandbox()) + "/rgb only.txt";
+    ASSERT_FALSE(vxWriteFile(rgb, "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                                  "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n")
+                     .isEmpty());
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        vexaSingleton.changeTargetReferenceFile(cSampleTemplateName, QUrl::fromLocalFile(rgb).toString());
+        w.eval("Script.showAlertInTurn()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
+        QQuickItem* alert = w.item("alertGeneric");
+        EXPECT_EQ(alert->property("titleText").toString(),
+                  QCoreApplication::translate("vexaQt", "Reference data not usable"));
+        EXPECT_TRUE(alert->property("messageText").toString().contains(rgb)) << alert->property("messageText").toString().toStdString();
+        picture(w.window, "reference-without-colours-refused");
+        w.click(findItem(alert, "button_ok"));
+        EXPECT_TRUE(waitFor([&] { return !w.shown("alertGeneric"); }));
     });
     EXPECT_EQ(rc, 0);
 }

@@ -137,11 +137,12 @@ TEST(GermanInterfaceChild, DISABLED_Program)
         vexaSingleton.changeTargetReferenceFile("Sample 4x6", QUrl::fromLocalFile(rgb).toString());
         EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(),
                   QString::fromUtf8("Referenzdaten nicht verwendbar"));
-        EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalMessage").toString(),
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalMessage").toString().toStdString(),
                   QString::fromUtf8("Die Referenzdaten „%1“ können für das Target „Sample 4x6“ nicht verwendet werden: "
                                     "sie enthalten keine verwendbaren Werte der Farbfelder (Lab, XYZ oder Spektren). "
                                     "Das Target behält seine Referenzdaten.")
-                      .arg(rgb));
+                      .arg(rgb)
+                      .toStdString());
     });
     EXPECT_EQ(rc, 0);
 }
