@@ -351,18 +351,21 @@ TEST_F(Profiling, BadValuesOfTheJobsReferenceAreNamedWithTheirSet)
     ASSERT_TRUE(intact.contains("5 A5 54.94 9.61 -24.79"));
     const struct
     {
-        const char* line;
+        const char* from;
+        const char* to;
         const char* english;
         const char* german;
     } cases[] = {
-        {"5 A5 abc 9.61 -24.79", "the data set 5 ('A5') holds 'abc' for LAB_L, which is no number a colour can have",
+        {"5 A5 54.94 9.61 -24.79", "5 A5 abc 9.61 -24.79",
+         "the data set 5 ('A5') holds 'abc' for LAB_L, which is no number a colour can have",
          "der Datensatz 5 („A5“) enthält „abc“ für LAB_L, keine Zahl, die eine Farbe haben kann"},
-        {"5 A5 9.61 -24.79", "the data set 5 ('A5') holds 4 values where NUMBER_OF_FIELDS names 5",
+        {"5 A5 54.94 9.61 -24.79", "5 A5 9.61 -24.79", "the data set 5 ('A5') holds 4 values where NUMBER_OF_FIELDS names 5",
          "der Datensatz 5 („A5“) enthält 4 Werte, wo NUMBER_OF_FIELDS 5 nennt"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        info->mReferenceData = QString(intact).replace("5 A5 54.94 9.61 -24.79", c.line);
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(intact.contains(c.from));
+        info->mReferenceData = QString(intact).replace(c.from, c.to);
         job->selectTarget(0);
         ASSERT_NE(job->vx_Job::loadTarget(false), 0);
         job->result = 7;
