@@ -23,13 +23,22 @@ namespace {
 // value would overflow the single-precision colour computations into infinities.
 constexpr double kMaxValue = 1e6;
 
-// A value of the data block; a missing value, a text that is no number and a number no colour
-// can have read as 0.
-double columnValue(QuellmarkeFile_Parser& parser, int set, const QString& column)
+// Whether text is a number a colour value can be: finite and within kMaxValue.
+bool isColourNumber(const QString& text, double* value = nullptr)
 {
     bool ok = false;
-    const double v = parser.getColumnValue(set, column).toDouble(&ok);
-    return ok && std::fabs(v) <= kMaxValue ? v : 0.0;
+    const double v = text.toDouble(&ok);
+    if (value)
+        *value = v;
+    return ok && std::isfinite(v) && std::fabs(v) <= kMaxValue;
+}
+
+// A value of the data block; a missing value, a text that is no number and a number no colour
+// can have read as 0 (a chart definition's device values; reference data are refused first).
+double columnValue(QuellmarkeFile_Parser& parser, int set, const QString& column)
+{
+    double v = 0.0;
+    return isColourNumber(parser.getColumnValue(set, column), &v) ? v : 0.0;
 }
 
 struct ControlCode
@@ -72,6 +81,7 @@ Target::Target() = default;
 Target::Target(const Target& other)
     : spectralPrefix_(other.spectralPrefix_),
       parseError_(other.parseError_),
+      valueFault_(other.valueFault_),
       columns_(other.columns_),
       rows_(other.rows_),
       referenceLines_(other.referenceLines_),
@@ -101,6 +111,7 @@ void Target::swap(Target& other)
     using std::swap;
     swap(spectralPrefix_, other.spectralPrefix_);
     swap(parseError_, other.parseError_);
+    swap(valueFault_, other.valueFault_);
     swap(columns_, other.columns_);
     swap(rows_, other.rows_);
     swap(referenceLines_, other.referenceLines_);
@@ -170,6 +181,7 @@ bool Target::parseInto(QuellmarkeFile_Parser& parser)
 int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
 {
     parseError_.clear();
+    valueFault_ = ValueFault();
     ISO12642_QFile_Scanner scanner(buffer);
     QuellmarkeFile_Parser parser(scanner);
     if (!parseInto(parser)) {
@@ -187,10 +199,12 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
     if (space == RefNone) return 10;
     int start = 0, end = 0, increment = 0;
     if (space == RefSpectral && !retrieveSpectrumSettings(parser, start, end, increment)) return 10;
-    // The new reference is the one as loaded.
-    lift_->lifted = false;
-    lift_->unlifted.clear();
-    if (patches_.empty()) return 0;
+    if (patches_.empty()) {
+        // The new reference is the one as loaded.
+        lift_->lifted = false;
+        lift_->unlifted.clear();
+        return 0;
+    }
 
     // The context of this load's spectral colours; every colour made from it holds a share.
     const auto context = std::make_shared<const csContext>();
@@ -199,6 +213,31 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
         for (int w = start; w <= end; w += increment) spectralColumns.push_back(spectralPrefix_ + QString::number(w));
     std::vector<double> values(spectralColumns.size());
     double largest = 0.0;
+
+    // A value that is no number would be a black patch, or one of no colour, the fit pulled to it.
+    {
+        const QStringList columns = space == RefLab ? QStringList{QStringLiteral("LAB_L"), QStringLiteral("LAB_A"),
+                                                                  QStringLiteral("LAB_B")}
+                                    : space == RefXYZ ? QStringList{QStringLiteral("XYZ_X"), QStringLiteral("XYZ_Y"),
+                                                                    QStringLiteral("XYZ_Z")}
+                                                      : QStringList(spectralColumns.begin(), spectralColumns.end());
+        int set = 0;
+        for (const auto& patch : patches_) {
+            if (patch->type() == PatchIF::PatchIgnored) continue;
+            for (const QString& column : columns) {
+                const QString text = parser.getColumnValue(set, column);
+                if (isColourNumber(text)) continue;
+                QString sample = parser.getColumnValue(set, QStringLiteral("SAMPLE_LOC"));
+                if (sample.isEmpty()) sample = parser.getColumnValue(set, QStringLiteral("SAMPLE_ID"));
+                valueFault_ = ValueFault{set + 1, sample, column, text};
+                return kValueNotANumber;
+            }
+            ++set;
+        }
+    }
+    // The new reference is the one as loaded.
+    lift_->lifted = false;
+    lift_->unlifted.clear();
 
     int set = 0;
     for (const auto& patch : patches_) {

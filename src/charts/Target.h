@@ -89,12 +89,27 @@ public:
     // The spectral column prefix found by the last reference pass 2 ("R_", "SPECTRAL_", "nm_").
     const QString& spectralPrefix() const { return spectralPrefix_; }
 
+    // Code of a reference pass 2 refused for a value that is no colour's: a text that is no
+    // number, a missing one, or a number beyond any colour.
+    static constexpr int kValueNotANumber = 11;
+    // The first such value of the last refused pass 2: its data set (1 for the first), the set's
+    // SAMPLE_LOC (or SAMPLE_ID), the column and the text found (empty when none).
+    struct ValueFault
+    {
+        int set = 0;
+        QString sample;
+        QString column;
+        QString text;
+    };
+    const ValueFault& valueFault() const { return valueFault_; }
+
 private:
     // Runs the parser; on failure sets parseError and returns false.
     bool parseInto(QuellmarkeFile_Parser& parser);
 
     QString spectralPrefix_;
     QString parseError_;
+    ValueFault valueFault_;
     int columns_ = 0;
     int rows_ = 0;
     int referenceLines_ = 0;

@@ -182,6 +182,8 @@ public slots:
 
 private slots:
     void catchImageLoaded(bool ok, const QString& filmCurveText);
+    // The job's shots were brought to another exposure: the view shows them as they are now.
+    void catchShotsExposureChanged();
     void catchWhiteLoaded(bool ok);
     void catchC1TifLoaded(int code);
     void catchErrorExtractFilmCurve(int code);
@@ -289,6 +291,8 @@ private:
     double autoExposureEV(int slot) const;
     // What the user of such a profile does: the figure holds at the exposure told beside it.
     static QString autoExposureText();
+    // Why the job's first unusable reference data cannot be used, naming the data and the target.
+    static QString referenceFaultAlertText(const vx_JobIF& job);
     // The job's shots are raw shots.
     bool shotsAreRaw() const;
     // "at +1.00 EV" while the chart is shown through the profile the last run wrote and that run's

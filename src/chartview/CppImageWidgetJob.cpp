@@ -44,6 +44,7 @@ void CppImageWidget::setJobByName(const QString& name)
         connect(job, &vx_JobIF::chartImageLoaded, this, &CppImageWidget::catchImageLoaded);
         connect(job, &vx_JobIF::chartC1TifLoaded, this, &CppImageWidget::catchC1TifLoaded);
         connect(job, &vx_JobIF::chartWhiteLoaded, this, &CppImageWidget::catchWhiteLoaded);
+        connect(job, &vx_JobIF::shotsExposureChanged, this, &CppImageWidget::catchShotsExposureChanged);
         // A job deleted without unbinding first is forgotten before anything can reach it.
         connect(job, &QObject::destroyed, this, &CppImageWidget::unbindJob);
         qCDebug(vxChartview) << "initializeWidget\n";
@@ -161,6 +162,12 @@ void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIllumi
     }
     // The figures and notes of the shot now measured, not of the one shown before.
     showSlot(slot);
+}
+
+void CppImageWidget::catchShotsExposureChanged()
+{
+    if (m_overlay && m_job)
+        showCurrentImages();
 }
 
 void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant)

@@ -179,26 +179,9 @@ void CppImageWidget::startProfiling()
         alertCritical(tr("Profiling already running"),
                       tr("A profile is being made already. Wait until it is done, or cancel it, and start again."));
         break;
-    case 7: {
-        // Named by its file where it has one, else as the data the job holds; with its target.
-        const int index = job.unusableReferenceTarget();
-        const auto* own = qobject_cast<const vx_Job*>(&job);
-        const vx_targetInfo* info =
-            own && index >= 0 && index < own->mTargets.mTargetInfos.size() ? own->mTargets.mTargetInfos[index] : nullptr;
-        const QString target = info ? info->mName : QString();
-        const QString file = info && !info->mReferenceFilePath.isEmpty() && QFileInfo::exists(info->mReferenceFilePath)
-                                 ? QDir::toNativeSeparators(info->mReferenceFilePath)
-                                 : QString();
-        const QString why = job.referenceFaultText(index);
-        alertCritical(tr("Reference data not usable"),
-                      (file.isEmpty() ? tr("The reference data the job holds for the target '%1' cannot be used: %2.")
-                                            .arg(target, why)
-                                      : tr("The reference data '%1' of the target '%2' cannot be used: %3.")
-                                            .arg(file, target, why))
-                          + QLatin1Char(' ')
-                          + tr("Choose the chart's own reference file for the target in the job's settings."));
+    case 7:
+        alertCritical(tr("Reference data not usable"), referenceFaultAlertText(job));
         break;
-    }
     case 6: {
         const QString tooLong = profileNameTooLongText(job.profileName(), job.profileExtension());
         alertCritical(tr("Invalid profile name"),
@@ -213,9 +196,35 @@ void CppImageWidget::startProfiling()
                          "illuminant's file there, or choose another illuminant for the reference data.")
                           .arg(settings->illuminantICC(), QDir::toNativeSeparators(vx_Application::illuminantsDirPath())));
         break;
+    case 9:
+        alertCritical(tr("Illuminant holds no light"),
+                      tr("The reference data are spectra, to be seen under the illuminant '%1', but its file '%2' "
+                         "holds no light: none of its values is above 0. No profile was written. Correct the "
+                         "illuminant's file, or choose another illuminant for the reference data.")
+                          .arg(settings->illuminantICC(), QDir::toNativeSeparators(illuminantFile)));
+        break;
     default:
         break;
     }
+}
+
+QString CppImageWidget::referenceFaultAlertText(const vx_JobIF& job)
+{
+    // Named by its file where the data used are the file's, else as the data the job holds (its
+    // own copy, which a template file of the same name need not match); with its target.
+    const int index = job.unusableReferenceTarget();
+    const auto* own = qobject_cast<const vx_Job*>(&job);
+    const vx_targetInfo* info =
+        own && index >= 0 && index < own->mTargets.mTargetInfos.size() ? own->mTargets.mTargetInfos[index] : nullptr;
+    const QString target = info ? info->mName : QString();
+    const bool fileUsed = info && !info->mReferenceFilePath.isEmpty() && QFileInfo::exists(info->mReferenceFilePath)
+                          && (info->mReferenceData.isEmpty() || info->mReferenceData == info->readRefData());
+    const QString file = fileUsed ? QDir::toNativeSeparators(info->mReferenceFilePath) : QString();
+    const QString why = job.referenceFaultText(index);
+    return (file.isEmpty()
+                ? tr("The reference data the job holds for the target '%1' cannot be used: %2.").arg(target, why)
+                : tr("The reference data '%1' of the target '%2' cannot be used: %3.").arg(file, target, why))
+           + QLatin1Char(' ') + tr("Choose the chart's own reference file for the target in the job's settings.");
 }
 
 QString CppImageWidget::profileNameTooLongText(const QString& name, const QString& extension)

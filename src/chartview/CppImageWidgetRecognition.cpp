@@ -84,7 +84,9 @@ void CppImageWidget::catchImageLoaded(bool ok, const QString& filmCurveText)
         return;
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
     if (!m_job->updateTarget() && host)
-        host->alertWarning(tr("Error loading Job"), tr("Error, either targetdefinition or reference data are malformed"));
+        host->alertWarning(tr("Reference data not usable"), m_job->unusableReferenceTarget() >= 0
+                                                                ? referenceFaultAlertText(*m_job)
+                                                                : tr("Error, either targetdefinition or reference data are malformed"));
 
     const RawImageIF* white = m_job->rawWhiteImage();
     if (m_job->expertSettings()->shadingIsOn() && (!white || white->type() == 0)) {

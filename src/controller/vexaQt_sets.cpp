@@ -94,6 +94,8 @@ void vexaQt::expertParamChanged(QString name, QString value, bool temporaryChang
     job->setExpertSetName(QString());
     m_currentJob.insert(QStringLiteral("expertSetName"), QString());
     publishExpertSettings();
+    // Auto Exposure chosen or left acts on the shots the job holds already.
+    job->conformShotsToExposureSetting();
 }
 
 void vexaQt::expertParamLockChanged(QString name, bool locked)
@@ -127,6 +129,7 @@ void vexaQt::clearTemporaries()
 {
     jobInUse()->expertSettings()->clearTemporaries();
     publishExpertSettings();
+    jobInUse()->conformShotsToExposureSetting();
 }
 
 QString vexaQt::parseSets()
@@ -202,6 +205,7 @@ void vexaQt::applySet(QString name)
     m_currentJob.insert(QStringLiteral("expertSetName"), name);
     publishExpertSettings();
     m_currentJob.insert(QStringLiteral("info"), job->mInfo.makeUIXMLString());
+    job->conformShotsToExposureSetting();
 }
 
 bool vexaQt::saveSet(QString name)

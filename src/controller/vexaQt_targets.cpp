@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QUrl>
 #include <QtDebug>
 
 #include "vx_Application.h"
@@ -140,6 +141,18 @@ void vexaQt::changeTargetReferenceFile(QString targetName, QString url)
 {
     vx_targetInfo* templ = findTargetObject(targetName);
     if (!templ) return;
+    // A file that cannot be the target's reference is refused when it is chosen, in words, and
+    // the target keeps the data it has.
+    const QUrl asUrl(url, QUrl::TolerantMode);
+    const QString path = asUrl.isLocalFile() ? asUrl.toLocalFile() : url;
+    const QString fault = vx_Job::referenceFileFault(*templ, path);
+    if (!fault.isEmpty()) {
+        alertCritical(tr("Reference data not usable"),
+                      tr("The reference data '%1' cannot be used for the target '%2': %3. The target keeps its "
+                         "reference data.")
+                          .arg(QDir::toNativeSeparators(path), targetName, fault));
+        return;
+    }
     templ->changeReferenceFile(url);
     vx_Job* job = jobInUse();
     if (job)

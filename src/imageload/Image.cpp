@@ -32,6 +32,7 @@ Image::Image(const Image& other)
       _model(other._model),
       _uniqueModel(other._uniqueModel),
       _isRaw(other._isRaw),
+      _autoExposable(other._autoExposable),
       _transferFunction(other._transferFunction),
       _exifInfo(other._exifInfo),
       _loadProgressEnd(other._loadProgressEnd),
@@ -71,6 +72,7 @@ void Image::swap(Image& other) noexcept
     std::swap(_model, other._model);
     std::swap(_uniqueModel, other._uniqueModel);
     std::swap(_isRaw, other._isRaw);
+    std::swap(_autoExposable, other._autoExposable);
     std::swap(_iccProfileSize, other._iccProfileSize);
     std::swap(_iccProfile, other._iccProfile);
     _transferFunction.swap(other._transferFunction);
@@ -110,6 +112,7 @@ void Image::reset()
     _model.clear();
     _uniqueModel.clear();
     _isRaw = false;
+    _autoExposable = false;
     setIccProfile(nullptr, 0);
     _transferFunction.clear();
     _exifInfo = ExifInfo();
@@ -310,8 +313,6 @@ int Image::loadImage(const QString& path, bool autoExposure)
         if (head.startsWith("II") || head.startsWith("MM")) {
             TIFF* tif = openTiff(file, path);
             if (tif && loadTiffImage(tif, kExtentGoal, &path)) {
-                if (autoExposure)
-                    _rawImage.autoExposure(false);
                 result = eLoaded;
             } else if (!isCancelRequested()) {
                 // A file cut short is that, whatever part of it libtiff or the reader missed.
@@ -348,6 +349,12 @@ int Image::loadImage(const QString& path, bool autoExposure)
         qCDebug(vxImageload, "QImage: name '%s'", path.left(std::max(0, path.size() - 4)).toUtf8().constData());
         result = loadRawImage(path);
     }
+    // Every image but a camera raw file can be brought up to the top of its scale: a PNG or JPEG
+    // as a TIFF of the same bits, its samples scaled as they are encoded, the exposure told then
+    // measured through the profile.
+    _autoExposable = result == eLoaded && !_isRaw;
+    if (_autoExposable && autoExposure)
+        _rawImage.autoExposure(false);
     trimNames();
     // A cancelled load is no failure to report.
     if (result == eLoaded || isCancelRequested())
@@ -355,6 +362,19 @@ int Image::loadImage(const QString& path, bool autoExposure)
     else if (_loadError.isEmpty())
         _loadError = QLatin1String(ImageLoadError::kNotImage);
     return result;
+}
+
+bool Image::setAutoExposed(bool on)
+{
+    if (!_autoExposable)
+        return false;
+    const bool exposed = _rawImage.autoExposureFactor() != 1.0;
+    if (on == exposed)
+        return false;
+    if (on ? !_rawImage.autoExposure(false) || _rawImage.autoExposureFactor() == 1.0 : !_rawImage.undoAutoExposure())
+        return false;
+    createPixmapFromRawImage();
+    return true;
 }
 
 void Image::trimNames()

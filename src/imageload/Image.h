@@ -84,8 +84,8 @@ public:
     // opened, when a listed extension names a file of fewer than 10 bytes, for a PNG under a raw
     // file's name, and for an image of a format this program does not read (GIF, WebP and the
     // others of vx_isImageFormatNotRead) under any name. A JPEG or BMP that ends
-    // before its data fails as "truncated". autoExposure scales a loaded TIFF so that its
-    // brightest sample reaches full scale.
+    // before its data fails as "truncated". autoExposure scales a loaded image (not a camera raw
+    // file) so that its brightest sample reaches full scale.
     int loadImage(const QString& path, bool autoExposure);
     // Why the last loadImage failed, for the user: a short English phrase ("truncated", "not a
     // TIFF", "a layout not supported", "not a regular file", the raw decoder's words); those this
@@ -133,6 +133,12 @@ public:
                                         ExifInfo::Rational* result);
     static bool getSRationalFromTiffFile(QFile* file, qint64 offset, bool bigEndian,
                                          unsigned int count, ExifInfo::Rational* result);
+
+    // Brings the pixel buffer up to the top of its scale (on), as a load with autoExposure does,
+    // or back to the samples as loaded, and renders the previews anew; true when the samples
+    // changed. Camera raw data and a chart drawn from a profile's chart data keep their exposure.
+    bool setAutoExposed(bool on);
+    void keepExposure() { _autoExposable = false; }
 
     // --- previews ---
     // Renders the plain preview and, for raw-decoded 16-bit data, the stretched one, reporting
@@ -197,6 +203,7 @@ private:
     QString _model;
     QString _uniqueModel;
     bool _isRaw = false;
+    bool _autoExposable = false;
     unsigned int _iccProfileSize = 0;
     char* _iccProfile = nullptr;
     TransferFunction _transferFunction;

@@ -298,3 +298,14 @@ bool RawImage::autoExposure(bool perChannel)
     _autoExposureFactor = perChannel ? 1.0 : full / common;
     return true;
 }
+
+bool RawImage::undoAutoExposure()
+{
+    if (_autoExposureFactor == 1.0)
+        return true;
+    const std::vector<double> factors(_channels, 1.0 / _autoExposureFactor);
+    if (!adjustExposure(factors.data(), _channels))
+        return false;
+    _autoExposureFactor = 1.0;
+    return true;
+}

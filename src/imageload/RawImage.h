@@ -79,6 +79,9 @@ public:
 
     bool autoExposure(bool perChannel) override;
     double autoExposureFactor() const override { return _autoExposureFactor; }
+    // Scales the samples back by the last autoExposure's common factor: the samples as they were,
+    // each exactly (the factor is at least 1, so no rounding moves one to a neighbour).
+    bool undoAutoExposure();
     bool adjustExposure(const double* factors, int count) override;
     bool extremeValues(int* minima, int* maxima, int count) const override;
 

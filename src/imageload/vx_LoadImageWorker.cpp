@@ -181,6 +181,8 @@ int vx_LoadImageWorker::loadChartProfile()
 
     const int result = loadChartText(text->fileName(), false);
     if (result == Image::eLoaded) {
+        // The chart's values are the profile's own data, at the exposure they were measured.
+        _loadBuffer.keepExposure();
         QFile file(_path);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();

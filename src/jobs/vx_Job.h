@@ -106,6 +106,7 @@ public:
     QString chartImageFileName(int index) const override;
     const QString& chartImageFilePath(int index) const override;
     void setChartImageFilePath(const QString& path) override;
+    bool conformShotsToExposureSetting() override;
     QString whiteImageFileName() const override;
     const QString& whiteImageFilePath() const override { return mWhiteImageFilePaths[mCurrentTarget]; }
     void setWhiteImageFilePath(const QString& path) override;
@@ -135,6 +136,9 @@ public:
     int loadTarget(bool convertReference) override;
     int unusableReferenceTarget() const override;
     QString referenceFaultText(int target) const override;
+    // Why the reference file at path cannot be the reference data of target, in the words of
+    // referenceFaultText; empty when it loads with the target's chart.
+    static QString referenceFileFault(const vx_targetInfo& target, const QString& path);
     void matchReferenceToProfileType(int method) override;
     const QList<QString>& chartImageFilePathList() const override { return mChartImageFilePaths; }
     int currentTarget() const override { return mCurrentTarget; }
@@ -329,6 +333,8 @@ protected:
 private:
     // loadTarget without the record of its outcome.
     int loadTargetData(bool convertReference);
+    // The words of a load's result code for the chart it was loaded into and its reference text.
+    static QString faultText(int code, const Target& chart, const QString& referenceText);
     enum SlotKind { eChartSlot, eC1TifSlot, eWhiteSlot };
     // One image slot's members, and the slots and signals that differ between the slots.
     struct LoadSlot;

@@ -8,6 +8,7 @@
 #include "Patch.h"
 #include "vx_RunRecords.h"
 #include "vx_targetInfo.h"
+#include "xmlhelper.h"
 
 #include <QRegularExpression>
 #include <QVector>
@@ -80,6 +81,71 @@ struct DataBlock
 int loaderResult(int code, int rejected, int unparsed)
 {
     return code == 2 ? rejected : code == 5 ? unparsed : code;
+}
+
+// The first data set of a CGATS text whose line holds another count of values than
+// NUMBER_OF_FIELDS names (a value missing or one too many): its number (1 for the first set), its
+// SAMPLE_LOC (else SAMPLE_ID, else first) value and its count. False when every line of the data
+// holds its count.
+struct ShortSet
+{
+    int set = 0;
+    QString id;
+    int count = 0;
+    int fields = 0;
+};
+
+bool findShortSet(const QString& text, ShortSet& out)
+{
+    static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|[^\\s\"]+"));
+    int fields = -1;
+    bool inData = false, inFormat = false;
+    QStringList names;
+    int set = 0;
+    for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (inFormat) {
+            if (line == QLatin1String("END_DATA_FORMAT"))
+                inFormat = false;
+            else
+                names += line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            continue;
+        }
+        if (!inData) {
+            if (line == QLatin1String("BEGIN_DATA_FORMAT")) {
+                inFormat = true;
+            } else if (line.startsWith(QLatin1String("NUMBER_OF_FIELDS"))) {
+                bool ok = false;
+                fields = line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toInt(&ok);
+                if (!ok)
+                    fields = -1;
+            } else if (line == QLatin1String("BEGIN_DATA")) {
+                inData = true;
+            }
+            continue;
+        }
+        if (line == QLatin1String("END_DATA"))
+            break;
+        ++set;
+        const int named = std::max({0, int(names.indexOf(QStringLiteral("SAMPLE_LOC"))),
+                                    names.contains(QStringLiteral("SAMPLE_LOC"))
+                                        ? 0
+                                        : int(names.indexOf(QStringLiteral("SAMPLE_ID")))});
+        int count = 0;
+        QString id;
+        for (auto it = value.globalMatch(line); it.hasNext(); ++count) {
+            const QString v = it.next().captured();
+            if (count == named)
+                id = v;
+        }
+        if (fields > 0 && count != fields) {
+            out = ShortSet{set, id, count, fields};
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -224,9 +290,16 @@ int vx_Job::unusableReferenceTarget() const
 QString vx_Job::referenceFaultText(int target) const
 {
     const int code = mReferenceFaults.value(target, 0);
-    const QString parsed = target >= 0 && target < mChartTargets.size()
-                               ? const_cast<Target&>(mChartTargets[target]).parseError().section(QLatin1Char('\n'), 0, 0).trimmed()
-                               : QString();
+    if (code == 0 || target < 0 || target >= mChartTargets.size())
+        return QString();
+    const vx_targetInfo* info = target < mTargets.mTargetInfos.size() ? mTargets.mTargetInfos[target] : nullptr;
+    return faultText(code, mChartTargets[target],
+                     info ? (info->mReferenceData.isEmpty() ? info->readRefData() : info->mReferenceData) : QString());
+}
+
+QString vx_Job::faultText(int code, const Target& chart, const QString& referenceText)
+{
+    const QString parsed = const_cast<Target&>(chart).parseError().section(QLatin1Char('\n'), 0, 0).trimmed();
     switch (code) {
     case 0:
         return QString();
@@ -235,10 +308,64 @@ QString vx_Job::referenceFaultText(int target) const
     case 4:
     case 7:
         return tr("the chart's definition that goes with them cannot be read");
-    case 6:
+    case 6: {
+        // A set with a value missing (or one too many) is named by its place in the data.
+        ShortSet shortSet;
+        if (findShortSet(referenceText, shortSet))
+            return tr("the data set %1 ('%2') holds %3 values where NUMBER_OF_FIELDS names %4")
+                .arg(shortSet.set)
+                .arg(shortSet.id)
+                .arg(shortSet.count)
+                .arg(shortSet.fields);
         return parsed.isEmpty() ? tr("they cannot be read as CGATS text")
                                 : tr("they cannot be read as CGATS text (%1)").arg(parsed);
+    }
+    case Target::kValueNotANumber: {
+        const Target::ValueFault& fault = chart.valueFault();
+        return fault.text.isEmpty()
+                   ? tr("the data set %1 ('%2') holds no value for %3").arg(fault.set).arg(fault.sample, fault.column)
+                   : tr("the data set %1 ('%2') holds '%3' for %4, which is no number a colour can have")
+                         .arg(fault.set)
+                         .arg(fault.sample, fault.text, fault.column);
+    }
+    case 9:
+        return tr("they hold %1 data sets where the chart's definition has %2 patches")
+            .arg(chart.referenceLines())
+            .arg(chart.definitionLines());
     default:
         return tr("they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)");
     }
+}
+
+QString vx_Job::referenceFileFault(const vx_targetInfo& target, const QString& path)
+{
+    QByteArray bytes;
+    QString message;
+    if (!vx_readJobModelFile(path, bytes, &message))
+        return tr("it cannot be read (%1)").arg(message);
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QString ref = QString::fromUtf8(bytes);
+    cleanupCGATS(ref);
+    // The file is loaded with the target's chart as a job loads it, into a chart of its own; a
+    // target without a readable definition has its file checked for colour columns alone.
+    Target chart;
+    chart.rows(target.mRows);
+    chart.columns(target.mColumns);
+    int code = chart.refIsISO12642(ref) ? loaderResult(chart.loadReferenceFromISO12642(ref, 1), 3, 6) : 5;
+    if (code == 0) {
+        // A file of no colour values is told so before any count of its sets.
+        Target bare;
+        if (const int colours = bare.loadReferenceFromISO12642(ref, 2))
+            return faultText(colours, bare, ref);
+        code = loaderResult(chart.loadDefFromISO12642(target.mTargetDefinition), 4, 7);
+        if (code == 4 || code == 7) {
+            chart = Target();
+            code = 0;
+        }
+    }
+    if (code == 0)
+        code = chart.loadReferenceFromISO12642(ref, 2);
+    return faultText(code, chart, ref);
 }

@@ -87,7 +87,8 @@ public:
     // shotRotations: the angle the chart view turns each shot by, by the shot's path; each
     // target's grid is saved for the angle of its own shot (0 for a shot not in it). 0 when the
     // run is started; 7 when a target's reference data did not load (unusableReferenceTarget); 8 when
-    // spectral reference data name a light whose file gives no spectrum.
+    // spectral reference data name a light whose file gives no spectrum; 9 when that file's
+    // spectrum holds no light (no value above 0).
     virtual int prepare(QString& profileFileName, bool connectionSpaceXYZ, int optimization,
                         csContext::Illuminant illuminant, const QString& illuminantFile,
                         EXPERT_SETTINGS* expert, bool filmMode, const qmrk_BezierLut* gammaLut,
@@ -160,6 +161,9 @@ public:
     virtual void matchReferenceToProfileType(int method) = 0;
     virtual const QList<QString>& chartImageFilePathList() const = 0;
     virtual int currentTarget() const = 0;
+    // Brings every shot the job holds to the Auto Exposure its settings ask for now, as a load
+    // would have; true (and shotsExposureChanged) when a shot's samples changed.
+    virtual bool conformShotsToExposureSetting() = 0;
 
 signals:
     void chartImageProgress(double progress);
@@ -172,4 +176,6 @@ signals:
     void chartC1TifLoaded(int code);
     void chartWhiteProgress(double progress);
     void chartWhiteLoaded(bool success);
+    // The shots' samples were brought to another exposure: previews and measurements are anew.
+    void shotsExposureChanged();
 };

@@ -229,6 +229,22 @@ void vx_Job::clearChartWhiteLoading()
         mWhiteLoading = Image();
 }
 
+// --- exposure ---
+
+bool vx_Job::conformShotsToExposureSetting()
+{
+    // A setting chosen after the shots arrived acts on them as on a shot dropped afterwards.
+    const bool on = mExpertSettings.autoExposureIsOn();
+    bool changed = false;
+    for (QVector<Image>* images : {&mChartImages, &mC1TifImages, &mWhiteImages})
+        for (Image& image : *images)
+            changed = image.setAutoExposed(on) || changed;
+    changed = mKeptChart.image.setAutoExposed(on) || changed;
+    if (changed)
+        emit shotsExposureChanged();
+    return changed;
+}
+
 // --- paths ---
 
 void vx_Job::setChartImageFilePath(const QString& path)
@@ -311,6 +327,7 @@ void vx_Job::catchChartWhiteLoaded(bool success)
         QMutexLocker lock(&mWhiteMutex);
         const int target = takeResultTarget(eWhiteSlot, mWhiteImages.size());
         if (success && target >= 0) {
+            mWhiteLoading.setAutoExposed(mExpertSettings.autoExposureIsOn());
             mWhiteLoading.swap(mWhiteImages[target]);
             stored = true;
         }
@@ -344,6 +361,7 @@ void vx_Job::catchChartC1TifLoaded(bool success)
             if (double(qAbs(a - b)) > (double(a) + double(b)) * 0.005) {
                 code = 4;
             } else {
+                mC1TifLoading.setAutoExposed(mExpertSettings.autoExposureIsOn());
                 mC1TifLoading.swap(mC1TifImages[target]);
                 code = 0;
             }
@@ -368,6 +386,8 @@ void vx_Job::catchChartImageLoaded(bool success)
             mGammaCurve.clear();
         }
         if (success && target >= 0) {
+            // A load started before the setting changed arrives at the exposure asked for now.
+            mChartLoading.setAutoExposed(mExpertSettings.autoExposureIsOn());
             mChartLoading.swap(mChartImages[target]);
             if (mKeptChart.target == target)
                 forgetKeptChart();

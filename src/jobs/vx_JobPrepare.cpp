@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,7 +37,7 @@ void copyName(char (&out)[TARGET_DEFINITIONS::cNameBytes], const QString& text)
 // The illuminant spectrum of a run: the built-in one of a csContext, or the custom file's
 // samples for illuminant 0; null when there is none.
 std::unique_ptr<csSpectrum> runIlluminant(csContext::Illuminant illuminant, const QString& illuminantFile,
-                                          const EXPERT_SETTINGS* expert)
+                                          const EXPERT_SETTINGS* expert, bool* noLight = nullptr)
 {
     if (illuminant != csContext::Custom) {
         const csContext context(illuminant, expert && expert->observer == 1 ? csContext::CIE1964_10
@@ -58,8 +59,17 @@ std::unique_ptr<csSpectrum> runIlluminant(csContext::Illuminant illuminant, cons
     if (n > kMaxIlluminantSamples)
         return nullptr;
     std::vector<float> samples(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
+    bool light = false;
+    for (int k = 0; k < n; ++k) {
         samples[size_t(k)] = float(file->band(k));
+        light = light || (std::isfinite(samples[size_t(k)]) && samples[size_t(k)] > 0.0f);
+    }
+    // A light of no power sees every patch black: no reference a profile can be made for.
+    if (!light) {
+        if (noLight)
+            *noLight = true;
+        return nullptr;
+    }
     auto s = std::make_unique<csSpectrum>(samples.data(), uint32_t(n), uint32_t(start), uint32_t(increment));
     return s->isEmpty() ? nullptr : std::move(s);
 }
@@ -108,6 +118,8 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     // Reference data that did not load give no measurement files: the caller names them.
     if (unusableReferenceTarget() >= 0)
         return 7;
+    // The shots are measured at the exposure the settings ask for now, however they came.
+    conformShotsToExposureSetting();
 
     setIlluminantSpectrum(nullptr, csContext::CIE1931_2);
     const int rememberedTarget = mCurrentTarget;
@@ -145,9 +157,10 @@ int vx_Job::prepare(QString& profileFileName, bool connectionSpaceXYZ, int optim
     const csContext::Illuminant runIlluminantChoice = nonSpectral ? csContext::D50 : illuminant;
     // Spectra are seen under the light the job names: one whose file is not there or holds no
     // spectrum gives no reference, and no other light is taken instead.
-    const std::unique_ptr<csSpectrum> spectrum = runIlluminant(illuminant, illuminantFile, expert);
+    bool noLight = false;
+    const std::unique_ptr<csSpectrum> spectrum = runIlluminant(illuminant, illuminantFile, expert, &noLight);
     if (!nonSpectral && !spectrum)
-        return 8;
+        return noLight ? 9 : 8;
     unsigned long patchCount = 0, referenceCountPos = 0, deviceCountPos = 0;
     bool written = true;
     bool badPixels = false;

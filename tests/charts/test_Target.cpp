@@ -97,18 +97,39 @@ TEST(Target, LoadCodes)
     }
 }
 
-TEST(Target, ValuesNoColourCanHaveReadAsZero)
+// A reference value that is no colour's (a text, a missing one, an infinity, a number beyond
+// single precision) refuses the whole reference, naming the set, its id and the column; the
+// patches keep what they held. Numbers in any CGATS spelling load.
+TEST(Target, ReferenceValuesNoColourCanHaveAreRefusedAndNamed)
 {
-    // Beyond single precision they would make every colour of the patch infinite.
-    const QString ref = cgatsText({"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z"}, {"1 1e39 20 30", "2 nan 20 -inf", "3 abc 1e5 30"});
+    const struct
+    {
+        const char* second;  // the second set's line
+        const char* column;
+        const char* text;
+    } cases[] = {{"2 abc 20 30", "XYZ_X", "abc"},     {"2 nan 20 30", "XYZ_X", "nan"},
+                 {"2 10 -inf 30", "XYZ_Y", "-inf"},  {"2 10 20 1e39", "XYZ_Z", "1e39"},
+                 {"2 10 20 \"\"", "XYZ_Z", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        const QString ref = cgatsText({"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z"}, {"1 5 10 15", c.second, "3 1e5 1e-3 +7."});
+        Target t;
+        ASSERT_EQ(loadTarget(t, ref, definitionText(3), 1, 3), Target::kValueNotANumber);
+        EXPECT_EQ(t.valueFault().set, 2);
+        EXPECT_EQ(t.valueFault().sample, "2");
+        EXPECT_EQ(t.valueFault().column, c.column);
+        EXPECT_EQ(t.valueFault().text, c.text);
+        EXPECT_EQ(t.patch(0u)->xyz(0), 0.0);
+        // A copy tells the same.
+        const Target copy(t);
+        EXPECT_EQ(copy.valueFault().column, c.column);
+    }
+    const QString fine = cgatsText({"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z"}, {"1 5 10 15", "2 -0 2E1 .5", "3 1e5 1e-3 +7."});
     Target t;
-    ASSERT_EQ(loadTarget(t, ref, definitionText(3), 1, 3), 0);
-    EXPECT_EQ(t.patch(0u)->xyz(0), 0.0);
-    EXPECT_EQ(t.patch(1u)->xyz(0), 0.0);
-    EXPECT_EQ(t.patch(1u)->xyz(2), 0.0);
-    EXPECT_EQ(t.patch(2u)->xyz(0), 0.0);
-    EXPECT_EQ(t.patch(2u)->xyz(1), 1e5);
-    for (unsigned i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(t.patch(i)->lab(0)));
+    ASSERT_EQ(loadTarget(t, fine, definitionText(3), 1, 3), 0);
+    EXPECT_EQ(t.valueFault().set, 0);
+    EXPECT_EQ(t.patch(2u)->xyz(0), 1e5);
+    EXPECT_EQ(t.patch(1u)->xyz(1), 20.0);
 }
 
 TEST(Target, IgnoredPatchesAndTheSetCount)

@@ -292,7 +292,7 @@ TEST_F(Profiling, EveryPreparationResultSetsProgressZeroAndFailuresAlert)
             "folder '" + QDir::toNativeSeparators(vx_Application::illuminantsDirPath()) +
                 "' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file "
                 "there, or choose another illuminant for the reference data."},
-        {9, QString()},
+        {10, QString()},
     };
     for (const auto& [result, alert] : cases) {
         host.alerts.clear();
@@ -335,6 +335,66 @@ TEST_F(Profiling, UnusableReferenceDataAreNamed)
     EXPECT_TRUE(host.alerts[0].startsWith("Reference data not usable|The reference data '" + file
                                           + "' of the target 'ColorChecker' cannot be used: they are not measurement data"))
         << host.alerts[0].toStdString();
+}
+
+// A value of the job's own reference data that is no number, and one missing, are named by the
+// data the job holds (not by the intact template file of that name), with the data set, its id
+// and the column, in English and in German.
+TEST_F(Profiling, BadValuesOfTheJobsReferenceAreNamedWithTheirSet)
+{
+    const QString targets = vx_Application::shippedTemplatesDirPath() + "/Targets";
+    vx_targetInfo* info = job->mTargets.mTargetInfos.first();
+    ASSERT_TRUE(info->readFromXML(targets + "/Sample 4x6.xml"));
+    info->mName = "ColorChecker";
+    info->mReferenceFilePath = targets + "/Sample 4x6 D50.txt";
+    const QString intact = info->readRefData();
+    ASSERT_TRUE(intact.contains("5 A5 54.94 9.61 -24.79"));
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {"5 A5 54.94 9.61 -24.79", "5 A5 abc 9.61 -24.79",
+         "the data set 5 ('A5') holds 'abc' for LAB_L, which is no number a colour can have",
+         "der Datensatz 5 („A5“) enthält „abc“ für LAB_L, keine Zahl, die eine Farbe haben kann"},
+        {"5 A5 54.94 9.61 -24.79", "5 A5 9.61 -24.79", "the data set 5 ('A5') holds 4 values where NUMBER_OF_FIELDS names 5",
+         "der Datensatz 5 („A5“) enthält 4 Werte, wo NUMBER_OF_FIELDS 5 nennt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(intact.contains(c.from));
+        info->mReferenceData = QString(intact).replace(c.from, c.to);
+        job->selectTarget(0);
+        ASSERT_NE(job->vx_Job::loadTarget(false), 0);
+        job->result = 7;
+        host.alerts.clear();
+        run();
+        ASSERT_TRUE(inGerman([this] { run(); }));
+        ASSERT_EQ(host.alerts.size(), 2);
+        EXPECT_EQ(host.alerts[0], QString("Reference data not usable|The reference data the job holds for the target "
+                                          "'ColorChecker' cannot be used: %1. Choose the chart's own reference file "
+                                          "for the target in the job's settings.")
+                                      .arg(c.english));
+        EXPECT_TRUE(host.alerts[1].contains(QString::fromUtf8(c.german))) << host.alerts[1].toStdString();
+        EXPECT_FALSE(host.alerts[1].contains("illegal")) << host.alerts[1].toStdString();
+    }
+}
+
+// A custom illuminant whose file holds no light is refused before the run, named with its file.
+TEST_F(Profiling, AnIlluminantOfNoLightIsNamed)
+{
+    job->runSettings.illuminantText = "Dark";
+    job->result = 9;
+    run();
+    ASSERT_TRUE(inGerman([this] { run(); }));
+    ASSERT_EQ(host.alerts.size(), 2);
+    EXPECT_TRUE(host.alerts[0].startsWith("Illuminant holds no light|The reference data are spectra, to be seen under "
+                                          "the illuminant 'Dark', but its file"))
+        << host.alerts[0].toStdString();
+    EXPECT_TRUE(host.alerts[0].contains("holds no light: none of its values is above 0. No profile was written."));
+    EXPECT_TRUE(host.alerts[1].startsWith("Lichtart ohne Licht|")) << host.alerts[1].toStdString();
 }
 
 TEST_F(Profiling, RefusedStartsAlertInGerman)

@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStyleHints>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -200,23 +201,33 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
     prepareFirstStart("two-warnings");
     // the first start installs the sample job
     ASSERT_EQ(runQuickProgram({}, [] {}), 0);
-    // the job's own reference (one outside the templates folder is not followed), malformed
+    // the job's own copy of the reference, a text in place of a number (the template's file of
+    // that name stays intact): the warning names the job's data, the set and the column
     const QString jobFile = userJobFile(cSampleJobName);
     QString xml = QString::fromUtf8(vxReadFile(jobFile));
-    const QRegularExpression path("<ReferencePath>[^<]*</ReferencePath>");
-    const QRegularExpression data("<ReferenceData>.*</ReferenceData>", QRegularExpression::DotMatchesEverythingOption);
-    ASSERT_TRUE(xml.contains(path) && xml.contains(data));
-    xml.replace(path, "<ReferencePath>/Measurements</ReferencePath>");
-    xml.replace(data, "<ReferenceData>\nCGATS.17\nNUMBER_OF_FIELDS 4\n</ReferenceData>");
+    ASSERT_EQ(xml.count("5 A5 54.94 9.61 -24.79"), 1);
+    xml.replace("5 A5 54.94 9.61 -24.79", "5 A5 abc 9.61 -24.79");
     ASSERT_FALSE(vxWriteFile(jobFile, xml.toUtf8()).isEmpty());
     const auto tr = [](const char* text) { return QCoreApplication::translate("CppImageWidget", text); };
+    // in the language of the window, which the program's start sets
+    const auto fault = [] {
+        return QCoreApplication::translate("vx_Job",
+                                           "the data set %1 ('%2') holds '%3' for %4, which is no number a colour can have")
+            .arg(5)
+            .arg("A5", "abc", "LAB_L");
+    };
     const int rc = onTheGridPageWarning("no chart here either.tif", [&](const UserWindow& w, Keyboard& keys,
                                                                         Releases& released) {
         QQuickItem* warning = shownItem(w.window->contentItem(), "alertWarning");
         ASSERT_NE(warning, nullptr);
         ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
         const auto title = [&] { return warning->isVisible() ? warning->property("titleText").toString() : QString(); };
-        EXPECT_EQ(title().toStdString(), tr("Error loading Job").toStdString());
+        EXPECT_EQ(title().toStdString(), tr("Reference data not usable").toStdString());
+        EXPECT_EQ(warning->property("messageText").toString().toStdString(),
+                  (tr("The reference data the job holds for the target '%1' cannot be used: %2.")
+                       .arg(cSampleTemplateName, fault()) +
+                   " " + tr("Choose the chart's own reference file for the target in the job's settings."))
+                      .toStdString());
         EXPECT_TRUE(holdsTheKeys(warning));
         picture(w.window, "two-warnings-first");
 
@@ -237,6 +248,35 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
         EXPECT_TRUE(waitFor([&] { return !warning->isVisible(); }));
         ASSERT_TRUE(waitForFrame(w.window));
         EXPECT_FALSE(w.shown("alertWarning"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A reference file without colour values chosen for a target is refused in the window's words,
+// named with the target and what is wrong, and read whole.
+TEST(AlertsOnALaptop, AReferenceFileWithoutColoursIsRefusedInWords)
+{
+    chooseLanguage();
+    prepareFirstStart("reference-refused");
+    // the first start installs the sample job and its chart
+    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
+    const QString rgb = QString::fromStdString(vxTestSandbox()) + "/rgb only.txt";
+    ASSERT_FALSE(vxWriteFile(rgb, "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                                  "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n")
+                     .isEmpty());
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        vexaSingleton.changeTargetReferenceFile(cSampleTemplateName, QUrl::fromLocalFile(rgb).toString());
+        w.eval("Script.showAlertInTurn()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
+        QQuickItem* alert = w.item("alertGeneric");
+        EXPECT_EQ(alert->property("titleText").toString(),
+                  QCoreApplication::translate("vexaQt", "Reference data not usable"));
+        EXPECT_TRUE(alert->property("messageText").toString().contains(rgb)) << alert->property("messageText").toString().toStdString();
+        picture(w.window, "reference-without-colours-refused");
+        w.click(findItem(alert, "button_ok"));
+        EXPECT_TRUE(waitFor([&] { return !w.shown("alertGeneric"); }));
     });
     EXPECT_EQ(rc, 0);
 }

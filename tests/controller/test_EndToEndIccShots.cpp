@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,29 @@ struct IccRun
     std::vector<uint8_t> profile;
 };
 
-void runToTheView(IccRun& r, const QString& job, const QString& shotName, const QString& folder)
+// The 16-bit TIFF shot written for the job (writeTiffJobAndShot) as an 8-bit RGB PNG at path,
+// each sample rounded to 8 bits.
+bool writePngOfShot(const QString& tiffPath, const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(tiffPath).constData(), "r");
+    if (!tif) return false;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint16_t> row(size_t(width) * 3);
+    QImage png(int(width), int(height), QImage::Format_RGB888);
+    bool read = true;
+    for (uint32_t y = 0; y < height && read; ++y) {
+        read = TIFFReadScanline(tif, row.data(), y, 0) == 1;
+        uchar* out = png.scanLine(int(y));
+        for (size_t i = 0; i < row.size(); ++i) out[i] = uchar(std::lround(row[i] / 257.0));
+    }
+    TIFFClose(tif);
+    return read && png.save(path, "PNG");
+}
+
+void runToTheView(IccRun& r, const QString& job, const QString& shotName, const QString& folder,
+                  const std::function<void(const QString& page)>& atPage = {}, const QString& suffix = ".tif")
 {
     // Pictures in the language VX_SCREEN_LANGUAGE names, where pictures are asked for.
     if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS") && qEnvironmentVariableIsSet("VX_SCREEN_LANGUAGE")) {
@@ -97,7 +121,7 @@ void runToTheView(IccRun& r, const QString& job, const QString& shotName, const 
         QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5"))
             .setValue(QStringLiteral("language"), qEnvironmentVariable("VX_SCREEN_LANGUAGE"));
     }
-    r.run.arguments = QStringList{"-jobName", job, "-chartImage", shotName + ".tif", "-outputName", job};
+    r.run.arguments = QStringList{"-jobName", job, "-chartImage", shotName + suffix, "-outputName", job};
     r.run.afterResult = [&r, job](QQuickWindow* window) {
         vx_toQualityView(r.run, window);
         CppImageWidget* item = vexaSingleton.chartItem();
@@ -110,7 +134,8 @@ void runToTheView(IccRun& r, const QString& job, const QString& shotName, const 
             window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job + ".png");
         }
     };
-    r.run.onPage = [job](const QString& page, QQuickWindow* window) {
+    r.run.onPage = [job, atPage](const QString& page, QQuickWindow* window) {
+        if (atPage) atPage(page);
         if (page != "result" || !qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) return;
         QTest::qWait(1000);
         window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job + " result.png");
@@ -521,4 +546,79 @@ TEST(EndToEndIccShotsChild, DISABLED_EachShotsExposureInGerman)
             .arg(job)))
         << two.run.failure.toStdString();
     EXPECT_TRUE(two.profile.empty());
+}
+
+// The shot's patches as an 8-bit PNG of it holds them (fileValues rounded to 8 bits), brought up
+// to the top of the scale as Auto Exposure brings the file.
+std::vector<simcam::Vec> pngValuesAtTheTop(const simcam::Shot& shot)
+{
+    std::vector<simcam::Vec> rgb = fileValues(shot, 0.0);
+    double top = 0.0;
+    for (simcam::Vec& v : rgb)
+        for (double& x : v) {
+            x = std::round(x * 255.0) / 255.0;
+            top = std::max(top, x);
+        }
+    for (simcam::Vec& v : rgb)
+        for (double& x : v) x = std::min(1.0, std::round(x / top * 255.0) / 255.0);
+    return rgb;
+}
+
+// "Auto Exposure" acts on the shots the job holds whenever it is chosen: chosen on the chart page
+// after the shot was dropped (its grid placed, before START), it brings that shot up to the top
+// of its scale as a shot dropped afterwards, and the result and the view tell the exposure. It
+// acts on a PNG shot as on a TIFF: the PNG a stop darker makes the profile of the clean PNG.
+TEST(EndToEndIccShots, AutoExposureActsOnTheShotsHeldAndOnAPng)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/auto exposure chosen late";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8), darker = chart.shoot(kIlluminantD50, 0.4);
+    double top = 0.0;
+    for (const simcam::Vec& v : darker.camera) top = std::max({top, v[0], v[1], v[2]});
+    const std::vector<bool> all(24, true);
+    const struct
+    {
+        const char* name;
+        bool chosenLate;
+        bool png;
+    } cases[] = {{"Auto Exposure chosen after the drop", true, false}, {"Auto Exposure on a PNG", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString job = QString::fromLatin1(c.name);
+        ASSERT_TRUE(writeTiffJobAndShot(chart, darker, clean, job, folder, job, "Art Repro / Archival", !c.chosenLate));
+        if (c.png) {
+            ASSERT_TRUE(writePngOfShot(folder + "/" + job + ".tif", folder + "/" + job + ".png"));
+            QFile::remove(folder + "/" + job + ".tif");
+        }
+        bool chosen = false;
+        IccRun r;
+        auto atPage = [&](const QString& page) {
+            // As the chart page's expert bar does it, for the runs of this session.
+            if (page != "grid" || !c.chosenLate || chosen) return;
+            vexaSingleton.expertParamChanged("whitePoint", "Auto Exposure", true);
+            chosen = true;
+        };
+        ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, job, folder, atPage, c.png ? ".png" : ".tif"));
+        EXPECT_EQ(chosen, c.chosenLate);
+        const double told = r.record.exposureEV;
+        const double lcms = meanDE2000(littleCmsAbsolute(r.profile, c.png ? pngValuesAtTheTop(darker)
+                                                                           : fileValues(darker, told)),
+                                       clean.aim, all);
+        // The clean shot brought to the top of its scale, as Auto Exposure brings it.
+        const double cleanAtTop = meanDE2000(littleCmsAbsolute(r.profile, pngValuesAtTheTop(clean)), clean.aim, all);
+        std::printf("%s: view %.3f at %+.3f EV (\"%s\"), LittleCMS %.3f there; the clean shot at the top %.3f; "
+                    "\"%s\" \"%s\"\n",
+                    c.name, r.record.deltaEAll.average, told, qPrintable(r.note), lcms, cleanAtTop,
+                    qPrintable(r.run.resultTitle), qPrintable(r.run.resultMessage));
+        EXPECT_NEAR(told, -std::log2(top), c.png ? 0.2 : 0.1);
+        const QString note = vx_Report::exposureNote(told);
+        EXPECT_FALSE(note.isEmpty());
+        EXPECT_TRUE(r.note.contains(note)) << r.note.toStdString();
+        EXPECT_TRUE(r.run.resultMessage.contains(note)) << r.run.resultMessage.toStdString();
+        EXPECT_NEAR(lcms, r.record.deltaEAll.average, 0.5);
+        EXPECT_LT(r.record.deltaEAll.average, 2.0);
+        EXPECT_LT(cleanAtTop, 2.0);
+    }
 }

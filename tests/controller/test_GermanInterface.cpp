@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 
 #include "OwnCase.h"
 #include "QuickItems.h"
@@ -123,6 +125,24 @@ TEST(GermanInterfaceChild, DISABLED_Program)
                   QString::fromUtf8("Job kann nicht gesichert werden"));
         EXPECT_TRUE(vexaSingleton.m_currentJob.value("alertCriticalMessage").toString().startsWith(
             QString::fromUtf8("Der Name „a/b“ kann nicht verwendet werden")));
+
+        // a reference file without colour values, chosen for the sample's target
+        vexaSingleton.alertClosed("Critical");
+        const QString rgb = QDir::homePath() + "/rgb only.txt";
+        QFile file(rgb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                   "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n");
+        file.close();
+        vexaSingleton.changeTargetReferenceFile("Sample 4x6", QUrl::fromLocalFile(rgb).toString());
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString(),
+                  QString::fromUtf8("Referenzdaten nicht verwendbar"));
+        EXPECT_EQ(vexaSingleton.m_currentJob.value("alertCriticalMessage").toString().toStdString(),
+                  QString::fromUtf8("Die Referenzdaten „%1“ können für das Target „Sample 4x6“ nicht verwendet werden: "
+                                    "sie enthalten keine verwendbaren Werte der Farbfelder (Lab, XYZ oder Spektren). "
+                                    "Das Target behält seine Referenzdaten.")
+                      .arg(rgb)
+                      .toStdString());
     });
     EXPECT_EQ(rc, 0);
 }

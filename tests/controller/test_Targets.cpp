@@ -49,6 +49,19 @@ protected:
         return QString::fromUtf8(run.out).trimmed();
     }
     QVariant key(const char* name) const { return mController->m_currentJob.value(QLatin1String(name)); }
+    // A CGATS reference of sets remissions at 380 .. 720 nm (36 fields with SAMPLE_ID).
+    static QByteArray spectralReference(int sets)
+    {
+        QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 36\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+        for (int nm = 380; nm <= 720; nm += 10) text += " R_" + QByteArray::number(nm);
+        text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(sets) + "\nBEGIN_DATA\n";
+        for (int i = 1; i <= sets; ++i) {
+            text += QByteArray::number(i);
+            for (int nm = 380; nm <= 720; nm += 10) text += " 0.5";
+            text += "\n";
+        }
+        return text + "END_DATA\n";
+    }
     QStringList targetEntries() const
     {
         QStringList names;
@@ -155,7 +168,7 @@ TEST_F(TargetsTest, ReferenceFilesFollowTheUrlAndTheJob)
     vexaQt& c = startWithTemplates();
     c.targetSelected("X");
     c.targetSelected("X");
-    writeFile(templates() + "/Other/new.txt", "CGATS.17\nNUMBER_OF_FIELDS 36\n");
+    writeFile(templates() + "/Other/new.txt", spectralReference(24));
     DebugCapture debug;
     c.changeTargetReferenceFile("X", QUrl::fromLocalFile(templates() + "/Other/new.txt").toString());
     const vx_targetInfo* templ = c.findTargetObject("X");
@@ -192,6 +205,43 @@ TEST_F(TargetsTest, ReferenceFilesFollowTheUrlAndTheJob)
     EXPECT_EQ(shown->mReferenceData, y->mReferenceData);
     EXPECT_TRUE(shown->mReferenceFilePath.isEmpty());
     EXPECT_EQ(xpath(c.makeAllTargetsUIXMLString(), "/targets/target[2]/referenceName"), "mine.txt");
+}
+
+// A reference file chosen for a target that holds no colour values of the chart (no Lab, XYZ or
+// spectral columns, not CGATS) is refused when chosen, in words that
+// name the file, the target and what is wrong; the target keeps its reference.
+TEST_F(TargetsTest, AReferenceFileThatCannotBeTheTargetsIsRefusedWhenChosen)
+{
+    vexaQt& c = startWithTemplates();
+    c.targetSelected("X");
+    const QString kept = c.findTargetObject("X")->mReferenceFilePath;
+    const struct
+    {
+        const char* file;
+        QByteArray text;
+        const char* why;
+    } cases[] = {
+        {"rgb only.txt",
+         "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+         "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n",
+         "they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)"},
+        {"text.txt", "L* a* b*\n50 0 0\n", "they are not measurement data in CGATS form"},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.file);
+        const QString path = templates() + "/Other/" + c2.file;
+        writeFile(path, c2.text);
+        c.m_currentJob.insert("alertCriticalTitle", QString());
+        c.changeTargetReferenceFile("X", QUrl::fromLocalFile(path).toString());
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Reference data not usable");
+        EXPECT_EQ(key("alertCriticalMessage").toString(),
+                  QString("The reference data '%1' cannot be used for the target 'X': %2. The target keeps its "
+                          "reference data.")
+                      .arg(path, c2.why));
+        EXPECT_EQ(c.findTargetObject("X")->mReferenceFilePath, kept);
+        for (const vx_targetInfo* t : c.jobInUse()->mTargets.mTargetInfos) EXPECT_EQ(t->mReferenceFilePath, kept);
+        c.alertClosed("Critical");
+    }
 }
 
 TEST_F(TargetsTest, CustomIlluminantsByBaseName)

@@ -1,16 +1,20 @@
 // The TIFF reader: reduction, channel rules, Lab, JPEG and palette files made by libtiff's own
 // tools, transfer functions, tags, cancellation, and damaged files.
 #include "Image.h"
+#include "vx_test_env.h"
 #include "vx_test_log.h"
 #include "ImageTestFiles.h"
 #include "RegularFile.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 #include <lcms2.h>
 
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -160,6 +164,47 @@ TEST(TiffLoad, AutoExposure16Bit)
     EXPECT_EQ(raw.at(7, 7, 2), 65535);
     const double f = 65535.0 / (1000 + 700 + 70 + 2);
     EXPECT_EQ(raw.at(0, 0, 0), unsigned(1000 * f + 0.5));
+}
+
+// Auto Exposure acts on a PNG and a JPEG as on a TIFF of the same bits, and, asked for or left
+// after the load, brings the samples to the top of the scale or back to them exactly as filed.
+TEST(TiffLoad, AutoExposureOfPngAndJpegAndAfterTheLoad)
+{
+    QImage picture(8, 8, QImage::Format_RGB888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(20 + 10 * x, 10 + 5 * y, 30 + x + y));
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        const QString path = QString::fromStdString(vxTestSandbox()) + "/dark." + QString(format).toLower();
+        ASSERT_TRUE(picture.save(path, format, 100));
+        Loaded asFiled = load(path, false), exposed = load(path, true);
+        ASSERT_EQ(exposed.result, Image::eLoaded);
+        const RawImage& raw = exposed.image.rawChartImage();
+        int top = 0, filedTop = 0;
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                for (uint16_t c = 0; c < 3; ++c) {
+                    top = std::max(top, int(raw.at8(x, y, c)));
+                    filedTop = std::max(filedTop, int(asFiled.image.rawChartImage().at8(x, y, c)));
+                }
+        EXPECT_EQ(top, 255);
+        EXPECT_NEAR(raw.autoExposureFactor(), 255.0 / filedTop, 1e-12);
+
+        // Left after the load: the samples as filed, each exactly; chosen again: as loaded with it.
+        const RawImage before = raw;
+        EXPECT_TRUE(exposed.image.setAutoExposed(false));
+        EXPECT_FALSE(exposed.image.setAutoExposed(false));
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                for (uint16_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(raw.at8(x, y, c), asFiled.image.rawChartImage().at8(x, y, c)) << x << "," << y;
+        EXPECT_EQ(raw.autoExposureFactor(), 1.0);
+        EXPECT_TRUE(asFiled.image.setAutoExposed(true));
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                for (uint16_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(asFiled.image.rawChartImage().at8(x, y, c), before.at8(x, y, c)) << x << "," << y;
+    }
 }
 
 TEST(TiffLoad, CieLabAsLittleCmsEncodes)

@@ -300,16 +300,20 @@ TEST_F(JobPrepare, IlluminantSpectrumOfTheRun)
 {
     const QString file = mRoot + "/custom.txt";
     vxWriteFile(file, spectralText("R_", range(380, 730, 10), 1, [](int, int w) { return double(w) / 10.0; }).toUtf8());
-    // A spectral reference under a custom light whose file is not there is refused before any file
-    // is written; a reference of colours needs no light.
+    const QString dark = mRoot + "/dark.txt";
+    vxWriteFile(dark, spectralText("R_", range(380, 730, 10), 1, [](int, int) { return 0.0; }).toUtf8());
+    // A spectral reference under a custom light whose file is not there (8), or holds no light (9),
+    // is refused before any file is written; a reference of colours needs no light.
     const struct
     {
         csContext::Illuminant illuminant;
         QString file;
         bool spectral;
         int samples, start, increment;
+        int refused = 8;
     } cases[] = {
         {csContext::Custom, QString(), true, -1, 0, 0},
+        {csContext::Custom, dark, true, -1, 0, 0, 9},
         {csContext::Custom, file, true, 36, 380, 10},
         {csContext::Custom, mRoot + "/missing.txt", true, -1, 0, 0},
         {csContext::Custom, mRoot + "/missing.txt", false, 0, 0, 0},
@@ -323,7 +327,7 @@ TEST_F(JobPrepare, IlluminantSpectrumOfTheRun)
         QFile::remove(mWork + "Test.cie");
         seenRun() = SeenRun();
         if (c.samples < 0) {
-            EXPECT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), 8);
+            EXPECT_EQ(prepare(job, name, nullptr, c.illuminant, c.file), c.refused);
             EXPECT_FALSE(QFileInfo::exists(mWork + "Test.pix"));
             EXPECT_FALSE(QFileInfo::exists(mWork + "Test.cie"));
             EXPECT_EQ(seenRun().calls, 0);

@@ -56,6 +56,8 @@
     <message><source>The file "%1" cannot be removed: %2.</source><translation>Die Datei „%1“ kann nicht entfernt werden: %2.</translation></message>
     <message><source>A job with the same name already exists!</source><translation>Ein Job mit diesem Namen existiert bereits!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>Der Ordner der Sets „%1“ kann nicht angelegt werden.</translation></message>
+    <message><source>Reference data not usable</source><translation>Referenzdaten nicht verwendbar</translation></message>
+    <message><source>The reference data '%1' cannot be used for the target '%2': %3. The target keeps its reference data.</source><translation>Die Referenzdaten „%1“ können für das Target „%2“ nicht verwendet werden: %3. Das Target behält seine Referenzdaten.</translation></message>
 </context>
 <!-- the names of the custom information fields -->
 <context>
@@ -98,6 +100,8 @@
     <message><source>Error loading Job</source><translation>Fehler beim Laden des Jobs</translation></message>
     <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Fehler: Die Targetdefinition oder die Referenzdaten sind fehlerhaft</translation></message>
     <message><source>PDF Documents (*.pdf)</source><translation>PDF-Dokumente (*.pdf)</translation></message>
+    <message><source>Illuminant holds no light</source><translation>Lichtart ohne Licht</translation></message>
+    <message><source>The reference data are spectra, to be seen under the illuminant '%1', but its file '%2' holds no light: none of its values is above 0. No profile was written. Correct the illuminant's file, or choose another illuminant for the reference data.</source><translation>Die Referenzdaten sind Spektren, die unter der Lichtart „%1“ zu sehen sind, aber ihre Datei „%2“ enthält kein Licht: Keiner ihrer Werte ist größer als 0. Es wurde kein Profil geschrieben. Berichtigen Sie die Datei der Lichtart, oder wählen Sie eine andere Lichtart für die Referenzdaten.</translation></message>
 </context>
 <!-- a reference file's parse errors; the manual's file name -->
 <context>
@@ -115,6 +119,11 @@
     <message><source>they cannot be read as CGATS text (%1)</source><translation>sie können nicht als CGATS-Text gelesen werden (%1)</translation></message>
     <message><source>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</source><translation>sie enthalten keine verwendbaren Werte der Farbfelder (Lab, XYZ oder Spektren)</translation></message>
     <message><source>Unnamed</source><translation>Unbenannt</translation></message>
+    <message><source>the data set %1 ('%2') holds %3 values where NUMBER_OF_FIELDS names %4</source><translation>der Datensatz %1 („%2“) enthält %3 Werte, wo NUMBER_OF_FIELDS %4 nennt</translation></message>
+    <message><source>the data set %1 ('%2') holds no value for %3</source><translation>der Datensatz %1 („%2“) enthält keinen Wert für %3</translation></message>
+    <message><source>the data set %1 ('%2') holds '%3' for %4, which is no number a colour can have</source><translation>der Datensatz %1 („%2“) enthält „%3“ für %4, keine Zahl, die eine Farbe haben kann</translation></message>
+    <message><source>they hold %1 data sets where the chart's definition has %2 patches</source><translation>sie enthalten %1 Datensätze, wo die Beschreibung des Targets %2 Farbfelder hat</translation></message>
+    <message><source>it cannot be read (%1)</source><translation>sie kann nicht gelesen werden (%1)</translation></message>
 </context>
 <context>
     <name>vx_Report</name>

@@ -56,6 +56,8 @@
     <message><source>The file "%1" cannot be removed: %2.</source><translation>The file "%1" cannot be removed: %2.</translation></message>
     <message><source>A job with the same name already exists!</source><translation>A job with the same name already exists!</translation></message>
     <message><source>The sets folder "%1" cannot be made.</source><translation>The sets folder "%1" cannot be made.</translation></message>
+    <message><source>Reference data not usable</source><translation>Reference data not usable</translation></message>
+    <message><source>The reference data '%1' cannot be used for the target '%2': %3. The target keeps its reference data.</source><translation>The reference data '%1' cannot be used for the target '%2': %3. The target keeps its reference data.</translation></message>
 </context>
 <!-- the names of the custom information fields -->
 <context>
@@ -98,6 +100,8 @@
     <message><source>Error loading Job</source><translation>Error loading Job</translation></message>
     <message><source>Error, either targetdefinition or reference data are malformed</source><translation>Error, either targetdefinition or reference data are malformed</translation></message>
     <message><source>PDF Documents (*.pdf)</source><translation>PDF Documents (*.pdf)</translation></message>
+    <message><source>Illuminant holds no light</source><translation>Illuminant holds no light</translation></message>
+    <message><source>The reference data are spectra, to be seen under the illuminant '%1', but its file '%2' holds no light: none of its values is above 0. No profile was written. Correct the illuminant's file, or choose another illuminant for the reference data.</source><translation>The reference data are spectra, to be seen under the illuminant '%1', but its file '%2' holds no light: none of its values is above 0. No profile was written. Correct the illuminant's file, or choose another illuminant for the reference data.</translation></message>
 </context>
 <!-- a reference file's parse errors; the manual's file name -->
 <context>
@@ -115,6 +119,11 @@
     <message><source>they cannot be read as CGATS text (%1)</source><translation>they cannot be read as CGATS text (%1)</translation></message>
     <message><source>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</source><translation>they hold no values of the chart's patches that can be used (Lab, XYZ or spectra)</translation></message>
     <message><source>Unnamed</source><translation>Unnamed</translation></message>
+    <message><source>the data set %1 ('%2') holds %3 values where NUMBER_OF_FIELDS names %4</source><translation>the data set %1 ('%2') holds %3 values where NUMBER_OF_FIELDS names %4</translation></message>
+    <message><source>the data set %1 ('%2') holds no value for %3</source><translation>the data set %1 ('%2') holds no value for %3</translation></message>
+    <message><source>the data set %1 ('%2') holds '%3' for %4, which is no number a colour can have</source><translation>the data set %1 ('%2') holds '%3' for %4, which is no number a colour can have</translation></message>
+    <message><source>they hold %1 data sets where the chart's definition has %2 patches</source><translation>they hold %1 data sets where the chart's definition has %2 patches</translation></message>
+    <message><source>it cannot be read (%1)</source><translation>it cannot be read (%1)</translation></message>
 </context>
 <context>
     <name>vx_Report</name>
