@@ -39,6 +39,16 @@ std::atomic<int> vxTemporaryUnlinkRefusal{0};
 std::atomic<int> vxModeRefusal{0};
 std::atomic<int> vxExchangeRefusal{0};
 std::function<int(int fd)> vxBeforeLease;
+    }
+    ~vxNameHeldByAnotherProgram()
+    {
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeLease = nullptr;
+    }
+    vxNameHeldByAnotherProgram(const vxNameHeldByAnotherProgram&) = delete;
+    vxNameHeldByAnotherProgram& operator=(const vxNameHeldByAnotherProgram&) = delete;
+};
 
 namespace vx_rename_race_detail {
 
@@ -142,3 +152,5 @@ extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
     }
     return int(syscall(SYS_fchown, fd, owner, group));
 }
+
+#include "vx_name_held.h"

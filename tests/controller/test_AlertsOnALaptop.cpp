@@ -352,13 +352,10 @@ TEST(AlertsOnALaptop, AFailedSetSaveIsToldWithItsCause)
     const int rc = runQuickProgram({}, [&] {
         const UserWindow w;
         ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
-        vxNoReplaceRefusal = EINVAL;
-        vxLinkRefusal = EPERM;
-        vxBeforeLease = [](int) { return EAGAIN; };
-        w.eval("vexaQt.saveSet('Studio North daylight, product shots on grey card, Canon EOS R5 and 100 mm macro'); Script.showCriticalAlert()");
-        vxNoReplaceRefusal = 0;
-        vxLinkRefusal = 0;
-        vxBeforeLease = nullptr;
+        {
+            const vxNameHeldByAnotherProgram held;
+            w.eval("vexaQt.saveSet('Studio North daylight, product shots on grey card, Canon EOS R5 and 100 mm macro'); Script.showCriticalAlert()");
+        }
         ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
         const QString message = w.item("alertGeneric")->property("messageText").toString();
         EXPECT_TRUE(message.contains(QCoreApplication::translate(

@@ -15,6 +15,7 @@
 #include <vector>
 #include "platform/FileBeside.h"
 #include "vx_full_disk.h"
+#include "vx_name_held.h"
 #include "vx_test_tiff.h"
 #include "vx_wait.h"
 
@@ -106,14 +107,7 @@ TEST_F(JobSaveTest, ASaveUnderTheNameAnEarlierSaveWaitsWithSaysSo)
     writeJob("Day");
     vexaQt& c = start();
     c.setCurrentJob("New Job", "new job", true);
-    vxNoReplaceRefusal = EINVAL;
-    vxLinkRefusal = EPERM;
-    vxBeforeLease = [](int) { return EAGAIN; };
-    const auto restore = qScopeGuard([] {
-        vxNoReplaceRefusal = 0;
-        vxLinkRefusal = 0;
-        vxBeforeLease = nullptr;
-    });
+    const vxNameHeldByAnotherProgram nameHeld;
     ASSERT_FALSE(save("Night"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
     EXPECT_TRUE(key("alertCriticalMessage").toString().contains("another program opened the name to write"));

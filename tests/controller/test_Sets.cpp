@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/FileBeside.h"
+#include "vx_name_held.h"
 
 // The seams of vx_rename_race.h, which one file of the test program brings.
 extern std::atomic<int> vxNoReplaceRefusal;
@@ -259,14 +260,7 @@ TEST_F(SetsTest, ASetSavedWhileAnotherProgramHasItsNameOpenIsToldNotListedAndPut
 {
     vexaQt& c = startEmpty();
     c.expertParamChanged("observer", "10-Degree", false);
-    vxNoReplaceRefusal = EINVAL;
-    vxLinkRefusal = EPERM;
-    vxBeforeLease = [](int) { return EAGAIN; };
-    const auto restore = qScopeGuard([] {
-        vxNoReplaceRefusal = 0;
-        vxLinkRefusal = 0;
-        vxBeforeLease = nullptr;
-    });
+    const vxNameHeldByAnotherProgram nameHeld;
     c.m_currentJob.insert("alertCriticalTitle", QString());
     EXPECT_FALSE(c.saveSet("Night"));
     EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
