@@ -53,6 +53,9 @@ PACKAGES=(
   openssl
   # tests only: real key events of the virtual display (XTest), a key held down across dialogs
   libxtst-dev
+  # tests only: a window manager on the virtual display, for the program closed by Alt+F4 and by
+  # its title bar's close button
+  openbox
   # tests only: poppler's pdfinfo, pdftotext and pdftoppm read the QA report PDFs back
   poppler-utils
   # tests only: a private session bus per test program (dbus-run-session) for the file-manager

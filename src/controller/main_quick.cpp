@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQmlError>
 #include <QtQml>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -19,6 +20,7 @@
 #include "vx_JobListIF.h"
 #include "vx_ProfilingThreadMgrIF.h"
 #include "vx_Settings.h"
+#include "qmrkFramework/SplashScreen.h"
 #include "qmrkFramework/fc_entries.h"
 #include "qmrkFramework/vx_PreferencesDialog.h"
 
@@ -149,6 +151,64 @@ void fitWindowToScreen(QWindow* window)
     window->setFramePosition(QPoint(x, y));
 }
 
+namespace {
+
+// The program ends when the user closes its window, whenever that comes. Qt's own rule (the last
+// window closed quits) misses two moments of a start: the splash picture is a window of its own
+// and keeps the program while it is up, and a quit asked for before the event loop runs is
+// dropped. The splash, closed by the user, stands for the program it announces: who closes the
+// window of a program that is starting means the program, and would not expect the main window
+// to come up after all. (A click on the splash only dismisses the picture.)
+class EndOnClose
+{
+public:
+    EndOnClose() = default;
+    ~EndOnClose()
+    {
+        for (const QMetaObject::Connection& c : m_connections) QObject::disconnect(c);
+        // closed as its time running out closes it, it calls back no more
+        if (m_splash) m_splash->finishSplash();
+    }
+    EndOnClose(const EndOnClose&) = delete;
+    EndOnClose& operator=(const EndOnClose&) = delete;
+
+    // the splash, which calls end() when the user closes it
+    void keep(SplashScreen* splash) { m_splash = splash; }
+    void watch(QWindow* window)
+    {
+        m_connections << QObject::connect(window, &QWindow::visibleChanged, [this](bool visible) {
+            if (!visible) end();
+        });
+    }
+    bool ended() const { return m_ended; }
+    int exec()
+    {
+        if (m_ended) return 0;
+        m_looping = true;
+        const int result = QApplication::exec();
+        m_looping = false;
+        // what stays of the splash goes with the window it announced
+        if (m_splash) m_splash->finishSplash();
+        return result;
+    }
+
+    void end()
+    {
+        if (m_ended) return;
+        m_ended = true;
+        if (m_splash) m_splash->finishSplash();
+        if (m_looping) QCoreApplication::quit();
+    }
+
+private:
+    QPointer<SplashScreen> m_splash;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_ended = false;
+    bool m_looping = false;
+};
+
+} // namespace
+
 int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<void()>& beforeLoop)
 {
     int result = 1;
@@ -158,7 +218,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
     {
         vx_Application app(argc, argv);
         vexaSingleton.setApplication(&app);
-        if (argc == 1) fc_splashPanel();
+        EndOnClose ending;
+        if (argc == 1) ending.keep(fc_splashPanel([&ending] { ending.end(); }));
         vexaSingleton.init(QCoreApplication::applicationFilePath());
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
@@ -167,12 +228,17 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         {
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
-            if (loadRootPage(engine, rootPage)) {
+            // (a user who closed the splash while the program started sees no window come up)
+            if (ending.ended()) {
+                result = 0;
+            } else if (loadRootPage(engine, rootPage)) {
+                auto* window = qobject_cast<QWindow*>(engine.rootObjects().first());
+                ending.watch(window);
                 // before the introduction locks the window's size
-                fitWindowToScreen(qobject_cast<QWindow*>(engine.rootObjects().first()));
+                fitWindowToScreen(window);
                 emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
                 if (beforeLoop) beforeLoop();
-                result = QApplication::exec();
+                result = ending.exec();
             }
         }
         // The scene is gone: no page reaches the jobs any more. They go before the application,

@@ -1,12 +1,14 @@
 #include "SplashScreen.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QTimer>
 
-SplashScreen::SplashScreen(QPixmap picture)
+SplashScreen::SplashScreen(QPixmap picture, const std::function<void()>& closedByUser)
     : QSplashScreen(picture, Qt::WindowStaysOnTopHint), m_timer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (closedByUser) connect(this, &SplashScreen::closedByUser, this, closedByUser);
     // Transparent parts of the picture are cut out of the window.
     setMask(picture.mask());
     m_timer->setSingleShot(true);
@@ -18,4 +20,16 @@ SplashScreen::SplashScreen(QPixmap picture)
     m_timer->start(4000);
 }
 
-void SplashScreen::finishSplash() { close(); }
+void SplashScreen::finishSplash()
+{
+    m_finishing = true;
+    close();
+}
+
+void SplashScreen::closeEvent(QCloseEvent* event)
+{
+    // Qt does not mark the window system's close as spontaneous: a close that is not the splash's
+    // own end is the user's.
+    if (!m_finishing) emit closedByUser();
+    QSplashScreen::closeEvent(event);
+}

@@ -1,10 +1,12 @@
 // The product's splash picture: frameless, on top of the other windows, closed by a single-shot
-// timer 4000 ms after it was shown (hidden when clicked). Deletes itself when closed: nothing
-// keeps its address.
+// timer 4000 ms after it was shown (hidden when clicked). Deletes itself when closed: whoever
+// keeps its address keeps it in a QPointer.
 #pragma once
 
 #include <QPixmap>
 #include <QSplashScreen>
+
+#include <functional>
 
 class QTimer;
 
@@ -13,11 +15,21 @@ class SplashScreen : public QSplashScreen
     Q_OBJECT
 
 public:
-    explicit SplashScreen(QPixmap picture);
+    // closedByUser, when given, is called when the user closes it, also while it is being shown.
+    explicit SplashScreen(QPixmap picture, const std::function<void()>& closedByUser = {});
 
 public slots:
+    // Closes it as its time running out does.
     void finishSplash();
+
+signals:
+    // Closed otherwise: by the user through the window system (Alt+F4, a task bar's close).
+    void closedByUser();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QTimer* m_timer;
+    bool m_finishing = false;
 };

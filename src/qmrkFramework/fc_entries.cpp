@@ -63,10 +63,10 @@ void fc_setPrefsValue(const char* key, const char* value, bool framework)
     qmrk_setPrefsValue(key, value, framework);
 }
 
-void fc_splashPanel()
+SplashScreen* fc_splashPanel(const std::function<void()>& closedByUser)
 {
     ensureSystem();
-    qmrk_splashPanel();
+    return qmrk_splashPanel(closedByUser);
 }
 
 void fc_aboutPanel(const char* libVersion)

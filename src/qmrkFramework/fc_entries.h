@@ -4,8 +4,15 @@
 // any entry builds the framework's objects; GUI thread only.
 #pragma once
 
+#include <functional>
+
+class SplashScreen;
+
 bool fc_initsys();
 void fc_release();
+// The splash picture, shown; it closes and frees itself (keep it in a QPointer). closedByUser is
+// called when the user closes it, also while it is being shown.
+SplashScreen* fc_splashPanel(const std::function<void()>& closedByUser = {});
 
 extern "C" {
 const char* fc_getAppContentPath();
@@ -14,7 +21,6 @@ const char* fc_findStyleElement(const char* key);
 const char* fc_findCustomElement(const char* fileName, const char* key);
 const char* fc_getPrefsValue(const char* key, bool framework);
 void fc_setPrefsValue(const char* key, const char* value, bool framework);
-void fc_splashPanel();
 void fc_aboutPanel(const char* libVersion);
 void fc_helpPanel();
 void fc_supportPanel(const char* libVersion);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -112,11 +113,14 @@ void qmrkFramework::qmrkSetPrefsValue(const QString& key, const QString& value, 
     store(framework).setValue(key, value);
 }
 
-void qmrkFramework::qmrkSplashPanel()
+SplashScreen* qmrkFramework::qmrkSplashPanel(const std::function<void()>& closedByUser)
 {
     // It shows itself, and closes and frees itself when its time is over: nothing here holds it.
-    new SplashScreen(QPixmap(qmrkPictureFile(QStringLiteral("splash.png"))));
+    // (Showing it and the check handle events: the user may have closed it by the end.)
+    const QPointer<SplashScreen> splash =
+        new SplashScreen(QPixmap(qmrkPictureFile(QStringLiteral("splash.png"))), closedByUser);
     qmrkUpdatePanel(nullptr, false); // the silent check, with this object's services
+    return splash.data();
 }
 
 int qmrkFramework::qmrkAboutPanel(QWidget* parent, const QString& profilerVersion)
@@ -214,7 +218,10 @@ void qmrk_setPrefsValue(const char* key, const char* value, bool framework)
     qmrkFramework::instance()->qmrkSetPrefsValue(latin1(key), latin1(value), framework);
 }
 
-void qmrk_splashPanel() { qmrkFramework::instance()->qmrkSplashPanel(); }
+SplashScreen* qmrk_splashPanel(const std::function<void()>& closedByUser)
+{
+    return qmrkFramework::instance()->qmrkSplashPanel(closedByUser);
+}
 
 void qmrk_aboutPanel(const char* profilerVersion)
 {

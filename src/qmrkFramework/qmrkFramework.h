@@ -10,10 +10,12 @@
 #include <QObject>
 #include <QString>
 #include <QTranslator>
+#include <functional>
 #include <memory>
 
 class QSettings;
 class QWidget;
+class SplashScreen;
 
 class qmrkFramework : public QObject
 {
@@ -33,7 +35,7 @@ public:
     QString qmrkGetPrefsValue(const QString& key, bool framework);
     void qmrkSetPrefsValue(const QString& key, const QString& value, bool framework);
 
-    void qmrkSplashPanel();
+    SplashScreen* qmrkSplashPanel(const std::function<void()>& closedByUser);
     int qmrkAboutPanel(QWidget* parent, const QString& profilerVersion);
     void qmrkHelpPanel();
     int qmrkSupportPanel(QWidget* parent, const QString& profilerVersion);
@@ -80,9 +82,10 @@ const char* qmrk_findStyleElement(const char* key);
 const char* qmrk_findCustomElement(const char* key, const char* fileName);
 const char* qmrk_getPrefsValue(const char* key, bool framework);
 void qmrk_setPrefsValue(const char* key, const char* value, bool framework);
-void qmrk_splashPanel();
 void qmrk_aboutPanel(const char* profilerVersion);
 void qmrk_showHelp();
 void qmrk_showSupport(const char* profilerVersion);
 void qmrk_searchUpdate();
 }
+// The splash picture, shown (it frees itself when it closes).
+SplashScreen* qmrk_splashPanel(const std::function<void()>& closedByUser);

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTranslator>
+#include <QWindow>
 
 #include "AboutDialog.h"
 #include "SplashScreen.h"
@@ -175,6 +176,25 @@ TEST(FrameworkWindows, SplashClosesBySingleShotTimer)
     EXPECT_FALSE(splash->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull()); // closing frees it
+}
+
+// The program ends when the user closes the splash, not when its time runs out.
+TEST(FrameworkWindows, SplashTellsOnlyTheUsersClose)
+{
+    QPixmap picture(40, 20);
+    picture.fill(Qt::darkBlue);
+    int told = 0;
+    QPointer<SplashScreen> timed = new SplashScreen(picture, [&told] { ++told; });
+    QMetaObject::invokeMethod(timed->findChild<QTimer*>(), "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(timed->isVisible());
+    EXPECT_EQ(told, 0);
+    QPointer<SplashScreen> closed = new SplashScreen(picture, [&told] { ++told; });
+    closed->windowHandle()->close(); // as the window system closes it
+    EXPECT_FALSE(closed->isVisible());
+    EXPECT_EQ(told, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(timed.isNull());
+    EXPECT_TRUE(closed.isNull());
 }
 
 TEST(FrameworkWindows, AboutTexts)

@@ -1,0 +1,239 @@
+// The program started as a user starts it (the program itself, no arguments: with its splash
+// picture) on a display with a window manager, and closed in its first seconds the ways a user
+// closes a window: Alt+F4 and a click on the close button of the main window's title bar, and the
+// splash closed as a window manager closes the window that has the keyboard on Alt+F4. Each time
+// the process ends, whatever the splash does.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "XTestInput.h"
+#include "vx_test_env.h"
+#include "vx_wait.h"
+
+#include <X11/Xatom.h>
+
+namespace {
+
+// The display's windows as the window manager knows them, on a connection of the test's own.
+class Screen
+{
+public:
+    Screen() : m_display(XOpenDisplay(nullptr))
+    {
+        // a window of the program may go between its listing and a look at it
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Screen()
+    {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    bool ok() const { return m_display != nullptr; }
+
+    // A window manager runs: it names itself on the root window.
+    bool managed() { return !cardinals(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }
+
+    // The windows of process pid the window manager lists and shows, of the type given
+    // ("_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_NORMAL").
+    std::vector<Window> windowsOf(qint64 pid, const char* type)
+    {
+        std::vector<Window> found;
+        for (unsigned long w : cardinals(root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const std::vector<unsigned long> owner = cardinals(w, "_NET_WM_PID", XA_CARDINAL);
+            if (owner.empty() || qint64(owner.front()) != pid) continue;
+            const std::vector<unsigned long> types = cardinals(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+            if (types.empty() || types.front() != atom(type)) continue;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(m_display, w, &a) && a.map_state == IsViewable) found.push_back(w);
+        }
+        return found;
+    }
+    bool active(Window w)
+    {
+        const std::vector<unsigned long> a = cardinals(root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return !a.empty() && a.front() == w;
+    }
+    // The point of the close button at the right end of the window's title bar.
+    QPoint closeButton(Window w)
+    {
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(m_display, w, root(), 0, 0, &x, &y, &child);
+        XWindowAttributes a;
+        XGetWindowAttributes(m_display, w, &a);
+        const std::vector<unsigned long> frame = cardinals(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        const int right = frame.size() == 4 ? int(frame[1]) : 0, top = frame.size() == 4 ? int(frame[2]) : 0;
+        return QPoint(x + a.width + right - top / 2, y - top / 2);
+    }
+    // What a window manager sends for Alt+F4 to the window that has the keyboard (openbox gives a
+    // splash neither the keyboard nor a close, other window managers do).
+    void sendClose(Window w)
+    {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = atom("WM_PROTOCOLS");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, w, False, NoEventMask, &e);
+        XSync(m_display, False);
+    }
+
+private:
+    Window root() const { return DefaultRootWindow(m_display); }
+    Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
+    std::vector<unsigned long> cardinals(Window w, const char* property, Atom type)
+    {
+        std::vector<unsigned long> values;
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XSync(m_display, False);
+        if (XGetWindowProperty(m_display, w, atom(property), 0, 1024, False, type, &actual, &format, &count,
+                               &after, &data) == Success && data && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data) XFree(data);
+        return values;
+    }
+
+    Display* m_display;
+};
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
+
+// Alt+F4 closes the window that has the keyboard, a click on the close button at the right end
+// of the title bar closes its window, and a new window gets the keyboard: as openbox comes.
+const char* const kManagerSettings = R"(<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <mouse>
+    <context name="Close">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+)";
+
+// A window manager on the test's display, with its stock settings (Alt+F4 closes the window that
+// has the keyboard; the title bar ends with the close button), for the whole test program.
+class CloseAtStart : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        ASSERT_FALSE(openbox.isEmpty()) << "openbox is not installed (scripts/install-deps.sh installs it)";
+        // Its settings are the test's, not the machine's; its themes are the package's.
+        const QString config = QString::fromStdString(vxTestSandbox()) + "/openbox.xml";
+        ASSERT_FALSE(vxWriteFile(config, kManagerSettings).isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        s_manager = new QProcess;
+        s_manager->setProcessEnvironment(env);
+        s_manager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s_manager->start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
+        Screen screen;
+        ASSERT_TRUE(screen.ok());
+        ASSERT_TRUE(waitFor([&] { return screen.managed(); })) << "openbox did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_manager) return;
+        s_manager->terminate();
+        s_manager->waitForFinished(kVxWaitMs);
+        delete s_manager;
+        s_manager = nullptr;
+    }
+    static QProcess* s_manager;
+};
+QProcess* CloseAtStart::s_manager = nullptr;
+
+enum class Way
+{
+    AltF4,
+    CloseButton,
+    SplashClosed,
+};
+
+TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
+{
+    const struct Case
+    {
+        Way way;
+        int afterMs; // after the window to be closed shows (the main window; the splash)
+    } cases[] = {
+        {Way::AltF4, 0}, {Way::AltF4, 2500}, {Way::CloseButton, 0}, {Way::CloseButton, 1200},
+        {Way::SplashClosed, 0}, {Way::SplashClosed, 600},
+    };
+    Screen screen;
+    ASSERT_TRUE(screen.ok());
+    Keyboard keyboard;
+    Pointer pointer;
+    ASSERT_TRUE(keyboard.ok() && pointer.ok()) << "the display has no XTest";
+    const char* const names[] = {"Alt+F4", "the close button", "the splash closed"};
+    for (const Case& c : cases) {
+        const std::string label = std::string(names[int(c.way)]) + " at " + std::to_string(c.afterMs) + " ms";
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(VX_PROGRAM), QStringList());
+        ASSERT_TRUE(program.waitForStarted(kVxWaitMs)) << label;
+        const qint64 pid = program.processId();
+        Window target = 0;
+        const char* type = c.way == Way::SplashClosed ? "_NET_WM_WINDOW_TYPE_SPLASH" : "_NET_WM_WINDOW_TYPE_NORMAL";
+        ASSERT_TRUE(waitFor([&] {
+            const std::vector<Window> shown = screen.windowsOf(pid, type);
+            if (!shown.empty()) target = shown.front();
+            // Alt+F4 goes to the window that has the keyboard: the main window once it is given it
+            return target && (c.way != Way::AltF4 || screen.active(target));
+        })) << label << ": the window did not show";
+        QTest::qWait(c.afterMs);
+        switch (c.way) {
+        case Way::AltF4:
+            keyboard.down(XK_Alt_L);
+            keyboard.press(XK_F4);
+            keyboard.up(XK_Alt_L);
+            break;
+        case Way::CloseButton:
+            pointer.moveTo(screen.closeButton(target));
+            pointer.click();
+            break;
+        case Way::SplashClosed:
+            screen.sendClose(target);
+            break;
+        }
+        QElapsedTimer took;
+        took.start();
+        const bool ended = program.waitForFinished(kVxWaitMs);
+        if (!ended) {
+            EXPECT_TRUE(ended) << label << ": the program still runs, with "
+                               << screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").size() << " window(s) shown";
+            program.kill();
+            program.waitForFinished(kVxWaitMs);
+            continue;
+        }
+        std::printf("%s: the program ended %lld ms after the close\n", label.c_str(), took.elapsed());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
+        EXPECT_EQ(program.exitCode(), 0) << label;
+    }
+}
+
+} // namespace
