@@ -20,3 +20,13 @@ struct vxNameHeldByAnotherProgram
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
         vxBeforeLease = [](int) { return EAGAIN; };
+    }
+    ~vxNameHeldByAnotherProgram()
+    {
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+        vxBeforeLease = nullptr;
+    }
+    vxNameHeldByAnotherProgram(const vxNameHeldByAnotherProgram&) = delete;
+    vxNameHeldByAnotherProgram& operator=(const vxNameHeldByAnotherProgram&) = delete;
+};

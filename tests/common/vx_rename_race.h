@@ -39,16 +39,6 @@ std::atomic<int> vxTemporaryUnlinkRefusal{0};
 std::atomic<int> vxModeRefusal{0};
 std::atomic<int> vxExchangeRefusal{0};
 std::function<int(int fd)> vxBeforeLease;
-    }
-    ~vxNameHeldByAnotherProgram()
-    {
-        vxNoReplaceRefusal = 0;
-        vxLinkRefusal = 0;
-        vxBeforeLease = nullptr;
-    }
-    vxNameHeldByAnotherProgram(const vxNameHeldByAnotherProgram&) = delete;
-    vxNameHeldByAnotherProgram& operator=(const vxNameHeldByAnotherProgram&) = delete;
-};
 
 namespace vx_rename_race_detail {
 
