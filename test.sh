@@ -20,10 +20,12 @@ ASAN_DIR="$BUILD_DIR-asan"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
-cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-# One build of all the suites, so that the compiler has work for every core throughout. The
-# build runs its own tools (pictures, sample job, built-in profiles) from this folder: memory
-# errors stop the build, the leaks Qt's platform integration shows at a tool's exit do not.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$ASAN_DIR" --target vx_sanitizer_suites --parallel "$(nproc)"
+# The programs the build runs on our own sources (pictures, sample job, built-in profiles, manuals)
+# read nothing from outside: they come from the Release build above instead of being compiled and
+# run once more under the sanitizers.
+cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF \
+  -DVX_TOOLS_FROM="$(cd "$BUILD_DIR" && pwd)" >/dev/null
+# One build of all the suites, so that the compiler has work for every core throughout.
+cmake --build "$ASAN_DIR" --target vx_sanitizer_suites --parallel "$(nproc)"
 # The suites side by side, each window program on a display of its own.
 ctest --test-dir "$ASAN_DIR" -L sanitizer --output-on-failure --parallel "$(nproc)"

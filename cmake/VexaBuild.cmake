@@ -44,6 +44,27 @@ function(vx_unity_build target)
   endforeach()
 endfunction()
 
+# vx_tool_from(<name> <out var>)
+# The programs the build runs on our own sources (pictures, the sample job, the built-in profiles,
+# the manuals) read nothing from outside. With VX_TOOLS_FROM, the folder of another build of this
+# tree (test.sh gives its sanitizer build the Release build's), such a program is taken from there
+# rather than compiled and run once more under the sanitizers: <out var> is TRUE and <name> names
+# that build's program. Otherwise <out var> is FALSE and the caller builds the program.
+set(VX_TOOLS_FROM "" CACHE PATH "A build folder of this tree whose build-time programs this build runs")
+function(vx_tool_from name out)
+  if(NOT VX_TOOLS_FROM)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  find_program(VX_TOOL_${name} ${name} PATHS ${VX_TOOLS_FROM}/bin ${VX_TOOLS_FROM}/tools NO_DEFAULT_PATH NO_CACHE)
+  if(NOT VX_TOOL_${name})
+    message(FATAL_ERROR "VX_TOOLS_FROM: no ${name} in ${VX_TOOLS_FROM}/bin or ${VX_TOOLS_FROM}/tools (build it there first)")
+  endif()
+  add_executable(${name} IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${VX_TOOL_${name}})
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
 # vx_subsystem_library(<name> [LIBS <libs...>])
 # A static library of every .cpp/.c/.h in the calling folder (sub-folders included), with the
 # folder on the include path so that users write #include "ColorScience/Curves.h" or "Curves.h".
