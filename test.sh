@@ -25,7 +25,9 @@ if [ -f "$ASAN_DIR/CMakeCache.txt" ]; then generator=(); fi
 # run once more under the sanitizers.
 cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=ON -DVX_BUILD_BENCHMARKS=OFF \
   -DVX_TOOLS_FROM="$(cd "$BUILD_DIR" && pwd)" >/dev/null
-# One build of all the suites, so that the compiler has work for every core throughout.
-cmake --build "$ASAN_DIR" --target vx_sanitizer_suites --parallel "$(nproc)"
+# One build of all the suites, so that the compiler has work for every core throughout. A program
+# the build still runs from this folder stops it on a memory error, not on the leaks Qt's platform
+# integration shows at exit.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$ASAN_DIR" --target vx_sanitizer_suites --parallel "$(nproc)"
 # The suites side by side, each window program on a display of its own.
 ctest --test-dir "$ASAN_DIR" -L sanitizer --output-on-failure --parallel "$(nproc)"
