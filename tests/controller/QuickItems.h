@@ -70,11 +70,17 @@ inline void dropFilesOn(QQuickWindow* window, QQuickItem* target, const QStringL
 // Waits until the window has drawn a frame after what was done to it, so that a layout, a press's
 // answer or a hover is on screen before the test looks (bounded: a window with nothing to draw
 // still swaps the frame asked for).
+// The threaded render loop swaps on its own thread: the signal is queued to this thread, so that
+// nothing of the wait runs on the render thread or outlives the wait there (a signal spy, called
+// directly from that thread, could end its wait loop while the test had already left it).
 [[nodiscard]] inline bool waitForFrame(QQuickWindow* window, int ms = kVxWaitMs)
 {
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    QObject here;
+    bool swapped = false;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &here, [&swapped] { swapped = true; }, Qt::QueuedConnection);
     window->update();
-    return swapped.wait(ms);
+    return QTest::qWaitFor([&swapped] { return swapped; }, ms);
 }
 
 // screenshots: the distinct colours inside a rectangle of the image (a blank area has one or two)

@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "vexaQt.h"
+#include "QuickItems.h"
 #include "vx_wait.h"
 
 #include <QCoreApplication>
@@ -469,9 +470,7 @@ void QmlWindow::click(QQuickItem* target, QPointF at) const
 
 bool QmlWindow::nextFrame() const
 {
-    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
-    window->update();
-    return drawn.wait(kVxWaitMs);
+    return waitForFrame(window);
 }
 
 QStringList QmlWindow::visiblePages() const

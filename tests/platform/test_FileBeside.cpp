@@ -713,6 +713,18 @@ void makeEmptyFile(const QString& path)
     close(made);
 }
 
+// A copy of a folder's file as a copy of the whole folder makes it: its bytes and its mode. An
+// empty file is made anew with its mode, since one of mode 0 can be read by root alone.
+bool copyOfFile(const QString& from, const QString& to)
+{
+    const QFileInfo source(from);
+    if (source.size() == 0) {
+        const int made = open(QFile::encodeName(to).constData(), O_RDONLY | O_CREAT | O_EXCL, statOf(from).st_mode & 07777);
+        return made >= 0 && close(made) == 0;
+    }
+    return QFile::copy(from, to);
+}
+
 // Whether the file at path is the one a save as new takes its name with.
 bool holdsAName(const QString& path)
 {
@@ -1353,7 +1365,7 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                     vxLinkRefusal = 0;
                     ASSERT_EQ(earlier, 0);
                     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                        ASSERT_TRUE(QFile::copy(folder + "/" + name, before + "/" + kind.folder + "/" + name));
+                        ASSERT_TRUE(copyOfFile(folder + "/" + name, before + "/" + kind.folder + "/" + name)) << name.toStdString();
                 }
                 if (kind.asNew) {
                     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
@@ -1441,7 +1453,7 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                 const QString copy = base + "/copy";
                 ASSERT_TRUE(QDir().mkpath(copy + "/" + kind.folder));
                 for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                    ASSERT_TRUE(QFile::copy(folder + "/" + name, copy + "/" + kind.folder + "/" + name));
+                    ASSERT_TRUE(copyOfFile(folder + "/" + name, copy + "/" + kind.folder + "/" + name)) << name.toStdString();
                 pullOut(away);
                 putBack(copy);
                 start("a copy of its folder", true);
