@@ -29,6 +29,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+private slots:
+    void timeUp();
+
 private:
     QTimer* m_timer;
     bool m_finishing = false;

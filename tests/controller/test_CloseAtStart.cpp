@@ -65,6 +65,13 @@ public:
         const std::vector<unsigned long> a = cardinals(root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
         return !a.empty() && a.front() == w;
     }
+    // The window manager has framed the window: its title bar, and with it the close button, is
+    // there to be clicked.
+    bool framed(Window w)
+    {
+        const std::vector<unsigned long> frame = cardinals(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        return frame.size() == 4 && frame[2] > 0;
+    }
     // The point of the close button at the right end of the window's title bar.
     QPoint closeButton(Window w)
     {
@@ -203,7 +210,9 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
             const std::vector<Window> shown = screen.windowsOf(pid, type);
             if (!shown.empty()) target = shown.front();
             // Alt+F4 goes to the window that has the keyboard: the main window once it is given it
-            return target && (c.way != Way::AltF4 || screen.active(target));
+            // a click on the close button once the title bar holds one
+            return target && (c.way != Way::AltF4 || screen.active(target))
+                   && (c.way != Way::CloseButton || screen.framed(target));
         })) << label << ": the window did not show";
         QTest::qWait(c.afterMs);
         switch (c.way) {
