@@ -210,9 +210,15 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
             const std::vector<Window> shown = screen.windowsOf(pid, type);
             if (!shown.empty()) target = shown.front();
             // Alt+F4 goes to the window that has the keyboard: the main window once it is given it
-            // a click on the close button once the title bar holds one
-            return target && (c.way != Way::AltF4 || screen.active(target))
-                   && (c.way != Way::CloseButton || screen.framed(target));
+            // a click on the close button once the title bar holds one where it stays (the window
+            // manager may still place the window it has just framed)
+            if (c.way == Way::CloseButton && target) {
+                if (!screen.framed(target)) return false;
+                const QPoint at = screen.closeButton(target);
+                QTest::qWait(100);
+                if (screen.closeButton(target) != at) return false;
+            }
+            return target && (c.way != Way::AltF4 || screen.active(target));
         })) << label << ": the window did not show";
         QTest::qWait(c.afterMs);
         switch (c.way) {
