@@ -713,6 +713,19 @@ void makeEmptyFile(const QString& path)
     close(made);
 }
 
+// A save over target killed right after its register lists its temporary, before the whole new
+// file is written ('l' when it stopped there).
+char saveKilledOnceListed(const QString& target, quint32 id, bool unnamedRefused)
+{
+    const QByteArray name = QFile::encodeName(temporaryName(id));
+    return vxSaveStoppedAndKilled(target, id, unnamedRefused, [name](int tell) {
+        vxAfterPwrite = [tell, name](const char* data, size_t size) {
+            if (memmem(data, size, name.constData(), size_t(name.size())) && !memmem(data, size, "\0p ", 3))
+                vxStopHere(tell, "l");
+        };
+    });
+}
+
 // A copy of a folder's file as a copy of the whole folder makes it: its bytes and its mode. An
 // empty file is made anew with its mode, since one of mode 0 can be read by root alone.
 bool copyOfFile(const QString& from, const QString& to)
@@ -1253,16 +1266,7 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
             ASSERT_TRUE(QFile::remove(target));
             EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList{temp});
         } else {
-            const QByteArray name = QFile::encodeName(temporaryName(id));
-            ASSERT_EQ(vxSaveStoppedAndKilled(target, id, true,
-                                             [name](int tell) {
-                                                 vxAfterPwrite = [tell, name](const char* data, size_t size) {
-                                                     if (memmem(data, size, name.constData(), size_t(name.size()))
-                                                         && !memmem(data, size, "\0p ", 3))
-                                                         vxStopHere(tell, "l");
-                                                 };
-                                             }),
-                      'l');
+            ASSERT_EQ(saveKilledOnceListed(target, id, true), 'l');
             ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
         }
         const QByteArray held = vxReadFile(temp);
@@ -1376,16 +1380,7 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                         makeEmptyFile(target);
                 } else {
                     ASSERT_FALSE(vxWriteFile(target, old).isEmpty());
-                    const QByteArray name = QFile::encodeName(temporaryName(id));
-                    ASSERT_EQ(vxSaveStoppedAndKilled(target, id, disk != kProves,
-                                                     [name](int tell) {
-                                                         vxAfterPwrite = [tell, name](const char* data, size_t size) {
-                                                             if (memmem(data, size, name.constData(), size_t(name.size()))
-                                                                 && !memmem(data, size, "\0p ", 3))
-                                                                 vxStopHere(tell, "l");
-                                                         };
-                                                     }),
-                              'l');
+                    ASSERT_EQ(saveKilledOnceListed(target, id, disk != kProves), 'l');
                     ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
                 }
                 EXPECT_EQ(marksIn(folder), kind.asNew && disk != kProves);
