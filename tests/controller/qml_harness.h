@@ -19,21 +19,11 @@
 #include <QVariant>
 #include <ostream>
 
+#include "OpenFileDialog.h"
 #include "QuickItems.h"
 #include "vx_JobListModel.h"
 #include "vx_wait.h"
 
-// The file dialog a click on a page opened (Qt's own, not the desktop's), or null.
-inline QFileDialog* openFileDialog()
-{
-    QFileDialog* found = nullptr;
-    const bool open = QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
-        return found != nullptr;
-    }, kVxWaitMs);
-    return open ? found : nullptr;
-}
 
 class RecordingController : public QObject
 {

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QQuickItem>
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "OpenFileDialog.h"
 #include "QuickItems.h"
 #include "QuickRunArguments.h"
 #include "UserWindow.h"
@@ -252,35 +254,6 @@ TEST(AlertsOnALaptop, TwoWarningsOfOneShotAreReadOneAfterTheOther)
     EXPECT_EQ(rc, 0);
 }
 
-// A reference file without colour values chosen for a target is refused in the window's words,
-// named with the target and what is wrong, and read whole.
-TEST(AlertsOnALaptop, AReferenceFileWithoutColoursIsRefusedInWords)
-{
-    chooseLanguage();
-    prepareFirstStart("reference-refused");
-    // the first start installs the sample job and its chart
-    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
-    const QString rgb = QString::fromStdString(vxTestSandbox()) + "/rgb only.txt";
-    ASSERT_FALSE(vxWriteFile(rgb, "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
-                                  "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n")
-                     .isEmpty());
-    const int rc = runQuickProgram({}, [&] {
-        const UserWindow w;
-        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
-        vexaSingleton.changeTargetReferenceFile(cSampleTemplateName, QUrl::fromLocalFile(rgb).toString());
-        w.eval("Script.showAlertInTurn()");
-        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
-        QQuickItem* alert = w.item("alertGeneric");
-        EXPECT_EQ(alert->property("titleText").toString(),
-                  QCoreApplication::translate("vexaQt", "Reference data not usable"));
-        EXPECT_TRUE(alert->property("messageText").toString().contains(rgb)) << alert->property("messageText").toString().toStdString();
-        picture(w.window, "reference-without-colours-refused");
-        w.click(findItem(alert, "button_ok"));
-        EXPECT_TRUE(waitFor([&] { return !w.shown("alertGeneric"); }));
-    });
-    EXPECT_EQ(rc, 0);
-}
-
 // The warnings a start has for the user (an unfinished save kept, files saved with a disk error),
 // shown over the first page in the window's own dialog as the start shows them: each is read, in
 // the order raised, the next once the one before is answered; none shows twice.
@@ -339,6 +312,64 @@ void expectReadWhole(const UserWindow& w, QQuickItem* dialog)
     // the picture whole, however wide the card: not scaled beyond its place
     EXPECT_LE(owl->property("paintedHeight").toReal(), owl->height() + 0.5) << card->width();
     EXPECT_LE(owl->property("paintedWidth").toReal(), owl->width() + 0.5) << card->width();
+}
+
+// A reference file without colour values, chosen for a target in the job editor's file dialog, is
+// refused there and then in the window's words, named with the target and what is wrong, and read
+// whole; the target keeps its reference, and nothing of the refusal waits for a later page.
+TEST(AlertsOnALaptop, AReferenceFileWithoutColoursIsRefusedInWords)
+{
+    chooseLanguage();
+    prepareFirstStart("reference-refused");
+    // the first start installs the sample job and its chart
+    ASSERT_EQ(runQuickProgram({}, [] {}), 0);
+    const QString rgb = QString::fromStdString(vxTestSandbox()) + "/rgb only.txt";
+    ASSERT_FALSE(vxWriteFile(rgb, "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                                  "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 1 2 3\nEND_DATA\n")
+                     .isEmpty());
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] { return w.shown("frontPage"); }));
+        // the job editor on the sample job, as its pencil on the job overview opens it
+        w.eval("Script.goManageJobs()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("manageJobs"); }));
+        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "edit"),
+                                  Q_ARG(QVariant, QString(cSampleJobName)));
+        const QString rowName = QStringLiteral("targetRow_") + cSampleTemplateName;
+        ASSERT_TRUE(waitFor([&] { return w.shown(rowName) && w.shown("referenceButton"); }));
+        const auto reference = [&] { return itemText(findItem(w.item(rowName), "referenceValue")); };
+        const QString kept = reference();
+        ASSERT_FALSE(kept.isEmpty());
+
+        // the reference button, and the file typed into the file dialog it opens
+        w.click(findItem(w.item(rowName), "referenceButton"));
+        QFileDialog* dialog = openFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(rgb);
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); }));
+        EXPECT_TRUE(w.shown("selectTargets"));
+        QQuickItem* alert = w.item("alertGeneric");
+        EXPECT_EQ(alert->property("titleText").toString(),
+                  QCoreApplication::translate("vexaQt", "Reference data not usable"));
+        EXPECT_TRUE(alert->property("messageText").toString().contains(rgb)) << alert->property("messageText").toString().toStdString();
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        expectReadWhole(w, alert);
+        picture(w.window, "reference-without-colours-refused");
+        w.click(findItem(alert, "button_ok"));
+        EXPECT_TRUE(waitFor([&] { return !w.shown("alertGeneric"); }));
+        EXPECT_EQ(reference(), kept);
+        // told once: no later page shows it again
+        EXPECT_TRUE(vexaSingleton.m_currentJob.value("alertCriticalTitle").toString().isEmpty());
+        w.eval("Script.showAlertInTurn()");
+        ASSERT_TRUE(waitForFrame(w.window));
+        EXPECT_FALSE(w.shown("alertGeneric"));
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 // A new set saved on a disk that keeps no modes and cannot refuse in a rename (FAT, exFAT through

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Dialogs 1.2
+import "script.js" as Script
 
 // One target template of the target selection: its picture and particulars, and over them the
 // choice. Not selected, the mouse over the particulars brings up SELECT; selected, the left half
@@ -28,8 +29,11 @@ Item {
     readonly property real columnWidth: (width - 2 * props.u30) / 4
 
     // The reference file the user chose: the template and the job's targets of its name take it.
+    // A file refused is told here, where it was chosen: left waiting, it would come up only on
+    // the next page that shows alerts, long after the choice (or never, after BACK).
     function referenceChosen(url) {
         vexaQt.changeTargetReferenceFile(root.name, String(url))
+        Script.showCriticalAlert()
         if (root.superItem) root.superItem.update()
     }
     function chooseReference() {
