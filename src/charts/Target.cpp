@@ -3,6 +3,7 @@
 
 #include "CIEColor.h"
 #include "CgatsFilter.h"
+#include "CgatsWords.h"
 #include "ISO12642_Scanner.h"
 #include "Patch.h"
 #include "QuellmarkeFile_Parser.h"
@@ -148,7 +149,14 @@ int Target::loadReferenceFromISO12642(const QString& text, unsigned pass)
     QByteArray bytes = cgats_max_korrigieren_proxy(text);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return loadReferenceFromISO12642(buffer, pass);
+    const int result = loadReferenceFromISO12642(buffer, pass);
+    // The user looks for the column the file has, not the repair's name of it: the repair keeps
+    // the fields in their places, so the file's own field in that place is named.
+    if (result == kValueNotANumber) {
+        const QStringList fields = cgatsFormatFields(text);
+        if (valueFault_.field >= 0 && fields.size() == valueFault_.fields) valueFault_.column = fields[valueFault_.field];
+    }
+    return result;
 }
 
 int Target::loadDefFromISO12642(const QString& text)
@@ -229,7 +237,7 @@ int Target::loadReferenceFromISO12642(QBuffer& buffer, unsigned pass)
                 if (isColourNumber(text)) continue;
                 QString sample = parser.getColumnValue(set, QStringLiteral("SAMPLE_LOC"));
                 if (sample.isEmpty()) sample = parser.getColumnValue(set, QStringLiteral("SAMPLE_ID"));
-                valueFault_ = ValueFault{set + 1, sample, column, text};
+                valueFault_ = ValueFault{set + 1, sample, column, text, parser.columnIndex(column), parser.numberOfFields};
                 return kValueNotANumber;
             }
             ++set;

@@ -93,13 +93,17 @@ public:
     // number, a missing one, or a number beyond any colour.
     static constexpr int kValueNotANumber = 11;
     // The first such value of the last refused pass 2: its data set (1 for the first), the set's
-    // SAMPLE_LOC (or SAMPLE_ID), the column and the text found (empty when none).
+    // SAMPLE_LOC (or SAMPLE_ID), the column as the text names it (the repair renames some, every
+    // spelling of spectral columns to "R_"), the text found (empty when none), and the column's
+    // place among the data format's fields (0 the first) of their count.
     struct ValueFault
     {
         int set = 0;
         QString sample;
         QString column;
         QString text;
+        int field = -1;
+        int fields = 0;
     };
     const ValueFault& valueFault() const { return valueFault_; }
 

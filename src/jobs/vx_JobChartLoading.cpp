@@ -4,6 +4,7 @@
 
 #include "vx_Job.h"
 
+#include "CgatsWords.h"
 #include "ISO12642_Parser.h"
 #include "Patch.h"
 #include "vx_RunRecords.h"
@@ -97,28 +98,29 @@ struct ShortSet
 
 bool findShortSet(const QString& text, ShortSet& out)
 {
-    static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|[^\\s\"]+"));
     int fields = -1;
     bool inData = false, inFormat = false;
     QStringList names;
     int set = 0;
+    // Words parted as the reader parts them: by spaces, tabs or both.
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        const QStringList words = cgatsWords(line);
         if (inFormat) {
             if (line == QLatin1String("END_DATA_FORMAT"))
                 inFormat = false;
             else
-                names += line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                names += words;
             continue;
         }
         if (!inData) {
             if (line == QLatin1String("BEGIN_DATA_FORMAT")) {
                 inFormat = true;
-            } else if (line.startsWith(QLatin1String("NUMBER_OF_FIELDS"))) {
+            } else if (words.value(0) == QLatin1String("NUMBER_OF_FIELDS")) {
                 bool ok = false;
-                fields = line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toInt(&ok);
+                fields = words.value(1).toInt(&ok);
                 if (!ok)
                     fields = -1;
             } else if (line == QLatin1String("BEGIN_DATA")) {
@@ -133,15 +135,8 @@ bool findShortSet(const QString& text, ShortSet& out)
                                     names.contains(QStringLiteral("SAMPLE_LOC"))
                                         ? 0
                                         : int(names.indexOf(QStringLiteral("SAMPLE_ID")))});
-        int count = 0;
-        QString id;
-        for (auto it = value.globalMatch(line); it.hasNext(); ++count) {
-            const QString v = it.next().captured();
-            if (count == named)
-                id = v;
-        }
-        if (fields > 0 && count != fields) {
-            out = ShortSet{set, id, count, fields};
+        if (fields > 0 && words.size() != fields) {
+            out = ShortSet{set, words.value(named), int(words.size()), fields};
             return true;
         }
     }

@@ -132,6 +132,53 @@ TEST(Target, ReferenceValuesNoColourCanHaveAreRefusedAndNamed)
     EXPECT_EQ(t.patch(1u)->xyz(1), 20.0);
 }
 
+// A spectral value that is no colour's refuses the reference as well, named by the column as the
+// file spells it (the repair renames every spelling to "R_"), wherever the file parts its words
+// with tabs; spectra whose every value is a colour's load.
+TEST(Target, SpectralValuesNoColourCanHaveAreNamedByTheFilesColumn)
+{
+    // remissions of three sets at 400 .. 700 nm in columns prefix + wavelength, the second set's
+    // value at the wavelength bad given as text
+    const auto spectra = [](const QString& prefix, int bad, const QString& text) {
+        QStringList columns{"SAMPLE_ID"}, rows;
+        for (int nm = 400; nm <= 700; nm += 10) columns << prefix + QString::number(nm);
+        for (int set = 1; set <= 3; ++set) {
+            QString row = QString::number(set);
+            for (int nm = 400; nm <= 700; nm += 10) row += " " + (set == 2 && nm == bad ? text : QStringLiteral("40"));
+            rows << row;
+        }
+        return cgatsText(columns, rows);
+    };
+    const struct
+    {
+        QString reference;
+        const char* column;
+        const char* text;
+    } cases[] = {
+        {spectra("R_", 410, "abc"), "R_410", "abc"},
+        {spectra("SPECTRAL_", 410, "abc"), "SPECTRAL_410", "abc"},
+        {spectra("SPECTRAL_", 440, "nan"), "SPECTRAL_440", "nan"},
+        {spectra("nm", 700, "inf"), "nm700", "inf"},
+        {spectra("nm_", 400, "\"\""), "nm_400", ""},
+        {spectra("SPECTRUM_", 550, "1e39"), "SPECTRUM_550", "1e39"},
+        {spectra("NM_", 410, "x"), "NM_410", "x"},
+        {spectra("SPECTRAL_", 410, "abc").replace(' ', '\t'), "SPECTRAL_410", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Target t;
+        ASSERT_EQ(loadTarget(t, c.reference, definitionText(3), 1, 3), Target::kValueNotANumber);
+        EXPECT_EQ(t.valueFault().set, 2);
+        EXPECT_EQ(t.valueFault().sample, "2");
+        EXPECT_EQ(t.valueFault().column, c.column);
+        EXPECT_EQ(t.valueFault().text, c.text);
+        EXPECT_FALSE(t.hasSpectralReference());
+    }
+    Target t;
+    ASSERT_EQ(loadTarget(t, spectra("SPECTRAL_", 410, "40"), definitionText(3), 1, 3), 0);
+    EXPECT_TRUE(t.hasSpectralReference());
+}
+
 TEST(Target, IgnoredPatchesAndTheSetCount)
 {
     QStringList controls;

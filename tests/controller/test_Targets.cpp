@@ -244,6 +244,84 @@ TEST_F(TargetsTest, AReferenceFileThatCannotBeTheTargetsIsRefusedWhenChosen)
     }
 }
 
+// A reference file whose values cannot be the chart's colours is refused when chosen, the fault
+// named as the file gives it: a value that is no colour's by its data set and the file's own name
+// of its column (in every spelling of spectral columns the reader takes), a set with a value
+// missing by its place, whether the file's words are parted by spaces, tabs or both.
+TEST_F(TargetsTest, AReferenceFileWithBadValuesIsRefusedWithTheFilesOwnWords)
+{
+    notFirstStart();
+    // a chart of two patches, A1 and A2
+    writeFile(templates() + "/Targets/z.xml",
+              "<targetdescription><name>Z</name><ReferencePath>References</ReferencePath>"
+              "<ReferenceName>z.txt</ReferenceName><patches>2</patches><rows>1</rows><columns>2</columns>"
+              "<targetdefinition>\nCGATS.17\nNUMBER_OF_FIELDS 3\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC CONTROL\n"
+              "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 A1 N\n2 A2 N\nEND_DATA\n</targetdefinition>"
+              "</targetdescription>");
+    vexaQt& c = start();
+    // remissions at 380 .. 730 nm in columns named prefix + wavelength; the second set's value at
+    // the wavelength bad given as bad
+    const auto spectra = [](const QByteArray& prefix, int bad, const QByteArray& text) {
+        QByteArray data = "CGATS.17\nNUMBER_OF_FIELDS 38\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC";
+        for (int nm = 380; nm <= 730; nm += 10) data += " " + prefix + QByteArray::number(nm);
+        data += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n";
+        for (int set = 1; set <= 2; ++set) {
+            data += QByteArray::number(set) + " A" + QByteArray::number(set);
+            for (int nm = 380; nm <= 730; nm += 10) data += " " + (set == 2 && nm == bad ? text : QByteArray("0.5"));
+            data += "\n";
+        }
+        return data + "END_DATA\n";
+    };
+    // L*a*b* of the two sets, the second short of a value, the words parted as given
+    const auto shortLab = [](const char* space) {
+        QByteArray data = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC LAB_L LAB_A LAB_B\n"
+                          "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 A1 50 0 0\n2 A2 40 10\nEND_DATA\n";
+        return data.replace(" ", space);
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* why;
+    } cases[] = {
+        {"R_", spectra("R_", 410, "abc"), "the data set 2 ('A2') holds 'abc' for R_410"},
+        {"SPECTRAL_", spectra("SPECTRAL_", 410, "abc"), "the data set 2 ('A2') holds 'abc' for SPECTRAL_410"},
+        {"SPECTRAL_ nan", spectra("SPECTRAL_", 440, "nan"), "the data set 2 ('A2') holds 'nan' for SPECTRAL_440"},
+        {"SPECTRAL_ inf", spectra("SPECTRAL_", 730, "-inf"), "the data set 2 ('A2') holds '-inf' for SPECTRAL_730"},
+        {"SPECTRUM_", spectra("SPECTRUM_", 410, "abc"), "the data set 2 ('A2') holds 'abc' for SPECTRUM_410"},
+        {"nm", spectra("nm", 410, "abc"), "the data set 2 ('A2') holds 'abc' for nm410"},
+        {"nm_", spectra("nm_", 410, "1e39"), "the data set 2 ('A2') holds '1e39' for nm_410"},
+        {"NM_", spectra("NM_", 380, "x"), "the data set 2 ('A2') holds 'x' for NM_380"},
+        {"Lab_L", "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC Lab_L Lab_a Lab_b\n"
+                  "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 A1 50 0 0\n2 A2 abc 0 0\nEND_DATA\n",
+         "the data set 2 ('A2') holds 'abc' for Lab_L"},
+        {"spaces", shortLab(" "), "the data set 2 ('A2') holds 4 values where NUMBER_OF_FIELDS names 5"},
+        {"tabs", shortLab("\t"), "the data set 2 ('A2') holds 4 values where NUMBER_OF_FIELDS names 5"},
+        {"tabs and spaces", shortLab(" \t"), "the data set 2 ('A2') holds 4 values where NUMBER_OF_FIELDS names 5"},
+    };
+    c.targetSelected("Z");
+    const QString kept = c.findTargetObject("Z")->mReferenceFilePath;
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const QString path = templates() + "/Other/" + bad.name + ".txt";
+        writeFile(path, bad.text);
+        c.changeTargetReferenceFile("Z", QUrl::fromLocalFile(path).toString());
+        EXPECT_EQ(key("alertCriticalTitle").toString(), "Reference data not usable");
+        const QString message = key("alertCriticalMessage").toString();
+        EXPECT_TRUE(message.startsWith(QString("The reference data '%1' cannot be used for the target 'Z': %2")
+                                           .arg(path, bad.why)))
+            << message.toStdString();
+        EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos.first()->mReferenceFilePath, kept);
+        c.alertClosed("Critical");
+    }
+    // spectra in such columns, every value a colour's, are taken
+    const QString good = templates() + "/Other/good.txt";
+    writeFile(good, spectra("SPECTRAL_", 410, "0.5"));
+    c.changeTargetReferenceFile("Z", QUrl::fromLocalFile(good).toString());
+    EXPECT_TRUE(key("alertCriticalTitle").toString().isEmpty()) << key("alertCriticalMessage").toString().toStdString();
+    EXPECT_EQ(c.jobInUse()->mTargets.mTargetInfos.first()->mReferenceFilePath, good);
+}
+
 TEST_F(TargetsTest, CustomIlluminantsByBaseName)
 {
     notFirstStart();
