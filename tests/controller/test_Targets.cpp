@@ -260,7 +260,7 @@ TEST_F(TargetsTest, AReferenceFileWithBadValuesIsRefusedWithTheFilesOwnWords)
               "</targetdescription>");
     vexaQt& c = start();
     // remissions at 380 .. 730 nm in columns named prefix + wavelength; the second set's value at
-    // the wavelength bad given as bad
+    // the wavelength bad given as text
     const auto spectra = [](const QByteArray& prefix, int bad, const QByteArray& text) {
         QByteArray data = "CGATS.17\nNUMBER_OF_FIELDS 38\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC";
         for (int nm = 380; nm <= 730; nm += 10) data += " " + prefix + QByteArray::number(nm);
