@@ -2,7 +2,8 @@
 // picture) on a display with a window manager, and closed in its first seconds the ways a user
 // closes a window: Alt+F4 and a click on the close button of the main window's title bar, and the
 // splash closed as a window manager closes the window that has the keyboard on Alt+F4. Each time
-// the process ends, whatever the splash does.
+// the process ends, whatever the splash does; where the splash was closed while the start was
+// still busy, without its main window ever coming up.
 
 #include <gtest/gtest.h>
 
