@@ -225,13 +225,10 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
         {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
     };
-    const QString sandbox = QString::fromStdString(vxTestSandbox());
     int round = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/killed-installing-%1").arg(++round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"})
-            vx_Settings::instance()->remove(QLatin1String(key));
+        firstStartIn(QStringLiteral("killed-installing-%1").arg(++round));
         const QString samples = vx_Application::templatesDirPath() + "/Samples";
         const QString shot = samples + "/" + cSampleShotFile;
         const QByteArray name = QFile::encodeName(shot);

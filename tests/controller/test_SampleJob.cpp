@@ -383,9 +383,7 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
     for (const Case& k : cases) {
         ++round;
         SCOPED_TRACE(std::string(k.disk) + (k.other == Other::Installed ? ", installed" : ", holding the name"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/two-first-starts-%1").arg(round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"})
-            vx_Settings::instance()->remove(QLatin1String(key));
+        firstStartIn(QStringLiteral("two-first-starts-%1").arg(round));
         const QString sample = jobsDir() + "/Sample.xml";
         QByteArray theirs;
         bool raced = false;
@@ -701,13 +699,10 @@ TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
         {"a file of the user's at the sample template's name that does not read", "/Templates/Targets/Sample 4x6.xml",
          false, "move it elsewhere"},
     };
-    const QString sandbox = QString::fromStdString(vxTestSandbox());
     int round = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/sample-in-the-way-%1").arg(++round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"})
-            vx_Settings::instance()->remove(QLatin1String(key));
+        firstStartIn(QStringLiteral("sample-in-the-way-%1").arg(++round));
         QDir().mkpath(jobsDir());
         const QString at = QFileInfo(jobsDir()).path() + k.at;
         if (k.folder) {
