@@ -274,12 +274,14 @@ TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
 {
     Screen screen;
     ASSERT_TRUE(screen.ok());
-    const QString sandbox = QString::fromStdString(vxTestSandbox());
+    // folders of their own for each run
+    static int run = 0;
+    const QString sandbox = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/splash-busy-%1").arg(++run);
     // Where the program keeps its templates below its data folder: as a first start made them.
     QString templates;
     {
         QProcess program;
-        startIn(program, sandbox + "/splash-busy-first");
+        startIn(program, sandbox + "/first");
         ASSERT_TRUE(program.waitForStarted(kVxWaitMs));
         Window main = 0;
         ASSERT_TRUE(waitFor([&] {
@@ -289,12 +291,12 @@ TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
         }));
         screen.sendClose(main);
         ASSERT_TRUE(program.waitForFinished(kVxWaitMs));
-        const QString data = sandbox + "/splash-busy-first/data";
+        const QString data = sandbox + "/first/data";
         QDirIterator it(data, {QStringLiteral("Templates")}, QDir::Dirs, QDirIterator::Subdirectories);
         ASSERT_TRUE(it.hasNext()) << "no templates folder below " << data.toStdString();
         templates = QDir(data).relativeFilePath(it.next());
     }
-    const QString folder = sandbox + "/splash-busy";
+    const QString folder = sandbox + "/held";
     const QString lockPath = QFileInfo(folder + "/data/" + templates).path() + "/.Templates.installing.lock";
     QDir().mkpath(QFileInfo(lockPath).path());
     QLockFile installing(lockPath);

@@ -225,7 +225,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
         {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
     };
-    int round = 0;
+    static int round = 0; // a folder of its own for each case of each run
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         firstStartIn(QStringLiteral("killed-installing-%1").arg(++round));
