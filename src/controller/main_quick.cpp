@@ -174,6 +174,13 @@ public:
 
     // the splash, which calls end() when the user closes it
     void keep(SplashScreen* splash) { m_splash = splash; }
+    // A close of the splash the user asked for while the program was busy starting waits unread
+    // until events are read: read now, before the main window loads, it keeps the window from
+    // coming up after the user's close.
+    void readTheUsersClose()
+    {
+        if (m_splash && !m_ended) QCoreApplication::processEvents();
+    }
     void watch(QWindow* window)
     {
         m_connections << QObject::connect(window, &QWindow::visibleChanged, [this](bool visible) {
@@ -229,6 +236,7 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
             // (a user who closed the splash while the program started sees no window come up)
+            ending.readTheUsersClose();
             if (ending.ended()) {
                 result = 0;
             } else if (loadRootPage(engine, rootPage)) {

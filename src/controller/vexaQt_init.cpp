@@ -34,7 +34,12 @@ namespace {
 // told, the returned list, is also told in the window.
 QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 {
-    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    // What a first start killed while it installed the sample left is the program's own: it goes
+    // without a word, and this start installs the sample again.
+    for (const QString& sample : vx_removeSampleLeftovers(&done.toTell, vx_Application::shippedTemplatesDirPath(),
+                                                          vx_Application::templatesDirPath()))
+        done.kept.removeAll(sample);
     if (done.removed)
         qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", done.removed);
     if (done.finished)

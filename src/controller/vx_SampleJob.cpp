@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 #include <QtDebug>
 
@@ -17,6 +18,8 @@
 #include "vx_Job.h"
 #include "vx_targetInfo.h"
 
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 
 const char* const cSampleJobName = "Sample";
@@ -133,19 +136,47 @@ QByteArray templateJobBytes(const QString& targets, const QString& templateName,
 
 } // namespace
 
-// How long a start waits for another's installation of the sample: on a disk through FUSE the
-// copies and their checks take seconds, the waits for names another save holds among them.
-constexpr int kInstallationWaitMs = 30000;
+// How long a lock of the sample's installation may be before any start takes it over: an
+// installation, on a disk through FUSE too, is done in seconds, so a lock this old is one its
+// holder left (killed, its computer off, its network gone), also one whose holder no start here
+// can look for (another computer that shares the data folder).
+constexpr int kSampleLockStaleMs = 60000;
 
-std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath)
+namespace {
+
+// Whether the holder of lock (which this start could not take) is a process running on this
+// computer, as far as a look can tell: one of another computer cannot be looked for.
+bool holderRunsHere(const QLockFile& lock, qint64* pid, QString* host)
+{
+    QString application;
+    if (!lock.getLockInfo(pid, host, &application)) return false;
+    if (!host->isEmpty() && *host != QSysInfo::machineHostName()) return false;
+    return *pid > 0 && (kill(pid_t(*pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath, const vx_SampleLockWaits& waits)
 {
     const QFileInfo templates(templatesDirPath);
     const QString path =
         templates.absolutePath() + QStringLiteral("/.") + templates.fileName() + QStringLiteral(".installing.lock");
     auto lock = std::make_unique<QLockFile>(path);
-    // Only a holder that is gone makes a lock stale, however long the other's installation takes.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(kInstallationWaitMs)) return lock;
+    // A holder that is gone (on this computer) or a lock older than the stale time is taken over
+    // at once, and the lock goes with this start's installation: no lock stays to hold up every
+    // later first start.
+    lock->setStaleLockTime(kSampleLockStaleMs);
+    if (lock->tryLock(0)) return lock;
+    // A holder running here is installing: it is waited for. One that cannot be looked for is
+    // waited for briefly: it may be a leftover that is not stale yet.
+    qint64 pid = 0;
+    QString host;
+    const bool here = holderRunsHere(*lock, &pid, &host);
+    qCDebug(vxController).noquote() << QStringLiteral("the sample's installation waits for ") + path
+                                           + (here ? QStringLiteral(", held by process %1 on this computer").arg(pid)
+                                                   : QStringLiteral(", held by process %1 of \"%2\", which cannot be looked "
+                                                                    "for from here").arg(pid).arg(host));
+    if (lock->tryLock(here ? waits.runningHereMs : waits.cannotBeCheckedMs)) return lock;
     qCDebug(vxController).noquote() << QStringLiteral("the sample's installation goes on without its lock: ")
                                            + path + QStringLiteral(" error %1").arg(int(lock->error()));
     return nullptr;
@@ -252,4 +283,57 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
         QFile::remove(path);
     }
     return failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesBusy));
+}
+
+namespace {
+
+// Whether the file at path holds the beginning of the file at shipped (all of it where whole):
+// bytes the program has in its own files. A file that cannot be read whole does not.
+bool holdsTheBeginningOf(const QString& path, const QString& shipped, bool whole)
+{
+    QFile file, source;
+    if (QFileInfo(path).isSymLink() || !vx_platform::openRegularFile(path, file)
+        || !vx_platform::openRegularFile(shipped, source))
+        return false;
+    const qint64 size = file.size();
+    if (size > source.size() || (whole && size != source.size())) return false;
+    const QByteArray bytes = file.readAll();
+    return bytes.size() == size && source.read(size) == bytes;
+}
+
+} // namespace
+
+QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
+                                     const QString& templatesDirPath)
+{
+    QStringList removed;
+    const QDir templates(templatesDirPath);
+    for (auto it = kept->begin(); it != kept->end();) {
+        const QFileInfo file(it->file);
+        const QString folder = templates.relativeFilePath(file.absolutePath());
+        // Where an installation of the sample writes: a folder of the templates folder that the
+        // shipped templates have too, the name it was to give the file there.
+        QStringList candidates;
+        if (it->reachable && !folder.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(folder)) {
+            const QDir shipped(shippedDirPath + QLatin1Char('/') + folder);
+            if (!it->savedAs.isEmpty() && QFileInfo(it->savedAs).absolutePath() == file.absolutePath())
+                candidates << shipped.filePath(QFileInfo(it->savedAs).fileName());
+            else if (it->savedAs.isEmpty())
+                for (const QString& name : shipped.entryList(QDir::Files)) candidates << shipped.filePath(name);
+        }
+        QString theirs;
+        for (const QString& shipped : candidates)
+            if (QFileInfo(shipped).isFile() && holdsTheBeginningOf(it->file, shipped, it->whole)) theirs = shipped;
+        if (theirs.isEmpty() || !QFile::remove(it->file)) {
+            ++it;
+            continue;
+        }
+        qCDebug(vxController).noquote() << QStringLiteral("removed ") + it->file
+                                               + QStringLiteral(", which an installation of the sample stopped "
+                                                                "halfway left: it held the program's own ")
+                                               + theirs;
+        removed << it->file;
+        it = kept->erase(it);
+    }
+    return removed;
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "platform/FileBeside.h"
+
 class QLockFile;
 
 // The names of the sample's files.
@@ -18,13 +20,25 @@ extern const char* const cSampleShotFile;      // "Sample 4x6 shot.tif"
 // Whether the jobs folder holds a job file (a "*.xml" file that is not hidden, any letter case).
 bool vx_hasJobFiles(const QString& jobsDirPath);
 
+// How long a start waits for another's installation of the sample: for a holder of its lock
+// running on this computer (on a disk through FUSE the copies and their checks take seconds, the
+// waits for names another save holds among them), and for one it cannot look for (another
+// computer sharing the data folder, or a holder gone there), whose lock may be a leftover.
+struct vx_SampleLockWaits
+{
+    int runningHereMs = 30000;
+    int cannotBeCheckedMs = 5000;
+};
+
 // Held while a start looks whether the sample is to be installed and installs it, so that two
 // instances starting for the first time at once install it one after the other: the second, once
 // the first is done, finds the sample job installed. A lock file beside the templates folder (the
-// data folder both use), taken over where its holder is gone. Waits for another start's
-// installation, on a slow disk too; null where no lock can be made there or the other start holds
-// it past the wait's bound: the start then goes on without.
-std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath);
+// data folder both use), removed when the lock is released. A lock whose holder on this computer
+// is gone, and any lock older than its stale time (a minute: far longer than an installation
+// takes), is taken over at once; else the holder is waited for, at most as long as waits says.
+// Null where no lock can be made there or the wait ends first: the start then goes on without.
+std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath,
+                                                     const vx_SampleLockWaits& waits = vx_SampleLockWaits());
 
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
 // the sub-folders; files there already are kept, also one made there while its copy was written,
@@ -52,3 +66,14 @@ bool vx_installSampleJob(const QString& templatesDirPath, const QString& jobsDir
 bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templateName, const QString& jobName,
                            const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath,
                            QString* why = nullptr, QStringList* notRecorded = nullptr);
+
+// A first start killed while it installed the sample leaves, where the disk proves no file a
+// save's (a disk through FUSE: FAT, exFAT), the hidden file of a copy it was writing, which the
+// clean-up of unfinished saves keeps for the user. Such a file holds nothing of the user's: it is
+// the program's own, and it is no save of the user's to be told about. Removes from *kept each
+// file in a folder of the templates folder that holds the beginning of the shipped templates'
+// file of that folder (the one it was to be saved as, where listed; all of it where it held the
+// whole new file), and the file itself; their paths. Any other file stays in *kept, also one
+// whose bytes cannot be read.
+QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
+                                     const QString& templatesDirPath);

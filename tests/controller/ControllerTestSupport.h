@@ -114,6 +114,14 @@ protected:
     // A later start: the disabled list is stored, so no sample job is installed.
     static void notFirstStart() { vx_Settings::instance()->setDisabledJobsList(QString()); }
 
+    // A first start again, in the data folder name of the test's sandbox (a case of a table).
+    static void firstStartIn(const QString& name)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(vxTestSandbox()) + QLatin1Char('/') + name));
+        for (const char* key : {"disabledJobsList", "sampleJobPending"})
+            vx_Settings::instance()->remove(QLatin1String(key));
+    }
+
     // A later start in one case is a new program: the earlier one's jobs go first, as at its exit.
     vexaQt& start()
     {

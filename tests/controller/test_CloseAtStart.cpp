@@ -2,11 +2,16 @@
 // picture) on a display with a window manager, and closed in its first seconds the ways a user
 // closes a window: Alt+F4 and a click on the close button of the main window's title bar, and the
 // splash closed as a window manager closes the window that has the keyboard on Alt+F4. Each time
-// the process ends, whatever the splash does.
+// the process ends, whatever the splash does; where the splash was closed while the start was
+// still busy, without its main window ever coming up.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -249,6 +254,80 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
         EXPECT_EQ(program.exitCode(), 0) << label;
     }
+}
+
+// The program started on its own data and settings folders, below the test's sandbox (a first start).
+void startIn(QProcess& program, const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + "/data");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + "/config");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(VX_PROGRAM), QStringList());
+}
+
+// A first start kept busy (another start installs the sample: this test holds the lock of that
+// installation) while the user closes its splash: once it goes on, it ends without its main
+// window ever coming up.
+TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.ok());
+    // folders of their own for each run
+    static int run = 0;
+    const QString sandbox = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/splash-busy-%1").arg(++run);
+    // Where the program keeps its templates below its data folder: as a first start made them.
+    QString templates;
+    {
+        QProcess program;
+        startIn(program, sandbox + "/first");
+        ASSERT_TRUE(program.waitForStarted(kVxWaitMs));
+        Window main = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const std::vector<Window> shown = screen.windowsOf(program.processId(), "_NET_WM_WINDOW_TYPE_NORMAL");
+            main = shown.empty() ? 0 : shown.front();
+            return main != 0;
+        }));
+        screen.sendClose(main);
+        ASSERT_TRUE(program.waitForFinished(kVxWaitMs));
+        const QString data = sandbox + "/first/data";
+        QDirIterator it(data, {QStringLiteral("Templates")}, QDir::Dirs, QDirIterator::Subdirectories);
+        ASSERT_TRUE(it.hasNext()) << "no templates folder below " << data.toStdString();
+        templates = QDir(data).relativeFilePath(it.next());
+    }
+    const QString folder = sandbox + "/held";
+    const QString lockPath = QFileInfo(folder + "/data/" + templates).path() + "/.Templates.installing.lock";
+    QDir().mkpath(QFileInfo(lockPath).path());
+    QLockFile installing(lockPath);
+    ASSERT_TRUE(installing.tryLock(0));
+    QProcess program;
+    startIn(program, folder);
+    ASSERT_TRUE(program.waitForStarted(kVxWaitMs));
+    const qint64 pid = program.processId();
+    Window splash = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Window> shown = screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_SPLASH");
+        splash = shown.empty() ? 0 : shown.front();
+        return splash != 0;
+    }));
+    screen.sendClose(splash);
+    EXPECT_TRUE(screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()) << "the start was not held";
+    installing.unlock();
+    // every look at the screen until the program ends
+    int shown = 0;
+    while (program.state() != QProcess::NotRunning && !program.waitForFinished(10))
+        if (!screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()) ++shown;
+    EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program still runs";
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(kVxWaitMs);
+        return;
+    }
+    EXPECT_EQ(shown, 0) << "the main window came up after the user closed the splash";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(folder + "/data/" + templates).isDir()) << "the start installed the sample there";
 }
 
 } // namespace

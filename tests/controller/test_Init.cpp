@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QMetaType>
 #include <QScopeGuard>
 #include <QSettings>
@@ -12,6 +13,7 @@
 #include "platform/ColorSyncFolders.h"
 #include "platform/UserFolders.h"
 #include "vx_DialogFolders.h"
+#include "vx_SampleJob.h"
 #include "vx_kill_during_save.h"
 #include "vx_stopped_save.h"
 
@@ -202,6 +204,95 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     ASSERT_TRUE(QFile::remove(temp));
     start();
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
+// A first start on a FAT or exFAT disk through FUSE killed while it installed the sample's shot:
+// the hidden file of the copy it was writing, which nothing on such a disk proves the save's, is
+// the program's own. The next start removes it without a word and installs the sample; no later
+// start says anything either. Killed with the copy whole before it took its name, cut short
+// while it was written, and whole once it had listed the name it was about to take; a file of
+// other bytes at that name (the user's) is kept and told, as any.
+TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToTell)
+{
+    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, ThenTheUsersFileThere };
+    const struct
+    {
+        const char* what;
+        Kill kill;
+    } cases[] = {
+        {"the copy whole, before it took its name", BeforeItsName},
+        {"the copy cut short while it was written", WhileWriting},
+        {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
+        {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
+    };
+    static int round = 0; // a folder of its own for each case of each run
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        firstStartIn(QStringLiteral("killed-installing-%1").arg(++round));
+        const QString samples = vx_Application::templatesDirPath() + "/Samples";
+        const QString shot = samples + "/" + cSampleShotFile;
+        const QByteArray name = QFile::encodeName(shot);
+        const VxDiskWithoutProof fat;
+        const char stop = vxSaveStoppedAndKilled(
+            shot, 0x5a3b1e01 + quint32(round), true,
+            [&](int tell) {
+                vxNoReplaceRefusal = EINVAL;
+                vxLinkRefusal = EPERM;
+                if (k.kill == OnceItsNameIsListed) {
+                    vxAfterPwrite = [tell, name](const char* data, size_t size) {
+                        if (memmem(data, size, name.constData(), size_t(name.size()))) vxStopHere(tell, "i");
+                    };
+                } else {
+                    vxBeforeRename = [tell, name](const char* to) {
+                        if (name == to) vxStopHere(tell, "r");
+                    };
+                }
+            },
+            [] {
+                // as the start installs it: under the lock of the installation
+                const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(vx_Application::templatesDirPath());
+                return vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(),
+                                                  vx_Application::templatesDirPath())
+                           ? 0
+                           : 1;
+            });
+        ASSERT_EQ(stop, k.kill == OnceItsNameIsListed ? 'i' : 'r');
+        const QStringList left = QDir(samples).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+        ASSERT_EQ(left.size(), 1);
+        const QString temp = samples + "/" + left.first();
+        const QByteArray whole = vxReadFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile);
+        ASSERT_EQ(vxReadFile(temp), whole);
+        if (k.kill == WhileWriting) {
+            ASSERT_TRUE(QFile::resize(temp, whole.size() / 2));
+        }
+        if (k.kill == ThenTheUsersFileThere) {
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_FALSE(vxWriteFile(temp, "the user's own").isEmpty());
+        }
+        // the disk mounted again, the program started again on it
+        ++vxMountNumber;
+        vxNoReplaceRefusal = EINVAL;
+        vxLinkRefusal = EPERM;
+        for (int later = 0; later < 2; ++later) {
+            SCOPED_TRACE(later ? "a later start" : "the next start");
+            vexaQt& c = start();
+            const QString told = c.m_currentJob.value("alertWarningTitle").toString();
+            EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+            EXPECT_EQ(vxReadFile(shot), whole);
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(vx_Application::templatesDirPath()).path()
+                                           + "/.Templates.installing.lock"));
+            if (k.kill == ThenTheUsersFileThere) {
+                EXPECT_EQ(told.toStdString(), "Unfinished Save Kept");
+                EXPECT_EQ(vxReadFile(temp), "the user's own");
+                continue;
+            }
+            EXPECT_EQ(told.toStdString(), "") << c.m_currentJob.value("alertWarningMessage").toString().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(temp));
+        }
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                  k.kill == ThenTheUsersFileThere ? 1 : 0);
+        mController->releaseJobs();
+    }
 }
 
 // Jobs A and B, and B's file gone: a save of B as new (target, job) is to be killed while the

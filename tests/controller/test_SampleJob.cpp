@@ -4,11 +4,13 @@
 
 #include "ControllerTestSupport.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include <tiffio.h>
@@ -381,9 +383,7 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceHaveTheSampleJobAndSayNothing)
     for (const Case& k : cases) {
         ++round;
         SCOPED_TRACE(std::string(k.disk) + (k.other == Other::Installed ? ", installed" : ", holding the name"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/two-first-starts-%1").arg(round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"})
-            vx_Settings::instance()->remove(QLatin1String(key));
+        firstStartIn(QStringLiteral("two-first-starts-%1").arg(round));
         const QString sample = jobsDir() + "/Sample.xml";
         QByteArray theirs;
         bool raced = false;
@@ -548,6 +548,107 @@ TEST_F(ControllerTest, TwoFirstStartsAtOnceInstallTheSampleOneAfterTheOther)
         << "no save kept beside";
 }
 
+// The lock file of the sample's installation, beside the templates folder.
+QString sampleLockPath() { return QFileInfo(templatesDir()).absolutePath() + "/.Templates.installing.lock"; }
+
+// A lock file of the sample's installation as QLockFile writes it (process id, program, computer
+// name, machine id, boot id, a line each), whose process is pid and, where host is given, of that
+// computer (its name and a machine id of its own), aged ageS seconds.
+void writeSampleLock(qint64 pid, const QString& host, int ageS)
+{
+    QByteArray ours;
+    {
+        QLockFile lock(sampleLockPath());
+        ASSERT_TRUE(lock.tryLock(0));
+        ours = vxReadFile(sampleLockPath());
+    }
+    QList<QByteArray> lines = ours.split('\n');
+    ASSERT_GE(lines.size(), 4);
+    lines[0] = QByteArray::number(pid);
+    if (!host.isEmpty()) {
+        lines[2] = host.toUtf8();
+        lines[3] = "0123456789abcdef0123456789abcdef";
+    }
+    ASSERT_FALSE(vxWriteFile(sampleLockPath(), lines.join('\n')).isEmpty());
+    QFile file(sampleLockPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime));
+}
+
+// The id of a process that ran on this computer and is gone.
+qint64 aGoneProcess()
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The lock of the sample's installation that a first start finds. A lock whose holder on this
+// computer is gone, and one older than the stale time of a minute (whoever holds it: another
+// computer sharing the data folder cannot be looked for), is taken over at once, and goes when it
+// is released. A younger one is waited for (here not at all), and stays as it is: the wait is the
+// longer where its holder runs here (it is installing) than where it cannot be looked for.
+TEST_F(ControllerTest, TheSampleInstallationsLockIsTakenOverWhereItsHolderIsGoneOrItIsStale)
+{
+    enum Holder { AnotherComputer, GoneHere, RunningHere };
+    struct Case
+    {
+        const char* what;
+        Holder holder;
+        int ageS;
+        bool taken;
+        const char* waitsFor; // what the log says the start waits for, where it waits
+    } cases[] = {
+        {"another computer's, just younger than the stale time", AnotherComputer, 55, false, "cannot be looked for"},
+        {"another computer's, just older than the stale time", AnotherComputer, 65, true, nullptr},
+        {"another computer's, hours old", AnotherComputer, 4 * 3600, true, nullptr},
+        {"a process gone here, fresh", GoneHere, 0, true, nullptr},
+        {"a process running here, just younger than the stale time", RunningHere, 55, false, "on this computer"},
+        {"a process running here, just older than the stale time", RunningHere, 65, true, nullptr},
+    };
+    QDir().mkpath(templatesDir());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeSampleLock(k.holder == GoneHere ? aGoneProcess() : qint64(getpid()),
+                        k.holder == AnotherComputer ? QStringLiteral("another-computer") : QString(), k.ageS);
+        const QByteArray found = vxReadFile(sampleLockPath());
+        DebugCapture log;
+        std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {0, 0});
+        EXPECT_EQ(lock != nullptr, k.taken);
+        EXPECT_EQ(log.has("the sample's installation waits for"), k.waitsFor != nullptr) << log.text().toStdString();
+        if (k.waitsFor) {
+            EXPECT_TRUE(log.has(k.waitsFor)) << log.text().toStdString();
+        }
+        if (!lock) {
+            EXPECT_EQ(vxReadFile(sampleLockPath()), found) << "left as it is";
+            ASSERT_TRUE(QFile::remove(sampleLockPath()));
+            continue;
+        }
+        qint64 pid = 0;
+        QString host, application;
+        EXPECT_TRUE(lock->getLockInfo(&pid, &host, &application));
+        EXPECT_EQ(pid, qint64(getpid()));
+        EXPECT_EQ(host, QSysInfo::machineHostName());
+        lock.reset();
+        EXPECT_FALSE(QFileInfo::exists(sampleLockPath())) << "removed once released";
+    }
+}
+
+// A lock of the sample's installation that another computer sharing the data folder left a while
+// ago: the first start neither waits for it nor leaves it; it installs the sample and says nothing.
+TEST_F(ControllerTest, AFirstStartTakesOverAnotherComputersLeftLockAndRemovesIt)
+{
+    QDir().mkpath(templatesDir());
+    writeSampleLock(4242, QStringLiteral("another-computer"), 3600);
+    DebugCapture log;
+    vexaQt& c = start();
+    EXPECT_FALSE(log.has("the sample's installation waits for")) << log.text().toStdString();
+    EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+    EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(sampleLockPath()));
+}
+
 // A job made while a file of the template was held for another instance's save (its reference data
 // the small file that save took the name with) is not the sample: the template, read again once
 // the job is written, makes another job, and the job goes; the next start installs it anew.
@@ -598,13 +699,10 @@ TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
         {"a file of the user's at the sample template's name that does not read", "/Templates/Targets/Sample 4x6.xml",
          false, "move it elsewhere"},
     };
-    const QString sandbox = QString::fromStdString(vxTestSandbox());
     int round = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox + QStringLiteral("/sample-in-the-way-%1").arg(++round)));
-        for (const char* key : {"disabledJobsList", "sampleJobPending"})
-            vx_Settings::instance()->remove(QLatin1String(key));
+        firstStartIn(QStringLiteral("sample-in-the-way-%1").arg(++round));
         QDir().mkpath(jobsDir());
         const QString at = QFileInfo(jobsDir()).path() + k.at;
         if (k.folder) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include "QuickRunArguments.h"
 #include "StderrCapture.h"
 #include "platform/FileBeside.h"
+#include "qmrkFramework/SplashScreen.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -296,6 +299,76 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     EXPECT_TRUE(vx_Application::jobsDirPath().startsWith(QString::fromStdString(vxTestSandbox()) + "/fresh-home/"));
 }
 
+// The user's close of the splash picture, read at a chosen moment of a start: while the splash is
+// being shown (before the start has loaded its main window), or once the main window is loaded,
+// before the event loop runs. The splash's own time never runs out meanwhile.
+enum class SplashClose { None, WhileItShows, OnceTheWindowLoaded };
+SplashClose sSplashClose = SplashClose::None;
+int sSplashesShown = 0;
+
+class SplashCloser : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // its time running out would close it as its own end, not the user's
+        if (event->type() == QEvent::Timer && qobject_cast<SplashScreen*>(watched->parent())) return true;
+        // the window system's close, read as the program reads events (showing the splash does)
+        auto* splash = qobject_cast<SplashScreen*>(watched);
+        if (event->type() != QEvent::Show || !splash) return false;
+        ++sSplashesShown;
+        if (sSplashClose == SplashClose::WhileItShows) QCoreApplication::postEvent(splash->windowHandle(), new QCloseEvent);
+        return false;
+    }
+};
+
+// Every application object of this test program while a case asks for it: the splash's closer.
+void installSplashCloser()
+{
+    if (sSplashClose != SplashClose::None) qApp->installEventFilter(new SplashCloser(qApp));
+}
+
+// The user closes the splash (the window system's close) now.
+void closeTheSplash()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* splash = qobject_cast<SplashScreen*>(widget); splash && splash->isVisible())
+            splash->windowHandle()->close();
+}
+
+// The program started as a user starts it (its splash picture shows), and the user closes the
+// splash while it starts: the program ends without its event loop. Where it read the close before
+// its main window loaded, that window never comes up.
+TEST(StartUp, TheSplashClosedByTheUserEndsTheStart)
+{
+    for (const SplashClose when : {SplashClose::WhileItShows, SplashClose::OnceTheWindowLoaded}) {
+        const bool early = when == SplashClose::WhileItShows;
+        SCOPED_TRACE(early ? "closed while it shows" : "closed once the main window loaded");
+        FreshHome home(early ? "splash-closed-early" : "splash-closed-late");
+        sSplashClose = when;
+        sSplashesShown = 0;
+        char name[] = "vexa5";
+        char* argv[] = {name, nullptr};
+        int argc = 1;
+        bool loaded = false, looped = false;
+        const int rc = runQuick(argc, argv, QUrl(QLatin1String(cRootPage)), [&] {
+            loaded = true;
+            if (!early) closeTheSplash();
+            // a loop that runs on goes on until the user's next close: here it is ended, and told
+            QTimer::singleShot(kVxWaitMs, qApp, [&] {
+                looped = true;
+                QCoreApplication::quit();
+            });
+        });
+        sSplashClose = SplashClose::None;
+        EXPECT_EQ(sSplashesShown, 1);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(loaded, !early) << "the main window loaded after the user closed the splash";
+        EXPECT_FALSE(looped) << "the program ran on after the user closed the splash";
+    }
+}
+
 // A home whose data folder cannot hold the jobs folder (a file stands where a folder belongs): the
 // start says so once, in the log and on the first page, naming the folder and the reason.
 TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
@@ -433,3 +506,5 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
 }
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installSplashCloser)

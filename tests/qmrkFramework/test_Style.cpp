@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -192,9 +193,17 @@ TEST(FrameworkWindows, SplashTellsOnlyTheUsersClose)
     closed->windowHandle()->close(); // as the window system closes it
     EXPECT_FALSE(closed->isVisible());
     EXPECT_EQ(told, 1);
+    // The user's close waits, unread, while the program is too busy to read events (loading its
+    // main window), when the time runs out: it is read first, and told.
+    QPointer<SplashScreen> busy = new SplashScreen(picture, [&told] { ++told; });
+    QCoreApplication::postEvent(busy->windowHandle(), new QCloseEvent);
+    QMetaObject::invokeMethod(busy->findChild<QTimer*>(), "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(told, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(timed.isNull());
     EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(busy.isNull());
 }
 
 TEST(FrameworkWindows, AboutTexts)
