@@ -559,12 +559,10 @@ struct JobShot
     std::set<size_t> clipped, ignored;
 };
 
-// The simulated camera's shot under D50 given that much light (1: the perfect white's largest raw
-// value at 0.8), linear as a raw file holds it or encoded with gamma 2.2 as a TIFF does, held at
-// the top of the scale (a patch held there clipped).
-JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
+// The simulated camera's shot, linear as a raw file holds it or encoded with gamma 2.2 as a TIFF
+// does, held at the top of the scale (a patch held there clipped).
+JobShot jobShot(const simcam::Shot& shot, bool encoded)
 {
-    const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8 * light);
     JobShot s;
     for (size_t j = 0; j < shot.camera.size(); ++j) {
         std::array<double, 3> v{};
@@ -576,6 +574,12 @@ JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
         s.device.push_back(v);
     }
     return s;
+}
+
+// The shot under D50 given that much light (1: the perfect white's largest raw value at 0.8).
+JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
+{
+    return jobShot(chart.shoot(kIlluminantD50, 0.8 * light), encoded);
 }
 
 // The run's two files of a job of one target per shot, as the job writes them: each shot's
@@ -676,6 +680,68 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
             EXPECT_FALSE(r.report.exposures_differ);
             EXPECT_TRUE(exists(r.path));
         }
+    }
+}
+
+namespace {
+
+// The exposure of each shot of a job of one light as the run reads it, off the job's files.
+std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
+                                  const std::vector<JobShot>& shots, bool linear)
+{
+    const std::string base = vxTestSandbox() + "/" + name;
+    writeJobOfShots(base, chart, shots);
+    CollectData device, reference;
+    CollectData* d = &device;
+    CollectData* r = &reference;
+    if (CollectTheData((base + ".pix").c_str(), &d) != 0 || CollectTheData((base + ".cie").c_str(), &r) != 0) return {};
+    std::vector<int32_t> first;
+    for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
+    return ShotExposuresEV(device, reference, first, linear);
+}
+
+} // namespace
+
+// Two shots of one light read for their exposure, one veiled by flare (0, 1 or 2 % of the white)
+// and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of its
+// four edges), the other clean, the second given as much light as the first or 0.05, 0.12, 0.2 or
+// 0.5 EV more or less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most
+// and fall-off dims one side of the chart: neither is exposure, and the read tells the difference
+// in light within 0.02 EV whichever shot carries them, so that shots of one exposure (or 0.05 apart,
+// a shutter's or a flash's repeat) pass and shots 0.12 EV apart are refused.
+TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    using simcam::Brightest;
+    for (const bool raw : {false, true}) {
+        double worst = 0.0;
+        for (const double flare : {0.0, 0.01, 0.02})
+            for (const double fallOff : {0.0, 0.10, 0.15})
+                for (const Brightest edge :
+                     {Brightest::WhiteEnd, Brightest::BlackEnd, Brightest::TopRow, Brightest::GreysRow}) {
+                    if (fallOff == 0.0 && edge != Brightest::WhiteEnd) continue;
+                    for (const int veiledShot : {0, 1})
+                        for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5}) {
+                            char what[160];
+                            std::snprintf(what, sizeof what, "%s, flare %.0f%%, fall-off %.0f%% (edge %d) on shot %d, "
+                                          "second %+.2f EV", raw ? "raw" : "TIFF", 100 * flare, 100 * fallOff,
+                                          int(edge), veiledShot + 1, apart);
+                            SCOPED_TRACE(what);
+                            simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
+                                                     chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
+                            shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, fallOff, edge);
+                            const std::vector<double> ev =
+                                exposuresRead("veiled", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw);
+                            ASSERT_EQ(ev.size(), 2u);
+                            EXPECT_EQ(ev[0], 0.0);
+                            EXPECT_NEAR(ev[1], apart, 0.02);
+                            EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
+                            if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
+                        }
+                }
+        std::printf("%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF", worst);
     }
 }
 
