@@ -524,7 +524,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         const TARGET_DEFINITIONS& t = *cf.targets;
         const int32_t n = t.first_patch[1];
         const int32_t n2 = t.patches[1] > 0 ? t.patches[1] : n;
-        const bool dual = dcp && cf.illuminant == 1;
+        const bool dual = dcp && cf.illuminant == kCameraIlluminantDual;
         if (dual || (t.rows[0] == t.rows[1] && t.columns[0] == t.columns[1])) {
             SetPtr d1 = slice(*device, 0, n, &status);
             if (!status) secondDevice = slice(*device, n, n2, &status);

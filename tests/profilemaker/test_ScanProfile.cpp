@@ -634,9 +634,9 @@ void asJobOfShots(Request& r, TARGET_DEFINITIONS& targets, int shots, bool dcp, 
 // (encoded) for ICC profiles and as raw values for camera profiles: a profile that keeps the
 // exposure of its shots (every ICC profile; an Art Repro camera profile, whose tone curve holds a
 // fixed repro set-up's exposure) is refused before anything is written, the report telling how
-// far the second shot lies from the first in light, whatever the file's encoding; a Photography
-// camera profile fits each shot at its own exposure and is written. Shots of one exposure are no
-// refusal.
+// far the second shot lies from the first in light, whatever the file's encoding; a Photography or
+// Repro+ camera profile fits each shot at its own exposure and is written. Shots of one exposure
+// are no refusal.
 TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfileKeepsTheExposure)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -658,6 +658,7 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
         {"dcp-artrepro-x0.7", true, kProfileTypeArtRepro, 0.7, true},
         {"dcp-artrepro-x0.5", true, kProfileTypeArtRepro, 0.5, true},
         {"dcp-photography-x0.5", true, kProfileTypePhotography, 0.5, false},
+        {"dcp-reproplus-x0.5", true, kProfileTypeReproPlus, 0.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -743,6 +744,81 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                 }
         std::printf("%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF", worst);
     }
+}
+
+// A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
+// under A a stop darker: each light's shot is exposed as suits it, and no check of one light's
+// exposure refuses them.
+TEST(CreateScanProfile, ADualLightProfileOfShotsAtOtherExposuresIsWritten)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    Request r("dual-exposures", {}, "dual-exposures.dcp");
+    TARGET_DEFINITIONS targets;
+    asJobOfShots(r, targets, 2, true, kProfileTypeArtRepro);
+    r.cf.illuminant = kCameraIlluminantDual;
+    writeJobOfShots(r.base, chart,
+                    {jobShot(chart.shoot(kIlluminantD65, 0.8), false), jobShot(chart.shoot(kIlluminantA, 0.4), false)});
+    EXPECT_EQ(r.go(), 0);
+    EXPECT_FALSE(r.report.exposures_differ);
+    EXPECT_TRUE(exists(r.path));
+}
+
+// Two shots of one light, one veiled by 2 % flare and by light falling off 15 % across the chart
+// (strongest at the greys' row, where the exposure was read before), as a TIFF for ICC profiles
+// (Art Repro, Scanner) and as raw values for an Art Repro camera profile: at one exposure they are
+// profiled; the veiled one 0.12 EV darker, or the clean one, is refused, told within 0.02 EV.
+TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOff)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const struct
+    {
+        const char* name;
+        bool dcp;
+        int method;
+    } kinds[] = {{"icc-artrepro", false, kProfileTypeArtRepro},
+                 {"icc-scanner", false, kProfileTypeScanner},
+                 {"dcp-artrepro", true, kProfileTypeArtRepro}};
+    const struct
+    {
+        const char* name;
+        double flare, fallOff, apart;  // the veiled second shot's; apart: its light against the first's, in EV
+        bool veiledSecond;
+    } cases[] = {
+        {"flare", 0.02, 0.0, 0.0, true},
+        {"fall-off", 0.0, 0.15, 0.0, true},
+        {"flare and fall-off", 0.02, 0.15, 0.0, true},
+        {"flare and fall-off, 0.12 EV darker", 0.02, 0.15, -0.12, true},
+        {"clean, 0.12 EV darker", 0.02, 0.15, -0.12, false},
+    };
+    for (const auto& k : kinds)
+        for (const auto& c : cases) {
+            const std::string name = std::string(k.name) + " " + c.name;
+            SCOPED_TRACE(name);
+            Request r(name, {}, name + (k.dcp ? ".dcp" : ".icc"));
+            TARGET_DEFINITIONS targets;
+            asJobOfShots(r, targets, 2, k.dcp, k.method);
+            simcam::Shot first = chart.shoot(kIlluminantD50, 0.8);
+            simcam::Shot second = chart.shoot(kIlluminantD50, 0.8 * std::exp2(c.apart));
+            simcam::Shot& veiled = c.veiledSecond ? second : first;
+            veiled = simcam::veiled(veiled, c.flare, c.fallOff, simcam::Brightest::GreysRow);
+            writeJobOfShots(r.base, chart, {jobShot(first, !k.dcp), jobShot(second, !k.dcp)});
+            const short status = r.go();
+            std::printf("%s: status %d, the second shot %+.3f EV from the first\n", name.c_str(), status,
+                        r.report.shot_exposure_apart_ev[1]);
+            if (c.apart != 0.0) {
+                EXPECT_EQ(status, kScanShotExposuresDiffer);
+                EXPECT_NEAR(r.report.shot_exposure_apart_ev[1], c.apart, 0.02);
+                EXPECT_FALSE(exists(r.path));
+            } else {
+                EXPECT_EQ(status, 0);
+                EXPECT_FALSE(r.report.exposures_differ);
+                EXPECT_TRUE(exists(r.path));
+            }
+        }
 }
 
 // A job of two shots of one light whose second shot has 8 colour patches clipped (lit brighter):
