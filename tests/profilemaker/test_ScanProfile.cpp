@@ -686,9 +686,10 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
 
 namespace {
 
-// The exposure of each shot of a job of one light as the run reads it, off the job's files.
+// The exposure of each shot of a job of one light as the run reads it, off the job's files; with
+// otherCharts the second shot's chart differs from the first's in its first patch.
 std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
-                                  const std::vector<JobShot>& shots, bool linear)
+                                  const std::vector<JobShot>& shots, bool linear, bool otherCharts = false)
 {
     const std::string base = vxTestSandbox() + "/" + name;
     writeJobOfShots(base, chart, shots);
@@ -696,6 +697,7 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
     CollectData* d = &device;
     CollectData* r = &reference;
     if (CollectTheData((base + ".pix").c_str(), &d) != 0 || CollectTheData((base + ".cie").c_str(), &r) != 0) return {};
+    if (otherCharts && reference.count > 24) reference.colors[24].lab.L += 2.0f;
     std::vector<int32_t> first;
     for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
     return ShotExposuresEV(device, reference, first, linear);
@@ -744,6 +746,32 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                 }
         std::printf("%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF", worst);
     }
+}
+
+// Shots of other charts are read each off its greys against their luminance: flare (0, 1 or 2 %
+// of the white) on either shot moves the read no more, within 0.02 EV of the light given.
+TEST(ShotExposures, FlareDoesNotMoveTheExposureReadOffOtherCharts)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    for (const bool raw : {false, true})
+        for (const double flare : {0.0, 0.01, 0.02})
+            for (const int veiledShot : {0, 1})
+                for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.5, -0.5}) {
+                    char what[120];
+                    std::snprintf(what, sizeof what, "%s, flare %.0f%% on shot %d, second %+.2f EV", raw ? "raw" : "TIFF",
+                                  100 * flare, veiledShot + 1, apart);
+                    SCOPED_TRACE(what);
+                    simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
+                                             chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
+                    shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, 0.0);
+                    const std::vector<double> ev = exposuresRead(
+                        "veiled-other", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw, true);
+                    ASSERT_EQ(ev.size(), 2u);
+                    EXPECT_NEAR(ev[1], apart, 0.02);
+                    EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
+                }
 }
 
 // A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
