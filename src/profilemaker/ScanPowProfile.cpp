@@ -926,22 +926,24 @@ bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, 
 
 namespace {
 
-// A patch a shot's exposure is read from: its place in its shot, its device values and reference
-// luminance, and whether it is one of the chart's greys.
+// A patch a shot's exposure is read from: its place in its shot, its device values (and log2 of
+// their geometric mean) and reference luminance, and whether it is one of the chart's greys.
 struct ExposurePatch
 {
     int32_t place = 0;
     std::array<double, 3> device{};
+    double log2Mean = 0.0;
     double Y = 0.0;
     bool grey = false;
 };
 
 // log2 of the gain g of b = g a + c over the pairs (a, b) of positive values, the offset c a veil
 // of flare (the one shot's over the other's, or over none) of up to a tenth of the largest b either
-// way. Fitted by least absolute deviation in log: a patch lit less than the rest (the light falling
-// off across the chart) pulls the gain no more than its rank does, and flare, which lifts the dark
-// patches most, is taken off by the offset. For each offset the gain is the median ratio; the
-// offset is searched on a grid and refined about its best place. NaN for fewer than two pairs.
+// way, fitted by least squares in log. Flare, which lifts the dark patches most, is taken off by
+// the offset; light falling off across the chart spreads the ratios about their mean, the light
+// at the chart's middle (a median would jump from one column of patches to the next). For each
+// offset the gain is the mean log ratio; the offset is searched on a grid and refined about its
+// best place. NaN for fewer than two pairs.
 double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs)
 {
     if (pairs.size() < 2) return std::nan("");
@@ -950,24 +952,22 @@ double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs)
     const double low = -0.1 * largest, high = std::min(0.1 * largest, 0.999 * smallest);
     std::vector<double> t(pairs.size());
     double gain = std::nan("");
-    auto cost = [&](double c, double* median) {
+    auto cost = [&](double c, double* mean) {
         for (size_t i = 0; i < pairs.size(); ++i) t[i] = std::log2((pairs[i][1] - c) / pairs[i][0]);
-        double mean = 0.0;
-        for (double v : t) mean += v / double(t.size());
-        *median = mean;
+        *mean = 0.0;
+        for (double v : t) *mean += v / double(t.size());
         double sum = 0.0;
-        for (double v : t) sum += (v - mean) * (v - mean);
+        for (double v : t) sum += (v - *mean) * (v - *mean);
         return sum;
     };
     double best = HUGE_VAL, at = 0.0;
     auto search = [&](double from, double to, int steps) {
         for (int i = 0; i <= steps; ++i) {
             const double c = from + (to - from) * i / steps;
-            double median = 0.0;
-            const double e = cost(c, &median);
+            double mean = 0.0;
+            const double e = cost(c, &mean);
             // The smaller offset where two fit alike: no veil is found that nothing asks for.
-            if (e < best - 1e-12 || (e <= best + 1e-12 && std::abs(c) < std::abs(at)))
-                best = e, at = c, gain = median;
+            if (e < best - 1e-12 || (e <= best + 1e-12 && std::abs(c) < std::abs(at))) best = e, at = c, gain = mean;
         }
     };
     constexpr int kSteps = 200;
@@ -1012,6 +1012,7 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
             for (int i = 0; i < 3; ++i) {
                 p.device[size_t(i)] = c.device[i];
                 usable = usable && c.device[i] > 0.0 && c.device[i] < 254.5;
+                if (usable) p.log2Mean += std::log2(c.device[i]) / 3.0;
             }
             if (!usable) continue;
             p.Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
@@ -1022,9 +1023,7 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
     }
     std::vector<const std::vector<ExposurePatch>*> used(shots);
     for (size_t k = 0; k < shots; ++k) used[k] = greys[k].empty() ? &all[k] : &greys[k];
-    auto geometricMean = [](const ExposurePatch& p, double power) {
-        return std::exp2((std::log2(p.device[0]) + std::log2(p.device[1]) + std::log2(p.device[2])) / (3.0 * power));
-    };
+    auto geometricMean = [](const ExposurePatch& p, double power) { return std::exp2(p.log2Mean / power); };
     // One power for all shots, the device values following the luminance by it (1 for linear raw
     // values, about 1/2.2 for an encoded TIFF), found from all shots at once so that an encoded
     // file is told in light as a linear one: the one under which each shot's greys lie best on a
@@ -1080,10 +1079,10 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
         // Flare lays the same share of the white over each channel: balanced on the first shot's
         // lightest grey, the channels take one offset.
         std::array<double, 3> balance{1.0, 1.0, 1.0};
-        double lightest = 0.0;
+        const ExposurePatch* lightest = nullptr;
         for (const ExposurePatch& p : greys[0])
-            if (p.Y > lightest)
-                for (size_t i = 0; i < 3; ++i) lightest = p.Y, balance[i] = std::pow(p.device[i], 1.0 / power);
+            if (!lightest || p.Y > lightest->Y) lightest = &p;
+        for (size_t i = 0; lightest && i < 3; ++i) balance[i] = std::pow(lightest->device[i], 1.0 / power);
         const double floor0 = floorOf(all[0]);
         if (!all[0].empty()) ev[0] = 0.0;
         for (size_t k = 1; k < shots; ++k) {
