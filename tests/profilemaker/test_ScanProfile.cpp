@@ -711,67 +711,46 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
 // 0.5 EV more or less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most
 // and fall-off dims one side of the chart: neither is exposure, and the read tells the difference
 // in light within 0.02 EV whichever shot carries them, so that shots of one exposure (or 0.05 apart,
-// a shutter's or a flash's repeat) pass and shots 0.12 EV apart are refused.
+// a shutter's or a flash's repeat) pass and shots 0.12 EV apart are refused. Shots of other charts
+// are read each off its greys against their luminance: flare moves that read no more.
 TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
     using simcam::Brightest;
-    for (const bool raw : {false, true}) {
-        double worst = 0.0;
-        for (const double flare : {0.0, 0.01, 0.02})
-            for (const double fallOff : {0.0, 0.10, 0.15})
-                for (const Brightest edge :
-                     {Brightest::WhiteEnd, Brightest::BlackEnd, Brightest::TopRow, Brightest::GreysRow}) {
-                    if (fallOff == 0.0 && edge != Brightest::WhiteEnd) continue;
-                    for (const int veiledShot : {0, 1})
-                        for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5}) {
-                            char what[160];
-                            std::snprintf(what, sizeof what, "%s, flare %.0f%%, fall-off %.0f%% (edge %d) on shot %d, "
-                                          "second %+.2f EV", raw ? "raw" : "TIFF", 100 * flare, 100 * fallOff,
-                                          int(edge), veiledShot + 1, apart);
-                            SCOPED_TRACE(what);
-                            simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
-                                                     chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
-                            shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, fallOff, edge);
-                            const std::vector<double> ev =
-                                exposuresRead("veiled", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw);
-                            ASSERT_EQ(ev.size(), 2u);
-                            EXPECT_EQ(ev[0], 0.0);
-                            EXPECT_NEAR(ev[1], apart, 0.02);
-                            EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
-                            if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
-                        }
-                }
-        std::printf("%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF", worst);
-    }
-}
-
-// Shots of other charts are read each off its greys against their luminance: flare (0, 1 or 2 %
-// of the white) on either shot moves the read no more, within 0.02 EV of the light given.
-TEST(ShotExposures, FlareDoesNotMoveTheExposureReadOffOtherCharts)
-{
-    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
-    const simcam::Chart chart;
-    ASSERT_TRUE(chart.ok);
+    const Brightest edges[] = {Brightest::WhiteEnd, Brightest::BlackEnd, Brightest::TopRow, Brightest::GreysRow};
     for (const bool raw : {false, true})
-        for (const double flare : {0.0, 0.01, 0.02})
-            for (const int veiledShot : {0, 1})
-                for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.5, -0.5}) {
-                    char what[120];
-                    std::snprintf(what, sizeof what, "%s, flare %.0f%% on shot %d, second %+.2f EV", raw ? "raw" : "TIFF",
-                                  100 * flare, veiledShot + 1, apart);
-                    SCOPED_TRACE(what);
-                    simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
-                                             chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
-                    shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, 0.0);
-                    const std::vector<double> ev = exposuresRead(
-                        "veiled-other", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw, true);
-                    ASSERT_EQ(ev.size(), 2u);
-                    EXPECT_NEAR(ev[1], apart, 0.02);
-                    EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
-                }
+        for (const bool otherCharts : {false, true}) {
+            double worst = 0.0;
+            for (const double flare : {0.0, 0.01, 0.02})
+                for (const double fallOff : {0.0, 0.10, 0.15})
+                    for (const Brightest edge : edges) {
+                        if ((fallOff == 0.0 && edge != Brightest::WhiteEnd) || (otherCharts && fallOff != 0.0))
+                            continue;
+                        for (const int veiledShot : {0, 1})
+                            for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5}) {
+                                char what[160];
+                                std::snprintf(what, sizeof what,
+                                              "%s%s, flare %.0f%%, fall-off %.0f%% (edge %d) on shot %d, second %+.2f EV",
+                                              raw ? "raw" : "TIFF", otherCharts ? ", other charts" : "", 100 * flare,
+                                              100 * fallOff, int(edge), veiledShot + 1, apart);
+                                SCOPED_TRACE(what);
+                                simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
+                                                         chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
+                                shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, fallOff, edge);
+                                const std::vector<double> ev = exposuresRead(
+                                    "veiled", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw, otherCharts);
+                                ASSERT_EQ(ev.size(), 2u);
+                                EXPECT_EQ(ev[0], 0.0);
+                                EXPECT_NEAR(ev[1], apart, 0.02);
+                                EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
+                                if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
+                            }
+                    }
+            std::printf("%s%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF",
+                        otherCharts ? ", other charts" : "", worst);
+        }
 }
 
 // A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
