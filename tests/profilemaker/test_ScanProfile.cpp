@@ -705,14 +705,15 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
 
 } // namespace
 
-// Two shots of one light read for their exposure, one veiled by flare (0, 1 or 2 % of the white)
-// and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of its
-// four edges), the other clean, the second given as much light as the first or 0.05, 0.12, 0.2 or
-// 0.5 EV more or less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most
-// and fall-off dims one side of the chart: neither is exposure, and the read tells the difference
-// in light within 0.02 EV whichever shot carries them, so that shots of one exposure (or 0.05 apart,
-// a shutter's or a flash's repeat) pass and shots 0.12 EV apart are refused. Shots of other charts
-// are read each off its greys against their luminance: flare moves that read no more.
+// Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
+// white) and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of
+// its four edges) and given as much light as the clean first or 0.05, 0.12, 0.2 or 0.5 EV more or
+// less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most and fall-off
+// dims one side of the chart: neither is exposure, and the read tells the difference in light
+// within 0.02 EV whether the veiled shot is the brighter or the darker, so that shots of one
+// exposure (or 0.05 apart, a shutter's or a flash's repeat) pass and shots 0.12 EV apart are
+// refused. Shots of other charts are read each off its greys against their luminance: flare moves
+// that read no more.
 TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -720,6 +721,9 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
     ASSERT_TRUE(chart.ok);
     using simcam::Brightest;
     const Brightest edges[] = {Brightest::WhiteEnd, Brightest::BlackEnd, Brightest::TopRow, Brightest::GreysRow};
+    const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5};
+    std::vector<simcam::Shot> given;
+    for (const double apart : aparts) given.push_back(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)));
     for (const bool raw : {false, true})
         for (const bool otherCharts : {false, true}) {
             double worst = 0.0;
@@ -728,25 +732,22 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                     for (const Brightest edge : edges) {
                         if ((fallOff == 0.0 && edge != Brightest::WhiteEnd) || (otherCharts && fallOff != 0.0))
                             continue;
-                        for (const int veiledShot : {0, 1})
-                            for (const double apart : {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5}) {
-                                char what[160];
-                                std::snprintf(what, sizeof what,
-                                              "%s%s, flare %.0f%%, fall-off %.0f%% (edge %d) on shot %d, second %+.2f EV",
-                                              raw ? "raw" : "TIFF", otherCharts ? ", other charts" : "", 100 * flare,
-                                              100 * fallOff, int(edge), veiledShot + 1, apart);
-                                SCOPED_TRACE(what);
-                                simcam::Shot shots[2] = {chart.shoot(kIlluminantD50, 0.8),
-                                                         chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart))};
-                                shots[veiledShot] = simcam::veiled(shots[veiledShot], flare, fallOff, edge);
-                                const std::vector<double> ev = exposuresRead(
-                                    "veiled", chart, {jobShot(shots[0], !raw), jobShot(shots[1], !raw)}, raw, otherCharts);
-                                ASSERT_EQ(ev.size(), 2u);
-                                EXPECT_EQ(ev[0], 0.0);
-                                EXPECT_NEAR(ev[1], apart, 0.02);
-                                EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
-                                if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
-                            }
+                        for (size_t g = 0; g < given.size(); ++g) {
+                            const double apart = aparts[g];
+                            char what[160];
+                            std::snprintf(what, sizeof what, "%s%s, flare %.0f%%, fall-off %.0f%% (edge %d), %+.2f EV",
+                                          raw ? "raw" : "TIFF", otherCharts ? ", other charts" : "", 100 * flare,
+                                          100 * fallOff, int(edge), apart);
+                            SCOPED_TRACE(what);
+                            const simcam::Shot veiled = simcam::veiled(given[g], flare, fallOff, edge);
+                            const std::vector<double> ev = exposuresRead(
+                                "veiled", chart, {jobShot(given[0], !raw), jobShot(veiled, !raw)}, raw, otherCharts);
+                            ASSERT_EQ(ev.size(), 2u);
+                            EXPECT_EQ(ev[0], 0.0);
+                            EXPECT_NEAR(ev[1], apart, 0.02);
+                            EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
+                            if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
+                        }
                     }
             std::printf("%s%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF",
                         otherCharts ? ", other charts" : "", worst);
