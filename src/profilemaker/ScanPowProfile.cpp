@@ -938,18 +938,18 @@ struct ExposurePatch
 };
 
 // log2 of the gain g of b = g a + c over the pairs (a, b) of positive values, the offset c a veil
-// of flare (the one shot's over the other's, or over none) of up to a tenth of the largest b either
-// way, fitted by least squares in log. Flare, which lifts the dark patches most, is taken off by
+// of flare of up to a tenth of the largest b: either way for the one shot's over the other's, not
+// below 0 for a shot's over its reference (flare only adds light). Fitted by least squares in log. Flare, which lifts the dark patches most, is taken off by
 // the offset; light falling off across the chart spreads the ratios about their mean, the light
 // at the chart's middle (a median would jump from one column of patches to the next). For each
 // offset the gain is the mean log ratio; the offset is searched on a grid and refined about its
 // best place. NaN for fewer than two pairs.
-double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs)
+double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs, bool overReference)
 {
     if (pairs.size() < 2) return std::nan("");
     double largest = 0.0, smallest = HUGE_VAL;
     for (const auto& p : pairs) largest = std::max(largest, p[1]), smallest = std::min(smallest, p[1]);
-    const double low = -0.1 * largest, high = std::min(0.1 * largest, 0.999 * smallest);
+    const double low = overReference ? 0.0 : -0.1 * largest, high = std::min(0.1 * largest, 0.999 * smallest);
     std::vector<double> t(pairs.size());
     double gain = std::nan("");
     auto cost = [&](double c, double* mean) {
@@ -1095,7 +1095,7 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
                     if (a >= floor0 && b >= floor) pairs.push_back({a / balance[i], b / balance[i]});
                 }
             }
-            if (ev[0] == 0.0) ev[k] = log2GainBesideFlare(pairs);
+            if (ev[0] == 0.0) ev[k] = log2GainBesideFlare(pairs, false);
         }
         return ev;
     }
@@ -1103,7 +1103,7 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
     for (size_t k = 0; k < shots; ++k) {
         std::vector<std::array<double, 2>> pairs;
         for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
-        level[k] = log2GainBesideFlare(pairs);
+        level[k] = log2GainBesideFlare(pairs, true);
     }
     for (size_t k = 0; k < shots; ++k) ev[k] = level[k] - level[0];
     return ev;
