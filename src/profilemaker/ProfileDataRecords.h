@@ -175,6 +175,10 @@ static_assert(sizeof(MAKE_PROFILE_PREFS) == 36 && offsetof(MAKE_PROFILE_PREFS, a
                   && offsetof(MAKE_PROFILE_PREFS, level) == 24 && offsetof(MAKE_PROFILE_PREFS, white) == 32,
               "layout shared with the job side");
 
+// The camera illuminant choice of a dual-light camera profile ("D65 + Std. Illuminant A"): its two
+// targets are shots under two lights, each at the exposure that suits its light.
+constexpr int32_t kCameraIlluminantDual = 1;
+
 // Creation options of one computation. Created zero-filled; byte switches are 0 or 1.
 struct PROF_CREATION_FLAGS
 {

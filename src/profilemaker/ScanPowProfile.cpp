@@ -524,7 +524,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         const TARGET_DEFINITIONS& t = *cf.targets;
         const int32_t n = t.first_patch[1];
         const int32_t n2 = t.patches[1] > 0 ? t.patches[1] : n;
-        const bool dual = dcp && cf.illuminant == 1;
+        const bool dual = dcp && cf.illuminant == kCameraIlluminantDual;
         if (dual || (t.rows[0] == t.rows[1] && t.columns[0] == t.columns[1])) {
             SetPtr d1 = slice(*device, 0, n, &status);
             if (!status) secondDevice = slice(*device, n, n2, &status);
@@ -924,71 +924,187 @@ bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, 
     return whitePatchOf(candidates).overexposed;
 }
 
+namespace {
+
+// A patch a shot's exposure is read from: its place in its shot, its device values (and log2 of
+// their geometric mean) and reference luminance, and whether it is one of the chart's greys.
+struct ExposurePatch
+{
+    int32_t place = 0;
+    std::array<double, 3> device{};
+    double log2Mean = 0.0;
+    double Y = 0.0;
+    bool grey = false;
+};
+
+// log2 of the gain g of b = g a + c over the pairs (a, b) of positive values, the offset c a veil
+// of flare of up to a tenth of the largest b: either way for the one shot's over the other's, not
+// below 0 for a shot's over its reference (flare only adds light). Fitted by least squares in log. Flare, which lifts the dark patches most, is taken off by
+// the offset; light falling off across the chart spreads the ratios about their mean, the light
+// at the chart's middle (a median would jump from one column of patches to the next). For each
+// offset the gain is the mean log ratio; the offset is searched on a grid and refined about its
+// best place. NaN for fewer than two pairs.
+double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs, bool overReference)
+{
+    if (pairs.size() < 2) return std::nan("");
+    double largest = 0.0, smallest = HUGE_VAL;
+    for (const auto& p : pairs) largest = std::max(largest, p[1]), smallest = std::min(smallest, p[1]);
+    const double low = overReference ? 0.0 : -0.1 * largest, high = std::min(0.1 * largest, 0.999 * smallest);
+    std::vector<double> t(pairs.size());
+    double gain = std::nan("");
+    auto cost = [&](double c, double* mean) {
+        for (size_t i = 0; i < pairs.size(); ++i) t[i] = std::log2((pairs[i][1] - c) / pairs[i][0]);
+        *mean = 0.0;
+        for (double v : t) *mean += v / double(t.size());
+        double sum = 0.0;
+        for (double v : t) sum += (v - *mean) * (v - *mean);
+        return sum;
+    };
+    double best = HUGE_VAL, at = 0.0;
+    auto search = [&](double from, double to, int steps) {
+        for (int i = 0; i <= steps; ++i) {
+            const double c = from + (to - from) * i / steps;
+            double mean = 0.0;
+            const double e = cost(c, &mean);
+            // The smaller offset where two fit alike: no veil is found that nothing asks for.
+            if (e < best - 1e-12 || (e <= best + 1e-12 && std::abs(c) < std::abs(at))) best = e, at = c, gain = mean;
+        }
+    };
+    constexpr int kSteps = 200;
+    search(low, high, kSteps);
+    const double step = (high - low) / kSteps;
+    search(std::max(low, at - step), std::min(high, at + step), 40);
+    return gain;
+}
+
+} // namespace
+
 std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
                                     const std::vector<int32_t>& first, bool linear)
 {
     if (device.count != reference.count || first.empty()) return {};
     const size_t shots = first.size();
-    // Per shot: log2 of the reference luminance and of the device values' geometric mean, of
-    // its greys and of all its patches.
-    struct Points
-    {
-        std::vector<double> x, y;
-    };
-    std::vector<Points> greys(shots), all(shots);
+    // Per shot: the patches of reliable level, its greys and all; and whether every shot holds the
+    // first shot's chart, patch by patch.
+    std::vector<std::vector<ExposurePatch>> greys(shots), all(shots);
+    bool oneChart = true;
+    const int32_t firstEnd = shots > 1 ? first[1] : device.count;
     for (size_t k = 0; k < shots; ++k) {
         const int32_t end = k + 1 < shots ? first[k + 1] : device.count;
+        oneChart = oneChart && end - first[k] == firstEnd - first[0];
         for (int32_t j = std::max(first[k], 0); j < end && j < device.count; ++j) {
             const G_COLOR& c = device.colors[j];
-            LABCol lab{};
+            LABCol lab{}, same{};
+            if (oneChart && k > 0) {
+                const int32_t there = first[0] + (j - first[k]);
+                oneChart = reference.mLAB_Entry(j, &lab) == 0 && reference.mLAB_Entry(there, &same) == 0
+                           && std::abs(lab.L - same.L) < 0.01 && std::abs(lab.a - same.a) < 0.01
+                           && std::abs(lab.b - same.b) < 0.01;
+            }
             // The chart's black lies in the flare and the noise; a clipped channel holds less
             // than the light gave it.
             if (c.control[0] == 'I' || IsRawClipped(c) || reference.mLAB_Entry(j, &lab) != 0 || !(lab.L > 25.0)
                 || !(lab.L <= 100.0))
                 continue;
-            double sum = 0.0;
+            ExposurePatch p;
+            p.place = j - first[k];
             bool usable = true;
             for (int i = 0; i < 3; ++i) {
-                const double v = c.device[i];
-                usable = usable && v > 0.0 && v < 254.5;
-                if (usable) sum += std::log2(v);
+                p.device[size_t(i)] = c.device[i];
+                usable = usable && c.device[i] > 0.0 && c.device[i] < 254.5;
+                if (usable) p.log2Mean += std::log2(c.device[i]) / 3.0;
             }
             if (!usable) continue;
-            const double Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
-            for (Points* p : {&all[k], std::hypot(lab.a, lab.b) <= kGreyChroma ? &greys[k] : nullptr}) {
-                if (!p) continue;
-                p->x.push_back(std::log2(Y));
-                p->y.push_back(sum / 3.0);
+            p.Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
+            p.grey = std::hypot(lab.a, lab.b) <= kGreyChroma;
+            all[k].push_back(p);
+            if (p.grey) greys[k].push_back(p);
+        }
+    }
+    std::vector<const std::vector<ExposurePatch>*> used(shots);
+    for (size_t k = 0; k < shots; ++k) used[k] = greys[k].empty() ? &all[k] : &greys[k];
+    auto geometricMean = [](const ExposurePatch& p, double power) { return std::exp2(p.log2Mean / power); };
+    // One power for all shots, the device values following the luminance by it (1 for linear raw
+    // values, about 1/2.2 for an encoded TIFF), found from all shots at once so that an encoded
+    // file is told in light as a linear one: the one under which each shot's greys lie best on a
+    // line of the luminance, an offset (flare) allowed. 1 where no shot's points span lightnesses
+    // enough to tell it. A camera's colours are no mix of the observer's, and light falling off
+    // along the row of the greys tilts their line, so the power strays by a few percent from the
+    // encoding's: one within 6 % of the encodings files come in (linear, gamma 1.8 and 2.2) is
+    // taken as that one.
+    double power = 1.0;
+    if (!linear) {
+        double best = HUGE_VAL;
+        for (double candidate = 0.25; candidate <= 1.5; candidate += 0.0025) {
+            double residual = 0.0;
+            bool told = false;
+            for (const auto* points : used) {
+                double lo = HUGE_VAL, hi = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0, top = 0.0;
+                const double n = double(points->size());
+                std::vector<double> y;
+                for (const ExposurePatch& p : *points) {
+                    y.push_back(geometricMean(p, candidate));
+                    lo = std::min(lo, p.Y), hi = std::max(hi, p.Y), top = std::max(top, y.back());
+                    sx += p.Y, sy += y.back(), sxx += p.Y * p.Y, sxy += p.Y * y.back();
+                }
+                if (points->size() < 3 || hi < 2.0 * lo) continue;
+                const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
+                for (size_t i = 0; i < y.size(); ++i) {
+                    const double r = (y[i] - slope * (*points)[i].Y - offset) / top;
+                    residual += r * r;
+                }
+                told = true;
             }
+            if (told && residual < best) best = residual, power = candidate;
         }
+        for (const double gamma : {1.0, 1.8, 2.2})
+            if (std::abs(power * gamma - 1.0) < 0.06) power = 1.0 / gamma;
     }
-    std::vector<const Points*> used(shots);
-    for (size_t k = 0; k < shots; ++k) used[k] = greys[k].x.empty() ? &all[k] : &greys[k];
-    auto mean = [](const std::vector<double>& v) {
-        double s = 0.0;
-        for (double x : v) s += x;
-        return v.empty() ? 0.0 : s / double(v.size());
-    };
-    // One power for all shots (the slope of every shot's points about its own means); 1 where the
-    // points do not span lightnesses enough to tell it. A camera's colours are no mix of the
-    // observer's, so the slope strays by about a percent from the encoding's: one near the
-    // encodings files come in (linear, gamma 1.8 and 2.2) is taken as that one.
-    double sxy = 0.0, sxx = 0.0;
-    for (const Points* p : used) {
-        const double mx = mean(p->x), my = mean(p->y);
-        for (size_t i = 0; i < p->x.size(); ++i) {
-            sxy += (p->x[i] - mx) * (p->y[i] - my);
-            sxx += (p->x[i] - mx) * (p->x[i] - mx);
-        }
-    }
-    double power = sxx > 1.0 ? sxy / sxx : 1.0;
-    if (!(power > 0.2 && power < 2.0) || linear) power = 1.0;
-    for (const double gamma : {1.0, 1.8, 2.2})
-        if (std::abs(power * gamma - 1.0) < 0.03) power = 1.0 / gamma;
-    std::vector<double> level(shots, std::nan(""));
-    for (size_t k = 0; k < shots; ++k)
-        if (!used[k]->x.empty()) level[k] = (mean(used[k]->y) - power * mean(used[k]->x)) / power;
     std::vector<double> ev(shots, std::nan(""));
+    // Shots of one chart are read against the first patch by patch, channel by channel, over the
+    // whole chart: the light falling off towards one edge is then no more than a spread about its
+    // level at the chart's middle, wherever the greys lie. Shots of other charts are read each off
+    // its greys against their luminance. The channels lower than a 32nd of the shot's largest lie
+    // in the noise.
+    if (oneChart && shots > 1) {
+        std::vector<const ExposurePatch*> at(size_t(firstEnd - first[0]), nullptr);
+        for (const ExposurePatch& p : all[0])
+            if (p.place >= 0 && size_t(p.place) < at.size()) at[size_t(p.place)] = &p;
+        auto floorOf = [&](const std::vector<ExposurePatch>& patches) {
+            double top = 0.0;
+            for (const ExposurePatch& p : patches)
+                for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
+            return top / 32.0;
+        };
+        // Flare lays the same share of the white over each channel: balanced on the first shot's
+        // lightest grey, the channels take one offset.
+        std::array<double, 3> balance{1.0, 1.0, 1.0};
+        const ExposurePatch* lightest = nullptr;
+        for (const ExposurePatch& p : greys[0])
+            if (!lightest || p.Y > lightest->Y) lightest = &p;
+        for (size_t i = 0; lightest && i < 3; ++i) balance[i] = std::pow(lightest->device[i], 1.0 / power);
+        const double floor0 = floorOf(all[0]);
+        if (!all[0].empty()) ev[0] = 0.0;
+        for (size_t k = 1; k < shots; ++k) {
+            const double floor = floorOf(all[k]);
+            std::vector<std::array<double, 2>> pairs;
+            for (const ExposurePatch& p : all[k]) {
+                const ExposurePatch* q = p.place >= 0 && size_t(p.place) < at.size() ? at[size_t(p.place)] : nullptr;
+                for (size_t i = 0; q && i < 3; ++i) {
+                    const double a = std::pow(q->device[i], 1.0 / power), b = std::pow(p.device[i], 1.0 / power);
+                    if (a >= floor0 && b >= floor) pairs.push_back({a / balance[i], b / balance[i]});
+                }
+            }
+            if (ev[0] == 0.0) ev[k] = log2GainBesideFlare(pairs, false);
+        }
+        return ev;
+    }
+    std::vector<double> level(shots, std::nan(""));
+    for (size_t k = 0; k < shots; ++k) {
+        std::vector<std::array<double, 2>> pairs;
+        for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
+        level[k] = log2GainBesideFlare(pairs, true);
+    }
     for (size_t k = 0; k < shots; ++k) ev[k] = level[k] - level[0];
     return ev;
 }

@@ -44,13 +44,16 @@ short CreateScanPowProfile(CollectData* device, CollectData* reference, PROF_STR
 bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, int32_t first, int32_t count);
 
 // How much more light, in EV, each shot of a measurement was given than the first (0 for the
-// first): shot k's records run from first[k] to first[k + 1] (the last to the set's end). Read
-// off the shots' greys (or, where a shot has none, all its patches) that are neither ignored,
-// clipped nor as dark as the chart's black, against their reference luminance: their device values
-// follow it by one power (1 for linear raw values, about 1/2.2 for an encoded TIFF), found from all
-// shots at once, so that an encoded file is told in light as a linear one; linear: the values are
-// a raw file's, of the power 1. NaN for a shot that tells none; empty for sets that cannot be
-// paired.
+// first): shot k's records run from first[k] to first[k + 1] (the last to the set's end). Read off
+// the patches that are neither ignored, clipped nor as dark as the chart's black, their device
+// values made linear by one power (1 for linear raw values, about 1/2.2 for an encoded TIFF),
+// found from all shots' greys at once so that an encoded file is told in light as a linear one;
+// linear: the values are a raw file's, of the power 1. Veiling flare, which lifts the dark patches
+// most, and light falling off across the chart are no exposure: shots of the first's chart are
+// read against it patch by patch and channel by channel over the whole chart, shots of other
+// charts each off its greys (or, where it has none, all its patches) against their reference
+// luminance, each with an offset for the flare. NaN for a shot that tells none; empty for sets
+// that cannot be paired.
 std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
                                     const std::vector<int32_t>& first, bool linear);
 

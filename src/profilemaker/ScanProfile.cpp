@@ -113,7 +113,7 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     int pastMeasuring = -1;
     const TARGET_DEFINITIONS* t = cf.targets;
     const int shots = t && t->count > 1 && t->count <= int(std::size(t->first_patch)) ? t->count : 1;
-    if (!cf.dcp_output || (shots > 1 && cf.illuminant != 1)) {
+    if (!cf.dcp_output || (shots > 1 && cf.illuminant != kCameraIlluminantDual)) {
         // Each target's shot of a job of several is judged on its own, as the quality view judges it.
         for (int k = 0; k < shots && pastMeasuring < 0; ++k) {
             const int32_t first = shots > 1 ? t->first_patch[k] : 0;
@@ -138,7 +138,7 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     // camera profiles leave the exposure to the raw converter and fit each shot at its own.
     const bool keepsExposure =
         !cf.dcp_output || !(cf.method == kProfileTypePhotography || cf.method == kProfileTypeReproPlus);
-    if (shots > 1 && keepsExposure && !(cf.dcp_output && cf.illuminant == 1)) {
+    if (shots > 1 && keepsExposure && !(cf.dcp_output && cf.illuminant == kCameraIlluminantDual)) {
         const std::vector<double> ev =
             ShotExposuresEV(*device, *reference, std::vector<int32_t>(t->first_patch, t->first_patch + shots),
                             cf.dcp_output);

@@ -174,3 +174,28 @@ TEST(ReportRecord, DeltaEBlocks)
     EXPECT_DOUBLE_EQ(four.peak, 6.0);
     EXPECT_NEAR(four.stdDev, std::sqrt(3.5), 1e-12);
 }
+
+// The file's white balance counts as another light's where it puts the chart's greys more than 5
+// in mean a*b* from where the chart's grey balances them: not balanced right (a few tenths) nor
+// by a neighbouring light's preset (a few units), but a tint beyond twice the strictest grey
+// tolerance, as a daylight preset under tungsten gives. Only where the figures stand on the file's
+// neutral and the grey-balanced figures were made.
+TEST(ReportRecord, AWhiteBalanceIsAnotherLightsBeyondFiveInMeanAB)
+{
+    const struct
+    {
+        double apart;
+        bool fileNeutral, greyBalanced, another;
+    } cases[] = {
+        {0.3, true, true, false}, {3.5, true, true, false}, {4.8, true, true, false}, {5.3, true, true, true},
+        {8.0, true, true, true},  {25.0, true, true, true}, {25.0, false, true, false}, {25.0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        vx_ReportRecord r;
+        r.fileNeutral = c.fileNeutral;
+        if (c.greyBalanced) r.deltaEGreyBalanced.accumulate(1.0), r.deltaEGreyBalanced.finalize();
+        r.greysApartByWhiteBalance = c.apart;
+        EXPECT_EQ(r.whiteBalanceOfAnotherLight(), c.another)
+            << c.apart << (c.fileNeutral ? "" : ", not on the file's neutral") << (c.greyBalanced ? "" : ", unbalanced");
+    }
+}

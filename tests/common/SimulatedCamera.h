@@ -390,6 +390,28 @@ inline Shot reproPlusShot(const Shot& shot)
     return s;
 }
 
+// Where the light on the chart is strongest, for a fall-off across it.
+enum class Brightest { WhiteEnd, BlackEnd, TopRow, GreysRow };
+
+// The shot as a real set-up gives it: veiling flare, a share of the perfect white's raw value laid
+// over every patch, and light falling off across the chart (the 4 x 6 chart, row by row, its greys
+// in the bottom row from white to black) linearly from its brightest edge to the opposite one by
+// fallOff, the chart's centre lit as the shot's exposure says (where a meter is held).
+inline Shot veiled(const Shot& shot, double flare, double fallOff, Brightest brightest = Brightest::WhiteEnd)
+{
+    Shot s = shot;
+    for (size_t j = 0; j < s.camera.size(); ++j) {
+        const double x = (double(j % 6) + 0.5) / 6.0, y = (double(j / 6) + 0.5) / 4.0;
+        const double from = brightest == Brightest::WhiteEnd ? x
+                            : brightest == Brightest::BlackEnd ? 1.0 - x
+                            : brightest == Brightest::TopRow   ? y
+                                                               : 1.0 - y;
+        const double light = 1.0 + fallOff * (0.5 - from);
+        for (size_t q = 0; q < 3; ++q) s.camera[j][q] = s.camera[j][q] * light + flare * shot.neutral[q];
+    }
+    return s;
+}
+
 struct Chart
 {
     std::vector<std::array<double, kBands>> spectra;

@@ -396,7 +396,9 @@ TEST(EndToEndIccShots, ClippedPatchesStayOutOfTheIccFit)
 // they are, so shots at other exposures are refused before anything is written, each named with how
 // far it lies from the first in EV, never a success over a fit between the two, nor the grid
 // blamed. Shots of one exposure give a profile that renders each within 0.5 of the clean shot's own
-// profile, in the view and in LittleCMS.
+// profile, in the view and in LittleCMS; where the second is veiled by 2 % flare, which lifts its
+// dark greys as no exposure does, they are profiled too, each within 1.0 (one profile of the
+// flared and the clean shot follows neither's dark patches all the way).
 TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
 {
     const simcam::Chart chart;
@@ -414,15 +416,18 @@ TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
         const char* job;
         double light;       // the second shot's light against the first's
         const char* apart;  // the words that tell it, where it is refused
+        double flare = 0.0;  // the second shot's veiling flare, a share of the white
+        double near = 0.5;   // how near each shot's figure lies to the clean shot's own profile's
     } cases[] = {
         {"Two tiffs x1", 1.0, nullptr},
+        {"Two tiffs x1 flare", 1.0, nullptr, 0.02, 1.0},
         {"Two tiffs x0.7", 0.7, "is 0.51 EV darker than"},
         {"Two tiffs x0.5", 0.5, "is 1.00 EV darker than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
         const QString job = QString::fromLatin1(c.job);
-        const simcam::Shot second = chart.shoot(kIlluminantD50, 0.8 * c.light);
+        const simcam::Shot second = simcam::veiled(chart.shoot(kIlluminantD50, 0.8 * c.light), c.flare, 0.0);
         ASSERT_TRUE(writeTwoTiffShots(chart, clean, second, clean, job, folder, type, false));
         TwoTiffs two;
         ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
@@ -453,7 +458,7 @@ TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
             const double lcms = meanDE2000(littleCmsAbsolute(two.profile, fileValues(*shots[k], 0.0)), clean.aim, all);
             std::printf("  shot %d: the view %.3f, LittleCMS %.3f\n", k + 1, r.deltaEAll.average, lcms);
             EXPECT_EQ(r.shownTarget, k);
-            EXPECT_NEAR(r.deltaEAll.average, alone.record.deltaEAll.average, 0.5) << "shot " << k + 1;
+            EXPECT_NEAR(r.deltaEAll.average, alone.record.deltaEAll.average, c.near) << "shot " << k + 1;
             EXPECT_NEAR(lcms, r.deltaEAll.average, 0.3) << "shot " << k + 1;
         }
     }

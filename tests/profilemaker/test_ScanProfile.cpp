@@ -559,12 +559,10 @@ struct JobShot
     std::set<size_t> clipped, ignored;
 };
 
-// The simulated camera's shot under D50 given that much light (1: the perfect white's largest raw
-// value at 0.8), linear as a raw file holds it or encoded with gamma 2.2 as a TIFF does, held at
-// the top of the scale (a patch held there clipped).
-JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
+// The simulated camera's shot, linear as a raw file holds it or encoded with gamma 2.2 as a TIFF
+// does, held at the top of the scale (a patch held there clipped).
+JobShot jobShot(const simcam::Shot& shot, bool encoded)
 {
-    const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8 * light);
     JobShot s;
     for (size_t j = 0; j < shot.camera.size(); ++j) {
         std::array<double, 3> v{};
@@ -576,6 +574,12 @@ JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
         s.device.push_back(v);
     }
     return s;
+}
+
+// The shot under D50 given that much light (1: the perfect white's largest raw value at 0.8).
+JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
+{
+    return jobShot(chart.shoot(kIlluminantD50, 0.8 * light), encoded);
 }
 
 // The run's two files of a job of one target per shot, as the job writes them: each shot's
@@ -630,9 +634,9 @@ void asJobOfShots(Request& r, TARGET_DEFINITIONS& targets, int shots, bool dcp, 
 // (encoded) for ICC profiles and as raw values for camera profiles: a profile that keeps the
 // exposure of its shots (every ICC profile; an Art Repro camera profile, whose tone curve holds a
 // fixed repro set-up's exposure) is refused before anything is written, the report telling how
-// far the second shot lies from the first in light, whatever the file's encoding; a Photography
-// camera profile fits each shot at its own exposure and is written. Shots of one exposure are no
-// refusal.
+// far the second shot lies from the first in light, whatever the file's encoding; a Photography or
+// Repro+ camera profile fits each shot at its own exposure and is written. Shots of one exposure
+// are no refusal.
 TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfileKeepsTheExposure)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -654,6 +658,7 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
         {"dcp-artrepro-x0.7", true, kProfileTypeArtRepro, 0.7, true},
         {"dcp-artrepro-x0.5", true, kProfileTypeArtRepro, 0.5, true},
         {"dcp-photography-x0.5", true, kProfileTypePhotography, 0.5, false},
+        {"dcp-reproplus-x0.5", true, kProfileTypeReproPlus, 0.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -677,6 +682,151 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
             EXPECT_TRUE(exists(r.path));
         }
     }
+}
+
+namespace {
+
+// The exposure of each shot of a job of one light as the run reads it, off the job's files; with
+// otherCharts the second shot's chart differs from the first's in its first patch.
+std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
+                                  const std::vector<JobShot>& shots, bool linear, bool otherCharts = false)
+{
+    const std::string base = vxTestSandbox() + "/" + name;
+    writeJobOfShots(base, chart, shots);
+    CollectData device, reference;
+    CollectData* d = &device;
+    CollectData* r = &reference;
+    if (CollectTheData((base + ".pix").c_str(), &d) != 0 || CollectTheData((base + ".cie").c_str(), &r) != 0) return {};
+    if (otherCharts && reference.count > 24) reference.colors[24].lab.L += 2.0f;
+    std::vector<int32_t> first;
+    for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
+    return ShotExposuresEV(device, reference, first, linear);
+}
+
+} // namespace
+
+// Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
+// white) and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of
+// its four edges) and given as much light as the clean first or 0.05, 0.12, 0.2 or 0.5 EV more or
+// less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most and fall-off
+// dims one side of the chart: neither is exposure, and the read tells the difference in light
+// within 0.02 EV whether the veiled shot is the brighter or the darker, so that shots of one
+// exposure (or 0.05 apart, a shutter's or a flash's repeat) pass and shots 0.12 EV apart are
+// refused. Shots of other charts are read each off its greys against their luminance: flare moves
+// that read no more.
+TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    using simcam::Brightest;
+    const Brightest edges[] = {Brightest::WhiteEnd, Brightest::BlackEnd, Brightest::TopRow, Brightest::GreysRow};
+    const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5};
+    std::vector<simcam::Shot> given;
+    for (const double apart : aparts) given.push_back(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)));
+    for (const bool raw : {false, true})
+        for (const bool otherCharts : {false, true}) {
+            double worst = 0.0;
+            for (const double flare : {0.0, 0.01, 0.02})
+                for (const double fallOff : {0.0, 0.10, 0.15})
+                    for (const Brightest edge : edges) {
+                        if ((fallOff == 0.0 && edge != Brightest::WhiteEnd) || (otherCharts && fallOff != 0.0))
+                            continue;
+                        for (size_t g = 0; g < given.size(); ++g) {
+                            const double apart = aparts[g];
+                            char what[160];
+                            std::snprintf(what, sizeof what, "%s%s, flare %.0f%%, fall-off %.0f%% (edge %d), %+.2f EV",
+                                          raw ? "raw" : "TIFF", otherCharts ? ", other charts" : "", 100 * flare,
+                                          100 * fallOff, int(edge), apart);
+                            SCOPED_TRACE(what);
+                            const simcam::Shot veiled = simcam::veiled(given[g], flare, fallOff, edge);
+                            const std::vector<double> ev = exposuresRead(
+                                "veiled", chart, {jobShot(given[0], !raw), jobShot(veiled, !raw)}, raw, otherCharts);
+                            ASSERT_EQ(ev.size(), 2u);
+                            EXPECT_EQ(ev[0], 0.0);
+                            EXPECT_NEAR(ev[1], apart, 0.02);
+                            EXPECT_EQ(std::abs(ev[1]) >= kShotExposureTolerance, std::abs(apart) > 0.1);
+                            if (std::isfinite(ev[1])) worst = std::max(worst, std::abs(ev[1] - apart));
+                        }
+                    }
+            std::printf("%s%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF",
+                        otherCharts ? ", other charts" : "", worst);
+        }
+}
+
+// A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
+// under A a stop darker: each light's shot is exposed as suits it, and no check of one light's
+// exposure refuses them.
+TEST(CreateScanProfile, ADualLightProfileOfShotsAtOtherExposuresIsWritten)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    Request r("dual-exposures", {}, "dual-exposures.dcp");
+    TARGET_DEFINITIONS targets;
+    asJobOfShots(r, targets, 2, true, kProfileTypeArtRepro);
+    r.cf.illuminant = kCameraIlluminantDual;
+    writeJobOfShots(r.base, chart,
+                    {jobShot(chart.shoot(kIlluminantD65, 0.8), false), jobShot(chart.shoot(kIlluminantA, 0.4), false)});
+    EXPECT_EQ(r.go(), 0);
+    EXPECT_FALSE(r.report.exposures_differ);
+    EXPECT_TRUE(exists(r.path));
+}
+
+// Two shots of one light, one veiled by 2 % flare and by light falling off 15 % across the chart
+// (strongest at the greys' row, where the exposure was read before), as a TIFF for ICC profiles
+// (Art Repro, Scanner) and as raw values for an Art Repro camera profile: at one exposure they are
+// profiled; the veiled one 0.12 EV darker, or the clean one, is refused, told within 0.02 EV.
+TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOff)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const struct
+    {
+        const char* name;
+        bool dcp;
+        int method;
+    } kinds[] = {{"icc-artrepro", false, kProfileTypeArtRepro},
+                 {"icc-scanner", false, kProfileTypeScanner},
+                 {"dcp-artrepro", true, kProfileTypeArtRepro}};
+    const struct
+    {
+        const char* name;
+        double flare, fallOff, apart;  // the veiled second shot's; apart: its light against the first's, in EV
+        bool veiledSecond;
+    } cases[] = {
+        {"flare", 0.02, 0.0, 0.0, true},
+        {"fall-off", 0.0, 0.15, 0.0, true},
+        {"flare and fall-off", 0.02, 0.15, 0.0, true},
+        {"flare and fall-off, 0.12 EV darker", 0.02, 0.15, -0.12, true},
+        {"clean, 0.12 EV darker", 0.02, 0.15, -0.12, false},
+    };
+    for (const auto& k : kinds)
+        for (const auto& c : cases) {
+            const std::string name = std::string(k.name) + " " + c.name;
+            SCOPED_TRACE(name);
+            Request r(name, {}, name + (k.dcp ? ".dcp" : ".icc"));
+            TARGET_DEFINITIONS targets;
+            asJobOfShots(r, targets, 2, k.dcp, k.method);
+            simcam::Shot first = chart.shoot(kIlluminantD50, 0.8);
+            simcam::Shot second = chart.shoot(kIlluminantD50, 0.8 * std::exp2(c.apart));
+            simcam::Shot& veiled = c.veiledSecond ? second : first;
+            veiled = simcam::veiled(veiled, c.flare, c.fallOff, simcam::Brightest::GreysRow);
+            writeJobOfShots(r.base, chart, {jobShot(first, !k.dcp), jobShot(second, !k.dcp)});
+            const short status = r.go();
+            std::printf("%s: status %d, the second shot %+.3f EV from the first\n", name.c_str(), status,
+                        r.report.shot_exposure_apart_ev[1]);
+            if (c.apart != 0.0) {
+                EXPECT_EQ(status, kScanShotExposuresDiffer);
+                EXPECT_NEAR(r.report.shot_exposure_apart_ev[1], c.apart, 0.02);
+                EXPECT_FALSE(exists(r.path));
+            } else {
+                EXPECT_EQ(status, 0);
+                EXPECT_FALSE(r.report.exposures_differ);
+                EXPECT_TRUE(exists(r.path));
+            }
+        }
 }
 
 // A job of two shots of one light whose second shot has 8 colour patches clipped (lit brighter):
