@@ -661,8 +661,8 @@ namespace {
 
 // The settings of an ICC job that the drop of its shots or its run reads, as the pages name them
 // (and the job file's element), each with a value other than the job's own: Auto Exposure acts on
-// the shots, the others on the reference and the fit (the light and the observer of the chart's
-// spectra).
+// the shots, the quality control on the measurement of their patches, the others on the reference
+// and the fit (the light and the observer of the chart's spectra).
 const struct
 {
     const char* name;
@@ -674,6 +674,7 @@ const struct
     {"profileOptimization", "ExpertProfileOptimization", "\u0394E 94"},
     {"ICCIlluminant", "ExpertIlluminantICC", "CIE_D65"},
     {"observer", "ExpertObserver", "10-Degree"},
+    {"qualityControl", "ExpertQualityControl", "Metamorfoze"},
 };
 constexpr int kRunSettingCount = int(std::size(kRunSettings));
 
