@@ -140,9 +140,9 @@ void vx_ImagePatchGridWidget::sampleJobTarget(int angle)
     if (c1 && c1->type() == 0)
         c1 = nullptr;
     grid->setTargetSize(target->rows(), target->columns());
-    samplePatches(grid, target,
-                  {chart, m_job->rawWhiteImage(), c1, rotatedRaw(angle, pixmap->size(), nullptr, nullptr, false).inverted(),
-                   c1 ? rotatedRaw(angle, pixmap->size(), chart, c1, true).inverted() : QTransform()});
+    const QTransform toChart = rotatedRaw(angle, pixmap->size(), nullptr, nullptr, false).inverted();
+    const QTransform toC1 = c1 ? rotatedRaw(angle, pixmap->size(), chart, c1, true).inverted() : QTransform();
+    samplePatches(grid, target, {chart, m_job->rawWhiteImage(), c1, toChart, toC1});
     // The factors the run writes with the patches, of this very sampling.
     prepareShading(grid, target);
     prepareNeutralize(grid, target, chart);
