@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -289,6 +290,25 @@ public:
     QStringList shots;
 };
 
+// The sample chart's job of that name with a second target of the same chart, in the host's job
+// list and known to the host; null where it could not be made.
+std::unique_ptr<TempJob> twoTargetJob(const QString& name, ShowingHost& host, FakeJobList& list)
+{
+    auto job = sampleChartJob<TempJob>(name);
+    auto second = std::make_unique<vx_targetInfo>();
+    if (!job || !second->readFromXML(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6.xml"))
+        return nullptr;
+    second->mName += " B";
+    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
+    job->mTargets.setTargetInfo(second.release());
+    if (job->mTargets.mTargetInfos.size() != 2)
+        return nullptr;
+    host.list = &list;
+    list.jobs << job.get();
+    host.job = job.get();
+    return job;
+}
+
 } // namespace
 
 // Two targets of one light, their shots fitted differently: each shot is exposed as it came and
@@ -298,16 +318,8 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
 {
     ShowingHost host;
     FakeJobList list;
-    host.list = &list;
-    auto job = sampleChartJob<TempJob>("Two");
+    auto job = twoTargetJob("Two", host, list);
     ASSERT_TRUE(job);
-    auto* second = new vx_targetInfo;
-    ASSERT_TRUE(second->readFromXML(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6.xml"));
-    second->mName += " B";
-    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
-    job->mTargets.setTargetInfo(second);
-    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 2);
-    list.jobs << job.get();
 
     // The second shot is the first one paler: the same chart, another fit of sRGB.
     const QString pale = QDir::tempPath() + "/shot-pale.tif";
@@ -316,7 +328,6 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
               0)
         << "ImageMagick convert";
     CppImageWidget item;
-    host.job = job.get();
     host.item = &item;
     host.shots = QStringList{samples() + "/Sample 4x6 shot.tif", pale};
     item.setJobByName("Two");
@@ -374,16 +385,8 @@ TEST(ChartItemStatisticsLoad, AnExposureChangeSamplesEveryTargetAnewAtOnce)
 {
     ShowingHost host;
     FakeJobList list;
-    host.list = &list;
-    auto job = sampleChartJob<TempJob>("Brought up");
+    auto job = twoTargetJob("Brought up", host, list);
     ASSERT_TRUE(job);
-    auto* second = new vx_targetInfo;
-    ASSERT_TRUE(second->readFromXML(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6.xml"));
-    second->mName += " B";
-    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
-    job->mTargets.setTargetInfo(second);
-    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 2);
-    list.jobs << job.get();
     // The sample shot at half its light, far below the top of its scale.
     const QString dark = QDir::tempPath() + "/shot-dark.tif";
     ASSERT_EQ(QProcess::execute("convert", {samples() + "/Sample 4x6 shot.tif", "-evaluate", "multiply", "0.5",
@@ -391,7 +394,6 @@ TEST(ChartItemStatisticsLoad, AnExposureChangeSamplesEveryTargetAnewAtOnce)
               0)
         << "ImageMagick convert";
     CppImageWidget item;
-    host.job = job.get();
     host.item = &item;
     host.shots = QStringList{dark, dark};
     item.setJobByName("Brought up");
