@@ -229,6 +229,9 @@ private:
     void shotLoadEnded(bool loaded, const QString& reason);
     // The job's current images to the overlay, and a repaint.
     void showCurrentImages();
+    // The angle each shot is turned by, by the path the job holds it under (a shot may have come
+    // as a URL); the shot on view as the view turns it now.
+    QMap<QString, int> shotAngles() const;
     // Rows and columns of the bound job's current target description (0 without one).
     QSize currentTargetLayout() const;
     // Whether the reference data of the bound job's current target are empty.

@@ -166,8 +166,33 @@ void CppImageWidget::selectShot(const QString& shot, qmrk_ColorimetryIF::eIllumi
 
 void CppImageWidget::catchShotsExposureChanged()
 {
+    if (!m_overlay || !m_job)
+        return;
+    // A run writes what each target's patches hold, sampled from its shot as it was: every target
+    // is sampled anew from its shot as it is now, not only the one on view, and at once (a repaint
+    // would come after a run started now).
+    if (auto* job = qobject_cast<vx_Job*>(m_job.data())) {
+        const QMap<QString, int> angles = shotAngles();
+        const int shown = job->currentTarget();
+        const int count = job->mTargets.mTargetInfos.size();
+        // The target on view last, so that the overlay's own factors are its own again.
+        for (int k = 1; k <= count; ++k) {
+            job->selectTarget((shown + k) % count);
+            m_overlay->sampleJobTarget(angles.value(job->chartImageFilePath(-1), 0));
+        }
+        job->selectTarget(shown);
+    }
+    showCurrentImages();
+}
+
+QMap<QString, int> CppImageWidget::shotAngles() const
+{
+    QMap<QString, int> angles;
+    for (auto it = m_shotRotations.cbegin(); it != m_shotRotations.cend(); ++it)
+        angles.insert(localPath(it.key()), it.value());
     if (m_overlay && m_job)
-        showCurrentImages();
+        angles.insert(m_job->chartImageFilePath(-1), m_overlay->rotationAngle());
+    return angles;
 }
 
 void CppImageWidget::updatePixmapToImage(qmrk_ColorimetryIF::eIlluminant illuminant)

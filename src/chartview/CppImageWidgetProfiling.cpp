@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -139,20 +138,10 @@ void CppImageWidget::startProfiling()
     const bool xyz = settings->connectionSpaceXYZ()
                      && (job.isRawImages() || settings->profileTypeICCVal() != kProfileTypeScanner);
 
-    // The angle of each shot by the path the job holds it under (a shot may have come as a URL).
-    QMap<QString, int> rotations;
-    for (auto it = m_shotRotations.cbegin(); it != m_shotRotations.cend(); ++it) {
-        const QUrl url(it.key());
-        rotations.insert(url.isLocalFile() ? url.toLocalFile() : it.key(), it.value());
-    }
-    // The shot on view is turned as the view shows it now.
-    if (m_overlay)
-        rotations.insert(job.chartImageFilePath(-1), m_overlay->rotationAngle());
-
     QString profileName;
     const int result = job.prepare(profileName, xyz, settings->profileOptimizationVal(),
                                    csContext::Illuminant(settings->illuminantICCVal()), illuminantFile, &expert,
-                                   captureOne, job.gammaLut(), job.gammaCurve(), gamma, 0.0, rotations);
+                                   captureOne, job.gammaLut(), job.gammaCurve(), gamma, 0.0, shotAngles());
 
     vx_ChartItemHostIF* host = vx_ChartItemHostIF::instance();
     if (host)

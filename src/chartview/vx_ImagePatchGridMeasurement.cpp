@@ -81,6 +81,8 @@ float vx_ImagePatchGridWidget::measurePatches(PatchGridIF* grid, TargetIF* targe
     const RawImageIF* c1 = m_job->rawChartC1Tif();
     if (c1 && c1->type() == 0)
         c1 = nullptr;
+    const Sources shown{m_rawChartImage, m_rawWhiteImage, c1, transformRaw(false).inverted(),
+                        c1 ? transformRaw(true).inverted() : QTransform()};
     float scores[2] = {-1.0f, -1.0f};
     const int passes = twoPasses ? 2 : 1;
     for (int p = 0; p < passes; ++p) {
@@ -92,21 +94,7 @@ float vx_ImagePatchGridWidget::measurePatches(PatchGridIF* grid, TargetIF* targe
             if (!target || !grid)
                 continue;
         }
-        const int columns = grid->columns();
-        const int count = grid->rows() * columns;
-        for (int i = 0; i < count; ++i) {
-            const unsigned column = unsigned(i % columns), row = unsigned(i / columns);
-            if (!measurable(target->patch(column, row)))
-                continue;
-            grid->calcColorPoints(column, row, 0.5);
-            if (c1) {
-                grid->calcRawColorPoints(transformRaw(true).inverted());
-                grid->calcColor(column, row, target, c1, true);
-            }
-            grid->calcRawColorPoints(transformRaw(false).inverted());
-            grid->calcColor(column, row, target, m_rawChartImage, false);
-            grid->calcShading(column, row, target, m_rawWhiteImage);
-        }
+        samplePatches(grid, target, shown);
         if (twoPasses)
             scores[p] = measurePatchGrid(true);
     }
@@ -118,6 +106,47 @@ float vx_ImagePatchGridWidget::measurePatches(PatchGridIF* grid, TargetIF* targe
     const bool alternative = rank(scores[0]) > rank(scores[1]);
     m_job->loadTarget(alternative);
     return scores[0] < 0.0f && scores[1] < 0.0f ? -1.0f : std::min(rank(scores[0]), rank(scores[1]));
+}
+
+void vx_ImagePatchGridWidget::samplePatches(PatchGridIF* grid, TargetIF* target, const Sources& from)
+{
+    const int columns = grid->columns();
+    const int count = grid->rows() * columns;
+    for (int i = 0; i < count; ++i) {
+        const unsigned column = unsigned(i % columns), row = unsigned(i / columns);
+        if (!measurable(target->patch(column, row)))
+            continue;
+        grid->calcColorPoints(column, row, 0.5);
+        if (from.c1) {
+            grid->calcRawColorPoints(from.toC1);
+            grid->calcColor(column, row, target, from.c1, true);
+        }
+        grid->calcRawColorPoints(from.toChart);
+        grid->calcColor(column, row, target, from.chart, false);
+        grid->calcShading(column, row, target, from.white);
+    }
+}
+
+void vx_ImagePatchGridWidget::sampleJobTarget(int angle)
+{
+    PatchGrid* grid = m_job ? m_job->patchGrid() : nullptr;
+    Target* target = m_job ? m_job->target() : nullptr;
+    const RawImageIF* chart = m_job ? m_job->rawChartImage() : nullptr;
+    const QPixmap* pixmap = m_job ? m_job->chartPixmap() : nullptr;
+    if (!grid || !target || !chart || chart->type() == 0 || !pixmap || pixmap->isNull()
+        || !onGuiThread("sampleJobTarget"))
+        return;
+    const RawImageIF* c1 = m_job->rawChartC1Tif();
+    if (c1 && c1->type() == 0)
+        c1 = nullptr;
+    grid->setTargetSize(target->rows(), target->columns());
+    const QTransform toChart = rotatedRaw(angle, pixmap->size(), nullptr, nullptr, false).inverted();
+    const QTransform toC1 = c1 ? rotatedRaw(angle, pixmap->size(), chart, c1, true).inverted() : QTransform();
+    samplePatches(grid, target, {chart, m_job->rawWhiteImage(), c1, toChart, toC1});
+    // The factors the run writes with the patches, of this very sampling.
+    prepareShading(grid, target);
+    prepareNeutralize(grid, target, chart);
+    prepareScaleRGB(grid, target);
 }
 
 void vx_ImagePatchGridWidget::prepareShading(PatchGridIF* grid, TargetIF* target)
@@ -142,7 +171,7 @@ void vx_ImagePatchGridWidget::prepareShading(PatchGridIF* grid, TargetIF* target
         }
 }
 
-void vx_ImagePatchGridWidget::prepareNeutralize(PatchGridIF* grid, TargetIF* target)
+void vx_ImagePatchGridWidget::prepareNeutralize(PatchGridIF* grid, TargetIF* target, const RawImageIF* shot)
 {
     if (!grid || !target)
         return;
@@ -191,7 +220,7 @@ void vx_ImagePatchGridWidget::prepareNeutralize(PatchGridIF* grid, TargetIF* tar
         resetNeutralizeFactors();
         return;
     }
-    const bool eightBit = m_rawChartImage && m_rawChartImage->type() == 1;
+    const bool eightBit = shot && shot->type() == 1;
     const bool useAccumulated = eightBit || reference == GreyBalance;
     double v[3];
     for (int j = 0; j < 3; ++j)
@@ -232,7 +261,7 @@ float vx_ImagePatchGridWidget::measurePatchGrid(bool force)
         measurePatches(grid, target, false);
     // The neutralize factors are corrected by the shading reference of this very sampling.
     prepareShading(grid, target);
-    prepareNeutralize(grid, target);
+    prepareNeutralize(grid, target, m_rawChartImage);
     prepareScaleRGB(grid, target);
     if (!force && !m_measurementPending)
         return -1.0f;

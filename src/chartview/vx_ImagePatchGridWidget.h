@@ -74,7 +74,13 @@ public:
     // Samples (unless forced), prepares the factors and, when forced or pending, builds the quick
     // profile. Its mean delta E, or -1.
     float measurePatchGrid(bool force);
-    void prepareNeutralize(PatchGridIF* grid, TargetIF* target);
+    // Samples the bound job's current target anew from that target's own shot, turned by angle
+    // degrees, as the target shown is sampled: its patches' values and shading and its factors,
+    // which a run writes. For a target not shown: the images shown stay, and the overlay's own
+    // factors are that target's until the shown one is measured again.
+    void sampleJobTarget(int angle);
+    // shot: the chart image the target was sampled from (an 8-bit one sums its greys).
+    void prepareNeutralize(PatchGridIF* grid, TargetIF* target, const RawImageIF* shot);
     void prepareScaleRGB(PatchGridIF* grid, TargetIF* target);
     void prepareShading(PatchGridIF* grid, TargetIF* target);
     // A measurement that met a running full computation waits for this retry.
@@ -202,6 +208,16 @@ protected:
     QTimer m_quickProfileRetry;
 
 private:
+    // The images a target's patches are sampled from, and the maps of its grid onto them.
+    struct Sources
+    {
+        const RawImageIF* chart;
+        const RawImageIF* white;
+        const RawImageIF* c1; // null: none
+        QTransform toChart;
+        QTransform toC1;
+    };
+    void samplePatches(PatchGridIF* grid, TargetIF* target, const Sources& from);
     // A camera profile balances the shot on the camera's neutral estimated from the target's white
     // patch (vx_PatchEvaluator::shotWhite) as a converter balances it on the shot's own. The record
     // counts the shot's clipped patches for every profile.

@@ -314,19 +314,24 @@ QTransform vx_ImageWidget::transformRaw(bool c1Tif) const
 {
     if (!m_pixmap || m_pixmap->isNull())
         return QTransform();
-    QTransform t;
-    t.rotate(m_rotationAngle, Qt::ZAxis);
-    if (!c1Tif)
-        return QPixmap::trueMatrix(t, m_pixmap->width(), m_pixmap->height());
     // Without a job there is no Capture One TIFF to map.
-    if (!m_job)
+    if (c1Tif && !m_job)
         return QTransform();
-    const RawImageIF* a = m_job->rawChartImage();
-    const RawImageIF* b = m_job->rawChartC1Tif();
-    if (!a || !b || a->type() == 0 || b->type() == 0)
+    return rotatedRaw(m_rotationAngle, m_pixmap->size(), c1Tif ? m_job->rawChartImage() : nullptr,
+                      c1Tif ? m_job->rawChartC1Tif() : nullptr, c1Tif);
+}
+
+QTransform vx_ImageWidget::rotatedRaw(int angle, const QSize& pixmap, const RawImageIF* chart, const RawImageIF* c1,
+                                      bool c1Tif)
+{
+    QTransform t;
+    t.rotate(angle, Qt::ZAxis);
+    if (!c1Tif)
+        return QPixmap::trueMatrix(t, pixmap.width(), pixmap.height());
+    if (!chart || !c1 || chart->type() == 0 || c1->type() == 0)
         return QTransform();
-    t.scale(double(a->width()) / double(b->width()), double(a->height()) / double(b->height()));
-    return QPixmap::trueMatrix(t, int(b->width()), int(b->height()));
+    t.scale(double(chart->width()) / double(c1->width()), double(chart->height()) / double(c1->height()));
+    return QPixmap::trueMatrix(t, int(c1->width()), int(c1->height()));
 }
 
 QPointF vx_ImageWidget::visiblePos(const QPoint& p) const

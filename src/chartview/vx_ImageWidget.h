@@ -78,6 +78,10 @@ public:
     // The rotation of the shown image, moved to start at (0, 0). c1Tif: maps the Capture One
     // TIFF's coordinates onto the rotated chart image.
     QTransform transformRaw(bool c1Tif) const;
+    // The same for a pixmap of that size turned by angle degrees; c1Tif maps the Capture One TIFF
+    // c1 onto the rotated chart image of its shot chart (the identity where either is missing).
+    static QTransform rotatedRaw(int angle, const QSize& pixmap, const RawImageIF* chart, const RawImageIF* c1,
+                                 bool c1Tif);
     // A point of the rotated, unscaled image in item coordinates.
     QPointF visiblePos(const QPoint& p) const;
     double visibleX(int x) const;

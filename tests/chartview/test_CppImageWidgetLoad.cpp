@@ -5,6 +5,10 @@
 
 #include "CalculateMask.h"
 #include "ComputationLock.h"
+#include "PatchIF.h"
+#include "RawImageIF.h"
+#include "Target.h"
+#include "vx_jobExpertSettings.h"
 #include "vx_test_tiff.h"
 #include "vx_wait.h"
 
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -285,6 +290,25 @@ public:
     QStringList shots;
 };
 
+// The sample chart's job of that name with a second target of the same chart, in the host's job
+// list and known to the host; null where it could not be made.
+std::unique_ptr<TempJob> twoTargetJob(const QString& name, ShowingHost& host, FakeJobList& list)
+{
+    auto job = sampleChartJob<TempJob>(name);
+    auto second = std::make_unique<vx_targetInfo>();
+    if (!job || !second->readFromXML(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6.xml"))
+        return nullptr;
+    second->mName += " B";
+    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
+    job->mTargets.setTargetInfo(second.release());
+    if (job->mTargets.mTargetInfos.size() != 2)
+        return nullptr;
+    host.list = &list;
+    list.jobs << job.get();
+    host.job = job.get();
+    return job;
+}
+
 } // namespace
 
 // Two targets of one light, their shots fitted differently: each shot is exposed as it came and
@@ -294,16 +318,8 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
 {
     ShowingHost host;
     FakeJobList list;
-    host.list = &list;
-    auto job = sampleChartJob<TempJob>("Two");
+    auto job = twoTargetJob("Two", host, list);
     ASSERT_TRUE(job);
-    auto* second = new vx_targetInfo;
-    ASSERT_TRUE(second->readFromXML(vx_Application::shippedTemplatesDirPath() + "/Targets/Sample 4x6.xml"));
-    second->mName += " B";
-    second->mReferenceData = job->mTargets.mTargetInfos[0]->mReferenceData;
-    job->mTargets.setTargetInfo(second);
-    ASSERT_EQ(job->mTargets.mTargetInfos.size(), 2);
-    list.jobs << job.get();
 
     // The second shot is the first one paler: the same chart, another fit of sRGB.
     const QString pale = QDir::tempPath() + "/shot-pale.tif";
@@ -312,7 +328,6 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
               0)
         << "ImageMagick convert";
     CppImageWidget item;
-    host.job = job.get();
     host.item = &item;
     host.shots = QStringList{samples() + "/Sample 4x6 shot.tif", pale};
     item.setJobByName("Two");
@@ -359,5 +374,60 @@ TEST(ChartItemStatisticsLoad, TwoTargetsOfDifferentFitAreEachJudgedOnTheirOwn)
     EXPECT_TRUE(line.startsWith(QString::fromUtf8("10%/mean/90% ΔE: ") + figure(ownQuantile(own[0], 0.1)) + " / "
                                 + figure(means[0]) + " / " + figure(ownQuantile(own[0], 0.9)) + "\n"))
         << line.toStdString();
+    list.jobs.clear();
+}
+
+// Auto Exposure chosen while the second target's shot is on view brings the first target's shot up
+// too, and every target's patches are sampled anew there and then, the one on view as well: a run
+// started at once writes them as the brought-up shots hold them, not as they were (nor after a
+// repaint to come).
+TEST(ChartItemStatisticsLoad, AnExposureChangeSamplesEveryTargetAnewAtOnce)
+{
+    ShowingHost host;
+    FakeJobList list;
+    auto job = twoTargetJob("Brought up", host, list);
+    ASSERT_TRUE(job);
+    // The sample shot at half its light, far below the top of its scale.
+    const QString dark = QDir::tempPath() + "/shot-dark.tif";
+    ASSERT_EQ(QProcess::execute("convert", {samples() + "/Sample 4x6 shot.tif", "-evaluate", "multiply", "0.5",
+                                            "-depth", "16", dark}),
+              0)
+        << "ImageMagick convert";
+    CppImageWidget item;
+    host.item = &item;
+    host.shots = QStringList{dark, dark};
+    item.setJobByName("Brought up");
+    for (int j = 0; j < 2; ++j) {
+        job->selectTarget(j);
+        ASSERT_TRUE(loadShot(item, dark)) << j;
+    }
+    item.overlay()->measureStatistics();
+    // The sum of a target's sampled values, and the factor its shot was brought up by.
+    const auto sampled = [&job](int j, double* factor) {
+        job->selectTarget(j);
+        *factor = job->rawChartImage()->autoExposureFactor();
+        double sum = 0.0;
+        Target* target = job->target();
+        for (int r = 0; r < target->rows(); ++r)
+            for (int c = 0; c < target->columns(); ++c)
+                if (const PatchIF* p = target->patch(unsigned(c), unsigned(r)))
+                    for (int k = 0; k < int(p->numInputChannels()); ++k) sum += p->sampledColor(k);
+        job->selectTarget(1);
+        return sum;
+    };
+    double before[2], factor = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        before[j] = sampled(j, &factor);
+        ASSERT_GT(before[j], 0.0) << j;
+        EXPECT_EQ(factor, 1.0) << j;
+    }
+    job->expertSettings()->valueChanged("whitePoint", "Auto Exposure", true);
+    ASSERT_TRUE(job->conformShotsToExposureSetting());
+    for (int j = 0; j < 2; ++j) {
+        const double after = sampled(j, &factor);
+        EXPECT_GT(factor, 1.5) << j;
+        EXPECT_NEAR(after / before[j], factor, 0.01 * factor) << "target " << j;
+    }
+    EXPECT_EQ(job->currentTarget(), 1);
     list.jobs.clear();
 }

@@ -153,8 +153,10 @@ private:
             if (mDropped - 1 < mRun.moreShots.size() && shown("frontPage")) {
                 const vx_Job* job = vexaSingleton.jobInUse();
                 if (job && job->currentTarget() == mDropped) {
+                    pageShown("nextShot");
                     vexaSingleton.dropShot(mRun.moreShots[mDropped - 1]);
                     note(QStringLiteral("shot of target %1 dropped").arg(++mDropped));
+                    pageShown("shotDropped");
                 }
                 return;
             }

@@ -22,7 +22,10 @@ struct vx_EndToEnd
     // asks for the next target's; the command line's -chartImage is the first target's.
     QStringList moreShots;
     // Called at each page the run passes, before the driver acts on it, with the main window:
-    // "intro" (the welcome page), "grid" (the chart's grid placed, START PROFILING offered),
+    // "intro" (the welcome page), "nextShot" (the job overview asking for a further target's
+    // shot, the shots before it loaded and their grids placed: before each of moreShots is
+    // dropped), "shotDropped" (one of moreShots just dropped, its load under way), "grid" (the
+    // chart's grid placed, START PROFILING offered),
     // "runSettings" (the run's expert settings, when the job offers them), "progress" (the
     // computation under way), "result" (its result dialog) and "alert" (an alert that ends the
     // run, before it ends). The driver waits meanwhile; the

@@ -36,7 +36,9 @@
 #include "QuickItems.h"
 #include "SimulatedCamera.h"
 #include "vexaQt.h"
+#include "vx_Job.h"
 #include "vx_Report.h"
+#include "vx_jobExpertSettings.h"
 #include "vx_test_env.h"
 
 using namespace camruns;
@@ -53,24 +55,24 @@ double encoded(double linear)
     return std::round(std::pow(std::clamp(linear, 0.0, 1.0), 1.0 / kGamma) * 65535.0) / 65535.0;
 }
 
+// An expert setting of a job file: its element and its value.
+using FileSetting = std::pair<QString, QString>;
+
 // The template "Sim TIFF" of the shot, its picture a 16-bit TIFF encoded with the gamma, and the
-// job of the given name with the chart's reference (Lab D50 under D50) of the ICC profile type
-// given, its WHITE POINT/EXP.COMP "Auto Exposure" or "None"; the shot copied to <shotName>.tif in
-// folder.
-bool writeTiffJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const simcam::Shot& reference,
-                         const QString& job, const QString& folder, const QString& shotName, const QString& type,
-                         bool autoExposure)
+// job of the given name with the chart's reference (Lab D50 under D50, or the chart's spectra
+// without lab) and the expert settings given; the shot copied to <shotName>.tif in folder.
+bool writeTiffJob(const simcam::Chart& chart, const simcam::Shot& shot, const std::vector<cmsCIELab>* lab,
+                  const QString& job, const QString& folder, const QString& shotName,
+                  const std::vector<FileSetting>& settings)
 {
     CameraProfilePaths paths;
     vx_SampleChart sample = rawSample(shot);
     sample.name = QStringLiteral("Sim TIFF");
     sample.gamma = kGamma;
-    if (!installSpectralJob(chart, sample, job, &reference.aim)) return false;
+    if (!installSpectralJob(chart, sample, job, lab)) return false;
     const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
     QString xml = QString::fromUtf8(vxReadFile(file));
-    for (const auto& [key, value] : {std::make_pair(QStringLiteral("ExpertProfileTypeICC"), type),
-                                     std::make_pair(QStringLiteral("ExpertWhitePoint"),
-                                                    QString::fromLatin1(autoExposure ? "Auto Exposure" : "None"))}) {
+    for (const auto& [key, value] : settings) {
         const QRegularExpression item(QStringLiteral("(<%1[^>]*>)[^<]*(</%1>)").arg(key));
         if (!xml.contains(item)) return false;
         xml.replace(item, QStringLiteral("\\1%1\\2").arg(value.toHtmlEscaped()));
@@ -79,6 +81,17 @@ bool writeTiffJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, c
     const QString to = folder + "/" + shotName + ".tif";
     QFile::remove(to);
     return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + sample.name + " shot.tif", to);
+}
+
+// The same with the reference's Lab colours, of the ICC profile type given, its WHITE POINT/EXP.COMP
+// "Auto Exposure" or "None".
+bool writeTiffJobAndShot(const simcam::Chart& chart, const simcam::Shot& shot, const simcam::Shot& reference,
+                         const QString& job, const QString& folder, const QString& shotName, const QString& type,
+                         bool autoExposure)
+{
+    const QString whitePoint = QString::fromLatin1(autoExposure ? "Auto Exposure" : "None");
+    return writeTiffJob(chart, shot, &reference.aim, job, folder, shotName,
+                        {{QStringLiteral("ExpertProfileTypeICC"), type}, {QStringLiteral("ExpertWhitePoint"), whitePoint}});
 }
 
 // What a run to the quality view leaves: the view's record, the note beside its figure and the
@@ -195,27 +208,48 @@ double meanDE2000(const std::vector<cmsCIELab>& rendered, const std::vector<cmsC
 
 double chroma(const cmsCIELab& c) { return std::hypot(c.a, c.b); }
 
+// The chart of a job file picked shots times: a target for each of its shots of one light.
+bool pickChartFor(const QString& job, int shots)
+{
+    CameraProfilePaths paths;
+    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+    QByteArray xml = vxReadFile(file);
+    if (!xml.contains("<targetdescription>\n")) return false;
+    xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>" + QByteArray::number(shots)
+                                         + "</targetMultiplicity>\n");
+    return !vxWriteFile(file, xml).isEmpty();
+}
+
+// The shots of a job after its first (writeTiffJob's) as 16-bit TIFFs encoded with the gamma:
+// <name> second.tif and <name> third.tif in folder.
+const char* const kFurtherShots[] = {"second", "third"};
+QString furtherShotPath(const QString& folder, const QString& name, size_t k)
+{
+    return folder + "/" + name + " " + kFurtherShots[k] + ".tif";
+}
+bool writeFurtherTiffShots(const std::vector<simcam::Shot>& further, const QString& name, const QString& folder)
+{
+    if (further.size() > std::size(kFurtherShots)) return false;
+    const QString own = folder + "/" + name + " templates";
+    for (size_t k = 0; k < further.size(); ++k) {
+        vx_SampleChart sample = rawSample(further[k]);
+        sample.name = QStringLiteral("Sim TIFF");
+        sample.gamma = kGamma;
+        if (!vx_writeSampleChart(own, sample)) return false;
+        QFile::remove(furtherShotPath(folder, name, k));
+        if (!QFile::copy(own + "/Samples/" + sample.name + " shot.tif", furtherShotPath(folder, name, k))) return false;
+    }
+    return true;
+}
+
 // An ICC job of two targets of one light (the chart picked twice) of the type given, its shots two
 // 16-bit TIFFs encoded with the gamma: <job>.tif and <job> second.tif in folder.
 bool writeTwoTiffShots(const simcam::Chart& chart, const simcam::Shot& first, const simcam::Shot& second,
                        const simcam::Shot& reference, const QString& job, const QString& folder, const QString& type,
                        bool autoExposure)
 {
-    if (!writeTiffJobAndShot(chart, first, reference, job, folder, job, type, autoExposure)) return false;
-    CameraProfilePaths paths;
-    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
-    QByteArray xml = vxReadFile(file);
-    if (!xml.contains("<targetdescription>\n")) return false;
-    xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>2</targetMultiplicity>\n");
-    if (vxWriteFile(file, xml).isEmpty()) return false;
-    const QString own = folder + "/" + job + " templates";
-    vx_SampleChart sample = rawSample(second);
-    sample.name = QStringLiteral("Sim TIFF");
-    sample.gamma = kGamma;
-    if (!vx_writeSampleChart(own, sample)) return false;
-    const QString to = folder + "/" + job + " second.tif";
-    QFile::remove(to);
-    return QFile::copy(own + "/Samples/" + sample.name + " shot.tif", to);
+    return writeTiffJobAndShot(chart, first, reference, job, folder, job, type, autoExposure) && pickChartFor(job, 2)
+           && writeFurtherTiffShots({second}, job, folder);
 }
 
 // A picture of the window when VX_QUALITY_VIEW_SHOTS names a folder.
@@ -245,7 +279,7 @@ void runTwoTiffs(const QString& job, const QString& folder, TwoTiffs& out)
     }
     vx_EndToEnd& run = out.run;
     run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", job};
-    run.moreShots = QStringList{folder + "/" + job + " second.tif"};
+    run.moreShots = QStringList{furtherShotPath(folder, job, 0)};
     run.onPage = [job](const QString& page, QQuickWindow* window) {
         if (page == "result") pictureOf(window, job + " result");
         if (page == "progress" && qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")
@@ -626,4 +660,181 @@ TEST(EndToEndIccShots, AutoExposureActsOnTheShotsHeldAndOnAPng)
         EXPECT_LT(r.record.deltaEAll.average, 2.0);
         EXPECT_LT(cleanAtTop, 2.0);
     }
+}
+
+namespace {
+
+// The settings of an ICC job that the drop of its shots or its run reads, as the pages name them
+// (and the job file's element), each with a value other than the job's own: Auto Exposure acts on
+// the shots, the quality control on the measurement of their patches, the others on the reference
+// and the fit (the light and the observer of the chart's spectra).
+const struct
+{
+    const char* name;
+    const char* element;
+    const char* value;
+} kRunSettings[] = {
+    {"whitePoint", "ExpertWhitePoint", "Auto Exposure"},
+    {"profileTypeICC", "ExpertProfileTypeICC", "Scanner"},
+    {"profileOptimization", "ExpertProfileOptimization", "\u0394E 94"},
+    {"ICCIlluminant", "ExpertIlluminantICC", "CIE_D65"},
+    {"observer", "ExpertObserver", "10-Degree"},
+    {"qualityControl", "ExpertQualityControl", "Metamorfoze"},
+};
+constexpr int kRunSettingCount = int(std::size(kRunSettings));
+
+// The steps of a job of shots shots at which a setting can be chosen after the first shot's drop,
+// as the driver's pages and how often each has come: before each further shot's drop, while the
+// last one's load is under way, and on the chart page before START.
+QStringList choicePoints(int shots)
+{
+    QStringList points;
+    for (int k = 1; k < shots; ++k) points << QStringLiteral("nextShot %1").arg(k);
+    if (shots > 1) points << QStringLiteral("shotDropped %1").arg(shots - 1);
+    return points << QStringLiteral("grid 1");
+}
+
+// Where each setting of kRunSettings is chosen: 0 in the job file, before any shot is dropped; p
+// above 0 at choicePoints()[p - 1], on the page (or straight into the job's settings, which leaves
+// the shots as they are, for START to bring them to the setting).
+struct Order
+{
+    std::vector<int> at;
+    bool straight = false;
+
+    QString text(int shots) const
+    {
+        const QStringList points = choicePoints(shots);
+        QStringList parts;
+        for (int i = 0; i < kRunSettingCount; ++i)
+            parts << QStringLiteral("%1 at %2").arg(kRunSettings[i].name, at[size_t(i)] == 0 ? QStringLiteral("the job")
+                                                                                          : points[at[size_t(i)] - 1]);
+        return parts.join(", ") + (straight ? " (straight into the settings)" : "");
+    }
+};
+
+// Runs the ICC job of that name of the shots given (one target each: the first as written with the
+// job, the further ones at their paths), its settings chosen in that order, to the result; keeps the
+// run and the profile it wrote.
+void runInOrder(const simcam::Chart& chart, const simcam::Shot& first, const QStringList& further, const Order& order,
+                const QString& job, const QString& folder, vx_EndToEnd& run, std::vector<uint8_t>& profile)
+{
+    std::vector<FileSetting> inFile;
+    for (int i = 0; i < kRunSettingCount; ++i)
+        if (order.at[size_t(i)] == 0)
+            inFile.emplace_back(kRunSettings[i].element, QString::fromUtf8(kRunSettings[i].value));
+    ASSERT_TRUE(writeTiffJob(chart, first, nullptr, job, folder, job, inFile));
+    ASSERT_TRUE(further.isEmpty() || pickChartFor(job, int(further.size()) + 1));
+    run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", job};
+    run.moreShots = further;
+    const QStringList points = choicePoints(int(further.size()) + 1);
+    QMap<QString, int> seen;
+    run.onPage = [&](const QString& page, QQuickWindow*) {
+        const int p = int(points.indexOf(page + " " + QString::number(++seen[page]))) + 1;
+        for (int i = 0; p > 0 && i < kRunSettingCount; ++i) {
+            if (order.at[size_t(i)] != p) continue;
+            const QString value = QString::fromUtf8(kRunSettings[i].value);
+            if (order.straight)
+                vexaSingleton.jobInUse()->expertSettings()->valueChanged(kRunSettings[i].name, value, true);
+            else
+                vexaSingleton.expertParamChanged(kRunSettings[i].name, value, true);
+        }
+    };
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    vx_runEndToEnd(run);
+    ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
+    EXPECT_EQ(run.resultTitle, "Successfully completed") << run.resultMessage.toStdString();
+    profile = readBytes(run.profilePath.toStdString());
+    ASSERT_FALSE(profile.empty()) << run.profilePath.toStdString();
+}
+
+// The largest CIEDE2000 between the Lab LittleCMS renders a lattice of device values to through two
+// profiles (absolute colorimetric).
+double largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::vector<simcam::Vec> lattice;
+    for (int r = 0; r <= 4; ++r)
+        for (int g = 0; g <= 4; ++g)
+            for (int bl = 0; bl <= 4; ++bl) lattice.push_back({r / 4.0, g / 4.0, bl / 4.0});
+    const std::vector<cmsCIELab> x = littleCmsAbsolute(a, lattice), y = littleCmsAbsolute(b, lattice);
+    double largest = 0.0;
+    for (size_t j = 0; j < lattice.size(); ++j) largest = std::max(largest, cmsCIE2000DeltaE(&x[j], &y[j], 1, 1, 1));
+    return largest;
+}
+
+// A job of one, two or three shots of one light at other exposures makes the same profile whatever
+// the order of the user's steps: every setting chosen in the job before the first drop, or on the
+// page before a further shot's drop, while its load is under way, or before START. The orders share
+// their runs: in each, every setting is chosen at another step, so that over the runs each setting
+// is chosen at each step. With straight, a run more whose settings reach the job's settings alone
+// before START: START brings the shots to them.
+void expectOneProfileWhateverTheOrder(const simcam::Chart& chart, int shots, bool straight)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/order of %1").arg(shots);
+    QDir().mkpath(folder);
+    // Auto Exposure brings each to the top of its scale: without it they would be refused.
+    const double light[] = {0.8, 0.4, 0.6};
+    const simcam::Shot firstShot = chart.shoot(kIlluminantD50, light[0]);
+    std::vector<simcam::Shot> taken;
+    QStringList further;
+    for (int k = 1; k < shots; ++k) {
+        taken.push_back(chart.shoot(kIlluminantD50, light[k]));
+        further << furtherShotPath(folder, "Order", size_t(k - 1));
+    }
+    ASSERT_TRUE(writeFurtherTiffShots(taken, "Order", folder));
+    const int late = int(choicePoints(shots).size());
+    std::vector<Order> orders{{std::vector<int>(kRunSettingCount, 0)}};
+    for (int j = 0; j < late; ++j) {
+        Order o;
+        for (int i = 0; i < kRunSettingCount; ++i) o.at.push_back(1 + (i + j) % late);
+        orders.push_back(o);
+    }
+    if (straight) orders.push_back({std::vector<int>(kRunSettingCount, late), true});
+    std::vector<uint8_t> inTheJob;
+    for (size_t n = 0; n < orders.size(); ++n) {
+        const QString text = orders[n].text(shots);
+        SCOPED_TRACE(text.toStdString());
+        vx_EndToEnd run;
+        std::vector<uint8_t> profile;
+        const QString job = QStringLiteral("Order %1 %2").arg(shots).arg(n);
+        ASSERT_NO_FATAL_FAILURE(runInOrder(chart, firstShot, further, orders[n], job, folder, run, profile));
+        // Each shot told at its own exposure, the figure in the formula chosen.
+        EXPECT_EQ(run.resultMessage.count(QRegularExpression(" at \\+\\d\\.\\d\\d EV")), shots)
+            << run.resultMessage.toStdString();
+        EXPECT_TRUE(run.resultMessage.startsWith(QString::fromUtf8("A mean \u0394E 94 of ")))
+            << run.resultMessage.toStdString();
+        if (n == 0) {
+            inTheJob = profile;
+            continue;
+        }
+        const double apart = largestDifference(inTheJob, profile);
+        std::printf("%d shots, %s: %.4f from the settings in the job\n", shots, qPrintable(text), apart);
+        EXPECT_LT(apart, 0.01);
+    }
+}
+
+} // namespace
+
+// Every setting of a job chosen before or after the drop of its one shot: one profile.
+TEST(EndToEndIccShots, EachSettingBeforeOrAfterTheDropOfOneShotGivesOneProfile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    expectOneProfileWhateverTheOrder(chart, 1, false);
+}
+
+// The same with two shots, and settings that reach the job's settings alone before START.
+TEST(EndToEndIccShots, EachSettingBeforeOrAfterEachDropOfTwoShotsGivesOneProfile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    expectOneProfileWhateverTheOrder(chart, 2, true);
+}
+
+// The same with three shots.
+TEST(EndToEndIccShots, EachSettingBeforeOrAfterEachDropOfThreeShotsGivesOneProfile)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    expectOneProfileWhateverTheOrder(chart, 3, false);
 }
