@@ -495,6 +495,11 @@ TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
                       "alertGeneric: " + QCoreApplication::translate("vexaQt", "Sample Job Not Installed").toStdString());
             const QString message = w.item("alertGeneric")->property("messageText").toString();
             EXPECT_TRUE(message.contains(at)) << message.toStdString();
+            // under the failure mark, as every failure
+            QQuickItem* mark = findItem(w.item("alertGeneric"), "mark");
+            ASSERT_NE(mark, nullptr);
+            EXPECT_TRUE(mark->isVisible());
+            EXPECT_EQ(mark->property("source").toString(), "qrc:/assets/icon-deselect2x.png");
             expectReadWhole(w, w.item("alertGeneric"));
             picture(w.window, QLatin1String(k.picture));
             w.click(findItem(w.item("alertGeneric"), "button_ok"));

@@ -2,6 +2,7 @@
 // a renamed job keeps), the checks before a save, and duplicating, deleting and reloading jobs.
 
 #include "ControllerTestSupport.h"
+#include "NamesOfNoFile.h"
 
 #include <QScopeGuard>
 #include <QSettings>
@@ -207,6 +208,50 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
         EXPECT_EQ(checksums(data), before);
         EXPECT_EQ(c.jobList(), list);
         EXPECT_EQ(current(), job("A"));
+    }
+}
+
+// A save as new or a copy under the name of what no job can be read from nor saved over (a
+// folder, a FIFO, a file that cannot be read, one too large to be read) is not asked about as a
+// job that is there, nor written over once the user said OVERWRITE: it is refused, saying what is
+// there and where. Nothing in the folder changes.
+TEST_F(JobSaveTest, ASaveUnderTheNameOfWhatHoldsNoJobSaysWhatIsThere)
+{
+    writeJob("A");
+    QList<NameOfNoFile> names;
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir(), "job", &names));
+    notFirstStart();
+    vexaQt& c = start();
+    makeCurrent("A");
+    const QStringList before = namesIn(jobsDir());
+    // the start told them: read
+    c.alertClosed("Warning");
+    const std::pair<const char*, std::function<bool(const QString&)>> ways[] = {
+        {"save as new", [&](const QString& name) { return save(name); }},
+        {"duplicate", [&](const QString& name) { return c.duplicateJob("A", name); }},
+    };
+    for (const NameOfNoFile& name : names) {
+        SCOPED_TRACE(name.name.toStdString());
+        EXPECT_EQ(c.doesJobExist(name.name), !name.refused);
+        // (Root reads a file of mode 0: a save asks about it as about any file of the name.)
+        if (!name.refused) continue;
+        for (const auto& [way, write] : ways) {
+            SCOPED_TRACE(way);
+            for (bool consented : {false, true}) {
+                c.m_currentJob.insert("alertCriticalTitle", QString());
+                c.alertClosed("Critical");
+                if (consented) c.consentToSaveJobOver(name.name);
+                EXPECT_FALSE(write(name.name));
+                EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+                EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
+                          ("The name \"" + name.name + "\" is held by " + jobFile(name.name) + " (" + name.told
+                           + "). A job cannot be saved under the name while it is there: move it out of the jobs "
+                             "folder or rename it to use the name, or save under another name.")
+                              .toStdString());
+                EXPECT_EQ(jobNames(), QStringList({"A"}));
+                EXPECT_EQ(namesIn(jobsDir()), before);
+            }
+        }
     }
 }
 

@@ -1,0 +1,68 @@
+// Names in the jobs or sets folder that no job or set can be read from nor saved over, as a user
+// may leave them there, each with what the user is told of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "vx_test_env.h"
+
+struct NameOfNoFile
+{
+    QString name;  // without ".xml"
+    QString told;  // the words after the file's path in the list of files not listed
+    bool refused;  // a save under the name is refused, saying so (not asked about)
+};
+
+// Makes in folder a folder, a FIFO, a file of mode 0 and a sparse file of 2 GiB (never written:
+// its length is set) under names that end in ".xml", and returns them with what is told of each,
+// in the window's language. item is "job" or "set". Root reads a file of mode 0: there it is told
+// by what it holds, which is no job nor set, and a save asks about it as about any file.
+inline void makeNamesOfNoFile(const QString& folder, const char* item, QList<NameOfNoFile>* names)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
+    const bool job = QLatin1String(item) == QLatin1String("job");
+    ASSERT_TRUE(QDir().mkpath(folder + "/Folder.xml"));
+    ASSERT_FALSE(vxMakeFifo(folder + "/Pipe.xml").isEmpty());
+    ASSERT_FALSE(vxWriteFile(folder + "/Unreadable.xml", "<Nothing/>\n").isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(folder + "/Unreadable.xml", QFileDevice::Permissions()));
+    const int fd = ::open(QFile::encodeName(folder + "/Huge.xml").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const int sized = ftruncate(fd, off_t(2) << 30);
+    ::close(fd);
+    ASSERT_EQ(sized, 0);
+    const bool root = geteuid() == 0;
+    *names = {
+        {"Folder", tr("it is a folder"), true},
+        {"Huge", (job ? tr("it is too large to be a job (%1)") : tr("it is too large to be a set (%1)"))
+                     .arg(QLocale().formattedDataSize(qint64(2) << 30, 1)), true},
+        {"Pipe", tr("it is not a regular file (a pipe)"), true},
+        {"Unreadable", root ? (job ? tr("it holds no job") : tr("it holds no set"))
+                            : tr("it cannot be read: permission denied"), !root},
+    };
+}
+
+// What bears each name of folder, hidden ones too, without reading any file: its name, kind, size
+// and mode. A save that touched none of them leaves this as it was.
+inline QStringList namesIn(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        names << QStringLiteral("%1 %2 %3 %4")
+                     .arg(entry.fileName(), entry.isDir() ? "folder" : entry.isFile() ? "file" : "other")
+                     .arg(entry.isDir() ? 0 : entry.size())
+                     .arg(int(entry.permissions()), 0, 16);
+    return names;
+}
