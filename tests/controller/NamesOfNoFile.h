@@ -26,13 +26,9 @@ struct NameOfNoFile
 };
 
 // Makes in folder a folder, a FIFO, a file of mode 0 and a sparse file of 2 GiB (never written:
-// its length is set) under names that end in ".xml", and returns them with what is told of each,
-// in the window's language. item is "job" or "set". Root reads a file of mode 0: there it is told
-// by what it holds, which is no job nor set, and a save asks about it as about any file.
-inline void makeNamesOfNoFile(const QString& folder, const char* item, QList<NameOfNoFile>* names)
+// its length is set), each under a name that ends in ".xml" (namesOfNoFile).
+inline void makeNamesOfNoFile(const QString& folder)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
-    const bool job = QLatin1String(item) == QLatin1String("job");
     ASSERT_TRUE(QDir().mkpath(folder + "/Folder.xml"));
     ASSERT_FALSE(vxMakeFifo(folder + "/Pipe.xml").isEmpty());
     ASSERT_FALSE(vxWriteFile(folder + "/Unreadable.xml", "<Nothing/>\n").isEmpty());
@@ -42,8 +38,17 @@ inline void makeNamesOfNoFile(const QString& folder, const char* item, QList<Nam
     const int sized = ftruncate(fd, off_t(2) << 30);
     ::close(fd);
     ASSERT_EQ(sized, 0);
+}
+
+// The names makeNamesOfNoFile makes, in file-name order, with what is told of each in the
+// window's language (and its numbers). item is "job" or "set". Root reads a file of mode 0: there
+// it is told by what it holds, which is no job nor set, and a save asks about it as about any file.
+inline QList<NameOfNoFile> namesOfNoFile(const char* item)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
+    const bool job = QLatin1String(item) == QLatin1String("job");
     const bool root = geteuid() == 0;
-    *names = {
+    return {
         {"Folder", tr("it is a folder"), true},
         {"Huge", (job ? tr("it is too large to be a job (%1)") : tr("it is too large to be a set (%1)"))
                      .arg(QLocale().formattedDataSize(qint64(2) << 30, 1)), true},

@@ -360,8 +360,8 @@ TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldWithWhyAndNotListed)
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Zeros.xml", QByteArray(62, '\0')).isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Empty.xml", QByteArray()).isEmpty());
     ASSERT_TRUE(QFile::link(jobsDir() + "/Gone.xml", jobsDir() + "/Nowhere.xml"));
-    QList<NameOfNoFile> noFiles;
-    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir(), "job", &noFiles));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir()));
+    const QList<NameOfNoFile> noFiles = namesOfNoFile("job");
     // In file-name order, as listed.
     QMap<QString, QString> told = {
         {"Broken", "it holds no job"},

@@ -218,8 +218,8 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
 TEST_F(JobSaveTest, ASaveUnderTheNameOfWhatHoldsNoJobSaysWhatIsThere)
 {
     writeJob("A");
-    QList<NameOfNoFile> names;
-    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir(), "job", &names));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir()));
+    const QList<NameOfNoFile> names = namesOfNoFile("job");
     notFirstStart();
     vexaQt& c = start();
     makeCurrent("A");

@@ -227,8 +227,8 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     writeFile(sets() + "/Twice.xml", "<Set><ExpertSettings/><ExpertSettings/></Set>\n");
     writeFile(sets() + "/Empty.xml", "");
     writeFile(sets() + "/   .xml", "<Set><ExpertSettings/></Set>\n");
-    QList<NameOfNoFile> noFiles;
-    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets(), "set", &noFiles));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
+    const QList<NameOfNoFile> noFiles = namesOfNoFile("set");
     vexaQt& c = startEmpty();
     EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
     EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
@@ -266,8 +266,8 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
 TEST_F(SetsTest, ASaveUnderTheNameOfWhatHoldsNoSetSaysWhatIsThere)
 {
     QDir().mkpath(sets());
-    QList<NameOfNoFile> names;
-    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets(), "set", &names));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
+    const QList<NameOfNoFile> names = namesOfNoFile("set");
     vexaQt& c = startEmpty();
     const QStringList before = namesIn(sets());
     // the start told them: read

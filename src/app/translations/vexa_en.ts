@@ -531,6 +531,7 @@
     <message><source>Profiling already running</source><translation>Profiling already running</translation></message>
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>A profile is being made already. Wait until it is done, or cancel it, and start again.</translation></message>
     <message><source>Invalid profile name</source><translation>Invalid profile name</translation></message>
+    <message><source>The profile name is empty or holds only spaces: type a name.</source><translation>The profile name is empty or holds only spaces: type a name.</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
     <message><source>Illuminant not found</source><translation>Illuminant not found</translation></message>
     <message><source>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</source><translation>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</translation></message>
