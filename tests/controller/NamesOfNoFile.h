@@ -13,9 +13,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "vexaQt.h"
 #include "vx_test_env.h"
 
 struct NameOfNoFile
@@ -70,4 +75,41 @@ inline QStringList namesIn(const QString& folder)
                      .arg(entry.isDir() ? 0 : entry.size())
                      .arg(int(entry.permissions()), 0, 16);
     return names;
+}
+
+// A way of saving under a name, by its name in the failures: true where it saved.
+using SaveWay = std::pair<const char*, std::function<bool(const QString& name)>>;
+
+// Each way of saving a job or set (item) under each name of what no save replaces, with and
+// without the user's consent (consent), is refused under its title, saying what is there and
+// where, and changes nothing in folder; such a name is not asked about as one that is there
+// (exists). Where root reads a file of mode 0 a save asks about it as about any file of the name.
+inline void expectSavesRefused(vexaQt& c, const QString& folder, const char* item,
+                               const std::function<bool(const QString&)>& exists,
+                               const std::function<void(const QString&)>& consent, const std::vector<SaveWay>& ways)
+{
+    const QString kind = QLatin1String(item);
+    const QString title = QStringLiteral("Cannot Save ") + kind.at(0).toUpper() + kind.mid(1);
+    const QStringList before = namesIn(folder);
+    for (const NameOfNoFile& name : namesOfNoFile(item)) {
+        SCOPED_TRACE(name.name.toStdString());
+        EXPECT_EQ(exists(name.name), !name.refused);
+        if (!name.refused) continue;
+        for (const auto& [way, write] : ways) {
+            SCOPED_TRACE(way);
+            for (bool consented : {false, true}) {
+                c.m_currentJob.insert("alertCriticalTitle", QString());
+                c.alertClosed("Critical");
+                if (consented) consent(name.name);
+                EXPECT_FALSE(write(name.name));
+                EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString(), title);
+                EXPECT_EQ(c.m_currentJob.value("alertCriticalMessage").toString().toStdString(),
+                          ("The name \"" + name.name + "\" is held by " + folder + "/" + name.name + ".xml (" + name.told
+                           + "). A " + kind + " cannot be saved under the name while it is there: move it out of the "
+                           + kind + "s folder or rename it to use the name, or save under another name.")
+                              .toStdString());
+                EXPECT_EQ(namesIn(folder), before);
+            }
+        }
+    }
 }

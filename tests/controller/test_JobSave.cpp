@@ -219,40 +219,17 @@ TEST_F(JobSaveTest, ASaveUnderTheNameOfWhatHoldsNoJobSaysWhatIsThere)
 {
     writeJob("A");
     ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir()));
-    const QList<NameOfNoFile> names = namesOfNoFile("job");
     notFirstStart();
     vexaQt& c = start();
     makeCurrent("A");
-    const QStringList before = namesIn(jobsDir());
     // the start told them: read
     c.alertClosed("Warning");
-    const std::pair<const char*, std::function<bool(const QString&)>> ways[] = {
-        {"save as new", [&](const QString& name) { return save(name); }},
-        {"duplicate", [&](const QString& name) { return c.duplicateJob("A", name); }},
-    };
-    for (const NameOfNoFile& name : names) {
-        SCOPED_TRACE(name.name.toStdString());
-        EXPECT_EQ(c.doesJobExist(name.name), !name.refused);
-        // (Root reads a file of mode 0: a save asks about it as about any file of the name.)
-        if (!name.refused) continue;
-        for (const auto& [way, write] : ways) {
-            SCOPED_TRACE(way);
-            for (bool consented : {false, true}) {
-                c.m_currentJob.insert("alertCriticalTitle", QString());
-                c.alertClosed("Critical");
-                if (consented) c.consentToSaveJobOver(name.name);
-                EXPECT_FALSE(write(name.name));
-                EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
-                EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
-                          ("The name \"" + name.name + "\" is held by " + jobFile(name.name) + " (" + name.told
-                           + "). A job cannot be saved under the name while it is there: move it out of the jobs "
-                             "folder or rename it to use the name, or save under another name.")
-                              .toStdString());
-                EXPECT_EQ(jobNames(), QStringList({"A"}));
-                EXPECT_EQ(namesIn(jobsDir()), before);
-            }
-        }
-    }
+    expectSavesRefused(
+        c, jobsDir(), "job", [&](const QString& name) { return c.doesJobExist(name); },
+        [&](const QString& name) { c.consentToSaveJobOver(name); },
+        {{"save as new", [&](const QString& name) { return save(name); }},
+         {"duplicate", [&](const QString& name) { return c.duplicateJob("A", name); }}});
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
 }
 
 TEST_F(JobSaveTest, AFailedWriteIsNoSave)

@@ -267,39 +267,15 @@ TEST_F(SetsTest, ASaveUnderTheNameOfWhatHoldsNoSetSaysWhatIsThere)
 {
     QDir().mkpath(sets());
     ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
-    const QList<NameOfNoFile> names = namesOfNoFile("set");
     vexaQt& c = startEmpty();
-    const QStringList before = namesIn(sets());
     // the start told them: read
     c.alertClosed("Warning");
-    const std::pair<const char*, std::function<bool(const QString&)>> ways[] = {
-        {"save", [&](const QString& name) { return c.saveSet(name); }},
-        {"duplicate", [&](const QString& name) { return c.duplicateSet(QString(), name); }},
-    };
-    for (const NameOfNoFile& name : names) {
-        SCOPED_TRACE(name.name.toStdString());
-        EXPECT_EQ(c.doesSetExist(name.name), !name.refused);
-        // (Root reads a file of mode 0: a save asks about it as about any file of the name.)
-        if (!name.refused) continue;
-        for (const auto& [way, write] : ways) {
-            SCOPED_TRACE(way);
-            for (bool consented : {false, true}) {
-                c.m_currentJob.insert("alertCriticalTitle", QString());
-                c.alertClosed("Critical");
-                if (consented) c.consentToSaveSetOver(name.name);
-                EXPECT_FALSE(write(name.name));
-                EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
-                EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(),
-                          ("The name \"" + name.name + "\" is held by " + sets() + "/" + name.name + ".xml ("
-                           + name.told + "). A set cannot be saved under the name while it is there: move it out "
-                                         "of the sets folder or rename it to use the name, or save under another "
-                                         "name.")
-                              .toStdString());
-                EXPECT_EQ(c.m_allSets.value("list").toString(), "");
-                EXPECT_EQ(namesIn(sets()), before);
-            }
-        }
-    }
+    expectSavesRefused(
+        c, sets(), "set", [&](const QString& name) { return c.doesSetExist(name); },
+        [&](const QString& name) { c.consentToSaveSetOver(name); },
+        {{"save", [&](const QString& name) { return c.saveSet(name); }},
+         {"duplicate", [&](const QString& name) { return c.duplicateSet(QString(), name); }}});
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
 }
 
 // On FAT or exFAT (through FUSE or not) a new set's save takes its name with a small file of its
