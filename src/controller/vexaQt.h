@@ -357,8 +357,9 @@ public slots:
     void changeTargetReferenceFile(QString targetName, QString url);
     QString getCustomIlluminants();
 
-    // Saving answers false, with a critical alert, when the name cannot be a file name or the
-    // file cannot be written; nothing is then changed. It answers false without an alert, unless
+    // Saving answers false, with a critical alert, when the name cannot be a file name, the file
+    // cannot be written, or a new name is held by what no save replaces (checkNewName); nothing is
+    // then changed. It answers false without an alert, unless
     // the user consented since (consentToSaveJobOver), when the job is saved over its own file and
     // isJobChangedOnDisk, or under another name (a new job, save as) whose file is there already
     // or is made there while the job is written (that file is kept).
@@ -372,14 +373,16 @@ public slots:
     void consentToSaveJobOver(QString name);
     void consentToSaveSetOver(QString name);
     // Whether a job of that name is there: in the list, or a file of its name in the jobs folder
-    // (another window may have made it after the list was read).
+    // (another window may have made it after the list was read); not what a save refuses to
+    // replace, saying why (checkNewName).
     bool doesJobExist(QString jobName);
     // Whether the listed job of that name differs from its file; a file of the name that no listed
     // job came from differs from anything a save here would write.
     bool isJobModified(QString jobName);
     bool isJobD65StdAWithoutSpectral(QString jobName);
     // Writes the job jobName under newName. Answers false, with a critical alert, for a name that
-    // cannot be a file name or a file not written; without an alert when a file of newName is
+    // cannot be a file name, one held by what no save replaces, or a file not written; without an
+    // alert when a file of newName is
     // there, or is made there while the job is written, and the user has not consented since
     // (consentToSaveJobOver).
     bool duplicateJob(QString jobName, QString newName);
@@ -392,20 +395,23 @@ public slots:
     bool isExpertModeLocked();
     void clearTemporaries();
     void applySet(QString name);
-    // Saving a set answers false without an alert, unless the user consented since
-    // (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's file is there (or is made
-    // there while the set is written) and this window never read nor wrote it.
+    // Saving a set answers false with a critical alert where the name cannot be a set's, is held by
+    // what no save replaces (checkNewName) or the file cannot be written; without an alert, unless
+    // the user consented since (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's
+    // file is there (or is made there while the set is written) and this window never read nor
+    // wrote it.
     bool saveSet(QString name);
     // Whether the file of the set of that name (" (*)" mark ignored) no longer holds what this
     // window last read from it or wrote there; false for a set this window never read or wrote.
     bool isSetChangedOnDisk(QString name);
     // Writes the job in use's settings as the set newName (" (*)" mark ignored; name is not
-    // used). Answers false
-    // without an alert when a file of newName is there, or is made there while the set is written,
-    // and the user has not consented since.
+    // used). Answers false with a critical alert as saveSet does; without an alert when a file of
+    // newName is there, or is made there while the set is written, and the user has not consented
+    // since.
     bool duplicateSet(QString name, QString newName);
     // Whether something bears the file name of the set of that name (" (*)" mark ignored): a
-    // file, or a link, also one to nothing, as saveSet and duplicateSet count it.
+    // file, or a link, also one to nothing, as saveSet and duplicateSet count it; not what they
+    // refuse to replace, saying why.
     bool doesSetExist(QString name);
     void deleteSet(QString name);
 
