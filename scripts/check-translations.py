@@ -30,10 +30,6 @@ GERMAN = ["src/app/translations/vexa_de.ts", "src/qmrkFramework/translations/qmr
 ALLOWED = {
     # The caption of the report's save dialog is the same in every language.
     ("CppImageWidgetProfiling", "PDF Report File Name"),
-    # The sort switch of the job overview: its label and its two segments.
-    ("SortToggle", "SORT"),
-    ("SortToggle", "AUTO"),
-    ("SortToggle", "FIXED"),
     # The picker texts of the preferences: the sizes of the picked area and the kinds of values.
     ("vx_PreferencesDialog", "Raw WB"),
     ("vx_PreferencesDialog", "Raw"),

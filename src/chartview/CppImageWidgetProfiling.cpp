@@ -173,9 +173,11 @@ void CppImageWidget::startProfiling()
         break;
     case 6: {
         const QString tooLong = profileNameTooLongText(job.profileName(), job.profileExtension());
+        // A name of spaces only is none: typed spaces at a name's ends are no part of it.
         alertCritical(tr("Invalid profile name"),
-                      !tooLong.isEmpty() ? tooLong
-                                         : tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
+                      job.profileName().isEmpty() ? tr("The profile name is empty or holds only spaces: type a name.")
+                      : !tooLong.isEmpty()        ? tooLong
+                                                  : tr("The profile name '%1' cannot be used as a file name.").arg(job.profileName()));
         break;
     }
     case 8:

@@ -357,8 +357,9 @@ public slots:
     void changeTargetReferenceFile(QString targetName, QString url);
     QString getCustomIlluminants();
 
-    // Saving answers false, with a critical alert, when the name cannot be a file name or the
-    // file cannot be written; nothing is then changed. It answers false without an alert, unless
+    // Saving answers false, with a critical alert, when the name cannot be a file name, the file
+    // cannot be written, or a new name is held by what no save replaces (checkNewName); nothing is
+    // then changed. It answers false without an alert, unless
     // the user consented since (consentToSaveJobOver), when the job is saved over its own file and
     // isJobChangedOnDisk, or under another name (a new job, save as) whose file is there already
     // or is made there while the job is written (that file is kept).
@@ -372,14 +373,16 @@ public slots:
     void consentToSaveJobOver(QString name);
     void consentToSaveSetOver(QString name);
     // Whether a job of that name is there: in the list, or a file of its name in the jobs folder
-    // (another window may have made it after the list was read).
+    // (another window may have made it after the list was read); not what a save refuses to
+    // replace, saying why (checkNewName).
     bool doesJobExist(QString jobName);
     // Whether the listed job of that name differs from its file; a file of the name that no listed
     // job came from differs from anything a save here would write.
     bool isJobModified(QString jobName);
     bool isJobD65StdAWithoutSpectral(QString jobName);
     // Writes the job jobName under newName. Answers false, with a critical alert, for a name that
-    // cannot be a file name or a file not written; without an alert when a file of newName is
+    // cannot be a file name, one held by what no save replaces, or a file not written; without an
+    // alert when a file of newName is
     // there, or is made there while the job is written, and the user has not consented since
     // (consentToSaveJobOver).
     bool duplicateJob(QString jobName, QString newName);
@@ -392,20 +395,23 @@ public slots:
     bool isExpertModeLocked();
     void clearTemporaries();
     void applySet(QString name);
-    // Saving a set answers false without an alert, unless the user consented since
-    // (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's file is there (or is made
-    // there while the set is written) and this window never read nor wrote it.
+    // Saving a set answers false with a critical alert where the name cannot be a set's, is held by
+    // what no save replaces (checkNewName) or the file cannot be written; without an alert, unless
+    // the user consented since (consentToSaveSetOver), when isSetChangedOnDisk, or when the set's
+    // file is there (or is made there while the set is written) and this window never read nor
+    // wrote it.
     bool saveSet(QString name);
     // Whether the file of the set of that name (" (*)" mark ignored) no longer holds what this
     // window last read from it or wrote there; false for a set this window never read or wrote.
     bool isSetChangedOnDisk(QString name);
     // Writes the job in use's settings as the set newName (" (*)" mark ignored; name is not
-    // used). Answers false
-    // without an alert when a file of newName is there, or is made there while the set is written,
-    // and the user has not consented since.
+    // used). Answers false with a critical alert as saveSet does; without an alert when a file of
+    // newName is there, or is made there while the set is written, and the user has not consented
+    // since.
     bool duplicateSet(QString name, QString newName);
     // Whether something bears the file name of the set of that name (" (*)" mark ignored): a
-    // file, or a link, also one to nothing, as saveSet and duplicateSet count it.
+    // file, or a link, also one to nothing, as saveSet and duplicateSet count it; not what they
+    // refuse to replace, saying why.
     bool doesSetExist(QString name);
     void deleteSet(QString name);
 
@@ -429,11 +435,35 @@ private:
     // later start to put its file there; when so, raises a critical alert with title that says so
     // and names the hidden file that holds what was saved. A second save cannot take that name.
     bool isNameWaitingForASave(const QString& path, const QString& title);
+    // The files of the jobs folder, or of the sets folder: the words differ, the rules do not.
+    enum class ListedItem { Job, Set };
     // Why the file at path, of the jobs or sets folder, is not listed, for the user's list of such
-    // files: it is empty, cannot be read, holds the name for a save of this program that waits, is
-    // the mark of a save that no save waits for; else holdsNoItem ("it holds no job"). Empty where a
-    // save running now holds the name: that save tells what became of it.
-    static QString whyNotListed(const QString& path, const QString& holdsNoItem);
+    // files: it holds the name for a save of this program that waits, is no file a job or set can
+    // be read from (whyNoItemFile), a link to nothing, empty, or the mark of a save that no save
+    // waits for; else holdsNoItem ("it holds no job"). Empty where a save running now holds the
+    // name (that save tells what became of it) or nothing bears it any more.
+    static QString whyNotListed(const QString& path, ListedItem item, const QString& holdsNoItem);
+    // What bears the name path where it is nothing a job or set could be read from nor a save put
+    // over: a folder, a pipe, a device or a socket, a file that cannot be read (with the system's
+    // cause) or one too large to be a job or set (with its size). Empty for nothing there, a link
+    // to nothing, and a regular file that can be read.
+    static QString whyNoItemFile(const QString& path, ListedItem item);
+    // The line of such a file in the user's lists: its path, then why between brackets.
+    static QString notListedLine(const QString& path, const QString& why);
+    // Tells the files of the jobs or sets folder that are not listed, one line each
+    // (notListedLine), as a warning in the window: nothing when there are none.
+    void tellNotListed(ListedItem item, const QStringList& lines);
+    // Where a save under a new name (a save as new, a copy) stands at path. Refused, with a
+    // critical alert under title: a save that waits holds the name (isNameWaitingForASave), or what
+    // bears it is no file a save can put a job or set over (whyNoItemFile), told with what it is.
+    // Ask, without an alert: a file of the name is there that the user has not consented to replace
+    // (the page asks). Else Write.
+    enum class NewName { Write, Ask, Refused };
+    NewName checkNewName(const QString& path, bool consented, ListedItem item, const QString& title);
+    // Whether a save under the name path asks the user first: something bears the name, and it
+    // is neither held by a save that waits nor what no save can replace (checkNewName refuses
+    // those, saying why).
+    static bool isNameToAskAbout(const QString& path, ListedItem item);
     // Writes the job in use's settings as the set name (a name checkFileName took); false with a
     // critical alert when the folder or the file cannot be written. asNew as for writeWholeFile.
     bool writeSetFile(const QString& name, bool asNew);

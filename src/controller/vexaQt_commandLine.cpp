@@ -13,11 +13,12 @@
 #include "CppImageWidget.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
+#include "vx_Job.h"
 #include "vx_JobIF.h"
 
 QString vexaQt::commandLineOutputName(bool report)
 {
-    const QString name = vx_Application::argumentOutputName();
+    const QString name = vx_Job::profileNameFrom(vx_Application::argumentOutputName());
     if (name.isEmpty()) return QString();
     // The name becomes the profile's file name in the profiles folder: one that would name
     // another folder, a hidden file or no file at all is not taken.
@@ -59,7 +60,7 @@ void vexaQt::processCommandLineArgs()
     const QString outputName = commandLineOutputName(true);
     if (outputName.isEmpty() && vx_Application::findArgumentIndex(QStringLiteral("-outputName")) >= 0) {
         // Said in the window as well: a program started from a desktop has no terminal.
-        const QString given = vx_Application::argumentOutputName();
+        const QString given = vx_Job::profileNameFrom(vx_Application::argumentOutputName());
         // A name too long is told as the chart page tells it.
         const QString tooLong = CppImageWidget::profileNameTooLongText(given, QStringLiteral("icc"));
         alertWarning(tr("Profile name not taken"),

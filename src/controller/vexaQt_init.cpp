@@ -139,14 +139,9 @@ void vexaQt::init(const QString& programPath)
     // not: that save says what became of it.
     QStringList notJobs;
     for (const QString& path : m_jobList->filesNotRead())
-        if (const QString why = whyNotListed(path, tr("it holds no job")); !why.isEmpty())
-            notJobs << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
-    if (!notJobs.isEmpty())
-        alertWarning(tr("Jobs Not Listed"), tr("These files in the jobs folder cannot be read as jobs and are not "
-                                               "listed:\n%1\n\nA job cannot be saved under the name of such a file "
-                                               "while it is there: move the file out of the folder or rename it to "
-                                               "use the name.")
-                                                .arg(notJobs.join(QLatin1String("\n\n"))));
+        if (const QString why = whyNotListed(path, ListedItem::Job, tr("it holds no job")); !why.isEmpty())
+            notJobs << notListedLine(path, why);
+    tellNotListed(ListedItem::Job, notJobs);
     loadAndApplyDisabledJobsList();
     loadAndApplySortedJobsList(false);
     // No job is current yet, also when an earlier run of this process left one: the job overview

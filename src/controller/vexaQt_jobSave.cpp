@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <cerrno>
 #include <memory>
 
 #include "CppImageWidget.h"
@@ -25,6 +27,7 @@
 #include "vx_SavedWithDiskError.h"
 #include "vx_Settings.h"
 #include "vx_targetInfo.h"
+#include "xmlhelper.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ bool vexaQt::isNameWaitingForASave(const QString& path, const QString& title)
     return true;
 }
 
-QString vexaQt::whyNotListed(const QString& path, const QString& holdsNoItem)
+QString vexaQt::whyNotListed(const QString& path, ListedItem item, const QString& holdsNoItem)
 {
     QString waiting;
     switch (vx_platform::saveHoldingName(path, &waiting)) {
@@ -97,15 +100,103 @@ QString vexaQt::whyNotListed(const QString& path, const QString& holdsNoItem)
             .arg(QDir::toNativeSeparators(waiting));
     case vx_platform::NameHolder::None: break;
     }
+    if (const QString why = whyNoItemFile(path, item); !why.isEmpty()) return why;
+    switch (vx_platform::nameKind(path)) {
+    case vx_platform::NameKind::RegularFile: break;
+    case vx_platform::NameKind::LinkToNothing: return tr("it is a link to a file that is not there");
+    default: return QString();
+    }
     QFile file;
-    if (!vx_platform::openRegularFile(path, file)) return tr("it cannot be read");
+    if (!vx_platform::openRegularFile(path, file)) return QString();
     if (file.size() == 0) return tr("it is empty");
-    // The text a save as new holds a name with while it puts its file there, which no save waits
-    // for any more (its hidden file removed, or the register of saves lost).
-    const QByteArray mark = "vexa 5 is saving a file here ";
-    if (file.size() == mark.size() + 33 && file.read(mark.size()) == mark)
+    // The file a save as new holds a name with while it puts its file there, which no save waits
+    // for any more (its hidden file removed, or the register of saves lost). A little more than
+    // its text is read: a longer file is none.
+    if (vx_platform::isNameClaimText(file.read(128)))
         return tr("it is the mark a save of this program puts at a name while it saves, and no save waits for it");
     return holdsNoItem;
+}
+
+QString vexaQt::whyNoItemFile(const QString& path, ListedItem item)
+{
+    switch (vx_platform::nameKind(path)) {
+    case vx_platform::NameKind::Nothing:
+    case vx_platform::NameKind::LinkToNothing: return QString();
+    case vx_platform::NameKind::Folder: return tr("it is a folder");
+    case vx_platform::NameKind::Pipe: return tr("it is not a regular file (a pipe)");
+    case vx_platform::NameKind::Device: return tr("it is not a regular file (a device)");
+    case vx_platform::NameKind::Socket: return tr("it is not a regular file (a socket)");
+    case vx_platform::NameKind::RegularFile: break;
+    }
+    QFile file;
+    QString words;
+    int error = 0;
+    if (!vx_platform::openRegularFile(path, file, &words, &error)) {
+        // Swapped for something else since it was looked at: told as what it is now.
+        if (!error) return tr("it is not a regular file");
+        if (error == ENOENT) return QString();
+        return error == EACCES || error == EPERM ? tr("it cannot be read: permission denied")
+                                                 : tr("it cannot be read: %1").arg(words);
+    }
+    // Never read: a reader takes no file larger than a job's or set's largest.
+    if (file.size() > cMaxJobModelFileSize)
+        return (item == ListedItem::Job ? tr("it is too large to be a job (%1)") : tr("it is too large to be a set (%1)"))
+            .arg(QLocale().formattedDataSize(file.size(), 1));
+    return QString();
+}
+
+QString vexaQt::notListedLine(const QString& path, const QString& why)
+{
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+}
+
+void vexaQt::tellNotListed(ListedItem item, const QStringList& lines)
+{
+    if (lines.isEmpty()) return;
+    const QString list = lines.join(QLatin1String("\n\n"));
+    if (item == ListedItem::Job)
+        alertWarning(tr("Jobs Not Listed"), tr("These files in the jobs folder cannot be read as jobs and are not "
+                                               "listed:\n%1\n\nA job cannot be saved under the name of such a file "
+                                               "while it is there: move the file out of the folder or rename it to "
+                                               "use the name.")
+                                                .arg(list));
+    else
+        alertWarning(tr("Sets Not Listed"), tr("These files in the sets folder cannot be read as sets and are not "
+                                               "listed:\n%1\n\nA set cannot be saved under the name of such a file "
+                                               "while it is there: move the file out of the folder or rename it to "
+                                               "use the name.")
+                                                .arg(list));
+}
+
+vexaQt::NewName vexaQt::checkNewName(const QString& path, bool consented, ListedItem item, const QString& title)
+{
+    if (isNameWaitingForASave(path, title)) return NewName::Refused;
+    // Consent or not: a folder cannot be saved over, and a pipe, a file that cannot be read or one
+    // too large to be read is nothing the user was asked about as a job or set.
+    if (const QString why = whyNoItemFile(path, item); !why.isEmpty()) {
+        qCDebug(vxController) << "NOT SAVING: the name is held by what no save replaces:" << path << why;
+        const QString name = QFileInfo(path).completeBaseName();
+        alertCritical(title, (item == ListedItem::Job
+                                  ? tr("The name \"%1\" is held by %2. A job cannot be saved under the name while it "
+                                       "is there: move it out of the jobs folder or rename it to use the name, or "
+                                       "save under another name.")
+                                  : tr("The name \"%1\" is held by %2. A set cannot be saved under the name while it "
+                                       "is there: move it out of the sets folder or rename it to use the name, or "
+                                       "save under another name."))
+                                 .arg(name, notListedLine(path, why)));
+        return NewName::Refused;
+    }
+    if (!consented && isNameTaken(path)) {
+        qCDebug(vxController) << "NOT SAVING: a file of the name is there:" << path;
+        return NewName::Ask;
+    }
+    return NewName::Write;
+}
+
+bool vexaQt::isNameToAskAbout(const QString& path, ListedItem item)
+{
+    return isNameTaken(path) && vx_platform::saveHoldingName(path) != vx_platform::NameHolder::WaitingSave
+           && whyNoItemFile(path, item).isEmpty();
 }
 
 bool vexaQt::writeWholeFile(const QString& path, const QString& text, const QString& title, bool asNew,
@@ -244,14 +335,10 @@ bool vexaQt::saveCurrentJob(bool isC1InsteadOfDCP)
         return false;
     }
     // The program's own save that waits holds the name: writing over its file would leave what
-    // that save kept to be told at the next start as a file nobody put in place.
-    if (isNew && isNameWaitingForASave(path, tr(kCannotSaveJob))) return false;
-    // Under another name the file there is not the one this window read, whether the list holds
-    // it or not (another window may have made it since): the page asks first.
-    if (isNew && !consented && isNameTaken(path)) {
-        qCDebug(vxController) << "NOT SAVING JOB: a file of the name is there:" << name;
-        return false;
-    }
+    // that save kept to be told at the next start as a file nobody put in place. Under another
+    // name the file there is not the one this window read, whether the list holds it or not
+    // (another window may have made it since): the page asks first.
+    if (isNew && checkNewName(path, consented, ListedItem::Job, tr(kCannotSaveJob)) != NewName::Write) return false;
     job->setC1InsteadOfDCP(isC1InsteadOfDCP);
     job->setTargetIlluminant(m_currentJob.value(QStringLiteral("illuminantCamera")).toString());
 
@@ -308,11 +395,11 @@ bool vexaQt::doesJobExist(QString jobName)
     qCDebug(vxController) << "Does Job Exist ? " << jobName;
     auto* job = jobNamed(*this, jobName);
     if (!job) qCDebug(vxController) << "Does Not exist in memory ";
-    // The file a save of the name writes counts as well: the list may not hold it.
-    // A name an earlier save of the program's holds while it waits is no job's: the save says so.
+    // The file a save of the name writes counts as well: the list may not hold it. A name an
+    // earlier save of the program's holds while it waits is no job's, nor one a folder or a file
+    // that cannot be read holds: the save says so.
     const bool exists = (job && !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath()))
-                        || (checkFileName(jobName, QString()) && isNameTaken(jobFilePathOf(jobName))
-                            && vx_platform::saveHoldingName(jobFilePathOf(jobName)) != vx_platform::NameHolder::WaitingSave);
+                        || (checkFileName(jobName, QString()) && isNameToAskAbout(jobFilePathOf(jobName), ListedItem::Job));
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }
@@ -348,11 +435,7 @@ bool vexaQt::duplicateJob(QString jobName, QString newName)
     // by another window since): only once the user said so; the page asks.
     const QString path = jobFilePathOf(newName);
     const bool consented = takeOverwriteConsent(path);
-    if (isNameWaitingForASave(path, tr(kCannotSaveJob))) return false;
-    if (!consented && isNameTaken(path)) {
-        qCDebug(vxController) << "NOT DUPLICATING JOB: a file of the name is there:" << newName;
-        return false;
-    }
+    if (checkNewName(path, consented, ListedItem::Job, tr(kCannotSaveJob)) != NewName::Write) return false;
     job->setHumandReadableJobName(newName);
     const QString text = job->makeExportXMLString();
     job->setHumandReadableJobName(jobName);

@@ -34,6 +34,8 @@ const char* const kFilmCurveHelpAddress =
 
 bool vexaQt::doesProfileExist(QString profileName)
 {
+    // The name as the run writes it: the compare menu finds the profile made under it.
+    profileName = vx_Job::profileNameFrom(profileName);
     m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
     // A new question: an earlier answer no longer counts.
     m_profileOverwriteConsent.clear();

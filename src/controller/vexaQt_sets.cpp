@@ -11,7 +11,6 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
-#include "platform/FileBeside.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "xmlhelper.h"
@@ -138,8 +137,11 @@ QString vexaQt::parseSets()
     if (!folder.exists()) return QString();
     QStringList names, notSets;
     // Only names that end in ".xml" exactly: setFilePath adds that suffix to find the file again.
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.xml")},
-                                                      QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name)) {
+    // Whatever bears such a name (a folder, a FIFO, a file that cannot be read) is looked at: each
+    // holds a name no set can be saved under.
+    for (const QFileInfo& file : folder.entryInfoList(
+             {QStringLiteral("*.xml")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive,
+             QDir::Name)) {
         // The whole name less its suffix: "Studio v1.2.xml" is the set "Studio v1.2", not "Studio v1".
         const QString name = file.completeBaseName();
         const QString path = file.absoluteFilePath();
@@ -148,7 +150,7 @@ QString vexaQt::parseSets()
             if (why.isEmpty() || m_setFilesLeftOut.contains(path)) return;
             m_setFilesLeftOut.insert(path);
             qCWarning(vxController).noquote() << QStringLiteral("set file %1 left out: %2").arg(path, why);
-            notSets << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+            notSets << notListedLine(path, why);
         };
         // A name the list cannot carry ("|" separates its entries) or that could not be saved
         // (one of spaces only, saved before such names were refused) is left out: applying or
@@ -164,18 +166,13 @@ QString vexaQt::parseSets()
         // that save says what became of it.
         QString why;
         if (!readSetFile(path, nullptr, nullptr, &why)) {
-            if (!m_setFilesLeftOut.contains(path)) leaveOut(whyNotListed(path, why));
+            if (!m_setFilesLeftOut.contains(path)) leaveOut(whyNotListed(path, ListedItem::Set, why));
             continue;
         }
         m_setFilesLeftOut.remove(path);
         names << name;
     }
-    if (!notSets.isEmpty())
-        alertWarning(tr("Sets Not Listed"), tr("These files in the sets folder cannot be read as sets and are not "
-                                               "listed:\n%1\n\nA set cannot be saved under the name of such a file "
-                                               "while it is there: move the file out of the folder or rename it to "
-                                               "use the name.")
-                                                .arg(notSets.join(QLatin1String("\n\n"))));
+    tellNotListed(ListedItem::Set, notSets);
     return names.join(QLatin1Char('|'));
 }
 
@@ -217,10 +214,9 @@ bool vexaQt::saveSet(QString name)
     // The set this window read or wrote is saved over unless another instance changed it since;
     // any other file of the name is not this window's to replace. The page asks first.
     const bool ownFile = m_setStamps.contains(path);
-    if (!ownFile && isNameWaitingForASave(path, tr(kCannotSaveSet))) return false;
-    const bool mustAsk = ownFile ? isSetChangedOnDisk(name) : isNameTaken(path);
-    if (!consented && mustAsk) {
-        qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere or made elsewhere:" << name;
+    if (!ownFile && checkNewName(path, consented, ListedItem::Set, tr(kCannotSaveSet)) != NewName::Write) return false;
+    if (ownFile && !consented && isSetChangedOnDisk(name)) {
+        qCDebug(vxController) << "NOT SAVING SET: its file was changed elsewhere:" << name;
         return false;
     }
     if (!writeSetFile(name, !ownFile && !consented)) return false;
@@ -238,11 +234,7 @@ bool vexaQt::duplicateSet(QString, QString newName)
     // so; the page asks.
     const QString path = setFilePath(newName);
     const bool consented = takeOverwriteConsent(path);
-    if (isNameWaitingForASave(path, tr(kCannotSaveSet))) return false;
-    if (!consented && isNameTaken(path)) {
-        qCDebug(vxController) << "NOT DUPLICATING SET: a file of the name is there:" << newName;
-        return false;
-    }
+    if (checkNewName(path, consented, ListedItem::Set, tr(kCannotSaveSet)) != NewName::Write) return false;
     return writeSetFile(newName, !consented);
 }
 
@@ -284,9 +276,9 @@ bool vexaQt::doesSetExist(QString name)
     // A name that cannot be a set's file name names no set (the save that follows says why). A
     // name held by anything, a link to nowhere too, is one a save asks about: it would not write
     // there unasked.
-    // A name an earlier save of the program's holds while it waits is no set's: the save says so.
-    const bool exists = checkFileName(name, QString()) && isNameTaken(setFilePath(name))
-                        && vx_platform::saveHoldingName(setFilePath(name)) != vx_platform::NameHolder::WaitingSave;
+    // A name an earlier save of the program's holds while it waits is no set's, nor one a folder or
+    // a file that cannot be read holds: the save says so.
+    const bool exists = checkFileName(name, QString()) && isNameToAskAbout(setFilePath(name), ListedItem::Set);
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;
 }

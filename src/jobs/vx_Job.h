@@ -87,7 +87,11 @@ public:
                 double value2, const QMap<QString, int>& shotRotations) override;
     QString profileBasePath() const override;
     const QString& profileName() const override { return mProfileName; }
-    void setProfileName(const QString& name) override { mProfileName = name; }
+    // The name loses the spaces at its ends (profileNameFrom).
+    void setProfileName(const QString& name) override { mProfileName = profileNameFrom(name); }
+    // A profile name as typed or given, without spaces at its ends: "  Studio .icc" would be a file
+    // of its own that reads as "Studio", and a name of spaces only is none, which a run refuses.
+    static QString profileNameFrom(const QString& typed) { return typed.trimmed(); }
     const QString& profilePrefix() const override { return mProfilePrefix; }
     void setProfilePrefix(const QString& prefix) override { mProfilePrefix = prefix; }
     const QString& profileExtension() const override { return mProfileExtension; }

@@ -24,8 +24,11 @@ vx_JobList::vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirP
     if (jobsDirPath.isEmpty() || !folder.exists())
         return;
     // Name filters ignore letter case; hidden files are left out unless QDir::Hidden is asked for.
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
+    // Every other name of a job file is read, whatever bears it (a folder, a FIFO, a file that
+    // cannot be read): each holds a name no job can be saved under, so one that holds no job is
+    // among the files not read, for the user to be told.
+    const QFileInfoList files = folder.entryInfoList(
+        {QStringLiteral("*.xml")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& file : files)
         if (vx_JobIF* job = readJobFile(file.absoluteFilePath()))
             mJobs.append(job);

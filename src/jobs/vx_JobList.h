@@ -10,8 +10,9 @@ class vx_JobList : public vx_JobListIF
     Q_OBJECT
 
 public:
-    // Reads every readable, not hidden "*.xml" file of jobsDirPath (any letter case), in file-name
-    // order, into a job of its own; a missing folder gives an empty list.
+    // Reads every not hidden "*.xml" name of jobsDirPath (any letter case), in file-name order,
+    // into a job of its own; what holds no job (a folder, a FIFO, a file that cannot be read) is
+    // among filesNotRead. A missing folder gives an empty list.
     vx_JobList(const QString& jobsDirPath, const QString& filmCurvesDirPath, const QString& tempDirPath);
     ~vx_JobList() override;
     vx_JobList(const vx_JobList&) = delete;

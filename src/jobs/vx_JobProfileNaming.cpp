@@ -35,7 +35,7 @@ QString vx_Job::profileBasePath() const
 
 bool vx_Job::doesProfileExist(const QString& name) const
 {
-    const QString fileName = name + (makesCameraProfile() ? QStringLiteral(".dcp") : QStringLiteral(".icc"));
+    const QString fileName = profileNameFrom(name) + (makesCameraProfile() ? QStringLiteral(".dcp") : QStringLiteral(".icc"));
     const QString folder = profileBasePath();
     if (folder.isEmpty() || !vx_isSafeFileName(fileName))
         return false;

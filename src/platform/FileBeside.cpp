@@ -380,14 +380,21 @@ bool isNameHeldForASave(const QString& path)
     // it for "not held" would read the save's own small file as the file it waits for: only the
     // whole text of another file, read right, tells that no save holds the name.
     bool readOtherText = false;
-    if (readsBackAs(fd, size, [&before, &readOtherText](const QByteArray& bytes) {
-            if (bytes.startsWith(before) && bytes.endsWith('\n') && isLowerHex(bytes.mid(before.size(), 32)))
+    if (readsBackAs(fd, size, [&readOtherText](const QByteArray& bytes) {
+            if (isNameClaimText(bytes))
                 return true;
             readOtherText = readOtherText || !bytes.contains('\0');
             return false;
         }))
         return true;
     return !readOtherText;
+}
+
+bool isNameClaimText(const QByteArray& bytes)
+{
+    const QByteArray before = claimBytes(QByteArray()).chopped(1);
+    return bytes.size() == before.size() + 32 + 1 && bytes.startsWith(before) && bytes.endsWith('\n')
+           && isLowerHex(bytes.mid(before.size(), 32));
 }
 
 QString saveFailureText(int failure)

@@ -204,6 +204,11 @@ int saveFileWrittenByName(const QString& path, const std::function<void(const QS
 // for it to be replaced.
 bool isNameHeldForASave(const QString& path);
 
+// Whether bytes are the whole text of a file a save as new takes its name with (its text, a token
+// of 32 hex digits, its line end), read right: such a file that no save waits for is that save's
+// mark left behind.
+bool isNameClaimText(const QByteArray& bytes);
+
 // Which save of this program the file at path holds its name for, by the register of unfinished
 // saves, where it is of the form such a file has (isNameHeldForASave): none (a file the register
 // names for no save), one running now (here or in another instance), or one that ended without

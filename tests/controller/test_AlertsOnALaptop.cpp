@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -37,7 +38,10 @@
 #include "QuickRunArguments.h"
 #include "UserWindow.h"
 #include "vx_rename_race.h"
+#include "CppImageWidget.h"
+#include "NamesOfNoFile.h"
 #include "vexaQt.h"
+#include "vx_JobIF.h"
 #include "vx_Application.h"
 #include "vx_LocaleNumbers.h"
 #include "vx_Report.h"
@@ -101,6 +105,35 @@ bool holdsTheKeys(QQuickItem* dialog)
     for (QQuickItem* i = dialog ? dialog->window()->activeFocusItem() : nullptr; i; i = i->parentItem())
         if (i == dialog) return true;
     return false;
+}
+
+// Types text as a user types it (real key events: letters, capitals with Shift, spaces), then
+// Return when asked, and waits until the window has every key.
+void typeText(const UserWindow& w, Keyboard& keys, Releases& released, const char* text, bool thenReturn)
+{
+    int presses = thenReturn ? 1 : 0;
+    for (const char* c = text; *c; ++c) presses += std::isupper(static_cast<unsigned char>(*c)) ? 2 : 1;
+    const int all = released.count + presses;
+    // a moment between keys: a release and a press of one key at one time is a held key's repeat
+    const auto press = [&](KeySym key) {
+        keys.press(key);
+        QTest::qWait(20);
+    };
+    for (const char* c = text; *c; ++c) {
+        const unsigned char letter = static_cast<unsigned char>(*c);
+        if (letter == ' ') {
+            press(XK_space);
+        } else if (std::isupper(letter)) {
+            keys.down(XK_Shift_L);
+            press(XK_a + (std::tolower(letter) - 'a'));
+            keys.up(XK_Shift_L);
+        } else {
+            press(XK_a + (letter - 'a'));
+        }
+    }
+    if (thenReturn) keys.press(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return released.count >= all; })) << released.count << " of " << all;
+    ASSERT_TRUE(waitForFrame(w.window));
 }
 
 // A smooth surface and nothing on it, in the test's folder: the recognition finds no chart.
@@ -526,6 +559,11 @@ TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
                       "alertGeneric: " + QCoreApplication::translate("vexaQt", "Sample Job Not Installed").toStdString());
             const QString message = w.item("alertGeneric")->property("messageText").toString();
             EXPECT_TRUE(message.contains(at)) << message.toStdString();
+            // under the failure mark, as every failure
+            QQuickItem* mark = findItem(w.item("alertGeneric"), "mark");
+            ASSERT_NE(mark, nullptr);
+            EXPECT_TRUE(mark->isVisible());
+            EXPECT_EQ(mark->property("source").toString(), "qrc:/assets/icon-deselect2x.png");
             expectReadWhole(w, w.item("alertGeneric"));
             picture(w.window, QLatin1String(k.picture));
             w.click(findItem(w.item("alertGeneric"), "button_ok"));
@@ -711,7 +749,8 @@ TEST(AlertsOnALaptop, AResultIsReadWhole)
 
 // A start tells, in the window and read whole, each file of the jobs and sets folders that holds
 // a name and no job or set, with its path and why: an empty file, the mark a save leaves at a name
-// that no save waits for, 62 zero bytes, and a set saved under a name of spaces only.
+// that no save waits for, 62 zero bytes, a set saved under a name of spaces only, and what no job
+// or set can be read from: a folder, a FIFO, a file that cannot be read, one of 2 GiB.
 TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
 {
     chooseLanguage();
@@ -727,6 +766,8 @@ TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobs));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets));
     const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
     const int rc = runQuickProgram({}, [&] {
         const UserWindow w;
@@ -737,12 +778,15 @@ TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
             ASSERT_TRUE(waitFor([&] { return alertOnScreen(w) == "alertWindowWarning: " + tr(title); }))
                 << alertOnScreen(w).toStdString();
             const QString message = w.item("alertWindowWarning")->property("messageText").toString();
-            const QStringList told = std::string(title) == "Jobs Not Listed"
+            const bool ofJobs = std::string(title) == "Jobs Not Listed";
+            QStringList told = ofJobs
                 ? QStringList{jobs + "/Empty.xml (" + tr("it is empty") + ")",
                               jobs + "/Trail.xml (" + tr("it is the mark a save of this program puts at a name while "
                                                          "it saves, and no save waits for it") + ")",
                               jobs + "/Zeros.xml (" + tr("it holds no job") + ")"}
                 : QStringList{sets + "/   .xml (" + tr("its name is only spaces: rename the file to list the set") + ")"};
+            for (const NameOfNoFile& name : namesOfNoFile(ofJobs ? "job" : "set"))
+                told << (ofJobs ? jobs : sets) + "/" + name.name + ".xml (" + name.told + ")";
             for (const QString& line : told) EXPECT_TRUE(message.contains(line)) << message.toStdString();
             ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
             expectReadWhole(w, w.item("alertWindowWarning"));
@@ -753,9 +797,76 @@ TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
     EXPECT_EQ(rc, 0);
 }
 
+// A job copied, or a set saved, under a name typed as a user types it (real key events) that
+// something bears which no job or set can be read from nor saved over (here a folder, a file of
+// 2 GiB) is refused in the window under the failure mark, saying what is there and where, read
+// whole; not asked about as a job or set that is there.
+TEST(AlertsOnALaptop, ASaveUnderTheNameOfWhatHoldsNoJobOrSetSaysWhatIsThere)
+{
+    chooseLanguage();
+    prepareFirstStart("names-held");
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    const QString jobs = vx_Application::jobsDirPath(), sets = vx_Application::setsDirPath();
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage"); }));
+        // made while the program runs: no start has told them
+        ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobs));
+        ASSERT_TRUE(QDir().mkpath(sets));
+        ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets));
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Releases released(w.window);
+        const auto toldOf = [](const char* item, const char* name) {
+            for (const NameOfNoFile& each : namesOfNoFile(item))
+                if (each.name == QLatin1String(name)) return each.told;
+            return QString();
+        };
+        const auto expectRefused = [&](const char* title, const QString& path, const QString& told, const char* shot) {
+            ASSERT_TRUE(waitFor([&] { return w.shown("alertGeneric"); })) << alertOnScreen(w).toStdString();
+            QQuickItem* dialog = w.item("alertGeneric");
+            EXPECT_EQ(dialog->property("titleText").toString(), QCoreApplication::translate("vexaQt", title));
+            const QString message = dialog->property("messageText").toString();
+            EXPECT_TRUE(message.contains(path + " (" + told + ")")) << message.toStdString();
+            EXPECT_EQ(findItem(dialog, "mark")->property("source").toString(), "qrc:/assets/icon-deselect2x.png");
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            expectReadWhole(w, dialog);
+            picture(w.window, QLatin1String(shot));
+            w.click(findItem(dialog, "button_ok"));
+            ASSERT_TRUE(waitFor([&] { return !w.shown("alertGeneric"); }));
+        };
+
+        w.eval("Script.goManageJobs()");
+        ASSERT_TRUE(waitFor([&] { return w.shown("manageJobs"); }));
+        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
+                                  Q_ARG(QVariant, QString(cSampleJobName)));
+        ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
+        ASSERT_TRUE(waitForFrame(w.window));
+        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "Folder", true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", jobs + "/Folder.xml", toldOf("job", "Folder"),
+                                              "job-name-held-by-a-folder"));
+        EXPECT_TRUE(QFileInfo(jobs + "/Folder.xml").isDir());
+
+        w.eval("Script.goFrontPage(false)");
+        QQuickItem* bar = findItem(w.item("selectTargetsExpert"), "setBar");
+        ASSERT_NE(bar, nullptr);
+        QMetaObject::invokeMethod(bar, "saveClicked");
+        ASSERT_TRUE(waitFor([&] { return w.shown("selectTargetsExpert.saveSetDialog"); }));
+        ASSERT_TRUE(waitForFrame(w.window));
+        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "Huge", true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Set", sets + "/Huge.xml", toldOf("set", "Huge"),
+                                              "set-name-held-by-a-large-file"));
+        EXPECT_EQ(QFileInfo(sets + "/Huge.xml").size(), qint64(2) << 30);
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 // Names typed as a user types them (real key events): the set dialog's name shown ("MY SET", or
-// the set's) is selected, so typing replaces it; and spaces typed at a name's end are no part of
-// it, so "Trail  " is the job "Trail" and no second file that the lists show as "Trail".
+// the set's) is selected, so typing replaces it; and spaces typed at a name's ends are no part of
+// it, so "  trail  " is the job "trail" and no second file that the lists show as "trail".
 TEST(AlertsOnALaptop, TypedNamesReplaceTheNameShownAndLoseTheirEndSpaces)
 {
     chooseLanguage();
@@ -770,21 +881,6 @@ TEST(AlertsOnALaptop, TypedNamesReplaceTheNameShownAndLoseTheirEndSpaces)
         w.window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
         Releases released(w.window);
-        // Types the keys and Return, and waits until the program has them all.
-        const auto typeAndReturn = [&](const QList<KeySym>& typed) {
-            const int all = released.count + typed.size() + 1;
-            // a moment between keys: a release and a press of one key at one time is a held key's repeat
-            for (KeySym key : typed) {
-                keys.press(key);
-                QTest::qWait(20);
-            }
-            keys.press(XK_Return);
-            ASSERT_TRUE(waitFor([&] { return released.count >= all; }))
-                << released.count << " of " << all << ", " << alertOnScreen(w).toStdString();
-            ASSERT_TRUE(waitForFrame(w.window));
-        };
-        const QList<KeySym> studio = {XK_s, XK_t, XK_u, XK_d, XK_i, XK_o};
-        const QList<KeySym> trail = {XK_t, XK_r, XK_a, XK_i, XK_l, XK_space, XK_space};
 
         QQuickItem* bar = findItem(w.item("selectTargetsExpert"), "setBar");
         ASSERT_NE(bar, nullptr);
@@ -794,7 +890,7 @@ TEST(AlertsOnALaptop, TypedNamesReplaceTheNameShownAndLoseTheirEndSpaces)
         EXPECT_EQ(w.field(dialog), QCoreApplication::translate("ExpertModeBar", "MY SET"));
         ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
         picture(w.window, "set-name-shown");
-        ASSERT_NO_FATAL_FAILURE(typeAndReturn(studio));
+        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "studio", true));
         ASSERT_TRUE(waitFor([&] { return !w.shown(dialog); }));
         const QDir sets(vx_Application::setsDirPath());
         EXPECT_EQ(sets.entryList(QDir::Files), QStringList{"studio.xml"});
@@ -808,15 +904,104 @@ TEST(AlertsOnALaptop, TypedNamesReplaceTheNameShownAndLoseTheirEndSpaces)
                                       Q_ARG(QVariant, QString(cSampleJobName)));
             ASSERT_TRUE(waitFor([&] { return w.shown(dup); }));
             ASSERT_TRUE(waitForFrame(w.window));
-            ASSERT_NO_FATAL_FAILURE(typeAndReturn(trail));
+            ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "  trail  ", true));
             // the second time the name is the first copy's: the question of the name comes
             ASSERT_TRUE(waitFor([&] { return round == 0 ? !w.shown(dup) : w.shown(exists); }));
             QDir jobs(vx_Application::jobsDirPath());
-            EXPECT_EQ(jobs.entryList({"trail*"}, QDir::Files), QStringList{"trail.xml"});
+            EXPECT_EQ(jobs.entryList({"*trail*"}, QDir::Files), QStringList{"trail.xml"});
         }
         w.click(findItem(w.item(exists), "button_cancel"));
         ASSERT_TRUE(waitFor([&] { return w.shown(dup); }));
         w.click(findItem(w.item(dup), "button_cancel"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// START PROFILING pressed until it is answered (the first press may only open the run's settings):
+// the question whether to replace the profile, the job's own question, a failure, or the run.
+QString pressStart(const UserWindow& w)
+{
+    for (int press = 0; press < 3; ++press) {
+        w.click(shownItem(w.window->contentItem(), "startProfilingButton"));
+        QString answer;
+        waitFor([&] {
+            // the dialogs first: the page stays shown under them
+            for (const char* shown : {"alertProfileExists", "alertJobExists", "alertCritical", "profilingProgress",
+                                      "profilingExpertView"}) {
+                if (!w.shown(shown)) continue;
+                answer = QLatin1String(shown);
+                return true;
+            }
+            return false;
+        });
+        if (answer != "profilingExpertView") return answer;
+    }
+    return QString();
+}
+
+// A profile name typed as a user types it (real key events) loses the spaces at both its ends, on
+// the grid page and where RENAME of "profile already exists" leads: "  Trail  " is the profile
+// "Trail", which is there, so START PROFILING asks about it, each time. A name of spaces only is
+// refused as an empty name is, saying so under the failure mark; nothing is written.
+TEST(AlertsOnALaptop, AProfileNameTypedLosesTheSpacesAtItsEnds)
+{
+    chooseLanguage();
+    const QString shot = prepareFirstStart("profile-name-typed");
+    const int rc = runQuickProgram({"-jobName", cSampleJobName, "-chartImage", shot.toStdString()}, [&] {
+        const UserWindow w;
+        ASSERT_NO_FATAL_FAILURE(pastTheIntro(w, [&] {
+            CppImageWidget* chart = vexaSingleton.chartItem();
+            return w.shown("startProfilingButton") && chart && chart->property("isLastShot").toBool();
+        }));
+        vx_JobIF* job = vexaSingleton.currentJobObject();
+        ASSERT_NE(job, nullptr);
+        const QString folder = job->profileBasePath();
+        const QString earlier = folder + "Trail." + job->profileExtension();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_FALSE(vxWriteFile(earlier, "an earlier profile").isEmpty());
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        w.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+        Releases released(w.window);
+
+        QQuickItem* field = shownItem(w.window->contentItem(), "profileNameField");
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(itemText(w.item("profileNamePrefix")), "");
+        ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+        // the whole name selected, so that typing replaces it
+        QMetaObject::invokeMethod(field, "selectAll");
+        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "  Trail  ", false));
+        EXPECT_EQ(itemText(field), "  Trail  ") << "the field shows what is typed";
+        EXPECT_EQ(pressStart(w).toStdString(), "alertProfileExists");
+        picture(w.window, "profile-name-typed-exists");
+        // RENAME: the field has the keys with the name selected
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            w.click(findItem(shownItem(w.window->contentItem(), "alertProfileExists"), "button_cancel"));
+            ASSERT_TRUE(waitFor([&] { return !w.shown("alertProfileExists") && field->hasActiveFocus(); }));
+            ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, round == 0 ? " Trail   " : "   ", false));
+            if (round == 0) {
+                EXPECT_EQ(pressStart(w).toStdString(), "alertProfileExists");
+            }
+        }
+        EXPECT_EQ(itemText(field), "   ");
+        QString answer = pressStart(w);
+        // the job's own question, where its shot makes it one that changed: saved over
+        if (answer == "alertJobExists") w.click(findItem(shownItem(w.window->contentItem(), "alertJobExists"), "button_ok"));
+        // told where the run would have gone on
+        ASSERT_TRUE(waitFor([&] { return w.shown("alertCritical"); })) << answer.toStdString();
+        QQuickItem* alert = shownItem(w.window->contentItem(), "alertCritical");
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        EXPECT_EQ(itemText(findItem(alert, "title")), QCoreApplication::translate("CppImageWidget", "Invalid profile name"));
+        EXPECT_EQ(itemText(findItem(alert, "message")),
+                  QCoreApplication::translate("CppImageWidget", "The profile name is empty or holds only spaces: type a "
+                                                                "name."));
+        EXPECT_EQ(findItem(alert, "mark")->property("source").toString(), "qrc:/assets/icon-deselect2x.png");
+        picture(w.window, "profile-name-spaces-only");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(earlier).fileName()});
+        EXPECT_EQ(vxReadFile(earlier), "an earlier profile");
+        w.click(findItem(alert, "button_ok"));
     });
     EXPECT_EQ(rc, 0);
 }

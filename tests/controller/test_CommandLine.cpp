@@ -128,12 +128,17 @@ TEST_F(CommandLine, RelativeChartImageCountsFromTheStartFolder)
     EXPECT_EQ(shots("Alpha"), QStringList{start + "/chart.tif"});
 }
 
+// The name given loses the spaces at its ends, as a name typed does.
 TEST_F(CommandLine, OutputNameAloneNamesTheCurrentJobsProfileAndLocksTheField)
 {
-    vexaQt& c = run({"-outputName", "Museum Camera"});
-    EXPECT_EQ(profileName("Alpha"), "Museum Camera|Museum Camera");
-    EXPECT_TRUE(shots("Alpha").isEmpty());
-    EXPECT_TRUE(c.isReadOnlyProfileName());
+    for (const char* given : {"Museum Camera", "  Museum Camera  "}) {
+        SCOPED_TRACE(given);
+        vexaQt& c = run({"-outputName", given});
+        EXPECT_EQ(profileName("Alpha"), "Museum Camera|Museum Camera");
+        EXPECT_TRUE(shots("Alpha").isEmpty());
+        EXPECT_TRUE(c.isReadOnlyProfileName());
+        TearDown();
+    }
 }
 
 // The name and the read-only field belong to the command line's shot: when it does not load,
@@ -161,7 +166,8 @@ TEST_F(CommandLine, OutputNameEndsWithItsShotOrItsRun)
 TEST_F(CommandLine, SwitchWithoutValueIsAbsent)
 {
     struct Case { std::vector<std::string> args; } cases[] = {
-        {{"-outputName"}}, {{"-outputName", ""}}, {{"-chartImage"}}, {{"-jobName", "Beta", "-chartImage"}},
+        {{"-outputName"}}, {{"-outputName", ""}}, {{"-outputName", "   "}}, {{"-chartImage"}},
+        {{"-jobName", "Beta", "-chartImage"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.back());

@@ -2,6 +2,7 @@
 // the refresh after a stored change.
 
 #include "ControllerTestSupport.h"
+#include "NamesOfNoFile.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -343,8 +344,10 @@ TEST_F(JobListsTest, ListsAreReappliedFromTheStoreAtStart)
 
 // Files of the jobs folder that hold no job would be jobs that open to nothing: they are not listed,
 // and the start tells each in the window with its path and why, as each keeps a job from being
-// saved under its name: no XML, another root, no ID or name; an empty file, 62 zero bytes, and the
-// text a save as new holds its name with where no save waits for it (its hidden file gone).
+// saved under its name: no XML, another root, no ID or name; an empty file, 62 zero bytes, the
+// text a save as new holds its name with where no save waits for it (its hidden file gone), and
+// what no job can be read from at all: a folder, a FIFO, a file that cannot be read, one too large
+// to be read (never read), a link to nothing.
 TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldWithWhyAndNotListed)
 {
     writeJob("Good");
@@ -355,27 +358,33 @@ TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldWithWhyAndNotListed)
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Set.xml", "<Set><ExpertSettings/></Set>\n").isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Nameless.xml", "<Job><Job_ID>I</Job_ID></Job>\n").isEmpty());
     ASSERT_FALSE(vxWriteFile(jobsDir() + "/Zeros.xml", QByteArray(62, '\0')).isEmpty());
-    QFile empty(jobsDir() + "/Empty.xml");
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Empty.xml", QByteArray()).isEmpty());
+    ASSERT_TRUE(QFile::link(jobsDir() + "/Gone.xml", jobsDir() + "/Nowhere.xml"));
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir()));
+    const QList<NameOfNoFile> noFiles = namesOfNoFile("job");
+    // In file-name order, as listed.
+    QMap<QString, QString> told = {
+        {"Broken", "it holds no job"},
+        {"Empty", "it is empty"},
+        {"Held", "it is the mark a save of this program puts at a name while it saves, and no save waits for it"},
+        {"Nameless", "it holds no job"},
+        {"Nowhere", "it is a link to a file that is not there"},
+        {"Set", "it holds no job"},
+        {"Zeros", "it holds no job"},
+    };
+    for (const NameOfNoFile& name : noFiles) told.insert(name.name, name.told);
+    EXPECT_EQ(told.value("Huge"), "it is too large to be a job (2.0 GiB)");
     notFirstStart();
     vexaQt& c = start();
     EXPECT_EQ(jobNames(), QStringList({"Good"}));
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"Good"}));
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
-    const QString message = c.m_currentJob.value("alertWarningMessage").toString();
-    const QString noJob = " (it holds no job)";
-    EXPECT_EQ(message.toStdString(),
-              ("These files in the jobs folder cannot be read as jobs and are not listed:\n"
-               + jobsDir() + "/Broken.xml" + noJob + "\n\n"
-               + jobsDir() + "/Empty.xml (it is empty)\n\n"
-               + jobsDir() + "/Held.xml (it is the mark a save of this program puts at a name while it saves, and no "
-                             "save waits for it)\n\n"
-               + jobsDir() + "/Nameless.xml" + noJob + "\n\n"
-               + jobsDir() + "/Set.xml" + noJob + "\n\n"
-               + jobsDir() + "/Zeros.xml" + noJob + "\n\n"
-               "A job cannot be saved under the name of such a file while it is there: move the file out of the "
-               "folder or rename it to use the name.")
+    QString lines;
+    for (auto it = told.cbegin(); it != told.cend(); ++it) lines += jobsDir() + "/" + it.key() + ".xml (" + *it + ")\n\n";
+    EXPECT_EQ(c.m_currentJob.value("alertWarningMessage").toString().toStdString(),
+              ("These files in the jobs folder cannot be read as jobs and are not listed:\n" + lines
+               + "A job cannot be saved under the name of such a file while it is there: move the file out of the "
+                 "folder or rename it to use the name.")
                   .toStdString());
 }
 

@@ -2,6 +2,7 @@
 // a renamed job keeps), the checks before a save, and duplicating, deleting and reloading jobs.
 
 #include "ControllerTestSupport.h"
+#include "NamesOfNoFile.h"
 
 #include <QScopeGuard>
 #include <QSettings>
@@ -208,6 +209,27 @@ TEST_F(JobSaveTest, RefusedNamesTouchNoFile)
         EXPECT_EQ(c.jobList(), list);
         EXPECT_EQ(current(), job("A"));
     }
+}
+
+// A save as new or a copy under the name of what no job can be read from nor saved over (a
+// folder, a FIFO, a file that cannot be read, one too large to be read) is not asked about as a
+// job that is there, nor written over once the user said OVERWRITE: it is refused, saying what is
+// there and where. Nothing in the folder changes.
+TEST_F(JobSaveTest, ASaveUnderTheNameOfWhatHoldsNoJobSaysWhatIsThere)
+{
+    writeJob("A");
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobsDir()));
+    notFirstStart();
+    vexaQt& c = start();
+    makeCurrent("A");
+    // the start told them: read
+    c.alertClosed("Warning");
+    expectSavesRefused(
+        c, jobsDir(), "job", [&](const QString& name) { return c.doesJobExist(name); },
+        [&](const QString& name) { c.consentToSaveJobOver(name); },
+        {{"save as new", [&](const QString& name) { return save(name); }},
+         {"duplicate", [&](const QString& name) { return c.duplicateJob("A", name); }}});
+    EXPECT_EQ(jobNames(), QStringList({"A"}));
 }
 
 TEST_F(JobSaveTest, AFailedWriteIsNoSave)

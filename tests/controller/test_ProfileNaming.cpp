@@ -98,6 +98,34 @@ TEST_F(ProfileNaming, TheNameIsSplitAtThePrefixAndTheJobGetsItWhole)
     }
 }
 
+// A profile name as typed loses the spaces at both its ends, also where its field shows it as
+// typed: "  Studio Raw5 .dcp" would be a file of its own that reads as "Studio Raw5", and a name of
+// spaces only is none. The question of a profile of the name asks of the name the run writes,
+// which the compare menu then chooses.
+TEST_F(ProfileNaming, TheNameTypedLosesTheSpacesAtItsEnds)
+{
+    job.raw = true;  // DNG camera profiles
+    const struct
+    {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"  Canon EOS 5D Studio  ", "Canon EOS 5D Studio"},
+                 {"Canon EOS 5D Studio \t", "Canon EOS 5D Studio"},
+                 {"   Canon EOS 5D Studio", "Canon EOS 5D Studio"},
+                 {"    ", ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        c.setProfileName(k.typed, 0);
+        EXPECT_EQ(c.m_currentJob.value("profileName").toString(), k.typed) << "the field keeps what is typed";
+        EXPECT_EQ(job.profileName(), k.name);
+        EXPECT_EQ(c.doesProfileExist(k.typed), *k.name != 0);
+        EXPECT_EQ(choice(), k.name);
+    }
+    // the file a run writes
+    c.setProfileName("  Studio  ", 0);
+    EXPECT_EQ(QFileInfo(job.profileFilePath()).fileName(), "Studio." + job.profileExtension());
+}
+
 TEST_F(ProfileNaming, TheTagIsKeptAndTheTrimmedExpertXmlMadeAgain)
 {
     c.setProfileNameTag("DCP");

@@ -269,6 +269,24 @@ TEST_F(ControllerTest, SampleComesOnlyWithAFirstStart)
     EXPECT_TRUE(jobNames().isEmpty());
 }
 
+// A first start whose jobs folder holds the sample job's file, which cannot be read (another
+// user's, of mode 0): no sample is forced over it, and the start tells it, with its path and why,
+// as every file of the folder that is not listed.
+TEST_F(ControllerTest, AFirstStartWhoseSampleJobCannotBeReadTellsIt)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 0; the run as an ordinary user covers this";
+    const QString sample = jobsDir() + "/" + cSampleJobName + ".xml";
+    writeJob(cSampleJobName);
+    ASSERT_TRUE(QFile::setPermissions(sample, QFileDevice::Permissions()));
+    vexaQt& c = start();
+    EXPECT_TRUE(jobNames().isEmpty());
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
+    EXPECT_TRUE(c.m_currentJob.value("alertWarningMessage").toString().contains(
+        "\n" + sample + " (it cannot be read: permission denied)\n"))
+        << c.m_currentJob.value("alertWarningMessage").toString().toStdString();
+    EXPECT_EQ(QFileInfo(sample).permissions(), QFileDevice::Permissions());
+}
+
 // On a full disk the sample job is not installed: no empty file in its place, nothing left beside
 // it, and the reason in words in the log.
 TEST_F(ControllerTest, SampleOnAFullDiskLeavesNoFile)

@@ -3,6 +3,7 @@
 // cannot be removed stays, and says why).
 
 #include "ControllerTestSupport.h"
+#include "NamesOfNoFile.h"
 
 #include <QAbstractItemModel>
 #include <QScopeGuard>
@@ -226,6 +227,8 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     writeFile(sets() + "/Twice.xml", "<Set><ExpertSettings/><ExpertSettings/></Set>\n");
     writeFile(sets() + "/Empty.xml", "");
     writeFile(sets() + "/   .xml", "<Set><ExpertSettings/></Set>\n");
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
+    const QList<NameOfNoFile> noFiles = namesOfNoFile("set");
     vexaQt& c = startEmpty();
     EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
     EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
@@ -240,6 +243,11 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
         << message.toStdString();
     EXPECT_TRUE(message.contains(sets() + "/   .xml (its name is only spaces: rename the file to list the set)"))
         << message.toStdString();
+    // what no set can be read from at all: a folder, a FIFO, a file that cannot be read, one too
+    // large to be read (never read)
+    for (const NameOfNoFile& name : noFiles)
+        EXPECT_TRUE(message.contains(sets() + "/" + name.name + ".xml (" + name.told + ")\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains(sets() + "/Huge.xml (it is too large to be a set (2.0 GiB))")) << message.toStdString();
     EXPECT_TRUE(message.endsWith("\n\nA set cannot be saved under the name of such a file while it is there: move "
                                  "the file out of the folder or rename it to use the name."))
         << message.toStdString();
@@ -249,6 +257,25 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     ASSERT_TRUE(c.duplicateSet(QString(), "Other"));
     EXPECT_EQ(c.m_allSets.value("list").toString(), "Good|Other");
     EXPECT_EQ(key("alertWarningTitle").toString(), "");
+}
+
+// A set saved or copied under the name of what no set can be read from nor saved over (a folder, a
+// FIFO, a file that cannot be read, one too large to be read) is not asked about as a set that is
+// there, nor written over once the user said OVERWRITE: it is refused, saying what is there and
+// where. Nothing in the folder changes.
+TEST_F(SetsTest, ASaveUnderTheNameOfWhatHoldsNoSetSaysWhatIsThere)
+{
+    QDir().mkpath(sets());
+    ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
+    vexaQt& c = startEmpty();
+    // the start told them: read
+    c.alertClosed("Warning");
+    expectSavesRefused(
+        c, sets(), "set", [&](const QString& name) { return c.doesSetExist(name); },
+        [&](const QString& name) { c.consentToSaveSetOver(name); },
+        {{"save", [&](const QString& name) { return c.saveSet(name); }},
+         {"duplicate", [&](const QString& name) { return c.duplicateSet(QString(), name); }}});
+    EXPECT_EQ(c.m_allSets.value("list").toString(), "");
 }
 
 // On FAT or exFAT (through FUSE or not) a new set's save takes its name with a small file of its

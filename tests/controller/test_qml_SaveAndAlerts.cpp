@@ -18,10 +18,10 @@ QQuickItem* section(const QmlWindow& w, const QString& dialog, const QString& na
     return nullptr;
 }
 
-QString dialogText(const QmlWindow& w, const QString& dialog, const QString& name)
+QString dialogText(const QmlWindow& w, const QString& dialog, const QString& name, const char* property = "text")
 {
     for (QQuickItem* i : itemsBelow<QQuickItem>(w.item(dialog)))
-        if (i->objectName() == name) return i->property("text").toString();
+        if (i->objectName() == name) return i->property(property).toString();
     return QString();
 }
 
@@ -64,6 +64,8 @@ TEST_F(SaveFixture, DaylightPlusTungstenWithoutSpectralDataCannotBeSaved)
     EXPECT_EQ(dialogText(w, "alertGeneric", "title"), "Cannot Save Job");
     EXPECT_EQ(dialogText(w, "alertGeneric", "message"),
               "Temperature 'D65 + Std. Illuminant A' requires spectral reference");
+    // under the failure mark, as every failure
+    EXPECT_EQ(dialogText(w, "alertGeneric", "mark", "source"), "qrc:/assets/icon-deselect2x.png");
     EXPECT_TRUE(saves().isEmpty());
     EXPECT_TRUE(chart.action.isEmpty());
     EXPECT_EQ(w.visiblePages(), QStringList{"profilingPage"});

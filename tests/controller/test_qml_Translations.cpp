@@ -111,6 +111,11 @@ TEST(QmlTranslations, GermanWindow)
         EXPECT_EQ(w.eval("Script.getLabelFromValue('profileTypeC1', 'Photography Linear Response')").toString(), "Farbe");
         w.eval("Script.goManageJobs()");
         EXPECT_EQ(w.title(), "  Verwalten Sie Ihre Jobs");
+        // the sort switch of the job overview: its label and its two segments
+        QStringList sortWords;
+        for (QQuickItem* item : itemsBelow<QQuickItem>(w.item("sortToggle")))
+            if (const QString text = item->property("text").toString(); !text.isEmpty()) sortWords << text;
+        EXPECT_EQ(sortWords.mid(0, 3), QStringList({"SORTIERUNG", "AUTO", "FEST"})) << sortWords.join(", ").toStdString();
         // the chart item's statistics line and verdicts
         EXPECT_EQ(CppImageWidget::tr("10%/mean/90% \u0394E:"), QString::fromUtf8("10%/Mittel/90% \u0394E:"));
         EXPECT_EQ(CppImageWidget::tr("Metamorfoze Quality Criteria Failed"),

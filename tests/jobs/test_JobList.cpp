@@ -156,7 +156,8 @@ TEST(JobList, TwoJobsOfOneNameAreBothPlaced)
 }
 
 // A job file nested deeper than any job's is left out with one line, a FIFO named like a job
-// file is not even opened, and the other jobs are listed as ever.
+// file too, at once (its opening waits for no writer), both among the files not read, for the user
+// to be told; the other jobs are listed as ever.
 TEST(JobList, HostileFilesAreLeftOutAndTheOthersListed)
 {
     QTemporaryDir dir;
@@ -169,7 +170,8 @@ TEST(JobList, HostileFilesAreLeftOutAndTheOthersListed)
     std::unique_ptr<vx_JobListIF> list(vx_JobListIF::create(dir.path(), "", ""));
     EXPECT_EQ(names(*list), "a z");
     EXPECT_EQ(capture.lines().filter("deep.xml").size(), 1) << capture.lines().join('\n').toStdString();
-    EXPECT_TRUE(capture.lines().filter("fifo.xml").isEmpty());
+    EXPECT_EQ(capture.lines().filter("fifo.xml").filter("left out").size(), 1) << capture.lines().join('\n').toStdString();
+    EXPECT_EQ(list->filesNotRead(), QStringList({dir.path() + "/deep.xml", dir.path() + "/fifo.xml"}));
 }
 
 // A name that lists like a job file but cannot be opened as one (a link to a device or to a

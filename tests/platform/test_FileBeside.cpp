@@ -1959,6 +1959,7 @@ TEST(FileBeside, OnlyAnEmptyFileOrOneOfTheHeldNamesFormHoldsANameForASave)
         QByteArray bytes;
         bool held;
     };
+    // The text itself, read right, is the form alone: neither an empty file nor one a line longer.
     const Case cases[] = {
         {"an empty file", "", true},
         {"the form with its token", before + token + '\n', true},
@@ -1966,12 +1967,14 @@ TEST(FileBeside, OnlyAnEmptyFileOrOneOfTheHeldNamesFormHoldsANameForASave)
         {"the last digit no hex digit", before + lastDigit + '\n', false},
         {"no line end", before + token + ' ', false},
         {"a user's text of that size", QByteArray(before.size() + 33, 'x'), false},
+        {"the form and a line more", before + token + "\nmore\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir + "/Copy.xml";
         ASSERT_FALSE(vxWriteFile(path, c.bytes).isEmpty());
         EXPECT_EQ(vx_platform::isNameHeldForASave(path), c.held);
+        EXPECT_EQ(vx_platform::isNameClaimText(c.bytes), c.held && !c.bytes.isEmpty());
         QFile::remove(path);
     }
 }

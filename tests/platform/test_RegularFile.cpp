@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <string>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -45,25 +48,32 @@ TEST(RegularFile, OnlyRegularFilesPass)
     ASSERT_FALSE(vxMakeFifo(dir + "/fifo.tif").isEmpty());
     ASSERT_TRUE(QFile::link(dir + "/fifo.tif", dir + "/fifo-link.tif"));
     QDir().mkpath(dir + "/folder.tif");
+    ASSERT_TRUE(QFile::link(dir + "/gone.tif", dir + "/dangling.tif"));
     // A socket bound to a name in the folder.
     const int sock = bindSocket(dir + "/socket.tif");
     ASSERT_GE(sock, 0);
 
+    // What each name stands for, as a user is told it: a link counts as what it points to.
+    using Kind = vx_platform::NameKind;
     const struct
     {
         const char* name;
         bool passes;
+        Kind kind;
     } cases[] = {
-        {"file.tif", true},      {"link.tif", true},      {"missing.tif", true},
-        {"fifo.tif", false},     {"fifo-link.tif", false}, {"folder.tif", false},
-        {"socket.tif", false},
+        {"file.tif", true, Kind::RegularFile},  {"link.tif", true, Kind::RegularFile},
+        {"missing.tif", true, Kind::Nothing},   {"dangling.tif", true, Kind::LinkToNothing},
+        {"fifo.tif", false, Kind::Pipe},        {"fifo-link.tif", false, Kind::Pipe},
+        {"folder.tif", false, Kind::Folder},    {"socket.tif", false, Kind::Socket},
     };
     for (const auto& c : cases) {
         QString message = "untouched";
         EXPECT_EQ(vx_platform::checkRegularFile(dir + "/" + c.name, &message), c.passes) << c.name;
         EXPECT_EQ(message, c.passes ? "untouched" : "not a regular file") << c.name;
+        EXPECT_EQ(int(vx_platform::nameKind(dir + "/" + c.name)), int(c.kind)) << c.name;
     }
     EXPECT_FALSE(vx_platform::checkRegularFile("/dev/null"));
+    EXPECT_EQ(int(vx_platform::nameKind("/dev/null")), int(Kind::Device));
     EXPECT_TRUE(vx_platform::checkRegularFile(QString()));
     close(sock);
 }
@@ -101,9 +111,12 @@ TEST(RegularFile, OpenedFirstAndReadThroughTheOpenedFile)
     for (const auto& c : cases) {
         QFile file;
         QString message = "untouched";
-        const bool opened = vx_platform::openRegularFile(dir + "/" + c.name, file, &message);
+        int error = -1;
+        const bool opened = vx_platform::openRegularFile(dir + "/" + c.name, file, &message, &error);
         EXPECT_EQ(opened, *c.message == 0) << c.name;
         EXPECT_EQ(file.isOpen(), opened) << c.name;
+        // the system's number where the system refused the open, so that a caller can word it
+        EXPECT_EQ(error, std::string(c.name) == "missing.xml" ? ENOENT : 0) << c.name;
         if (opened) {
             EXPECT_EQ(message, "untouched") << c.name;
             EXPECT_EQ(file.readAll(), "<Job/>") << c.name;

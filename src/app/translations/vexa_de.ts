@@ -448,6 +448,9 @@
 </context>
 <context>
     <name>SortToggle</name>
+    <message><source>SORT</source><translation>SORTIERUNG</translation></message>
+    <message><source>AUTO</source><translation>AUTO</translation></message>
+    <message><source>FIXED</source><translation>FEST</translation></message>
     <message><source>You changed the Sorting</source><translation>Sie haben die Sortierung geändert</translation></message>
     <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Ihre Jobs werden jetzt chronologisch nach letzter Nutzung sortiert</translation></message>
 </context>
@@ -528,6 +531,7 @@
     <message><source>Profiling already running</source><translation>Profilierung läuft bereits</translation></message>
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>Es wird bereits ein Profil erstellt. Warten Sie, bis es fertig ist, oder brechen Sie es ab, und starten Sie dann erneut.</translation></message>
     <message><source>Invalid profile name</source><translation>Ungültiger Profilname</translation></message>
+    <message><source>The profile name is empty or holds only spaces: type a name.</source><translation>Der Profilname ist leer oder besteht nur aus Leerzeichen: Geben Sie einen Namen ein.</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>Der Profilname „%1“ kann nicht als Dateiname verwendet werden.</translation></message>
     <message><source>Illuminant not found</source><translation>Lichtart nicht gefunden</translation></message>
     <message><source>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</source><translation>Die Referenzdaten sind Spektren, die unter der Lichtart „%1“ zu sehen sind, aber der Ordner „%2“ enthält keine lesbare Lichtartdatei dieses Namens. Es wurde kein Profil geschrieben. Legen Sie die Datei der Lichtart dort ab, oder wählen Sie eine andere Lichtart für die Referenzdaten.</translation></message>
@@ -786,6 +790,18 @@ Solange eine solche Datei da ist, kann unter ihrem Namen kein Job gesichert werd
     <message><source>its name cannot be a set's: rename the file to list the set</source><translation>ihr Name kann nicht der eines Sets sein: Benennen Sie die Datei um, damit das Set aufgeführt wird</translation></message>
     <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>Der Name „%1“ wird von einer früheren Sicherung dieses Programms gehalten, die nicht abgeschlossen werden konnte: Die versteckte Datei %2 enthält, was sie gesichert hat, und der nächste Start legt es unter diesem Namen ab. Sichern Sie jetzt unter einem anderen Namen oder sichern Sie nach dem nächsten Start erneut.</translation></message>
     <message><source>it cannot be read</source><translation>sie lässt sich nicht lesen</translation></message>
+    <message><source>it is a link to a file that is not there</source><translation>sie ist eine Verknüpfung auf eine Datei, die nicht da ist</translation></message>
+    <message><source>it is a folder</source><translation>sie ist ein Ordner</translation></message>
+    <message><source>it is not a regular file (a pipe)</source><translation>sie ist keine gewöhnliche Datei (eine Pipe)</translation></message>
+    <message><source>it is not a regular file (a device)</source><translation>sie ist keine gewöhnliche Datei (ein Gerät)</translation></message>
+    <message><source>it is not a regular file (a socket)</source><translation>sie ist keine gewöhnliche Datei (ein Socket)</translation></message>
+    <message><source>it is not a regular file</source><translation>sie ist keine gewöhnliche Datei</translation></message>
+    <message><source>it cannot be read: permission denied</source><translation>sie lässt sich nicht lesen: Zugriff verweigert</translation></message>
+    <message><source>it cannot be read: %1</source><translation>sie lässt sich nicht lesen: %1</translation></message>
+    <message><source>it is too large to be a job (%1)</source><translation>sie ist zu groß, um ein Job zu sein (%1)</translation></message>
+    <message><source>it is too large to be a set (%1)</source><translation>sie ist zu groß, um ein Set zu sein (%1)</translation></message>
+    <message><source>The name "%1" is held by %2. A job cannot be saved under the name while it is there: move it out of the jobs folder or rename it to use the name, or save under another name.</source><translation>Der Name „%1“ ist belegt: %2. Solange das da ist, kann unter dem Namen kein Job gesichert werden: Verschieben Sie es aus dem Jobordner oder benennen Sie es um, um den Namen zu verwenden, oder sichern Sie unter einem anderen Namen.</translation></message>
+    <message><source>The name "%1" is held by %2. A set cannot be saved under the name while it is there: move it out of the sets folder or rename it to use the name, or save under another name.</source><translation>Der Name „%1“ ist belegt: %2. Solange das da ist, kann unter dem Namen kein Set gesichert werden: Verschieben Sie es aus dem Setordner oder benennen Sie es um, um den Namen zu verwenden, oder sichern Sie unter einem anderen Namen.</translation></message>
     <message><source>it holds no set</source><translation>sie enthält kein Set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>Die Datei „%1“ lässt sich nicht als Set lesen: %2.</translation></message>
     <message><source>&quot;%1&quot; is there already and is not the sample job; move or rename it</source><translation>„%1“ ist bereits vorhanden und ist nicht der Beispieljob; verschieben Sie es oder benennen Sie es um</translation></message>

@@ -448,6 +448,9 @@
 </context>
 <context>
     <name>SortToggle</name>
+    <message><source>SORT</source><translation>SORT</translation></message>
+    <message><source>AUTO</source><translation>AUTO</translation></message>
+    <message><source>FIXED</source><translation>FIXED</translation></message>
     <message><source>You changed the Sorting</source><translation>You changed the Sorting</translation></message>
     <message><source>Now your jobs will be sorted chronologically by last used</source><translation>Now your jobs will be sorted chronologically by last used</translation></message>
 </context>
@@ -528,6 +531,7 @@
     <message><source>Profiling already running</source><translation>Profiling already running</translation></message>
     <message><source>A profile is being made already. Wait until it is done, or cancel it, and start again.</source><translation>A profile is being made already. Wait until it is done, or cancel it, and start again.</translation></message>
     <message><source>Invalid profile name</source><translation>Invalid profile name</translation></message>
+    <message><source>The profile name is empty or holds only spaces: type a name.</source><translation>The profile name is empty or holds only spaces: type a name.</translation></message>
     <message><source>The profile name '%1' cannot be used as a file name.</source><translation>The profile name '%1' cannot be used as a file name.</translation></message>
     <message><source>Illuminant not found</source><translation>Illuminant not found</translation></message>
     <message><source>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</source><translation>The reference data are spectra, to be seen under the illuminant '%1', but the folder '%2' holds no readable illuminant file of that name. No profile was written. Put the illuminant's file there, or choose another illuminant for the reference data.</translation></message>
@@ -786,6 +790,18 @@ A job cannot be saved under the name of such a file while it is there: move the 
     <message><source>its name cannot be a set's: rename the file to list the set</source><translation>its name cannot be a set's: rename the file to list the set</translation></message>
     <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</translation></message>
     <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
+    <message><source>it is a link to a file that is not there</source><translation>it is a link to a file that is not there</translation></message>
+    <message><source>it is a folder</source><translation>it is a folder</translation></message>
+    <message><source>it is not a regular file (a pipe)</source><translation>it is not a regular file (a pipe)</translation></message>
+    <message><source>it is not a regular file (a device)</source><translation>it is not a regular file (a device)</translation></message>
+    <message><source>it is not a regular file (a socket)</source><translation>it is not a regular file (a socket)</translation></message>
+    <message><source>it is not a regular file</source><translation>it is not a regular file</translation></message>
+    <message><source>it cannot be read: permission denied</source><translation>it cannot be read: permission denied</translation></message>
+    <message><source>it cannot be read: %1</source><translation>it cannot be read: %1</translation></message>
+    <message><source>it is too large to be a job (%1)</source><translation>it is too large to be a job (%1)</translation></message>
+    <message><source>it is too large to be a set (%1)</source><translation>it is too large to be a set (%1)</translation></message>
+    <message><source>The name "%1" is held by %2. A job cannot be saved under the name while it is there: move it out of the jobs folder or rename it to use the name, or save under another name.</source><translation>The name "%1" is held by %2. A job cannot be saved under the name while it is there: move it out of the jobs folder or rename it to use the name, or save under another name.</translation></message>
+    <message><source>The name "%1" is held by %2. A set cannot be saved under the name while it is there: move it out of the sets folder or rename it to use the name, or save under another name.</source><translation>The name "%1" is held by %2. A set cannot be saved under the name while it is there: move it out of the sets folder or rename it to use the name, or save under another name.</translation></message>
     <message><source>it holds no set</source><translation>it holds no set</translation></message>
     <message><source>The file "%1" cannot be read as a set: %2.</source><translation>The file "%1" cannot be read as a set: %2.</translation></message>
     <message><source>&quot;%1&quot; is there already and is not the sample job; move or rename it</source><translation>&quot;%1&quot; is there already and is not the sample job; move or rename it</translation></message>

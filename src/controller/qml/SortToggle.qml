@@ -20,16 +20,17 @@ Item {
         spacing: props.u10
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "SORT"
+            text: qsTr("SORT")
             font.family: "Roboto"
             font.bold: true
             font.pixelSize: props.FT_14
             color: "#1C1F27"
         }
         Repeater {
-            model: [{ label: "AUTO", auto: true }, { label: "FIXED", auto: false }]
+            // the name of a segment is the English word, whatever the window's language
+            model: [{ name: "AUTO", label: qsTr("AUTO"), auto: true }, { name: "FIXED", label: qsTr("FIXED"), auto: false }]
             Rectangle {
-                objectName: "sort" + modelData.label
+                objectName: "sort" + modelData.name
                 readonly property bool active: root.isAuto === modelData.auto
                 width: props.u75
                 height: props.u35

@@ -223,14 +223,18 @@ ApplicationWindow {
             vexaQt.refreshCurrentJob4UI()
         }
     }
-    // closed, it shows the controller's next alert waiting, if any, critical or warning
-    AlertGeneric {
+    // What could not be done (a save refused, a start that could not install the sample job),
+    // under the failure mark, as the pages' own dialogs show a failure; a failed save's file and
+    // cause come last in their message, read whole, never cut. Closed, it shows the controller's
+    // next alert waiting, if any, critical or warning.
+    AlertJobCompleted {
         id: alertGeneric
         objectName: "alertGeneric"
         z: 100
-        // a failed save's file and cause come last in their message: read whole, never cut
-        wholeMessage: true
-        onButtonClicked: {
+        superItem: alertGeneric
+        showSuccess: false
+        function onClicked() {
+            visible = false
             vexaQt.alertClosed("Critical")
             Script.showAlertInTurn()
         }
