@@ -308,25 +308,43 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
     return kPDNoErr;
 }
 
-// The white patch of a device set and its reference set, which must pair record by record.
-short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb)
+// The white patch of a device set and its reference set, which must pair record by record. Where
+// the record white is one of them and lies below the lightest patch found, the white takes its
+// colour at the lightest patch's luminance (W and whiteLab; its record and device values are the
+// record's), and is the lightest from here: the white scaled to the target leaves no patch above it.
+short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t white)
 {
     if (D->count != R->count)
         return kPDCountsDifferErr;
-    const short s = findWhiteBlack(D, R, false, wb);
+    short s = findWhiteBlack(D, R, false, wb);
     if (s != kPDNoErr)
         return s;
+    if (white >= 0 && white < R->count && white != wb->white && !beginsWith(R->colors[white].control, "I")) {
+        LABCol lab;
+        if ((s = R->mLAB_Entry(white, &lab)) != kPDNoErr)
+            return s;
+        XYZCol w;
+        Lab2XYZ(&lab, &w);
+        if (!(w.Y > 0.0f) || !(wb->W.Y >= w.Y))
+            return kPDNoWhiteErr;
+        const float level = wb->W.Y / w.Y;
+        wb->W = {w.X * level, w.Y * level, w.Z * level};
+        XYZ2Lab(&wb->W, &wb->whiteLab);
+        wb->white = wb->lightest = white;
+        wb->lightestLab = wb->whiteLab;
+        std::memcpy(wb->whiteDevice, D->colors[white].device, sizeof(wb->whiteDevice));
+    }
     return wb->white < 0 ? kPDNoWhiteErr : kPDNoErr;
 }
 
 }  // namespace
 
-short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
+short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb);
+    short s = findPairedWhite(D, R, &wb, whiteRecord);
     if (s != kPDNoErr)
         return s;
     qCDebug(vxPatchdata, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f", double(wb.whiteDevice[0]),
@@ -395,12 +413,12 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
     return kPDNoErr;
 }
 
-short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
+short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb);
+    short s = findPairedWhite(D, R, &wb, whiteRecord);
     if (s != kPDNoErr)
         return s;
     if (!holdsColorimetry(R) && !R->hasSpectra)
