@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -328,7 +329,7 @@ TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
 // image's scale, and the lightest patch left is a coloured one. Art Repro, Photography and Scanner profiles of it: each fit leaves the clipped
 // patches out, so through LittleCMS each renders the unclipped ones near the adapted reference, as
 // near as the Art Repro profile does, the lightest unclipped grey neutral; the quality view's
-// figure over them is LittleCMS's, and the result names the clipped patches and never the grid.
+// figure over them is LittleCMS's, and the result tells it and the clipped patches, never the grid.
 TEST_F(EndToEndIccLights, AnOverexposedShotGivesEveryProfileTypeTheUnclippedPatchesFit)
 {
     const QString job = QStringLiteral("Sim TIFF D65 over");
@@ -374,7 +375,14 @@ TEST_F(EndToEndIccLights, AnOverexposedShotGivesEveryProfileTypeTheUnclippedPatc
         EXPECT_LT(std::hypot(grey.a - reference[lightestGrey].a, grey.b - reference[lightestGrey].b), 1.5)
             << "the lightest unclipped grey stays neutral";
         EXPECT_NEAR(r.record.deltaEUnclipped.average, unclipped, kPrecalculated);
+        // The result tells the figure it is judged by, the view's over the patches not clipped.
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("A mean \u0394E 2000 of (\\d+\\.\\d) over the patches that are not clipped\\. "))
+                .match(r.run.resultMessage);
+        ASSERT_TRUE(told.hasMatch()) << r.run.resultMessage.toStdString();
+        EXPECT_NEAR(told.captured(1).toDouble(), unclipped, 0.1);
         EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+        EXPECT_TRUE(r.mark.endsWith("icon-selected2x.png")) << r.mark.toStdString();
         EXPECT_FALSE(r.run.resultMessage.contains("grid")) << r.run.resultMessage.toStdString();
         EXPECT_TRUE(r.run.resultMessage.contains("3 of the chart's patches are clipped in the shot"))
             << r.run.resultMessage.toStdString();
