@@ -309,9 +309,9 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
 }
 
 // The white patch of a device set and its reference set, which must pair record by record. Where
-// the record white is one of them and lies below the lightest patch found, the white takes its
-// colour at the lightest patch's luminance (W and whiteLab; its record and device values are the
-// record's), and is the lightest from here: the white scaled to the target leaves no patch above it.
+// the record white is another of them (not ignored, not black), the white takes its colour at the
+// lightest patch's luminance (W and whiteLab; its record and device values are the record's), and
+// is the lightest from here: the white scaled to the target leaves no patch above it.
 short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t white)
 {
     if (D->count != R->count)
@@ -319,15 +319,14 @@ short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t wh
     short s = findWhiteBlack(D, R, false, wb);
     if (s != kPDNoErr)
         return s;
-    if (white >= 0 && white < R->count && white != wb->white && !beginsWith(R->colors[white].control, "I")) {
-        LABCol lab;
-        if ((s = R->mLAB_Entry(white, &lab)) != kPDNoErr)
-            return s;
-        XYZCol w;
+    LABCol lab;
+    XYZCol w{};
+    const bool given = white >= 0 && white < R->count && white != wb->white
+                       && !beginsWith(R->colors[white].control, "I") && R->mLAB_Entry(white, &lab) == kPDNoErr;
+    if (given)
         Lab2XYZ(&lab, &w);
-        if (!(w.Y > 0.0f) || !(wb->W.Y >= w.Y))
-            return kPDNoWhiteErr;
-        const float level = wb->W.Y / w.Y;
+    if (given && w.Y > 0.0f) {
+        const float level = std::max(1.0f, wb->W.Y / w.Y);
         wb->W = {w.X * level, w.Y * level, w.Z * level};
         XYZ2Lab(&wb->W, &wb->whiteLab);
         wb->white = wb->lightest = white;

@@ -31,8 +31,8 @@ constexpr short kPDNoWhiteErr = kPDEmptySetErr;
 short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
 
 // Every reference colour divided by the white patch relative to D50; the white's device values
-// mapped onto the targets white_device (per channel). white_device is read, not written. whiteRecord as
-// for LinData.
+// mapped onto the targets white_device (per channel). white_device is read, not written.
+// whiteRecord as for LinData.
 short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
 
 // One set holding device values and colorimetry; the media white and black are also stored in the
