@@ -309,9 +309,10 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
 }
 
 // The white patch of a device set and its reference set, which must pair record by record. Where
-// the record white is another of them (not ignored, not black), the white takes its colour at the
-// lightest patch's luminance (W and whiteLab; its record and device values are the record's), and
-// is the lightest from here: the white scaled to the target leaves no patch above it.
+// the search finds one and the record white is another (not ignored, not black), the white takes
+// the record's colour at the lightest patch's luminance (W and whiteLab; its record and device
+// values are the record's), and is the lightest from here: the white scaled to the target leaves
+// no patch above it.
 short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t white)
 {
     if (D->count != R->count)
@@ -321,7 +322,8 @@ short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t wh
         return s;
     LABCol lab;
     XYZCol w{};
-    const bool given = white >= 0 && white < R->count && white != wb->white
+    // Only in place of a white the search found: a set without one (no patch above L* 0) has none.
+    const bool given = wb->white >= 0 && white >= 0 && white < R->count && white != wb->white
                        && !beginsWith(R->colors[white].control, "I") && R->mLAB_Entry(white, &lab) == kPDNoErr;
     if (given)
         Lab2XYZ(&lab, &w);

@@ -135,10 +135,12 @@ int32_t CleanedWhiteRecord(const CollectData& reference)
     int32_t left = 0;
     for (int32_t j = 0; j < reference.count; ++j) {
         const G_COLOR& c = reference.colors[j];
+        if (c.control[0] == 'I') continue;
         LABCol lab{};
-        if (c.control[0] == 'I' || reference.mLAB_Entry(j, &lab) != 0) continue;
-        candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(c)});
-        kept.push_back(IsRawClipped(c) ? -1 : left);
+        if (reference.mLAB_Entry(j, &lab) == 0) {
+            candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(c)});
+            kept.push_back(IsRawClipped(c) ? -1 : left);
+        }
         if (!IsRawClipped(c)) ++left;
     }
     const int chosen = whitePatchOf(candidates).index;
