@@ -316,6 +316,8 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     for (int slot : measured)
         clipped = clipped || (several && clippedInSlot(slot, several) > 0);
     double judged = slotStatistics(0) ? judgedMean(0) : mean;
+    // The view's limit of a good profile, beside which its mark turns red.
+    const double threshold = vx_Settings::instance()->overallDeltaEThreshold();
     QString note = exposureNote();
     auto withNote = [](double figure, const QString& own) {
         const QString text = vx_numberText(figure, 1);
@@ -418,17 +420,27 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     } else if (isUnusableProfileMean(judged)) {
         title = tr("Profile unusable");
         mark = Mark::Failure;
+        // Of a shot with clipped patches the clipping is told below, and what mends it: the fit had
+        // only the patches the shot did not clip, and the shot is what to mend first, not the grid.
         message << (clipped ? tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, "
-                                 "where a usable profile stays below %3: the grid may not lie on the chart, or the "
-                                 "reference data may not belong to it.")
+                                 "where a usable profile stays below %3.")
                             : tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: "
                                  "the grid may not lie on the chart, or the reference data may not belong to it."))
                        .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
                             vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
-    } else if (clipped && isUnusableProfileMean(mean)) {
-        // The clipped patches alone raise the figure over all patches; whether that clears the
-        // profile is for its own figure to say.
-        if (judged <= vx_Settings::instance()->overallDeltaEThreshold())
+    } else if (clipped && (judged > threshold || isUnusableProfileMean(mean))) {
+        // The figure over the patches not clipped is the profile's own; the clipped patches alone
+        // raise the one over all patches. Only a profile within the view's limit on its own figure
+        // is a success, and only of it are the clipped patches said to raise the other.
+        if (judged > threshold) {
+            title = tr("Profile of limited use");
+            mark = Mark::Warning;
+        }
+        if (!isUnusableProfileMean(mean))
+            message << tr("A mean %1 of %2 over the patches that are not clipped, where a good profile stays within "
+                          "%3.")
+                           .arg(deltaEFormulaName(), judgedText, vx_numberText(threshold, 1));
+        else if (judged <= threshold)
             message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches: the "
                           "clipped patches raise the figure, not the profile, the grid or the reference. It is the "
                           "shot that is to be mended.")
@@ -450,6 +462,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
                          : tr("A mean %1 of %2: set that exposure in the raw converter, which this profile leaves to "
                               "it."))
                        .arg(deltaEFormulaName(), meanText);
+    } else if (clipped) {
+        // Of a shot with clipped patches the result tells the figure it is judged by.
+        message << tr("A mean %1 of %2 over the patches that are not clipped.").arg(deltaEFormulaName(), judgedText);
     }
     // Clipped patches, the white or any other, were left out of the fit and are judged as a
     // converter renders them; the shot itself is what to mend. Of a job's shots, each with clipped

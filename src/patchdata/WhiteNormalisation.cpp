@@ -308,25 +308,44 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
     return kPDNoErr;
 }
 
-// The white patch of a device set and its reference set, which must pair record by record.
-short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb)
+// The white patch of a device set and its reference set, which must pair record by record. Where
+// the search finds one and the record white is another (not ignored, not black), the white takes
+// the record's colour at the lightest patch's luminance (W and whiteLab; its record and device
+// values are the record's), and is the lightest from here: the white scaled to the target leaves
+// no patch above it.
+short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t white)
 {
     if (D->count != R->count)
         return kPDCountsDifferErr;
-    const short s = findWhiteBlack(D, R, false, wb);
+    short s = findWhiteBlack(D, R, false, wb);
     if (s != kPDNoErr)
         return s;
+    LABCol lab;
+    XYZCol w{};
+    // Only in place of a white the search found: a set without one (no patch above L* 0) has none.
+    const bool given = wb->white >= 0 && white >= 0 && white < R->count && white != wb->white
+                       && !beginsWith(R->colors[white].control, "I") && R->mLAB_Entry(white, &lab) == kPDNoErr;
+    if (given)
+        Lab2XYZ(&lab, &w);
+    if (given && w.Y > 0.0f) {
+        const float level = std::max(1.0f, wb->W.Y / w.Y);
+        wb->W = {w.X * level, w.Y * level, w.Z * level};
+        XYZ2Lab(&wb->W, &wb->whiteLab);
+        wb->white = wb->lightest = white;
+        wb->lightestLab = wb->whiteLab;
+        std::memcpy(wb->whiteDevice, D->colors[white].device, sizeof(wb->whiteDevice));
+    }
     return wb->white < 0 ? kPDNoWhiteErr : kPDNoErr;
 }
 
 }  // namespace
 
-short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
+short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb);
+    short s = findPairedWhite(D, R, &wb, whiteRecord);
     if (s != kPDNoErr)
         return s;
     qCDebug(vxPatchdata, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f", double(wb.whiteDevice[0]),
@@ -395,12 +414,12 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
     return kPDNoErr;
 }
 
-short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags)
+short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb);
+    short s = findPairedWhite(D, R, &wb, whiteRecord);
     if (s != kPDNoErr)
         return s;
     if (!holdsColorimetry(R) && !R->hasSpectra)

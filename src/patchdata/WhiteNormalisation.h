@@ -23,11 +23,17 @@ constexpr short kPDNoWhiteErr = kPDEmptySetErr;
 // asks for the neutral form). -32767 when the sets differ in length, -32765 for a device colour
 // space with fewer than four channels other than "RGB ", "CMY " and "CMYK", -32766 when a mode
 // rewrites colorimetry and the reference set holds neither XYZ nor Lab.
-short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags);
+// whiteRecord, where 0 or more, is the record whose colour the white takes in place of the lightest
+// patch's, at the lightest patch's luminance: a shot that clipped the chart's white leaves a
+// coloured patch the lightest, and a reference scaled to make that colour white takes its opposite.
+// The modes that divide by the white's own XYZ (adapt_white_to_D50, map_relative, the neutral
+// form) take the record's.
+short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
 
 // Every reference colour divided by the white patch relative to D50; the white's device values
 // mapped onto the targets white_device (per channel). white_device is read, not written.
-short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags);
+// whiteRecord as for LinData.
+short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
 
 // One set holding device values and colorimetry; the media white and black are also stored in the
 // set's mediaWhite and mediaBlack, and the black point's L* in normValue.

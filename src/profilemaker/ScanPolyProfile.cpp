@@ -84,11 +84,13 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     short status = 0;
     if ((status = AlignAndMerge(device, reference)) != 0) return status;
     if (flags->poly_quality != 1 && (status = saveMeasurement(*reference, profile, cf)) != 0) return status;
-    // The profile keeps the whole measurement; the fit leaves the clipped patches out.
+    // The profile keeps the whole measurement; the fit leaves the clipped patches out, balanced on
+    // the white the figures take (a clipped white gives way to the lightest unclipped grey).
+    const int32_t white = CleanedWhiteRecord(*reference);
     IgnoreClipped(device, reference);
     if ((status = CleanSets(device, reference, true)) != 0) return status;
     ReportRunStart(progress);
-    if ((status = LinData(&device, &reference, flags)) != 0) return status;
+    if ((status = LinData(&device, &reference, flags, white)) != 0) return status;
     if ((status = device->mComputeGamut()) != 0) return status;
 
     // The record's header; the description keeps the extension.

@@ -597,7 +597,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
-    // The clipped patches out of the fit, kept for the figures.
+    // The clipped patches out of the fit, kept for the figures. A clipped white leaves the fit
+    // balanced on the lightest unclipped grey, as the figures are: the lightest patch left may be
+    // a coloured one, and a reference scaled to make it white takes its colour's opposite.
+    const int32_t white = CleanedWhiteRecord(*reference);
     SetPtr clippedOut = IgnoreClipped(device.get(), reference.get());
     if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
 
@@ -625,7 +628,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     {
         CollectData* d = device.get();
         CollectData* r = reference.get();
-        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags) : LinData(&d, &r, flags);
+        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags, white) : LinData(&d, &r, flags, white);
         if (status) return status;
     }
 

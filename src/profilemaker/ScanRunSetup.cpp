@@ -15,6 +15,7 @@
 #include "patchdata/AlignLabels.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/PatchExtraction.h"
+#include "patchdata/WhitePatch.h"
 #include "platform/PrivateTempFolder.h"
 
 namespace {
@@ -125,6 +126,25 @@ std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* ref
             set->colors[j].control[1] = '\0';
         }
     return out;
+}
+
+int32_t CleanedWhiteRecord(const CollectData& reference)
+{
+    std::vector<WhiteCandidate> candidates;
+    std::vector<int32_t> kept;  // each candidate's index once the ignored and clipped are deleted
+    int32_t left = 0;
+    for (int32_t j = 0; j < reference.count; ++j) {
+        const G_COLOR& c = reference.colors[j];
+        if (c.control[0] == 'I') continue;
+        LABCol lab{};
+        if (reference.mLAB_Entry(j, &lab) == 0) {
+            candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(c)});
+            kept.push_back(IsRawClipped(c) ? -1 : left);
+        }
+        if (!IsRawClipped(c)) ++left;
+    }
+    const int chosen = whitePatchOf(candidates).index;
+    return chosen >= 0 ? kept[size_t(chosen)] : -1;
 }
 
 short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra)

@@ -53,6 +53,13 @@ bool IsRawClipped(const G_COLOR& c);
 // Null where none is clipped or the sets are not paired record by record.
 std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* reference);
 
+// The record of a merged reference set that names the shot's white by the rule the quality view
+// follows (whitePatchOf: the lightest patch, or where it is clipped the lightest unclipped grey), as
+// its index once the ignored and clipped records are deleted (IgnoreClipped, CleanSets): the white
+// the linearisation balances the fit on. Taken before IgnoreClipped marks the clipped records; -1
+// for none.
+int32_t CleanedWhiteRecord(const CollectData& reference);
+
 // Ignored patches out of both sets; a spectral reference ('Spec', 'Spnm', or with carriedSpectra
 // any set carrying spectra, then no longer marked so) converted to XYZ; the lightness-control
 // patches checked. 0 or the first failing step's status (a control spread is only a warning).

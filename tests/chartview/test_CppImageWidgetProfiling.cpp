@@ -717,20 +717,39 @@ TEST_F(Profiling, TheResultSaysTheMeanTheQualityViewShows)
     }
 }
 
-// A shot with clipped patches whose mean over all patches lies past the unusable line: the clipped
-// patches are said to raise the figure, and the shot to be the thing to mend, only where the
-// figure of the patches that are not clipped is itself within the view's limit (the dot's).
-TEST_F(Profiling, OnlyAProfileWithinTheLimitOnItsUnclippedPatchesIsClearedOfTheClippedOnes)
+// A shot with clipped patches is judged on the figure of the patches that are not clipped, which
+// the result tells: a success only within the view's limit (the dot's), beyond it a profile of
+// limited use (the warning mark), and past the unusable line no use, the clipping told as what to
+// mend, never the grid. Where the mean over all patches lies past the unusable line, the clipped
+// patches are said to raise the figure, and the shot to be the thing to mend, only of a success.
+TEST_F(Profiling, AShotWithClippedPatchesIsJudgedOnTheFigureOfThoseNotClipped)
 {
     const double limit = vx_Settings::instance()->overallDeltaEThreshold();
+    ASSERT_EQ(limit, 3.0);
     const QString clears = "the clipped patches raise the figure, not the profile";
+    const QString unclipped = "A mean \u0394E 2000 of %1 over the patches that are not clipped";
+    const QString clippedText = "7 of the chart's patches are clipped in the shot";
+    using Mark = vx_ChartItemHostIF::ResultMark;
     const struct
     {
-        double unclipped;
-        bool cleared;
-    } cases[] = {{1.2, true}, {8.7, false}};
+        double unclipped, all;
+        const char* title;
+        Mark mark;
+        QString words;  // the figure's sentence
+    } cases[] = {
+        {1.2, 13.5, "Successfully completed", Mark::Success,
+         unclipped.arg("1.2") + ", and of 13.5 over all patches: " + clears},
+        {8.7, 13.5, "Profile of limited use", Mark::Warning, unclipped.arg("8.7") + ", and of 13.5 over all patches. "},
+        {2.9, 4.0, "Successfully completed", Mark::Success, unclipped.arg("2.9") + ". "},
+        {3.1, 4.0, "Profile of limited use", Mark::Warning,
+         unclipped.arg("3.1") + ", where a good profile stays within 3.0. "},
+        {9.0, 9.5, "Profile of limited use", Mark::Warning,
+         unclipped.arg("9.0") + ", where a good profile stays within 3.0. "},
+        {12.3, 13.5, "Profile unusable", Mark::Failure,
+         "A mean \u0394E 2000 of 12.3 from the chart's reference over the patches that are not clipped, where a "
+         "usable profile stays below 10. "},
+    };
     vx_Statistics shot;
-    for (double d : {12.5, 13.5, 14.5}) shot.add(d, 1);
     item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
     vx_ReportRecord record;
     record.clippedPatches = 7;
@@ -738,9 +757,10 @@ TEST_F(Profiling, OnlyAProfileWithinTheLimitOnItsUnclippedPatchesIsClearedOfTheC
     item.setRecordReader([&record] { return &record; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unclipped);
-        ASSERT_EQ(c.unclipped <= limit, c.cleared) << "the dot's limit " << limit;
+        shot = vx_Statistics();
+        for (double d : {c.all - 1.0, c.all, c.all + 1.0}) shot.add(d, 1);
         record.deltaEUnclipped.average = c.unclipped;
-        // The record's patches: the 17 not clipped at that figure, the 7 clipped far off.
+        // The record's patches: the 17 not clipped at that figure, the 7 clipped further off.
         record.patches.clear();
         for (int j = 0; j < 24; ++j) {
             vx_ReportPatch patch;
@@ -751,16 +771,44 @@ TEST_F(Profiling, OnlyAProfileWithinTheLimitOnItsUnclippedPatchesIsClearedOfTheC
         manager.report = DeltaE_Report{};
         manager.report.mean = 2.0f;
         host.informations.clear();
+        host.marks.clear();
         emit manager.signalProfileCreationDone("/x/Cam.icc");
         ASSERT_EQ(host.informations.size(), 1);
         const QString& result = host.informations[0];
-        EXPECT_TRUE(result.contains(QString("A mean \u0394E 2000 of %1 over the patches that are not clipped, and of "
-                                            "13.5 over all patches")
-                                        .arg(c.unclipped, 0, 'f', 1)))
-            << result.toStdString();
-        EXPECT_EQ(result.contains(clears), c.cleared) << result.toStdString();
-        EXPECT_EQ(result.contains("It is the shot that is to be mended."), c.cleared) << result.toStdString();
+        std::printf("%.1f over the unclipped, %.1f over all: %s\n", c.unclipped, c.all, qPrintable(result));
+        EXPECT_TRUE(result.startsWith(QString(c.title) + "|" + c.words)) << result.toStdString();
+        EXPECT_EQ(host.marks, QList<Mark>{c.mark});
+        EXPECT_EQ(result.contains(clears), c.mark == Mark::Success && c.all > 10.0) << result.toStdString();
+        EXPECT_TRUE(result.contains(clippedText)) << result.toStdString();
+        EXPECT_FALSE(result.contains("grid may not lie")) << result.toStdString();
     }
+}
+
+// The same in German: the figure of the patches not clipped, the title of a profile of limited use.
+TEST_F(Profiling, AShotWithClippedPatchesIsJudgedInGerman)
+{
+    vx_Statistics shot;
+    for (double d : {8.5, 9.5, 10.5}) shot.add(d, 1);
+    item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+    vx_ReportRecord record;
+    record.clippedPatches = 3;
+    record.deltaEUnclipped.count = 21;
+    record.deltaEUnclipped.average = 9.0;
+    for (int j = 0; j < 24; ++j) {
+        vx_ReportPatch patch;
+        patch.clipped = j >= 21;
+        patch.deltaE = patch.clipped ? 25.0 : 9.0;
+        record.patches.append(patch);
+    }
+    item.setRecordReader([&record] { return &record; });
+    manager.report.mean = 2.0f;
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    std::printf("%s\n", qPrintable(host.informations[0]));
+    EXPECT_TRUE(host.informations[0].startsWith(QString::fromUtf8(
+        "Profil nur bedingt brauchbar|Ein mittleres \u0394E 2000 von 9,0 über die nicht beschnittenen Felder, wo ein "
+        "gutes Profil innerhalb von 3,0 bleibt.")))
+        << host.informations[0].toStdString();
 }
 
 // A camera profile judged at the exposure that suits the chart best, not at the shot's own, says

@@ -681,6 +681,11 @@ QList<Result> longestResults(const QString& folder)
                                     "from the lightest grey patch that is not; the figures take the white balance "
                                     "the raw file records, as a raw converter does.");
     const QString lessExposed = tr("A shot exposed a little less gives the profile every patch.");
+    const auto clippedInShot = [&](int count) {
+        return tr("%1 in the shot: they reach the top of the image's scale, where no profile can tell their colours, "
+                  "so whether the profile is of use is judged on the patches that are not.")
+            .arg(vx_Report::clippedPatchesText(count));
+    };
     return {
         {"dual-clipped", tr("Successfully completed"),
          dual + QLatin1Char(' ') + clippedUnder(1, "Std. Illuminant A") + QLatin1Char(' ') + whiteClipped
@@ -707,6 +712,17 @@ QList<Result> longestResults(const QString& folder)
             "lie on the chart, or the reference data may not belong to it.")
                  .arg(QStringLiteral("\u0394E 2000"), vx_numberText(24.6, 1), vx_numberText(10, 0))
              + QLatin1Char(' ') + written},
+        // an ICC profile from a shot that clipped its white and two more patches
+        {"clipped-limited", tr("Profile of limited use"),
+         tr("A mean %1 of %2 over the patches that are not clipped, where a good profile stays within %3.")
+                 .arg(QStringLiteral("\u0394E 2000"), vx_numberText(9.0, 1), vx_numberText(3.0, 1))
+             + QLatin1Char(' ') + clippedInShot(3) + QLatin1Char(' ') + lessExposed + QLatin1Char(' ') + written,
+         true},
+        {"clipped-unusable", tr("Profile unusable"),
+         tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, where a usable "
+            "profile stays below %3.")
+                 .arg(QStringLiteral("\u0394E 2000"), vx_numberText(12.3, 1), vx_numberText(10, 0))
+             + QLatin1Char(' ') + clippedInShot(3) + QLatin1Char(' ') + lessExposed + QLatin1Char(' ') + written},
     };
 }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -91,9 +92,10 @@ simcam::Mat bradfordToD50(IlluminantIndex light)
 // balanced (the perfect white at 0.8 in every channel) and gamma encoded, as a raw converter
 // exports a TIFF.
 // With grey, a grey shot: every channel the patch's luminance under the light (the white's at 0.8).
-// A chart of other than 24 patches is square, its template of the name given.
+// A chart of other than 24 patches is square, its template of the name given. Over: the shot given
+// that many times the light, held at the top of the image's scale.
 bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder,
-                  bool grey = false, const QString& name = kTemplate)
+                  bool grey = false, const QString& name = kTemplate, double over = 1.0)
 {
     CameraProfilePaths paths;
     const simcam::Shot shot = chart.shoot(light, 0.8);
@@ -112,7 +114,7 @@ bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QStri
         simcam::Vec v;
         for (size_t q = 0; q < 3; ++q)
             v[q] = (grey ? shot.xyz[j][1] / simcam::whiteOf(simcam::illuminant(light))[1] * 0.8
-                         : shot.camera[j][q] * 0.8 / shot.neutral[q]) * white[q];
+                         : shot.camera[j][q] * 0.8 / shot.neutral[q]) * white[q] * over;
         const cmsCIELab lab = simcam::labOf(v, white);
         sample.patches[j] = {"", {lab.L, lab.a, lab.b}};
     }
@@ -320,6 +322,70 @@ TEST_F(EndToEndIccLights, EveryLightGivesAProfileOfTheChartInTheConnectionSpace)
         const simcam::Mat want = bradfordToD50(c.light);
         for (int i = 0; i < 3 && tags.hasChad; ++i)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(tags.chad[i * 3 + k], want[size_t(i)][size_t(k)], 0.01);
+    }
+}
+
+// The shot under D65 given 2.2 times the light: the white and two more patches reach the top of the
+// image's scale, and the lightest patch left is a coloured one. Art Repro, Photography and Scanner profiles of it: each fit leaves the clipped
+// patches out, so through LittleCMS each renders the unclipped ones near the adapted reference, as
+// near as the Art Repro profile does, the lightest unclipped grey neutral; the quality view's
+// figure over them is LittleCMS's, and the result tells it and the clipped patches, never the grid.
+TEST_F(EndToEndIccLights, AnOverexposedShotGivesEveryProfileTypeTheUnclippedPatchesFit)
+{
+    const QString job = QStringLiteral("Sim TIFF D65 over");
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantD65, job, mFolder, false, kTemplate, 2.2));
+    const std::vector<cmsCIELab> reference = adaptedReference(mChart, kIlluminantD65, kObserver2Degree);
+    const char* types[] = {"Art Repro / Archival", "Photography", "Scanner"};
+    double artRepro = -1.0;
+    for (const char* type : types) {
+        const QString output = QStringLiteral("Sim D65 over %1").arg(QString::fromLatin1(type).section(' ', 0, 0));
+        SCOPED_TRACE(output.toStdString());
+        IccRun r;
+        ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, output, mFolder, [&] {
+            vexaSingleton.expertParamChanged("profileTypeICC", type, true);
+            vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_D65", true);
+        }));
+        const Judged judged = throughLittleCms(r.run.profilePath, r.record, reference);
+        double sum = 0.0;
+        int n = 0;
+        size_t lightestGrey = 0;
+        std::vector<bool> clipped(24, false);
+        for (const vx_ReportPatch& p : r.record.patches) {
+            const size_t k = patchOf(p);
+            clipped[k] = p.clipped;
+            if (p.clipped) continue;
+            sum += cmsCIE2000DeltaE(&judged.lab[k], &reference[k], 1, 1, 1);
+            ++n;
+            if (k >= kChartWhite && lightestGrey == 0) lightestGrey = k;
+        }
+        const double unclipped = n ? sum / n : -1.0;
+        const cmsCIELab& grey = judged.lab[lightestGrey];
+        std::printf("%s: LittleCMS %.3f over the %d unclipped (%.3f over all), quality view %.3f over them; "
+                    "D%d %.2f %.2f %.2f for %.2f %.2f %.2f; \"%s\" (%s): %s\n",
+                    qPrintable(output), unclipped, n, judged.mean, r.record.deltaEUnclipped.average,
+                    int(lightestGrey - kChartWhite + 1), grey.L, grey.a, grey.b, reference[lightestGrey].L,
+                    reference[lightestGrey].a, reference[lightestGrey].b, qPrintable(r.run.resultTitle),
+                    qPrintable(r.mark.section('/', -1)), qPrintable(r.run.resultMessage));
+        EXPECT_EQ(r.record.clippedPatches, 3);
+        EXPECT_TRUE(clipped[kChartWhite]) << "the white is clipped";
+        EXPECT_EQ(n, 21);
+        if (artRepro < 0.0) artRepro = unclipped;
+        EXPECT_LT(unclipped, 1.0);
+        EXPECT_NEAR(unclipped, artRepro, 0.3) << "as near as the Art Repro profile";
+        EXPECT_LT(std::hypot(grey.a - reference[lightestGrey].a, grey.b - reference[lightestGrey].b), 1.5)
+            << "the lightest unclipped grey stays neutral";
+        EXPECT_NEAR(r.record.deltaEUnclipped.average, unclipped, kPrecalculated);
+        // The result tells the figure it is judged by, the view's over the patches not clipped.
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("A mean \u0394E 2000 of (\\d+\\.\\d) over the patches that are not clipped\\. "))
+                .match(r.run.resultMessage);
+        ASSERT_TRUE(told.hasMatch()) << r.run.resultMessage.toStdString();
+        EXPECT_NEAR(told.captured(1).toDouble(), unclipped, 0.1);
+        EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+        EXPECT_TRUE(r.mark.endsWith("icon-selected2x.png")) << r.mark.toStdString();
+        EXPECT_FALSE(r.run.resultMessage.contains("grid")) << r.run.resultMessage.toStdString();
+        EXPECT_TRUE(r.run.resultMessage.contains("3 of the chart's patches are clipped in the shot"))
+            << r.run.resultMessage.toStdString();
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "vx_test_log.h"
 #include "PreparationTestSets.h"
@@ -97,6 +99,54 @@ TEST(WhiteNormalisation, PerComponentFactors)
     EXPECT_NEAR(f.white_XYZ[0], 90.0f, 2e-3f);
     EXPECT_NEAR(f.white_XYZ[1], 98.0f, 2e-3f);
     EXPECT_NEAR(f.white_XYZ[2], 80.0f, 2e-3f);
+}
+
+// A white record given (a shot that clipped the chart's white leaves a coloured patch the lightest):
+// the white takes the record's colour, here the grey's (20, 21, 17), at the lightest patch's
+// luminance, W = (20, 21, 17) * 98 / 21, and is scaled to the target (L* 100, or 98: its Y t D50).
+// Per component the grey becomes neutral and the lightest patch's Y reaches the target's, the media
+// white W / t; with the hue kept one factor, the smallest of t D50 / W. An ignored record names no
+// white: the search's stands.
+TEST(WhiteNormalisation, AWhiteRecordGivesTheWhiteItsColourAtTheLightestLuminance)
+{
+    const float level = 98.0f / 21.0f;
+    const XYZCol w = {20.0f * level, 98.0f, 17.0f * level};
+    for (const float target : {100.0f, 98.0f})
+        for (const bool keepHue : {false, true}) {
+            SCOPED_TRACE(std::string(keepHue ? "hue kept, L* " : "per component, L* ") + std::to_string(target));
+            RgbPair p;
+            DATA_FLAGS f = defaultFlags();
+            f.map_white_maintain_hue = keepHue;
+            f.white_L = target;
+            vxCaptureLog();
+            ASSERT_EQ(LinData(&p.d, &p.r, &f, 1), 0);
+            vxCapturedLog();
+            const float t = float(relY(target));
+            const float d50[3] = {96.422f, 100.0f, 82.521f};
+            const float s[3] = {t * d50[0] / w.X, t * d50[1] / w.Y, t * d50[2] / w.Z};
+            const float common = std::min({s[0], s[1], s[2]});
+            const XYZCol grey = p.r->colors[1].xyz, lightest = p.r->colors[0].xyz;
+            EXPECT_NEAR(grey.X, 20.0f * (keepHue ? common : s[0]), 2e-3f);
+            EXPECT_NEAR(grey.Y, 21.0f * (keepHue ? common : s[1]), 2e-3f);
+            EXPECT_NEAR(grey.Z, 17.0f * (keepHue ? common : s[2]), 2e-3f);
+            EXPECT_LE(lightest.Y, 100.0f * t + 2e-3f) << "no patch above the target";
+            if (!keepHue) {
+                EXPECT_NEAR(grey.X / grey.Y, d50[0] / d50[1], 1e-4f) << "the grey is neutral";
+                EXPECT_NEAR(grey.Z / grey.Y, d50[2] / d50[1], 1e-4f);
+                EXPECT_NEAR(lightest.Y, 100.0f * t, 2e-3f);
+            }
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(f.white_XYZ[c], d50[c] / (keepHue ? common : s[c]), 5e-3f) << c;
+            EXPECT_EQ(f.white_device[0], 128.0f) << "the white record's device values";
+        }
+    RgbPair p, searched;
+    DATA_FLAGS f = defaultFlags(), g = defaultFlags();
+    vxCaptureLog();
+    ASSERT_EQ(LinData(&p.d, &p.r, &f, 3), 0);
+    ASSERT_EQ(LinData(&searched.d, &searched.r, &g), 0);
+    vxCapturedLog();
+    EXPECT_TRUE(sameRecords(p.r, searched.r));
+    EXPECT_EQ(std::memcmp(f.white_XYZ, g.white_XYZ, sizeof(f.white_XYZ)), 0);
 }
 
 // Device values scaled so that the white's largest channel reaches white_device[1] * 255: with a

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -445,4 +446,57 @@ TEST(ScanPowProfile, SameProfileOnOneProcessorAndOnAll)
         std::fill(profiles[k].begin() + 84, profiles[k].begin() + 100, 0);  // the ID
     }
     EXPECT_TRUE(profiles[0] == profiles[1]);
+}
+
+// How much more light each shot of a job of several was given is read off the greys that hold
+// what the light gave them: those lighter than L* 25 (the chart's black, L* 20, lies in the flare
+// and the noise) and not clipped (a channel held at a raw white level below the top of the scale
+// holds less). Two shots of the chart at one exposure (gamma 2.2): the second as the first, with
+// its black lifted by flare to 1.6 times its values, or with its two lightest greys clipped and
+// held at 200 in every channel. Each second shot is told 0 EV from the first; a grey of the
+// black's lightness or a clipped one taken in moves it by a tenth of a stop and more.
+TEST(ScanPowProfile, ShotExposuresAreReadFromTheGreysThatHoldTheLight)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    CollectData chart;
+    const double gamma[3] = {2.2, 2.2, 2.2};
+    ASSERT_TRUE(renderColorChecker(&chart, kCameraMatrix, gamma, true));
+    constexpr int kBlack = 23, kLightGrey = 19;
+    ASSERT_LT(chart.colors[kBlack].lab.L, 25.0f);
+    ASSERT_GT(chart.colors[kBlack - 1].lab.L, 25.0f) << "the next grey is lighter than the line";
+    const struct
+    {
+        const char* name;
+        std::function<void(G_COLOR* second)> change;  // the second shot's records
+    } cases[] = {
+        {"one exposure", [](G_COLOR*) {}},
+        {"the second's black lifted by flare",
+         [](G_COLOR* s) {
+             for (float& v : s[kBlack].device) v *= 1.6f;
+         }},
+        {"the second's two lightest greys clipped",
+         [](G_COLOR* s) {
+             for (const int j : {kColorCheckerWhite, kLightGrey}) {
+                 for (int c = 0; c < 3; ++c) s[j].device[c] = 200.0f;
+                 s[j].flags |= G_COLOR::cFlagRawClipped;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectData device, reference, second;
+        ASSERT_EQ(chart.mCopy(&device), 0);
+        ASSERT_EQ(chart.mCopy(&second), 0);
+        c.change(second.colors);
+        ASSERT_EQ(device.mAppend(&second), 0);
+        ASSERT_EQ(device.mCopy(&reference), 0);
+        reference.colorSpace = kPDSigLab;
+        reference.channels = 0;
+        ASSERT_EQ(device.count, 48);
+        const std::vector<double> ev = ShotExposuresEV(device, reference, {0, 24}, false);
+        ASSERT_EQ(ev.size(), 2u);
+        std::printf("%s: the second shot %+.4f EV from the first\n", c.name, ev[1]);
+        EXPECT_EQ(ev[0], 0.0);
+        EXPECT_NEAR(ev[1], 0.0, 0.01);
+    }
 }

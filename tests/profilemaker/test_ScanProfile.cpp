@@ -872,7 +872,12 @@ TEST(CreateScanProfile, IgnoredPatchesAreNoPartOfTheChartInTheCheckOfEachShot)
 // (with them in the fit its mean is some four times as far, its worst patch 3 to 4 units). The
 // grey run pairs a device set holding a record the reference does not (here a patch "X1" behind
 // the chart's) by name first, as the colour runs do: its clipped patches are found and left out.
-TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
+// The ColorChecker under D65 given 2.2 times the light, its white and two more patches clipped, as
+// Scanner (the matrix/power run of a small chart), Photography and Art Repro profiles: the lightest
+// patch left is a yellow-green, and each fit is balanced on the lightest unclipped grey, as the
+// figures are; a Photography or Scanner fit that made the yellow-green its white tinted every
+// patch (a mean of 12, the lightest grey 30 from neutral).
+TEST(CreateScanProfile, ClippedPatchesStayOutOfEveryFit)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
     const struct
@@ -882,16 +887,22 @@ TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
         bool grey, extraRecord;
         int clipped;
         double mean, max;
+        int method = kProfileTypeScanner;
+        IlluminantIndex light = kIlluminantD50;
+        double white = 1.7;  // the perfect white against the top of the scale
     } cases[] = {{"polynomial", 144, false, false, 16, 0.3, 1.0},
                  {"grey", 24, true, false, 2, 0.5, 2.0},
-                 {"grey with a record the reference lacks", 24, true, true, 2, 0.5, 2.0}};
+                 {"grey with a record the reference lacks", 24, true, true, 2, 0.5, 2.0},
+                 {"scanner24 D65", 24, false, false, 3, 1.0, 2.5, kProfileTypeScanner, kIlluminantD65, 0.8 * 2.2},
+                 {"photography D65", 24, false, false, 3, 1.0, 2.5, kProfileTypePhotography, kIlluminantD65, 0.8 * 2.2},
+                 {"artrepro D65", 24, false, false, 3, 1.0, 2.5, kProfileTypeArtRepro, kIlluminantD65, 0.8 * 2.2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         simcam::Chart chart;
         simcam::remake(chart, c.patches, c.grey);
-        const simcam::Shot shot = chart.shoot(kIlluminantD50, 0.8);
+        const simcam::Shot shot = chart.shoot(c.light, 0.8);
         std::vector<bool> clipped;
-        const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey, 1.7, &clipped);
+        const std::vector<std::array<double, 3>> device = deviceOf(shot, c.grey, c.white, &clipped);
         ASSERT_EQ(std::count(clipped.begin(), clipped.end(), true), c.clipped);
         const std::string base = vxTestSandbox() + "/clipped " + c.name, path = base + ".icc";
         const std::string pix = base + ".pix", cie = base + ".cie";
@@ -910,11 +921,11 @@ TEST(CreateScanProfile, ClippedPatchesStayOutOfThePolynomialAndGreyFits)
         std::remove(path.c_str());
         ScanProfileRequest r;
         EXPERT_SETTINGS expert{};
-        expert.method = kProfileTypeScanner;
+        expert.method = c.method;
         buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false, false, false,
                                 false, -1, "Quellmarke Q1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 &expert, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_EQ(Illu2Spectral(Illuminants[kIlluminantD50], &r.creation.illuminant_spectrum), 0);
+        ASSERT_EQ(Illu2Spectral(Illuminants[c.light], &r.creation.illuminant_spectrum), 0);
         ASSERT_EQ(CreateScanProfile(&r.request), 0);
         cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
         ASSERT_NE(in, nullptr);
