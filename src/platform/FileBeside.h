@@ -126,7 +126,10 @@ struct KeptSave
     QString savedAs;        // the name its save as new was to give it; empty where none was listed
     bool whole = false;     // it holds that save's whole new file (else it may hold part of a file)
     bool nameEmpty = false; // an empty file is at savedAs: the save was killed holding the name with it
-    bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved)
+    bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved), or
+                            // the folder at its path is not proven the one it was made in
+    QString copy;           // a copy of the whole new file in the user's data folder; empty where there is none
+    QString entry;          // the register's entry that lists it (forgetKeptSaves)
 };
 
 // What the clean-up of unfinished saves did.
@@ -145,6 +148,12 @@ struct UnfinishedSavesCleanUp
 // the entries of files kept (their files still there) and of folders that cannot be reached now.
 // No other file is touched.
 UnfinishedSavesCleanUp cleanUpUnfinishedSaves();
+
+// Ends the telling of saves a clean-up told (toTell): the user has read where their content is.
+// Their entries go from the register, where no save holds them now, and nothing else: the hidden
+// files and the copies stay the user's. A later start finds and tells them no more. The number of
+// entries that went.
+int forgetKeptSaves(const QList<KeptSave>& told);
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.
 enum SaveFailure : int {
