@@ -30,8 +30,8 @@ namespace {
 // a killed save's data and cannot be put in place is kept under its hidden name, and named in the
 // log as a warning at every start while it is there; what lies in a folder that cannot be reached
 // now (its disk absent) or is not proven the save's (another disk at its path) waits for a later
-// start. No other file is touched. What the user is to be
-// told, the returned list, is also told in the window.
+// start. No other file is touched. What the user is to be told, the returned list, is also told
+// in the window, with the copy the program kept of a whole new file, until the user ends the note.
 QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 {
     const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();

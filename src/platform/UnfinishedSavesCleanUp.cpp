@@ -172,11 +172,15 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
 // where the save held a whole new file; so is one that opens but is proven another by its listed
-// identity or mark (another disk at that path, the folder made anew), where the temporary is not
-// there, also once a start told the file kept, and one nothing proves the save's (the disk proves
-// nothing and no mark was listed, or the entry is an earlier version's) where the whole new file is neither under its hidden name nor at the name the save
-// was to give it and no file of the save's holds that name: nothing there tells the save's folder
-// emptied by the user from another at its path.
+// identity (another disk at that path, the folder made anew), where the temporary is not there,
+// also once a start told the file kept, and one nothing proves the save's (a disk through FUSE,
+// ext2, ext3, or an earlier version's entry) where the whole new file is neither under its hidden
+// name nor at the name the save was to give it: nothing there tells the save's folder emptied by
+// the user from another at its path. What is told names the copy the entry keeps of the whole
+// new file (handedOver says it was told: it is the user's from then on), and the user ends the
+// telling (forgetKeptSaves). Where a start had told the file kept in its folder with that copy, its
+// absence from a folder nothing proves the save's or another ends the entry: the copy told holds
+// what it held.
 //
 // A save killed after it put its whole new file at its name is done: its entry goes without a
 // word (and the file it took the name with, where a swap of the two names left it under the
