@@ -468,6 +468,9 @@ int forgetKeptSaves(const QList<KeptSave>& told)
         UnfinishedSave listed;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && readEntry(fd, &listed) && QFile::decodeName(listed.tempPath) == save.file
             && unlinkat(dir, name.constData(), 0) == 0) {
+            // A copy the note did not tell (none whole) is nobody's.
+            if (save.copy.isEmpty() && !listed.handedOver)
+                removeCopy(dir, name, listed.claimPath);
             ++ended;
             qCDebug(vxPlatform, "the user ended the note of the unfinished save <%s>%s%s", listed.tempPath.constData(),
                     save.copy.isEmpty() ? "" : "; its copy stays at ", qPrintable(save.copy));
