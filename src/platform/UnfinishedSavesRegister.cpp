@@ -146,13 +146,23 @@ bool RegisterEntry::keepCopy(const QByteArray& claimPath, quint64 size, int from
     const int dir = openat(m_dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int fd = dir < 0 ? -1 : openat(dir, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     int error = fd < 0 ? errno : 0;
+    // Read and written at the same offsets, through the calls the entry is written with.
     QByteArray chunk(1 << 16, '\0');
     for (quint64 done = 0; error == 0 && done < size;) {
         const ssize_t n = pread(fromFd, chunk.data(), size_t(qMin<quint64>(size - done, quint64(chunk.size()))), off_t(done));
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
             error = n < 0 ? errno : EIO; // cut short meanwhile: no whole copy
-        else if ((error = writeAllTo(fd, chunk.constData(), n)) == 0)
-            done += quint64(n);
+            break;
+        }
+        const ssize_t w = pwrite(fd, chunk.constData(), size_t(n), off_t(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            error = w < 0 ? errno : EIO;
+        else
+            done += quint64(w);
     }
     if (error == 0 && fsync(fd) != 0)
         error = errno;

@@ -1758,9 +1758,11 @@ TEST(FileBeside, EntriesOfNoFormASaveWritesAreToldAndGo)
 }
 
 // A save as new on a disk without a rename that refuses and without second names, where the
-// register cannot list the name it is to take: its disk full, or its folder not private (a data
-// folder on exFAT, which keeps no modes). It takes no name: it fails in words, leaves nothing at
-// the name nor beside it, and a later save succeeds once the register can be written. Where the
+// register cannot list the name it is to take: its disk full (also once the temporary is listed,
+// as the copy of the whole new file is written into it), or its folder not private (a data folder
+// on exFAT, which keeps no modes). It takes no name: it fails in words, leaves nothing at the name
+// nor beside it nor a copy in the register, and a later save succeeds once the register can be
+// written. Where the
 // disk refuses in a rename, the same save succeeds without the register.
 TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
 {
@@ -1776,6 +1778,18 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
     const QByteArray real = folder + " (real)";
     const Case cases[] = {
         {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }, "the disk is full", ""},
+        {"the register's disk full once the temporary is listed, as the copy of the new file is written",
+         [] {
+             vxAfterPwrite = [](const char* data, size_t size) {
+                 if (memmem(data, size, "/.vx-", 5) && memmem(data, size, ".tmp", 4))
+                     vxPwriteRefusal = ENOSPC;
+             };
+         },
+         [] {
+             vxAfterPwrite = nullptr;
+             vxPwriteRefusal = 0;
+         },
+         "the disk is full", ""},
         {"the register's folder not private",
          [&] {
              QDir().mkpath(QFile::decodeName(folder));
@@ -1817,6 +1831,8 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
             EXPECT_TRUE(log.has(c.logged)) << log.text().toStdString();
         }
         EXPECT_EQ(filesIn(dir), QStringList());
+        // Nor a copy of it in the register.
+        EXPECT_EQ(QDir(registerFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         // A disk that refuses in a rename needs no listing.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
