@@ -1815,6 +1815,10 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         SCOPED_TRACE(c.what);
         const QString dir = freshFolder("unlisted");
         const QString target = dir + "/Copy.xml";
+        const auto inRegister = [&] {
+            return QDir(registerFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        const QStringList registered = inRegister();
         c.spoil();
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
@@ -1832,7 +1836,7 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         }
         EXPECT_EQ(filesIn(dir), QStringList());
         // Nor a copy of it in the register.
-        EXPECT_EQ(QDir(registerFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        EXPECT_EQ(inRegister(), registered);
         // A disk that refuses in a rename needs no listing.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
