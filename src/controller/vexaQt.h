@@ -114,6 +114,10 @@ public:
     // it from its keys.
     void alertCritical(const QString& title, const QString& message);
     void alertWarning(const QString& title, const QString& message);
+    // A warning with a second button besides OK, labelled actionText: pressing it (alertAction)
+    // runs action, then closes the warning as OK does.
+    void alertWarning(const QString& title, const QString& message, const QString& actionText,
+                      const std::function<void()>& action);
     void alertInformation(const QString& title, const QString& message, bool success = true, bool warning = false);
     // How many alerts wait behind the one on screen.
     int alertsWaiting() const { return m_alertsWaiting.size(); }
@@ -247,6 +251,9 @@ public slots:
     // the window showed: its title is emptied and the next one waiting, of any kind, is shown. A
     // kind that is not the one shown closes nothing.
     void alertClosed(QString kind);
+    // The user pressed the second button of the alert of the kind shown (its key "alert" kind
+    // "Action" names it): what it does is done, once. The dialog then closes it (alertClosed).
+    void alertAction(QString kind);
 
 public:
     // "image://targets/" + the percent-encoded job name + "." + the target index.
@@ -555,7 +562,8 @@ private:
 
     // The alert of the kind: its "currentJob" keys and values, the title's last. Shown at once
     // where none is shown, else it waits behind those raised before it.
-    void raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys);
+    void raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys,
+                    const std::function<void()>& action = {});
     // The oldest alert waiting into "currentJob", where none is shown.
     void showNextAlert();
     // Drops the alert shown and those waiting, and empties the titles.
@@ -564,10 +572,13 @@ private:
     {
         QString kind;
         QList<QPair<QString, QVariant>> keys;
+        std::function<void()> action; // what its second button does; empty where it has none
     };
     QList<WaitingAlert> m_alertsWaiting;
     // The kind of the alert on screen, until the user closes it; empty when none is.
     QString m_alertShown;
+    // What the second button of the alert on screen does, until it is pressed or the alert closed.
+    std::function<void()> m_alertAction;
 };
 
 // The controller, built during static initialisation and destroyed at process exit.

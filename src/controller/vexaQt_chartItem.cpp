@@ -96,9 +96,10 @@ namespace {
 QString alertTitleKey(const QString& kind) { return QLatin1String("alert") + kind + QLatin1String("Title"); }
 } // namespace
 
-void vexaQt::raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys)
+void vexaQt::raiseAlert(const QString& kind, const QList<QPair<QString, QVariant>>& keys,
+                        const std::function<void()>& action)
 {
-    m_alertsWaiting.append({kind, keys});
+    m_alertsWaiting.append({kind, keys, action});
     showNextAlert();
 }
 
@@ -107,6 +108,7 @@ void vexaQt::showNextAlert()
     if (!m_alertShown.isEmpty() || m_alertsWaiting.isEmpty()) return;
     const WaitingAlert next = m_alertsWaiting.takeFirst();
     m_alertShown = next.kind;
+    m_alertAction = next.action;
     for (const QPair<QString, QVariant>& key : next.keys) m_currentJob.insert(key.first, key.second);
 }
 
@@ -115,7 +117,16 @@ void vexaQt::alertClosed(QString kind)
     if (kind != m_alertShown) return;
     m_currentJob.insert(alertTitleKey(kind), QString());
     m_alertShown.clear();
+    m_alertAction = nullptr;
     showNextAlert();
+}
+
+void vexaQt::alertAction(QString kind)
+{
+    if (kind != m_alertShown || !m_alertAction) return;
+    const std::function<void()> action = std::move(m_alertAction);
+    m_alertAction = nullptr;
+    action();
 }
 
 void vexaQt::clearAlerts()
@@ -126,6 +137,7 @@ void vexaQt::clearAlerts()
     }
     m_alertsWaiting.clear();
     m_alertShown.clear();
+    m_alertAction = nullptr;
 }
 
 void vexaQt::alertCritical(const QString& title, const QString& message)
@@ -137,9 +149,18 @@ void vexaQt::alertCritical(const QString& title, const QString& message)
 
 void vexaQt::alertWarning(const QString& title, const QString& message)
 {
+    alertWarning(title, message, QString(), nullptr);
+}
+
+void vexaQt::alertWarning(const QString& title, const QString& message, const QString& actionText,
+                          const std::function<void()>& action)
+{
     qCDebug(vxController) << "WARNING:" << title << message;
-    raiseAlert(QStringLiteral("Warning"), {{QStringLiteral("alertWarningMessage"), message},
-                                           {QStringLiteral("alertWarningTitle"), title}});
+    raiseAlert(QStringLiteral("Warning"),
+               {{QStringLiteral("alertWarningMessage"), message},
+                {QStringLiteral("alertWarningAction"), action ? actionText : QString()},
+                {QStringLiteral("alertWarningTitle"), title}},
+               action);
 }
 
 void vexaQt::alertInformation(const QString& title, const QString& message, bool success, bool warning)

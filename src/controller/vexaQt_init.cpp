@@ -30,8 +30,8 @@ namespace {
 // a killed save's data and cannot be put in place is kept under its hidden name, and named in the
 // log as a warning at every start while it is there; what lies in a folder that cannot be reached
 // now (its disk absent) or is not proven the save's (another disk at its path) waits for a later
-// start. No other file is touched. What the user is to be
-// told, the returned list, is also told in the window.
+// start. No other file is touched. What the user is to be told, the returned list, is also told
+// in the window, with the copy the program kept of a whole new file, until the user ends the note.
 QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 {
     vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
@@ -69,19 +69,34 @@ QString keptSaveNote(const vx_platform::KeptSave& kept)
                      && savedAs.suffix() == QLatin1String("xml");
     const QString what = job ? vexaQt::tr("the job \"%1\"").arg(savedAs.completeBaseName())
                              : vexaQt::tr("the file %1").arg(kept.savedAs);
-    if (!kept.reachable)
-        return vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the "
+    QString note;
+    if (!kept.reachable) {
+        note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the "
                           "folder at its path is not proven the one it was saved in (its disk is not connected, another "
                           "disk is there, or the folder was moved or removed). Every start looks for it again: where it "
                           "is found, the save is finished, or the file is kept and told.")
-            .arg(kept.file, what);
-    QString note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved.").arg(kept.file, what);
-    if (kept.nameEmpty)
+                   .arg(kept.file, what);
+    } else {
+        note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved.").arg(kept.file, what);
+        if (kept.nameEmpty)
+            note += QLatin1Char(' ')
+                    + (job ? vexaQt::tr("The job's file %1 is empty: put the hidden file in its place to keep the job.")
+                           : vexaQt::tr("The file %1 is empty: put the hidden file in its place to keep what was saved."))
+                          .arg(kept.savedAs);
+    }
+    // Where the program kept a copy, the user has what was saved whatever became of the folder.
+    if (!kept.copy.isEmpty())
         note += QLatin1Char(' ')
-                + (job ? vexaQt::tr("The job's file %1 is empty: put the hidden file in its place to keep the job.")
-                       : vexaQt::tr("The file %1 is empty: put the hidden file in its place to keep what was saved."))
-                      .arg(kept.savedAs);
+                + vexaQt::tr("A copy of it is kept at %1, and stays there when this note ends.").arg(kept.copy);
     return note;
+}
+
+// The user ended the note of the saves told: their entries go, and no later start tells them. Their
+// hidden files and copies stay where the note said.
+void endKeptSavesNote(const QList<vx_platform::KeptSave>& told)
+{
+    const int ended = vx_platform::forgetKeptSaves(told);
+    qCDebug(vxController, "the user ended the note of %d unfinished save(s)", ended);
 }
 
 } // namespace
@@ -123,13 +138,17 @@ void vexaQt::init(const QString& programPath)
             allWait = allWait && !save.reachable;
         }
         // A file on a disk that cannot be reached now can be neither renamed nor removed: the save
-        // waits for it.
+        // waits for it. Nothing here may tell the user's own folder from another at its path, nor
+        // whether the disk ever comes back: the user, who knows, ends the note.
         const QString text = allWait ? tr("A save was stopped before it could finish, and a hidden file it made waits in "
-                                          "its folder:\n%1\n\nThis note comes at every start while the save waits.")
+                                          "its folder:\n%1\n\nThis note comes at every start while the save waits, "
+                                          "until you choose END NOTE, which removes no file.")
                                      : tr("A save was stopped before it could finish, and a hidden file it made is "
                                           "kept:\n%1\n\nRename the file to keep it, or remove it. This note comes at "
-                                          "every start while the file is there.");
-        alertWarning(tr("Unfinished Save Kept"), text.arg(notes.join(QLatin1String("\n\n"))));
+                                          "every start while the file is there, until you choose END NOTE, which "
+                                          "removes no file.");
+        alertWarning(tr("Unfinished Save Kept"), text.arg(notes.join(QLatin1String("\n\n"))), tr("END NOTE"),
+                     [kept] { endKeptSavesNote(kept); });
     }
 
     OldGui_initJobs(programPath);

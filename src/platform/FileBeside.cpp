@@ -284,15 +284,21 @@ int renameAsNew(const QByteArray& from, const struct stat& fromStat, const QByte
     // Without the listing a kill would leave that file at the name for good, a blank job no later
     // save may replace: a save that cannot list the name (no register, its disk full) takes none.
     //
-    // Where the folder's identity proves nothing (a disk through FUSE), its mark is listed too: so
-    // that a later start tells this folder from another disk's at its path.
+    // The entry keeps a copy of the whole new file in the user's data folder: a later start that
+    // cannot prove the folder it finds at this path the one the save was made in (a disk through
+    // FUSE proves no folder: another stick at the path, a copy of the folder, the stick never back)
+    // hands that copy to the user rather than wait for a disk or guess.
     const QByteArray token = freshToken();
     const QByteArray claim = claimBytes(token);
-    const QByteArray folder = folderOf(absolute(to));
-    FileIdentity folderId;
-    const QByteArray mark = folderIdentityOf(folder, &folderId) && folderId.isProof() ? QByteArray() : folderMarkIn(folder);
-    if (!entry->listIntent(absolute(to), quint64(fromStat.st_size), token, mark)) {
-        tUnlistedBecause = entry->refusal();
+    const int source = open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat sourceStat;
+    const bool listed = source >= 0 && fstat(source, &sourceStat) == 0 && sameFile(sourceStat, fromStat)
+                        && entry->listIntent(absolute(to), quint64(fromStat.st_size), token, source);
+    const int notListed = source < 0 ? errno : entry->refusal();
+    if (source >= 0)
+        close(source);
+    if (!listed) {
+        tUnlistedBecause = notListed ? notListed : EIO;
         return kSaveNotListed;
     }
     const int held = open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0400);

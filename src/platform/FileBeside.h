@@ -50,21 +50,25 @@
 // the listed identity proves another (another disk there, the folder made anew), or that proves
 // where the listed one proves nothing (the folder under the mount point of an absent disk through
 // FUSE), is not looked into while the temporary is not there, and the entry waits, also after a
-// start told the user the file was kept (another stick of the same label at the path). Where the
-// folder's identity proves nothing (a disk through FUSE, ext2, ext3), a save as new puts a mark in
-// the folder before it takes its name (".vx-folder", holding 128 random bits, made once, and a
-// count every such save counts up, the file written again whole from its start) and lists
-// both: a folder at the path without that mark, with other bits or with a lower count (a copy of
-// the folder made before the save) is another one, and one whose mark cannot be read now proves
-// nothing; the entry waits for both. So does one
-// of a whole new file where nothing proves the folder (an entry of an older version, a folder no
-// mark could be put in), the temporary is not there, nor the new file or the save's own file at
-// the name, and no start told the user that file was kept there. A start that keeps a file marks
-// its entry with the identity of the folder it kept it in: its absence from that folder (proven by
-// that identity or by the mark; where neither proves, the folder at its path) says the user
-// renamed or removed it. A copy of the whole folder carries its mark, and counts as the save's
-// folder where it is at that path. A save killed after it put its whole new file at its name
-// is known by that file (its identity, or where nothing proves, its size with the temporary gone)
+// start told the user the file was kept (another stick of the same label at the path). Nothing in
+// a folder proves it the save's where its identity does not (a disk through FUSE, ext2, ext3): a
+// file in it, as the file that held the name, is carried by a copy of the folder made before or
+// after the save, with or without its hidden files, and may be edited or removed by the user; so
+// no save leaves a mark in the user's folder, and a ".vx-folder" an earlier version left there is
+// neither read nor touched. Instead a save as new, once its new file is whole, keeps a copy of it
+// in the register (a private folder named by the entry's id and ".copy", holding a file of the
+// name it was to be saved as), which goes with its entry. A start that cannot finish such a save
+// tells it with where that copy is (toTell, KeptSave::copy), from then on the user's: the entry
+// gets a field that says so, and the copy stays when the entry goes. Where nothing proves the
+// folder at the path the save's, its temporary is not there and no start told that file kept in
+// its folder with the copy, the save waits for its folder, told at every start; the user ends the
+// telling (forgetKeptSaves), which removes the entry alone. Where a start told the file kept in
+// its folder and the copy, its absence from the folder at the path ends the entry: the user
+// renamed or removed it (or another stick is there, and the copy told holds the file). A start
+// that keeps a file marks its entry with the identity of the folder it kept it in: its absence
+// from that folder, proven by that identity, says the user renamed or removed it. A save killed
+// after it put its whole new file at its name is known by that file (its identity, or where
+// nothing proves, its size with the temporary gone)
 // and done without a word. A file at a listed temporary's name that the listed identity proves
 // another (the folder restored from a backup or copied) is kept and told, with nothing of the
 // save's removed. An entry of no form a save writes goes, named in the log.
@@ -126,7 +130,10 @@ struct KeptSave
     QString savedAs;        // the name its save as new was to give it; empty where none was listed
     bool whole = false;     // it holds that save's whole new file (else it may hold part of a file)
     bool nameEmpty = false; // an empty file is at savedAs: the save was killed holding the name with it
-    bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved)
+    bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved), or
+                            // the folder at its path is not proven the one it was made in
+    QString copy;           // a copy of the whole new file in the user's data folder; empty where there is none
+    QString entry;          // the register's entry that lists it (forgetKeptSaves)
 };
 
 // What the clean-up of unfinished saves did.
@@ -145,6 +152,12 @@ struct UnfinishedSavesCleanUp
 // the entries of files kept (their files still there) and of folders that cannot be reached now.
 // No other file is touched.
 UnfinishedSavesCleanUp cleanUpUnfinishedSaves();
+
+// Ends the telling of saves a clean-up told (toTell): the user has read where their content is.
+// Their entries go from the register, where no save holds them now, and nothing else: the hidden
+// files and the copies stay the user's. A later start finds and tells them no more. The number of
+// entries that went.
+int forgetKeptSaves(const QList<KeptSave>& told);
 
 // Why a save failed: 0 when it did not, an errno value, or one of these.
 enum SaveFailure : int {

@@ -87,34 +87,6 @@ bool identityOf(int dir, const char* name, FileIdentity* id);
 // followed: the folder a temporary is made in, and the one a start finds at that path later.
 bool folderIdentityOf(const QByteArray& folder, FileIdentity* id);
 
-// The mark a save as new leaves in its folder where the folder's identity proves nothing (a disk
-// through FUSE, ext2, ext3): a small hidden file that holds 128 random bits, made once, and a
-// count, which every such save counts up before it takes its name; the save lists both. Another
-// disk at the folder's path (another stick of the same label) has other bits or no mark, and a
-// copy of the folder made before the save (a backup put back, a clone of the stick) a lower
-// count, while the folder the save was made in keeps its bits and count: so a later start tells
-// that folder, from which the user removed the save's hidden file, from those at its path. A copy
-// of the whole folder made since carries the mark with it, and counts as that folder.
-constexpr char cFolderMarkName[] = ".vx-folder";
-inline QByteArray folderMarkBytes(const QByteArray& bitsAndCount) { return "vexa 5 marks this folder " + bitsAndCount + '\n'; }
-
-// What is at the name of the mark in a folder: the mark, read whole; none (no file, or one of
-// another size or form: a file of someone else's, or a mark cut short by a kill); or nothing
-// certain (it cannot be read now, or its reads go amiss).
-enum class FolderMark { Found, None, Unsure };
-
-// The mark in the folder (ending in a slash, as folderOf gives it): its bits and count, 48 hex
-// digits, in *mark where found.
-FolderMark readFolderMark(const QByteArray& folder, QByteArray* mark);
-
-// Whether the mark found (bits and count) is the one listed, or that mark counted up since.
-bool isMarkOf(const QByteArray& found, const QByteArray& listed);
-
-// The mark in the folder counted up, made where there is none (or one cut short by a kill): its
-// bits and count as read back, else empty (the folder is not writable, the disk full, a file of
-// someone else's at its name).
-QByteArray folderMarkIn(const QByteArray& folder);
-
 // The identity as an entry of the register holds it: device and inode in decimal, then the
 // birth time ("b" seconds "." nanoseconds) and the handle ("h" type ":" hex) where there are
 // ones, with one space between. Entries of older versions hold the device and inode alone.
@@ -139,7 +111,18 @@ int openRegister(bool make, int* refusal = nullptr);
 // claim, the size of its whole temporary and the token.
 QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev);
 QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
-QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token, const QByteArray& folderMark);
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token);
+
+// The copy of a save as new's whole new file that its entry keeps in the register (so that a start
+// that cannot prove the save's folder its own hands that file to the user, and waits for no disk):
+// a private folder named by the entry's 8 hex digits and ".copy", holding a file of the name the
+// save was to give it.
+inline QByteArray copyFolderName(const QByteArray& hex) { return hex + ".copy"; }
+inline QByteArray copyFileName(const QByteArray& claimPath) { return claimPath.mid(claimPath.lastIndexOf('/') + 1); }
+
+// Removes the copy an entry (hex) kept of the whole new file to be saved as claimPath, in the
+// register open as dir: the file, then its folder where it is empty. Nothing else.
+void removeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath);
 
 // One save's entry in the register: made and locked empty, then filled, in one write, with the
 // temporary's path and identity (device and inode) once the temporary exists and before it has
@@ -171,16 +154,18 @@ public:
     // as new is about to take with a file of its own, the size of the whole temporary and the
     // token (hex digits) that file is to hold: from now on the temporary holds the save's new file
     // whole, and a file at the name that holds exactly that token is the save's to finish. The
-    // record only grows, in one write. False when the entry cannot hold it (no register, a full
-    // disk): the save must then not take the name. Where the folder's identity proves nothing, the
-    // bits and count of its mark (folderMark, empty where it has none) are listed with them.
-    bool listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, const QByteArray& folderMark);
+    // record only grows, in one write. Before it, a copy of the whole temporary (open as fromFd,
+    // of size bytes) is kept in the register (copyFolderName), which goes with the entry. False
+    // when the entry cannot hold them (no register, a full disk): the save must then not take the
+    // name.
+    bool listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, int fromFd);
 
     // Leaves the entry listed for the clean-up of a later start (its temporary's name could not
     // be removed) and lets it go: the lock goes with the descriptor.
     void keep();
 
-    // Removes the entry (its temporary is gone); the lock goes with the descriptor.
+    // Removes the entry (its temporary is gone), and the copy it kept; the lock goes with the
+    // descriptor.
     void remove();
 
     // Why the entry could not be taken or written last (RegisterRefusal), 0 where it could.
@@ -188,12 +173,14 @@ public:
 
 private:
     bool write(const QByteArray& record);
+    bool keepCopy(const QByteArray& claimPath, quint64 size, int fromFd);
 
     int m_dir = -1;
     int m_refusal = 0;
     int m_fd = -1;
     QByteArray m_name;
     QByteArray m_record; // what listPending, list and listIntent wrote
+    QByteArray m_copyOf; // the name whose whole new file the entry keeps a copy of; empty where none
 };
 
 // A fresh token for the file a save as new takes its name with: 128 random bits in hex, which no
@@ -264,13 +251,14 @@ struct UnfinishedSave
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
     QByteArray token;         // what the file that takes the name holds; empty in earlier versions' entries
-    QByteArray folderMark;    // the bits and count of the folder's mark listed with the intent; empty where none was
+    QByteArray folderMark;    // the previous version's: the bits and count of a mark it left in the folder (read, decides nothing)
     quint64 intentMode = 0;   // earlier versions: the mode an empty file that takes the name gets on that disk
     bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
     bool keptBefore = false; // a start found the temporary in its folder and kept it, and told so
     FileIdentity keptIn;     // the identity of the folder it was kept in, where that start had it (not in earlier versions)
+    bool handedOver = false; // a start told the user the copy of its whole new file (copyFolderName), which stays theirs
 
     // The mode the empty file that holds the name has, as made (earlier versions).
     quint64 heldMode() const { return claimListed ? claimMode : intentMode; }
@@ -283,6 +271,10 @@ struct UnfinishedSave
 // holds the letter alone).
 constexpr char cKeptMark[] = "k";
 QByteArray keptRecord(const FileIdentity* folder);
+
+// The field a start adds to an entry once it told the user where the copy of its whole new file is:
+// from then on that copy is the user's, and goes with the entry no more.
+constexpr char cHandedOverMark[] = "c";
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, in the form of
 // this version or of an earlier one (UnfinishedSaveEntryForm.cpp). An entry cut short (a disk that

@@ -36,10 +36,9 @@ QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, c
     return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
 }
 
-QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token, const QByteArray& folderMark)
+QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token)
 {
-    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token
-           + (folderMark.isEmpty() ? QByteArray() : " f" + folderMark) + '\0';
+    return claimPath + '\0' + 'w' + QByteArray::number(size) + " t" + token + '\0';
 }
 
 QByteArray keptRecord(const FileIdentity* folder)
@@ -103,8 +102,9 @@ bool parseIdentity(const QByteArray& text, FileIdentity* id)
 }
 
 // The intent as listIntent writes it: "w" and the temporary's size in decimal, then " t" and the
-// token (32 lower-case hex digits), and " f" and the bits and count of the folder's mark (48) where
-// it lists one; earlier versions wrote " m" and a mode in decimal instead of the token, and no mark.
+// token (32 lower-case hex digits); the version before this one added " f" and the bits and count of
+// a mark it left in the folder (48), and earlier ones wrote " m" and a mode in decimal instead of the
+// token.
 bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 {
     const QList<QByteArray> parts = text.split(' ');
@@ -139,7 +139,8 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 // a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
 // name's absolute path and the intent (above), each with its zero byte; then, where a start kept
 // the temporary, "k", a space and its folder's identity (earlier versions: "k" alone) and a zero
-// byte. Entries of earlier
+// byte, and where a start told the copy of the whole new file, "c" and a zero byte (the two in the
+// order the starts added them). Entries of earlier
 // versions hold, after the intent, the empty file's identity and its mode; the first of them,
 // after the name, the empty file's identity alone. An entry cut short (a disk that lost the
 // write) or changed is not one whose file can be proven the save's.
@@ -154,13 +155,19 @@ bool readEntry(int fd, UnfinishedSave* save)
     if (!bytes.endsWith('\0'))
         return false;
     QList<QByteArray> fields = bytes.left(bytes.size() - 1).split('\0');
-    // The mark a start adds once it found the temporary in its folder and kept it, with that
-    // folder's identity where it had one.
-    if (fields.size() > 2 && (fields.last() == cKeptMark || fields.last().startsWith(QByteArray(cKeptMark) + ' '))) {
-        if (fields.last() != cKeptMark && !parseIdentity(fields.last().mid(2), &save->keptIn))
-            return false;
+    // The marks starts add: once one found the temporary in its folder and kept it, with that
+    // folder's identity where it had one; once one told the copy of the whole new file.
+    for (int mark = 0; mark < 2 && fields.size() > 2; ++mark) {
+        if (!save->keptBefore && (fields.last() == cKeptMark || fields.last().startsWith(QByteArray(cKeptMark) + ' '))) {
+            if (fields.last() != cKeptMark && !parseIdentity(fields.last().mid(2), &save->keptIn))
+                return false;
+            save->keptBefore = true;
+        } else if (!save->handedOver && fields.last() == cHandedOverMark) {
+            save->handedOver = true;
+        } else {
+            break;
+        }
         fields.removeLast();
-        save->keptBefore = true;
     }
     if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
         const QList<QByteArray> parts = fields.at(1).split(' ');

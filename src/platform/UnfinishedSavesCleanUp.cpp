@@ -104,29 +104,17 @@ bool isAnEarlierSavesHeldFile(const UnfinishedSave& save, const ListedFile& file
 // Whether the folder a start finds at the path of a temporary's folder is the one the save made it
 // in: proven by its identity where the entry lists one that proves (inode, handle and birth time),
 // or proven another (another disk at that path, the folder made anew or restored from a backup);
-// where the entry lists the folder's mark (its identity proves nothing), by that mark: the save's
-// where the folder holds it (counted up since or not), another where it holds another, one of a
-// lower count or none (another disk at that path, with a folder of that name or one a start made
-// there since, or a copy of the folder made before the save), unknown where it cannot be read;
 // on another kind of disk where the entry lists an identity that proves nothing (a disk through
 // FUSE, ext2, ext3) and the folder found proves (the folder under the mount point of an absent
 // disk): a disk that gives no birth time does not give one at a later start; unknown where the
-// entry lists none (an earlier version's) or where neither proves.
+// entry lists none (an earlier version's) or where neither proves. Nothing in a folder proves it
+// the save's where its identity does not: a file in it (a mark, the file that held the name) is
+// carried by a copy of the folder, made before or after the save, with or without the hidden
+// file, and may be edited or removed by the user.
 enum class FolderIs { TheSaves, Another, OfAnotherKind, Unknown };
 
 FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
 {
-    if (!save.folderMark.isEmpty()) {
-        QByteArray mark;
-        switch (readFolderMark(folder, &mark)) {
-        case FolderMark::Found:
-            return isMarkOf(mark, save.folderMark) ? FolderIs::TheSaves : FolderIs::Another;
-        case FolderMark::None:
-            return FolderIs::Another;
-        case FolderMark::Unsure:
-            return FolderIs::Unknown;
-        }
-    }
     if (!save.folderListed)
         return FolderIs::Unknown;
     FileIdentity found;
@@ -134,6 +122,20 @@ FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
     if (!save.folder.isProof())
         return had && found.isProof() ? FolderIs::OfAnotherKind : FolderIs::Unknown;
     return had && isListedFile(save.folder, found) ? FolderIs::TheSaves : FolderIs::Another;
+}
+
+// The copy the entry name keeps of its save's whole new file, where it is there whole (of the
+// listed size): what a start hands to the user where it cannot finish the save. Empty where there
+// is none (an entry of an earlier version, the user took it away).
+QString copyOf(const QByteArray& name, const UnfinishedSave& save)
+{
+    if (!save.hasIntent || save.token.isEmpty())
+        return QString();
+    const QByteArray path = encoded(unfinishedSavesFolder()) + '/' + copyFolderName(name) + '/' + copyFileName(save.claimPath);
+    struct stat st;
+    return lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_size) == save.tempSize
+               ? QFile::decodeName(path)
+               : QString();
 }
 
 // Whether the file at the name a save as new was to take is that save's whole new file, which it
@@ -170,11 +172,15 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
 // where the save held a whole new file; so is one that opens but is proven another by its listed
-// identity or mark (another disk at that path, the folder made anew), where the temporary is not
-// there, also once a start told the file kept, and one nothing proves the save's (the disk proves
-// nothing and no mark was listed, or the entry is an earlier version's) where the whole new file is neither under its hidden name nor at the name the save
-// was to give it and no file of the save's holds that name: nothing there tells the save's folder
-// emptied by the user from another at its path.
+// identity (another disk at that path, the folder made anew), where the temporary is not there,
+// also once a start told the file kept, and one nothing proves the save's (a disk through FUSE,
+// ext2, ext3, or an earlier version's entry) where the whole new file is neither under its hidden
+// name nor at the name the save was to give it: nothing there tells the save's folder emptied by
+// the user from another at its path. What is told names the copy the entry keeps of the whole
+// new file (handedOver says it was told: it is the user's from then on), and the user ends the
+// telling (forgetKeptSaves). Where a start had told the file kept in its folder with that copy, its
+// absence from a folder nothing proves the save's or another ends the entry: the copy told holds
+// what it held.
 //
 // A save killed after it put its whole new file at its name is done: its entry goes without a
 // word (and the file it took the name with, where a swap of the two names left it under the
@@ -194,19 +200,25 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // A temporary the disk cannot prove the save's (no birth time: ext2, ext3, a disk through FUSE)
 // that holds bytes may be the only copy of an edit: it stays, told as a warning, since after a
 // remount it may be another file.
-bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done, bool* keptThere)
+bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done, bool* keptThere,
+                  bool* handedOver)
 {
     if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
     // Whether the temporary held the save's new file whole when the entry was last written: the
     // save had listed the name it was to take (the first versions listed it only with the empty file).
     const bool wasWhole = save.hasIntent || save.claimListed;
+    // What is told names the copy of the whole new file where the entry keeps one: once told, it
+    // is the user's.
     const auto keep = [&](bool whole, bool reachable, bool nameEmpty) {
         (reachable ? done->kept : done->waiting) << QFile::decodeName(save.tempPath);
         *keptThere = reachable;
-        if (reachable || whole)
+        if (reachable || whole) {
+            const QString copy = copyOf(name, save);
+            *handedOver = !copy.isEmpty();
             done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
-                                     nameEmpty, reachable};
+                                     nameEmpty, reachable, copy, QString::fromLatin1(name)};
+        }
         return false;
     };
     // Waits for a later start, nothing touched, and says why in the log.
@@ -266,18 +278,26 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
                   save.tempPath.constData(), save.claimPath.constData());
         return keep(whole, true, false);
     }
-    // Once a start told the user that the file is kept there, its absence says they renamed or
-    // removed it, where nothing tells that folder from another (an entry of an earlier version, a
-    // folder that could not be given a mark). A folder proven another, or on another kind of disk,
-    // is not the one the file was kept in: the save waits for its own (another stick of the same
-    // label at the path), and so does one whose listed mark cannot be read now.
+    // Once a start told the user that the file is kept there, its absence from the very folder it
+    // was kept in (proven by that folder's identity) says they renamed or removed it. Where nothing
+    // proves the folder at the path that one (a disk through FUSE, ext2, ext3), its absence says
+    // nothing (another stick of the same label at the path, a copy of the folder without hidden
+    // files): the save is told with where its content is, and the user ends the note.
     FolderIs folderIs = whatFolderIs(save, folder);
-    if (save.keptBefore && folderIs != FolderIs::TheSaves) {
+    if (save.keptBefore && folderIs != FolderIs::TheSaves && save.keptIn.isProof()) {
         FileIdentity now;
-        if (save.keptIn.isProof())
-            folderIs = folderIdentityOf(folder, &now) && isListedFile(save.keptIn, now) ? FolderIs::TheSaves : folderIs;
-        else if (folderIs == FolderIs::Unknown && save.folderMark.isEmpty())
-            folderIs = FolderIs::TheSaves;
+        folderIs = folderIdentityOf(folder, &now) && isListedFile(save.keptIn, now) ? FolderIs::TheSaves : folderIs;
+    }
+    // A start told the user the file kept in its folder, to be renamed or removed, and where the
+    // copy of the whole new file is: where nothing proves the folder at the path that one or
+    // another, the file's absence ends the telling (the user renamed or removed it; another stick
+    // of the same label or a copy of the folder without hidden files may be there instead, and the
+    // copy told holds what the file held).
+    if (!tempThere && folderIs == FolderIs::Unknown && save.keptBefore && save.handedOver) {
+        qCWarning(vxPlatform, "<%s>, which held the whole new file of a save of <%s>, is not in the folder at its path, "
+                              "and the copy of that file was told: the entry of that save goes, the copy stays",
+                  save.tempPath.constData(), save.claimPath.constData());
+        return true;
     }
     if (!tempThere && (folderIs == FolderIs::Another || folderIs == FolderIs::OfAnotherKind))
         return wait("the folder of", " is not the one its save made it in (another disk at that path, or the folder "
@@ -305,8 +325,8 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         }
         claimInUse = put == Put::InUse;
     }
-    // The file of the save's at the name proves the folder the save's where nothing else does.
-    bool claimRemoved = false;
+    // The file of the save's at the name, without its new file, holds nothing; it proves nothing of
+    // the folder either (a copy of the folder carries it).
     if (heldThere && !tempWhole) {
         int error = 0;
         const Put put = !save.token.isEmpty() ? removeClaim(held.dir, held.name.constData(), claim, &error)
@@ -320,7 +340,6 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         }
         if (put == Put::Done) {
             ++done->emptied;
-            claimRemoved = true;
             qCDebug(vxPlatform, "removed the file <%s> an unfinished save held its name with", save.claimPath.constData());
         }
         // One another program is writing now is looked at again at the next start.
@@ -335,7 +354,7 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
         return keep(true, true, heldThere && held.st.st_size == 0);
     }
     if (!tempThere) {
-        if (wasWhole && folderIs == FolderIs::Unknown && !claimRemoved)
+        if (wasWhole && folderIs == FolderIs::Unknown)
             return wait("nothing proves the folder of", " the one its save made it in, and the file is not there (another "
                                                         "disk may be at that path)");
         // Renamed or removed by the user, where its folder is: so the note of a kept save asks.
@@ -409,21 +428,57 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
                 qCWarning(vxPlatform, "the entry <%s/%s> of an unfinished save is not of the form a save writes (cut "
                                       "short or changed): it goes, and no file it may name is touched",
                           encoded(unfinishedSavesFolder()).constData(), name.constData());
-        } else if (bool keptThere = false; !cleanUpAfter(name, save, &done, &keptThere)) {
+        } else if (bool keptThere = false, handedOver = false; !cleanUpAfter(name, save, &done, &keptThere, &handedOver)) {
+            QByteArray marks;
             if (keptThere && !save.keptBefore) {
                 FileIdentity folder;
-                const QByteArray kept = keptRecord(folderIdentityOf(folderOf(save.tempPath), &folder) ? &folder : nullptr);
-                if (pwrite(fd, kept.constData(), size_t(kept.size()), entry.st_size) != ssize_t(kept.size())) {
-                    const int error = errno;
-                    qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
-                }
+                marks += keptRecord(folderIdentityOf(folderOf(save.tempPath), &folder) ? &folder : nullptr);
+            }
+            if (handedOver && !save.handedOver)
+                marks += cHandedOverMark + QByteArray(1, '\0');
+            if (!marks.isEmpty() && pwrite(fd, marks.constData(), size_t(marks.size()), entry.st_size) != ssize_t(marks.size())) {
+                const int error = errno;
+                qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
             }
             continue;
+        } else if (!save.handedOver) {
+            // The copy of a save that needs it no more, which no start told: it goes with the entry.
+            removeCopy(dir, name, save.claimPath);
         }
         unlinkat(dir, name.constData(), 0);
     }
     close(dir);
     return done;
+}
+
+int forgetKeptSaves(const QList<KeptSave>& told)
+{
+    const int dir = openRegister(false);
+    if (dir < 0)
+        return 0;
+    int ended = 0;
+    for (const KeptSave& save : told) {
+        const QByteArray name = save.entry.toLatin1();
+        if (!isHexName(name))
+            continue;
+        const int fd = openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // One a save holds (a second instance saving under that id meanwhile) is not the one told.
+        UnfinishedSave listed;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && readEntry(fd, &listed) && QFile::decodeName(listed.tempPath) == save.file
+            && unlinkat(dir, name.constData(), 0) == 0) {
+            // A copy the note did not tell (none whole) is nobody's.
+            if (save.copy.isEmpty() && !listed.handedOver)
+                removeCopy(dir, name, listed.claimPath);
+            ++ended;
+            qCDebug(vxPlatform, "the user ended the note of the unfinished save <%s>%s%s", listed.tempPath.constData(),
+                    save.copy.isEmpty() ? "" : "; its copy stays at ", qPrintable(save.copy));
+        }
+        close(fd);
+    }
+    close(dir);
+    return ended;
 }
 
 } // namespace vx_platform

@@ -73,6 +73,10 @@ bool RegisterEntry::take(quint32* id)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const quint32 candidate = freshId();
         const QByteArray name = hexName(candidate).toLatin1();
+        // An id whose copy a start handed to the user (it stays theirs) is not taken again.
+        struct stat copy;
+        if (fstatat(m_dir, copyFolderName(name).constData(), &copy, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
         const int fd = openat(m_dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -130,12 +134,55 @@ bool RegisterEntry::write(const QByteArray& record)
     return false;
 }
 
-bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token,
-                               const QByteArray& folderMark)
+bool RegisterEntry::keepCopy(const QByteArray& claimPath, quint64 size, int fromFd)
 {
-    if (m_fd < 0 || m_record.isEmpty())
+    const QByteArray folder = copyFolderName(m_name);
+    const QByteArray file = copyFileName(claimPath);
+    if (mkdirat(m_dir, folder.constData(), 0700) != 0) {
+        m_refusal = errno;
         return false;
-    const QByteArray record = m_record + intentRecord(claimPath, size, token, folderMark);
+    }
+    m_copyOf = claimPath;
+    const int dir = openat(m_dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = dir < 0 ? -1 : openat(dir, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    // Read and written at the same offsets, through the calls the entry is written with.
+    QByteArray chunk(1 << 16, '\0');
+    for (quint64 done = 0; error == 0 && done < size;) {
+        const ssize_t n = pread(fromFd, chunk.data(), size_t(qMin<quint64>(size - done, quint64(chunk.size()))), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO; // cut short meanwhile: no whole copy
+            break;
+        }
+        const ssize_t w = pwrite(fd, chunk.constData(), size_t(n), off_t(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            error = w < 0 ? errno : EIO;
+        else
+            done += quint64(w);
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (dir >= 0)
+        close(dir);
+    if (error == 0)
+        return true;
+    m_refusal = error;
+    removeCopy(m_dir, m_name, m_copyOf);
+    m_copyOf.clear();
+    return false;
+}
+
+bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, int fromFd)
+{
+    if (m_fd < 0 || m_record.isEmpty() || !m_copyOf.isEmpty() || !keepCopy(claimPath, size, fromFd))
+        return false;
+    const QByteArray record = m_record + intentRecord(claimPath, size, token);
     if (!write(record))
         return false;
     m_record = record;
@@ -160,11 +207,26 @@ void RegisterEntry::remove()
         }
         close(m_fd);
         m_fd = -1;
+        if (!m_copyOf.isEmpty())
+            removeCopy(m_dir, m_name, m_copyOf);
     }
+    m_copyOf.clear();
     if (m_dir >= 0) {
         close(m_dir);
         m_dir = -1;
     }
+}
+
+void removeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath)
+{
+    const QByteArray folder = copyFolderName(hex);
+    const int copyDir = openat(dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (copyDir < 0)
+        return;
+    if (!claimPath.isEmpty())
+        unlinkat(copyDir, copyFileName(claimPath).constData(), 0);
+    close(copyDir);
+    unlinkat(dir, folder.constData(), AT_REMOVEDIR);
 }
 
 } // namespace beside

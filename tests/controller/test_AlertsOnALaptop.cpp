@@ -40,6 +40,7 @@
 #include "vx_rename_race.h"
 #include "CppImageWidget.h"
 #include "NamesOfNoFile.h"
+#include "vx_stopped_save.h"
 #include "vexaQt.h"
 #include "vx_JobIF.h"
 #include "vx_Application.h"
@@ -50,6 +51,7 @@
 #include "vx_test_tiff.h"
 #include "vx_wait.h"
 #include "XTestInput.h"
+#include "platform/FileBeside.h"
 
 namespace {
 
@@ -502,7 +504,7 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
         vexaSingleton.alertWarning(keptTitle, tr("vexaQt", "A save was stopped before it could finish, and a hidden "
                                                            "file it made is kept:\n%1\n\nRename the file to keep it, or "
                                                            "remove it. This note comes at every start while the file is "
-                                                           "there.")
+                                                           "there, until you choose END NOTE, which removes no file.")
                                                   .arg("/home/anna/.local/share/Quellmarke/Sets/.vx-0c1a0102.tmp"));
         ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
         EXPECT_EQ(alertOnScreen(w).toStdString(), first.toStdString());
@@ -522,6 +524,87 @@ TEST(AlertsOnALaptop, TheAlertsOfAStartAreReadOneAfterTheOtherInTheOrderRaised)
         }
     });
     EXPECT_EQ(rc, 0);
+}
+
+// A save of a new job killed on a stick (a disk through FUSE) while the file that takes its name
+// held it: the start tells it in the window's dialog, with the copy the program kept of the job and
+// END NOTE beside OK, read whole. The hidden file kept in its folder (the user removed the file
+// at the name), and the stick absent (the save waits): END NOTE ends the note, and the next start
+// tells nothing; the hidden file and the copy stay. Neither Return nor Escape presses END NOTE.
+TEST(AlertsOnALaptop, AKeptSaveIsToldWithItsCopyAndEndNoteEndsIt)
+{
+    chooseLanguage();
+    struct Case
+    {
+        const char* picture;
+        bool away; // the stick absent
+    } cases[] = {{"kept-save-note", false}, {"kept-save-waits", true}};
+    quint32 id = 0xa1e70100;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        prepareFirstStart(k.picture);
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+        const QString jobs = vx_Application::jobsDirPath();
+        const QString target = jobs + "/Studio North daylight, product shots on grey card.xml";
+        const QString temp = jobs + QStringLiteral("/.vx-%1.tmp").arg(++id, 8, 16, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(jobs));
+        const VxDiskWithoutProof stick;
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the job as it was saved"), 'c');
+        ASSERT_TRUE(QFile::remove(target));
+        const QString disk = QFileInfo(jobs).path();
+        if (k.away) {
+            ASSERT_TRUE(QDir().rename(disk, disk + " away"));
+        }
+        const QString copy = vx_platform::unfinishedSavesFolder() + QStringLiteral("/%1.copy/").arg(id, 8, 16, QLatin1Char('0'))
+                             + QFileInfo(target).fileName();
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        const int rc = runQuickProgram({}, [&] {
+            const UserWindow w;
+            ASSERT_NE(w.window, nullptr);
+            ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
+            w.window->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.window, kVxWaitMs));
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_EQ(alertOnScreen(w).toStdString(),
+                      "alertWindowWarning: " + QCoreApplication::translate("vexaQt", "Unfinished Save Kept").toStdString());
+            QQuickItem* dialog = w.item("alertWindowWarning");
+            const QString message = dialog->property("messageText").toString();
+            EXPECT_TRUE(message.contains(temp)) << message.toStdString();
+            EXPECT_TRUE(message.contains(copy)) << message.toStdString();
+            QQuickItem* endNote = findItem(dialog, "button_action");
+            ASSERT_NE(endNote, nullptr);
+            EXPECT_TRUE(endNote->isVisible());
+            expectReadWhole(w, dialog);
+            picture(w.window, QLatin1String(k.picture));
+            // Escape answers nothing where a dialog has no cancelling answer: the note stays.
+            Releases released(w.window);
+            keys.press(XK_Escape);
+            ASSERT_TRUE(waitFor([&] { return released.count >= 1; }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            EXPECT_TRUE(w.shown("alertWindowWarning"));
+            w.click(endNote);
+            ASSERT_TRUE(waitFor([&] { return !w.shown("alertWindowWarning"); }));
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+        EXPECT_EQ(vxReadFile(copy).toStdString(), "the job as it was saved");
+        if (k.away) {
+            ASSERT_TRUE(QDir(disk).removeRecursively());
+            ASSERT_TRUE(QDir().rename(disk + " away", disk));
+        }
+        EXPECT_EQ(vxReadFile(temp).toStdString(), "the job as it was saved");
+        // The next start tells nothing of it.
+        const int again = runQuickProgram({}, [&] {
+            const UserWindow w;
+            ASSERT_NE(w.window, nullptr);
+            ASSERT_TRUE(waitFor([&] { return w.shown("frontPage"); }));
+            ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+            EXPECT_NE(alertOnScreen(w).toStdString(),
+                      "alertWindowWarning: " + QCoreApplication::translate("vexaQt", "Unfinished Save Kept").toStdString());
+        });
+        EXPECT_EQ(again, 0);
+    }
 }
 
 // What keeps a first start from installing the sample job is told with its path and what the user

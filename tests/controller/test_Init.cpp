@@ -295,6 +295,13 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
     }
 }
 
+// The copy of the whole new file that the register keeps for the killed save of id, to be saved
+// under the file name.
+QString keptCopyOf(quint32 id, const QString& fileName)
+{
+    return vx_platform::unfinishedSavesFolder() + QStringLiteral("/%1.copy/").arg(id, 8, 16, QLatin1Char('0')) + fileName;
+}
+
 // Jobs A and B, and B's file gone: a save of B as new (target, job) is to be killed while the
 // file that takes its name holds it.
 class StartAfterASaveKilledHoldingItsName : public ControllerTest
@@ -411,12 +418,12 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
     const Case cases[] = {
         {"a job whose file is empty", false,
          "\nIt holds the whole of the job \"B\" as it was being saved. The job's file " + target
-             + " is empty: put the hidden file in its place to keep the job.\n"},
+             + " is empty: put the hidden file in its place to keep the job."},
         {"a file whose folder is away", true,
          "\nIt holds the whole of the file " + stick + "/Copy.xml as it was being saved. Its folder cannot be reached "
              "now, or the folder at its path is not proven the one it was saved in (its disk is not connected, another "
              "disk is there, or the folder was moved or removed). Every start looks for it again: where it is found, "
-             "the save is finished, or the file is kept and told.\n"},
+             "the save is finished, or the file is kept and told."},
     };
     quint32 id = 0xc1a10200;
     for (const Case& c : cases) {
@@ -437,7 +444,12 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
         vexaQt& c2 = start();
         EXPECT_EQ(c2.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
         const QString message = c2.m_currentJob.value("alertWarningMessage").toString();
-        EXPECT_TRUE(message.contains(temp + c.told)) << message.toStdString();
+        // and where the copy the program kept of it is
+        const QString copy = keptCopyOf(id, QFileInfo(savedAs).fileName());
+        EXPECT_TRUE(message.contains(temp + c.told + " A copy of it is kept at " + copy
+                                     + ", and stays there when this note ends.\n"))
+            << message.toStdString();
+        EXPECT_EQ(vxReadFile(copy), job);
         if (c.elsewhere) {
             ASSERT_TRUE(QDir().rename(stick + " away", stick));
             start();
@@ -483,7 +495,9 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWh
         EXPECT_TRUE(message.startsWith("A save was stopped before it could finish, and a hidden file it made waits in "
                                        "its folder:\n"))
             << message.toStdString();
-        EXPECT_TRUE(message.endsWith("\n\nThis note comes at every start while the save waits.")) << message.toStdString();
+        EXPECT_TRUE(message.endsWith("\n\nThis note comes at every start while the save waits, until you choose END "
+                                     "NOTE, which removes no file."))
+            << message.toStdString();
         EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
     }
     ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
@@ -496,13 +510,15 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWh
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
 }
 
-// The same kill on a disk through FUSE, and the user removed the file that held the name: a start
-// tells the whole job kept in its hidden file. Then another stick of the same label at the data
-// folder's path, whose folders nothing tells from the save's: first without the jobs folder (the
-// start makes it, and the next start finds it), then with a jobs folder of its own holding its own
-// job, two starts each. At every start the save is told with its job, and the other stick's job is
-// listed, untouched. Its own stick back (mounted again), the start tells the hidden file kept there;
-// once the user removed it, nothing is said and the save's entry is gone.
+// The same kill on a disk through FUSE, and the user removed the file that held the name and pulled
+// the stick out. Then another stick of the same label at the data folder's path, whose folders
+// nothing tells from the save's: first without the jobs folder (the start makes it, and the next
+// start finds it), then with a jobs folder of its own holding its own job, two starts each. At
+// every start the save is told with its job and the copy the program kept of it, and the other
+// stick's job is listed, untouched. Its own stick back (mounted again), the start tells the hidden
+// file kept there; once the user removed it, nothing is said and the save's entry is gone. (Where a
+// start had told the hidden file kept in its folder before another stick came, that stick ends the
+// note: nothing tells it from the folder the user removed the file from, and the copy was told.)
 TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFolderAndIsToldWhenItsOwnIsBack)
 {
     const quint32 id = 0xc1a1b101;
@@ -517,8 +533,6 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFol
             << message.toStdString();
         EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
     };
-    toldKept(start(), "\n");
-
     const QString onTheDisk = QFileInfo(vx_Application::companySharedDirPath()).absoluteFilePath();
     const QString away = onTheDisk + " away";
     ASSERT_TRUE(QDir().rename(onTheDisk, away));
@@ -526,6 +540,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFol
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         toldKept(start(), " Its folder cannot be reached now");
+        EXPECT_EQ(vxReadFile(keptCopyOf(id, "B.xml")), job);
         EXPECT_TRUE(QFileInfo(jobsDir()).isDir());
     }
     ASSERT_TRUE(QFile::copy(away + jobsDir().mid(onTheDisk.size()) + "/A.xml", jobsDir() + "/Other.xml"));
@@ -540,13 +555,151 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFol
     ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
     ASSERT_TRUE(QDir().rename(away, onTheDisk));
     ++vxMountNumber;
-    toldKept(start(), "\n");
+    toldKept(start(), " A copy of it is kept at ");
     EXPECT_EQ(vxReadFile(temp), job);
     ASSERT_TRUE(QFile::remove(temp));
     vexaQt& c = start();
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
     EXPECT_EQ(jobNames(), QStringList({"A"}));
     EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
+// The same kill on a disk through FUSE (a stick), whose folders nothing proves, where an earlier
+// version left its mark in the jobs folder, and then what a user does to the stick: deletes that
+// mark, or edits it (its count lowered, as two programs counting it up at once left it), and
+// removes the hidden file a start told kept; mirrors the data folder to another stick leaving out
+// "*.tmp" and uses that one, then brings the first back; never brings the stick back; puts another
+// stick there whose jobs folder has a mark of other bits and a higher count. At every start the
+// job is whole at its name, or the note tells where the copy the program kept of it is, and that
+// copy holds the job; a note offers END NOTE, and once the user chose it no start tells anything
+// and no entry is left; the copy stays. Another stick's own job is never touched.
+TEST_F(StartAfterASaveKilledHoldingItsName, ANoteOfASaveWhoseStickNothingProvesTellsItsCopyAndEnds)
+{
+    enum Action { kMarkDeleted, kMarkEdited, kMirrored, kNeverBack, kOtherStick };
+    struct Case
+    {
+        const char* what;
+        Action action;
+    };
+    const Case cases[] = {{"the mark deleted and the kept file removed", kMarkDeleted},
+                          {"the mark's count lowered and the kept file removed", kMarkEdited},
+                          {"the data folder mirrored without *.tmp, then its own stick back", kMirrored},
+                          {"the stick never back", kNeverBack},
+                          {"another stick with a mark of other bits and a higher count", kOtherStick}};
+    const QString onTheDisk = QFileInfo(vx_Application::companySharedDirPath()).absoluteFilePath();
+    const QString away = onTheDisk + " away";
+    const QString markPath = jobsDir() + "/.vx-folder";
+    const auto markOf = [](const char* bits, const char* count) {
+        return QByteArray("vexa 5 marks this folder ") + bits + ' ' + count + '\n';
+    };
+    quint32 id = 0xc1a1c100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(++id, 8, 16, QLatin1Char('0'));
+        const QString copy = keptCopyOf(id, "B.xml");
+        const VxDiskWithoutProof fuse;
+        ASSERT_FALSE(vxWriteFile(markPath, markOf("0123456789abcdef0123456789abcdef", "0000000000000003")).isEmpty());
+        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, job), 'c');
+        // What a start shows: the job at its name, or the note with the copy; and the user's answer.
+        bool toldCopy = false;
+        const auto shows = [&](const char* when, bool endNote) {
+            SCOPED_TRACE(when);
+            vexaQt& started = start();
+            const QString message = started.m_currentJob.value("alertWarningMessage").toString();
+            const bool told = started.m_currentJob.value("alertWarningTitle").toString() == "Unfinished Save Kept";
+            if (told) {
+                EXPECT_TRUE(message.contains(" A copy of it is kept at " + copy + ", and stays there when this note ends."))
+                    << message.toStdString();
+                EXPECT_EQ(started.m_currentJob.value("alertWarningAction").toString().toStdString(), "END NOTE");
+                toldCopy = true;
+            }
+            EXPECT_TRUE(vxReadFile(target) == job || told || toldCopy) << "neither at its name nor told";
+            if (toldCopy) {
+                EXPECT_EQ(vxReadFile(copy), job);
+            }
+            if (told && endNote) {
+                started.alertAction("Warning");
+                started.alertClosed("Warning");
+            }
+        };
+        const auto pullOut = [&] {
+            ASSERT_TRUE(QDir().rename(onTheDisk, away));
+            ++vxMountNumber;
+        };
+        const auto putBack = [&] {
+            ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
+            ASSERT_TRUE(QDir().rename(away, onTheDisk));
+            ++vxMountNumber;
+        };
+        switch (c.action) {
+        case kMarkDeleted:
+        case kMarkEdited:
+            ASSERT_TRUE(QFile::remove(target));
+            shows("its own stick, the hidden file told kept", false);
+            if (c.action == kMarkDeleted) {
+                ASSERT_TRUE(QFile::remove(markPath));
+            } else {
+                ASSERT_FALSE(vxWriteFile(markPath, markOf("0123456789abcdef0123456789abcdef", "0000000000000002")).isEmpty());
+            }
+            ASSERT_TRUE(QFile::remove(temp));
+            shows("after the user's changes", false);
+            shows("after the user's changes, again", true);
+            break;
+        case kMirrored: {
+            const QString mirror = onTheDisk + " mirror";
+            for (QDirIterator it(onTheDisk, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+                const QString file = it.next();
+                if (file.endsWith(".tmp"))
+                    continue;
+                const QString to = mirror + file.mid(onTheDisk.size());
+                QDir().mkpath(QFileInfo(to).path());
+                ASSERT_FALSE(vxWriteFile(to, vxReadFile(file)).isEmpty());
+            }
+            pullOut();
+            ASSERT_TRUE(QDir().rename(mirror, onTheDisk));
+            shows("the mirror at the path", false);
+            shows("the mirror at the path, again", false);
+            putBack();
+            shows("its own stick back", true);
+            EXPECT_EQ(vxReadFile(target), job);
+            EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
+            break;
+        }
+        case kNeverBack:
+            pullOut();
+            shows("its stick absent", false);
+            shows("its stick absent, again", true);
+            ASSERT_TRUE(QDir(onTheDisk).removeRecursively());
+            ASSERT_TRUE(QDir().rename(away, onTheDisk)); // for the next case: the stick, not the save's
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_TRUE(QFile::remove(target));
+            break;
+        case kOtherStick: {
+            pullOut();
+            ASSERT_TRUE(QDir().mkpath(jobsDir()));
+            ASSERT_FALSE(vxWriteFile(markPath, markOf("fedcba9876543210fedcba9876543210", "00000000000000ff")).isEmpty());
+            ASSERT_TRUE(QFile::copy(away + jobsDir().mid(onTheDisk.size()) + "/A.xml", jobsDir() + "/Other.xml"));
+            const QByteArray other = vxReadFile(jobsDir() + "/Other.xml");
+            shows("another stick", false);
+            shows("another stick, again", true);
+            EXPECT_EQ(vxReadFile(jobsDir() + "/Other.xml"), other);
+            putBack();
+            ASSERT_TRUE(QFile::remove(temp));
+            ASSERT_TRUE(QFile::remove(target));
+            break;
+        }
+        }
+        vexaQt& after = start();
+        EXPECT_EQ(after.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+        if (toldCopy) {
+            EXPECT_EQ(vxReadFile(copy), job);
+        }
+        // The next case begins as this one did: jobs A and B, B's file gone.
+        QFile::remove(target);
+        QFile::remove(markPath);
+        EXPECT_EQ(QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"A.xml"}));
+    }
 }
 
 TEST_F(ControllerTest, AJobsFolderThatCannotBeMadeIsLogged)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,17 +121,8 @@ QString freshFolder(const QString& name)
     return dir;
 }
 
-// The files in dir, but for the mark a save as new leaves for good in a folder on a disk whose
-// identities prove nothing (marksIn tells it).
-QStringList filesIn(const QString& dir)
-{
-    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    files.removeAll(QStringLiteral(".vx-folder"));
-    return files;
-}
-
-// Whether dir holds a folder's mark.
-bool marksIn(const QString& dir) { return QFileInfo(dir + "/.vx-folder").isFile(); }
+// The files in dir.
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 // A writer of the PDF-like text in pieces by the file's name, as a printer is.
 void writeByPath(const QString& path, const QByteArray& bytes)
@@ -1305,24 +1296,25 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
     }
 }
 
-// A save killed on a stick whose folder the user keeps files in, and then the sticks a user puts at
-// that path: on a disk that proves (ext4 without the rename that refuses), on one through FUSE
-// (FAT, exFAT), whose folder identities a remount repeats for another stick, and on one without
-// birth times (ext2, ext3); a save as new (a job, a set) with the file that holds the name, no
-// file there (the user removed it) or an empty one (a kill before the token was written) at the
-// name, and a save over a file (a profile, a report). Its own stick first where a start tells the
-// save kept (else it is pulled out at once), then that stick absent, another one without the
-// folder (for which a start makes the folder) and another with a folder of that name holding
-// the other stick's own file, each for two starts, a copy of its folder made before the save (a
-// backup put back, a clone of the stick), its own stick back (mounted again), and a copy of its
-// whole folder at the path. At every start the other stick's files are all there, a
-// whole new file is at its name or told with that name, and a file over which a save was killed is
-// there whole. Once the user removes the kept hidden file from its own folder, the save's entry
-// goes.
-TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrToldOnceItsOwnIsBack)
+// A save killed on a stick whose folder the user keeps files in, on a disk that proves (ext4
+// without the rename that refuses), one through FUSE (FAT, exFAT), whose folder identities a
+// remount repeats for another stick, and one without birth times (ext2, ext3); a save as new (a
+// job, a set) with the file that holds the name there or removed by the user, and a save over a
+// file (a profile, a report). Then the user does to the folder what users do: nothing; deletes
+// the mark an earlier version left in it, or edits it (its count lowered, as two programs counting
+// it up at once left it), and removes the hidden file a start told kept; removes that file alone;
+// mirrors the folder to another stick at once leaving out "*.tmp" and uses that one, then brings
+// the first back; restores a backup of the folder made before the save; never brings the stick
+// back; puts another stick there whose folder has a mark of other bits and a higher count, then
+// brings the first back. At every start the save's whole new file is at its
+// name, or told with a copy in the user's data folder that holds it (told at this start or an
+// earlier one: that copy stays), every told save with the entry that ends its note, and a file
+// saved over is whole at its name; another stick's own file is never touched. Once the user ends
+// the note, no later start tells anything and no entry is left.
+TEST(FileBeside, AKilledSaveIsWholeAtItsNameOrToldWithACopyAndItsNoteEndsWhateverTheUserDoesToItsFolder)
 {
     enum Disk { kProves, kFuse, kNoBirth };
-    enum AtName { kToken, kNothing, kEmpty };
+    enum Action { kNothing, kMarkDeleted, kMarkEdited, kKeptFileRemoved, kMirrored, kBackupRestored, kNeverBack, kOtherStickMarked };
     struct Kind
     {
         const char* what;
@@ -1334,221 +1326,246 @@ TEST(FileBeside, ASaveToldKeptWaitsWhileAnotherStickIsAtItsPathAndIsFinishedOrTo
                           {"a set", "Sets", "Set.xml", true},
                           {"a profile", "Profiles", "Camera.icc", false},
                           {"a report", "Reports", "Report.pdf", false}};
+    const char* const actions[] = {"nothing",
+                                   "the mark deleted and the kept file removed",
+                                   "the mark's count lowered and the kept file removed",
+                                   "the kept file removed",
+                                   "the folder mirrored without *.tmp, then its own stick back",
+                                   "a backup from before the save restored",
+                                   "the stick never back",
+                                   "another stick with a mark of other bits and a higher count, then its own back"};
     const QByteArray whole = "the whole new file";
     const QByteArray old = "the file saved over";
-    quint32 id = 0x57160000;
+    const auto markOf = [](const QByteArray& bits, const QByteArray& count) {
+        return "vexa 5 marks this folder " + bits + ' ' + count + '\n';
+    };
+    quint32 id = 0x57170000;
     for (const Disk disk : {kProves, kFuse, kNoBirth})
         for (const Kind& kind : kinds)
-            for (const AtName atName : {kToken, kNothing, kEmpty}) {
-                if (!kind.asNew && atName != kToken)
-                    continue;
-                SCOPED_TRACE(std::string(disk == kProves ? "a disk that proves, " : disk == kFuse ? "a disk through FUSE, " : "a disk without birth times, ")
-                             + kind.what
-                             + (!kind.asNew            ? ""
-                                : atName == kToken   ? ", the file that holds the name there"
-                                : atName == kNothing ? ", no file at the name"
-                                                     : ", an empty file at the name"));
-                const QString base = freshFolder("sticks");
-                const QString mount = base + "/STICK";
-                const QString away = base + "/away";
-                const QString folder = mount + "/" + kind.folder;
-                const QString target = folder + "/" + kind.name;
-                const QString temp = folder + "/" + temporaryName(++id);
-                ASSERT_TRUE(QDir().mkpath(folder));
-                std::optional<VxDiskWithoutProof> withoutProof;
-                if (disk != kProves)
-                    withoutProof.emplace(disk == kFuse ? 1 : 3);
-                // A copy of its folder made before the save, after an earlier save as new there.
-                const QString before = base + "/before";
-                if (kind.asNew) {
-                    ASSERT_TRUE(QDir().mkpath(before + "/" + kind.folder));
-                    vxNoReplaceRefusal = EINVAL;
-                    vxLinkRefusal = EPERM;
-                    const int earlier = vx_platform::saveNewFileBeside(folder + "/Earlier.xml", "an earlier job");
-                    vxNoReplaceRefusal = 0;
-                    vxLinkRefusal = 0;
-                    ASSERT_EQ(earlier, 0);
+            for (const bool nameHeld : {true, false})
+                for (int action = kNothing; action <= kOtherStickMarked; ++action) {
+                    if (!kind.asNew && !nameHeld)
+                        continue;
+                    SCOPED_TRACE(std::string(disk == kProves ? "a disk that proves, " : disk == kFuse ? "a disk through FUSE, " : "a disk without birth times, ")
+                                 + kind.what + (!kind.asNew ? ", " : nameHeld ? ", the file that holds the name there, " : ", no file at the name, ")
+                                 + actions[action]);
+                    const QString base = freshFolder("sticks");
+                    const QString mount = base + "/STICK";
+                    const QString away = base + "/away";
+                    const QString folder = mount + "/" + kind.folder;
+                    const QString target = folder + "/" + kind.name;
+                    const QString temp = folder + "/" + temporaryName(++id);
+                    ASSERT_TRUE(QDir().mkpath(folder));
+                    std::optional<VxDiskWithoutProof> withoutProof;
+                    if (disk != kProves)
+                        withoutProof.emplace(disk == kFuse ? 1 : 3);
+                    // The mark an earlier version left, and a backup of the folder made before the save.
+                    const QByteArray bits = "0123456789abcdef0123456789abcdef";
+                    ASSERT_FALSE(vxWriteFile(folder + "/.vx-folder", markOf(bits, "0000000000000003")).isEmpty());
+                    ASSERT_FALSE(vxWriteFile(folder + "/Earlier.xml", "an earlier job").isEmpty());
+                    if (!kind.asNew) {
+                        ASSERT_FALSE(vxWriteFile(target, old).isEmpty());
+                    }
+                    const QString backup = base + "/backup";
+                    ASSERT_TRUE(QDir().mkpath(backup + "/" + kind.folder));
                     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                        ASSERT_TRUE(copyOfFile(folder + "/" + name, before + "/" + kind.folder + "/" + name)) << name.toStdString();
-                }
-                if (kind.asNew) {
-                    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
-                    if (atName != kToken) {
-                        ASSERT_TRUE(QFile::remove(target));
-                    }
-                    if (atName == kEmpty)
-                        makeEmptyFile(target);
-                } else {
-                    ASSERT_FALSE(vxWriteFile(target, old).isEmpty());
-                    ASSERT_EQ(saveKilledOnceListed(target, id, disk != kProves), 'l');
-                    ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
-                }
-                EXPECT_EQ(marksIn(folder), kind.asNew && disk != kProves);
-
-                // What each start finds at the path; the other stick's own file is never touched.
-                const auto remount = [&] {
-                    if (disk == kFuse)
-                        ++vxMountNumber;
-                };
-                const auto pullOut = [&](const QString& to) {
-                    ASSERT_TRUE(QDir().rename(mount, to));
-                    remount();
-                };
-                const auto putBack = [&](const QString& from) {
-                    ASSERT_TRUE(!QFileInfo::exists(mount) || QDir(mount).removeRecursively());
-                    ASSERT_TRUE(QDir().rename(from, mount));
-                    remount();
-                };
-                const QString otherFile = folder + "/Other.xml";
-                const auto start = [&](const char* what, bool ownThere) {
-                    SCOPED_TRACE(what);
-                    const bool otherThere = QFileInfo::exists(otherFile);
-                    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-                    if (otherThere) {
-                        EXPECT_EQ(vxReadFile(otherFile).toStdString(), "the other stick's own");
-                    }
-                    // (A copy of the hidden file on a disk without birth times, whose handle is
-                    // another file's, is told as one that may hold part of a file.)
-                    bool told = false;
-                    for (const vx_platform::KeptSave& kept : done.toTell)
-                        told = told || (kept.file == temp && kept.savedAs == target);
+                        ASSERT_TRUE(copyOfFile(folder + "/" + name, backup + "/" + kind.folder + "/" + name));
                     if (kind.asNew) {
-                        const bool atItsName = ownThere && vxReadFile(target) == whole;
-                        EXPECT_TRUE(atItsName || told) << "neither at its name nor told";
-                        if (!atItsName && !ownThere) {
-                            EXPECT_EQ(vxReadFile(away + "/" + kind.folder + "/" + temporaryName(id)), whole);
+                        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, disk != kProves, whole), 'c');
+                        if (!nameHeld) {
+                            ASSERT_TRUE(QFile::remove(target));
                         }
-                    } else if (ownThere) {
-                        EXPECT_EQ(vxReadFile(target), old);
+                    } else {
+                        ASSERT_EQ(saveKilledOnceListed(target, id, disk != kProves), 'l');
+                        ASSERT_FALSE(vxWriteFile(temp, "part of a new file").isEmpty());
                     }
-                };
 
-                if (atName != kToken)
-                    start("its own stick, the save told kept", true);
-                pullOut(away);
-                start("its stick absent", false);
-                ASSERT_TRUE(QDir().mkpath(mount));
-                for (int again = 0; again < 2; ++again) {
-                    start("another stick without the folder", false);
-                    ASSERT_TRUE(QDir().mkpath(folder)); // as a start makes its data folders
+                    const auto remount = [&] {
+                        if (disk == kFuse)
+                            ++vxMountNumber;
+                    };
+                    const auto pullOut = [&](const QString& to) {
+                        ASSERT_TRUE(QDir().rename(mount, to));
+                        remount();
+                    };
+                    const auto putBack = [&](const QString& from) {
+                        ASSERT_TRUE(!QFileInfo::exists(mount) || QDir(mount).removeRecursively());
+                        ASSERT_TRUE(QDir().rename(from, mount));
+                        remount();
+                    };
+                    // A copy of the folder as another stick, each file a new one, "*.tmp" left out.
+                    const auto mirrorTo = [&](const QString& to) {
+                        ASSERT_TRUE(QDir().mkpath(to + "/" + kind.folder));
+                        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                            if (!name.endsWith(".tmp")) {
+                                ASSERT_TRUE(copyOfFile(folder + "/" + name, to + "/" + kind.folder + "/" + name));
+                            }
+                    };
+                    const QString otherFile = folder + "/Other.xml";
+                    QString copyTold; // the copy a start told, which stays the user's
+                    bool saved = false; // a start found the whole new file at its name in its own folder
+                    vx_platform::UnfinishedSavesCleanUp last;
+                    const auto start = [&](const char* what) {
+                        SCOPED_TRACE(what);
+                        const bool otherThere = QFileInfo::exists(otherFile);
+                        last = vx_platform::cleanUpUnfinishedSaves();
+                        if (otherThere) {
+                            EXPECT_EQ(vxReadFile(otherFile).toStdString(), "the other stick's own");
+                        }
+                        bool toldWithCopy = false;
+                        for (const vx_platform::KeptSave& kept : last.toTell) {
+                            EXPECT_FALSE(kept.entry.isEmpty());
+                            if (kind.asNew && kept.savedAs == target && vxReadFile(kept.copy) == whole) {
+                                toldWithCopy = true;
+                                copyTold = kept.copy;
+                            }
+                        }
+                        if (kind.asNew) {
+                            saved = saved || vxReadFile(target) == whole;
+                            const bool copyStays = !copyTold.isEmpty() && vxReadFile(copyTold) == whole;
+                            EXPECT_TRUE(saved || toldWithCopy || copyStays) << "neither at its name nor told";
+                        } else if (QFileInfo::exists(folder + "/Earlier.xml") && !QFileInfo::exists(otherFile)) {
+                            EXPECT_EQ(vxReadFile(target).toStdString(), old.toStdString());
+                        }
+                    };
+
+                    // What the user does, each after a first start with its own stick but for those
+                    // that come before any start: a mirror made at once (a sync tool), a stick that
+                    // is never back, another stick at the path.
+                    switch (Action(action)) {
+                    case kNothing:
+                        start("its own stick");
+                        start("its own stick again");
+                        break;
+                    case kMarkDeleted:
+                    case kMarkEdited:
+                        start("its own stick");
+                        if (action == kMarkDeleted) {
+                            ASSERT_TRUE(QFile::remove(folder + "/.vx-folder"));
+                        } else {
+                            ASSERT_FALSE(vxWriteFile(folder + "/.vx-folder", markOf(bits, "0000000000000002")).isEmpty());
+                        }
+                        QFile::remove(temp);
+                        start("after the user's changes");
+                        start("after the user's changes, again");
+                        break;
+                    case kKeptFileRemoved:
+                        start("its own stick");
+                        QFile::remove(temp);
+                        start("the kept file removed");
+                        start("the kept file removed, again");
+                        break;
+                    case kMirrored:
+                        mirrorTo(base + "/mirror");
+                        pullOut(away);
+                        putBack(base + "/mirror");
+                        start("the mirror at the path");
+                        start("the mirror at the path, again");
+                        putBack(away);
+                        start("its own stick back");
+                        start("its own stick back, again");
+                        break;
+                    case kBackupRestored:
+                        start("its own stick");
+                        putBack(backup);
+                        start("the backup restored");
+                        start("the backup restored, again");
+                        break;
+                    case kNeverBack:
+                        pullOut(away);
+                        start("its stick absent");
+                        start("its stick absent, again");
+                        break;
+                    case kOtherStickMarked:
+                        pullOut(away);
+                        ASSERT_TRUE(QDir().mkpath(folder));
+                        ASSERT_FALSE(vxWriteFile(folder + "/.vx-folder", markOf("fedcba9876543210fedcba9876543210", "00000000000000ff")).isEmpty());
+                        ASSERT_FALSE(vxWriteFile(otherFile, "the other stick's own").isEmpty());
+                        start("another stick");
+                        start("another stick, again");
+                        EXPECT_EQ(vxReadFile(otherFile).toStdString(), "the other stick's own");
+                        putBack(away);
+                        start("its own stick back");
+                        break;
+                    }
+                    // The user ends the note: nothing is told any more, and no entry is left but that
+                    // of a save over a file whose folder is away, which holds no whole file and is
+                    // told never.
+                    vx_platform::forgetKeptSaves(last.toTell);
+                    const vx_platform::UnfinishedSavesCleanUp after = vx_platform::cleanUpUnfinishedSaves();
+                    EXPECT_EQ(after.toTell.size(), 0);
+                    EXPECT_EQ(after.waiting.size(), kind.asNew || action != kNeverBack ? 0 : 1);
+                    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), after.waiting.size());
+                    if (!copyTold.isEmpty()) {
+                        EXPECT_EQ(vxReadFile(copyTold), whole);
+                    }
+                    QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
                 }
-                ASSERT_FALSE(vxWriteFile(otherFile, "the other stick's own").isEmpty());
-                for (int again = 0; again < 2; ++again)
-                    start("another stick with a folder of that name", false);
-                EXPECT_TRUE(QFileInfo::exists(otherFile));
-                if (kind.asNew) {
-                    putBack(before);
-                    for (int again = 0; again < 2; ++again)
-                        start("a copy of its folder made before the save", false);
-                }
-                putBack(away);
-                start("its own stick back", true);
-                start("its own stick back, again", true);
-                // A copy of its whole folder, every file a new one, hidden ones too.
-                const QString copy = base + "/copy";
-                ASSERT_TRUE(QDir().mkpath(copy + "/" + kind.folder));
-                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                    ASSERT_TRUE(copyOfFile(folder + "/" + name, copy + "/" + kind.folder + "/" + name)) << name.toStdString();
-                pullOut(away);
-                putBack(copy);
-                start("a copy of its folder", true);
-                ASSERT_TRUE(QDir(mount).removeRecursively());
-                putBack(away);
-                start("its own stick back after the copy", true);
-                // The user removes the hidden file from its own folder: its entry goes.
-                QFile::remove(temp);
-                vx_platform::cleanUpUnfinishedSaves();
-                EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
-                EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
-                QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
-            }
 }
 
-// The mark of a folder on a disk through FUSE: the first save as new there makes it, every later
-// one counts it up and lists its bits and count (one after a kill cut it short makes it again); a
-// file of the user's at its name stays as it is, and the save lists no mark. A start that cannot read the
-// listed mark right (a read through FUSE gone amiss) does not drop a save told kept: it waits. An
-// entry that lists no mark (an earlier version's, a folder no mark could be put in) is read as
-// before: once a start told its file kept, the file's absence from the folder at its path ends it.
-TEST(FileBeside, AFoldersMarkIsMadeOnceListedByEverySaveAsNewAndNeverTakenOnAGuess)
+// No save as new makes or counts up a mark in the user's folder, and a file of the user's at that
+// name stays as it is; the entry lists the name without a mark and keeps a copy of the whole new
+// file in the register, which goes with the entry once a start finished the save without telling
+// it. An entry of the version that listed the folder's mark, which keeps no copy, is read: its
+// mark decides nothing, and once its kept file is gone from a folder nothing proves (a disk
+// through FUSE) it is told as waiting at every start, until the user ends the note. An entry a
+// save holds (running now) is not ended.
+TEST(FileBeside, NoSaveMakesOrTrustsAFoldersMarkAndAnEarlierVersionsEntryIsToldUntilItsNoteEnds)
 {
     const VxDiskWithoutProof fuse;
-    const QString dir = freshFolder("marked");
-    const QString mark = dir + "/.vx-folder";
-    const auto listedMark = [](quint32 id) {
-        const QList<QByteArray> entry = entryOf(id);
-        const QList<QByteArray> intent = entry.size() > 3 ? entry.at(3).split(' ') : QList<QByteArray>();
-        return intent.size() == 3 && intent.at(2).startsWith('f') ? intent.at(2).mid(1) : QByteArray();
-    };
-    // Its bits and count as the folder holds them.
-    const auto bitsOf = [&] {
-        const QByteArray bytes = vxReadFile(mark);
-        return QRegularExpression("^vexa 5 marks this folder [0-9a-f]{32} [0-9a-f]{16}\n$").match(QString::fromLatin1(bytes)).hasMatch()
-                   ? bytes.mid(25, 32) + bytes.mid(58, 16)
-                   : QByteArray();
-    };
-    quint32 id = 0x3a4c0000;
-    // Made by the first save as new, counted up by the next.
+    const QString dir = freshFolder("unmarked");
+    const QString users = "the user's own notes, longer than any mark of a folder would ever be";
+    ASSERT_FALSE(vxWriteFile(dir + "/.vx-folder", users.toUtf8()).isEmpty());
+    quint32 id = 0x3a4d0000;
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/A.xml", ++id, true, "A"), 'c');
-    const QByteArray first = bitsOf();
-    ASSERT_EQ(first.size(), 48);
-    EXPECT_EQ(first.mid(32), "0000000000000001");
-    EXPECT_EQ(listedMark(id), first);
+    EXPECT_EQ(vxReadFile(dir + "/.vx-folder"), users.toUtf8());
+    const QList<QByteArray> entry = entryOf(id);
+    ASSERT_EQ(entry.size(), 4);
+    EXPECT_EQ(entry.at(3).split(' ').size(), 2) << entry.at(3).toStdString();
+    const QString copy = vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8) + ".copy/A.xml";
+    EXPECT_EQ(vxReadFile(copy), "A");
+    ASSERT_TRUE(QFile::remove(dir + "/.vx-folder"));
     ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/B.xml", ++id, true, "B"), 'c');
-    EXPECT_EQ(bitsOf(), first.left(32) + "0000000000000002");
-    EXPECT_EQ(listedMark(id), bitsOf());
-    // Cut short by a kill: made again.
-    ASSERT_TRUE(QFile::remove(mark));
-    ASSERT_FALSE(vxWriteFile(mark, "vexa 5 marks").isEmpty());
-    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/C.xml", ++id, true, "C"), 'c');
-    EXPECT_EQ(bitsOf().size(), 48);
-    EXPECT_NE(bitsOf().left(32), first.left(32));
-    EXPECT_EQ(listedMark(id), bitsOf());
-    // A file of the user's at its name: untouched, and no mark listed.
-    const QString users = freshFolder("marked-users");
-    const QByteArray own = "the user's own notes, longer than any mark of a folder would ever be";
-    ASSERT_FALSE(vxWriteFile(users + "/.vx-folder", own).isEmpty());
-    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(users + "/D.xml", ++id, true, "D"), 'c');
-    EXPECT_EQ(vxReadFile(users + "/.vx-folder"), own);
-    EXPECT_EQ(listedMark(id), QByteArray());
-    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().finished, 4);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/.vx-folder"));
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().finished, 2);
+    EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 
-    struct Case
-    {
-        const char* what;
-        bool listsMark;  // the entry lists the folder's mark (else as an earlier version's)
-        bool readsAmiss; // every read of the mark hands zero bytes
-        bool goes;       // the entry goes once the kept file is gone
-    };
-    const Case cases[] = {{"the mark read right", true, false, true},
-                          {"the mark's reads gone amiss", true, true, false},
-                          {"an entry that lists no mark", false, false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString target = dir + "/Kept.xml";
-        const QString temp = dir + "/" + temporaryName(++id);
-        ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
-        ASSERT_TRUE(QFile::remove(target));
-        if (!c.listsMark) {
-            QList<QByteArray> entry = entryOf(id);
-            entry[3] = entry.at(3).left(entry.at(3).indexOf(" f"));
-            ASSERT_TRUE(writeEntry(id, entry));
-        }
-        EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList{temp});
-        ASSERT_TRUE(QFile::remove(temp));
-        if (c.readsAmiss)
-            vxAfterPread = [](char* data, size_t size) {
-                if (size > 20 && memcmp(data, "vexa 5 marks", 12) == 0)
-                    memset(data, 0, size);
-            };
-        const auto readRight = qScopeGuard([] { vxAfterPread = nullptr; });
-        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-        EXPECT_EQ(done.waiting, c.goes ? QStringList() : QStringList{temp});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), c.goes ? 0 : 1);
-        vxAfterPread = nullptr;
-        vx_platform::cleanUpUnfinishedSaves();
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    // The previous version's entry: its mark listed, no copy kept.
+    const QString target = dir + "/Kept.xml";
+    const QString temp = dir + "/" + temporaryName(++id);
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(target, id, true, "the whole new file"), 'c');
+    ASSERT_TRUE(QFile::remove(target));
+    QList<QByteArray> earlier = entryOf(id);
+    earlier[3] += " f0123456789abcdef0123456789abcdef0000000000000003";
+    ASSERT_TRUE(writeEntry(id, earlier));
+    ASSERT_TRUE(QDir(QFileInfo(vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8) + ".copy/x").path())
+                    .removeRecursively());
+    ASSERT_FALSE(vxWriteFile(dir + "/.vx-folder", "vexa 5 marks this folder 0123456789abcdef0123456789abcdef 0000000000000003\n").isEmpty());
+    vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_EQ(done.kept, QStringList{temp});
+    ASSERT_EQ(done.toTell.size(), 1);
+    EXPECT_TRUE(done.toTell.at(0).copy.isEmpty());
+    ASSERT_TRUE(QFile::remove(temp));
+    for (int start = 0; start < 2; ++start) {
+        done = vx_platform::cleanUpUnfinishedSaves();
+        EXPECT_EQ(done.waiting, QStringList{temp});
+        ASSERT_EQ(done.toTell.size(), 1);
+        EXPECT_FALSE(done.toTell.at(0).reachable);
+        EXPECT_EQ(done.toTell.at(0).entry, temporaryName(id).mid(4, 8));
     }
+    // Held by a save: not ended.
+    {
+        const int held = open(QFile::encodeName(entryPathOf(id)).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        EXPECT_EQ(vx_platform::forgetKeptSaves(done.toTell), 0);
+        close(held);
+    }
+    EXPECT_EQ(vx_platform::forgetKeptSaves(done.toTell), 1);
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(dir + "/.vx-folder"));
 }
 
 // A save as new killed while its file holds the name, on a disk that proves, and then its hidden
@@ -1741,9 +1758,11 @@ TEST(FileBeside, EntriesOfNoFormASaveWritesAreToldAndGo)
 }
 
 // A save as new on a disk without a rename that refuses and without second names, where the
-// register cannot list the name it is to take: its disk full, or its folder not private (a data
-// folder on exFAT, which keeps no modes). It takes no name: it fails in words, leaves nothing at
-// the name nor beside it, and a later save succeeds once the register can be written. Where the
+// register cannot list the name it is to take: its disk full (also once the temporary is listed,
+// as the copy of the whole new file is written into it), or its folder not private (a data folder
+// on exFAT, which keeps no modes). It takes no name: it fails in words, leaves nothing at the name
+// nor beside it nor a copy in the register, and a later save succeeds once the register can be
+// written. Where the
 // disk refuses in a rename, the same save succeeds without the register.
 TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
 {
@@ -1759,6 +1778,18 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
     const QByteArray real = folder + " (real)";
     const Case cases[] = {
         {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }, "the disk is full", ""},
+        {"the register's disk full once the temporary is listed, as the copy of the new file is written",
+         [] {
+             vxAfterPwrite = [](const char* data, size_t size) {
+                 if (memmem(data, size, "/.vx-", 5) && memmem(data, size, ".tmp", 4))
+                     vxPwriteRefusal = ENOSPC;
+             };
+         },
+         [] {
+             vxAfterPwrite = nullptr;
+             vxPwriteRefusal = 0;
+         },
+         "the disk is full", ""},
         {"the register's folder not private",
          [&] {
              QDir().mkpath(QFile::decodeName(folder));
@@ -1784,6 +1815,10 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         SCOPED_TRACE(c.what);
         const QString dir = freshFolder("unlisted");
         const QString target = dir + "/Copy.xml";
+        const auto inRegister = [&] {
+            return QDir(registerFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        const QStringList registered = inRegister();
         c.spoil();
         vxNoReplaceRefusal = EINVAL;
         vxLinkRefusal = EPERM;
@@ -1800,6 +1835,8 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
             EXPECT_TRUE(log.has(c.logged)) << log.text().toStdString();
         }
         EXPECT_EQ(filesIn(dir), QStringList());
+        // Nor a copy of it in the register.
+        EXPECT_EQ(inRegister(), registered);
         // A disk that refuses in a rename needs no listing.
         EXPECT_EQ(vx_platform::saveNewFileBeside(target, "mine"), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "mine");

@@ -737,17 +737,17 @@
     <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
 %1
 
-This note comes at every start while the save waits.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wartet in ihrem Ordner:
+This note comes at every start while the save waits, until you choose END NOTE, which removes no file.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wartet in ihrem Ordner:
 %1
 
-Dieser Hinweis erscheint bei jedem Start, solange die Sicherung wartet.</translation></message>
+Dieser Hinweis erscheint bei jedem Start, solange die Sicherung wartet, bis Sie HINWEIS BEENDEN wählen; dabei wird keine Datei gelöscht.</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
 
-Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wird aufbewahrt:
+Rename the file to keep it, or remove it. This note comes at every start while the file is there, until you choose END NOTE, which removes no file.</source><translation>Eine Sicherung wurde beendet, bevor sie fertig war, und eine versteckte Datei, die sie angelegt hat, wird aufbewahrt:
 %1
 
-Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist.</translation></message>
+Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hinweis erscheint bei jedem Start, solange die Datei da ist, bis Sie HINWEIS BEENDEN wählen; dabei wird keine Datei gelöscht.</translation></message>
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1
 Sie enthält womöglich einen Teil einer Datei, die gerade gesichert wurde.</translation></message>
@@ -761,6 +761,8 @@ It holds the whole of %2 as it was being saved.</source><translation>%1
 Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>The job's file %1 is empty: put the hidden file in its place to keep the job.</source><translation>Die Jobdatei %1 ist leer: Legen Sie die versteckte Datei an ihre Stelle, um den Job zu behalten.</translation></message>
     <message><source>The file %1 is empty: put the hidden file in its place to keep what was saved.</source><translation>Die Datei %1 ist leer: Legen Sie die versteckte Datei an ihre Stelle, um das Gesicherte zu behalten.</translation></message>
+    <message><source>A copy of it is kept at %1, and stays there when this note ends.</source><translation>Eine Kopie davon liegt unter %1 und bleibt dort, wenn dieser Hinweis beendet wird.</translation></message>
+    <message><source>END NOTE</source><translation>HINWEIS BEENDEN</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>Der Jobordner „%1“ kann nicht angelegt werden: %2. Jobs und Sets lassen sich erst sichern, wenn er angelegt werden kann.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Beispieljob nicht installiert</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>Der Beispieljob kann nicht installiert werden: %1. Er wird beim nächsten Start installiert, bei dem das möglich ist.</translation></message>

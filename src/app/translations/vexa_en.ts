@@ -737,17 +737,17 @@
     <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
 %1
 
-This note comes at every start while the save waits.</source><translation>A save was stopped before it could finish, and a hidden file it made waits in its folder:
+This note comes at every start while the save waits, until you choose END NOTE, which removes no file.</source><translation>A save was stopped before it could finish, and a hidden file it made waits in its folder:
 %1
 
-This note comes at every start while the save waits.</translation></message>
+This note comes at every start while the save waits, until you choose END NOTE, which removes no file.</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
 
-Rename the file to keep it, or remove it. This note comes at every start while the file is there.</source><translation>A save was stopped before it could finish, and a hidden file it made is kept:
+Rename the file to keep it, or remove it. This note comes at every start while the file is there, until you choose END NOTE, which removes no file.</source><translation>A save was stopped before it could finish, and a hidden file it made is kept:
 %1
 
-Rename the file to keep it, or remove it. This note comes at every start while the file is there.</translation></message>
+Rename the file to keep it, or remove it. This note comes at every start while the file is there, until you choose END NOTE, which removes no file.</translation></message>
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1
 It may hold part of a file that was being saved.</translation></message>
@@ -761,6 +761,8 @@ It holds the whole of %2 as it was being saved.</source><translation>%1
 It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>The job's file %1 is empty: put the hidden file in its place to keep the job.</source><translation>The job's file %1 is empty: put the hidden file in its place to keep the job.</translation></message>
     <message><source>The file %1 is empty: put the hidden file in its place to keep what was saved.</source><translation>The file %1 is empty: put the hidden file in its place to keep what was saved.</translation></message>
+    <message><source>A copy of it is kept at %1, and stays there when this note ends.</source><translation>A copy of it is kept at %1, and stays there when this note ends.</translation></message>
+    <message><source>END NOTE</source><translation>END NOTE</translation></message>
     <message><source>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</source><translation>The jobs folder "%1" cannot be made: %2. Jobs and sets cannot be saved until it can.</translation></message>
     <message><source>Sample Job Not Installed</source><translation>Sample Job Not Installed</translation></message>
     <message><source>The sample job cannot be installed: %1. It will be installed at the next start that can.</source><translation>The sample job cannot be installed: %1. It will be installed at the next start that can.</translation></message>

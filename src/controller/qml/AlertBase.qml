@@ -5,8 +5,8 @@ import VxKeys 1.0
 // The common base of the in-window dialogs: a dark layer over the window that takes every click,
 // and a card with the picture, the title, the message or a name field and a bar of buttons.
 // A dialog lists its buttons in `buttons` ({name, label, icon, iconLeft, kind}: kind "cancel",
-// "confirm", "replace" or "destructive") and hears of a click on a section through
-// buttonClicked(name).
+// "confirm", "replace", "destructive" or "plain", a further answer no key presses) and hears of a
+// click on a section through buttonClicked(name).
 // The keys answer it as they answer Qt's own dialogs: Return and Enter press the confirming
 // button, Escape the cancelling one (see enterButton and escapeButton). A button that replaces a
 // user's file (kind "replace": OVERWRITE) is pressed by the mouse only, as a destructive one.

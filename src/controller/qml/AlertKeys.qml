@@ -4,7 +4,8 @@ import QtQuick 2.5
 // and information keys of "currentJob", shown while its title key holds a text. OK empties the
 // title key (the message stays) and tells the host: superItem.warningClosed(), criticalClosed()
 // or informationClosed(); then the controller, which shows the next alert of the kind waiting
-// (on the page the host went to). A warning shows the warning mark; an information whose key
+// (on the page the host went to). Where the kind's key "alert" kind "Action" names a second
+// answer, its button tells the controller (alertAction) and then closes the dialog as OK does. A warning shows the warning mark; an information whose key
 // "alertInformationSuccess" is false, the warning mark where "alertInformationWarning" is true (a
 // profile of use, though not all is as asked), else the failure mark (a profile of no use).
 Item {
@@ -41,9 +42,14 @@ Item {
                          || (modelData.kind === "Information" && currentJob["alertInformationWarning"] === true)
             titleText: keys.keyText("alert" + modelData.kind + "Title")
             messageText: keys.keyText("alert" + modelData.kind + "Message")
+            actionText: keys.keyText("alert" + modelData.kind + "Action")
             visible: titleText !== ""
 
             function onClicked() { keys.close(modelData.kind) }
+            function onAction() {
+                vexaQt.alertAction(modelData.kind)
+                keys.close(modelData.kind)
+            }
         }
     }
 }

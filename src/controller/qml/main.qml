@@ -240,7 +240,8 @@ ApplicationWindow {
         }
     }
     // a warning told over whatever page is shown (Script.showWarningAlert); OK closes it and shows
-    // the next alert waiting, if any, critical or warning
+    // the next alert waiting, if any, critical or warning; its second answer, where it has one,
+    // is done first
     AlertJobCompleted {
         id: alertWindowWarning
         objectName: "alertWindowWarning"
@@ -252,6 +253,10 @@ ApplicationWindow {
             visible = false
             vexaQt.alertClosed("Warning")
             Script.showAlertInTurn()
+        }
+        function onAction() {
+            vexaQt.alertAction("Warning")
+            onClicked()
         }
     }
 

@@ -210,7 +210,8 @@ function showAlertInTurn() {
 }
 
 // Shows the controller's alert in turn of the kind ("Critical", "Warning") in the window's dialog
-// given, with its title and message from "currentJob"; false when there is none. Its title key is
+// given, with its title, message and second answer (where the dialog offers one) from "currentJob";
+// false when there is none. Its title key is
 // emptied, so no page shows it too; the controller counts it shown until the dialog's OK closes it
 // (alertClosed), and puts no other alert into the keys meanwhile.
 function showPendingAlert(kind, dialog) {
@@ -218,6 +219,10 @@ function showPendingAlert(kind, dialog) {
     if (title === undefined || title === null || title === "") return false
     dialog.titleText = title
     dialog.messageText = currentJob["alert" + kind + "Message"]
+    if (dialog.actionText !== undefined) {
+        var action = currentJob["alert" + kind + "Action"]
+        dialog.actionText = action === undefined || action === null ? "" : String(action)
+    }
     currentJob["alert" + kind + "Title"] = ""
     dialog.visible = true
     return true
