@@ -277,21 +277,6 @@ std::array<float, 3> lightestDevice(const CollectData& set)
     return white;
 }
 
-// The device values (0 .. 1) of the set's darkest patch: below them no patch holds the model's
-// curves; negative when the set has no patch.
-std::array<float, 3> darkestDevice(const CollectData& set)
-{
-    std::array<float, 3> black = {-1.0f, -1.0f, -1.0f};
-    float darkest = 0.0f;
-    for (int32_t j = 0; j < set.count; ++j) {
-        LABCol lab{};
-        if (set.mLAB_Entry(j, &lab) != 0 || (black[0] >= 0.0f && !(lab.L < darkest))) continue;
-        darkest = lab.L;
-        for (int c = 0; c < 3; ++c) black[size_t(c)] = set.colors[j].device[c] / 255.0f;
-    }
-    return black;
-}
-
 // The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
 // however it was exposed: the white patch's (whitePatchOf) largest value at that patch's
 // reference Y. A DNG profile holds the matrix's direction alone (a converter scales it, and its
@@ -763,7 +748,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         // 17. ICC output.
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
-        model->mSetDeviceBlack(darkestDevice(*reference).data());
+        model->mSetDeviceBlack(DarkestDevice(*reference).data());
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {
