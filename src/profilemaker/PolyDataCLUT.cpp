@@ -155,6 +155,13 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
+    const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
+    // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
+    auto belowBlack = [&](const RGBCol& rgb) {
+        if (!black) return 0.0f;
+        const float share = std::min({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]});
+        return std::clamp(1.0f - share, 0.0f, 1.0f);
+    };
     // The model's colour (XYZ 0 .. 100) at device values rgb, steered towards the alternative.
     auto modelXYZ = [&](RGBCol rgb) {
         XYZCol v;
@@ -172,10 +179,16 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
             if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
             // The uncorrected alternative colour: the correction only steers the weight.
             blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
+            // Below the black's level in a channel no patch holds the polynomial, whose terms of
+            // high order bend it away from any camera's response there (a dark saturated colour
+            // turns in hue): the alternative's curves and matrix, the camera's response, take
+            // over in proportion, wholly at a channel of 0.
+            const float below = belowBlack(rgb);
+            xyz = {xyz.X + (altXYZ.X - xyz.X) * below, xyz.Y + (altXYZ.Y - xyz.Y) * below,
+                   xyz.Z + (altXYZ.Z - xyz.Z) * below};
         }
         return xyz;
     };
-    const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
