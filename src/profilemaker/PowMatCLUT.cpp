@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ColorScience/ColorConversions.h"
+#include "ColorScience/csAdaptation.h"
 #include "vx_ProfileLog.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
@@ -73,24 +74,6 @@ uint16_t* lut16Grid(const CLUT* t)
     return polytable::tableGrid(t, 3, &points);
 }
 
-// The inverse of a 3 x 3 matrix (row by row); false when it has none.
-bool invert3(const double* m, double* inv)
-{
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
-                     + m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    inv[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-    inv[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-    inv[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-    inv[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-    inv[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-    inv[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-    inv[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-    inv[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-    inv[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-    return true;
-}
-
 // The range of the power that continues a curve below the chart's black: linear data (1) to a
 // strongly encoded file (gamma 2.2 and more); a curve bent past it at the knee is no response a
 // camera has, and the continuation keeps to the nearer end.
@@ -105,14 +88,15 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
     BlackAnchor a;
     if (params.channels != 3 || !(device_black[0] >= 0.0 && device_black[1] >= 0.0 && device_black[2] >= 0.0))
         return a;
-    double m[9], inv[9], offsets[3];
-    for (int k = 0; k < 9; ++k) m[k] = params.matrix[k];
-    if (!invert3(m, inv)) return a;
+    float m[3][3], inv[3][3];
+    double offsets[3];
+    for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = float(params.matrix[k]);
+    if (!matinv(m, inv)) return a;
     double channelOffsets = 0.0;
     if (flags & kOptMatrixOffsets)
         for (int j = 0; j < 3; ++j) channelOffsets += params.matrix_offsets[j];
     for (int i = 0; i < 3; ++i) offsets[i] = outOffset(i, flags) + channelOffsets;
-    for (int j = 0; j < 3; ++j) a.fold[j] = inv[j * 3] * offsets[0] + inv[j * 3 + 1] * offsets[1] + inv[j * 3 + 2] * offsets[2];
+    for (int j = 0; j < 3; ++j) a.fold[j] = inv[j][0] * offsets[0] + inv[j][1] * offsets[1] + inv[j][2] * offsets[2];
     // The fitted curve with the offsets folded in, as it holds the chart's patches.
     auto fitted = [&](int c, double v) { return shapeStage(c, transferValue(c, v, nullptr), flags, true) + a.fold[c]; };
     for (int c = 0; c < 3; ++c) {
