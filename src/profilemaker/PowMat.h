@@ -253,8 +253,9 @@ private:
         double unit = 1.0;
     };
     BlackAnchor blackAnchor(unsigned int flags) const;
-    // Channel c's curve at device value v (0 .. 1) as the anchored tables hold it (0 .. 1).
-    double anchoredStage(const BlackAnchor& a, int c, double v, unsigned int flags) const;
+    // Channel c's curve at t (0 .. 1; a device value after the transfer function, as the fit saw
+    // it) as the anchored tables hold it (0 .. 1).
+    double anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const;
     // Output i of a table node from the curves' values x (as the tables hold them): the matrix
     // (times the anchor's unit), the offsets unless anchored, and the output stage; above white it
     // continues without a cap, so that a highlight keeps the white's colour while it rises.

@@ -97,8 +97,9 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
         for (int j = 0; j < 3; ++j) channelOffsets += params.matrix_offsets[j];
     for (int i = 0; i < 3; ++i) offsets[i] = outOffset(i, flags) + channelOffsets;
     for (int j = 0; j < 3; ++j) a.fold[j] = inv[j][0] * offsets[0] + inv[j][1] * offsets[1] + inv[j][2] * offsets[2];
-    // The fitted curve with the offsets folded in, as it holds the chart's patches.
-    auto fitted = [&](int c, double v) { return shapeStage(c, transferValue(c, v, nullptr), flags, true) + a.fold[c]; };
+    // The fitted curve with the offsets folded in, as it holds the chart's patches, of a value the
+    // fit saw (after the transfer function, as the black's values are).
+    auto fitted = [&](int c, double v) { return shapeStage(c, v, flags, true) + a.fold[c]; };
     for (int c = 0; c < 3; ++c) {
         double knee = std::min(device_black[c], 1.0);
         // A curve at or below 0 at the black (an offset that takes it there) starts where it rises
@@ -114,17 +115,17 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
             const double p = std::log(above / at) / std::log((knee + kBlackPowerStep) / knee);
             a.power[c] = std::isfinite(p) ? std::clamp(p, kBlackPowerLow, kBlackPowerHigh) : kBlackPowerLow;
         }
-        a.unit = std::max(a.unit, fitted(c, 1.0));
+        a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
     }
     a.on = true;
     return a;
 }
 
-double PowMat::anchoredStage(const BlackAnchor& a, int c, double v, unsigned int flags) const
+double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const
 {
-    v = std::clamp(v, 0.0, 1.0);
-    const double x = v >= a.knee[c] ? shapeStage(c, transferValue(c, v, nullptr), flags, true) + a.fold[c]
-                                    : a.atKnee[c] * std::pow(v / a.knee[c], a.power[c]);
+    t = std::clamp(t, 0.0, 1.0);
+    const double x = t >= a.knee[c] ? shapeStage(c, t, flags, true) + a.fold[c]
+                                    : a.atKnee[c] * std::pow(t / a.knee[c], a.power[c]);
     return std::max(x, 0.0) / a.unit;
 }
 
@@ -229,7 +230,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     lastValue = looked;
                 }
                 // An anchored curve never falls: a darker device value is never the lighter colour.
-                if (anchor.on) v = highest = std::max(highest, anchoredStage(anchor, c, k / 255.0, flags));
+                if (anchor.on) v = highest = std::max(highest, anchoredStage(anchor, c, transferValue(c, k / 255.0, nullptr), flags));
                 t->a_curves[c][k] = unit16(v);
             }
         }
@@ -252,8 +253,9 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     // with a device white the one that moves the white's value down onto the grid node at or
     // below it (never up, so that no device value runs past the table's end).
     const BlackAnchor anchor = blackAnchor(flags);
-    auto shaped = [&](int c, double v) {
-        return anchor.on ? anchoredStage(anchor, c, v, flags) : shapeStage(c, transferValue(c, v, nullptr), flags, true);
+    // The input stage of a value as the fit saw it (after the transfer function).
+    auto shaped = [&](int c, double t) {
+        return anchor.on ? anchoredStage(anchor, c, t, flags) : shapeStage(c, t, flags, true);
     };
     double scale[3] = {1.0, 1.0, 1.0};
     for (int c = 0; c < 3; ++c) {
@@ -267,7 +269,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
         if (!table) continue;
         double highest = 0.0;
         for (int k = 0; k < t->in_table_bytes / 2; ++k) {
-            double v = shaped(c, k / 255.0);
+            double v = shaped(c, transferValue(c, k / 255.0, nullptr));
             // An anchored curve never falls: a darker device value is never the lighter colour.
             if (anchor.on) v = highest = std::max(highest, v);
             table[k] = unit16(scale[c] * std::cbrt(v));

@@ -98,7 +98,8 @@ double autoExposureOf(const std::vector<std::array<double, 3>>& device)
     return 255.0 / top;
 }
 
-std::string makeProfile(const Case& c, const simcam::Chart& chart, const std::vector<std::array<double, 3>>& device)
+std::string makeProfile(const Case& c, const simcam::Chart& chart, const std::vector<std::array<double, 3>>& device,
+                        const transferFunction* transfer = nullptr)
 {
     std::vector<std::array<double, 3>> all;
     for (int s = 0; s < c.shots; ++s) all.insert(all.end(), device.begin(), device.end());
@@ -120,7 +121,7 @@ std::string makeProfile(const Case& c, const simcam::Chart& chart, const std::ve
     // not raw.
     buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false,
                             c.method != kProfileTypeScanner, false, false, -1, "Quellmarke Q1", nullptr, nullptr,
-                            nullptr, nullptr, nullptr, c.shots > 1 ? &targets : nullptr, &expert, nullptr, nullptr,
+                            transfer, nullptr, nullptr, c.shots > 1 ? &targets : nullptr, &expert, nullptr, nullptr,
                             nullptr, nullptr);
     EXPECT_EQ(Illu2Spectral(Illuminants[c.light], &r.creation.illuminant_spectrum), 0);
     EXPECT_EQ(CreateScanProfile(&r.request), 0);
@@ -270,3 +271,40 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, IccBeyondTheChart,
                          ::testing::Combine(::testing::Values(24, 144),
                                             ::testing::Values(kProfileTypePhotography, kProfileTypeArtRepro,
                                                               kProfileTypeScanner)));
+
+// A shot whose file holds its values through a transfer function (the fit takes the file's value v
+// as T(v) = v^1.25 on the 0 .. 1 scale, a Capture One curve's way): the profile's tables take the
+// file's values through T, and the chart's black, known to the fit after T, ends the fitted curves
+// there; below it each curve goes on to black at 0.
+TEST(IccBeyondTheChart, ThroughATransferFunctionTheBlackIsTheCamerasToo)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    constexpr double kTransfer = 1.25;
+    std::vector<uint16_t> table(256);
+    for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(std::lround(65535.0 * std::pow(k / 255.0, kTransfer)));
+    uint16_t* tables[1] = {table.data()};
+    const transferFunction transfer{1, 256, tables};
+    simcam::Chart chart;
+    const simcam::Shot shot = chart.shoot(kIlluminantA, kWhiteLevel);
+    std::vector<std::array<double, 3>> file = deviceOf(shot, false, kWhiteLevel);
+    for (auto& d : file)
+        for (double& x : d) x = 255.0 * std::pow(x / 255.0, 1.0 / kTransfer);
+    const Case c{kProfileTypePhotography, 24, kIlluminantA, false, 1};
+    cmsHPROFILE in = cmsOpenProfileFromFile(makeProfile(c, chart, file, &transfer).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    size_t darkest = 0;
+    for (size_t j = 0; j < shot.aim.size(); ++j)
+        if (shot.aim[j].L < shot.aim[darkest].L) darkest = j;
+    const auto ramp = greyRamp(0.0, std::max({file[darkest][0], file[darkest][1], file[darkest][2]}), 256);
+    const auto got = rendered(in, ramp, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    cmsCloseProfile(in);
+    double worst = 0.0, fall = 0.0;
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        const double encoded = 255.0 * std::pow(ramp[k][0] / 255.0, kTransfer);
+        worst = std::max(worst, std::fabs(got[k].L - greyL(encoded, 1.0)));
+        if (k > 0) fall = std::max(fall, got[k - 1].L - got[k].L);
+    }
+    std::printf("through the transfer function: dark ramp worst %.2f L*, fall %.3f\n", worst, fall);
+    EXPECT_LE(worst, 2.0);
+    EXPECT_LE(fall, kStepDown);
+}
