@@ -193,8 +193,9 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
                 RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
-                const float t = black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]})
-                                      : 1.0f;
+                // The share of the way from device 0 to the black's level (1 and more: at or above it).
+                const float t =
+                    black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
                 XYZCol xyz = {0.0f, 0.0f, 0.0f};
                 if (t >= 1.0f) {
                     xyz = modelXYZ(rgb);

@@ -230,7 +230,10 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     lastValue = looked;
                 }
                 // An anchored curve never falls: a darker device value is never the lighter colour.
-                if (anchor.on) v = highest = std::max(highest, anchoredStage(anchor, c, transferValue(c, k / 255.0, nullptr), flags));
+                if (anchor.on) {
+                    const double t = transferValue(c, k / 255.0, nullptr);
+                    v = highest = std::max(highest, anchoredStage(anchor, c, t, flags));
+                }
                 t->a_curves[c][k] = unit16(v);
             }
         }
@@ -289,7 +292,8 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 double x[3];
                 const int index[3] = {i0, i1, i2};
                 for (int c = 0; c < 3; ++c) x[c] = std::pow(float(index[c] * step / 65535.0 / scale[c]), 3.0);
-                const float out[3] = {float(tableOutput(0, x, gridFlags, anchor)), float(tableOutput(1, x, gridFlags, anchor)),
+                const float out[3] = {float(tableOutput(0, x, gridFlags, anchor)),
+                                      float(tableOutput(1, x, gridFlags, anchor)),
                                       float(tableOutput(2, x, gridFlags, anchor))};
                 XYZCol xyz = percentClamped(out, 200.0f);
                 if (greyLut) {

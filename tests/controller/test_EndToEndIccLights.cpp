@@ -538,7 +538,8 @@ TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCam
     std::set<long> levels;
     for (int k = 0; k <= 255; ++k) {
         const double s = k / 255.0;
-        const double device[3] = {darkest->deviceColor[0] * s, darkest->deviceColor[1] * s, darkest->deviceColor[2] * s};
+        const double device[3] = {darkest->deviceColor[0] * s, darkest->deviceColor[1] * s,
+                                  darkest->deviceColor[2] * s};
         cmsCIELab got{};
         cmsDoTransform(t, device, &got, 1);
         const cmsCIEXYZ x = {0.0, aimXYZ.Y * std::pow(s, 2.2), 0.0};

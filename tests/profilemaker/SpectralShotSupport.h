@@ -41,7 +41,8 @@ inline std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, boo
 // top, as the measurement writes it) and the chart's spectra in percent; device values of several
 // shots of the chart, one after the other, each beside the chart's spectra.
 inline void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
-                               const std::vector<std::array<double, 3>>& device, const std::vector<bool>* clipped = nullptr)
+                               const std::vector<std::array<double, 3>>& device,
+                               const std::vector<bool>* clipped = nullptr)
 {
     std::ofstream pix(base + ".pix"), cie(base + ".cie");
     pix << "Camera RGB\nNUMBER_OF_FIELDS " << (clipped ? 5 : 4)

@@ -83,7 +83,9 @@ struct Case
 
     std::string name() const
     {
-        const char* type = method == kProfileTypeArtRepro ? "artrepro" : method == kProfileTypeScanner ? "scanner" : "photo";
+        const char* type = method == kProfileTypeArtRepro  ? "artrepro"
+                           : method == kProfileTypeScanner ? "scanner"
+                                                           : "photo";
         const char* lightName = light == kIlluminantD50 ? "D50" : light == kIlluminantD65 ? "D65" : "A";
         return std::string(type) + "-" + std::to_string(patches) + "-" + lightName + (autoExposure ? "-ae" : "")
                + "-" + std::to_string(shots) + "shot";
