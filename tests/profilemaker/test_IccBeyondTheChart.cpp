@@ -6,13 +6,13 @@
 // saw, worked out here from the spectra:
 // - the device ramp from 0 to the chart's darkest patch: a grey of reflectance
 //   (v / 255)^2.2 / 0.8 (Auto Exposure's factor taken out), at every step within 2 L* of it, never
-//   stepping down, at least 60 distinct L* in 0.1 steps (a profile that takes everything below the
-//   darkest patch to that patch's colour, or to L* 0, has a handful);
+//   stepping down, at least 60 distinct L* in 0.1 steps (a profile whose curves end below the
+//   darkest patch in a flat run, or at L* 0, is up to 15 L* from it, with as few as 60);
 // - the grey ramp from the lightest patch's level to 255: never stepping down, rising where the
 //   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
 // - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
-//   then darkened by squaring): hue within 10 degrees of the colour's under the light, and chroma
-//   that grows as the colour does (no fold-back).
+//   then darkened by squaring): hue within 10 degrees of the colour's under the light (13.5 for
+//   the polynomial run), and chroma that grows as the colour does (no fold-back).
 
 #include "SpectralShotSupport.h"
 #include "ColorScience/IccSignature.h"
