@@ -180,6 +180,13 @@ public:
     // grey of the neutral axis is a grey of D50 as a reader that renders the table absolutely
     // sees it, not the white's tint.
     XYZCol mediaWhite;
+    // The device values (0 .. 1) of the chart's darkest patch, or negative for none: a polynomial's
+    // course beyond its data is no camera's. With them the polynomial table continues below the
+    // black along the ray from device 0: a point at a share t of the way to the black's level takes
+    // the model's colour at the black's level scaled by t^p, p the model's own power along the ray
+    // there (a colour of one chromaticity, at XYZ 0 for device 0); and a colour with one channel
+    // below the black's level goes over to the alternative model in proportion.
+    float deviceBlack[3];
     // The reports of the fits in the fast forms of searches that rank many fits (CIEDE2000 over
     // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
     // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.

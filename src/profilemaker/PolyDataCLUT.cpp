@@ -100,6 +100,32 @@ void correctLab(LABCol* lab, const ColorCorrStruct* corr, int nodes, bool withRe
     lab->L = std::clamp(L, 0.0f, 100.0f);
 }
 
+// The range of the power that continues the table below the chart's black: linear data (1) to a
+// strongly encoded file (gamma 2.2 and more); a model bent past it at the black is no response a
+// camera has, and the continuation keeps to the nearer end.
+constexpr float kBlackPowerLow = 1.0f, kBlackPowerHigh = 4.0f;
+// Where the model's power along the ray is read: a twentieth beyond the black's level.
+constexpr float kBlackPowerStep = 0.05f;
+
+// The colour (XYZ 0 .. 100) at a share t (0 .. 1) of the way from device 0 to `edge`, a point at
+// the black's level: the model's colour there scaled by t^p, p the power of the model's Y along
+// the ray at the edge. A camera's values along a ray from 0 are one colour at every exposure: its
+// chromaticity is kept, and its Y falls to 0 as the camera's response does.
+template <class Model>
+XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
+{
+    const XYZCol at = model(edge);
+    const float k = 1.0f + kBlackPowerStep;
+    const XYZCol beyond = model(RGBCol{edge.R * k, edge.G * k, edge.B * k});
+    float p = kBlackPowerLow;
+    if (at.Y > 0.0f && beyond.Y > 0.0f) {
+        const float own = std::log(beyond.Y / at.Y) / std::log(k);
+        if (std::isfinite(own)) p = std::clamp(own, kBlackPowerLow, kBlackPowerHigh);
+    }
+    const float f = std::pow(t, p);
+    return {std::max(at.X, 0.0f) * f, std::max(at.Y, 0.0f) * f, std::max(at.Z, 0.0f) * f};
+}
+
 } // namespace
 
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
@@ -129,27 +155,55 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
+    const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
+    // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
+    auto belowBlack = [&](const RGBCol& rgb) {
+        if (!black) return 0.0f;
+        const float share = std::min({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]});
+        return std::clamp(1.0f - share, 0.0f, 1.0f);
+    };
+    // The model's colour (XYZ 0 .. 100) at device values rgb, steered towards the alternative.
+    auto modelXYZ = [&](RGBCol rgb) {
+        XYZCol v;
+        ExecuteTransform(order, &rgb, &v, transform->data, singular->data, gamma_);
+        XYZCol xyz = toPercent(v);
+        if (hasGrayTables(grayLut)) grayBlend(&xyz, grayLut);
+        if (withAlt) {
+            LABCol lab;
+            XYZ2Lab(&xyz, &lab);
+            ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
+            XYZCol altXYZ = toPercent(v);
+            if (hasGrayTables(altGrayLut)) grayBlend(&altXYZ, altGrayLut);
+            LABCol altLab;
+            XYZ2Lab(&altXYZ, &altLab);
+            if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
+            // The uncorrected alternative colour: the correction only steers the weight.
+            blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
+            // Below the black's level in a channel no patch holds the polynomial, whose terms of
+            // high order bend it away from any camera's response there (a dark saturated colour
+            // turns in hue): the alternative's curves and matrix, the camera's response, take
+            // over in proportion, wholly at a channel of 0.
+            const float below = belowBlack(rgb);
+            xyz = {xyz.X + (altXYZ.X - xyz.X) * below, xyz.Y + (altXYZ.Y - xyz.Y) * below,
+                   xyz.Z + (altXYZ.Z - xyz.Z) * below};
+        }
+        return xyz;
+    };
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
                 RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
-                XYZCol v;
-                ExecuteTransform(order, &rgb, &v, transform->data, singular->data, gamma_);
-                XYZCol xyz = toPercent(v);
-                if (hasGrayTables(grayLut)) grayBlend(&xyz, grayLut);
+                // The share of the way from device 0 to the black's level (1 and more: at or above it).
+                const float t =
+                    black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
+                XYZCol xyz = {0.0f, 0.0f, 0.0f};
+                if (t >= 1.0f) {
+                    xyz = modelXYZ(rgb);
+                } else if (t > 0.0f) {
+                    xyz = blackContinuation(modelXYZ, {rgb.R / t, rgb.G / t, rgb.B / t}, t);
+                }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);
-                if (withAlt) {
-                    ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma,
-                                     short(altTransform->cols));
-                    XYZCol altXYZ = toPercent(v);
-                    if (hasGrayTables(altGrayLut)) grayBlend(&altXYZ, altGrayLut);
-                    LABCol altLab;
-                    XYZ2Lab(&altXYZ, &altLab);
-                    if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
-                    // The uncorrected alternative colour: the correction only steers the weight.
-                    blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
-                }
                 encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out);
                 out += 3;
             }

@@ -90,6 +90,11 @@ public:
     // white falls exactly on a grid node: the version 2 Lab encoding cuts the nodes above the
     // white at L* 100, and a white inside a cell would be pulled below L* 100 by them.
     void mSetDeviceWhite(const float* white);
+    // The device values (0 .. 1) of the chart's darkest patch as the fit saw them, or null for
+    // none. With a black, the tables continue each channel's input stage below it along the
+    // camera's own response down to device 0, which then renders as XYZ 0: the fitted curves are
+    // free where no patch holds them, and left so they end in a flat run or a crushed one.
+    void mSetDeviceBlack(const float* black);
     // Statistics of the current parameters over the current set (no penalties).
     void mComputeDeltaE(DeltaE_Report* report, double* per_patch, int capacity);
 
@@ -156,6 +161,7 @@ public:
     ColorCorrStruct corrections;
     transferFunction* transfer;
     double device_white[3];  // negative: none
+    double device_black[3];  // negative: none
     int64_t evaluations = 0;  // of the objective since the last fit began
     int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
     // The lanes of the objective's patch terms: 0 the widest the processor runs, 2 the two every
@@ -234,6 +240,26 @@ private:
     double labResiduals(const NRVec<double>& p, double* residuals);
     // The flags without the stages whose arrays are missing.
     unsigned int effectiveFlags(unsigned int flags) const;
+    // The input stage as the tables hold it with a device black (mSetDeviceBlack): the model's
+    // offsets after the matrix folded into the channels (fold = matrix^-1 offsets), so that the
+    // matrix alone maps the curves' values; below the black's value of a channel (knee) the
+    // curve runs as atKnee (v / knee)^power, power the curve's own at the knee, to 0 at device 0.
+    // The curves are divided by unit (1 or more), the matrix multiplied by it, so that they fit
+    // the tables' 0 .. 1.
+    struct BlackAnchor
+    {
+        bool on = false;
+        double fold[3] = {}, knee[3] = {}, atKnee[3] = {}, power[3] = {};
+        double unit = 1.0;
+    };
+    BlackAnchor blackAnchor(unsigned int flags) const;
+    // Channel c's curve at t (0 .. 1; a device value after the transfer function, as the fit saw
+    // it) as the anchored tables hold it (0 .. 1).
+    double anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const;
+    // Output i of a table node from the curves' values x (as the tables hold them): the matrix
+    // (times the anchor's unit), the offsets unless anchored, and the output stage; above white it
+    // continues without a cap, so that a highlight keeps the white's colour while it rises.
+    double tableOutput(int i, const double* x, unsigned int flags, const BlackAnchor& a) const;
     // The output stage at y as the lutAtoB B curves need it.
     void fillBCurves(CLUT_mAB* table, unsigned int flags) const;
     NRVec<double> line_point_;  // scratch of mF1dim

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ColorScience/ColorConversions.h"
+#include "ColorScience/csAdaptation.h"
 #include "vx_ProfileLog.h"
 #include "ColorScience/IccSignature.h"
 #include "ICC_CamProf_DATA.h"
@@ -73,7 +74,73 @@ uint16_t* lut16Grid(const CLUT* t)
     return polytable::tableGrid(t, 3, &points);
 }
 
+// The range of the power that continues a curve below the chart's black: linear data (1) to a
+// strongly encoded file (gamma 2.2 and more); a curve bent past it at the knee is no response a
+// camera has, and the continuation keeps to the nearer end.
+constexpr double kBlackPowerLow = 1.0, kBlackPowerHigh = 4.0;
+// Where the curve's own power at the knee is read: two steps of an 8-bit value above it.
+constexpr double kBlackPowerStep = 2.0 / 255.0;
+
 } // namespace
+
+PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
+{
+    BlackAnchor a;
+    if (params.channels != 3 || !(device_black[0] >= 0.0 && device_black[1] >= 0.0 && device_black[2] >= 0.0))
+        return a;
+    float m[3][3], inv[3][3];
+    double offsets[3];
+    for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = float(params.matrix[k]);
+    if (!matinv(m, inv)) return a;
+    double channelOffsets = 0.0;
+    if (flags & kOptMatrixOffsets)
+        for (int j = 0; j < 3; ++j) channelOffsets += params.matrix_offsets[j];
+    for (int i = 0; i < 3; ++i) offsets[i] = outOffset(i, flags) + channelOffsets;
+    for (int j = 0; j < 3; ++j) a.fold[j] = inv[j][0] * offsets[0] + inv[j][1] * offsets[1] + inv[j][2] * offsets[2];
+    // The fitted curve with the offsets folded in, as it holds the chart's patches, of a value the
+    // fit saw (after the transfer function, as the black's values are).
+    auto fitted = [&](int c, double v) { return shapeStage(c, v, flags, true) + a.fold[c]; };
+    for (int c = 0; c < 3; ++c) {
+        double knee = std::min(device_black[c], 1.0);
+        // A curve at or below 0 at the black (an offset that takes it there) starts where it rises
+        // above 0: from there down it is the continuation's.
+        while (knee < 1.0 && knee > 0.0 && !(fitted(c, knee) > 0.0)) knee = std::min(1.0, knee + 1.0 / 255.0);
+        const double at = fitted(c, knee);
+        if (knee > 0.0 && !(at > 0.0)) return BlackAnchor{};
+        a.knee[c] = knee;
+        a.atKnee[c] = at;
+        a.power[c] = kBlackPowerLow;
+        if (knee > 0.0 && knee + kBlackPowerStep <= 1.0) {
+            const double above = fitted(c, knee + kBlackPowerStep);
+            const double p = std::log(above / at) / std::log((knee + kBlackPowerStep) / knee);
+            a.power[c] = std::isfinite(p) ? std::clamp(p, kBlackPowerLow, kBlackPowerHigh) : kBlackPowerLow;
+        }
+        a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
+    }
+    a.on = true;
+    return a;
+}
+
+double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const double x = t >= a.knee[c] ? shapeStage(c, t, flags, true) + a.fold[c]
+                                    : a.atKnee[c] * std::pow(t / a.knee[c], a.power[c]);
+    return std::max(x, 0.0) / a.unit;
+}
+
+double PowMat::tableOutput(int i, const double* x, unsigned int flags, const BlackAnchor& a) const
+{
+    double sum = 0.0;
+    for (int j = 0; j < 3; ++j) sum += params.matrix[i * 3 + j] * x[j] * a.unit;
+    if (!a.on) {
+        if (flags & kOptMatrixOffsets)
+            for (int j = 0; j < 3; ++j) sum += params.matrix_offsets[j];
+        sum += outOffset(i, flags);
+    }
+    sum = std::max(sum, 0.0);
+    return outputStage(i, sum, flags, sum > 1.0);
+}
 
 void PowMat::fillBCurves(CLUT_mAB* t, unsigned int flags) const
 {
@@ -102,13 +169,15 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
     // The table has three inputs: a model of another channel count does not fit it.
     if (!t || n != 3 || !FillIdentityCube(t)) return kPolySizeErr;
 
+    // With the chart's black the offsets live in the curves, which end at 0 at device 0.
+    const BlackAnchor anchor = blackAnchor(flags);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t->matrix[i * 3 + j] = float(params.matrix[i * n + j] * 0.5);
+        for (int j = 0; j < 3; ++j) t->matrix[i * 3 + j] = float(params.matrix[i * n + j] * 0.5 * anchor.unit);
     double channelOffsets = 0.0;
     if (flags & kOptMatrixOffsets)
         for (int j = 0; j < n; ++j) channelOffsets += params.matrix_offsets[j];
     for (int i = 0; i < 3; ++i) {
-        t->offsets[i] = float(0.5 * outOffset(i, flags) + 0.5 * channelOffsets);
+        t->offsets[i] = anchor.on ? 0.0f : float(0.5 * outOffset(i, flags) + 0.5 * channelOffsets);
     }
 
     const bool grey = grey_lut[0].count > 0;
@@ -152,12 +221,18 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         const int entries = t->a_curve_bytes / 2;
         for (int c = 0; c < std::min<int>(t->inputs, n); ++c) {
             if (!t->a_curves[c]) continue;
+            double highest = 0.0;
             for (int k = 0; k < entries; ++k) {
                 int looked = -1;
-                const double v = shapeStage(c, transferValue(c, k / 255.0, &looked), flags, true);
+                double v = shapeStage(c, transferValue(c, k / 255.0, &looked), flags, true);
                 if (diagnose && looked >= 0) {
                     if (looked < lastValue) qCDebug(vxProfile, "we have a reversal");
                     lastValue = looked;
+                }
+                // An anchored curve never falls: a darker device value is never the lighter colour.
+                if (anchor.on) {
+                    const double t = transferValue(c, k / 255.0, nullptr);
+                    v = highest = std::max(highest, anchoredStage(anchor, c, t, flags));
                 }
                 t->a_curves[c][k] = unit16(v);
             }
@@ -180,18 +255,28 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     // The input tables hold the cube root of the shaped values, times a factor per channel: 1, or
     // with a device white the one that moves the white's value down onto the grid node at or
     // below it (never up, so that no device value runs past the table's end).
+    const BlackAnchor anchor = blackAnchor(flags);
+    // The input stage of a value as the fit saw it (after the transfer function).
+    auto shaped = [&](int c, double t) {
+        return anchor.on ? anchoredStage(anchor, c, t, flags) : shapeStage(c, t, flags, true);
+    };
     double scale[3] = {1.0, 1.0, 1.0};
     for (int c = 0; c < 3; ++c) {
         if (!(device_white[c] >= 0.0)) continue;
-        const double u = std::cbrt(shapeStage(c, std::min(device_white[c], 1.0), flags, true));
+        const double u = std::cbrt(shaped(c, std::min(device_white[c], 1.0)));
         const int node = int(std::floor(u * (g - 1) + 1e-9));
         if (node >= 1 && u > 0.0) scale[c] = std::min(1.0, node / (u * (g - 1)));
     }
     for (int c = 0; c < 3; ++c) {
         auto* table = static_cast<uint16_t*>(t->in_tables[c]);
         if (!table) continue;
-        for (int k = 0; k < t->in_table_bytes / 2; ++k)
-            table[k] = unit16(scale[c] * std::cbrt(shapeStage(c, transferValue(c, k / 255.0, nullptr), flags, true)));
+        double highest = 0.0;
+        for (int k = 0; k < t->in_table_bytes / 2; ++k) {
+            double v = shaped(c, transferValue(c, k / 255.0, nullptr));
+            // An anchored curve never falls: a darker device value is never the lighter colour.
+            if (anchor.on) v = highest = std::max(highest, v);
+            table[k] = unit16(scale[c] * std::cbrt(v));
+        }
     }
     // The input tables hold the transfer function and the input stage from here on.
     transfer = nullptr;
@@ -202,10 +287,14 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
             for (int i2 = 0; i2 < g; ++i2, e += 3) {
-                float in[3] = {float(i0 * step / 65535.0 / scale[0]), float(i1 * step / 65535.0 / scale[1]),
-                               float(i2 * step / 65535.0 / scale[2])};
-                float out[3];
-                mExecuteTransform(3, in, out, gridFlags, true);
+                // The nodes' cubes are the curves' values; the model's own input stage is in the
+                // input tables.
+                double x[3];
+                const int index[3] = {i0, i1, i2};
+                for (int c = 0; c < 3; ++c) x[c] = std::pow(float(index[c] * step / 65535.0 / scale[c]), 3.0);
+                const float out[3] = {float(tableOutput(0, x, gridFlags, anchor)),
+                                      float(tableOutput(1, x, gridFlags, anchor)),
+                                      float(tableOutput(2, x, gridFlags, anchor))};
                 XYZCol xyz = percentClamped(out, 200.0f);
                 if (greyLut) {
                     XYZCol corrected;

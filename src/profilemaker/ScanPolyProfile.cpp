@@ -152,6 +152,8 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     }
     poly.neutral = flags->neutral_axis != 0;
     poly.mediaWhite = {profile.media_white[0], profile.media_white[1], profile.media_white[2]};
+    const std::array<float, 3> black = DarkestDevice(*reference);
+    std::copy(black.begin(), black.end(), poly.deviceBlack);
     float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};
     if ((status = poly.mComputeCLUT(device, &table, g, device->colorSpace)) != 0) return status;
     if (progress && progress->progress_proc) progress->progress_proc(100, progress->maximum);

@@ -751,6 +751,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         // 17. ICC output.
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
+        model->mSetDeviceBlack(DarkestDevice(*reference).data());
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {

@@ -163,6 +163,19 @@ short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra
     return status == kPDControlSpreadWarning ? 0 : status;
 }
 
+std::array<float, 3> DarkestDevice(const CollectData& set)
+{
+    std::array<float, 3> black = {-1.0f, -1.0f, -1.0f};
+    float darkest = 0.0f;
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0 || (black[0] >= 0.0f && !(lab.L < darkest))) continue;
+        darkest = lab.L;
+        for (int c = 0; c < 3; ++c) black[size_t(c)] = set.colors[j].device[c] / 255.0f;
+    }
+    return black;
+}
+
 void ReportRunStart(PROGRESS* progress)
 {
     if (progress && progress->progress_proc)

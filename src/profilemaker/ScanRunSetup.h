@@ -1,8 +1,10 @@
 // The data preparation that the profile runs share: the options record, a spectral reference seen
 // under the job's light, pairing and merging the two sets, cleaning them, the first progress
-// report, the profile record's header and the measurement text kept with the profile.
+// report, the chart's black, the profile record's header and the measurement text kept with the
+// profile.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,11 @@ int32_t CleanedWhiteRecord(const CollectData& reference);
 // any set carrying spectra, then no longer marked so) converted to XYZ; the lightness-control
 // patches checked. 0 or the first failing step's status (a control spread is only a warning).
 short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra);
+
+// The device values (0 .. 1) of the set's darkest patch (by its reference L*): below them no patch
+// holds a model, and its tables continue along the camera's response to black; negative when the
+// set has no patch.
+std::array<float, 3> DarkestDevice(const CollectData& set);
 
 // The first progress report: (maximum x start / 100, maximum), when a procedure is given.
 void ReportRunStart(PROGRESS* progress);

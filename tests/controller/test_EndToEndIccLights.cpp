@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "CameraProfileRuns.h"
@@ -570,6 +571,58 @@ TEST_F(EndToEndIccLights, TheQualityViewTakesTheReferenceForTheJobsObserver)
                 judged.mean, throughLittleCms(r.run.profilePath, r.record, two).mean, r.record.deltaEAll.average);
     EXPECT_NEAR(r.record.deltaEAll.average, judged.mean, kPrecalculated);
     EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+}
+
+// A Photography profile of the shot under A, as the program makes it: the device ramp from 0 to
+// the chart's darkest patch renders as the camera saw it, black at device 0. The shot is gamma 2.2
+// of a camera of linear response, so a colour at a share s of that patch's device values is that
+// patch's Y times s^2.2. A profile whose curves end below the patch in a flat run (the darkest
+// third of the ramp at one L*, that of the model's black offset) is 6 L* away from it there.
+TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCameraSawIt)
+{
+    const QString job = QStringLiteral("Sim TIFF dark ramp");
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantA, job, mFolder));
+    IccRun r;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, "Sim dark ramp", mFolder, [] {
+        vexaSingleton.expertParamChanged("profileTypeICC", "Photography", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_A", true);
+    }));
+    EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+    const vx_ReportPatch* darkest = &r.record.patches.front();
+    for (const vx_ReportPatch& p : r.record.patches)
+        if (p.referenceLab[0] < darkest->referenceLab[0]) darkest = &p;
+    const cmsCIELab aim = {darkest->referenceLab[0], 0.0, 0.0};
+    cmsCIEXYZ aimXYZ;
+    cmsLab2XYZ(nullptr, &aimXYZ, &aim);
+    cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(r.run.profilePath).constData(), "r");
+    ASSERT_NE(in, nullptr);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC,
+                                         cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(t, nullptr);
+    double worst = 0.0, fall = 0.0, last = -1.0;
+    std::set<long> levels;
+    for (int k = 0; k <= 255; ++k) {
+        const double s = k / 255.0;
+        const double device[3] = {darkest->deviceColor[0] * s, darkest->deviceColor[1] * s,
+                                  darkest->deviceColor[2] * s};
+        cmsCIELab got{};
+        cmsDoTransform(t, device, &got, 1);
+        const cmsCIEXYZ x = {0.0, aimXYZ.Y * std::pow(s, 2.2), 0.0};
+        const double want = x.Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(x.Y) - 16.0 : 24389.0 / 27.0 * x.Y;
+        worst = std::max(worst, std::fabs(got.L - want));
+        if (last >= 0.0) fall = std::max(fall, last - got.L);
+        last = got.L;
+        levels.insert(std::lround(got.L * 10.0));
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(in);
+    std::printf("dark ramp to %s (L* %.2f): worst %.2f L* from the camera's, %zu distinct L*, largest step down %.3f\n",
+                qPrintable(darkest->colorName), darkest->referenceLab[0], worst, levels.size(), fall);
+    EXPECT_LE(worst, 2.0);
+    EXPECT_GE(levels.size(), 60u);
+    EXPECT_LE(fall, 0.05);
 }
 
 namespace {

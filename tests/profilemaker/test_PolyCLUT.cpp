@@ -5,6 +5,7 @@
 #include "ColorScience/DeltaE.h"
 #include "LabEncoding.h"
 #include "PolyData.h"
+#include "PolyTableSupport.h"
 #include "PolyTestSupport.h"
 #include "ProfileDataRecords.h"
 #include "patchdata/PatchDataCodes.h"
@@ -198,6 +199,32 @@ TEST(PolyCLUT, NeutralAxis)
         ++kept;
     }
     EXPECT_GT(kept, 20);
+}
+
+// The neutral axis's top node is the table's white, L* 100 exactly, whatever lightness the model
+// gives the device's full scale there (a white of L* 97 would render every highlight grey); the
+// nodes below it, and a top node the model puts 4 and more from grey, keep the model's lightness.
+TEST(PolyCLUT, TheTopNodeOfTheNeutralAxisIsTheWhite)
+{
+    const struct
+    {
+        int node;
+        LABCol model;
+        bool neutral;
+        uint16_t L;  // the encoded lightness
+    } cases[] = {
+        {32, {97.0f, 0.5f, -0.3f}, true, 0xFF00},
+        {32, {99.5f, -1.0f, 1.0f}, true, 0xFF00},
+        {32, {97.0f, 0.5f, -0.3f}, false, uint16_t(97.0 * 65280.0 / 100.0)},
+        {32, {97.0f, 5.0f, 0.0f}, true, uint16_t(97.0 * 65280.0 / 100.0)},
+        {31, {97.0f, 0.5f, -0.3f}, true, uint16_t(97.0 * 65280.0 / 100.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.node) + (c.neutral ? " neutral " : " ") + std::to_string(c.model.L));
+        uint16_t out[3] = {};
+        polytable::encodeNode(c.model, c.neutral, kD50White, c.node, c.node, c.node, 33, out);
+        EXPECT_EQ(out[0], c.L);
+    }
 }
 
 TEST(PolyCLUT, FarFromTheAlternativeModelTheAlternativeIsUsed)

@@ -517,6 +517,68 @@ TEST(PowMat, ColourTables)
     }
 }
 
+// With the chart's black (device 0.2 in every channel) both tables end at XYZ 0 at device 0 and
+// rise along the grey ramp below the black, whether the model's offset lifts its black (a flare of
+// 0.02) or its shaping curve crushes it (a curve below 0 up to 0.15 and an offset of -0.001);
+// from the black up they are the model. Without the black the lifted model's device 0 is its
+// offset.
+TEST(PowMat, TablesWithTheChartsBlackEndAtBlackAndAreTheModelAboveIt)
+{
+    const struct
+    {
+        const char* name;
+        double offset, curve;
+    } models[] = {{"lifted", 0.02, 0.5}, {"crushed", -0.001, 0.45}};
+    for (const auto& c : models)
+        for (const bool v4 : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (v4 ? " v4" : " v2"));
+            PowModel model;
+            Params a(3, kOptMatrix | kOptOutOffset | kOptInCurveEach | kOptInGammaEach);
+            for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
+            a.out_offsets[0] = c.offset;
+            std::fill(a.in_curve, a.in_curve + 3, c.curve);
+            std::fill(a.in_gamma, a.in_gamma + 3, 2.2);
+            install(model.m, a);
+            const float black[3] = {0.2f, 0.2f, 0.2f};
+            model.m.mSetDeviceBlack(black);
+            Profile prof(v4);
+            if (v4)
+                ASSERT_EQ(model.m.mComputeCLUT_XYZ(&prof.p->a2b0_mab, iccSignature("RGB "), 0), 0);
+            else
+                ASSERT_EQ(model.m.mComputeCLUT_Lab(&prof.p->luts[0], iccSignature("RGB "), 0, false, false), 0);
+            const std::vector<uint8_t> bytes = prof.write(std::string("powmat_black_") + c.name + ".icc", v4);
+            const double zero[3] = {0.0, 0.0, 0.0};
+            EXPECT_LT(littleCmsXYZ(bytes, zero).Y, 1e-4);
+            double last = -1.0;
+            for (int k = 0; k <= 40; ++k) {
+                const double grey[3] = {0.2 * k / 40.0, 0.2 * k / 40.0, 0.2 * k / 40.0};
+                const double y = littleCmsXYZ(bytes, grey).Y;
+                EXPECT_GE(y, last - 2e-5) << k;
+                last = y;
+            }
+            // Not crushed either: half way to the black the grey keeps at least what the steepest
+            // continuation (a power of 4) leaves of the black's Y.
+            const double half[3] = {0.1, 0.1, 0.1};
+            EXPECT_GT(last, 1e-3);
+            EXPECT_GT(littleCmsXYZ(bytes, half).Y, 0.9 * last / 16.0);
+            double worst = 0.0;
+            for (const auto& rgb : std::vector<std::vector<double>>{
+                     {0.2, 0.2, 0.2}, {0.3, 0.3, 0.3}, {0.6, 0.6, 0.6}, {0.6, 0.3, 0.25}, {0.25, 0.5, 0.9}}) {
+                float in[3] = {float(rgb[0]), float(rgb[1]), float(rgb[2])}, out[3];
+                model.m.mExecuteTransform(3, in, out, unsigned(a.p.flags), false);
+                const cmsCIEXYZ x = littleCmsXYZ(bytes, rgb.data());
+                worst = std::max({worst, std::fabs(x.X - out[0]), std::fabs(x.Y - out[1]), std::fabs(x.Z - out[2])});
+            }
+            EXPECT_LT(worst, v4 ? 1e-3 : 5e-3);
+            if (c.offset > 0.0 && v4) {
+                model.m.mSetDeviceBlack(nullptr);
+                Profile old(true);
+                ASSERT_EQ(model.m.mComputeCLUT_XYZ(&old.p->a2b0_mab, iccSignature("RGB "), 0), 0);
+                EXPECT_NEAR(littleCmsXYZ(old.write("powmat_black_none.icc", true), zero).Y, c.offset, 1e-3);
+            }
+        }
+}
+
 // With the chart white's device values the lut16 Lab table scales its input tables so that the
 // white sits on a grid node (at or below its unscaled place): LittleCMS then gives the model's
 // own Lab of the white, although the cube-root grid would put it inside a cell whose top nodes

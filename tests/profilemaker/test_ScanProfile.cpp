@@ -5,6 +5,7 @@
 #include "ExiftoolSupport.h"
 #include "IccTestSupport.h"
 #include "ScanChart.h"
+#include "SpectralShotSupport.h"
 #include "SimulatedCamera.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
@@ -364,90 +365,6 @@ TEST(CreateScanProfile, AbortLeavesTheOlderProfile)
     EXPECT_EQ(std::string(b.begin(), b.end()), "older");
 }
 
-namespace {
-
-// The shot's device values (0 .. 255): white balanced, the perfect white at `white`, gamma 2.2, the
-// same value in every channel (the green one's) for a grey shot; a channel the light takes past the
-// top stays there, and with clipped each patch so clipped is marked.
-std::vector<std::array<double, 3>> deviceOf(const simcam::Shot& shot, bool grey, double white = 0.8,
-                                            std::vector<bool>* clipped = nullptr)
-{
-    std::vector<std::array<double, 3>> out;
-    for (const simcam::Vec& c : shot.camera) {
-        std::array<double, 3> v{};
-        bool past = false;
-        for (size_t q = 0; q < 3; ++q) {
-            const double linear = c[grey ? 1 : q] / shot.neutral[grey ? 1 : q] * white;
-            past = past || linear >= 1.0;
-            v[q] = 255.0 * std::pow(std::min(1.0, linear), 1.0 / 2.2);
-        }
-        out.push_back(v);
-        if (clipped) clipped->push_back(past);
-    }
-    return out;
-}
-
-// The run's two files: the device values (with clipped, the share of each patch's pixels at the
-// top, as the measurement writes it) and the chart's spectra in percent.
-void writeSpectralChart(const std::string& base, const simcam::Chart& chart,
-                        const std::vector<std::array<double, 3>>& device, const std::vector<bool>* clipped = nullptr)
-{
-    std::ofstream pix(base + ".pix"), cie(base + ".cie");
-    pix << "Camera RGB\nNUMBER_OF_FIELDS " << (clipped ? 5 : 4)
-        << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B" << (clipped ? "\tRAW_CLIPPED" : "")
-        << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
-    cie << "Reference\nNUMBER_OF_FIELDS " << 1 + simcam::kBands << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
-    for (int k = 0; k < simcam::kBands; ++k) cie << "\tSPECTRAL_" << simcam::kStart + simcam::kStep * k;
-    cie << "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " << device.size() << "\nBEGIN_DATA\n";
-    char line[64];
-    for (size_t i = 0; i < device.size(); ++i) {
-        std::snprintf(line, sizeof line, "P%zu\t%.4f\t%.4f\t%.4f", i, device[i][0], device[i][1], device[i][2]);
-        pix << line << (!clipped ? "" : (*clipped)[i] ? "\t1.0000" : "\t0.0000") << "\n";
-        cie << "P" << i;
-        for (double v : chart.spectra[i]) {
-            std::snprintf(line, sizeof line, "\t%.4f", 100.0 * v);
-            cie << line;
-        }
-        cie << "\n";
-    }
-    pix << "END_DATA\n";
-    cie << "END_DATA\n";
-}
-
-// The profile as LittleCMS applies it to the shot's device values, to Lab D50, in an intent.
-std::vector<cmsCIELab> rendered(cmsHPROFILE in, const std::vector<std::array<double, 3>>& device, bool grey,
-                                int intent)
-{
-    std::vector<cmsCIELab> out;
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t = cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent,
-                                         cmsFLAGS_NOOPTIMIZE);
-    EXPECT_NE(t, nullptr);
-    for (const std::array<double, 3>& d : device) {
-        const double v[3] = {d[0] / 255.0, d[1] / 255.0, d[2] / 255.0};
-        cmsCIELab got{};
-        if (t) cmsDoTransform(t, v, &got, 1);
-        out.push_back(got);
-    }
-    if (t) cmsDeleteTransform(t);
-    cmsCloseProfile(lab);
-    return out;
-}
-
-// A colour relative to a media white, as a reader of an input profile takes the absolute one to its
-// relative rendering (each of X, Y, Z scaled by D50's over the white's).
-cmsCIELab relativeTo(const cmsCIELab& absolute, const cmsCIEXYZ& white)
-{
-    cmsCIEXYZ x;
-    cmsLab2XYZ(nullptr, &x, &absolute);
-    const cmsCIEXYZ* d50 = cmsD50_XYZ();
-    x.X *= d50->X / white.X, x.Y *= d50->Y / white.Y, x.Z *= d50->Z / white.Z;
-    cmsCIELab out;
-    cmsXYZ2Lab(nullptr, &out, &x);
-    return out;
-}
-
-} // namespace
 
 // Scanner profiles of a chart large enough for the polynomial run (144 patches: the ColorChecker's
 // 24 and 120 mixtures, 24 of them of two greys) and of the ColorChecker alone (the matrix/power

@@ -1,0 +1,312 @@
+// ICC profiles beyond the chart's data: the simulated camera's shots (SimulatedCamera.h; a TIFF of
+// gamma 2.2, white balanced, the perfect white at 0.8 of the scale, or brought up to the top by
+// Auto Exposure) made into profiles of every ICC road (Photography and Art Repro: the matrix/power
+// run's XYZ table; Scanner: its Lab table for the 24-patch chart, the polynomial run for the
+// 144-patch one) and judged through LittleCMS (ICC-absolute, to Lab D50) against what the camera
+// saw, worked out here from the spectra:
+// - the device ramp from 0 to the chart's darkest patch: a grey of reflectance
+//   (v / 255)^2.2 / 0.8 (Auto Exposure's factor taken out), at every step within 2 L* of it, never
+//   stepping down, at least 60 distinct L* in 0.1 steps (a profile whose curves end below the
+//   darkest patch in a flat run, or at L* 0, is up to 15 L* from it, with as few as 60);
+// - the grey ramp from the lightest patch's level to 255: never stepping down, rising where the
+//   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
+// - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
+//   then darkened by squaring): hue within 10 degrees of the colour's under the light (13.5 for
+//   the polynomial run), and chroma that grows as the colour does (no fold-back).
+
+#include "SpectralShotSupport.h"
+#include "ColorScience/IccSignature.h"
+#include "MakeProfile.h"
+#include "ScanProfile.h"
+#include "patchdata/ProfileTypes.h"
+#include "vx_test_env.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr double kWhiteLevel = 0.8;  // the perfect white's share of the scale in the shot
+constexpr double kEncoding = 2.2;    // the TIFF's gamma
+// A step down along a ramp no larger than this is the tables' 16-bit encoding at the very black (a
+// curve's last bit, through a matrix with negative entries, at L* below 0.1), not the profile's.
+constexpr double kStepDown = 0.05;
+
+// What the camera saw of a grey at device value v (all three channels): its L* under D50.
+double greyL(double v, double autoExposure)
+{
+    const double rho = std::pow(std::max(v, 0.0) / autoExposure / 255.0, kEncoding) / kWhiteLevel;
+    return simcam::labOf({rho * simcam::kD50[0], rho, rho * simcam::kD50[2]}, simcam::kD50).L;
+}
+
+double hueDegrees(const cmsCIELab& c)
+{
+    const double h = std::atan2(c.b, c.a) * 180.0 / M_PI;
+    return h < 0.0 ? h + 360.0 : h;
+}
+
+double hueApart(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return std::min(d, 360.0 - d);
+}
+
+// The chart's spectra pushed away from their mean by k (held to 0 .. 1), squared with dark.
+std::array<double, simcam::kBands> pushed(const std::array<double, simcam::kBands>& r, double k, bool dark)
+{
+    double mean = 0.0;
+    for (double v : r) mean += v / simcam::kBands;
+    std::array<double, simcam::kBands> out{};
+    for (size_t b = 0; b < out.size(); ++b) {
+        const double v = std::clamp(mean + k * (r[b] - mean), 0.0, 1.0);
+        out[b] = dark ? v * v : v;
+    }
+    return out;
+}
+
+// One profile of the table: the run the program asks for, through its entry.
+struct Case
+{
+    int method;
+    int patches;
+    IlluminantIndex light;
+    bool autoExposure;
+    int shots;
+
+    std::string name() const
+    {
+        const char* type = method == kProfileTypeArtRepro  ? "artrepro"
+                           : method == kProfileTypeScanner ? "scanner"
+                                                           : "photo";
+        const char* lightName = light == kIlluminantD50 ? "D50" : light == kIlluminantD65 ? "D65" : "A";
+        return std::string(type) + "-" + std::to_string(patches) + "-" + lightName + (autoExposure ? "-ae" : "")
+               + "-" + std::to_string(shots) + "shot";
+    }
+};
+
+// The scale Auto Exposure gives the shot's device values (the chart's largest at 255), or 1.
+double autoExposureOf(const std::vector<std::array<double, 3>>& device)
+{
+    double top = 0.0;
+    for (const auto& d : device) top = std::max({top, d[0], d[1], d[2]});
+    return 255.0 / top;
+}
+
+std::string makeProfile(const Case& c, const simcam::Chart& chart, const std::vector<std::array<double, 3>>& device,
+                        const transferFunction* transfer = nullptr)
+{
+    std::vector<std::array<double, 3>> all;
+    for (int s = 0; s < c.shots; ++s) all.insert(all.end(), device.begin(), device.end());
+    const std::string base = vxTestSandbox() + "/beyond " + c.name(), path = base + ".icc";
+    writeSpectralChart(base, chart, all);
+    std::remove(path.c_str());
+    const std::string pix = base + ".pix", cie = base + ".cie";
+    TARGET_DEFINITIONS targets{};
+    const int n = int(chart.spectra.size()), side = n == 24 ? 0 : int(std::lround(std::sqrt(double(n))));
+    targets.count = c.shots;
+    for (int t = 0; t < c.shots; ++t) {
+        targets.first_patch[t] = n * t;
+        targets.patches[t] = n, targets.rows[t] = side ? side : 4, targets.columns[t] = side ? side : 6;
+    }
+    ScanProfileRequest r;
+    EXPERT_SETTINGS expert{};
+    expert.method = c.method;
+    // The program's choice of connection space: XYZ but for a Scanner profile of a shot that is
+    // not raw.
+    buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false,
+                            c.method != kProfileTypeScanner, false, false, -1, "Quellmarke Q1", nullptr, nullptr,
+                            transfer, nullptr, nullptr, c.shots > 1 ? &targets : nullptr, &expert, nullptr, nullptr,
+                            nullptr, nullptr);
+    EXPECT_EQ(Illu2Spectral(Illuminants[c.light], &r.creation.illuminant_spectrum), 0);
+    EXPECT_EQ(CreateScanProfile(&r.request), 0);
+    return path;
+}
+
+// A grey ramp of device values from..to (count steps).
+std::vector<std::array<double, 3>> greyRamp(double from, double to, int count)
+{
+    std::vector<std::array<double, 3>> ramp;
+    for (int k = 0; k < count; ++k) {
+        const double v = from + (to - from) * k / (count - 1);
+        ramp.push_back({v, v, v});
+    }
+    return ramp;
+}
+
+struct Verdict
+{
+    double darkWorst = 0.0;   // L* from the truth along the dark ramp
+    double darkFall = 0.0;    // the largest step down along it
+    int distinct = 0;         // its distinct L* in 0.1 steps
+    double lightFall = 0.0;   // the largest step down along the light ramp
+    double lightRise = 0.0;   // L* at 255 over L* at the lightest patch's level
+    double castWorst = 0.0;   // CIEDE2000 of a* b* from neutral along it
+    double hueWorst = 0.0;    // hue from the truth around the ring
+    double chromaFall = 0.0;  // the largest loss of chroma as a ring colour grows
+};
+
+Verdict judge(const std::string& path, const simcam::Shot& shot,
+              const std::vector<std::array<double, 3>>& device, double autoExposure, const simcam::Chart& ring,
+              IlluminantIndex light, const std::vector<int>& ringFamilies, int familySize)
+{
+    Verdict v;
+    cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
+    EXPECT_NE(in, nullptr);
+    if (!in) return v;
+    // The darkest and the lightest patch by what the chart holds.
+    size_t darkest = 0, lightest = 0;
+    for (size_t j = 0; j < shot.aim.size(); ++j) {
+        if (shot.aim[j].L < shot.aim[darkest].L) darkest = j;
+        if (shot.aim[j].L > shot.aim[lightest].L) lightest = j;
+    }
+    const double black = std::max({device[darkest][0], device[darkest][1], device[darkest][2]});
+    const auto dark = greyRamp(0.0, black, 256);
+    const auto darkLab = rendered(in, dark, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    std::set<long> levels;
+    for (size_t k = 0; k < dark.size(); ++k) {
+        v.darkWorst = std::max(v.darkWorst, std::fabs(darkLab[k].L - greyL(dark[k][0], autoExposure)));
+        if (k > 0) v.darkFall = std::max(v.darkFall, darkLab[k - 1].L - darkLab[k].L);
+        levels.insert(std::lround(darkLab[k].L * 10.0));
+    }
+    v.distinct = int(levels.size());
+
+    const double white = std::min(255.0, std::max({device[lightest][0], device[lightest][1], device[lightest][2]}));
+    const auto highlights = greyRamp(white, 255.0, 64);
+    const auto lightLab = rendered(in, highlights, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    for (size_t k = 0; k < highlights.size(); ++k) {
+        const cmsCIELab neutral{lightLab[k].L, 0.0, 0.0};
+        v.castWorst = std::max(v.castWorst, cmsCIE2000DeltaE(&lightLab[k], &neutral, 1, 1, 1));
+        if (k > 0) v.lightFall = std::max(v.lightFall, lightLab[k - 1].L - lightLab[k].L);
+    }
+    v.lightRise = lightLab.back().L - lightLab.front().L;
+
+    const simcam::Shot ringShot = ring.shoot(light, kWhiteLevel);
+    std::vector<std::array<double, 3>> ringDevice = deviceOf(ringShot, false, kWhiteLevel);
+    for (auto& d : ringDevice)
+        for (double& x : d) x = std::min(255.0, x * autoExposure);
+    const auto ringLab = rendered(in, ringDevice, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    for (size_t f = 0; f < ringFamilies.size(); ++f)
+        for (int m = 0; m < familySize; ++m) {
+            const size_t k = f * size_t(familySize) + size_t(m);
+            v.hueWorst = std::max(v.hueWorst, hueApart(hueDegrees(ringLab[k]), hueDegrees(ringShot.aim[k])));
+            // Where the colour grows in chroma the profile's does too.
+            auto chroma = [](const cmsCIELab& c) { return std::hypot(c.a, c.b); };
+            if (m > 0 && m != familySize / 2 && chroma(ringShot.aim[k]) > chroma(ringShot.aim[k - 1]))
+                v.chromaFall = std::max(v.chromaFall, chroma(ringLab[k - 1]) - chroma(ringLab[k]));
+        }
+    cmsCloseProfile(in);
+    return v;
+}
+
+} // namespace
+
+// One road and chart a case, each under every light, with Auto Exposure and without, of one shot
+// and of two shots of one light.
+class IccBeyondTheChart : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeepTheirHue)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const auto [patches, method] = GetParam();
+    // The ring: the ColorChecker's colours of a chroma of 30 and more under D50, each pushed by
+    // 1, 1.15, 1.3 from its mean and then the same squared (dark).
+    simcam::Chart ring;
+    ASSERT_TRUE(ring.ok);
+    const simcam::Shot d50 = ring.shoot(kIlluminantD50, kWhiteLevel);
+    std::vector<int> families;
+    for (int j = 0; j < 18; ++j)
+        if (std::hypot(d50.aim[size_t(j)].a, d50.aim[size_t(j)].b) >= 30.0) families.push_back(j);
+    const std::vector<std::array<double, simcam::kBands>> own = ring.spectra;
+    ring.spectra.clear();
+    const double pushes[] = {1.0, 1.15, 1.3};
+    for (const int j : families)
+        for (const bool dark : {false, true})
+            for (const double k : pushes) ring.spectra.push_back(pushed(own[size_t(j)], k, dark));
+    const int familySize = 6;
+
+    simcam::Chart chart;
+    if (patches != 24) simcam::remake(chart, patches, false);
+    const bool polynomial = method == kProfileTypeScanner && patches > 139;
+    for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
+        for (const bool autoExposure : {false, true})
+            for (const int shots : {1, 2}) {
+                const Case c{method, patches, light, autoExposure, shots};
+                SCOPED_TRACE(c.name());
+                const simcam::Shot shot = chart.shoot(light, kWhiteLevel);
+                std::vector<std::array<double, 3>> device = deviceOf(shot, false, kWhiteLevel);
+                const double ae = autoExposure ? autoExposureOf(device) : 1.0;
+                for (auto& d : device)
+                    for (double& x : d) x *= ae;
+                const std::string path = makeProfile(c, chart, device);
+                const Verdict v = judge(path, shot, device, ae, ring, light, families, familySize);
+                std::printf("%-28s dark ramp: worst %.2f L*, %d distinct, fall %.3f; light ramp: rise %+.2f, "
+                            "fall %.3f, cast %.2f; ring: hue %.1f deg, chroma fall %.2f\n",
+                            c.name().c_str(), v.darkWorst, v.distinct, v.darkFall, v.lightRise, v.lightFall,
+                            v.castWorst, v.hueWorst, v.chromaFall);
+                EXPECT_LE(v.darkWorst, 2.0);
+                EXPECT_GE(v.distinct, 60);
+                EXPECT_LE(v.darkFall, kStepDown);
+                EXPECT_LE(v.lightFall, kStepDown);
+                if (method != kProfileTypeScanner && !autoExposure) {
+                    EXPECT_GT(v.lightRise, 5.0) << "the XYZ table's highlights rise past the white";
+                }
+                EXPECT_LE(v.castWorst, 3.0);
+                // The polynomial run's table keeps to its alternative model (a curve per channel
+                // and a matrix) where a channel lies below the black; ArgyllCMS's profile of the
+                // same patches (colprof -qm) is 12 to 14 degrees off on the ring's darkest blues.
+                EXPECT_LE(v.hueWorst, polynomial ? 13.5 : 10.0);
+                EXPECT_LE(v.chromaFall, 0.5);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, IccBeyondTheChart,
+                         ::testing::Combine(::testing::Values(24, 144),
+                                            ::testing::Values(kProfileTypePhotography, kProfileTypeArtRepro,
+                                                              kProfileTypeScanner)));
+
+// A shot whose file holds its values through a transfer function (the fit takes the file's value v
+// as T(v) = v^1.25 on the 0 .. 1 scale, a Capture One curve's way): the profile's tables take the
+// file's values through T, and the chart's black, known to the fit after T, ends the fitted curves
+// there; below it each curve goes on to black at 0.
+TEST(IccBeyondTheChart, ThroughATransferFunctionTheBlackIsTheCamerasToo)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    constexpr double kTransfer = 1.25;
+    std::vector<uint16_t> table(256);
+    for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(std::lround(65535.0 * std::pow(k / 255.0, kTransfer)));
+    uint16_t* tables[1] = {table.data()};
+    const transferFunction transfer{1, 256, tables};
+    simcam::Chart chart;
+    const simcam::Shot shot = chart.shoot(kIlluminantA, kWhiteLevel);
+    std::vector<std::array<double, 3>> file = deviceOf(shot, false, kWhiteLevel);
+    for (auto& d : file)
+        for (double& x : d) x = 255.0 * std::pow(x / 255.0, 1.0 / kTransfer);
+    const Case c{kProfileTypePhotography, 24, kIlluminantA, false, 1};
+    cmsHPROFILE in = cmsOpenProfileFromFile(makeProfile(c, chart, file, &transfer).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    size_t darkest = 0;
+    for (size_t j = 0; j < shot.aim.size(); ++j)
+        if (shot.aim[j].L < shot.aim[darkest].L) darkest = j;
+    const auto ramp = greyRamp(0.0, std::max({file[darkest][0], file[darkest][1], file[darkest][2]}), 256);
+    const auto got = rendered(in, ramp, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    cmsCloseProfile(in);
+    double worst = 0.0, fall = 0.0;
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        const double encoded = 255.0 * std::pow(ramp[k][0] / 255.0, kTransfer);
+        worst = std::max(worst, std::fabs(got[k].L - greyL(encoded, 1.0)));
+        if (k > 0) fall = std::max(fall, got[k - 1].L - got[k].L);
+    }
+    std::printf("through the transfer function: dark ramp worst %.2f L*, fall %.3f\n", worst, fall);
+    EXPECT_LE(worst, 2.0);
+    EXPECT_LE(fall, kStepDown);
+}
