@@ -332,6 +332,11 @@ QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const Q
                                                + QStringLiteral(", which an installation of the sample stopped "
                                                                 "halfway left: it held the program's own ")
                                                + theirs;
+        // The register's copy of that file holds the program's own bytes too, and the note that would
+        // have told it goes: neither is left behind for nobody to end.
+        if (!it->copy.isEmpty() && holdsTheBeginningOf(it->copy, theirs, true) && QFile::remove(it->copy))
+            QDir().rmdir(QFileInfo(it->copy).absolutePath());
+        vx_platform::forgetKeptSaves({*it});
         removed << it->file;
         it = kept->erase(it);
     }

@@ -289,7 +289,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
             EXPECT_EQ(told.toStdString(), "") << c.m_currentJob.value("alertWarningMessage").toString().toStdString();
             EXPECT_FALSE(QFileInfo::exists(temp));
         }
-        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
                   k.kill == ThenTheUsersFileThere ? 1 : 0);
         mController->releaseJobs();
     }
