@@ -938,6 +938,7 @@ struct ExposurePatch
     std::array<double, 3> device{};
     double log2Mean = 0.0;
     double Y = 0.0;
+    std::array<double, 3> xyz{};  // the reference's, the white's Y 1
     bool grey = false;
 };
 
@@ -981,10 +982,123 @@ double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs, bool
     return gain;
 }
 
+// The solution x of the n x n system a x = b (n at most 3) by elimination with pivoting; false
+// where a is singular.
+template <size_t n>
+bool solveSmall(std::array<std::array<double, n>, n> a, std::array<double, n> b, std::array<double, n>* x)
+{
+    for (size_t c = 0; c < n; ++c) {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < n; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+        if (!(std::abs(a[pivot][c]) > 1e-300)) return false;
+        std::swap(a[c], a[pivot]);
+        std::swap(b[c], b[pivot]);
+        for (size_t r = c + 1; r < n; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (size_t k = c; k < n; ++k) a[r][k] -= f * a[c][k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (size_t c = n; c-- > 0;) {
+        double v = b[c];
+        for (size_t k = c + 1; k < n; ++k) v -= a[c][k] * (*x)[k];
+        (*x)[c] = v / a[c][c];
+    }
+    return true;
+}
+
+// One channel's value of a patch a shot's light field is fitted to: the patch's place on the chart
+// (x and y from the chart's middle, the chart's width and height 1), its reference XYZ (the
+// white's Y 1) and the channel's value made linear.
+struct FieldValue
+{
+    double x = 0.0, y = 0.0;
+    std::array<double, 3> xyz{};
+    size_t channel = 0;
+    double value = 0.0;
+};
+
+// log2 of the light a shot of a chart gave the chart's white at its middle, read off the patches'
+// values against their reference XYZ: value = (M (L(x, y) XYZ + c W))[channel], the camera's
+// response M a 3 x 3 matrix (which holds the exposure), L = 1 + a x + b y the light falling off
+// across the chart, 1 at its middle, and c >= 0 a veil of flare, a share (up to a tenth) of the
+// white W laid over every patch. The response as a matrix leaves the colour patches, whose values
+// a camera does not take as the eye's luminance, to tell the light at their places as the greys
+// tell it at theirs: so light falling off across the rows of the greys is read as well as along
+// them. Each value weighs by its own size (the camera's departure from a matrix is a share of a
+// value, and a dark one lies in the flare). Fitted by alternating least squares, M for L and c,
+// then L and c for M, from no fall-off and no flare. The figure: the geometric mean of the three
+// channels of M W. NaN where the values tell no matrix.
+double log2LightAtMiddle(const std::vector<FieldValue>& values)
+{
+    const std::array<double, 3> white{kD50_X / 100.0, kD50_Y / 100.0, kD50_Z / 100.0};
+    std::array<size_t, 3> count{};
+    for (const FieldValue& v : values) ++count[v.channel];
+    if (*std::min_element(count.begin(), count.end()) < 6) return std::nan("");
+    std::array<std::array<double, 3>, 3> m{};
+    double a = 0.0, b = 0.0, c = 0.0;
+    auto mapped = [&](const std::array<double, 3>& xyz, size_t i) {
+        return m[i][0] * xyz[0] + m[i][1] * xyz[1] + m[i][2] * xyz[2];
+    };
+    for (int round = 0; round < 200; ++round) {
+        // M for L and c: each channel's row on its own.
+        for (size_t i = 0; i < 3; ++i) {
+            std::array<std::array<double, 3>, 3> n{};
+            std::array<double, 3> r{};
+            for (const FieldValue& v : values) {
+                if (v.channel != i) continue;
+                const double light = 1.0 + a * v.x + b * v.y, w = 1.0 / (v.value * v.value);
+                std::array<double, 3> z{};
+                for (size_t q = 0; q < 3; ++q) z[q] = light * v.xyz[q] + c * white[q];
+                for (size_t p = 0; p < 3; ++p) {
+                    for (size_t q = 0; q < 3; ++q) n[p][q] += w * z[p] * z[q];
+                    r[p] += w * z[p] * v.value;
+                }
+            }
+            if (!solveSmall(n, r, &m[i])) return std::nan("");
+        }
+        // L and c for M: the value is M XYZ + a x M XYZ + b y M XYZ + c M W, linear in a, b and c.
+        std::array<std::array<double, 3>, 3> n{};
+        std::array<double, 3> r{};
+        for (const FieldValue& v : values) {
+            const double base = mapped(v.xyz, v.channel), w = 1.0 / (v.value * v.value);
+            const std::array<double, 3> d{v.x * base, v.y * base, mapped(white, v.channel)};
+            for (size_t p = 0; p < 3; ++p) {
+                for (size_t q = 0; q < 3; ++q) n[p][q] += w * d[p] * d[q];
+                r[p] += w * d[p] * (v.value - base);
+            }
+        }
+        std::array<double, 3> next{};
+        if (!solveSmall(n, r, &next)) return std::nan("");
+        // Flare only adds light, and no more than a tenth of the white: held at the bound, the
+        // fall-off is fitted again beside it.
+        if (next[2] < 0.0 || next[2] > 0.1) {
+            next[2] = next[2] < 0.0 ? 0.0 : 0.1;
+            std::array<std::array<double, 2>, 2> n2{{{n[0][0], n[0][1]}, {n[1][0], n[1][1]}}};
+            std::array<double, 2> r2{r[0] - n[0][2] * next[2], r[1] - n[1][2] * next[2]};
+            std::array<double, 2> ab{};
+            if (!solveSmall(n2, r2, &ab)) return std::nan("");
+            next[0] = ab[0], next[1] = ab[1];
+        }
+        const double moved = std::abs(next[0] - a) + std::abs(next[1] - b) + std::abs(next[2] - c);
+        a = next[0], b = next[1], c = next[2];
+        if (moved < 1e-9) break;
+    }
+    double level = 0.0;
+    for (size_t i = 0; i < 3; ++i) {
+        const double v = mapped(white, i);
+        if (!(v > 0.0)) return std::nan("");
+        level += std::log2(v) / 3.0;
+    }
+    return level;
+}
+
 } // namespace
 
 std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
-                                    const std::vector<int32_t>& first, bool linear)
+                                    const std::vector<int32_t>& first, bool linear,
+                                    const std::vector<std::array<int32_t, 2>>& grids)
 {
     if (device.count != reference.count || first.empty()) return {};
     const size_t shots = first.size();
@@ -1020,6 +1134,9 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
             }
             if (!usable) continue;
             p.Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
+            XYZCol xyz{};
+            Lab2XYZ(&lab, &xyz);
+            p.xyz = {xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0};
             p.grey = std::hypot(lab.a, lab.b) <= kGreyChroma;
             all[k].push_back(p);
             if (p.grey) greys[k].push_back(p);
@@ -1067,19 +1184,19 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
     std::vector<double> ev(shots, std::nan(""));
     // Shots of one chart are read against the first patch by patch, channel by channel, over the
     // whole chart: the light falling off towards one edge is then no more than a spread about its
-    // level at the chart's middle, wherever the greys lie. Shots of other charts are read each off
-    // its greys against their luminance. The channels lower than a 32nd of the shot's largest lie
-    // in the noise.
+    // level at the chart's middle, wherever the greys lie. Shots of other charts are read each
+    // against its own reference. The channels lower than a 32nd of the shot's largest lie in the
+    // noise.
+    auto floorOf = [&](const std::vector<ExposurePatch>& patches) {
+        double top = 0.0;
+        for (const ExposurePatch& p : patches)
+            for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
+        return top / 32.0;
+    };
     if (oneChart && shots > 1) {
         std::vector<const ExposurePatch*> at(size_t(firstEnd - first[0]), nullptr);
         for (const ExposurePatch& p : all[0])
             if (p.place >= 0 && size_t(p.place) < at.size()) at[size_t(p.place)] = &p;
-        auto floorOf = [&](const std::vector<ExposurePatch>& patches) {
-            double top = 0.0;
-            for (const ExposurePatch& p : patches)
-                for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
-            return top / 32.0;
-        };
         // Flare lays the same share of the white over each channel: balanced on the first shot's
         // lightest grey, the channels take one offset.
         std::array<double, 3> balance{1.0, 1.0, 1.0};
@@ -1103,8 +1220,34 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
         }
         return ev;
     }
+    // Each shot's patches placed on its chart, row by row from the top left: where every shot's
+    // chart is laid out so, each is read for the light at its middle, the light falling off across
+    // it fitted beside its flare. The camera's response is told by the chart's colours: a chart
+    // of few (a grey scale) is read off its greys.
+    bool placed = grids.size() == shots;
+    for (size_t k = 0; placed && k < shots; ++k) {
+        const int64_t end = k + 1 < shots ? first[k + 1] : device.count;
+        placed = grids[k][0] > 0 && grids[k][1] > 0 && int64_t(grids[k][0]) * grids[k][1] == end - first[k]
+                 && all[k].size() >= greys[k].size() + 6;
+    }
     std::vector<double> level(shots, std::nan(""));
     for (size_t k = 0; k < shots; ++k) {
+        if (placed) {
+            const double rows = grids[k][0], columns = grids[k][1], floor = floorOf(all[k]);
+            std::vector<FieldValue> values;
+            for (const ExposurePatch& p : all[k]) {
+                FieldValue v;
+                v.x = (double(p.place % grids[k][1]) + 0.5) / columns - 0.5;
+                v.y = (double(p.place / grids[k][1]) + 0.5) / rows - 0.5;
+                v.xyz = p.xyz;
+                for (size_t i = 0; i < 3; ++i) {
+                    v.channel = i, v.value = std::pow(p.device[i], 1.0 / power);
+                    if (v.value >= floor) values.push_back(v);
+                }
+            }
+            level[k] = log2LightAtMiddle(values);
+            continue;
+        }
         std::vector<std::array<double, 2>> pairs;
         for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
         level[k] = log2GainBesideFlare(pairs, true);

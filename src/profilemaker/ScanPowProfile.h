@@ -4,6 +4,7 @@
 // memory) or as a DNG camera profile (one illuminant, or illuminant A and D65 from two targets).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,11 +52,15 @@ bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, 
 // linear: the values are a raw file's, of the power 1. Veiling flare, which lifts the dark patches
 // most, and light falling off across the chart are no exposure: shots of the first's chart are
 // read against it patch by patch and channel by channel over the whole chart, shots of other
-// charts each off its greys (or, where it has none, all its patches) against their reference
-// luminance, each with an offset for the flare. NaN for a shot that tells none; empty for sets
-// that cannot be paired.
+// charts each against its own reference, an offset for the flare. grids: each shot's chart as
+// rows and columns, its records row by row from the top left; where every shot's records fill its
+// grid, each shot's light at its chart's middle is read off all its patches with the light
+// falling off across the chart fitted beside it, else off its greys (or, where it has none, all
+// its patches) against their reference luminance, which light falling off across the chart moves.
+// NaN for a shot that tells none; empty for sets that cannot be paired.
 std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
-                                    const std::vector<int32_t>& first, bool linear);
+                                    const std::vector<int32_t>& first, bool linear,
+                                    const std::vector<std::array<int32_t, 2>>& grids = {});
 
 // The camera name a DNG camera profile is written for: the name rewritten by the table of
 // models whose raw converters know them under another name.

@@ -139,9 +139,11 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     const bool keepsExposure =
         !cf.dcp_output || !(cf.method == kProfileTypePhotography || cf.method == kProfileTypeReproPlus);
     if (shots > 1 && keepsExposure && !(cf.dcp_output && cf.illuminant == kCameraIlluminantDual)) {
+        std::vector<std::array<int32_t, 2>> grids;
+        for (int k = 0; k < shots; ++k) grids.push_back({t->rows[k], t->columns[k]});
         const std::vector<double> ev =
             ShotExposuresEV(*device, *reference, std::vector<int32_t>(t->first_patch, t->first_patch + shots),
-                            cf.dcp_output);
+                            cf.dcp_output, grids);
         bool differ = false;
         for (double e : ev) differ = differ || (std::isfinite(e) && std::abs(e) >= kShotExposureTolerance);
         if (differ) {

@@ -474,6 +474,7 @@ struct JobShot
 {
     std::vector<std::array<double, 3>> device;
     std::set<size_t> clipped, ignored;
+    std::vector<cmsCIELab> chart;  // the Lab (D50) of the shot's chart where it is not the job's
 };
 
 // The simulated camera's shot, linear as a raw file holds it or encoded with gamma 2.2 as a TIFF
@@ -499,6 +500,25 @@ JobShot jobShot(const simcam::Chart& chart, double light, bool encoded)
     return jobShot(chart.shoot(kIlluminantD50, 0.8 * light), encoded);
 }
 
+// The chart turned round, its greys along the top from black to white, and the shot of it: its
+// patches in the opposite order.
+simcam::Shot turned(const simcam::Shot& shot)
+{
+    simcam::Shot s = shot;
+    std::reverse(s.camera.begin(), s.camera.end());
+    std::reverse(s.aim.begin(), s.aim.end());
+    std::reverse(s.xyz.begin(), s.xyz.end());
+    return s;
+}
+
+// The job's shot s taken of the chart turned round (by turned, before any veil): its chart's Lab
+// in that order.
+JobShot ofTurnedChart(JobShot s, const simcam::Chart& chart)
+{
+    s.chart = turned(chart.shoot(kIlluminantD50, 0.8)).aim;
+    return s;
+}
+
 // The run's two files of a job of one target per shot, as the job writes them: each shot's
 // device values with their class and clipped share, and the chart's Lab (D50) once per shot.
 void writeJobOfShots(const std::string& base, const simcam::Chart& chart, const std::vector<JobShot>& shots)
@@ -520,7 +540,7 @@ void writeJobOfShots(const std::string& base, const simcam::Chart& chart, const 
             std::snprintf(line, sizeof line, "P%zu\t%s\t%.4f\t%.4f\t%.4f\t%.4f\n", id, control, s.device[j][0],
                           s.device[j][1], s.device[j][2], s.clipped.count(j) ? 1.0 : 0.0);
             pix << line;
-            const cmsCIELab& c = aim.aim[j];
+            const cmsCIELab& c = s.chart.empty() ? aim.aim[j] : s.chart[j];
             std::snprintf(line, sizeof line, "P%zu\t%s\t%.4f\t%.4f\t%.4f\n", id, control, c.L, c.a, c.b);
             cie << line;
         }
@@ -603,8 +623,9 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
 
 namespace {
 
-// The exposure of each shot of a job of one light as the run reads it, off the job's files; with
-// otherCharts the second shot's chart differs from the first's in its first patch.
+// The exposure of each shot of a job of one light as the run reads it, off the job's files, each
+// chart of 4 rows of 6 patches; with otherCharts the second shot's chart differs from the first's
+// in its first patch.
 std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
                                   const std::vector<JobShot>& shots, bool linear, bool otherCharts = false)
 {
@@ -617,7 +638,8 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
     if (otherCharts && reference.count > 24) reference.colors[24].lab.L += 2.0f;
     std::vector<int32_t> first;
     for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
-    return ShotExposuresEV(device, reference, first, linear);
+    return ShotExposuresEV(device, reference, first, linear,
+                           std::vector<std::array<int32_t, 2>>(shots.size(), std::array<int32_t, 2>{4, 6}));
 }
 
 } // namespace
@@ -625,12 +647,13 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
 // Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
 // white) and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of
 // its four edges) and given as much light as the clean first or 0.05, 0.12, 0.2 or 0.5 EV more or
-// less; as a TIFF (gamma 2.2) and as raw values. Flare lifts the dark patches most and fall-off
-// dims one side of the chart: neither is exposure, and the read tells the difference in light
-// within 0.02 EV whether the veiled shot is the brighter or the darker, so that shots of one
-// exposure (or 0.05 apart, a shutter's or a flash's repeat) pass and shots 0.12 EV apart are
-// refused. Shots of other charts are read each off its greys against their luminance: flare moves
-// that read no more.
+// less; as a TIFF (gamma 2.2) and as raw values; of one chart, of another, and of that other
+// turned round (its greys along the top). Flare lifts the dark patches most and fall-off dims one
+// side of the chart: neither is exposure, and the read tells the difference in light within
+// 0.02 EV whether the veiled shot is the brighter or the darker, so that shots of one exposure (or
+// 0.05 apart, a shutter's or a flash's repeat) pass and shots 0.12 EV apart are refused. Shots of
+// other charts are read each against its own reference, the light across the chart fitted from
+// all its patches: fall-off along the greys and across them moves that read no more.
 TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -641,24 +664,30 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
     const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2, 0.5, -0.5};
     std::vector<simcam::Shot> given;
     for (const double apart : aparts) given.push_back(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)));
+    // The second shot of the first's chart, of one that differs from it in its first patch, or of
+    // that chart turned round.
     for (const bool raw : {false, true})
-        for (const bool otherCharts : {false, true}) {
+        for (const int second : {0, 1, 2}) {
+            const char* const charts[] = {"", ", other charts", ", other charts turned"};
             double worst = 0.0;
             for (const double flare : {0.0, 0.01, 0.02})
                 for (const double fallOff : {0.0, 0.10, 0.15})
                     for (const Brightest edge : edges) {
-                        if ((fallOff == 0.0 && edge != Brightest::WhiteEnd) || (otherCharts && fallOff != 0.0))
+                        if (fallOff == 0.0 && edge != Brightest::WhiteEnd)
                             continue;
                         for (size_t g = 0; g < given.size(); ++g) {
                             const double apart = aparts[g];
                             char what[160];
                             std::snprintf(what, sizeof what, "%s%s, flare %.0f%%, fall-off %.0f%% (edge %d), %+.2f EV",
-                                          raw ? "raw" : "TIFF", otherCharts ? ", other charts" : "", 100 * flare,
-                                          100 * fallOff, int(edge), apart);
+                                          raw ? "raw" : "TIFF", charts[second], 100 * flare, 100 * fallOff, int(edge),
+                                          apart);
                             SCOPED_TRACE(what);
-                            const simcam::Shot veiled = simcam::veiled(given[g], flare, fallOff, edge);
-                            const std::vector<double> ev = exposuresRead(
-                                "veiled", chart, {jobShot(given[0], !raw), jobShot(veiled, !raw)}, raw, otherCharts);
+                            const simcam::Shot veiled = simcam::veiled(
+                                second == 2 ? turned(given[g]) : given[g], flare, fallOff, edge);
+                            JobShot shot = jobShot(veiled, !raw);
+                            if (second == 2) shot = ofTurnedChart(shot, chart);
+                            const std::vector<double> ev =
+                                exposuresRead("veiled", chart, {jobShot(given[0], !raw), shot}, raw, second == 1);
                             ASSERT_EQ(ev.size(), 2u);
                             EXPECT_EQ(ev[0], 0.0);
                             EXPECT_NEAR(ev[1], apart, 0.02);
@@ -667,7 +696,7 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                         }
                     }
             std::printf("%s%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF",
-                        otherCharts ? ", other charts" : "", worst);
+                        charts[second], worst);
         }
 }
 
@@ -693,7 +722,9 @@ TEST(CreateScanProfile, ADualLightProfileOfShotsAtOtherExposuresIsWritten)
 // Two shots of one light, one veiled by 2 % flare and by light falling off 15 % across the chart
 // (strongest at the greys' row, where the exposure was read before), as a TIFF for ICC profiles
 // (Art Repro, Scanner) and as raw values for an Art Repro camera profile: at one exposure they are
-// profiled; the veiled one 0.12 EV darker, or the clean one, is refused, told within 0.02 EV.
+// profiled; the veiled one 0.12 EV darker, or the clean one, is refused, told within 0.02 EV. So
+// too where the second shot is of another chart (the first's turned round, its greys along the
+// top): each shot is read against its own chart.
 TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOff)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -711,13 +742,16 @@ TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOf
     {
         const char* name;
         double flare, fallOff, apart;  // the veiled second shot's; apart: its light against the first's, in EV
-        bool veiledSecond;
+        bool veiledSecond, turnedChart;
     } cases[] = {
-        {"flare", 0.02, 0.0, 0.0, true},
-        {"fall-off", 0.0, 0.15, 0.0, true},
-        {"flare and fall-off", 0.02, 0.15, 0.0, true},
-        {"flare and fall-off, 0.12 EV darker", 0.02, 0.15, -0.12, true},
-        {"clean, 0.12 EV darker", 0.02, 0.15, -0.12, false},
+        {"flare", 0.02, 0.0, 0.0, true, false},
+        {"fall-off", 0.0, 0.15, 0.0, true, false},
+        {"flare and fall-off", 0.02, 0.15, 0.0, true, false},
+        {"flare and fall-off, 0.12 EV darker", 0.02, 0.15, -0.12, true, false},
+        {"clean, 0.12 EV darker", 0.02, 0.15, -0.12, false, false},
+        {"other chart, flare and fall-off", 0.02, 0.15, 0.0, true, true},
+        {"other chart, flare and fall-off, 0.12 EV darker", 0.02, 0.15, -0.12, true, true},
+        {"other chart, clean, 0.12 EV darker", 0.02, 0.15, -0.12, false, true},
     };
     for (const auto& k : kinds)
         for (const auto& c : cases) {
@@ -728,9 +762,13 @@ TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOf
             asJobOfShots(r, targets, 2, k.dcp, k.method);
             simcam::Shot first = chart.shoot(kIlluminantD50, 0.8);
             simcam::Shot second = chart.shoot(kIlluminantD50, 0.8 * std::exp2(c.apart));
+            if (c.turnedChart) second = turned(second);
             simcam::Shot& veiled = c.veiledSecond ? second : first;
-            veiled = simcam::veiled(veiled, c.flare, c.fallOff, simcam::Brightest::GreysRow);
-            writeJobOfShots(r.base, chart, {jobShot(first, !k.dcp), jobShot(second, !k.dcp)});
+            const bool greysOnTop = c.turnedChart && c.veiledSecond;
+            veiled = simcam::veiled(veiled, c.flare, c.fallOff,
+                                    greysOnTop ? simcam::Brightest::TopRow : simcam::Brightest::GreysRow);
+            const JobShot shot = jobShot(second, !k.dcp);
+            writeJobOfShots(r.base, chart, {jobShot(first, !k.dcp), c.turnedChart ? ofTurnedChart(shot, chart) : shot});
             const short status = r.go();
             std::printf("%s: status %d, the second shot %+.3f EV from the first\n", name.c_str(), status,
                         r.report.shot_exposure_apart_ev[1]);
