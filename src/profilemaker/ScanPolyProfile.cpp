@@ -156,6 +156,8 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     if (status) return status;
     auto linear = std::make_unique<PolyData>(short(1), channels, &status);
     if (status) return status;
+    // The first-order model carries the colours past the chart: fitted as Lab sees the errors.
+    linear->weighByLab = true;
     if (flags->iterate_on_gamma_basic
         && ((status = ComputePolyIterateGamma(device, reference, *linear, gamma, report, cf.delta_e_formula, nullptr)) != 0
             || (status = refineGamma(*linear, device, reference, gamma, cf.delta_e_formula, report)) != 0))
