@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "ColorScience/ColorConversions.h"
@@ -421,6 +422,7 @@ short PolyData::fit(CollectData* device, CollectData* reference, PreStep step, c
     // 5. transform = C1 C2^+.
     transform->rows = transform->cols = uint16_t(N);
     MulMatrix(t.c1, short(N), t.c2, short(N), transform, short(N));
+    if (weighByLab && order == 1 && N == 3 && (status = weightedRows(t.y, t.d, P)) != 0) return status;
 
     // 7. The inverse transform.
     if (withInverse) {
@@ -467,6 +469,35 @@ short PolyData::fit(CollectData* device, CollectData* reference, PreStep step, c
         }
     }
     report->mean = sum / float(P);
+    return kPolyNoErr;
+}
+
+short PolyData::weightedRows(const MATRIX* y, const MATRIX* d, int32_t P)
+{
+    // Below Lab's linear segment (t of 216/24389) the cube root's slope is constant.
+    constexpr double kLinearBelow = 216.0 / 24389.0;
+    short status = kPolyNoErr;
+    std::unique_ptr<MATRIX, void (*)(MATRIX*)> c2(MatrixAllocate(3, 3, &status), MatrixDispose);
+    if (status) return status;
+    for (int k = 0; k < 3; ++k) {
+        // C1 and C2 of row k, each patch weighed by (its X, Y or Z)^(-2/3), squared.
+        double c1[3] = {0.0, 0.0, 0.0};
+        for (int r = 0; r < 3; ++r)
+            for (int s = 0; s < 3; ++s) c2->data[r][s] = 0.0;
+        for (int32_t p = 0; p < P; ++p) {
+            const double w = std::pow(std::max(y->data[k][p], kLinearBelow), -4.0 / 3.0);
+            for (int r = 0; r < 3; ++r) {
+                c1[r] += w * y->data[k][p] * d->data[r][p];
+                for (int s = 0; s < 3; ++s) c2->data[r][s] += w * d->data[r][p] * d->data[s][p];
+            }
+        }
+        if ((status = mGetInverseMatrix(c2.get())) != 0) return status;
+        for (int s = 0; s < 3; ++s) {
+            double v = 0.0;
+            for (int r = 0; r < 3; ++r) v += c1[r] * c2->data[r][s];
+            transform->data[k][s] = v;
+        }
+    }
     return kPolyNoErr;
 }
 

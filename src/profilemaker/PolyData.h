@@ -191,12 +191,20 @@ public:
     // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
     // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.
     bool quickReport = false;
+    // A first-order fit of three channels weighs each patch's X, Y and Z apart by the slope of
+    // L*a*b*'s cube root there (the value to the power -2/3, constant in Lab's linear segment):
+    // the plain least squares of X, Y and Z let the light patches' large values rule, and a
+    // saturated colour's small component, on which its hue hangs, goes astray past the chart.
+    bool weighByLab = false;
 
 private:
     enum class PreStep { Exponents, Curves };
     short fit(CollectData* device, CollectData* reference, PreStep step, const float* exponents,
               Curves** curves, DeltaE_Report* report, int deltaEType, bool withInverse);
     void construct(short order, short channels, short* status);
+    // Rows 0 to 2 of the transform refitted from the reference terms y and device terms d of P
+    // patches as weighByLab tells.
+    short weightedRows(const MATRIX* y, const MATRIX* d, int32_t P);
 };
 
 // Term matrices, one column per patch, one row per term; rows beyond m's rows are not written.

@@ -20,6 +20,10 @@ namespace {
 
 constexpr short kMemFullErr = -108;
 constexpr float kGammaCandidates[6] = {0.7f, 1.1f, 1.5f, 1.9f, 2.3f, 2.7f};
+// The finer steps the alternative model's exponents are settled in around the candidates' best:
+// half the candidates' spacing either side, in tenths.
+constexpr float kGammaFineStep = 0.1f;
+constexpr int kGammaFineSteps = 2;
 
 short fit(PolyData& poly, CollectData* device, CollectData* reference, const float* gamma, int formula,
           DeltaE_Report* report)
@@ -28,6 +32,36 @@ short fit(PolyData& poly, CollectData* device, CollectData* reference, const flo
     DeltaE_Report r{};
     const short status = poly.mComputePoly(device, reference, g, report ? report : &r, formula, false);
     return status;
+}
+
+// How well a fit's exponents serve: the larger the better.
+double gammaScore(const DeltaE_Report& r)
+{
+    return 1.0 / (2.0 * r.max + 5.0 * r.mean);
+}
+
+// Settles the first-order model's exponents in finer steps around the candidates' best. That
+// model carries the colours past the chart's data (the polynomial's terms of high order bend away
+// from any device's response there), and its exponent is the device's encoding: one of the
+// candidates' coarse steps off (2.3 for a file of 2.2) turns a saturated colour whose weakest
+// channel is near 0 by ten degrees and more in hue, while the chart's patches hardly tell.
+short refineGamma(PolyData& linear, CollectData* device, CollectData* reference, float* gamma, int formula,
+                  DeltaE_Report* report)
+{
+    const float from[3] = {gamma[0], gamma[1], gamma[2]};
+    double best = 0.0;
+    DeltaE_Report r{};
+    for (int i = -kGammaFineSteps; i <= kGammaFineSteps; ++i)
+        for (int j = -kGammaFineSteps; j <= kGammaFineSteps; ++j)
+            for (int k = -kGammaFineSteps; k <= kGammaFineSteps; ++k) {
+                const float candidate[3] = {from[0] + i * kGammaFineStep, from[1] + j * kGammaFineStep,
+                                            from[2] + k * kGammaFineStep};
+                if (std::min({candidate[0], candidate[1], candidate[2]}) <= 0.0f) continue;
+                if (fit(linear, device, reference, candidate, formula, &r) != 0) continue;
+                const double score = gammaScore(r);
+                if (score > best) best = score, std::copy(candidate, candidate + 3, gamma);
+            }
+    return fit(linear, device, reference, gamma, formula, report);
 }
 
 // The reference set as merged, for the profile's measurement text; written in the given folder or
@@ -122,8 +156,11 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     if (status) return status;
     auto linear = std::make_unique<PolyData>(short(1), channels, &status);
     if (status) return status;
+    // The first-order model carries the colours past the chart: fitted as Lab sees the errors.
+    linear->weighByLab = true;
     if (flags->iterate_on_gamma_basic
-        && (status = ComputePolyIterateGamma(device, reference, *linear, gamma, report, cf.delta_e_formula, nullptr)) != 0)
+        && ((status = ComputePolyIterateGamma(device, reference, *linear, gamma, report, cf.delta_e_formula, nullptr)) != 0
+            || (status = refineGamma(*linear, device, reference, gamma, cf.delta_e_formula, report)) != 0))
         return status;
     if ((status = fit(*linear, device, reference, gamma, 0, report)) != 0) return status;
 
@@ -182,7 +219,7 @@ short ComputePolyIterateGamma(CollectData* device, CollectData* reference, PolyD
                 }
                 const float candidate[3] = {kGammaCandidates[i], kGammaCandidates[j], kGammaCandidates[k]};
                 if (fit(poly, device, reference, candidate, formula, &r) != 0) continue;
-                const double score = 1.0 / (2.0 * r.max + 5.0 * r.mean);
+                const double score = gammaScore(r);
                 if (score > best) best = score, std::copy(candidate, candidate + 3, gamma);
             }
         }

@@ -11,8 +11,8 @@
 // - the grey ramp from the lightest patch's level to 255: never stepping down, rising where the
 //   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
 // - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
-//   then darkened by squaring): hue within 10 degrees of the colour's under the light (13.5 for
-//   the polynomial run), and chroma that grows as the colour does (no fold-back).
+//   then darkened by squaring): hue within 10 degrees of the colour's under the light, and chroma
+//   that grows as the colour does (no fold-back).
 
 #include "SpectralShotSupport.h"
 #include "ColorScience/IccSignature.h"
@@ -236,7 +236,6 @@ TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeep
 
     simcam::Chart chart;
     if (patches != 24) simcam::remake(chart, patches, false);
-    const bool polynomial = method == kProfileTypeScanner && patches > 139;
     for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
         for (const bool autoExposure : {false, true})
             for (const int shots : {1, 2}) {
@@ -261,10 +260,7 @@ TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeep
                     EXPECT_GT(v.lightRise, 5.0) << "the XYZ table's highlights rise past the white";
                 }
                 EXPECT_LE(v.castWorst, 3.0);
-                // The polynomial run's table keeps to its alternative model (a curve per channel
-                // and a matrix) where a channel lies below the black; ArgyllCMS's profile of the
-                // same patches (colprof -qm) is 12 to 14 degrees off on the ring's darkest blues.
-                EXPECT_LE(v.hueWorst, polynomial ? 13.5 : 10.0);
+                EXPECT_LE(v.hueWorst, 10.0);
                 EXPECT_LE(v.chromaFall, 0.5);
             }
 }
