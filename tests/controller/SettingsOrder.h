@@ -50,13 +50,14 @@ inline bool setInJobFile(const QString& file, const std::vector<FileSetting>& se
 
 // The steps of a job of shots shots at which a setting can be chosen after the first shot's drop,
 // as the driver's pages and how often each has come: before each further shot's drop, while the
-// last one's load is under way, and on the chart page before START.
+// last one's load is under way, on the chart page before START, and on the run's settings page
+// that START opens, before the computation.
 inline QStringList choicePoints(int shots)
 {
     QStringList points;
     for (int k = 1; k < shots; ++k) points << QStringLiteral("nextShot %1").arg(k);
     if (shots > 1) points << QStringLiteral("shotDropped %1").arg(shots - 1);
-    return points << QStringLiteral("grid 1");
+    return points << QStringLiteral("grid 1") << QStringLiteral("runSettings 1");
 }
 
 // Where each setting is chosen: 0 in the job file, before any shot is dropped; p above 0 at
@@ -108,7 +109,7 @@ struct Order
 
 // The orders of a job of shots shots: every setting in the job file; then one run per step after
 // the first drop, setting i chosen at step 1 + (i + j) % steps in run j; with straight, a run more
-// whose settings reach the job's settings alone before START.
+// whose settings reach the job's settings alone on the chart page before START.
 inline std::vector<Order> ordersFor(const RunSettings& settings, int shots, bool straight)
 {
     const int late = int(choicePoints(shots).size());
@@ -118,7 +119,8 @@ inline std::vector<Order> ordersFor(const RunSettings& settings, int shots, bool
         for (int i = 0; i < int(settings.size()); ++i) o.at.push_back(1 + (i + j) % late);
         orders.push_back(o);
     }
-    if (straight) orders.push_back({std::vector<int>(settings.size(), late), true});
+    const int beforeStart = int(choicePoints(shots).indexOf(QStringLiteral("grid 1"))) + 1;
+    if (straight) orders.push_back({std::vector<int>(settings.size(), beforeStart), true});
     return orders;
 }
 

@@ -1,19 +1,18 @@
 // A DNG camera profile job makes the same profile whatever the order of the user's steps: each
 // setting of the camera profile (its type, the exposure offset, the optimization, the light and the
 // observer of the chart's spectra, the quality control) chosen in the job file before the first
-// drop, or on the page before a further shot's drop, while the last shot's load is under way, or
-// before START (SettingsOrder.h), from raw DNG shots of the simulated camera (CameraProfileRuns.h)
-// driven through the whole program (EndToEnd.h). The profiles are judged by exiftool, which
-// shares no code with ours: every tag that carries what a profile does holds the same values.
+// drop, or on the page before a further shot's drop, while the last shot's load is under way,
+// before START, or on the run's settings page that START opens (SettingsOrder.h), from raw DNG
+// shots of the simulated camera (CameraProfileRuns.h) driven through the whole program
+// (EndToEnd.h). The profiles are judged by exiftool, which shares no code with ours: every tag
+// that carries what a profile does holds the same values, and the result tells the same.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QQuickWindow>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +34,11 @@ using namespace settingsorder;
 namespace {
 
 // The settings of a camera profile job that its run reads, each with a value other than the job's
-// own. The camera's light (one or two) decides how many shots the job asks for: it is chosen with
-// the job, before any drop, and stays out of the orders.
+// own: each but the quality control reaches the profile (Repro+ its reference lifted in the
+// mid-tones, the offset its BaselineExposureOffset, the others its matrix), the optimization the
+// result's figure; the quality control, which a camera profile's fit does not read, must leave
+// both as they are. The camera's light (one or two) decides how many shots the job asks for: it
+// is chosen with the job, before any drop, and stays out of the orders.
 const RunSettings kCameraSettings = {
     {"profileTypeCamera", "ExpertProfileTypeCamera", "Repro+"},
     {"exposureOffset", "ExpertExposureOffset", "1"},

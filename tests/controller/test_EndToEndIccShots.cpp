@@ -692,10 +692,10 @@ double largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
 
 // A job of one, two or three shots of one light at other exposures makes the same profile whatever
 // the order of the user's steps: every setting chosen in the job before the first drop, or on the
-// page before a further shot's drop, while its load is under way, or before START. The orders share
-// their runs: in each, every setting is chosen at another step, so that over the runs each setting
-// is chosen at each step. With straight, a run more whose settings reach the job's settings alone
-// before START: START brings the shots to them.
+// page before a further shot's drop, while its load is under way, before START, or on the run's
+// settings page that START opens. The orders share their runs: in each, every setting is chosen at
+// another step, so that over the runs each setting is chosen at each step. With straight, a run
+// more whose settings reach the job's settings alone before START: START brings the shots to them.
 void expectOneProfileWhateverTheOrder(const simcam::Chart& chart, int shots, bool straight)
 {
     const QString folder = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/order of %1").arg(shots);
