@@ -39,12 +39,14 @@ inline void expectExiftoolValidates(const std::string& path)
     EXPECT_TRUE(validate.contains(QRegularExpression(QStringLiteral("Validate\\s*:\\s*OK")))) << validate.toStdString();
 }
 
-// The tags exiftool reads from the file, as numbers (-n). The tone curve (512 floats) is asked
-// for by name with -m -b, which decode it as one text of numbers.
-inline QJsonObject exiftoolTags(const std::string& path)
+// The tags exiftool reads from the file, as numbers (-n). The tone curve (512 floats) and the
+// large tags named in more are asked for by name with -m -b, which decode each as one text of
+// numbers.
+inline QJsonObject exiftoolTags(const std::string& path, const QStringList& more = {})
 {
-    const QString json = toolOutput(QStringLiteral("exiftool"),
-                                 {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("-b"),
-                                  QStringLiteral("-all"), QStringLiteral("-ProfileToneCurve"), QString::fromStdString(path)});
+    QStringList args{QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("-b"),
+                     QStringLiteral("-all"), QStringLiteral("-ProfileToneCurve")};
+    for (const QString& tag : more) args << "-" + tag;
+    const QString json = toolOutput(QStringLiteral("exiftool"), args << QString::fromStdString(path));
     return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();
 }

@@ -140,6 +140,18 @@ inline int clippedIn(const simcam::Shot& shot)
     return n;
 }
 
+// The chart of a job file picked shots times: a target for each of its shots of one light.
+inline bool pickChartFor(const QString& job, int shots)
+{
+    CameraProfilePaths paths;
+    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
+    QByteArray xml = vxReadFile(file);
+    if (!xml.contains("<targetdescription>\n")) return false;
+    xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>" + QByteArray::number(shots)
+                                         + "</targetMultiplicity>\n");
+    return !vxWriteFile(file, xml).isEmpty();
+}
+
 // The black and white level of a raw shot: those of the test camera unless given; and the maker the
 // file names and the LinearResponseLimit it gives (0: none), where LibRaw knows the end of the
 // sensor's linear response below the white level. With sampleWhite the shot is a linear raw of

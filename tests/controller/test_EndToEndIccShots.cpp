@@ -34,6 +34,7 @@
 #include "IccTestSupport.h"
 #include "OwnCase.h"
 #include "QuickItems.h"
+#include "SettingsOrder.h"
 #include "SimulatedCamera.h"
 #include "vexaQt.h"
 #include "vx_Job.h"
@@ -42,6 +43,7 @@
 #include "vx_test_env.h"
 
 using namespace camruns;
+using namespace settingsorder;
 
 namespace {
 
@@ -55,9 +57,6 @@ double encoded(double linear)
     return std::round(std::pow(std::clamp(linear, 0.0, 1.0), 1.0 / kGamma) * 65535.0) / 65535.0;
 }
 
-// An expert setting of a job file: its element and its value.
-using FileSetting = std::pair<QString, QString>;
-
 // The template "Sim TIFF" of the shot, its picture a 16-bit TIFF encoded with the gamma, and the
 // job of the given name with the chart's reference (Lab D50 under D50, or the chart's spectra
 // without lab) and the expert settings given; the shot copied to <shotName>.tif in folder.
@@ -70,14 +69,7 @@ bool writeTiffJob(const simcam::Chart& chart, const simcam::Shot& shot, const st
     sample.name = QStringLiteral("Sim TIFF");
     sample.gamma = kGamma;
     if (!installSpectralJob(chart, sample, job, lab)) return false;
-    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
-    QString xml = QString::fromUtf8(vxReadFile(file));
-    for (const auto& [key, value] : settings) {
-        const QRegularExpression item(QStringLiteral("(<%1[^>]*>)[^<]*(</%1>)").arg(key));
-        if (!xml.contains(item)) return false;
-        xml.replace(item, QStringLiteral("\\1%1\\2").arg(value.toHtmlEscaped()));
-    }
-    if (vxWriteFile(file, xml.toUtf8()).isEmpty()) return false;
+    if (!setInJobFile(vx_Application::jobsDirPath() + "/" + job + ".xml", settings)) return false;
     const QString to = folder + "/" + shotName + ".tif";
     QFile::remove(to);
     return QFile::copy(vx_Application::templatesDirPath() + "/Samples/" + sample.name + " shot.tif", to);
@@ -207,18 +199,6 @@ double meanDE2000(const std::vector<cmsCIELab>& rendered, const std::vector<cmsC
 }
 
 double chroma(const cmsCIELab& c) { return std::hypot(c.a, c.b); }
-
-// The chart of a job file picked shots times: a target for each of its shots of one light.
-bool pickChartFor(const QString& job, int shots)
-{
-    CameraProfilePaths paths;
-    const QString file = vx_Application::jobsDirPath() + "/" + job + ".xml";
-    QByteArray xml = vxReadFile(file);
-    if (!xml.contains("<targetdescription>\n")) return false;
-    xml.replace("<targetdescription>\n", "<targetdescription>\n\t\t\t<targetMultiplicity>" + QByteArray::number(shots)
-                                         + "</targetMultiplicity>\n");
-    return !vxWriteFile(file, xml).isEmpty();
-}
 
 // The shots of a job after its first (writeTiffJob's) as 16-bit TIFFs encoded with the gamma:
 // <name> second.tif and <name> third.tif in folder.
@@ -664,53 +644,17 @@ TEST(EndToEndIccShots, AutoExposureActsOnTheShotsHeldAndOnAPng)
 
 namespace {
 
-// The settings of an ICC job that the drop of its shots or its run reads, as the pages name them
-// (and the job file's element), each with a value other than the job's own: Auto Exposure acts on
-// the shots, the quality control on the measurement of their patches, the others on the reference
-// and the fit (the light and the observer of the chart's spectra).
-const struct
-{
-    const char* name;
-    const char* element;
-    const char* value;
-} kRunSettings[] = {
+// The settings of an ICC job that the drop of its shots or its run reads, each with a value other
+// than the job's own: Auto Exposure acts on the shots, the quality control on the measurement of
+// their patches, the others on the reference and the fit (the light and the observer of the chart's
+// spectra).
+const RunSettings kRunSettings = {
     {"whitePoint", "ExpertWhitePoint", "Auto Exposure"},
     {"profileTypeICC", "ExpertProfileTypeICC", "Scanner"},
     {"profileOptimization", "ExpertProfileOptimization", "\u0394E 94"},
     {"ICCIlluminant", "ExpertIlluminantICC", "CIE_D65"},
     {"observer", "ExpertObserver", "10-Degree"},
     {"qualityControl", "ExpertQualityControl", "Metamorfoze"},
-};
-constexpr int kRunSettingCount = int(std::size(kRunSettings));
-
-// The steps of a job of shots shots at which a setting can be chosen after the first shot's drop,
-// as the driver's pages and how often each has come: before each further shot's drop, while the
-// last one's load is under way, and on the chart page before START.
-QStringList choicePoints(int shots)
-{
-    QStringList points;
-    for (int k = 1; k < shots; ++k) points << QStringLiteral("nextShot %1").arg(k);
-    if (shots > 1) points << QStringLiteral("shotDropped %1").arg(shots - 1);
-    return points << QStringLiteral("grid 1");
-}
-
-// Where each setting of kRunSettings is chosen: 0 in the job file, before any shot is dropped; p
-// above 0 at choicePoints()[p - 1], on the page (or straight into the job's settings, which leaves
-// the shots as they are, for START to bring them to the setting).
-struct Order
-{
-    std::vector<int> at;
-    bool straight = false;
-
-    QString text(int shots) const
-    {
-        const QStringList points = choicePoints(shots);
-        QStringList parts;
-        for (int i = 0; i < kRunSettingCount; ++i)
-            parts << QStringLiteral("%1 at %2").arg(kRunSettings[i].name, at[size_t(i)] == 0 ? QStringLiteral("the job")
-                                                                                          : points[at[size_t(i)] - 1]);
-        return parts.join(", ") + (straight ? " (straight into the settings)" : "");
-    }
 };
 
 // Runs the ICC job of that name of the shots given (one target each: the first as written with the
@@ -719,27 +663,11 @@ struct Order
 void runInOrder(const simcam::Chart& chart, const simcam::Shot& first, const QStringList& further, const Order& order,
                 const QString& job, const QString& folder, vx_EndToEnd& run, std::vector<uint8_t>& profile)
 {
-    std::vector<FileSetting> inFile;
-    for (int i = 0; i < kRunSettingCount; ++i)
-        if (order.at[size_t(i)] == 0)
-            inFile.emplace_back(kRunSettings[i].element, QString::fromUtf8(kRunSettings[i].value));
-    ASSERT_TRUE(writeTiffJob(chart, first, nullptr, job, folder, job, inFile));
+    ASSERT_TRUE(writeTiffJob(chart, first, nullptr, job, folder, job, order.inTheJob(kRunSettings)));
     ASSERT_TRUE(further.isEmpty() || pickChartFor(job, int(further.size()) + 1));
     run.arguments = QStringList{"-jobName", job, "-chartImage", job + ".tif", "-outputName", job};
     run.moreShots = further;
-    const QStringList points = choicePoints(int(further.size()) + 1);
-    QMap<QString, int> seen;
-    run.onPage = [&](const QString& page, QQuickWindow*) {
-        const int p = int(points.indexOf(page + " " + QString::number(++seen[page]))) + 1;
-        for (int i = 0; p > 0 && i < kRunSettingCount; ++i) {
-            if (order.at[size_t(i)] != p) continue;
-            const QString value = QString::fromUtf8(kRunSettings[i].value);
-            if (order.straight)
-                vexaSingleton.jobInUse()->expertSettings()->valueChanged(kRunSettings[i].name, value, true);
-            else
-                vexaSingleton.expertParamChanged(kRunSettings[i].name, value, true);
-        }
-    };
+    run.onPage = order.chooser(kRunSettings, int(further.size()) + 1);
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
     ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
@@ -764,10 +692,10 @@ double largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
 
 // A job of one, two or three shots of one light at other exposures makes the same profile whatever
 // the order of the user's steps: every setting chosen in the job before the first drop, or on the
-// page before a further shot's drop, while its load is under way, or before START. The orders share
-// their runs: in each, every setting is chosen at another step, so that over the runs each setting
-// is chosen at each step. With straight, a run more whose settings reach the job's settings alone
-// before START: START brings the shots to them.
+// page before a further shot's drop, while its load is under way, before START, or on the run's
+// settings page that START opens. The orders share their runs: in each, every setting is chosen at
+// another step, so that over the runs each setting is chosen at each step. With straight, a run
+// more whose settings reach the job's settings alone before START: START brings the shots to them.
 void expectOneProfileWhateverTheOrder(const simcam::Chart& chart, int shots, bool straight)
 {
     const QString folder = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/order of %1").arg(shots);
@@ -782,17 +710,10 @@ void expectOneProfileWhateverTheOrder(const simcam::Chart& chart, int shots, boo
         further << furtherShotPath(folder, "Order", size_t(k - 1));
     }
     ASSERT_TRUE(writeFurtherTiffShots(taken, "Order", folder));
-    const int late = int(choicePoints(shots).size());
-    std::vector<Order> orders{{std::vector<int>(kRunSettingCount, 0)}};
-    for (int j = 0; j < late; ++j) {
-        Order o;
-        for (int i = 0; i < kRunSettingCount; ++i) o.at.push_back(1 + (i + j) % late);
-        orders.push_back(o);
-    }
-    if (straight) orders.push_back({std::vector<int>(kRunSettingCount, late), true});
+    const std::vector<Order> orders = ordersFor(kRunSettings, shots, straight);
     std::vector<uint8_t> inTheJob;
     for (size_t n = 0; n < orders.size(); ++n) {
-        const QString text = orders[n].text(shots);
+        const QString text = orders[n].text(kRunSettings, shots);
         SCOPED_TRACE(text.toStdString());
         vx_EndToEnd run;
         std::vector<uint8_t> profile;
