@@ -2,7 +2,11 @@
 # Installs what is missing, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+# After each step: the time of day and the processor time of all steps so far (the second line of
+# "times": user and system time of the programs run).
+step_done() { echo "== $1 done at $(date -u +%H:%M:%S) UTC; processor time so far:"; times; }
 ./scripts/build.sh
+step_done "Release build"
 BUILD_DIR="${VX_BUILD_DIR:-build}"
 
 # The libraries lean only downwards: every include against the links, and no cycle in the target
@@ -11,6 +15,7 @@ cmake --graphviz="$BUILD_DIR/graphviz/targets.dot" "$BUILD_DIR" >/dev/null
 ./scripts/check-layers.py --graphviz "$BUILD_DIR/graphviz/targets.dot"
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+step_done "Release tests"
 
 # The readers of files users drop on the program run once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a second build folder holding only those libraries and their
@@ -29,5 +34,7 @@ cmake -S . -B "$ASAN_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVX_ASAN=O
 # the build still runs from this folder stops it on a memory error, not on the leaks Qt's platform
 # integration shows at exit.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$ASAN_DIR" --target vx_sanitizer_suites --parallel "$(nproc)"
+step_done "sanitizer build"
 # The suites side by side, each window program on a display of its own.
 ctest --test-dir "$ASAN_DIR" -L sanitizer --output-on-failure --parallel "$(nproc)"
+step_done "sanitizer tests"

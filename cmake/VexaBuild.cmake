@@ -17,7 +17,7 @@ endmacro()
 # more than they saved). Two files of which one declares a file-level name the other declares
 # otherwise never share a batch (scripts/unity-clashes.py makes the batches, run again whenever
 # one of the files changes), so that no call silently takes another file's overload.
-option(VX_UNITY "Compile the test programs (and in a sanitizer build the libraries) in batches" ON)
+option(VX_UNITY "Compile the libraries and the test programs in batches" ON)
 function(vx_unity_build target)
   set(sources ${ARGN})
   list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
@@ -88,9 +88,8 @@ function(vx_subsystem_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources} ${ARG_QRC})
-  # The sanitizer build compiles the libraries without optimisation, where the headers' share of
-  # the time is largest; the build users run keeps one file at a time.
-  if(VX_ASAN AND VX_UNITY)
+  # The libraries too: even at full optimisation the headers take most of a file's compile time.
+  if(VX_UNITY)
     vx_unity_build(${name} ${sources})
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
@@ -146,7 +145,7 @@ function(vx_test_suite folder)
   # The code under test is built with the full optimisation of its build; the test programs'
   # own code (expectations, small fixtures) gains nothing from it that the runs would notice and
   # costs a third more compile time even at -O1. Programs whose fixtures compute much keep -O1.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" OR VX_ASAN)
     if(ARG_OPTIMIZED)
       target_compile_options(${ARG_NAME} PRIVATE -O1)
     else()

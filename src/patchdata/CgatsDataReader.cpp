@@ -430,7 +430,8 @@ short Reader::classifyField(int i)
     }
     for (int k = 1; k <= 8; ++k) {
         // "MCLR_4" and any other name with one leading letter agree with "CLR_4".
-        char clr[8], mch[8], channel[8];
+        // room for any int, which GCC's range checks cannot always tell is a digit here
+        char clr[16], mch[16], channel[16];
         std::snprintf(clr, sizeof clr, "CLR_%d", k);
         std::snprintf(mch, sizeof mch, "MCH%d", k);
         std::snprintf(channel, sizeof channel, "CLR%d", k);

@@ -207,11 +207,17 @@ struct Point
 constexpr double kCentreX = kShotWidth / 2.0;
 constexpr double kCentreY = kShotHeight / 2.0;
 
-Point turned(double x, double y, double degrees)
+// A point of the chart turned about the shot's centre by the angle of the given cosine and sine.
+Point turned(double x, double y, double c, double s)
 {
-    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     const double dx = x - kCentreX, dy = y - kCentreY;
     return {kCentreX + c * dx - s * dy, kCentreY + s * dx + c * dy};
+}
+
+Point turned(double x, double y, double degrees)
+{
+    const double a = degrees * M_PI / 180.0;
+    return turned(x, y, std::cos(a), std::sin(a));
 }
 
 double light(const vx_SampleChart& chart, double x, double y)
@@ -221,15 +227,29 @@ double light(const vx_SampleChart& chart, double x, double y)
     return 1.0 - chart.falloff * r2;
 }
 
-// The linear camera value under full light at a point of the unturned chart.
-Vec3 sceneAt(const vx_SampleChart& chart, const Layout& l, double x, double y)
+// The linear camera value under full light at a point of the unturned chart, with the patches'
+// values made once (patchValues). A point lies in at most one patch: the one of its column and row
+// of the grid, where it is not in a gap.
+std::vector<Vec3> patchValues(const vx_SampleChart& chart, const Layout& l)
+{
+    std::vector<Vec3> values(size_t(l.patches()));
+    for (int i = 0; i < l.patches(); ++i) values[size_t(i)] = multiply(chart.camera, labToXyz(chart.patches[size_t(i)].lab));
+    return values;
+}
+
+Vec3 sceneAt(const std::vector<Vec3>& patchValue, const Layout& l, double x, double y)
 {
     if (x < l.left || y < l.top || x >= l.left + l.width || y >= l.top + l.height) return kSurround;
-    for (int i = 0; i < l.patches(); ++i) {
-        const int left = l.patchLeft(i), top = l.patchTop(i);
-        if (x >= left && x < left + l.patchSide && y >= top && y < top + l.patchSide)
-            return multiply(chart.camera, labToXyz(chart.patches[size_t(i)].lab));
-    }
+    const int pitch = l.patchSide + l.gap;
+    const int column = std::clamp(int(std::floor((x - (l.left + l.border)) / pitch)), 0, l.columns - 1);
+    const int row = std::clamp(int(std::floor((y - (l.top + l.border)) / pitch)), 0, l.rows - 1);
+    // the neighbours too, against a rounding of the division at a patch's edge
+    for (int r = std::max(0, row - 1); r <= std::min(l.rows - 1, row + 1); ++r)
+        for (int c = std::max(0, column - 1); c <= std::min(l.columns - 1, column + 1); ++c) {
+            const int i = r * l.columns + c;
+            const int left = l.patchLeft(i), top = l.patchTop(i);
+            if (x >= left && x < left + l.patchSide && y >= top && y < top + l.patchSide) return patchValue[size_t(i)];
+        }
     return kCard;
 }
 
@@ -263,6 +283,9 @@ bool writeShot(const vx_SampleChart& chart, const QString& path)
 
     // Row by row in layout coordinates (a shot pixel covers 1 / scale of a layout pixel).
     const Layout layout(chart);
+    const std::vector<Vec3> patchValue = patchValues(chart, layout);
+    // the turn that brings a scene point to a place of the shot, the same for every sample
+    const double back = -chart.turnDegrees * M_PI / 180.0, cosBack = std::cos(back), sinBack = std::sin(back);
     std::vector<uint16_t> row(size_t(width) * 3);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
@@ -273,8 +296,8 @@ bool writeShot(const vx_SampleChart& chart, const QString& path)
                     const double px = (x + (sx + 0.5) / subSamples) / chart.scale;
                     const double py = (y + (sy + 0.5) / subSamples) / chart.scale;
                     // The scene point that the turn brings to this place of the shot.
-                    const Point p = turned(px, py, -chart.turnDegrees);
-                    const Vec3 v = sceneAt(chart, layout, p.x, p.y);
+                    const Point p = turned(px, py, cosBack, sinBack);
+                    const Vec3 v = sceneAt(patchValue, layout, p.x, p.y);
                     const double l = light(chart, px, py);
                     for (int c = 0; c < 3; ++c) sum[c] += v[c] * l;
                 }
