@@ -7,7 +7,8 @@
 // - the device ramp from 0 to the chart's darkest patch: a grey of reflectance
 //   (v / 255)^2.2 / 0.8 (Auto Exposure's factor taken out), at every step within 2 L* of it, never
 //   stepping down, at least 60 distinct L* in 0.1 steps (a profile whose curves end below the
-//   darkest patch in a flat run, or at L* 0, is up to 15 L* from it, with as few as 60);
+//   darkest patch in a flat run, or at L* 0, is up to 15 L* from it, with as few as 60); and its
+//   whole codes no more than 7 in a row (3 % of 256) at one L* in 0.1 steps;
 // - the grey ramp from the lightest patch's level to 255: never stepping down, rising where the
 //   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
 // - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
@@ -146,6 +147,7 @@ struct Verdict
     double darkWorst = 0.0;   // L* from the truth along the dark ramp
     double darkFall = 0.0;    // the largest step down along it
     int distinct = 0;         // its distinct L* in 0.1 steps
+    int flatRun = 0;          // the most device codes in a row from 0 up to it at one L* in 0.1 steps
     double lightFall = 0.0;   // the largest step down along the light ramp
     double lightRise = 0.0;   // L* at 255 over L* at the lightest patch's level
     double castWorst = 0.0;   // CIEDE2000 of a* b* from neutral along it
@@ -177,6 +179,15 @@ Verdict judge(const std::string& path, const simcam::Shot& shot,
         levels.insert(std::lround(darkLab[k].L * 10.0));
     }
     v.distinct = int(levels.size());
+    // The codes a file holds, 0 up to the darkest patch's: a photograph's shadows are these, and a
+    // run of them at one lightness is detail lost (the camera's own black holds 4 codes at most in
+    // one 0.1 of L*).
+    const auto codes = greyRamp(0.0, std::ceil(black), int(std::ceil(black)) + 1);
+    const auto codesLab = rendered(in, codes, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    for (size_t k = 0, run = 1; k < codesLab.size(); ++k) {
+        run = k > 0 && std::lround(codesLab[k].L * 10.0) == std::lround(codesLab[k - 1].L * 10.0) ? run + 1 : 1;
+        v.flatRun = std::max(v.flatRun, int(run));
+    }
 
     const double white = std::min(255.0, std::max({device[lightest][0], device[lightest][1], device[lightest][2]}));
     const auto highlights = greyRamp(white, 255.0, 64);
@@ -248,12 +259,13 @@ TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeep
                     for (double& x : d) x *= ae;
                 const std::string path = makeProfile(c, chart, device);
                 const Verdict v = judge(path, shot, device, ae, ring, light, families, familySize);
-                std::printf("%-28s dark ramp: worst %.2f L*, %d distinct, fall %.3f; light ramp: rise %+.2f, "
+                std::printf("%-28s dark ramp: worst %.2f L*, %d distinct, flat %d codes, fall %.3f; light ramp: rise %+.2f, "
                             "fall %.3f, cast %.2f; ring: hue %.1f deg, chroma fall %.2f\n",
-                            c.name().c_str(), v.darkWorst, v.distinct, v.darkFall, v.lightRise, v.lightFall,
+                            c.name().c_str(), v.darkWorst, v.distinct, v.flatRun, v.darkFall, v.lightRise, v.lightFall,
                             v.castWorst, v.hueWorst, v.chromaFall);
                 EXPECT_LE(v.darkWorst, 2.0);
                 EXPECT_GE(v.distinct, 60);
+                EXPECT_LE(v.flatRun, 7) << "no run over 3 % of the 256 codes at one lightness";
                 EXPECT_LE(v.darkFall, kStepDown);
                 EXPECT_LE(v.lightFall, kStepDown);
                 if (method != kProfileTypeScanner && !autoExposure) {
