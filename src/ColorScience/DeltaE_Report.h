@@ -49,4 +49,15 @@ struct DeltaE_Report
     // past the last shot).
     bool exposures_differ = false;
     float shot_exposure_apart_ev[cMaxShots] = {};
+    // What the run read of each shot's light besides its exposure, in the order of the job's
+    // targets (0 past the last shot), for the words of its result: veiling flare laid evenly over
+    // the chart, as a share of the chart's white; glare, light over a few neighbouring patches
+    // beyond what the light across the chart explains, its peak as a share of the white (0 for
+    // none); the light at the chart's least lit corner against its middle, less 1 (0 for even
+    // light, -0.25 for a quarter less). shot_light_unread: the shot's light is too uneven (glare,
+    // fall-off past what can be fitted) for its exposure to be read, which is then not told.
+    float shot_flare[cMaxShots] = {};
+    float shot_glare[cMaxShots] = {};
+    float shot_falloff[cMaxShots] = {};
+    bool shot_light_unread[cMaxShots] = {};
 };
