@@ -62,7 +62,11 @@
 // gets a field that says so, and the copy stays when the entry goes. Where nothing proves the
 // folder at the path the save's, its temporary is not there and no start told that file kept in
 // its folder with the copy, the save waits for its folder, told at every start; the user ends the
-// telling (forgetKeptSaves), which removes the entry alone. Where a start told the file kept in
+// telling (forgetKeptSaves), which removes the entry alone. The entry lists the name before the
+// copy is written: a kill while it is written leaves an entry that names the file the save was
+// making, and a start that keeps that save's whole temporary writes the copy anew from it. The
+// copy a start tells leaves the register (handedOverCopiesFolder); every other copy goes with its
+// entry, and one whose entry is gone (a kill between the two) goes at the next start. Where a start told the file kept in
 // its folder and the copy, its absence from the folder at the path ends the entry: the user
 // renamed or removed it (or another stick is there, and the copy told holds the file). A start
 // that keeps a file marks its entry with the identity of the folder it kept it in: its absence
@@ -122,6 +126,12 @@ bool isFileBesideName(const QString& fileName);
 // The register of unfinished saves: userDataFolder() + "/vexa5/unfinished saves", mode 0700.
 // Not created here.
 QString unfinishedSavesFolder();
+
+// Where a start puts the copy of a save's whole new file that it tells the user (KeptSave::copy),
+// out of the register, from then on the user's: userDataFolder() + "/vexa5/copies of unfinished
+// saves", mode 0700, a folder of the entry's 8 hex digits in it holding the file of the name the
+// save was to give it. So once every entry is gone the register holds nothing. Not created here.
+QString handedOverCopiesFolder();
 
 // A file the clean-up of unfinished saves keeps for the user, or waits for, and what it holds.
 struct KeptSave

@@ -116,13 +116,26 @@ QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteAr
 // The copy of a save as new's whole new file that its entry keeps in the register (so that a start
 // that cannot prove the save's folder its own hands that file to the user, and waits for no disk):
 // a private folder named by the entry's 8 hex digits and ".copy", holding a file of the name the
-// save was to give it.
+// save was to give it. The entry lists that name before the copy is written, so that whatever
+// removes the entry knows the copy; a start that tells the copy moves its folder out of the
+// register (handedOverCopiesFolder), and one in the register without its entry is a leftover of
+// a save that ended (killed between removing the entry and the copy), which the start removes.
 inline QByteArray copyFolderName(const QByteArray& hex) { return hex + ".copy"; }
 inline QByteArray copyFileName(const QByteArray& claimPath) { return claimPath.mid(claimPath.lastIndexOf('/') + 1); }
 
-// Removes the copy an entry (hex) kept of the whole new file to be saved as claimPath, in the
-// register open as dir: the file, then its folder where it is empty. Nothing else.
-void removeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath);
+// Writes the copy of the whole file open as fromFd (size bytes, read from its start) as the copy
+// the entry hex keeps of the new file to be saved as claimPath, in the register open as dir, made
+// anew and flushed. 0 or errno; where it fails, nothing of it is left.
+int writeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath, quint64 size, int fromFd);
+
+// Removes the copy the entry hex keeps, in the register open as dir: every file in its folder,
+// whatever its name (a kill may have cut the save before its entry listed it), then the folder.
+// Nothing else.
+void removeCopy(int dir, const QByteArray& hex);
+
+// Removes the folder of a copy handed over (handedOverCopiesFolder) of the entry hex where the user
+// emptied it, and that folder too where nothing else is in it.
+void removeEmptiedHandedOverCopy(const QByteArray& hex);
 
 // One save's entry in the register: made and locked empty, then filled, in one write, with the
 // temporary's path and identity (device and inode) once the temporary exists and before it has
@@ -154,9 +167,10 @@ public:
     // as new is about to take with a file of its own, the size of the whole temporary and the
     // token (hex digits) that file is to hold: from now on the temporary holds the save's new file
     // whole, and a file at the name that holds exactly that token is the save's to finish. The
-    // record only grows, in one write. Before it, a copy of the whole temporary (open as fromFd,
-    // of size bytes) is kept in the register (copyFolderName), which goes with the entry. False
-    // when the entry cannot hold them (no register, a full disk): the save must then not take the
+    // record only grows, in one write. After it, a copy of the whole temporary (open as fromFd, of
+    // size bytes) is kept in the register (copyFolderName), which goes with the entry: a kill while
+    // it is written leaves an entry that names the file the save was making. False when the entry
+    // or the copy cannot be written (no register, a full disk): the save must then not take the
     // name.
     bool listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, int fromFd);
 
@@ -173,14 +187,13 @@ public:
 
 private:
     bool write(const QByteArray& record);
-    bool keepCopy(const QByteArray& claimPath, quint64 size, int fromFd);
 
     int m_dir = -1;
     int m_refusal = 0;
     int m_fd = -1;
     QByteArray m_name;
     QByteArray m_record; // what listPending, list and listIntent wrote
-    QByteArray m_copyOf; // the name whose whole new file the entry keeps a copy of; empty where none
+    bool m_intentListed = false;
 };
 
 // A fresh token for the file a save as new takes its name with: 128 random bits in hex, which no
@@ -251,14 +264,13 @@ struct UnfinishedSave
     bool hasIntent = false; // the temporary was whole, of tempSize bytes, when the name was listed
     quint64 tempSize = 0;
     QByteArray token;         // what the file that takes the name holds; empty in earlier versions' entries
-    QByteArray folderMark;    // the previous version's: the bits and count of a mark it left in the folder (read, decides nothing)
     quint64 intentMode = 0;   // earlier versions: the mode an empty file that takes the name gets on that disk
     bool claimListed = false; // earlier versions: the empty file was made and listed
     FileIdentity claimIdentity;
     quint64 claimMode = 0; // 0 also where an earlier version listed none: it asked for mode 0
     bool keptBefore = false; // a start found the temporary in its folder and kept it, and told so
     FileIdentity keptIn;     // the identity of the folder it was kept in, where that start had it (not in earlier versions)
-    bool handedOver = false; // a start told the user the copy of its whole new file (copyFolderName), which stays theirs
+    bool handedOver = false; // a start told the user the copy of its whole new file (handedOverCopiesFolder), which stays theirs
 
     // The mode the empty file that holds the name has, as made (earlier versions).
     quint64 heldMode() const { return claimListed ? claimMode : intentMode; }

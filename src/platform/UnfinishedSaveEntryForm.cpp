@@ -115,11 +115,11 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
         if (last.size() != 32 || !isLowerHex(last))
             return false;
         save->token = last;
+        // The previous version's mark of the folder is of the form, and decides nothing.
         if (parts.size() == 3) {
             const QByteArray mark = parts.at(2).mid(1);
             if (!parts.at(2).startsWith('f') || mark.size() != 48 || !isLowerHex(mark))
                 return false;
-            save->folderMark = mark;
         }
     } else if (parts.size() != 2) {
         return false;

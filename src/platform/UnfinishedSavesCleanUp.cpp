@@ -2,6 +2,7 @@
 // finishes, keeps and waits for, and why, is told in FileBeside.h.
 #include "FileBesideParts.h"
 
+#include "UserFolders.h"
 #include "vx_PlatformLog.h"
 
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 namespace vx_platform {
 
@@ -124,18 +129,72 @@ FolderIs whatFolderIs(const UnfinishedSave& save, const QByteArray& folder)
     return had && isListedFile(save.folder, found) ? FolderIs::TheSaves : FolderIs::Another;
 }
 
-// The copy the entry name keeps of its save's whole new file, where it is there whole (of the
-// listed size): what a start hands to the user where it cannot finish the save. Empty where there
-// is none (an entry of an earlier version, the user took it away).
-QString copyOf(const QByteArray& name, const UnfinishedSave& save)
+// Whether a copy of size bytes is at path: a regular file of that size (one cut short by a kill
+// while it was written is shorter).
+bool isWholeCopy(const QByteArray& path, quint64 size)
 {
-    if (!save.hasIntent || save.token.isEmpty())
-        return QString();
-    const QByteArray path = encoded(unfinishedSavesFolder()) + '/' + copyFolderName(name) + '/' + copyFileName(save.claimPath);
     struct stat st;
-    return lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_size) == save.tempSize
-               ? QFile::decodeName(path)
-               : QString();
+    return lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_size) == size;
+}
+
+// The copy of its save's whole new file that the entry name, in the register open as dir, keeps,
+// where it is whole (of the listed size): what a start tells with a save it cannot finish, from
+// then on the user's, and so moved out of the register (handedOverCopiesFolder), where a later
+// start finds it again. Where the entry's copy is not whole (a kill while it was written) and the
+// save's whole temporary is there (wholeTemp, else null), the copy is written anew from that file
+// first. Empty where there is none (an entry of an earlier version, the user removed the copy
+// told) or where it cannot be moved out of the register: then it goes with its entry, and the
+// note tells the hidden file alone.
+QString handOverCopy(int dir, const QByteArray& name, const UnfinishedSave& save, const ListedFile* wholeTemp)
+{
+    const QString out = handedOverCopiesFolder();
+    if (!save.hasIntent || save.token.isEmpty() || out.isEmpty())
+        return QString();
+    const QByteArray file = copyFileName(save.claimPath);
+    const QByteArray target = encoded(out) + '/' + name;
+    if (isWholeCopy(target + '/' + file, save.tempSize))
+        return QFile::decodeName(target + '/' + file);
+    if (!isWholeCopy(encoded(unfinishedSavesFolder()) + '/' + copyFolderName(name) + '/' + file, save.tempSize)) {
+        // Once told, the copy is the user's: one they removed is not made again.
+        if (save.handedOver || !wholeTemp)
+            return QString();
+        const int from = openat(wholeTemp->dir, wholeTemp->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        const int error = from < 0                                                     ? errno
+                          : fstat(from, &st) != 0 || !sameFile(st, wholeTemp->st) ? ESTALE
+                                                                                   : writeCopy(dir, name, save.claimPath, save.tempSize, from);
+        if (from >= 0)
+            close(from);
+        if (error != 0) {
+            qCWarning(vxPlatform, "cannot copy the whole new file <%s> of an unfinished save of <%s> into <%s>: %s",
+                      save.tempPath.constData(), save.claimPath.constData(), encoded(unfinishedSavesFolder()).constData(),
+                      std::strerror(error));
+            return QString();
+        }
+    }
+    // Out of the register, into a private folder of the user's; one the user emptied of an earlier
+    // copy of the same id goes first.
+    const QByteArray folder = encoded(out);
+    if (mkdir(folder.constData(), 0700) != 0 && errno == ENOENT && makeFolder(QFile::decodeName(folderOf(folder))))
+        mkdir(folder.constData(), 0700);
+    rmdir(target.constData());
+    struct stat st;
+    int error = lstat(folder.constData(), &st) != 0 ? errno : !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ? ENOTDIR : 0;
+    if (error == 0 && renameWithFlags(dir, copyFolderName(name).constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A disk that cannot refuse in a rename: only where nothing is at the name.
+        if (isRenameFlagUnsupported(error))
+            error = lstat(target.constData(), &st) == 0 ? EEXIST
+                    : renameat(dir, copyFolderName(name).constData(), AT_FDCWD, target.constData()) == 0 ? 0
+                                                                                                      : errno;
+    }
+    if (error != 0) {
+        qCWarning(vxPlatform, "cannot move the copy of the whole new file of <%s> out of <%s> to <%s>: %s",
+                  save.claimPath.constData(), encoded(unfinishedSavesFolder()).constData(), target.constData(),
+                  std::strerror(error));
+        return QString();
+    }
+    return QFile::decodeName(target + '/' + file);
 }
 
 // Whether the file at the name a save as new was to take is that save's whole new file, which it
@@ -200,8 +259,8 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // A temporary the disk cannot prove the save's (no birth time: ext2, ext3, a disk through FUSE)
 // that holds bytes may be the only copy of an edit: it stays, told as a warning, since after a
 // remount it may be another file.
-bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done, bool* keptThere,
-                  bool* handedOver)
+bool cleanUpAfter(int registerDir, const QByteArray& name, const UnfinishedSave& save, UnfinishedSavesCleanUp* done,
+                  bool* keptThere, bool* handedOver)
 {
     if (!save.tempPath.endsWith('/' + temporaryName(name)))
         return true;
@@ -210,11 +269,11 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
     const bool wasWhole = save.hasIntent || save.claimListed;
     // What is told names the copy of the whole new file where the entry keeps one: once told, it
     // is the user's.
-    const auto keep = [&](bool whole, bool reachable, bool nameEmpty) {
+    const auto keep = [&](bool whole, bool reachable, bool nameEmpty, const ListedFile* wholeTemp = nullptr) {
         (reachable ? done->kept : done->waiting) << QFile::decodeName(save.tempPath);
         *keptThere = reachable;
         if (reachable || whole) {
-            const QString copy = copyOf(name, save);
+            const QString copy = handOverCopy(registerDir, name, save, wholeTemp);
             *handedOver = !copy.isEmpty();
             done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
                                      nameEmpty, reachable, copy, QString::fromLatin1(name)};
@@ -351,7 +410,7 @@ bool cleanUpAfter(const QByteArray& name, const UnfinishedSave& save, Unfinished
                               "put it in place; rename it to keep it%s",
                   save.tempPath.constData(), save.claimPath.constData(),
                   claimInUse ? " (another program is writing the file at that name now)" : "");
-        return keep(true, true, heldThere && held.st.st_size == 0);
+        return keep(true, true, heldThere && held.st.st_size == 0, tempWhole ? &temp : nullptr);
     }
     if (!tempThere) {
         if (wasWhole && folderIs == FolderIs::Unknown)
@@ -400,10 +459,14 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
         close(dir);
         return done;
     }
-    QList<QByteArray> names;
-    while (const dirent* e = readdir(listing))
-        if (isHexName(e->d_name))
-            names << QByteArray(e->d_name);
+    QList<QByteArray> names, copies;
+    while (const dirent* e = readdir(listing)) {
+        const QByteArray found(e->d_name);
+        if (isHexName(found))
+            names << found;
+        else if (found.endsWith(".copy") && isHexName(found.chopped(5)))
+            copies << found.chopped(5);
+    }
     closedir(listing);
 
     for (const QByteArray& name : names) {
@@ -428,7 +491,7 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
                 qCWarning(vxPlatform, "the entry <%s/%s> of an unfinished save is not of the form a save writes (cut "
                                       "short or changed): it goes, and no file it may name is touched",
                           encoded(unfinishedSavesFolder()).constData(), name.constData());
-        } else if (bool keptThere = false, handedOver = false; !cleanUpAfter(name, save, &done, &keptThere, &handedOver)) {
+        } else if (bool keptThere = false, handedOver = false; !cleanUpAfter(dir, name, save, &done, &keptThere, &handedOver)) {
             QByteArray marks;
             if (keptThere && !save.keptBefore) {
                 FileIdentity folder;
@@ -441,11 +504,25 @@ UnfinishedSavesCleanUp cleanUpUnfinishedSaves()
                 qCWarning(vxPlatform, "cannot mark the entry <%s> of a kept file: %s", name.constData(), std::strerror(error));
             }
             continue;
-        } else if (!save.handedOver) {
-            // The copy of a save that needs it no more, which no start told: it goes with the entry.
-            removeCopy(dir, name, save.claimPath);
+        } else if (save.handedOver) {
+            // Told: the user's, out of the register (where it is still there, as an earlier version
+            // kept it), or gone where the user removed it.
+            handOverCopy(dir, name, save, nullptr);
+            removeEmptiedHandedOverCopy(name);
         }
+        // The copy of a save that needs it no more, which no start told, goes with the entry.
         unlinkat(dir, name.constData(), 0);
+        removeCopy(dir, name);
+    }
+    // A copy whose entry is gone (its save ended, killed before it removed the copy) is nobody's:
+    // a copy a start told is out of the register.
+    for (const QByteArray& name : copies) {
+        struct stat entry;
+        if (fstatat(dir, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            qCDebug(vxPlatform, "removed the copy <%s/%s> of a save that ended", encoded(unfinishedSavesFolder()).constData(),
+                    copyFolderName(name).constData());
+            removeCopy(dir, name);
+        }
     }
     close(dir);
     return done;
@@ -468,9 +545,11 @@ int forgetKeptSaves(const QList<KeptSave>& told)
         UnfinishedSave listed;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && readEntry(fd, &listed) && QFile::decodeName(listed.tempPath) == save.file
             && unlinkat(dir, name.constData(), 0) == 0) {
-            // A copy the note did not tell (none whole) is nobody's.
+            // A copy the note did not tell (none whole) is nobody's; the folder of one told that the
+            // user removed goes.
             if (save.copy.isEmpty() && !listed.handedOver)
-                removeCopy(dir, name, listed.claimPath);
+                removeCopy(dir, name);
+            removeEmptiedHandedOverCopy(name);
             ++ended;
             qCDebug(vxPlatform, "the user ended the note of the unfinished save <%s>%s%s", listed.tempPath.constData(),
                     save.copy.isEmpty() ? "" : "; its copy stays at ", qPrintable(save.copy));

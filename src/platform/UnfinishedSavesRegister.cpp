@@ -6,10 +6,13 @@
 #include "UserFolders.h"
 #include "vx_PlatformLog.h"
 
+#include <QList>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +24,12 @@ QString unfinishedSavesFolder()
 {
     const QString data = userDataFolder();
     return data.isEmpty() ? QString() : data + QStringLiteral("/vexa5/unfinished saves");
+}
+
+QString handedOverCopiesFolder()
+{
+    const QString data = userDataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/vexa5/copies of unfinished saves");
 }
 
 namespace beside {
@@ -73,9 +82,11 @@ bool RegisterEntry::take(quint32* id)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const quint32 candidate = freshId();
         const QByteArray name = hexName(candidate).toLatin1();
-        // An id whose copy a start handed to the user (it stays theirs) is not taken again.
+        // An id whose copy is still in the register, or a start handed to the user (it stays theirs),
+        // is not taken again.
         struct stat copy;
-        if (fstatat(m_dir, copyFolderName(name).constData(), &copy, AT_SYMLINK_NOFOLLOW) == 0)
+        if (fstatat(m_dir, copyFolderName(name).constData(), &copy, AT_SYMLINK_NOFOLLOW) == 0
+            || lstat(encoded(handedOverCopiesFolder() + QLatin1Char('/') + QLatin1String(name)).constData(), &copy) == 0)
             continue;
         const int fd = openat(m_dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -134,17 +145,17 @@ bool RegisterEntry::write(const QByteArray& record)
     return false;
 }
 
-bool RegisterEntry::keepCopy(const QByteArray& claimPath, quint64 size, int fromFd)
+int writeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath, quint64 size, int fromFd)
 {
-    const QByteArray folder = copyFolderName(m_name);
-    const QByteArray file = copyFileName(claimPath);
-    if (mkdirat(m_dir, folder.constData(), 0700) != 0) {
-        m_refusal = errno;
-        return false;
-    }
-    m_copyOf = claimPath;
-    const int dir = openat(m_dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int fd = dir < 0 ? -1 : openat(dir, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Made anew: what a kill left of an earlier attempt goes first.
+    removeCopy(dir, hex);
+    const QByteArray folder = copyFolderName(hex);
+    if (mkdirat(dir, folder.constData(), 0700) != 0)
+        return errno;
+    const int copyDir = openat(dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = copyDir < 0 ? -1
+                               : openat(copyDir, copyFileName(claimPath).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     int error = fd < 0 ? errno : 0;
     // Read and written at the same offsets, through the calls the entry is written with.
     QByteArray chunk(1 << 16, '\0');
@@ -168,24 +179,26 @@ bool RegisterEntry::keepCopy(const QByteArray& claimPath, quint64 size, int from
         error = errno;
     if (fd >= 0)
         close(fd);
-    if (dir >= 0)
-        close(dir);
-    if (error == 0)
-        return true;
-    m_refusal = error;
-    removeCopy(m_dir, m_name, m_copyOf);
-    m_copyOf.clear();
-    return false;
+    if (copyDir >= 0)
+        close(copyDir);
+    if (error != 0)
+        removeCopy(dir, hex);
+    return error;
 }
 
 bool RegisterEntry::listIntent(const QByteArray& claimPath, quint64 size, const QByteArray& token, int fromFd)
 {
-    if (m_fd < 0 || m_record.isEmpty() || !m_copyOf.isEmpty() || !keepCopy(claimPath, size, fromFd))
+    if (m_fd < 0 || m_record.isEmpty() || m_intentListed)
         return false;
     const QByteArray record = m_record + intentRecord(claimPath, size, token);
     if (!write(record))
         return false;
     m_record = record;
+    m_intentListed = true;
+    if (const int error = writeCopy(m_dir, m_name, claimPath, size, fromFd)) {
+        m_refusal = error;
+        return false;
+    }
     return true;
 }
 
@@ -201,32 +214,53 @@ void RegisterEntry::keep()
 void RegisterEntry::remove()
 {
     if (m_fd >= 0) {
+        // The entry first: a kill before its copy is gone leaves a copy without an entry, which the
+        // next start removes; the other way round it would leave an entry of a whole new file
+        // without its copy, which a start would tell.
         if (unlinkat(m_dir, m_name.constData(), 0) != 0) {
             const int error = errno;
             qCWarning(vxPlatform, "cannot remove the entry of a finished save: %s", std::strerror(error));
         }
         close(m_fd);
         m_fd = -1;
-        if (!m_copyOf.isEmpty())
-            removeCopy(m_dir, m_name, m_copyOf);
+        if (m_intentListed)
+            removeCopy(m_dir, m_name);
     }
-    m_copyOf.clear();
+    m_intentListed = false;
     if (m_dir >= 0) {
         close(m_dir);
         m_dir = -1;
     }
 }
 
-void removeCopy(int dir, const QByteArray& hex, const QByteArray& claimPath)
+void removeCopy(int dir, const QByteArray& hex)
 {
     const QByteArray folder = copyFolderName(hex);
     const int copyDir = openat(dir, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (copyDir < 0)
+    if (copyDir < 0) {
+        // Not a folder (nothing a save makes): left as it is.
         return;
-    if (!claimPath.isEmpty())
-        unlinkat(copyDir, copyFileName(claimPath).constData(), 0);
+    }
+    if (DIR* listing = fdopendir(dup(copyDir))) {
+        QList<QByteArray> names;
+        while (const dirent* e = readdir(listing))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                names << QByteArray(e->d_name);
+        closedir(listing);
+        for (const QByteArray& name : names)
+            unlinkat(copyDir, name.constData(), 0);
+    }
     close(copyDir);
     unlinkat(dir, folder.constData(), AT_REMOVEDIR);
+}
+
+void removeEmptiedHandedOverCopy(const QByteArray& hex)
+{
+    const QString folder = handedOverCopiesFolder();
+    if (folder.isEmpty() || !isHexName(hex))
+        return;
+    if (rmdir(encoded(folder + QLatin1Char('/') + QLatin1String(hex)).constData()) == 0)
+        rmdir(encoded(folder).constData());
 }
 
 } // namespace beside

@@ -27,8 +27,8 @@
 #include "platform/PrivateTempFolder.h"
 
 // What the clean-up of a start has to do now: the temporaries in folder and in the private
-// working folder (where a writer by name writes first) and the register's entries. Empty when a
-// save left nothing.
+// working folder (where a writer by name writes first) and the register's entries and copies.
+// Empty when a save left nothing.
 inline QStringList vxLeftForTheCleanUp(const QString& folder, const QString& target,
                                        const QString& privateFolder = vx_platform::privateWorkFolder())
 {
@@ -39,7 +39,8 @@ inline QStringList vxLeftForTheCleanUp(const QString& folder, const QString& tar
     for (const QString& name : QDir(privateFolder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (vx_platform::isFileBesideName(name))
             left << QStringLiteral("private: ") + name;
-    for (const QString& name : QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString& name : QDir(vx_platform::unfinishedSavesFolder())
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         left << QStringLiteral("register: ") + name;
     return left;
 }

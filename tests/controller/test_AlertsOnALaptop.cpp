@@ -555,7 +555,7 @@ TEST(AlertsOnALaptop, AKeptSaveIsToldWithItsCopyAndEndNoteEndsIt)
         if (k.away) {
             ASSERT_TRUE(QDir().rename(disk, disk + " away"));
         }
-        const QString copy = vx_platform::unfinishedSavesFolder() + QStringLiteral("/%1.copy/").arg(id, 8, 16, QLatin1Char('0'))
+        const QString copy = vx_platform::handedOverCopiesFolder() + QStringLiteral("/%1/").arg(id, 8, 16, QLatin1Char('0'))
                              + QFileInfo(target).fileName();
         Keyboard keys;
         ASSERT_TRUE(keys.ok());
@@ -587,7 +587,7 @@ TEST(AlertsOnALaptop, AKeptSaveIsToldWithItsCopyAndEndNoteEndsIt)
             ASSERT_TRUE(waitFor([&] { return !w.shown("alertWindowWarning"); }));
         });
         EXPECT_EQ(rc, 0);
-        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
         EXPECT_EQ(vxReadFile(copy).toStdString(), "the job as it was saved");
         if (k.away) {
             ASSERT_TRUE(QDir(disk).removeRecursively());

@@ -171,7 +171,7 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatGotTheInodeOfAKilledSavesFile)
         GTEST_SKIP() << "no file of the test's got the freed inode";
     start();
     EXPECT_EQ(vxReadFile(users).toStdString(), "the user's newer");
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // On a disk through FUSE (FAT, exFAT, NTFS) a remount gives another file the inode and handle a
@@ -203,7 +203,7 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
     EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
     ASSERT_TRUE(QFile::remove(temp));
     start();
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // A first start on a FAT or exFAT disk through FUSE killed while it installed the sample's shot:
@@ -295,11 +295,11 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
     }
 }
 
-// The copy of the whole new file that the register keeps for the killed save of id, to be saved
-// under the file name.
+// The copy of the whole new file of the killed save of id, to be saved under the file name, where a
+// start that told it put it.
 QString keptCopyOf(quint32 id, const QString& fileName)
 {
-    return vx_platform::unfinishedSavesFolder() + QStringLiteral("/%1.copy/").arg(id, 8, 16, QLatin1Char('0')) + fileName;
+    return vx_platform::handedOverCopiesFolder() + QStringLiteral("/%1/").arg(id, 8, 16, QLatin1Char('0')) + fileName;
 }
 
 // Jobs A and B, and B's file gone: a save of B as new (target, job) is to be killed while the
@@ -339,7 +339,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsNoEmptyJob)
     c.m_currentJob.insert("name", "B");
     EXPECT_TRUE(c.saveCurrentJob(false)) << c.m_currentJob.value("alertCriticalMessage").toString().toStdString();
     EXPECT_EQ(QDir(jobsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"A.xml", "B.xml"}));
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // The same kill on a disk through FUSE (FAT, exFAT, NTFS), where no birth time proves a file the
@@ -360,7 +360,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ShowsTheWholeJobOnADiskWithoutProof)
     EXPECT_EQ(listedJobs(c.m_allJobs), QStringList({"A", "B"}));
     EXPECT_EQ(vxReadFile(target), job);
     EXPECT_FALSE(QFileInfo::exists(temp));
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     ASSERT_TRUE(c.setCurrentJob("B", "tileView", false));
     c.refreshCurrentJob4UI();
     c.m_currentJob.insert("name", "B");
@@ -398,7 +398,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, KeepsTheWholeJobWhoseFileAtTheNameTh
     vexaQt& c = start();
     EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // The note of a kept save names what the hidden file holds: the whole of a job, by the job's name,
@@ -460,7 +460,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, TheNoteSaysWhichJobOrFileTheHiddenFi
             ASSERT_TRUE(QFile::remove(target));
             start();
         }
-        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 }
 
@@ -507,7 +507,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsForItsDataFolderAndIsFinishedWh
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
     EXPECT_EQ(vxReadFile(target), job);
     EXPECT_EQ(jobNames(), QStringList({"A", "B"}));
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // The same kill on a disk through FUSE, and the user removed the file that held the name and pulled
@@ -561,7 +561,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, WaitsWhileAnotherStickIsAtItsDataFol
     vexaQt& c = start();
     EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
     EXPECT_EQ(jobNames(), QStringList({"A"}));
-    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // The same kill on a disk through FUSE (a stick), whose folders nothing proves, where an earlier
@@ -691,7 +691,7 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ANoteOfASaveWhoseStickNothingProvesT
         }
         vexaQt& after = start();
         EXPECT_EQ(after.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
-        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+        EXPECT_TRUE(QDir(vx_platform::unfinishedSavesFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
         if (toldCopy) {
             EXPECT_EQ(vxReadFile(copy), job);
         }

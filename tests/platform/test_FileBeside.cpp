@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <fcntl.h>
@@ -35,6 +37,7 @@
 #include "vx_rename_race.h"
 #include "vx_save_keeps_file.h"
 #include "vx_stopped_save.h"
+#include "vx_env_value.h"
 #include "vx_test_env.h"
 #include "vx_test_log.h"
 #include "vx_wait.h"
@@ -54,6 +57,22 @@ struct Umask
     explicit Umask(mode_t mask) : previous(umask(mask)) {}
     ~Umask() { umask(previous); }
 };
+
+// Each test starts from a register of unfinished saves of its own, and from no copy a start handed
+// over: what an earlier test left there is nothing of its.
+class FreshRegisterForEachTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
+        QDir(vx_platform::handedOverCopiesFolder()).removeRecursively();
+    }
+};
+
+const bool freshRegisters = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRegisterForEachTest);
+    return true;
+}();
 
 } // namespace
 
@@ -123,6 +142,12 @@ QString freshFolder(const QString& name)
 
 // The files in dir.
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+// The files and folders in dir.
+QStringList everythingIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
 
 // A writer of the PDF-like text in pieces by the file's name, as a printer is.
 void writeByPath(const QString& path, const QByteArray& bytes)
@@ -361,7 +386,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyWhatAKilledSaveLeft)
         EXPECT_EQ(vxReadFile(path), "the user's own") << path.toStdString();
     EXPECT_EQ(filesIn(dir), QStringList{".vx-0badf00d.tmp"});
     EXPECT_EQ(filesIn(behind), QStringList{".vx-12345678.tmp"});
-    EXPECT_TRUE(filesIn(vx_platform::unfinishedSavesFolder()).isEmpty());
+    EXPECT_TRUE(everythingIn(vx_platform::unfinishedSavesFolder()).isEmpty());
     for (const QString& path : planted)
         QFile::remove(path);
 }
@@ -562,7 +587,7 @@ TEST(FileBeside, TheCleanUpRemovesOnlyAFileItProvesItsOwn)
     for (const UserPlace& place : places)
         EXPECT_EQ(temporariesIn(place.named), QStringList()) << place.what;
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // A save whose random id is that of a file of the user's beside the saved file, killed once it
@@ -592,7 +617,7 @@ TEST(FileBeside, AKillBeforeTheTemporaryTakesAUsersNameKeepsTheUsersFile)
             EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
             EXPECT_EQ(vxReadFile(users).toStdString(), owner.toStdString());
             EXPECT_EQ(temporariesIn(place.named), QStringList{temporaryName(id)});
-            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
             QFile::remove(users);
             QFile::remove(place.named + "/Job.xml");
         }
@@ -619,7 +644,7 @@ TEST(FileBeside, AnInodeAKilledSaveLeftThatAUsersFileGetsKeepsTheUsersFile)
         reusedRounds += *reused;
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 0);
         EXPECT_EQ(vxReadFile(users).toStdString(), *reused ? "the user's newer" : "the user's older");
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
     if (reusedRounds == 0)
         GTEST_SKIP() << "no file of the test's got the freed inode";
@@ -670,7 +695,7 @@ TEST(FileBeside, WhereARemountRepeatsIdentitiesTheCleanUpRemovesNothing)
         }
         ASSERT_TRUE(QFile::remove(temp));
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -838,7 +863,7 @@ TEST(FileBeside, ASaveAsNewKilledWhileItHoldsItsNameLeavesItsWholeFile)
         }
         QFile::remove(temp);
         vx_platform::cleanUpUnfinishedSaves();
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1069,7 +1094,7 @@ TEST(FileBeside, AStartGivesUpWhereAnotherProgramOpensTheFileAtTheNameInTheMomen
         EXPECT_EQ(done.finished, 1);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1146,7 +1171,7 @@ TEST(FileBeside, AKilledSaveWhoseDiskComesBackUnderAnotherDeviceNumberIsDoneAtTh
             EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
         }
         EXPECT_FALSE(log.has("cannot reach")) << log.text().toStdString();
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1225,7 +1250,7 @@ TEST(FileBeside, AKilledSaveWhoseFolderIsNotThereWaitsAndIsToldUntilItIsBack)
         EXPECT_EQ(done.toTell.size(), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1292,7 +1317,7 @@ TEST(FileBeside, AKilledSaveOnADiskWithoutProofWaitsWhileAnotherKindOfDiskIsAtIt
         EXPECT_EQ(vxReadFile(temp), held);
         ASSERT_TRUE(QFile::remove(temp));
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1495,7 +1520,7 @@ TEST(FileBeside, AKilledSaveIsWholeAtItsNameOrToldWithACopyAndItsNoteEndsWhateve
                     const vx_platform::UnfinishedSavesCleanUp after = vx_platform::cleanUpUnfinishedSaves();
                     EXPECT_EQ(after.toTell.size(), 0);
                     EXPECT_EQ(after.waiting.size(), kind.asNew || action != kNeverBack ? 0 : 1);
-                    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()).size(), after.waiting.size());
+                    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()).size(), after.waiting.size());
                     if (!copyTold.isEmpty()) {
                         EXPECT_EQ(vxReadFile(copyTold), whole);
                     }
@@ -1542,16 +1567,14 @@ TEST(FileBeside, NoSaveMakesOrTrustsAFoldersMarkAndAnEarlierVersionsEntryIsToldU
     ASSERT_TRUE(QDir(QFileInfo(vx_platform::unfinishedSavesFolder() + "/" + temporaryName(id).mid(4, 8) + ".copy/x").path())
                     .removeRecursively());
     ASSERT_FALSE(vxWriteFile(dir + "/.vx-folder", "vexa 5 marks this folder 0123456789abcdef0123456789abcdef 0000000000000003\n").isEmpty());
-    vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
-    EXPECT_EQ(done.kept, QStringList{temp});
-    ASSERT_EQ(done.toTell.size(), 1);
-    EXPECT_TRUE(done.toTell.at(0).copy.isEmpty());
     ASSERT_TRUE(QFile::remove(temp));
+    vx_platform::UnfinishedSavesCleanUp done;
     for (int start = 0; start < 2; ++start) {
         done = vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(done.waiting, QStringList{temp});
         ASSERT_EQ(done.toTell.size(), 1);
         EXPECT_FALSE(done.toTell.at(0).reachable);
+        EXPECT_TRUE(done.toTell.at(0).copy.isEmpty());
         EXPECT_EQ(done.toTell.at(0).entry, temporaryName(id).mid(4, 8));
     }
     // Held by a save: not ended.
@@ -1564,7 +1587,7 @@ TEST(FileBeside, NoSaveMakesOrTrustsAFoldersMarkAndAnEarlierVersionsEntryIsToldU
     }
     EXPECT_EQ(vx_platform::forgetKeptSaves(done.toTell), 1);
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     EXPECT_TRUE(QFileInfo::exists(dir + "/.vx-folder"));
 }
 
@@ -1622,7 +1645,7 @@ TEST(FileBeside, AKilledSaveAsNewWhoseHiddenFileIsACopyIsKeptAndToldWithNothingR
         ASSERT_TRUE(QFile::remove(temp));
         EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().emptied, 1);
         EXPECT_EQ(filesIn(dir), QStringList());
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1667,7 +1690,7 @@ TEST(FileBeside, ASaveAsNewKilledAfterItPutItsFileInPlaceIsDoneWithoutAWord)
         EXPECT_EQ(done.toTell.size(), 0);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1753,7 +1776,7 @@ TEST(FileBeside, EntriesOfNoFormASaveWritesAreToldAndGo)
             << log.text().toStdString();
     EXPECT_EQ(log.lines().size(), int(std::size(forms))) << log.text().toStdString();
     EXPECT_EQ(filesIn(dir).size(), int(std::size(forms)));
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     QDir(dir).removeRecursively();
 }
 
@@ -1848,7 +1871,7 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1889,7 +1912,7 @@ TEST(FileBeside, ASaveAsNewWhoseHeldNameReadsAmissNeverLeavesItsOwnFileThereAlon
             EXPECT_EQ(failure, 0);
             EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
             EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
             continue;
         }
         EXPECT_EQ(failure, vx_platform::kSaveNameUnsure);
@@ -1905,7 +1928,7 @@ TEST(FileBeside, ASaveAsNewWhoseHeldNameReadsAmissNeverLeavesItsOwnFileThereAlon
         EXPECT_EQ(done.finished, 1);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -1946,7 +1969,7 @@ TEST(FileBeside, ASaveAsNewWhoseNameAnotherProgramOpensToWriteNeverLeavesItsOwnF
             EXPECT_EQ(failure, 0);
             EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
             EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-            EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+            EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
             continue;
         }
         EXPECT_EQ(failure, vx_platform::kSaveNameInUse);
@@ -1976,7 +1999,7 @@ TEST(FileBeside, ASaveAsNewWhoseNameAnotherProgramOpensToWriteNeverLeavesItsOwnF
         EXPECT_EQ(done.finished, 1);
         EXPECT_EQ(vxReadFile(target).toStdString(), "the whole new file");
         EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -2051,7 +2074,7 @@ TEST(FileBeside, AStartLeavesTheNameAnotherInstancesSaveHolds)
     EXPECT_EQ(done.kept, QStringList{dir + "/" + temporaryName(killedId)});
     QFile::remove(dir + "/" + temporaryName(killedId));
     vx_platform::cleanUpUnfinishedSaves();
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // A save on a disk that makes no file without a name, killed after it made its temporary by its
@@ -2099,7 +2122,7 @@ TEST(FileBeside, AKillBetweenMakingATemporaryAndListingItLeavesNothing)
         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
         EXPECT_EQ(done.removed, after == kUsersBytes ? 0 : 1);
         EXPECT_EQ(filesIn(dir), after == kUsersBytes ? QStringList{temporaryName(id)} : QStringList());
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -2182,7 +2205,7 @@ TEST(FileBeside, ATemporaryTheStartCannotProveItsOwnIsNamedInTheLogAtEveryStart)
     for (const QString& name : temporariesIn(dir))
         QFile::remove(dir + "/" + name);
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().kept, QStringList());
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     EXPECT_EQ(vxReadFile(dir + "/Copy.xml").toStdString(), "the whole new file");
 }
 
@@ -2221,7 +2244,7 @@ TEST(FileBeside, AnEmptyTemporaryTheStartCannotProveItsOwnGoesUntold)
         EXPECT_EQ(filesIn(dir), written ? QStringList{temporaryName(id)} : QStringList());
         QFile::remove(temp);
         vx_platform::cleanUpUnfinishedSaves();
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
 }
 
@@ -2463,7 +2486,7 @@ TEST(FileBeside, ASaveAsNewKeepsAFileMadeAtItsNameMeanwhile)
         EXPECT_EQ(vx_platform::lastSaveFailure(), vx_platform::kSaveNameTaken);
         EXPECT_EQ(vxReadFile(target).toStdString(), "another window's");
         EXPECT_EQ(filesIn(dir), (QStringList{"Copy.xml", "Link.xml"}));
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
         vxNoReplaceRefusal = 0;
         vxLinkRefusal = 0;
         // A save over a file goes over what is there.
@@ -2517,7 +2540,7 @@ TEST(FileBeside, CleanUpsBesideSavesMakeNoSaveFail)
     EXPECT_EQ(filesIn(dir), names);
     for (const QString& name : names)
         EXPECT_EQ(vxReadFile(dir + "/" + name), QByteArray::number(kSaves - 1));
-    EXPECT_TRUE(filesIn(vx_platform::unfinishedSavesFolder()).isEmpty());
+    EXPECT_TRUE(everythingIn(vx_platform::unfinishedSavesFolder()).isEmpty());
 }
 // Killed at a random moment, 30 times for each kind of save (written whole from memory, as jobs,
 // sets, the sample job and profiles are, or by a producer in pieces, as the report is): the file
@@ -2576,7 +2599,7 @@ TEST(FileBeside, SavesOverAFileWhereTheDiskKeepsNoModesSucceed)
         vxModeRefusal = 0;
         EXPECT_EQ(vxReadFile(target), pdf);
         EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
-        EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+        EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
     }
     vxModeRefusal = EIO;
     EXPECT_EQ(vx_platform::saveFileBeside(target, "third"), EIO);
@@ -2635,7 +2658,7 @@ TEST(FileBeside, TwoSavesAsNewOfOneNameNeverBothSucceed)
     std::printf("both saves were told success in %d of %d rounds, neither in %d\n", both, kRounds, neither);
     EXPECT_EQ(both, 0);
     EXPECT_EQ(neither, 0);
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // Where the file system cannot refuse in a rename, the new file takes its name as a second one
@@ -2657,7 +2680,7 @@ TEST(FileBeside, ATemporaryNameTheLinkLeftGoesAtTheNextStart)
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
     EXPECT_EQ(filesIn(dir), QStringList{"Copy.xml"});
     EXPECT_EQ(vxReadFile(target).toStdString(), "mine");
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // A failed save whose temporary cannot be removed (the disk answers EIO) says so in the log with
@@ -2678,7 +2701,7 @@ TEST(FileBeside, ATemporaryAFailedSaveCouldNotRemoveIsToldAndGoesAtTheNextStart)
     EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().removed, 1);
     EXPECT_EQ(filesIn(dir), QStringList{"Job.xml"});
     EXPECT_EQ(vxReadFile(target).toStdString(), "old");
-    EXPECT_EQ(filesIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
 }
 
 // A temporary's name the disk refuses to remove (EIO) is told in the log with that reason, also
@@ -2710,4 +2733,374 @@ TEST(FileBeside, ATemporaryTheDiskRefusesToRemoveIsLoggedWithTheDisksReason)
             },
             ::testing::ExitedWithCode(0), expected);
     }
+}
+
+namespace {
+
+// The disks of the table: ext4 as it is, and FAT and exFAT through FUSE as the seams make them: no
+// rename that refuses, no second names, no file without a name, no swap of two names, node ids as
+// inodes that a remount numbers anew, no birth time (FAT) or one of 0 (exFAT).
+struct TableDisk
+{
+    const char* what;
+    int identities;
+};
+
+// What follows a kill: a start (and, where it tells something, END NOTE and another start); the
+// user removing each hidden file a start told, or each copy it told, before END NOTE; a copy of the
+// folder made by a sync tool (its files anew, the temporaries' names left out) put at its path,
+// the stick not back.
+enum class Then { Start, UserRemovesHiddenFile, UserRemovesCopy, SyncCopyAtThePath };
+const char* const thenWords[] = {"a start", "the user removes the hidden file", "the user removes the copy",
+                                 "a sync copy of the folder at its path"};
+
+// A save in a child stopped for good at its step-th step (every call the seams see: each pwrite,
+// rename, link and statx), or, where step is negative, after -step microseconds, and killed there:
+// 'k' where it stopped at the step, 's' or 'f' where the save ended before.
+char saveKilledAtStep(const TableDisk& disk, quint32 id, int step, const std::function<int()>& save)
+{
+    if (step < 0) {
+        pid_t child = -1;
+        const char c = vxSaveStoppedAndKilled(
+            QString(), id, disk.identities != 0,
+            [&disk](int tell) {
+                if (disk.identities != 0) {
+                    vxNoReplaceRefusal = EINVAL;
+                    vxLinkRefusal = EPERM;
+                }
+                (void)!write(tell, "k", 1);
+            },
+            save, &child);
+        usleep(useconds_t(-step));
+        vxKillChild(child);
+        return c;
+    }
+    return vxSaveStoppedAndKilled(
+        QString(), id, disk.identities != 0,
+        [&disk, step](int tell) {
+            if (disk.identities != 0) {
+                vxNoReplaceRefusal = EINVAL;
+                vxLinkRefusal = EPERM;
+            }
+            const auto steps = std::make_shared<int>(0);
+            const auto next = [tell, step, steps] {
+                if (++*steps == step)
+                    vxStopHere(tell, "k");
+            };
+            vxAfterPwrite = [next](const char*, size_t) { next(); };
+            vxBeforeRename = [next](const char*) { next(); };
+            vxAfterLinkat = [next](int) { next(); };
+            vxBeforeStatx = [next](int) { next(); };
+        },
+        save);
+}
+
+// Whether the register's entry of id lists the name a save as new was about to take, its whole new
+// file flushed.
+bool listsItsName(quint32 id)
+{
+    const QList<QByteArray> fields = vxReadFile(entryPathOf(id)).split('\0');
+    return fields.size() >= 4 && fields.at(3).startsWith('w');
+}
+
+// The files under folder, at any depth.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+// A save as new of a 200 KB job and a save over a file, killed at every step (each call to the
+// disk the seams see) and at random moments, on ext4, FAT and exFAT, each kill followed by what
+// users do: a start (then END NOTE where something is told, and a start), the user removing the
+// hidden file or the copy a start told, a sync copy of the folder at its path. At every start what
+// is told is there (a hidden file in a folder that can be reached, every copy, whole); once the
+// note ends, or a start tells nothing, the register holds no file and no folder (but the entry
+// of a save over a file whose hidden file holds no whole file, and whose folder a disk that proves
+// shows another: it waits for that folder untold), every hidden file left beside was told and
+// every copy out of the register was told and not removed by the user; the whole new file of a
+// save that had listed its name is at its name or was told whole, and a file saved over is whole.
+// A covering part of the table by default (each kill with one of the four sequels), all of it with
+// VX_FULL_TABLES=1.
+TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTellsWhatIsThere)
+{
+    const bool full = qgetenv("VX_FULL_TABLES") == "1";
+    const TableDisk disks[] = {{"ext4", 0}, {"FAT", 1}, {"exFAT", 2}};
+    const QByteArray old = "the file saved over";
+    QByteArray whole(200 * 1024, 'j');
+    whole.prepend("<job>");
+    vx_LogCapture quiet(QStringLiteral("vx.*.debug=false"));
+    quint32 id = 0x7ab1e000;
+    int cases = 0, told = 0, toldWithCopy = 0, waitingUntold = 0;
+    QStringList faults;
+    for (const TableDisk& disk : disks) {
+        std::optional<VxDiskWithoutProof> fuse;
+        if (disk.identities != 0)
+            fuse.emplace(disk.identities);
+        for (const bool asNew : {true, false}) {
+            const int randomRounds = full ? 24 : 4;
+            bool ended = false;
+            for (int step = 1; !ended || step <= 0; ++step) {
+                // Past the save's last step: kills at random moments (as negative steps).
+                const bool random = ended;
+                const int kill = random ? -int(QRandomGenerator::global()->bounded(3000)) : step;
+                std::vector<Then> thens;
+                for (int then = 0; then < 4; ++then)
+                    if (full || then == ((step % 4) + 4 + int(asNew)) % 4)
+                        thens.push_back(Then(then));
+                for (const Then then : thens) {
+                    const std::string what = std::string(disk.what) + (asNew ? ", a save as new" : ", a save over a file")
+                                             + (random ? ", killed at a random moment" : ", killed at step " + std::to_string(step))
+                                             + ", then " + thenWords[int(then)];
+                    QDir(vx_platform::unfinishedSavesFolder()).removeRecursively();
+                    QDir(vx_platform::handedOverCopiesFolder()).removeRecursively();
+                    const QString stick = freshFolder("table") + "/STICK";
+                    const QString folder = stick + "/Jobs";
+                    const QString target = folder + "/Job.xml";
+                    QDir().mkpath(folder);
+                    if (!asNew)
+                        vxWriteFile(target, old);
+                    const char c = saveKilledAtStep(disk, ++id, kill, [&] {
+                        return asNew ? vx_platform::saveNewFileBeside(target, whole) : vx_platform::saveFileBeside(target, whole);
+                    });
+                    if (!random && c != 'k') {
+                        // Saved: nothing of it is left in the register.
+                        if (c != 's' || vxReadFile(target) != whole || !everythingIn(vx_platform::unfinishedSavesFolder()).isEmpty())
+                            faults << QStringLiteral("%1, a save run to its end: '%2', the register holds %3")
+                                          .arg(disk.what)
+                                          .arg(c)
+                                          .arg(everythingIn(vx_platform::unfinishedSavesFolder()).join(", "));
+                        std::printf("%s, %s: %d steps\n", disk.what, asNew ? "a save as new" : "a save over a file", step - 1);
+                        ended = true; // the save ran to its end before this step
+                        step = -randomRounds;
+                        break;
+                    }
+                    ++cases;
+                    const bool listedWhole = asNew && listsItsName(id);
+                    if (then == Then::SyncCopyAtThePath) {
+                        const QString copy = stick + " sync";
+                        QDir().mkpath(copy);
+                        for (const QString& name : filesIn(folder))
+                            if (!vx_platform::isFileBesideName(name))
+                                QFile::copy(folder + "/" + name, copy + "/" + name);
+                        QDir().rename(stick, stick + " away");
+                        QDir().mkpath(stick);
+                        QDir().rename(copy, folder);
+                        if (disk.identities != 0)
+                            ++vxMountNumber;
+                    }
+                    QStringList toldFiles, toldCopies, removedCopies;
+                    bool wholeTold = false, silent = false;
+                    for (int start = 0; start < 4 && !silent; ++start) {
+                        const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+                        for (const vx_platform::KeptSave& kept : done.toTell) {
+                            ++told;
+                            if (kept.reachable && !QFileInfo::exists(kept.file))
+                                faults << QString::fromStdString(what) + ": told " + kept.file + ", which is not there";
+                            if (kept.reachable)
+                                toldFiles << kept.file;
+                            if (!kept.copy.isEmpty()) {
+                                ++toldWithCopy;
+                                toldCopies << kept.copy;
+                                if (vxReadFile(kept.copy) != whole)
+                                    faults << QString::fromStdString(what) + ": told the copy " + kept.copy + ", which is not whole";
+                                if (kept.copy.startsWith(vx_platform::unfinishedSavesFolder()))
+                                    faults << QString::fromStdString(what) + ": told a copy in the register";
+                            }
+                            // One waiting for its folder is in the folder the stick took away.
+                            const QString away = QString(kept.file).replace(stick, stick + " away");
+                            wholeTold = wholeTold
+                                        || (kept.whole
+                                            && (vxReadFile(kept.copy) == whole || vxReadFile(kept.file) == whole
+                                                || (!kept.reachable && vxReadFile(away) == whole)));
+                        }
+                        silent = done.toTell.isEmpty();
+                        if (silent) {
+                            waitingUntold += int(done.waiting.size());
+                            break;
+                        }
+                        if (start == 0 && then == Then::UserRemovesHiddenFile) {
+                            for (const QString& file : toldFiles)
+                                QFile::remove(file);
+                            continue;
+                        }
+                        if (start == 0 && then == Then::UserRemovesCopy) {
+                            for (const QString& copy : toldCopies)
+                                if (QFile::remove(copy))
+                                    removedCopies << copy;
+                        }
+                        vx_platform::forgetKeptSaves(done.toTell);
+                        // No copy of an entry the note ended is left in the register, told or not.
+                        for (const vx_platform::KeptSave& kept : done.toTell)
+                            if (QFileInfo::exists(vx_platform::unfinishedSavesFolder() + "/" + kept.entry + ".copy"))
+                                faults << QString::fromStdString(what) + ": END NOTE left the copy of " + kept.entry;
+                    }
+                    if (!silent)
+                        faults << QString::fromStdString(what) + ": still told after END NOTE";
+                    const QStringList left = everythingIn(vx_platform::unfinishedSavesFolder());
+                    const QStringList waiting = filesIn(vx_platform::unfinishedSavesFolder());
+                    const bool waitsUntold = !asNew && disk.identities == 0 && then == Then::SyncCopyAtThePath;
+                    if (!left.isEmpty() && !(waitsUntold && left == waiting && left.size() == 1))
+                        faults << QString::fromStdString(what) + ": the register holds " + left.join(", ");
+                    for (const QString& file : filesUnder(vx_platform::handedOverCopiesFolder()))
+                        if (!toldCopies.contains(file) || removedCopies.contains(file))
+                            faults << QString::fromStdString(what) + ": " + file + " was never told";
+                    if (!removedCopies.isEmpty() && !everythingIn(vx_platform::handedOverCopiesFolder()).isEmpty())
+                        faults << QString::fromStdString(what) + ": the copies' folder holds "
+                                      + everythingIn(vx_platform::handedOverCopiesFolder()).join(", ");
+                    for (const QString& name : filesIn(folder))
+                        if (vx_platform::isFileBesideName(name) && !toldFiles.contains(folder + "/" + name))
+                            faults << QString::fromStdString(what) + ": " + name + " was left beside untold";
+                    const QByteArray atTheName = vxReadFile(target);
+                    if (listedWhole && atTheName != whole && !wholeTold)
+                        faults << QString::fromStdString(what) + ": the whole new file is neither at its name nor told";
+                    if (!asNew && then != Then::SyncCopyAtThePath && atTheName != old && atTheName != whole)
+                        faults << QString::fromStdString(what) + ": the file saved over is not whole";
+                }
+            }
+        }
+    }
+    std::printf("%d kills of saves, %d saves told (%d with a copy), %d waits untold for a folder of a disk that proves\n",
+                cases, told, toldWithCopy, waitingUntold);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+// An id whose copy a start handed to the user is not taken again: a later save's copy of a file of
+// the same name and size is told where it is, and the copy told before stays as it was.
+TEST(FileBeside, AnIdWhoseCopyWasHandedOverIsNotTakenAgain)
+{
+    const VxDiskWithoutProof fuse;
+    const QString dir = freshFolder("handed-over-id");
+    const quint32 id = 0x1d0c0001;
+    const QString earlier = vx_platform::handedOverCopiesFolder() + "/" + temporaryName(id).mid(4, 8) + "/Job.xml";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).path()));
+    ASSERT_FALSE(vxWriteFile(earlier, "an earlier save's").isEmpty());
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/Job.xml", id, true, "the newer save's"), 'c');
+    EXPECT_FALSE(QFileInfo::exists(entryPathOf(id)));
+    ASSERT_TRUE(QFile::remove(dir + "/Job.xml"));
+    const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
+    ASSERT_EQ(done.toTell.size(), 1);
+    EXPECT_NE(done.toTell.at(0).copy, earlier);
+    EXPECT_EQ(vxReadFile(done.toTell.at(0).copy), "the newer save's");
+    EXPECT_EQ(vxReadFile(earlier), "an earlier save's");
+}
+
+// END NOTE ends only the entries it told: one of the same id that a later save made once the told
+// entry went (its file removed by the user) stays, as does its file.
+TEST(FileBeside, EndNoteEndsOnlyTheEntriesItTold)
+{
+    const VxDiskWithoutProof fuse;
+    const QString dir = freshFolder("end-note-told");
+    const quint32 id = 0xe0d00001;
+    const QString temp = dir + "/" + temporaryName(id);
+    ASSERT_FALSE(vxWriteFile(dir + "/Camera.icc", "the profile").isEmpty());
+    ASSERT_EQ(saveKilledOnceListed(dir + "/Camera.icc", id, true), 'l');
+    ASSERT_FALSE(vxWriteFile(temp, "part of a profile").isEmpty());
+    const vx_platform::UnfinishedSavesCleanUp told = vx_platform::cleanUpUnfinishedSaves();
+    ASSERT_EQ(told.toTell.size(), 1);
+    ASSERT_TRUE(QFile::remove(temp));
+    EXPECT_EQ(vx_platform::cleanUpUnfinishedSaves().toTell.size(), 0);
+    ASSERT_FALSE(QFileInfo::exists(entryPathOf(id)));
+    // A later save of a file in another folder under the same id, killed.
+    const QString other = freshFolder("end-note-told-later");
+    ASSERT_FALSE(vxWriteFile(other + "/Report.pdf", "the report").isEmpty());
+    ASSERT_EQ(saveKilledOnceListed(other + "/Report.pdf", id, true), 'l');
+    ASSERT_TRUE(QFileInfo::exists(entryPathOf(id)));
+    EXPECT_EQ(vx_platform::forgetKeptSaves(told.toTell), 0);
+    EXPECT_TRUE(QFileInfo::exists(entryPathOf(id)));
+}
+
+// A save as new whose temporary another program replaced before the save copied it: the save takes
+// no name and copies nothing of that file into the register.
+TEST(FileBeside, ASaveAsNewCopiesOnlyItsOwnTemporary)
+{
+    const QString dir = freshFolder("copies-its-own");
+    const QString target = dir + "/Job.xml";
+    vxNoReplaceRefusal = EINVAL;
+    vxLinkRefusal = EPERM;
+    bool swapped = false;
+    vxBeforeRename = [&](const char*) {
+        if (swapped)
+            return;
+        swapped = true;
+        for (const QString& name : filesIn(dir))
+            if (vx_platform::isFileBesideName(name)) {
+                QFile::remove(dir + "/" + name);
+                vxWriteFile(dir + "/" + name, "another program's");
+            }
+    };
+    const auto restore = qScopeGuard([] {
+        vxBeforeRename = nullptr;
+        vxNoReplaceRefusal = 0;
+        vxLinkRefusal = 0;
+    });
+    EXPECT_FALSE(vx_platform::isSaved(vx_platform::saveNewFileBeside(target, "the job")));
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()), QStringList());
+    EXPECT_EQ(everythingIn(vx_platform::handedOverCopiesFolder()), QStringList());
+}
+
+// A save by a user whom the folder refuses (not the test's own: as root, it runs as nobody) fails
+// in words, the file saved over kept: a folder it may not write into (a file in it that anyone may
+// write), and a file it may not write that has write bits (another user's).
+TEST(FileBeside, ASaveThePermissionsRefuseIsToldInWords)
+{
+    const QString dir = freshFolder("refused");
+    const QString closed = dir + "/closed", open = dir + "/open";
+    QDir().mkpath(closed);
+    QDir().mkpath(open);
+    ASSERT_FALSE(vxWriteFile(closed + "/Job.xml", "the old job").isEmpty());
+    ASSERT_FALSE(vxWriteFile(open + "/Camera.icc", "the old profile").isEmpty());
+    ASSERT_EQ(chmod(QFile::encodeName(closed + "/Job.xml").constData(), 0666), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(open + "/Camera.icc").constData(), 0644), 0);
+    const bool root = geteuid() == 0;
+    if (!root) {
+        ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    }
+    // The way to the test's folders open to anyone for the time of the test.
+    const QByteArray sandbox = QFile::encodeName(QString::fromStdString(vxTestSandbox()));
+    struct stat sandboxWas;
+    ASSERT_EQ(stat(sandbox.constData(), &sandboxWas), 0);
+    ASSERT_EQ(chmod(sandbox.constData(), (sandboxWas.st_mode & 07777) | 0011), 0);
+    const auto closeSandbox = qScopeGuard([&] { chmod(sandbox.constData(), sandboxWas.st_mode & 07777); });
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answers[0]);
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const int folder = vx_platform::saveFileBeside(closed + "/Job.xml", "the new job");
+        const int file = root ? vx_platform::saveFileBeside(open + "/Camera.icc", "the new profile") : vx_platform::kSaveFileReadOnly;
+        const QByteArray said = QByteArray::number(folder) + '\n' + QByteArray::number(file) + '\n'
+                                + vx_platform::saveFailureText(folder).toUtf8();
+        (void)!write(answers[1], said.constData(), size_t(said.size()));
+        _exit(0);
+    }
+    close(answers[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = read(answers[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, int(n));
+    close(answers[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(QFile::encodeName(closed).constData(), 0755);
+    const QList<QByteArray> lines = said.split('\n');
+    ASSERT_EQ(lines.size(), 3) << said.toStdString();
+    EXPECT_EQ(lines.at(0).toInt(), EACCES);
+    EXPECT_EQ(lines.at(1).toInt(), int(vx_platform::kSaveFileReadOnly));
+    EXPECT_EQ(lines.at(2).toStdString(), "the folder is not writable");
+    EXPECT_EQ(vxReadFile(closed + "/Job.xml"), "the old job");
+    EXPECT_EQ(vxReadFile(open + "/Camera.icc"), "the old profile");
+    EXPECT_EQ(filesIn(closed), QStringList{"Job.xml"});
+    EXPECT_EQ(filesIn(open), QStringList{"Camera.icc"});
 }
