@@ -112,6 +112,24 @@ inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, b
         [&] { return vx_platform::saveNewFileBeside(target, bytes); });
 }
 
+// The same save as new, stopped and killed right after it wrote the first part of the copy of its
+// whole new file that the register keeps (of bytes longer than one part, a copy cut short): 'w'
+// when it stopped there.
+inline char vxSaveAsNewKilledWritingItsCopy(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
+{
+    return vxSaveStoppedAndKilled(
+        target, id, unnamedRefused,
+        [&](int tell) {
+            vxNoReplaceRefusal = EINVAL;
+            vxLinkRefusal = EPERM;
+            vxAfterPwrite = [tell, head = bytes.left(64)](const char* data, size_t size) {
+                if (size >= size_t(head.size()) && std::memcmp(data, head.constData(), size_t(head.size())) == 0)
+                    vxStopHere(tell, "w");
+            };
+        },
+        [&] { return vx_platform::saveNewFileBeside(target, bytes); });
+}
+
 // While it lives, this process acts as a disk through FUSE (FAT, exFAT, NTFS): identities that a
 // remount repeats, no birth time and no swap of two names in a rename (or, given 3, as ext2 or
 // ext3: no birth time, handles of its own); at its end the refusals the test set are taken back

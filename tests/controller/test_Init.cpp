@@ -827,3 +827,44 @@ TEST_F(ControllerTest, SortingOptionIsReadOnlyWhenStored)
 }
 
 } // namespace
+
+// A save of a new job on a FAT stick (a disk through FUSE) killed while it wrote the copy of the job
+// that the register keeps, the copy cut short: the start tells the hidden file as the whole of the
+// job "B", with a whole copy it wrote anew from that file; once the user chose END NOTE (having
+// removed that copy, or not), the next start tells nothing, the register holds no file and no
+// folder, and of the copies only the one told and kept by the user is left.
+TEST_F(StartAfterASaveKilledHoldingItsName, ASaveKilledWhileItCopiesTheJobIsToldByItsJobAndLeavesNothingBehind)
+{
+    const QByteArray big = job + QByteArray(100 * 1024, '\n');
+    quint32 id = 0xc1a1e100;
+    for (const bool copyRemoved : {false, true}) {
+        SCOPED_TRACE(copyRemoved ? "the copy removed by the user" : "the copy kept");
+        const QString temp = jobsDir() + QStringLiteral("/.vx-%1.tmp").arg(++id, 8, 16, QLatin1Char('0'));
+        const QString copy = keptCopyOf(id, "B.xml");
+        const VxDiskWithoutProof fuse;
+        ASSERT_EQ(vxSaveAsNewKilledWritingItsCopy(target, id, true, big), 'w');
+        ++vxMountNumber;
+        vexaQt& c = start();
+        EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+        const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+        EXPECT_TRUE(message.contains(temp + "\nIt holds the whole of the job \"B\" as it was being saved. A copy of it is kept at "
+                                     + copy + ", and stays there when this note ends."))
+            << message.toStdString();
+        EXPECT_EQ(vxReadFile(copy), big);
+        if (copyRemoved) {
+            ASSERT_TRUE(QFile::remove(copy));
+        }
+        c.alertAction("Warning");
+        c.alertClosed("Warning");
+        vexaQt& after = start();
+        EXPECT_EQ(after.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
+        EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList());
+        EXPECT_EQ(QDir(vx_platform::handedOverCopiesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  copyRemoved ? QStringList() : QStringList{QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'))});
+        // The next case begins as this one did.
+        ASSERT_TRUE(QFile::remove(temp));
+        QDir(vx_platform::handedOverCopiesFolder()).removeRecursively();
+        mController->releaseJobs();
+    }
+}

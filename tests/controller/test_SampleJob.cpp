@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -650,6 +651,31 @@ TEST_F(ControllerTest, TheSampleInstallationsLockIsTakenOverWhereItsHolderIsGone
         EXPECT_EQ(host, QSysInfo::machineHostName());
         lock.reset();
         EXPECT_FALSE(QFileInfo::exists(sampleLockPath())) << "removed once released";
+    }
+}
+
+// A younger lock is waited for as long as its holder may need: the longer where the holder runs on
+// this computer (it is installing), briefly where it cannot be looked for (another computer's, which
+// may be a leftover that is not stale yet), by default and as the start is given its waits.
+TEST_F(ControllerTest, TheSampleInstallationWaitsLongerForAHolderRunningHereThanForOneItCannotLookFor)
+{
+    const vx_SampleLockWaits defaults;
+    EXPECT_GT(defaults.runningHereMs, defaults.cannotBeCheckedMs);
+    QDir().mkpath(templatesDir());
+    for (const bool here : {true, false}) {
+        SCOPED_TRACE(here ? "a process running here" : "another computer's");
+        writeSampleLock(qint64(getpid()), here ? QString() : QStringLiteral("another-computer"), 5);
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {600, 0});
+        const qint64 waited = clock.elapsed();
+        EXPECT_EQ(lock, nullptr);
+        if (here) {
+            EXPECT_GE(waited, 600);
+        } else {
+            EXPECT_LT(waited, 600);
+        }
+        ASSERT_TRUE(QFile::remove(sampleLockPath()));
     }
 }
 
