@@ -2821,8 +2821,8 @@ QStringList filesUnder(const QString& folder)
 // hidden file or the copy a start told, a sync copy of the folder at its path. At every start what
 // is told is there (a hidden file in a folder that can be reached, every copy, whole); once the
 // note ends, or a start tells nothing, the register holds no file and no folder (but the entry
-// of a save over a file whose hidden file holds no whole file, and whose folder a disk that proves
-// shows another: it waits for that folder untold), every hidden file left beside was told and
+// of a save whose hidden file holds no whole file, and whose folder a disk that proves shows
+// another: it waits for that folder untold, to remove that file), every hidden file left beside was told and
 // every copy out of the register was told and not removed by the user; the whole new file of a
 // save that had listed its name is at its name or was told whole, and a file saved over is whole.
 // A covering part of the table by default (each kill with one of the four sequels), all of it with
@@ -2944,7 +2944,7 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                         faults << QString::fromStdString(what) + ": still told after END NOTE";
                     const QStringList left = everythingIn(vx_platform::unfinishedSavesFolder());
                     const QStringList waiting = filesIn(vx_platform::unfinishedSavesFolder());
-                    const bool waitsUntold = !asNew && disk.identities == 0 && then == Then::SyncCopyAtThePath;
+                    const bool waitsUntold = !listedWhole && disk.identities == 0 && then == Then::SyncCopyAtThePath;
                     if (!left.isEmpty() && !(waitsUntold && left == waiting && left.size() == 1))
                         faults << QString::fromStdString(what) + ": the register holds " + left.join(", ");
                     for (const QString& file : filesUnder(vx_platform::handedOverCopiesFolder()))
