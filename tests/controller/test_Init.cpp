@@ -210,11 +210,12 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
 // the hidden file of the copy it was writing, which nothing on such a disk proves the save's, is
 // the program's own. The next start removes it without a word and installs the sample; no later
 // start says anything either. Killed with the copy whole before it took its name, cut short
-// while it was written, and whole once it had listed the name it was about to take; a file of
-// other bytes at that name (the user's) is kept and told, as any.
+// while it was written, whole once it had listed the name it was about to take, and whole while it
+// wrote the register's copy of it (nothing of which is left in the register); a file of other
+// bytes at that name (the user's) is kept and told, as any.
 TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToTell)
 {
-    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, ThenTheUsersFileThere };
+    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, WhileItsCopyIsWritten, ThenTheUsersFileThere };
     const struct
     {
         const char* what;
@@ -223,6 +224,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         {"the copy whole, before it took its name", BeforeItsName},
         {"the copy cut short while it was written", WhileWriting},
         {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
+        {"the copy whole, while the register's copy of it was written", WhileItsCopyIsWritten},
         {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
     };
     static int round = 0; // a folder of its own for each case of each run
@@ -242,6 +244,13 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
                     vxAfterPwrite = [tell, name](const char* data, size_t size) {
                         if (memmem(data, size, name.constData(), size_t(name.size()))) vxStopHere(tell, "i");
                     };
+                } else if (k.kill == WhileItsCopyIsWritten) {
+                    const QByteArray head =
+                        vxReadFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile).left(64);
+                    vxAfterPwrite = [tell, head](const char* data, size_t size) {
+                        if (size >= size_t(head.size()) && memcmp(data, head.constData(), size_t(head.size())) == 0)
+                            vxStopHere(tell, "w");
+                    };
                 } else {
                     vxBeforeRename = [tell, name](const char* to) {
                         if (name == to) vxStopHere(tell, "r");
@@ -256,7 +265,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
                            ? 0
                            : 1;
             });
-        ASSERT_EQ(stop, k.kill == OnceItsNameIsListed ? 'i' : 'r');
+        ASSERT_EQ(stop, k.kill == OnceItsNameIsListed ? 'i' : k.kill == WhileItsCopyIsWritten ? 'w' : 'r');
         const QStringList left = QDir(samples).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
         ASSERT_EQ(left.size(), 1);
         const QString temp = samples + "/" + left.first();
@@ -291,6 +300,8 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         }
         EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
                   k.kill == ThenTheUsersFileThere ? 1 : 0);
+        EXPECT_EQ(QDir(vx_platform::handedOverCopiesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList());
         mController->releaseJobs();
     }
 }
