@@ -95,39 +95,42 @@ inline char vxSaveAsNewKilledHoldingItsName(const QString& target, quint32 id, b
         [&] { return vx_platform::saveNewFileBeside(target, bytes); }, stoppedChild);
 }
 
-// The same save as new, stopped and killed right after it listed the name it is about to take,
-// before the file that takes it is made: 'i' when it stopped there.
-inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
+// The same save as new, stopped and killed right after the first write to a file of the register
+// (pwrite) that stopsAt accepts: letter when it stopped there.
+inline char vxSaveAsNewKilledAfterAWrite(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes,
+                                         const char* letter, const std::function<bool(const char*, size_t)>& stopsAt)
 {
     return vxSaveStoppedAndKilled(
         target, id, unnamedRefused,
         [&](int tell) {
             vxNoReplaceRefusal = EINVAL;
             vxLinkRefusal = EPERM;
-            vxAfterPwrite = [tell, name = QFile::encodeName(target)](const char* data, size_t size) {
-                if (memmem(data, size, name.constData(), size_t(name.size())))
-                    vxStopHere(tell, "i");
+            vxAfterPwrite = [tell, letter, stopsAt](const char* data, size_t size) {
+                if (stopsAt(data, size))
+                    vxStopHere(tell, letter);
             };
         },
         [&] { return vx_platform::saveNewFileBeside(target, bytes); });
 }
 
-// The same save as new, stopped and killed right after it wrote the first part of the copy of its
-// whole new file that the register keeps (of bytes longer than one part, a copy cut short): 'w'
-// when it stopped there.
+// Stopped and killed right after it listed the name it is about to take, before the file that
+// takes it is made: 'i' when it stopped there.
+inline char vxSaveAsNewKilledListingItsName(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(target);
+    return vxSaveAsNewKilledAfterAWrite(target, id, unnamedRefused, bytes, "i", [name](const char* data, size_t size) {
+        return memmem(data, size, name.constData(), size_t(name.size())) != nullptr;
+    });
+}
+
+// Stopped and killed right after it wrote the first part of the copy of its whole new file that
+// the register keeps (of bytes longer than one part, a copy cut short): 'w' when it stopped there.
 inline char vxSaveAsNewKilledWritingItsCopy(const QString& target, quint32 id, bool unnamedRefused, const QByteArray& bytes)
 {
-    return vxSaveStoppedAndKilled(
-        target, id, unnamedRefused,
-        [&](int tell) {
-            vxNoReplaceRefusal = EINVAL;
-            vxLinkRefusal = EPERM;
-            vxAfterPwrite = [tell, head = bytes.left(64)](const char* data, size_t size) {
-                if (size >= size_t(head.size()) && std::memcmp(data, head.constData(), size_t(head.size())) == 0)
-                    vxStopHere(tell, "w");
-            };
-        },
-        [&] { return vx_platform::saveNewFileBeside(target, bytes); });
+    const QByteArray head = bytes.left(64);
+    return vxSaveAsNewKilledAfterAWrite(target, id, unnamedRefused, bytes, "w", [head](const char* data, size_t size) {
+        return size >= size_t(head.size()) && std::memcmp(data, head.constData(), size_t(head.size())) == 0;
+    });
 }
 
 // While it lives, this process acts as a disk through FUSE (FAT, exFAT, NTFS): identities that a
