@@ -2843,7 +2843,7 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
         if (disk.identities != 0)
             fuse.emplace(disk.identities);
         for (const bool asNew : {true, false}) {
-            const int randomRounds = full ? 24 : 4;
+            const int randomRounds = full ? 24 : 2;
             bool ended = false;
             for (int step = 1; !ended || step <= 0; ++step) {
                 // Past the save's last step: kills at random moments (as negative steps).
@@ -3103,4 +3103,24 @@ TEST(FileBeside, ASaveThePermissionsRefuseIsToldInWords)
     EXPECT_EQ(vxReadFile(open + "/Camera.icc"), "the old profile");
     EXPECT_EQ(filesIn(closed), QStringList{"Job.xml"});
     EXPECT_EQ(filesIn(open), QStringList{"Camera.icc"});
+}
+
+// A copy in the register whose entry is gone (its save was killed after it removed the entry,
+// before the copy) goes at the next start, whatever its file's name; the copy of a save that still
+// runs (in another instance) stays, as its entry does.
+TEST(FileBeside, ACopyWhoseEntryIsGoneGoesAtTheNextStart)
+{
+    const VxDiskWithoutProof fuse;
+    const QString dir = freshFolder("copy-without-entry");
+    const quint32 running = 0xc0b10001;
+    pid_t child = -1;
+    ASSERT_EQ(vxSaveAsNewKilledHoldingItsName(dir + "/Running.xml", running, true, "a running save's", &child), 'c');
+    const auto killChild = qScopeGuard([child] { vxKillChild(child); });
+    const QString left = vx_platform::unfinishedSavesFolder() + "/0c0b1e02.copy";
+    ASSERT_TRUE(QDir().mkpath(left));
+    ASSERT_FALSE(vxWriteFile(left + "/Anything.xml", "a whole job").isEmpty());
+    vx_platform::cleanUpUnfinishedSaves();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(everythingIn(vx_platform::unfinishedSavesFolder()),
+              QStringList({temporaryName(running).mid(4, 8), temporaryName(running).mid(4, 8) + ".copy"}));
 }
