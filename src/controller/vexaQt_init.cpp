@@ -61,14 +61,19 @@ QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
 // One kept file in the note of kept saves: its path, then what it holds and what the user can do.
 QString keptSaveNote(const vx_platform::KeptSave& kept)
 {
-    if (!kept.whole)
-        return vexaQt::tr("%1\nIt may hold part of a file that was being saved.").arg(kept.file);
     // A job by its name, as the job list shows it; another file by its path.
-    const QFileInfo savedAs(kept.savedAs);
-    const bool job = savedAs.absolutePath() == QDir(vx_Application::jobsDirPath()).absolutePath()
-                     && savedAs.suffix() == QLatin1String("xml");
-    const QString what = job ? vexaQt::tr("the job \"%1\"").arg(savedAs.completeBaseName())
-                             : vexaQt::tr("the file %1").arg(kept.savedAs);
+    const auto whatOf = [](const QString& path, bool* job) {
+        const QFileInfo file(path);
+        *job = file.absolutePath() == QDir(vx_Application::jobsDirPath()).absolutePath()
+               && file.suffix() == QLatin1String("xml");
+        return *job ? vexaQt::tr("the job \"%1\"").arg(file.completeBaseName()) : vexaQt::tr("the file %1").arg(path);
+    };
+    bool job = false;
+    if (!kept.whole)
+        return kept.saving.isEmpty()
+                   ? vexaQt::tr("%1\nIt may hold part of a file that was being saved.").arg(kept.file)
+                   : vexaQt::tr("%1\nIt may hold part of %2 as it was being saved.").arg(kept.file, whatOf(kept.saving, &job));
+    const QString what = whatOf(kept.savedAs, &job);
     QString note;
     if (!kept.reachable) {
         note = vexaQt::tr("%1\nIt holds the whole of %2 as it was being saved. Its folder cannot be reached now, or the "

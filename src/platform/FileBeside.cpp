@@ -163,6 +163,7 @@ int makeTemporary(const QByteArray& final, mode_t mode, RegisterEntry* entry, QB
     FileIdentity folderId;
     const bool folderKnown = folderIdentityOf(folderOf(absolute(final)), &folderId);
     const FileIdentity* listedFolder = folderKnown ? &folderId : nullptr;
+    entry->setSaving(absolute(final));
     bool unnamedFirst = true;
     // A name taken by someone else is tried again with another; a hundred taken names in a row
     // mean something else is wrong.

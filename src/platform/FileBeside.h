@@ -24,8 +24,8 @@
 // unfinished saves, a private folder in the user's data folder: one small file per save, named by
 // the temporary's 8 hex digits and locked (flock) while the save runs, removed once the temporary
 // is renamed or removed (kept where the temporary's name could not be removed). The temporary is
-// made without a name in its folder, listed there with its path and identity, and only then given
-// its name; an entry whose file could not be named goes at once. Where the file system makes no
+// made without a name in its folder, listed there with its path and identity and the file the save
+// is making (so that a start that keeps it names that file), and only then given its name; an entry whose file could not be named goes at once. Where the file system makes no
 // file without a name, the name is listed first, the file made by it, then its identity listed:
 // a kill in between leaves an empty file the next start removes. The identity is the device and
 // inode, the birth time where the file system keeps one, and the file handle, whose generation a
@@ -138,6 +138,8 @@ struct KeptSave
 {
     QString file;           // the hidden file, under the path its save made it at
     QString savedAs;        // the name its save as new was to give it; empty where none was listed
+    QString saving;         // the file its save was making (the file it was to replace, or the new file's name);
+                            // empty where the entry does not list it (an earlier version's)
     bool whole = false;     // it holds that save's whole new file (else it may hold part of a file)
     bool nameEmpty = false; // an empty file is at savedAs: the save was killed holding the name with it
     bool reachable = true;  // false: its folder cannot be opened now (its disk absent, the folder moved), or

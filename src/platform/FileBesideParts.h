@@ -109,8 +109,11 @@ int openRegister(bool make, int* refusal = nullptr);
 // form): a temporary about to be made by its name and its folder's device; the temporary made, its
 // identity and its folder's where it was had; then, appended, the name a save as new is about to
 // claim, the size of its whole temporary and the token.
-QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev);
-QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder);
+// Each with the file the save is making (savingAs, absolute: the file it replaces, or the name of a
+// new file), where given, so that a start that keeps its temporary names it.
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev, const QByteArray& savingAs = QByteArray());
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder,
+                           const QByteArray& savingAs = QByteArray());
 QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token);
 
 // The copy of a save as new's whole new file that its entry keeps in the register (so that a start
@@ -151,6 +154,9 @@ public:
     // be had: the save then goes on unlisted (a kill leaves its temporary for the user), but for
     // a save as new that would take its name with a file of its own (listIntent).
     bool take(quint32* id);
+
+    // The file the save makes (absolute), which listPending and list list with the temporary.
+    void setSaving(const QByteArray& savingAs) { m_saving = savingAs; }
 
     // Lists, before a temporary is made by its name (where the file system makes none without a
     // name), the name tempPath and the device of its folder (folderDev, which earlier versions
@@ -193,6 +199,7 @@ private:
     int m_fd = -1;
     QByteArray m_name;
     QByteArray m_record; // what listPending, list and listIntent wrote
+    QByteArray m_saving;
     bool m_intentListed = false;
 };
 
@@ -256,6 +263,7 @@ Put removeClaim(int claimDir, const char* claimName, const QByteArray& claim, in
 struct UnfinishedSave
 {
     QByteArray tempPath;
+    QByteArray savingAs; // the file the save was making; empty in earlier versions' entries
     bool pending = false; // the temporary was about to be made by its name, its identity not listed
     FileIdentity identity;
     bool folderListed = false; // the identity of the temporary's folder is listed

@@ -24,16 +24,39 @@ QByteArray identityText(const FileIdentity& id)
     return text;
 }
 
-QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev)
+namespace {
+
+// The file a save makes, at the end of the field of its temporary: " s" and its path in hex.
+QByteArray savingText(const QByteArray& savingAs) { return savingAs.isEmpty() ? QByteArray() : " s" + savingAs.toHex(); }
+
+// Takes the file a save makes off the end of the field of its temporary, where it is there.
+bool takeSaving(QByteArray* field, QByteArray* savingAs)
 {
-    return tempPath + '\0' + "p " + QByteArray::number(folderDev) + '\0';
+    const int at = field->lastIndexOf(" s");
+    if (at < 0)
+        return true;
+    const QByteArray hex = field->mid(at + 2);
+    if (hex.isEmpty() || hex.size() % 2 != 0 || !isLowerHex(hex))
+        return false;
+    *savingAs = QByteArray::fromHex(hex);
+    field->truncate(at);
+    return savingAs->startsWith('/');
 }
 
-QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
+} // namespace
+
+QByteArray pendingRecord(const QByteArray& tempPath, quint64 folderDev, const QByteArray& savingAs)
+{
+    return tempPath + '\0' + "p " + QByteArray::number(folderDev) + savingText(savingAs) + '\0';
+}
+
+QByteArray temporaryRecord(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder,
+                           const QByteArray& savingAs)
 {
     // The folder's identity after the file's, behind " d ", in the same field: so that a start
     // tells the save's folder from another at its path (another disk there, the folder made anew).
-    return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray()) + '\0';
+    return tempPath + '\0' + identityText(id) + (folder ? " d " + identityText(*folder) : QByteArray())
+           + savingText(savingAs) + '\0';
 }
 
 QByteArray intentRecord(const QByteArray& claimPath, quint64 size, const QByteArray& token)
@@ -133,9 +156,10 @@ bool parseIntent(const QByteArray& text, UnfinishedSave* save)
 } // namespace
 
 // Reads the entry open as fd: true only when it is exactly what a save writes, an absolute path,
-// a zero byte, the identity (above), " d " and its folder's identity where the save had one, and
+// a zero byte, the identity (above), " d " and its folder's identity where the save had one, " s"
+// and the absolute path of the file the save was making in hex (not in earlier versions), and
 // a zero byte (or, for a temporary about to be made by its
-// name, "p", its folder's device and a zero byte, where the version before this one added " f" for
+// name, "p", its folder's device, the file the save was making as above, and a zero byte, where the version before this one added " f" for
 // a folder on a disk through FUSE); where the save was to take its name with a file of its own, that
 // name's absolute path and the intent (above), each with its zero byte; then, where a start kept
 // the temporary, "k", a space and its folder's identity (earlier versions: "k" alone) and a zero
@@ -169,6 +193,9 @@ bool readEntry(int fd, UnfinishedSave* save)
         }
         fields.removeLast();
     }
+    // The file the save was making, at the end of the temporary's field (not in earlier versions).
+    if (fields.size() < 2 || !takeSaving(&fields[1], &save->savingAs))
+        return false;
     if (fields.size() == 2 && fields.at(1).startsWith("p ")) {
         const QList<QByteArray> parts = fields.at(1).split(' ');
         if (parts.size() > 3 || !parseNumber(parts.at(1), &save->identity.dev) || (parts.size() == 3 && parts.at(2) != "f"))

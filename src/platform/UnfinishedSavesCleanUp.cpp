@@ -275,8 +275,14 @@ bool cleanUpAfter(int registerDir, const QByteArray& name, const UnfinishedSave&
         if (reachable || whole) {
             const QString copy = handOverCopy(registerDir, name, save, wholeTemp);
             *handedOver = !copy.isEmpty();
-            done->toTell << KeptSave{QFile::decodeName(save.tempPath), QFile::decodeName(save.claimPath), whole,
-                                     nameEmpty, reachable, copy, QString::fromLatin1(name)};
+            done->toTell << KeptSave{QFile::decodeName(save.tempPath),
+                                     QFile::decodeName(save.claimPath),
+                                     QFile::decodeName(save.savingAs.isEmpty() ? save.claimPath : save.savingAs),
+                                     whole,
+                                     nameEmpty,
+                                     reachable,
+                                     copy,
+                                     QString::fromLatin1(name)};
         }
         return false;
     };

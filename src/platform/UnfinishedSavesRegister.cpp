@@ -124,13 +124,13 @@ bool RegisterEntry::take(quint32* id)
 
 bool RegisterEntry::listPending(const QByteArray& tempPath, quint64 folderDev)
 {
-    m_record = pendingRecord(tempPath, folderDev);
+    m_record = pendingRecord(tempPath, folderDev, m_saving);
     return write(m_record);
 }
 
 bool RegisterEntry::list(const QByteArray& tempPath, const FileIdentity& id, const FileIdentity* folder)
 {
-    m_record = temporaryRecord(tempPath, id, folder);
+    m_record = temporaryRecord(tempPath, id, folder, m_saving);
     return write(m_record);
 }
 

@@ -607,6 +607,36 @@ TEST(AlertsOnALaptop, AKeptSaveIsToldWithItsCopyAndEndNoteEndsIt)
     }
 }
 
+// A save of a job on a stick that proves no file the save's (FAT through FUSE) killed while it wrote
+// the job: the start tells the hidden file, read whole, as one that may hold part of that job.
+TEST(AlertsOnALaptop, APartOfAJobAKilledSaveLeftIsToldByTheJobsName)
+{
+    chooseLanguage();
+    prepareFirstStart("kept-part-of-a-job");
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("showIntro"), false);
+    const QString jobs = vx_Application::jobsDirPath();
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    const VxDiskWithoutProof stick;
+    const pid_t child = vxSaveHeldInAChild(jobs + "/Studio North daylight.xml");
+    ASSERT_GT(child, 0);
+    vxKillChild(child);
+    const int rc = runQuickProgram({}, [&] {
+        const UserWindow w;
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.shown("frontPage") && !alertOnScreen(w).isEmpty(); }));
+        ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
+        QQuickItem* dialog = w.item("alertWindowWarning");
+        ASSERT_NE(dialog, nullptr);
+        const QString message = dialog->property("messageText").toString();
+        const QString part = QCoreApplication::translate("vexaQt", "%1\nIt may hold part of %2 as it was being saved.")
+                                 .arg(QString(), QCoreApplication::translate("vexaQt", "the job \"%1\"").arg("Studio North daylight"));
+        EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        expectReadWhole(w, dialog);
+        picture(w.window, QStringLiteral("kept-part-of-a-job"));
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 // What keeps a first start from installing the sample job is told with its path and what the user
 // can do, read whole: a file where a folder of the templates is to be made, a folder at the sample
 // job's name, a template of the user's at the sample template's name that does not read.

@@ -879,3 +879,21 @@ TEST_F(StartAfterASaveKilledHoldingItsName, ASaveKilledWhileItCopiesTheJobIsTold
         mController->releaseJobs();
     }
 }
+
+// A save of job A over its file on a FAT stick (a disk through FUSE, which proves no file the
+// save's) killed while it wrote the new file: the start keeps the hidden file, which may hold part
+// of the job, and the note names the job it was saving.
+TEST_F(StartAfterASaveKilledHoldingItsName, ThePartOfAJobAKilledSaveLeftIsToldByTheJobsName)
+{
+    const VxDiskWithoutProof fuse;
+    const pid_t child = vxSaveHeldInAChild(jobsDir() + "/A.xml");
+    ASSERT_GT(child, 0);
+    vxKillChild(child);
+    const QStringList left = QDir(jobsDir()).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_EQ(left.size(), 1);
+    vexaQt& c = start();
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "Unfinished Save Kept");
+    const QString message = c.m_currentJob.value("alertWarningMessage").toString();
+    EXPECT_TRUE(message.contains(jobsDir() + "/" + left.first() + "\nIt may hold part of the job \"A\" as it was being saved."))
+        << message.toStdString();
+}

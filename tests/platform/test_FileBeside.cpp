@@ -2819,7 +2819,8 @@ QStringList filesUnder(const QString& folder)
 // disk the seams see) and at random moments, on ext4, FAT and exFAT, each kill followed by what
 // users do: a start (then END NOTE where something is told, and a start), the user removing the
 // hidden file or the copy a start told, a sync copy of the folder at its path. At every start what
-// is told is there (a hidden file in a folder that can be reached, every copy, whole); once the
+// is told is there (a hidden file in a folder that can be reached, every copy, whole) and names the
+// file the save was making; once the
 // note ends, or a start tells nothing, the register holds no file and no folder (but the entry
 // of a save whose hidden file holds no whole file, and whose folder a disk that proves shows
 // another: it waits for that folder untold, to remove that file), every hidden file left beside was told and
@@ -2904,6 +2905,8 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                                 faults << QString::fromStdString(what) + ": told " + kept.file + ", which is not there";
                             if (kept.reachable)
                                 toldFiles << kept.file;
+                            if (kept.saving != target)
+                                faults << QString::fromStdString(what) + ": told " + kept.file + " as the save of <" + kept.saving + ">";
                             if (!kept.copy.isEmpty()) {
                                 ++toldWithCopy;
                                 toldCopies << kept.copy;

@@ -751,6 +751,9 @@ Benennen Sie die Datei um, um sie zu behalten, oder löschen Sie sie. Dieser Hin
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1
 Sie enthält womöglich einen Teil einer Datei, die gerade gesichert wurde.</translation></message>
+    <message><source>%1
+It may hold part of %2 as it was being saved.</source><translation>%1
+Sie enthält womöglich %2 nur zum Teil, im Stand der Sicherung.</translation></message>
     <message><source>the job "%1"</source><translation>den Job „%1“</translation></message>
     <message><source>the file %1</source><translation>die Datei %1</translation></message>
     <message><source>%1

@@ -751,6 +751,9 @@ Rename the file to keep it, or remove it. This note comes at every start while t
     <message><source>%1
 It may hold part of a file that was being saved.</source><translation>%1
 It may hold part of a file that was being saved.</translation></message>
+    <message><source>%1
+It may hold part of %2 as it was being saved.</source><translation>%1
+It may hold part of %2 as it was being saved.</translation></message>
     <message><source>the job "%1"</source><translation>the job "%1"</translation></message>
     <message><source>the file %1</source><translation>the file %1</translation></message>
     <message><source>%1
