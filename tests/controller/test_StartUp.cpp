@@ -37,6 +37,7 @@
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_BuildInfo.h"
 #include "vx_SampleJob.h"
 #include "vx_full_disk.h"
 #include "vx_test_env.h"
@@ -267,7 +268,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     FreshHome home("fresh-home");
     Arguments args;
     QStringList introShown, overview;
-    QString cardName, stripName;
+    QString cardName, stripName, version;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         QuitAfter quitAfter;
         QQuickWindow* window = mainWindow();
@@ -278,6 +279,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
         ASSERT_TRUE(waitUntil([&] { return window->isExposed() && onScreen(skip = findItem(root, "skipIntro")); }))
             << "no introduction shown";
         introShown << "intro";
+        if (QQuickItem* shown = findItem(root, "introVersion")) version = shown->property("text").toString();
         click(window, skip);
         QQuickItem *card = nullptr, *strip = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -291,6 +293,8 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(introShown, QStringList{"intro"});
+    // the version whole, as the build and the manuals give it
+    EXPECT_EQ(version.toStdString(), "Version " VX_VERSION);
     ASSERT_EQ(overview, QStringList{"shown"});
     EXPECT_EQ(cardName, "Sample");
     EXPECT_EQ(stripName, "Sample");
