@@ -734,6 +734,14 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
+    <message><source>Settings Not Read</source><translation>Einstellungen nicht gelesen</translation></message>
+    <message><source>a folder bears its name</source><translation>ein Ordner trägt ihren Namen</translation></message>
+    <message><source>it is no file but a pipe, a device or a socket</source><translation>sie ist keine Datei, sondern eine Pipe, ein Gerät oder ein Socket</translation></message>
+    <message><source>the program may not read it</source><translation>das Programm darf sie nicht lesen</translation></message>
+    <message><source>it cannot be read (%1)</source><translation>sie lässt sich nicht lesen (%1)</translation></message>
+    <message><source>it holds no settings the program can read</source><translation>sie enthält keine Einstellungen, die das Programm lesen kann</translation></message>
+    <message><source>The settings file &quot;%1&quot; cannot be used: %2. The program starts with its default settings. What is there cannot be moved aside (%3), so settings changed now may not be kept.</source><translation>Die Einstellungsdatei „%1“ ist nicht verwendbar: %2. Das Programm startet mit seinen Standardeinstellungen. Was dort liegt, lässt sich nicht beiseitelegen (%3), daher bleiben jetzt geänderte Einstellungen womöglich nicht erhalten.</translation></message>
+    <message><source>The settings file &quot;%1&quot; cannot be used: %2. The program starts with its default settings and keeps what you set from now on in a new file of that name. What was there is kept as &quot;%3&quot;.</source><translation>Die Einstellungsdatei „%1“ ist nicht verwendbar: %2. Das Programm startet mit seinen Standardeinstellungen und bewahrt, was Sie von nun an einstellen, in einer neuen Datei dieses Namens auf. Was dort lag, bleibt als „%3“ erhalten.</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
 %1
