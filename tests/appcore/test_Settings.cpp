@@ -264,7 +264,8 @@ TEST_F(SettingsTest, WhatTheStoreCannotUseIsKeptAsideAndTheDefaultsTakeItsName)
     const auto clean = [&] {
         const QStringList names = aside() << QFileInfo(path).fileName();
         for (const QString& name : names) {
-            QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (!QFileInfo(folder.filePath(name)).isDir())
+                QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QDir(folder.filePath(name)).removeRecursively();
             QFile::remove(folder.filePath(name));
         }
@@ -288,7 +289,7 @@ TEST_F(SettingsTest, WhatTheStoreCannotUseIsKeptAsideAndTheDefaultsTakeItsName)
             continue;
         }
         EXPECT_EQ(found.file, path);
-        ASSERT_EQ(aside(), QStringList{QFileInfo(found.keptAs).fileName()});
+        ASSERT_EQ(aside().join(' ').toStdString(), QFileInfo(found.keptAs).fileName().toStdString());
         EXPECT_EQ(found.moveError, 0);
         // kept as it was
         struct stat st;
