@@ -34,7 +34,7 @@ vx_Application::vx_Application(int& argc, char** argv) : QApplication(argc, argv
     setOrganizationDomain(QStringLiteral(VX_ORGANIZATION_DOMAIN));
     setApplicationName(QStringLiteral("vexa5"));
     setApplicationDisplayName(QStringLiteral("vexa 5"));
-    setApplicationVersion(QStringLiteral("5.3.1"));
+    setApplicationVersion(QStringLiteral(VX_VERSION));
     // Before the settings store and the data folders are first looked up.
     vx_platform::ignoreRelativeXdgFolders();
     setupTranslators(); // opens the settings store under the identity just set

@@ -1,7 +1,19 @@
 #include "vx_Settings.h"
+#include "vx_AppcoreLog.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/MoveAside.h"
 
 QMutex vx_Settings::sMutexInstance;
 vx_Settings* vx_Settings::sInstance = nullptr;
@@ -18,13 +30,126 @@ const int vx_Settings::cDefaultPickerValues = 0;
 namespace {
 // Keys are addressed with a leading "/"; QSettings drops it, so they sit at the top level.
 QString keyPath(const char* key) { return QLatin1Char('/') + QLatin1String(key); }
+
+// The file QSettings opens for the identity in force, found without opening it: its folder as
+// QSettings names it (the user's configuration folder, or the path a caller set) from a store
+// of another name in it, which is never there.
+QString settingsFilePath()
+{
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QString name = application.isEmpty() ? organisation : application;
+    if (name.isEmpty())
+        return QString();
+    const QSettings probe(QSettings::UserScope, organisation, name + QStringLiteral(".not-a-store"));
+    const QFileInfo probed(probe.fileName());
+    return probed.absolutePath() + QLatin1Char('/') + name + QLatin1Char('.') + probed.suffix();
+}
+
+// Whether the bytes of a regular file may be a store's: a store is text, which holds no control
+// character but tab and line ends. (Random bytes hold some within a few hundred, zeros at once;
+// a character of any alphabet typed in by hand holds none.) 0 where they may, else why not.
+vx_Settings::NotRead::Why whyNotText(int fd)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return vx_Settings::NotRead::None;
+        for (ssize_t i = 0; i < got; ++i) {
+            const unsigned char c = static_cast<unsigned char>(buffer[i]);
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+                return vx_Settings::NotRead::NoSettings;
+        }
+    }
+}
+
+// What keeps the store from using what bears its file's name, looked at without waiting on it:
+// None for nothing there or a regular file of text (a link counts as what it points to).
+// *error: why a file cannot be opened.
+vx_Settings::NotRead::Why whyNotUsable(const QString& path, int* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (path.isEmpty() || stat(name.constData(), &st) != 0)
+        return vx_Settings::NotRead::None;
+    if (S_ISDIR(st.st_mode))
+        return vx_Settings::NotRead::Folder;
+    if (!S_ISREG(st.st_mode))
+        return vx_Settings::NotRead::NotAFile;
+    // (without waiting, should a pipe take the name meanwhile)
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return vx_Settings::NotRead::Unreadable;
+    }
+    const vx_Settings::NotRead::Why why =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? whyNotText(fd) : vx_Settings::NotRead::NotAFile;
+    close(fd);
+    return why;
+}
+
+const char* notReadWords(vx_Settings::NotRead::Why why)
+{
+    switch (why) {
+    case vx_Settings::NotRead::Folder: return "a folder bears its name";
+    case vx_Settings::NotRead::NotAFile: return "it is not a regular file";
+    case vx_Settings::NotRead::Unreadable: return "it cannot be read";
+    case vx_Settings::NotRead::NoSettings: return "it holds no settings";
+    case vx_Settings::NotRead::None: break;
+    }
+    return "";
+}
+
+// Moves what is at found.file aside, noting where to or why not, and says so in the log.
+void keepAside(vx_Settings::NotRead& found)
+{
+    found.keptAs = vx_platform::moveAside(found.file, QStringLiteral("not-read"), &found.moveError);
+    const QByteArray detail = found.why == vx_Settings::NotRead::Unreadable
+                                  ? QByteArray(" (").append(std::strerror(found.error)).append(')')
+                                  : QByteArray();
+    if (!found.keptAs.isEmpty())
+        qCWarning(vxAppcore, "the settings file <%s> cannot be used: %s%s; it is kept as <%s>, and the defaults are in "
+                             "force", qPrintable(found.file), notReadWords(found.why), detail.constData(),
+                  qPrintable(found.keptAs));
+    else
+        qCWarning(vxAppcore, "the settings file <%s> cannot be used: %s%s; it cannot be moved aside (%s), and the "
+                             "defaults are in force", qPrintable(found.file), notReadWords(found.why), detail.constData(),
+                  std::strerror(found.moveError));
+}
 } // namespace
 
 // Nothing beside the settings file is removed: a run killed while Qt wrote the file (on a disk
 // that makes no file without a name) leaves its temporary, named as the file with a dot and six
 // letters, but so does a user's copy ("vexa5.conf.backup"), and no name tells the two apart. A stale
 // copy of the settings costs the user nothing; a lost backup does.
-vx_Settings::vx_Settings() : m_settings(new QSettings()) {}
+vx_Settings::vx_Settings() : m_settings(nullptr)
+{
+    // Looked at before QSettings opens it: a pipe at the name would hold its read for ever, and
+    // QSettings reads what it can of any bytes and writes only that back.
+    m_notRead.file = settingsFilePath();
+    m_notRead.why = whyNotUsable(m_notRead.file, &m_notRead.error);
+    if (m_notRead.why != NotRead::None)
+        keepAside(m_notRead);
+    // A pipe that stays (its folder may not be written) is not read: a store of a name beside it
+    // that holds nothing stands in, and takes what is set where the folder lets it.
+    if (m_notRead.why == NotRead::NotAFile && m_notRead.keptAs.isEmpty()) {
+        m_settings = new QSettings(m_notRead.file + QStringLiteral(".in-use"), QSettings::IniFormat);
+        return;
+    }
+    m_settings = new QSettings();
+    if (m_settings->fileName() != m_notRead.file)
+        qCWarning(vxAppcore, "the settings are read from <%s>, not from <%s> as looked at",
+                  qPrintable(m_settings->fileName()), qPrintable(m_notRead.file));
+}
+
+vx_Settings::NotRead vx_Settings::notRead()
+{
+    QMutexLocker lock(&sMutexInstance);
+    return m_notRead;
+}
 
 vx_Settings::~vx_Settings() { delete m_settings; }
 

@@ -17,6 +17,30 @@ class vx_Settings
 public:
     virtual ~vx_Settings();
 
+    // What the store found at the name of its file when it was opened and could not use. Left
+    // there, it would be replaced without a word by the first setting written (a file that holds
+    // no settings), or every setting of every run would be lost (a folder, a file that cannot be
+    // read); a pipe would hold the start for ever. So it is moved aside, kept, and the store starts
+    // empty at the name: the defaults are in force, and what the user sets now is kept.
+    struct NotRead
+    {
+        enum Why
+        {
+            None,
+            Folder,     // a folder bears the name
+            NotAFile,   // a pipe, a device or a socket bears it
+            Unreadable, // a file the program may not read (error: the system's number)
+            NoSettings, // a file that holds no settings store (random bytes, zeros)
+        };
+        Why why = None;
+        QString file;   // the settings file's path
+        int error = 0;  // Unreadable: why it cannot be opened
+        QString keptAs; // where what was there is kept; empty where it could not be moved
+        int moveError = 0; // why it could not be moved aside
+    };
+    // What this store's opening found; why is None where it used what was there (or nothing).
+    NotRead notRead();
+
     static vx_Settings* instance();
     static bool hasInstance();
     static void destroyInstance();
@@ -107,5 +131,6 @@ private:
     bool has(const char* key);
 
     QSettings* m_settings;
+    NotRead m_notRead;
     static vx_Settings* sInstance;
 };

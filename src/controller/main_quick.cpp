@@ -3,7 +3,9 @@
 #include "vexaQt.h"
 #include "vx_ControllerLog.h"
 
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlError>
 #include <QtQml>
@@ -12,6 +14,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 #include "CppImageWidget.h"
 #include "CppTargetIconProvider.h"
@@ -175,11 +178,24 @@ public:
     // the splash, which calls end() when the user closes it
     void keep(SplashScreen* splash) { m_splash = splash; }
     // A close of the splash the user asked for while the program was busy starting waits unread
-    // until events are read: read now, before the main window loads, it keeps the window from
-    // coming up after the user's close.
+    // until events are read: read at each step of the start, it keeps the main window from coming
+    // up after the user's close.
     void readTheUsersClose()
     {
         if (m_splash && !m_ended) QCoreApplication::processEvents();
+    }
+    // The root page's types compiled in the engine's loader thread while this one reads events:
+    // the user's close of the splash ends the wait at once. Kept until the page is made from it.
+    std::unique_ptr<QQmlComponent> compileReadingTheUsersClose(QQmlEngine& engine, const QUrl& page)
+    {
+        if (!m_splash || m_ended) return nullptr;
+        auto component = std::make_unique<QQmlComponent>(&engine, page, QQmlComponent::Asynchronous);
+        QEventLoop waiting;
+        QObject::connect(component.get(), &QQmlComponent::statusChanged, &waiting, &QEventLoop::quit);
+        m_waiting = &waiting;
+        if (component->isLoading()) waiting.exec();
+        m_waiting = nullptr;
+        return component;
     }
     void watch(QWindow* window)
     {
@@ -204,6 +220,7 @@ public:
         if (m_ended) return;
         m_ended = true;
         if (m_splash) m_splash->finishSplash();
+        if (m_waiting) m_waiting->quit();
         if (m_looping) QCoreApplication::quit();
     }
 
@@ -212,6 +229,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     bool m_ended = false;
     bool m_looping = false;
+    QEventLoop* m_waiting = nullptr;
 };
 
 } // namespace
@@ -235,18 +253,29 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         {
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
-            // (a user who closed the splash while the program started sees no window come up)
+            // A user who closed the splash while the program started sees no window come up: the
+            // close is read before the page loads, while its types compile, and once it is made,
+            // before the window shows. (Making it reads no events.)
             ending.readTheUsersClose();
+            const std::unique_ptr<QQmlComponent> compiled = ending.compileReadingTheUsersClose(engine, rootPage);
+            // the window shows once the close is read
+            engine.setInitialProperties({{QStringLiteral("visible"), false}});
             if (ending.ended()) {
                 result = 0;
             } else if (loadRootPage(engine, rootPage)) {
                 auto* window = qobject_cast<QWindow*>(engine.rootObjects().first());
-                ending.watch(window);
                 // before the introduction locks the window's size
                 fitWindowToScreen(window);
-                emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
-                if (beforeLoop) beforeLoop();
-                result = ending.exec();
+                ending.readTheUsersClose();
+                if (ending.ended()) {
+                    result = 0;
+                } else {
+                    window->setVisible(true);
+                    ending.watch(window);
+                    emit app.setShowIntroMessage(vx_Settings::instance()->showIntro());
+                    if (beforeLoop) beforeLoop();
+                    result = ending.exec();
+                }
             }
         }
         // The scene is gone: no page reaches the jobs any more. They go before the application,

@@ -9,6 +9,9 @@
 #include <QLockFile>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstring>
+
 #include "Config.h"
 #include "platform/FileBeside.h"
 #include "vx_Application.h"
@@ -96,6 +99,26 @@ QString keptSaveNote(const vx_platform::KeptSave& kept)
     return note;
 }
 
+// Why the settings file could not be used, as the end of a sentence.
+QString settingsNotReadWhy(const vx_Settings::NotRead& found)
+{
+    switch (found.why) {
+    case vx_Settings::NotRead::Folder:
+        return vexaQt::tr("a folder bears its name");
+    case vx_Settings::NotRead::NotAFile:
+        return vexaQt::tr("it is no file but a pipe, a device or a socket");
+    case vx_Settings::NotRead::Unreadable:
+        return found.error == EACCES || found.error == EPERM
+                   ? vexaQt::tr("the program may not read it")
+                   : vexaQt::tr("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(found.error)));
+    case vx_Settings::NotRead::NoSettings:
+        return vexaQt::tr("it holds no settings the program can read");
+    case vx_Settings::NotRead::None:
+        break;
+    }
+    return QString();
+}
+
 // The user ended the note of the saves told: their entries go, and no later start tells them. Their
 // hidden files and copies stay where the note said.
 void endKeptSavesNote(const QList<vx_platform::KeptSave>& told)
@@ -123,6 +146,23 @@ void vexaQt::init(const QString& programPath)
     initProperties();
     initPatchInfo();
     initColorPicker();
+
+    // A settings file the store could not use (the log has said it): the user, who finds the
+    // language, the order of the jobs and the quality limits back at their defaults, is told why
+    // and where what was there is kept.
+    if (const vx_Settings::NotRead found = vx_Settings::instance()->notRead(); found.why != vx_Settings::NotRead::None) {
+        const QString why = settingsNotReadWhy(found);
+        alertWarning(tr("Settings Not Read"),
+                     found.keptAs.isEmpty()
+                         ? tr("The settings file \"%1\" cannot be used: %2. The program starts with its default "
+                              "settings. What is there cannot be moved aside (%3), so settings changed now may not be "
+                              "kept.")
+                               .arg(found.file, why, vx_platform::saveFailureText(found.moveError))
+                         : tr("The settings file \"%1\" cannot be used: %2. The program starts with its default "
+                              "settings and keeps what you set from now on in a new file of that name. What was there "
+                              "is kept as \"%3\".")
+                               .arg(found.file, why, found.keptAs));
+    }
 
     // Said once here, in the log and on the first page: every save would fail for the same reason.
     const QString jobs = vx_Application::jobsDirPath();

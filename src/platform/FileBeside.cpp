@@ -449,7 +449,13 @@ QString saveFailureText(int failure)
         else if (tUnlistedBecause == kRegisterNotPrivate)
             why = QCoreApplication::translate("FileBeside", "its folder %1 is not private to this user").arg(folder);
         else if (tUnlistedBecause != 0)
-            why = saveFailureText(tUnlistedBecause);
+            // The list lies in the home, mostly on another disk than the file saved: a reason of
+            // its disk ("the disk is full") is told with its folder, not to be read as the file's.
+            return QCoreApplication::translate("FileBeside", "this disk cannot take a new name safely without a note "
+                                                             "in the list of unfinished saves, and that note cannot be "
+                                                             "written to its folder %1")
+                       .arg(folder)
+                   + QStringLiteral(": ") + saveFailureText(tUnlistedBecause);
         const QString text = QCoreApplication::translate("FileBeside", "this disk cannot take a new name safely without a "
                                                                        "note in the list of unfinished saves, and that note "
                                                                        "cannot be written");

@@ -10,6 +10,8 @@
 #include <QSettings>
 
 #include <csignal>
+#include <functional>
+#include <random>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "vx_Settings.h"
+#include "vx_test_log.h"
 #include "vx_temporary_seams.h"
 
 namespace {
@@ -211,6 +214,109 @@ TEST_F(SettingsTest, TheStartsKeepEveryFileBesideTheSettings)
         QFile::remove(folder.filePath(left));
         folder.rmdir(left);
     }
+}
+
+// What the store finds at its file's name and cannot use (bytes that are no store, a folder, a
+// pipe, a file it may not read) is moved aside whole, said in the log, and the store starts with
+// the defaults at the name; what is set then is kept by the next start, which finds nothing amiss.
+// What it can use stays where it is: a store, an empty file, one with a character of another
+// alphabet typed in by hand.
+TEST_F(SettingsTest, WhatTheStoreCannotUseIsKeptAsideAndTheDefaultsTakeItsName)
+{
+    const QString path = QSettings().fileName();
+    const QDir folder = QFileInfo(path).absoluteDir();
+    ASSERT_TRUE(folder.exists() || QDir().mkpath(folder.path()));
+    QByteArray random(4096, '\0');
+    std::mt19937 draw(7);
+    for (char& c : random) c = char(draw());
+    const auto writeFile = [&](const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    using Why = vx_Settings::NotRead::Why;
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        Why why;
+        QByteArray bytes; // a file's, kept whole where it is or aside
+        int radius;       // what the store reads
+    };
+    const QByteArray store = "[General]\npickerRadius=1\n";
+    const QByteArray typed = "[General]\npickerRadius=0\nlanguage=d\xc3\xa9\n";
+    const Case cases[] = {
+        {"random bytes", [&] { return writeFile(random); }, Why::NoSettings, random, 2},
+        {"zeros", [&] { return writeFile(QByteArray(4096, '\0')); }, Why::NoSettings, QByteArray(4096, '\0'), 2},
+        {"a folder", [&] { return QDir().mkpath(path) && QFile(path + "/inside").open(QIODevice::WriteOnly); },
+         Why::Folder, {}, 2},
+        {"a pipe", [&] { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, Why::NotAFile, {}, 2},
+        {"a file it may not read",
+         [&] { return geteuid() != 0 && writeFile(store) && QFile::setPermissions(path, QFileDevice::Permissions()); },
+         Why::Unreadable, store, 2},
+        {"a store", [&] { return writeFile(store); }, Why::None, store, 1},
+        {"an empty file", [&] { return writeFile({}); }, Why::None, {}, 2},
+        {"a store typed in by hand", [&] { return writeFile(typed); }, Why::None, typed, 0},
+    };
+    const auto aside = [&] {
+        return folder.entryList({QFileInfo(path).fileName() + ".not-read-*"},
+                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const auto clean = [&] {
+        const QStringList names = aside() << QFileInfo(path).fileName();
+        for (const QString& name : names) {
+            if (!QFileInfo(folder.filePath(name)).isDir())
+                QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir(folder.filePath(name)).removeRecursively();
+            QFile::remove(folder.filePath(name));
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vx_Settings::destroyInstance();
+        clean();
+        if (!c.make()) {
+            // root reads a file of mode 0: the run as an ordinary user covers it
+            continue;
+        }
+        vx_LogCapture log(QStringLiteral("vx.*.debug=false"));
+        const vx_Settings::NotRead found = vx_Settings::instance()->notRead();
+        EXPECT_EQ(found.why, c.why);
+        EXPECT_EQ(vx_Settings::instance()->pickerRadius(), c.radius);
+        if (c.why == Why::None) {
+            EXPECT_TRUE(aside().isEmpty());
+            EXPECT_EQ(vxReadAll(path), c.bytes);
+            EXPECT_TRUE(log.lines().isEmpty()) << log.text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(found.file, path);
+        ASSERT_EQ(aside().join(' ').toStdString(), QFileInfo(found.keptAs).fileName().toStdString());
+        EXPECT_EQ(found.moveError, 0);
+        // kept as it was
+        struct stat st;
+        ASSERT_EQ(lstat(QFile::encodeName(found.keptAs).constData(), &st), 0);
+        if (c.why == Why::Folder) {
+            EXPECT_TRUE(QFileInfo::exists(found.keptAs + "/inside"));
+        }
+        if (c.why == Why::NotAFile) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+        if (c.why == Why::NoSettings || c.why == Why::Unreadable) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            QFile::setPermissions(found.keptAs, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(vxReadAll(found.keptAs), c.bytes);
+        }
+        EXPECT_TRUE(log.has("the settings file <" + path + "> cannot be used: ")) << log.text().toStdString();
+        EXPECT_TRUE(log.has("it is kept as <" + found.keptAs + ">, and the defaults are in force"))
+            << log.text().toStdString();
+        // what is set now is kept, and the next start finds a store
+        vx_Settings::instance()->setPickerRadius(1);
+        vx_Settings::destroyInstance();
+        EXPECT_EQ(vx_Settings::instance()->notRead().why, Why::None);
+        EXPECT_EQ(vx_Settings::instance()->pickerRadius(), 1);
+        EXPECT_EQ(aside().size(), 1);
+    }
+    vx_Settings::destroyInstance();
+    clean();
 }
 
 } // namespace

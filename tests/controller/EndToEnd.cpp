@@ -50,6 +50,17 @@ public:
             mRun.profilePath = path.contains(QLatin1Char('/')) || !job ? path : job->profileBasePath() + path;
             mRun.reportedMean = double(vx_ProfilingThreadMgr::instance()->threadLastReport().mean);
         });
+        // The job overview is noted when it shows, not when a tick looks: without the
+        // introduction it acts on the switches and is gone again as soon as the event loop runs,
+        // maybe before the window is even on the screen. It shows as the window loads (before
+        // the driver is made) or later.
+        if (QQuickWindow* window = mainWindow())
+            if (QQuickItem* overview = findItem(window->contentItem(), QStringLiteral("frontPage"))) {
+                mOverviewShown = overview->isVisible();
+                connect(overview, &QQuickItem::visibleChanged, this, [this, overview] {
+                    mOverviewShown = mOverviewShown || overview->isVisible();
+                });
+            }
         connect(&mTicker, &QTimer::timeout, this, &Driver::tick);
         mTicker.start(25);
     }
@@ -107,6 +118,10 @@ private:
             fail(QStringLiteral("timed out after: ") + (mRun.steps.isEmpty() ? QStringLiteral("start-up") : mRun.steps.last()));
             return;
         }
+        if (mRun.firstLookWhen) {
+            if (!mRun.firstLookWhen()) return;
+            mRun.firstLookWhen = nullptr;
+        }
         mWindow = mainWindow();
         if (!mWindow || !mWindow->isExposed()) return;
         QQuickItem* root = mWindow->contentItem();
@@ -117,7 +132,7 @@ private:
                 pageShown("intro");
                 click(findItem(root, QStringLiteral("skipIntro")));
                 done(Step::Chart, QStringLiteral("introduction left by its link"));
-            } else if (shown("frontPage")) {
+            } else if (mOverviewShown) {
                 done(Step::Chart, QStringLiteral("job overview shown"));
             }
             break;
@@ -195,6 +210,7 @@ private:
     QQuickWindow* mWindow = nullptr;
     Step mStep = Step::Intro;
     int mPresses = 0;
+    bool mOverviewShown = false;
     // the shots dropped so far, the command line's included
     int mDropped = 1;
 };

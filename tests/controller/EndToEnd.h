@@ -38,6 +38,10 @@ struct vx_EndToEnd
     // Called after a completed run in place of quitting, with the result dialog still open; the
     // program quits when it returns. Optional.
     std::function<void(QQuickWindow* window)> afterResult;
+    // Until it returns true, the driver does not look at the window: a loaded machine shows the
+    // window that late while the program goes on (without the introduction, the job overview acts
+    // on the switches and moves on to the chart). Optional.
+    std::function<bool()> firstLookWhen;
 
     // The outcome.
     int exitCode = -1;

@@ -256,6 +256,61 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
     }
 }
 
+// The splash closed at moments of a start that is busy loading its interface (its data side read,
+// while the pages' types compile and while the pages are made): the start ends, and its main
+// window never comes up after the close. A moment the start had already passed (its window up
+// before the close, on a fast machine) proves nothing and is told.
+TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindow)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.ok());
+    int tried = 0;
+    for (const int afterMs : {200, 500, 900, 1400}) {
+        const std::string label = "closed " + std::to_string(afterMs) + " ms after the splash showed";
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(VX_PROGRAM), QStringList());
+        ASSERT_TRUE(program.waitForStarted(kVxWaitMs)) << label;
+        const qint64 pid = program.processId();
+        const auto mainShown = [&] { return !screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty(); };
+        Window splash = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const std::vector<Window> shown = screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_SPLASH");
+            splash = shown.empty() ? 0 : shown.front();
+            return splash != 0;
+        })) << label << ": no splash";
+        QElapsedTimer since;
+        since.start();
+        bool upBefore = false;
+        while (since.elapsed() < afterMs && !upBefore) {
+            upBefore = mainShown();
+            QTest::qWait(5);
+        }
+        screen.sendClose(splash);
+        QElapsedTimer took;
+        took.start();
+        // every look at the screen until the program ends
+        int shownAfter = 0;
+        while (program.state() != QProcess::NotRunning && !program.waitForFinished(10) && took.elapsed() < kVxWaitMs)
+            if (mainShown()) ++shownAfter;
+        if (program.state() != QProcess::NotRunning) {
+            ADD_FAILURE() << label << ": the program still runs";
+            program.kill();
+            program.waitForFinished(kVxWaitMs);
+            continue;
+        }
+        std::printf("%s: %s, the program ended %lld ms after the close\n", label.c_str(),
+                    upBefore ? "the window was up before (the moment proves nothing)" : "the start was busy",
+                    took.elapsed());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
+        EXPECT_EQ(program.exitCode(), 0) << label;
+        if (upBefore) continue;
+        ++tried;
+        EXPECT_EQ(shownAfter, 0) << label << ": the main window came up after the user closed the splash";
+    }
+    EXPECT_GT(tried, 0) << "every start was done before its splash was closed";
+}
+
 // The program started on its own data and settings folders, below the test's sandbox (a first start).
 void startIn(QProcess& program, const QString& folder)
 {

@@ -211,16 +211,18 @@ protected:
 
 // The switches are acted on whichever page comes first: the introduction, or with "Show
 // Introduction" unticked the job overview. Each time the shot is measured and its profile maps
-// the chart onto its reference in LittleCMS.
+// the chart onto its reference in LittleCMS. Without the introduction the window is looked at only
+// once the program has left the overview for the chart, as on a loaded machine whose display shows
+// the window late: the run goes on all the same.
 TEST_F(EndToEnd, ShotGivesAnIccProfileWithTheIntroductionOnAndOff)
 {
     writeJobAndCharts();
     if (HasFatalFailure()) return;
 
-    struct Case { bool intro; const char* name; const char* firstStep; };
+    struct Case { bool intro; const char* name; const char* firstStep; bool lateLook; };
     const Case cases[] = {
-        {true, "T", "introduction left by its link"},
-        {false, "T without intro", "job overview shown"},
+        {true, "T", "introduction left by its link", false},
+        {false, "T without intro", "job overview shown", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +230,14 @@ TEST_F(EndToEnd, ShotGivesAnIccProfileWithTheIntroductionOnAndOff)
             ProgramPaths paths;
             vx_Settings::instance()->setShowIntro(c.intro);
         }
-        const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", c.name});
+        vx_EndToEnd held;
+        if (c.lateLook)
+            held.firstLookWhen = [] {
+                QQuickWindow* window = mainWindow();
+                QQuickItem* start = window ? findItem(window->contentItem(), "startProfilingButton") : nullptr;
+                return start && start->isVisible();
+            };
+        const vx_EndToEnd icc = run({"-jobName", "J", "-chartImage", "chart.tif", "-outputName", c.name}, held);
         ASSERT_FALSE(icc.steps.isEmpty());
         EXPECT_TRUE(icc.steps.first().startsWith(c.firstStep)) << icc.steps.join(", ").toStdString();
         EXPECT_TRUE(icc.profilePath.endsWith(QString("/%1.icc").arg(c.name))) << icc.profilePath.toStdString();

@@ -37,6 +37,7 @@
 #include "vx_Application.h"
 #include "vx_Job.h"
 #include "vx_JobListIF.h"
+#include "vx_BuildInfo.h"
 #include "vx_SampleJob.h"
 #include "vx_full_disk.h"
 #include "vx_test_env.h"
@@ -241,14 +242,14 @@ bool showsText(QQuickItem* root, const QString& text)
     return false;
 }
 
-// Inside a run: once the window shows its alert, takes the alert's title and message; the run
-// ends then.
-void takeShownAlert(QString& title, QString& message)
+// Inside a run: once the window shows its alert (a critical one, or the one named), takes the
+// alert's title and message; the run ends then.
+void takeShownAlert(QString& title, QString& message, const char* kind = "alertGeneric")
 {
     QuitAfter quitAfter;
     QQuickWindow* window = mainWindow();
     ASSERT_NE(window, nullptr);
-    QQuickItem* alert = findItem(window->contentItem(), "alertGeneric");
+    QQuickItem* alert = findItem(window->contentItem(), kind);
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(waitUntil([&] { return window->isExposed() && onScreen(alert); })) << "no alert shown";
     title = alert->property("titleText").toString();
@@ -267,7 +268,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     FreshHome home("fresh-home");
     Arguments args;
     QStringList introShown, overview;
-    QString cardName, stripName;
+    QString cardName, stripName, version;
     const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] {
         QuitAfter quitAfter;
         QQuickWindow* window = mainWindow();
@@ -278,6 +279,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
         ASSERT_TRUE(waitUntil([&] { return window->isExposed() && onScreen(skip = findItem(root, "skipIntro")); }))
             << "no introduction shown";
         introShown << "intro";
+        if (QQuickItem* shown = findItem(root, "introVersion")) version = shown->property("text").toString();
         click(window, skip);
         QQuickItem *card = nullptr, *strip = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -291,6 +293,8 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(introShown, QStringList{"intro"});
+    // the version whole, as the build and the manuals give it
+    EXPECT_EQ(version.toStdString(), "Version " VX_VERSION);
     ASSERT_EQ(overview, QStringList{"shown"});
     EXPECT_EQ(cardName, "Sample");
     EXPECT_EQ(stripName, "Sample");
@@ -386,6 +390,51 @@ TEST(StartUp, AJobsFolderThatCannotBeMadeIsSaidOnceAtStart)
     EXPECT_TRUE(message.contains(vx_Application::jobsDirPath()) && message.contains("is in the way"))
         << message.toStdString();
     EXPECT_EQ(err.count("cannot create the jobs folder"), 1) << err.toStdString();
+}
+
+// A settings file the program cannot use, met at a start: bytes that are no settings (a file
+// overwritten, a disk's fault) or a folder at its name. The start says so in the window and the
+// log, naming the file and where what was there is kept, whole; the settings it writes then are
+// in a new file at the name.
+TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndKeptAside)
+{
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i) random[i] = char((i * 1103515245u + 12345u) >> 16);
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "random bytes");
+        FreshHome home(folder ? "settings-folder" : "settings-random");
+        const QString path = QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).fileName();
+        QDir().mkpath(QFileInfo(path).path());
+        if (folder)
+            ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+        else
+            ASSERT_FALSE(vxWriteFile(path, random).isEmpty());
+        Arguments args;
+        StderrCapture capture;
+        QString title, message;
+        const int rc = runQuick(args.argc, args.argv, QUrl(QLatin1String(cRootPage)), [&] { takeShownAlert(title, message, "alertWindowWarning"); });
+        const QString err = capture.stop();
+        EXPECT_EQ(rc, 0);
+        const QStringList kept = QFileInfo(path).dir().entryList({QFileInfo(path).fileName() + ".not-read-*"},
+                                                                 QDir::AllEntries | QDir::NoDotAndDotDot);
+        ASSERT_EQ(kept.size(), 1) << err.toStdString();
+        const QString keptAs = QFileInfo(path).dir().filePath(kept.first());
+        EXPECT_EQ(title, "Settings Not Read");
+        EXPECT_EQ(message.toStdString(),
+                  QString("The settings file \"%1\" cannot be used: %2. The program starts with its default settings "
+                          "and keeps what you set from now on in a new file of that name. What was there is kept as "
+                          "\"%3\".")
+                      .arg(path, folder ? "a folder bears its name" : "it holds no settings the program can read", keptAs)
+                      .toStdString());
+        EXPECT_TRUE(err.contains("the settings file <" + path + "> cannot be used")) << err.toStdString();
+        if (folder)
+            EXPECT_TRUE(QFileInfo(keptAs + "/inside").isDir());
+        else
+            EXPECT_EQ(vxReadFile(keptAs), random);
+        // the start's own settings (its language, its job lists) in a new store at the name
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QSettings(path, QSettings::IniFormat).value("language").toString().isEmpty());
+    }
 }
 
 // A first start on a full disk (no file may grow while the program starts): the window says that

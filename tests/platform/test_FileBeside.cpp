@@ -1793,14 +1793,16 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
     {
         const char* what;
         std::function<void()> spoil, mend;
-        QString why;    // the end of the failure's words
+        QString why;    // the end of the failure's words, after "that note cannot be written"
         QString logged; // the log's line, where the register's folder is the cause
     };
     const QString registerFolder = vx_platform::unfinishedSavesFolder();
     const QByteArray folder = QFile::encodeName(registerFolder);
     const QByteArray real = folder + " (real)";
+    // the disk that is full named by the register's folder: not to be read as the disk of the save
+    const QString fullDisk = " to its folder " + registerFolder + ": the disk is full";
     const Case cases[] = {
-        {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }, "the disk is full", ""},
+        {"the register's disk full", [] { vxPwriteRefusal = ENOSPC; }, [] { vxPwriteRefusal = 0; }, fullDisk, ""},
         {"the register's disk full once the temporary is listed, as the copy of the new file is written",
          [] {
              vxAfterPwrite = [](const char* data, size_t size) {
@@ -1812,14 +1814,14 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
              vxAfterPwrite = nullptr;
              vxPwriteRefusal = 0;
          },
-         "the disk is full", ""},
+         fullDisk, ""},
         {"the register's folder not private",
          [&] {
              QDir().mkpath(QFile::decodeName(folder));
              ASSERT_EQ(chmod(folder.constData(), 0777), 0);
          },
          [&] { ASSERT_EQ(chmod(folder.constData(), 0700), 0); },
-         "its folder " + registerFolder + " is not private to this user",
+         ": its folder " + registerFolder + " is not private to this user",
          "<" + registerFolder + "> is not a private folder of this user: unfinished saves are not listed"},
         {"the register's folder a link to a private folder",
          [&] {
@@ -1831,7 +1833,7 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
              ASSERT_EQ(unlink(folder.constData()), 0);
              ASSERT_EQ(rename(real.constData(), folder.constData()), 0);
          },
-         "its folder " + registerFolder + " is a link",
+         ": its folder " + registerFolder + " is a link",
          "<" + registerFolder + "> is a link, not a folder: unfinished saves are not listed"},
     };
     for (const Case& c : cases) {
@@ -1853,7 +1855,7 @@ TEST(FileBeside, ASaveAsNewThatCannotListItsNameTakesNone)
         // Why, in its words and, where the register's folder is the cause, in the log.
         EXPECT_EQ(vx_platform::saveFailureText(failure).toStdString(),
                   ("this disk cannot take a new name safely without a note in the list of unfinished saves, and "
-                   "that note cannot be written: " + c.why).toStdString());
+                   "that note cannot be written" + c.why).toStdString());
         if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.has(c.logged)) << log.text().toStdString();
         }

@@ -717,6 +717,7 @@
     <message><source>the file is a link that leads round in a circle</source><translation>die Datei ist eine Verknüpfung, die im Kreis führt</translation></message>
     <message><source>the file that held the name could not be read back for certain, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>die Datei, die den Namen hielt, ließ sich nicht sicher zurücklesen; die neue Datei liegt deshalb daneben in einer versteckten Datei, und der nächste Start legt sie an ihren Platz</translation></message>
     <message><source>another program opened the name to write while the new file was being put there, so the new file is kept beside it in a hidden file, and the next start puts it in place</source><translation>ein anderes Programm öffnete den Namen zum Schreiben, während die neue Datei dorthin gelegt wurde; die neue Datei liegt deshalb daneben in einer versteckten Datei, und der nächste Start legt sie an ihren Platz</translation></message>
+    <message><source>this disk cannot take a new name safely without a note in the list of unfinished saves, and that note cannot be written to its folder %1</source><translation>dieser Datenträger kann einen neuen Namen ohne einen Eintrag in der Liste unvollendeter Sicherungen nicht sicher vergeben, und dieser Eintrag lässt sich nicht in ihren Ordner %1 schreiben</translation></message>
     <message><source>its folder %1 is a link</source><translation>ihr Ordner %1 ist eine Verknüpfung</translation></message>
     <message><source>its folder %1 is not private to this user</source><translation>ihr Ordner %1 gehört nicht allein diesem Benutzer</translation></message>
     <message><source>the system reported: %1</source><translation>das System meldete: %1</translation></message>
@@ -733,6 +734,14 @@
 <context>
     <name>vexaQt</name>
     <message><source>Data Folder Missing</source><translation>Datenordner fehlt</translation></message>
+    <message><source>Settings Not Read</source><translation>Einstellungen nicht gelesen</translation></message>
+    <message><source>a folder bears its name</source><translation>ein Ordner trägt ihren Namen</translation></message>
+    <message><source>it is no file but a pipe, a device or a socket</source><translation>sie ist keine Datei, sondern eine Pipe, ein Gerät oder ein Socket</translation></message>
+    <message><source>the program may not read it</source><translation>das Programm darf sie nicht lesen</translation></message>
+    <message><source>it cannot be read (%1)</source><translation>sie lässt sich nicht lesen (%1)</translation></message>
+    <message><source>it holds no settings the program can read</source><translation>sie enthält keine Einstellungen, die das Programm lesen kann</translation></message>
+    <message><source>The settings file &quot;%1&quot; cannot be used: %2. The program starts with its default settings. What is there cannot be moved aside (%3), so settings changed now may not be kept.</source><translation>Die Einstellungsdatei „%1“ ist nicht verwendbar: %2. Das Programm startet mit seinen Standardeinstellungen. Was dort liegt, lässt sich nicht beiseitelegen (%3), daher bleiben jetzt geänderte Einstellungen womöglich nicht erhalten.</translation></message>
+    <message><source>The settings file &quot;%1&quot; cannot be used: %2. The program starts with its default settings and keeps what you set from now on in a new file of that name. What was there is kept as &quot;%3&quot;.</source><translation>Die Einstellungsdatei „%1“ ist nicht verwendbar: %2. Das Programm startet mit seinen Standardeinstellungen und bewahrt, was Sie von nun an einstellen, in einer neuen Datei dieses Namens auf. Was dort lag, bleibt als „%3“ erhalten.</translation></message>
     <message><source>Unfinished Save Kept</source><translation>Unvollendete Sicherung aufbewahrt</translation></message>
     <message><source>A save was stopped before it could finish, and a hidden file it made waits in its folder:
 %1

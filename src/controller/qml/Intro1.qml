@@ -61,7 +61,8 @@ PageBase {
         Text {
             objectName: "introVersion"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Version") + " " + vexaQt.versionStr(2)
+            // the whole version, as the manuals and the About window give it
+            text: qsTr("Version") + " " + Qt.application.version
             font.family: "Roboto"
             font.bold: true
             font.pixelSize: props.FT_14
