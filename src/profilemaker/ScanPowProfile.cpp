@@ -263,7 +263,8 @@ void applyTransfer(CollectData* set, const transferFunction& t)
 }
 
 // The device values (0 .. 1) of the set's lightest patch: the white that the linearisation
-// scaled to its target; negative when the set has no patch.
+// scaled to its target, or where the shot clipped that the lightest patch left; negative when the
+// set has no patch.
 std::array<float, 3> lightestDevice(const CollectData& set)
 {
     std::array<float, 3> white = {-1.0f, -1.0f, -1.0f};
@@ -597,12 +598,11 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
-    // The clipped patches out of the fit, kept for the figures. A clipped white leaves the fit
-    // balanced on the lightest unclipped grey, as the figures are: the lightest patch left may be
-    // a coloured one, and a reference scaled to make it white takes its colour's opposite.
-    const int32_t white = CleanedWhiteRecord(*reference);
+    // The clipped patches out of the fit, kept for the figures and, for an ICC profile, for the
+    // linearisation: a clipped white is still the chart's white, which the profile renders
+    // relative to.
     SetPtr clippedOut = IgnoreClipped(device.get(), reference.get());
-    if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
+    if ((status = CleanSets(device.get(), reference.get(), false, clippedOut.get())) != 0) return status;
 
     // 8. First progress report.
     ReportRunStart(progress);
@@ -628,7 +628,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     {
         CollectData* d = device.get();
         CollectData* r = reference.get();
-        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags, white) : LinData(&d, &r, flags, white);
+        const CollectData* clipped = dcp ? nullptr : clippedOut.get();
+        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags, clipped) : LinData(&d, &r, flags, clipped);
         if (status) return status;
     }
 
