@@ -278,6 +278,15 @@ std::array<float, 3> lightestDevice(const CollectData& set)
     return white;
 }
 
+// Each channel's largest device value (0 .. 1) among the set's patches.
+std::array<float, 3> deviceTop(const CollectData& set)
+{
+    std::array<float, 3> top = {0.0f, 0.0f, 0.0f};
+    for (int32_t j = 0; j < set.count; ++j)
+        for (int c = 0; c < 3; ++c) top[size_t(c)] = std::max(top[size_t(c)], set.colors[j].device[c] / 255.0f);
+    return top;
+}
+
 // The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
 // however it was exposed: the white patch's (whitePatchOf) largest value at that patch's
 // reference Y. A DNG profile holds the matrix's direction alone (a converter scales it, and its
@@ -603,6 +612,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // relative to.
     SetPtr clippedOut = IgnoreClipped(device.get(), reference.get());
     if ((status = CleanSets(device.get(), reference.get(), false, clippedOut.get())) != 0) return status;
+    const bool whiteClipped = ChartWhiteClipped(*reference, clippedOut.get());
 
     // 8. First progress report.
     ReportRunStart(progress);
@@ -753,6 +763,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
         model->mSetDeviceBlack(DarkestDevice(*reference).data());
+        // Where the shot clipped the white the device's full scale lies past every patch: the
+        // tables continue the data's top along the camera's response, keeping its colour.
+        if (whiteClipped) model->mSetDataTop(deviceTop(*reference).data());
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {

@@ -260,9 +260,10 @@ std::vector<cmsCIELab> relativeToWhite(const std::vector<cmsCIELab>& reference)
 // (the light adapted to D50) of D50's chromaticity, a* and b* 0.
 constexpr double kNeutralTop[3] = {0.98357, 1.0, 0.91622};  // (0.9642, 1, 0.8249)^(1 / 2.2)
 // How far from neutral a profile renders it: the camera is no colorimeter, and a profile fitted to
-// the chart's greys renders a spectrally flat grey up to 2 a*b* off (the unclipped shot's too); a
-// table clipped at a white it set on a grey, 3.5 to 5.
-constexpr double kNeutralTopApart = 2.5;
+// the chart's greys renders a spectrally flat grey up to about 1.5 a*b* off (the unclipped shot's
+// too); one whose curves run on past the patches each on its own course, 2 to 3; a table clipped
+// at a white it set on a grey, 3.5 to 5.
+constexpr double kNeutralTopApart = 2.0;
 
 // A profile through LittleCMS at an intent, to Lab D50: each patch of the record (of a chart of
 // that many columns) at its place, its grey value alone for a grey profile, and last the top of
@@ -565,6 +566,7 @@ TEST_F(EndToEndIccLights, AnOverexposedShotRendersRelativelyAsTheUnclippedShot)
                 mid = k;
         std::vector<cmsCIELab> unclippedShot;  // the unclipped shot's profile at relative colorimetric
         QString unclippedProfile;
+        double unclippedAbsolute = 0.0;
         for (const double over : c.overs) {
             const QString output = QStringLiteral("Sim over %1 %2 %3 %4")
                                        .arg(c.type->tag, c.light->choice, c.autoExposure ? "AE" : "none")
@@ -622,11 +624,14 @@ TEST_F(EndToEndIccLights, AnOverexposedShotRendersRelativelyAsTheUnclippedShot)
             if (over == 1.0) {
                 unclippedShot = rel;
                 unclippedProfile = r.run.profilePath;
+                unclippedAbsolute = absSum / count;
                 continue;
             }
             EXPECT_GT(r.record.clippedPatches, 0);
             EXPECT_TRUE(clipped[kChartWhite]) << "the white is clipped";
-            EXPECT_LT(absSum / count, 1.0);
+            // Absolutely as near the chart as the unclipped shot's profile is (a grey profile of
+            // the chart's colours, under A, lies near 1 from it), or within 1.5.
+            EXPECT_LT(absSum / count, unclippedShot.empty() ? 1.5 : unclippedAbsolute + 0.5);
             EXPECT_LT(relSum / count, absSum / count + 0.5);
             EXPECT_NEAR(rel[mid].L, relative[mid].L, 1.5);
             if (!grey) {

@@ -13,8 +13,9 @@
 //   out, 9 to 15 away;
 // - its media white is that profile's, the chart's white;
 // - the top of the device scale (255 in every channel, the camera's neutral) renders as that
-//   profile renders the same light, neutral; a table clipped at a white it set on a grey takes a
-//   cast there;
+//   profile renders the same light, neutral: no curve of the camera model holds it (it lies past
+//   every patch the shot left), and each channel's curve run on its own course tints it by 2 to 3
+//   in a* b*; a table clipped at a white it set on a grey, by 3 to 5;
 // - at ICC-absolute colorimetric it renders the unclipped patches as near the chart's colours as
 //   that profile does.
 
@@ -194,12 +195,14 @@ TEST(IccOverexposedShot, EveryRoadRendersTheUnclippedPatchesAsTheUnclippedShotsP
                     EXPECT_NEAR(got.relative[mid].L, unclipped.relative[mid].L, 1.5);
                     EXPECT_NEAR(white.L, unclippedWhite.L, 0.2) << "the chart's white";
                     EXPECT_LT(absolute / count, before / count + 0.5);
-                    // The same light in the shot given 1.6 times less.
+                    // The same light in the shot given 1.6 times less, which that profile renders
+                    // between its white and its lightest grey, the camera being no colorimeter about
+                    // a unit from neutral.
                     if (over == 1.6) {
-                        EXPECT_LT(apart(got.top, unclipped.top, road.grey), 1.5) << "255 as that profile renders it";
+                        EXPECT_LT(apart(got.top, unclipped.top, road.grey), 2.0) << "255 as that profile renders it";
                     }
                     if (!road.grey) {
-                        EXPECT_LT(std::hypot(got.topAbsolute.a, got.topAbsolute.b), 2.5) << "255 is neutral";
+                        EXPECT_LT(std::hypot(got.topAbsolute.a, got.topAbsolute.b), 2.0) << "255 is neutral";
                     }
                 }
             }
