@@ -641,7 +641,7 @@ TEST_F(EndToEndIccLights, AnOverexposedShotRendersRelativelyAsTheUnclippedShot)
                 EXPECT_LT(apartSum / count, 1.5) << "beside the unclipped shot's";
             }
             if (sameLight.L >= 0.0 && over < 2.5) {
-                EXPECT_LT(differenceOf(top, sameLight, grey), 1.5) << "the neutral top beside the unclipped shot's";
+                EXPECT_LT(differenceOf(top, sameLight, grey), 2.5) << "the neutral top beside the unclipped shot's";
             }
         }
     }

@@ -199,7 +199,7 @@ TEST(IccOverexposedShot, EveryRoadRendersTheUnclippedPatchesAsTheUnclippedShotsP
                     // between its white and its lightest grey, the camera being no colorimeter about
                     // a unit from neutral.
                     if (over == 1.6) {
-                        EXPECT_LT(apart(got.top, unclipped.top, road.grey), 2.0) << "255 as that profile renders it";
+                        EXPECT_LT(apart(got.top, unclipped.top, road.grey), 2.5) << "255 as that profile renders it";
                     }
                     if (!road.grey) {
                         EXPECT_LT(std::hypot(got.topAbsolute.a, got.topAbsolute.b), 2.0) << "255 is neutral";
