@@ -265,11 +265,9 @@ constexpr double kNeutralTop[3] = {0.98357, 1.0, 0.91622};  // (0.9642, 1, 0.824
 // at a white it set on a grey, 3.5 to 5.
 constexpr double kNeutralTopApart = 2.0;
 
-// A profile through LittleCMS at an intent, to Lab D50: each patch of the record (of a chart of
-// that many columns) at its place, its grey value alone for a grey profile, and last the top of
-// the neutral axis. Empty when LittleCMS cannot apply it.
-std::vector<cmsCIELab> renderedBy(const QString& profile, const vx_ReportRecord& record, int columns, size_t patches,
-                                  int intent)
+// Device colours (R, G, B; a grey profile takes G) through a profile at an intent, to Lab D50;
+// empty when LittleCMS cannot apply it.
+std::vector<cmsCIELab> throughProfile(const QString& profile, int intent, const std::vector<const double*>& devices)
 {
     std::vector<cmsCIELab> out;
     cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(profile).constData(), "r");
@@ -279,10 +277,8 @@ std::vector<cmsCIELab> renderedBy(const QString& profile, const vx_ReportRecord&
     cmsHTRANSFORM t =
         cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent, cmsFLAGS_NOOPTIMIZE);
     if (t) {
-        out.resize(patches + 1);
-        for (const vx_ReportPatch& p : record.patches)
-            cmsDoTransform(t, grey ? &p.deviceColor[1] : p.deviceColor, &out[patchOf(p, columns)], 1);
-        cmsDoTransform(t, grey ? &kNeutralTop[1] : kNeutralTop, &out[patches], 1);
+        out.resize(devices.size());
+        for (size_t k = 0; k < devices.size(); ++k) cmsDoTransform(t, grey ? devices[k] + 1 : devices[k], &out[k], 1);
         cmsDeleteTransform(t);
     }
     cmsCloseProfile(lab);
@@ -290,23 +286,27 @@ std::vector<cmsCIELab> renderedBy(const QString& profile, const vx_ReportRecord&
     return out;
 }
 
-// One device colour (R, G, B; a grey profile takes G) through a profile at an intent, to Lab D50.
+// A profile through LittleCMS at an intent: each patch of the record (of a chart of that many
+// columns) at its place, and last the top of the neutral axis. Empty when LittleCMS cannot apply it.
+std::vector<cmsCIELab> renderedBy(const QString& profile, const vx_ReportRecord& record, int columns, size_t patches,
+                                  int intent)
+{
+    std::vector<const double*> devices;
+    for (const vx_ReportPatch& p : record.patches) devices.push_back(p.deviceColor);
+    devices.push_back(kNeutralTop);
+    const std::vector<cmsCIELab> got = throughProfile(profile, intent, devices);
+    if (got.empty()) return got;
+    std::vector<cmsCIELab> out(patches + 1);
+    for (int k = 0; k < int(record.patches.size()); ++k) out[patchOf(record.patches[k], columns)] = got[k];
+    out[patches] = got.back();
+    return out;
+}
+
+// One device colour through a profile at an intent; L* -1 when LittleCMS cannot apply it.
 cmsCIELab renderedAt(const QString& profile, const double* device, int intent)
 {
-    cmsCIELab out = {-1.0, 0.0, 0.0};
-    cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(profile).constData(), "r");
-    if (!in) return out;
-    const bool grey = cmsGetColorSpace(in) == cmsSigGrayData;
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t =
-        cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent, cmsFLAGS_NOOPTIMIZE);
-    if (t) {
-        cmsDoTransform(t, grey ? &device[1] : device, &out, 1);
-        cmsDeleteTransform(t);
-    }
-    cmsCloseProfile(lab);
-    cmsCloseProfile(in);
-    return out;
+    const std::vector<cmsCIELab> got = throughProfile(profile, intent, {device});
+    return got.empty() ? cmsCIELab{-1.0, 0.0, 0.0} : got[0];
 }
 
 // The colour difference of two renderings, of lightness alone for a grey profile.
