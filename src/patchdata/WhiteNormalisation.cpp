@@ -42,7 +42,10 @@ struct WhiteBlack
     LABCol lightestLab = {0.0f, 0.0f, 0.0f};
     XYZCol W = {0.0f, 0.0f, 0.0f};
     XYZCol K = {0.0f, 0.0f, 0.0f};
-    float whiteDevice[3] = {0.0f, 0.0f, 0.0f};
+    float whiteDevice[G_COLOR::cMaxChannels] = {};
+    // The set whose record white is: the reference set, or the clipped records' (a white the
+    // shot clipped, which the pair no longer holds).
+    const CollectData* whiteSet = nullptr;
 };
 
 // White and black search. Two-set form (oneSet false): positions of the reference set whose class
@@ -97,6 +100,7 @@ short findWhiteBlack(const CollectData* device, const CollectData* reference, bo
     }
     Lab2XYZ(&wb->whiteLab, &wb->W);
     Lab2XYZ(&wb->blackLab, &wb->K);
+    wb->whiteSet = reference;
     if (wb->white >= 0)
         std::memcpy(wb->whiteDevice, device->colors[wb->white].device, sizeof(wb->whiteDevice));
     return kPDNoErr;
@@ -263,7 +267,7 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
 
     // Device factors, checked before anything changes.
     float dw[3];
-    std::memcpy(dw, D->colors[wb.white].device, sizeof(dw));
+    std::memcpy(dw, wb.whiteDevice, sizeof(dw));
     if (flags->fixed_white_patch)
         dw[0] = dw[1] = dw[2] = 249.0f;
     float g[3] = {1.0f, 1.0f, 1.0f};
@@ -282,21 +286,32 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
         }
     }
 
+    // A white the shot clipped is no record of the pair: its records stay as they are.
+    const bool inPair = wb.whiteSet == R;
+    float whiteDevice[G_COLOR::cMaxChannels];
+    std::memcpy(whiteDevice, wb.whiteDevice, sizeof(whiteDevice));
+    LABCol whiteLab = wb.whiteSet->colors[wb.white].lab;
     if (flags->fixed_white_patch) {
-        for (int c = 0; c < 3; ++c)
-            D->colors[wb.white].device[c] = 249.0f;
-        R->colors[wb.white].lab = {98.0f, 0.0f, 0.0f};
+        std::fill(whiteDevice, whiteDevice + 3, 249.0f);
+        whiteLab = {98.0f, 0.0f, 0.0f};
+        if (inPair) {
+            std::copy(whiteDevice, whiteDevice + 3, D->colors[wb.white].device);
+            R->colors[wb.white].lab = whiteLab;
+        }
     }
     if (flags->map_device_values) {
         printDeviceWhite(dw);
         scaleDevice(D, R, g);
+        if (!inPair)
+            for (int c = 0; c < 3; ++c)
+                whiteDevice[c] *= g[c];
     }
     if (flags->add_white_points) {
-        const LABCol& w = R->colors[wb.white].lab;
+        const LABCol& w = whiteLab;
         const LABCol half = {(w.L + 100.0f) / 2.0f, w.a / 2.0f, w.b / 2.0f};
         const LABCol full = {100.0f, 0.0f, 0.0f};
-        float whiteDevice[G_COLOR::cMaxChannels];
-        std::memcpy(whiteDevice, D->colors[wb.white].device, sizeof(whiteDevice));
+        if (inPair)
+            std::memcpy(whiteDevice, D->colors[wb.white].device, sizeof(whiteDevice));
         short s = appendWhitePoint(D, R, whiteDevice, half);
         if (s == kPDNoErr)
             s = appendWhitePoint(D, R, whiteDevice, full);
@@ -308,44 +323,66 @@ short mapInXYZ(CollectData* D, CollectData* R, DATA_FLAGS* flags, const WhiteBla
     return kPDNoErr;
 }
 
+// The first of the lightest records of a set (not ignored) whose L* lies above L, in *lab; -1 for
+// none (or no set).
+int32_t lightestAbove(const CollectData* set, float L, LABCol* lab)
+{
+    int32_t found = -1;
+    for (int32_t j = 0; set && j < set->count; ++j) {
+        LABCol c;
+        if (beginsWith(set->colors[j].control, "I") || set->mLAB_Entry(j, &c) != kPDNoErr || !(c.L > L))
+            continue;
+        found = j, *lab = c, L = c.L;
+    }
+    return found;
+}
+
 // The white patch of a device set and its reference set, which must pair record by record. Where
-// the search finds one and the record white is another (not ignored, not black), the white takes
-// the record's colour at the lightest patch's luminance (W and whiteLab; its record and device
-// values are the record's), and is the lightest from here: the white scaled to the target leaves
-// no patch above it.
-short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, int32_t white)
+// the search finds one and the lightest of the clipped records (not ignored) is lighter still, that
+// record is the white: the chart's white, which the shot clipped, as its reference holds it. The
+// reference is scaled by it as by the white of an unclipped shot of the chart, so that the profile
+// renders every patch relative to the chart's white whatever the exposure; the lightest patch
+// left scaled to the white's place would make a grey the media white and wash every colour out.
+short findPairedWhite(CollectData* D, CollectData* R, WhiteBlack* wb, const CollectData* clipped)
 {
     if (D->count != R->count)
         return kPDCountsDifferErr;
     short s = findWhiteBlack(D, R, false, wb);
     if (s != kPDNoErr)
         return s;
-    LABCol lab;
-    XYZCol w{};
     // Only in place of a white the search found: a set without one (no patch above L* 0) has none.
-    const bool given = wb->white >= 0 && white >= 0 && white < R->count && white != wb->white
-                       && !beginsWith(R->colors[white].control, "I") && R->mLAB_Entry(white, &lab) == kPDNoErr;
-    if (given)
-        Lab2XYZ(&lab, &w);
-    if (given && w.Y > 0.0f) {
-        const float level = std::max(1.0f, wb->W.Y / w.Y);
-        wb->W = {w.X * level, w.Y * level, w.Z * level};
-        XYZ2Lab(&wb->W, &wb->whiteLab);
-        wb->white = wb->lightest = white;
+    LABCol lab;
+    const int32_t j = wb->white >= 0 ? lightestAbove(clipped, wb->whiteLab.L, &lab) : -1;
+    if (j >= 0) {
+        wb->whiteSet = clipped;
+        wb->white = j;
+        wb->whiteLab = lab;
+        Lab2XYZ(&wb->whiteLab, &wb->W);
+        std::memcpy(wb->whiteDevice, clipped->colors[j].device, sizeof(wb->whiteDevice));
+    }
+    // The white is the lightest from here: no patch lies above it.
+    if (wb->whiteSet != R) {
+        wb->lightest = wb->white;
         wb->lightestLab = wb->whiteLab;
-        std::memcpy(wb->whiteDevice, D->colors[white].device, sizeof(wb->whiteDevice));
     }
     return wb->white < 0 ? kPDNoWhiteErr : kPDNoErr;
 }
 
 }  // namespace
 
-short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
+bool ChartWhiteClipped(const CollectData& reference, const CollectData* clipped)
+{
+    LABCol lab;
+    const int32_t white = lightestAbove(&reference, 0.0f, &lab);
+    return white >= 0 && lightestAbove(clipped, lab.L, &lab) >= 0;
+}
+
+short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, const CollectData* clipped)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb, whiteRecord);
+    short s = findPairedWhite(D, R, &wb, clipped);
     if (s != kPDNoErr)
         return s;
     qCDebug(vxPatchdata, "white RGB = %5.2f, %5.2f, %5.2f, Lab = %5.2f, %5.2f, %5.2f", double(wb.whiteDevice[0]),
@@ -355,7 +392,7 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, 
     XYZCol white = kD50White;
     if (flags->adapt_white_to_D50) {
         XYZCol w;
-        if ((s = R->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
+        if ((s = wb.whiteSet->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
             return s;
         float xw, yw, Yw;
         XYZ2xyY(w.X, w.Y, w.Z, &xw, &yw, &Yw);
@@ -375,7 +412,7 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, 
         white = w;
     } else if (flags->map_relative) {
         XYZCol w;
-        if ((s = R->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
+        if ((s = wb.whiteSet->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
             return s;
         w = {w.X / kD50_X, w.Y / kD50_Y, w.Z / kD50_Z};
         if (!(w.X > 0.0f && w.Y > 0.0f && w.Z > 0.0f))
@@ -414,19 +451,19 @@ short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, 
     return kPDNoErr;
 }
 
-short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord)
+short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, const CollectData* clipped)
 {
     CollectData* D = *device;
     CollectData* R = *reference;
     WhiteBlack wb;
-    short s = findPairedWhite(D, R, &wb, whiteRecord);
+    short s = findPairedWhite(D, R, &wb, clipped);
     if (s != kPDNoErr)
         return s;
     if (!holdsColorimetry(R) && !R->hasSpectra)
         return kPDNoColorimetryErr;
 
     XYZCol w;
-    if ((s = R->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
+    if ((s = wb.whiteSet->mXYZ_Entry(wb.white, &w)) != kPDNoErr)
         return s;
     w = {w.X / kD50_X, w.Y / kD50_Y, w.Z / kD50_Z};
     const float* dw = wb.whiteDevice;

@@ -23,17 +23,25 @@ constexpr short kPDNoWhiteErr = kPDEmptySetErr;
 // asks for the neutral form). -32767 when the sets differ in length, -32765 for a device colour
 // space with fewer than four channels other than "RGB ", "CMY " and "CMYK", -32766 when a mode
 // rewrites colorimetry and the reference set holds neither XYZ nor Lab.
-// whiteRecord, where 0 or more, is the record whose colour the white takes in place of the lightest
-// patch's, at the lightest patch's luminance: a shot that clipped the chart's white leaves a
-// coloured patch the lightest, and a reference scaled to make that colour white takes its opposite.
-// The modes that divide by the white's own XYZ (adapt_white_to_D50, map_relative, the neutral
-// form) take the record's.
-short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
+// clipped, where given, holds the records the shot clipped, which the pair no longer holds (in
+// the reference set's colour spaces, with their device values): where the lightest of them lies
+// above every patch left, it is the chart's white, and the reference is brought into its frame as
+// into that of an unclipped shot's white. A shot that clipped the white leaves a grey or a colour
+// the lightest patch; scaled to the white's place it would wash every colour out, or take the
+// colour's opposite. Its stored XYZ and device values serve the modes that read the white's.
+short LinData(CollectData** device, CollectData** reference, DATA_FLAGS* flags, const CollectData* clipped = nullptr);
+
+// Whether the chart's white is among the records a shot clipped (as LinData's clipped): the
+// lightest of them (not ignored) lies above every patch of the reference set (not ignored), and an
+// RGB pair's linearisation takes it as the white. The device's full scale then lies below the
+// white: a table holds there what the camera's values say, not the white.
+bool ChartWhiteClipped(const CollectData& reference, const CollectData* clipped);
 
 // Every reference colour divided by the white patch relative to D50; the white's device values
 // mapped onto the targets white_device (per channel). white_device is read, not written.
-// whiteRecord as for LinData.
-short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags, int32_t whiteRecord = -1);
+// clipped as for LinData.
+short LinData_neutral(CollectData** device, CollectData** reference, DATA_FLAGS* flags,
+                      const CollectData* clipped = nullptr);
 
 // One set holding device values and colorimetry; the media white and black are also stored in the
 // set's mediaWhite and mediaBlack, and the black point's L* in normValue.

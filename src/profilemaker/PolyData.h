@@ -180,6 +180,9 @@ public:
     // grey of the neutral axis is a grey of D50 as a reader that renders the table absolutely
     // sees it, not the white's tint.
     XYZCol mediaWhite;
+    // The device's full scale lies at or above the chart's white, which the top of the neutral axis
+    // then holds; false where the shot clipped the white (the full scale is a grey below it).
+    bool whiteAtTop = true;
     // The device values (0 .. 1) of the chart's darkest patch, or negative for none: a polynomial's
     // course beyond its data is no camera's. With them the polynomial table continues below the
     // black along the ray from device 0: a point at a share t of the way to the black's level takes

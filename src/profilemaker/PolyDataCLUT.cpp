@@ -204,7 +204,7 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
                 }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);
-                encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out);
+                encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out, whiteAtTop);
                 out += 3;
             }
     return kPolyNoErr;

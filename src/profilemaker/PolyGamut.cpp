@@ -417,7 +417,7 @@ short PolyData::myComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned
         }
         if (replaced && correctAlt) PD_Lab2Lab(&altL, &hueCorrection);
         blendTowardsAlternative(&xyz, &lab, altXYZ, altL);
-        encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out);
+        encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out, whiteAtTop);
         out += 3;
     });
     return kPolyNoErr;

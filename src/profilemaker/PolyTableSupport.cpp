@@ -97,13 +97,16 @@ LABCol greyRelativeTo(float L, const XYZCol& white)
     return {L, float(500.0 * (f(y * x) - f(y))), float(200.0 * (f(y) - f(y * z)))};
 }
 
-void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out)
+void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out,
+                bool topIsWhite)
 {
     if (neutral && ir == ig && ig == ib) {
         // Equal device values are a grey where the device is balanced: where the model puts them
         // near one. A device whose neutral lies elsewhere (its greys off the axis) keeps its own
         // colours there, which its greys between the axis and the rest of the table are made of.
-        const LABCol grey = greyRelativeTo(ir == g - 1 ? 100.0f : lab.L, white);
+        // Where the shot clipped the chart's white the full scale is a lighter grey the camera saw,
+        // below the white: made the white, it would pull the lightest patches up to it.
+        const LABCol grey = greyRelativeTo(ir == g - 1 && topIsWhite ? 100.0f : lab.L, white);
         const float off = std::hypot(lab.a - grey.a, lab.b - grey.b);
         const float w = std::clamp((kGreyAxisFar - off) / (kGreyAxisFar - kGreyAxisNear), 0.0f, 1.0f);
         lab = {grey.L * w + lab.L * (1.0f - w), grey.a * w + lab.a * (1.0f - w), grey.b * w + lab.b * (1.0f - w)};

@@ -53,9 +53,11 @@ void blendTowardsAlternative(XYZCol* xyz, LABCol* lab, const XYZCol& altXYZ, con
 LABCol greyRelativeTo(float L, const XYZCol& white);
 // Writes one node of a Lab table: a* and b* limited; with `neutral`, a grid point on the grey axis
 // (r = g = b) that the model puts within 2 of grey is made that grey (greyRelativeTo the table's
-// media white; the top one L* 100), one 4 and more from it keeps the model's colour, and one between
-// is moved towards the grey in proportion.
-void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out);
+// media white; the top one L* 100 where topIsWhite, the device's full scale at or above the chart's
+// white), one 4 and more from it keeps the model's colour, and one between is moved towards the
+// grey in proportion.
+void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, int ib, int g, uint16_t* out,
+                bool topIsWhite = true);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
 

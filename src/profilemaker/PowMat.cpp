@@ -153,7 +153,7 @@ PowMat::PowMat(PROGRESS* progress_, short* status)
       line_direction(nullptr), data(nullptr), best_mean(100.0f), best_max(1000.0f), best_combined(100.0f),
       best_weighted(1000.0f), delta_e_formula(2), objective(0), own_arrays{}, params{}, grey_lut{},
       grey_curve(nullptr), corrections{}, transfer(nullptr), device_white{-1.0, -1.0, -1.0},
-      device_black{-1.0, -1.0, -1.0}
+      device_black{-1.0, -1.0, -1.0}, data_top{-1.0, -1.0, -1.0}
 {
     work.reset(new (std::nothrow) double[OptimParamsCapacity(kOptMaxChannels)]());
     if (status) *status = work ? 0 : kPolyMemFullErr;
@@ -390,6 +390,11 @@ void PowMat::mSetDeviceWhite(const float* white)
 void PowMat::mSetDeviceBlack(const float* black)
 {
     for (int c = 0; c < 3; ++c) device_black[c] = black ? black[c] : -1.0;
+}
+
+void PowMat::mSetDataTop(const float* top)
+{
+    for (int c = 0; c < 3; ++c) data_top[c] = top ? top[c] : -1.0;
 }
 
 double PowMat::transferValue(int j, double v, int* lookedUp) const

@@ -95,6 +95,13 @@ public:
     // camera's own response down to device 0, which then renders as XYZ 0: the fitted curves are
     // free where no patch holds them, and left so they end in a flat run or a crushed one.
     void mSetDeviceBlack(const float* black);
+    // Where the shot clipped the chart's white: each channel's largest device value among the
+    // patches the fit saw (0 .. 1, after the transfer function), or null for none. Above it no
+    // patch holds the curves, whose own courses part there and tint the device's full scale, a
+    // camera's neutral: the tables continue every channel from it with one power, the mean of the
+    // curves' own there, so that a colour keeps the chromaticity it has at the data's top while it
+    // lightens.
+    void mSetDataTop(const float* top);
     // Statistics of the current parameters over the current set (no penalties).
     void mComputeDeltaE(DeltaE_Report* report, double* per_patch, int capacity);
 
@@ -162,6 +169,7 @@ public:
     transferFunction* transfer;
     double device_white[3];  // negative: none
     double device_black[3];  // negative: none
+    double data_top[3];      // negative: none (mSetDataTop)
     int64_t evaluations = 0;  // of the objective since the last fit began
     int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from
     // The lanes of the objective's patch terms: 0 the widest the processor runs, 2 the two every
@@ -253,6 +261,19 @@ private:
         double unit = 1.0;
     };
     BlackAnchor blackAnchor(unsigned int flags) const;
+    // The continuation above the data's top (mSetDataTop), with the black's anchor only: from knee
+    // (as anchoredStage holds the curve there, atKnee) each channel runs as atKnee (t / knee)^power,
+    // one power for all; where that ends above the tables' 1, the anchor's unit grows to hold it.
+    struct TopContinuation
+    {
+        bool on = false;
+        double knee[3] = {}, atKnee[3] = {};
+        double power = 1.0;
+    };
+    TopContinuation topContinuation(BlackAnchor* a, unsigned int flags) const;
+    // Channel c's curve at t as the tables hold it: anchored (anchoredStage or shapeStage), and
+    // above the data's top continued.
+    double tableStage(const BlackAnchor& a, const TopContinuation& top, int c, double t, unsigned int flags) const;
     // Channel c's curve at t (0 .. 1; a device value after the transfer function, as the fit saw
     // it) as the anchored tables hold it (0 .. 1).
     double anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const;

@@ -80,6 +80,8 @@ uint16_t* lut16Grid(const CLUT* t)
 constexpr double kBlackPowerLow = 1.0, kBlackPowerHigh = 4.0;
 // Where the curve's own power at the knee is read: two steps of an 8-bit value above it.
 constexpr double kBlackPowerStep = 2.0 / 255.0;
+// Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
+constexpr double kTopPowerStep = 2.0 / 255.0;
 
 } // namespace
 
@@ -129,6 +131,42 @@ double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int
     return std::max(x, 0.0) / a.unit;
 }
 
+PowMat::TopContinuation PowMat::topContinuation(BlackAnchor* a, unsigned int flags) const
+{
+    TopContinuation top;
+    if (params.channels != 3 || !a->on) return top;
+    auto stage = [&](int c, double t) { return anchoredStage(*a, c, t, flags); };
+    double sum = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const double knee = data_top[c];
+        // A top at the end of the scale leaves nothing to continue; one too low to read the
+        // curve's power at, nothing to continue from.
+        if (!(knee > kTopPowerStep) || !(knee < 1.0)) return TopContinuation{};
+        const double at = stage(c, knee), below = stage(c, knee - kTopPowerStep);
+        const double p = std::log(at / below) / std::log(knee / (knee - kTopPowerStep));
+        if (!(at > 0.0) || !(below > 0.0) || !std::isfinite(p)) return TopContinuation{};
+        top.knee[c] = knee;
+        top.atKnee[c] = at;
+        sum += std::clamp(p, kBlackPowerLow, kBlackPowerHigh);
+    }
+    top.power = sum / 3.0;
+    // The curves fit the tables' 0 .. 1: where a continuation ends above the curves' largest
+    // value, all are divided by as much more and the matrix takes it.
+    double highest = 1.0;
+    for (int c = 0; c < 3; ++c)
+        highest = std::max(highest, top.atKnee[c] * std::pow(transferValue(c, 1.0, nullptr) / top.knee[c], top.power));
+    for (double& at : top.atKnee) at /= highest;
+    a->unit *= highest;
+    top.on = true;
+    return top;
+}
+
+double PowMat::tableStage(const BlackAnchor& a, const TopContinuation& top, int c, double t, unsigned int flags) const
+{
+    if (top.on && t > top.knee[c]) return std::min(top.atKnee[c] * std::pow(t / top.knee[c], top.power), 1.0);
+    return a.on ? anchoredStage(a, c, t, flags) : shapeStage(c, t, flags, true);
+}
+
 double PowMat::tableOutput(int i, const double* x, unsigned int flags, const BlackAnchor& a) const
 {
     double sum = 0.0;
@@ -170,7 +208,8 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
     if (!t || n != 3 || !FillIdentityCube(t)) return kPolySizeErr;
 
     // With the chart's black the offsets live in the curves, which end at 0 at device 0.
-    const BlackAnchor anchor = blackAnchor(flags);
+    BlackAnchor anchor = blackAnchor(flags);
+    const TopContinuation top = topContinuation(&anchor, flags);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) t->matrix[i * 3 + j] = float(params.matrix[i * n + j] * 0.5 * anchor.unit);
     double channelOffsets = 0.0;
@@ -230,9 +269,9 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     lastValue = looked;
                 }
                 // An anchored curve never falls: a darker device value is never the lighter colour.
-                if (anchor.on) {
+                if (anchor.on || top.on) {
                     const double t = transferValue(c, k / 255.0, nullptr);
-                    v = highest = std::max(highest, anchoredStage(anchor, c, t, flags));
+                    v = highest = std::max(highest, tableStage(anchor, top, c, t, flags));
                 }
                 t->a_curves[c][k] = unit16(v);
             }
@@ -255,11 +294,10 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     // The input tables hold the cube root of the shaped values, times a factor per channel: 1, or
     // with a device white the one that moves the white's value down onto the grid node at or
     // below it (never up, so that no device value runs past the table's end).
-    const BlackAnchor anchor = blackAnchor(flags);
+    BlackAnchor anchor = blackAnchor(flags);
+    const TopContinuation top = topContinuation(&anchor, flags);
     // The input stage of a value as the fit saw it (after the transfer function).
-    auto shaped = [&](int c, double t) {
-        return anchor.on ? anchoredStage(anchor, c, t, flags) : shapeStage(c, t, flags, true);
-    };
+    auto shaped = [&](int c, double t) { return tableStage(anchor, top, c, t, flags); };
     double scale[3] = {1.0, 1.0, 1.0};
     for (int c = 0; c < 3; ++c) {
         if (!(device_white[c] >= 0.0)) continue;
@@ -274,7 +312,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
         for (int k = 0; k < t->in_table_bytes / 2; ++k) {
             double v = shaped(c, transferValue(c, k / 255.0, nullptr));
             // An anchored curve never falls: a darker device value is never the lighter colour.
-            if (anchor.on) v = highest = std::max(highest, v);
+            if (anchor.on || top.on) v = highest = std::max(highest, v);
             table[k] = unit16(scale[c] * std::cbrt(v));
         }
     }

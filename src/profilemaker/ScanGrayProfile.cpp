@@ -129,7 +129,8 @@ short writeIcc(const Curves& forward, const DATA_FLAGS& flags, PROF_STRUCTURE& p
 }
 
 short run(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_STRUCTURE& profile,
-          const char* copyright, const char* path, const char* cameraName, bool dcp, DeltaE_Report* report)
+          const char* copyright, const char* path, const char* cameraName, bool dcp, DeltaE_Report* report,
+          const CollectData* clipped)
 {
     // A DNG profile is matched by camera name: fail before any work.
     if (dcp && (!cameraName || !*cameraName)) return kGrayNoCameraName;
@@ -142,7 +143,7 @@ short run(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_S
     if (status) return status;
     Curves inverse(256, &status);
     if (status) return status;
-    if ((status = LinData(&device, &reference, flags)) != 0) return status;
+    if ((status = LinData(&device, &reference, flags, clipped)) != 0) return status;
 
     auto grey = std::make_unique<CollectData>();
     CollectData* g = grey.get();
@@ -167,11 +168,11 @@ short run(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_S
 
 short CreateScanGrayProfile(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_STRUCTURE& profile,
                             uint32_t, const char* copyright, const char* path, const char* cameraName, bool dcp,
-                            DeltaE_Report* report)
+                            DeltaE_Report* report, const CollectData* clipped)
 {
     if (!device || !reference) return -50;
     try {
-        return run(device, reference, flags, profile, copyright, path, cameraName, dcp, report);
+        return run(device, reference, flags, profile, copyright, path, cameraName, dcp, report, clipped);
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }

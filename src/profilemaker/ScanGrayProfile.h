@@ -19,7 +19,8 @@ constexpr short kGrayDcpWriteErr = 1002;
 // grey defaults. The fit statistics go to report (mean, max, std_dev, gb_mean, gb_max). The
 // profile is written beside its path and renamed over it: a failure leaves no new file and an
 // older profile unchanged. 0, -108, a preparation or fit status, kGrayNoCameraName, 1001, 1002,
-// or the status of the ICC writer.
+// or the status of the ICC writer. clipped, where given, holds the records the shot clipped, which
+// the sets no longer hold: a white among them is still the chart's (LinData).
 short CreateScanGrayProfile(CollectData* device, CollectData* reference, DATA_FLAGS* flags, PROF_STRUCTURE& profile,
                             uint32_t creator, const char* copyright, const char* path, const char* cameraName,
-                            bool dcp, DeltaE_Report* report);
+                            bool dcp, DeltaE_Report* report, const CollectData* clipped = nullptr);

@@ -118,13 +118,13 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     short status = 0;
     if ((status = AlignAndMerge(device, reference)) != 0) return status;
     if (flags->poly_quality != 1 && (status = saveMeasurement(*reference, profile, cf)) != 0) return status;
-    // The profile keeps the whole measurement; the fit leaves the clipped patches out, balanced on
-    // the white the figures take (a clipped white gives way to the lightest unclipped grey).
-    const int32_t white = CleanedWhiteRecord(*reference);
-    IgnoreClipped(device, reference);
-    if ((status = CleanSets(device, reference, true)) != 0) return status;
+    // The profile keeps the whole measurement; the fit leaves the clipped patches out, and the
+    // reference is brought into the frame of the chart's white even where the shot clipped it.
+    const std::unique_ptr<CollectData> clipped = IgnoreClipped(device, reference);
+    if ((status = CleanSets(device, reference, true, clipped.get())) != 0) return status;
+    const bool whiteClipped = ChartWhiteClipped(*reference, clipped.get());
     ReportRunStart(progress);
-    if ((status = LinData(&device, &reference, flags, white)) != 0) return status;
+    if ((status = LinData(&device, &reference, flags, clipped.get())) != 0) return status;
     if ((status = device->mComputeGamut()) != 0) return status;
 
     // The record's header; the description keeps the extension.
@@ -189,6 +189,7 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     }
     poly.neutral = flags->neutral_axis != 0;
     poly.mediaWhite = {profile.media_white[0], profile.media_white[1], profile.media_white[2]};
+    poly.whiteAtTop = !whiteClipped;
     const std::array<float, 3> black = DarkestDevice(*reference);
     std::copy(black.begin(), black.end(), poly.deviceBlack);
     float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};

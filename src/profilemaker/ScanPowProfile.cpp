@@ -263,7 +263,8 @@ void applyTransfer(CollectData* set, const transferFunction& t)
 }
 
 // The device values (0 .. 1) of the set's lightest patch: the white that the linearisation
-// scaled to its target; negative when the set has no patch.
+// scaled to its target, or where the shot clipped that the lightest patch left; negative when the
+// set has no patch.
 std::array<float, 3> lightestDevice(const CollectData& set)
 {
     std::array<float, 3> white = {-1.0f, -1.0f, -1.0f};
@@ -275,6 +276,15 @@ std::array<float, 3> lightestDevice(const CollectData& set)
         for (int c = 0; c < 3; ++c) white[size_t(c)] = set.colors[j].device[c] / 255.0f;
     }
     return white;
+}
+
+// Each channel's largest device value (0 .. 1) among the set's patches.
+std::array<float, 3> deviceTop(const CollectData& set)
+{
+    std::array<float, 3> top = {0.0f, 0.0f, 0.0f};
+    for (int32_t j = 0; j < set.count; ++j)
+        for (int c = 0; c < 3; ++c) top[size_t(c)] = std::max(top[size_t(c)], set.colors[j].device[c] / 255.0f);
+    return top;
 }
 
 // The factor that brings a set's device values to where a DNG fit sees every shot of the chart,
@@ -597,12 +607,12 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     // 6. The measurement text's copy, 7. cleaning.
     SetPtr measurement = copyOf(*reference, &status);
     if (status) return status;
-    // The clipped patches out of the fit, kept for the figures. A clipped white leaves the fit
-    // balanced on the lightest unclipped grey, as the figures are: the lightest patch left may be
-    // a coloured one, and a reference scaled to make it white takes its colour's opposite.
-    const int32_t white = CleanedWhiteRecord(*reference);
+    // The clipped patches out of the fit, kept for the figures and, for an ICC profile, for the
+    // linearisation: a clipped white is still the chart's white, which the profile renders
+    // relative to.
     SetPtr clippedOut = IgnoreClipped(device.get(), reference.get());
-    if ((status = CleanSets(device.get(), reference.get(), false)) != 0) return status;
+    if ((status = CleanSets(device.get(), reference.get(), false, clippedOut.get())) != 0) return status;
+    const bool whiteClipped = ChartWhiteClipped(*reference, clippedOut.get());
 
     // 8. First progress report.
     ReportRunStart(progress);
@@ -628,7 +638,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     {
         CollectData* d = device.get();
         CollectData* r = reference.get();
-        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags, white) : LinData(&d, &r, flags, white);
+        const CollectData* clipped = dcp ? nullptr : clippedOut.get();
+        status = cf.neutral_linearization ? LinData_neutral(&d, &r, flags, clipped) : LinData(&d, &r, flags, clipped);
         if (status) return status;
     }
 
@@ -752,6 +763,9 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
         model->mSetDeviceBlack(DarkestDevice(*reference).data());
+        // Where the shot clipped the white the device's full scale lies past every patch: the
+        // tables continue the data's top along the camera's response, keeping its colour.
+        if (whiteClipped) model->mSetDataTop(deviceTop(*reference).data());
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {

@@ -178,16 +178,20 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     // takes them (each run below leaves them out, the grey one here). The grey run pairs the sets
     // record by record as the others do: a device set with records the reference does not hold is
     // paired by name first, or no patch of it would be left out.
+    // A white among the clipped patches is still the chart's, which an ICC profile renders relative
+    // to: the grey run's linearisation takes it.
+    SetPtr clipped;
     if (grey) {
         if ((status = AlignAndMerge(d.get(), r.get())) != 0) return status;
-        if (IgnoreClipped(d.get(), r.get())) {
+        if ((clipped = IgnoreClipped(d.get(), r.get()))) {
             d->mDeleteIgnoredEntries();
             r->mDeleteIgnoredEntries();
         }
     }
     if (grey)
         return CreateScanGrayProfile(d.get(), r.get(), request.data_flags, profile, cf.creator, cf.copyright, path,
-                                     cf.camera_name, cf.dcp_output, request.report);
+                                     cf.camera_name, cf.dcp_output, request.report,
+                                     cf.dcp_output ? nullptr : clipped.get());
     if (poly) {
         cf.run_writes_profile = false;
         cf.pcs = iccSignature("Lab ");

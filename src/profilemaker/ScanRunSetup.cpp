@@ -15,7 +15,6 @@
 #include "patchdata/AlignLabels.h"
 #include "patchdata/CollectData.h"
 #include "patchdata/PatchExtraction.h"
-#include "patchdata/WhitePatch.h"
 #include "platform/PrivateTempFolder.h"
 
 namespace {
@@ -128,34 +127,19 @@ std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* ref
     return out;
 }
 
-int32_t CleanedWhiteRecord(const CollectData& reference)
-{
-    std::vector<WhiteCandidate> candidates;
-    std::vector<int32_t> kept;  // each candidate's index once the ignored and clipped are deleted
-    int32_t left = 0;
-    for (int32_t j = 0; j < reference.count; ++j) {
-        const G_COLOR& c = reference.colors[j];
-        if (c.control[0] == 'I') continue;
-        LABCol lab{};
-        if (reference.mLAB_Entry(j, &lab) == 0) {
-            candidates.push_back({lab.L, lab.a, lab.b, IsRawClipped(c)});
-            kept.push_back(IsRawClipped(c) ? -1 : left);
-        }
-        if (!IsRawClipped(c)) ++left;
-    }
-    const int chosen = whitePatchOf(candidates).index;
-    return chosen >= 0 ? kept[size_t(chosen)] : -1;
-}
-
-short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra)
+short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra, CollectData* clipped)
 {
     device->mDeleteIgnoredEntries();
     reference->mDeleteIgnoredEntries();
     short status = 0;
-    if (reference->colorSpace == iccSignature("Spec") || reference->colorSpace == iccSignature("Spnm")
-        || (carriedSpectra && reference->hasSpectra)) {
-        if ((status = reference->mSpectralToXYZ()) != 0) return status;
-        if (carriedSpectra) reference->hasSpectra = false;
+    // The clipped records are taken as the reference is: the linearisation compares their colours.
+    for (CollectData* set : {reference, clipped}) {
+        if (!set || set->count == 0) continue;
+        if (set->colorSpace == iccSignature("Spec") || set->colorSpace == iccSignature("Spnm")
+            || (carriedSpectra && set->hasSpectra)) {
+            if ((status = set->mSpectralToXYZ()) != 0) return status;
+            if (carriedSpectra) set->hasSpectra = false;
+        }
     }
     auto control = std::make_unique<CollectData>();
     CollectData* c = control.get();

@@ -55,17 +55,11 @@ bool IsRawClipped(const G_COLOR& c);
 // Null where none is clipped or the sets are not paired record by record.
 std::unique_ptr<CollectData> IgnoreClipped(CollectData* device, CollectData* reference);
 
-// The record of a merged reference set that names the shot's white by the rule the quality view
-// follows (whitePatchOf: the lightest patch, or where it is clipped the lightest unclipped grey), as
-// its index once the ignored and clipped records are deleted (IgnoreClipped, CleanSets): the white
-// the linearisation balances the fit on. Taken before IgnoreClipped marks the clipped records; -1
-// for none.
-int32_t CleanedWhiteRecord(const CollectData& reference);
-
 // Ignored patches out of both sets; a spectral reference ('Spec', 'Spnm', or with carriedSpectra
-// any set carrying spectra, then no longer marked so) converted to XYZ; the lightness-control
-// patches checked. 0 or the first failing step's status (a control spread is only a warning).
-short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra);
+// any set carrying spectra, then no longer marked so) converted to XYZ, and the clipped records
+// (IgnoreClipped's), where given, alike; the lightness-control patches checked. 0 or the first
+// failing step's status (a control spread is only a warning).
+short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra, CollectData* clipped = nullptr);
 
 // The device values (0 .. 1) of the set's darkest patch (by its reference L*): below them no patch
 // holds a model, and its tables continue along the camera's response to black; negative when the

@@ -231,6 +231,92 @@ WhiteTags whiteTagsOf(const QString& profile)
     return w;
 }
 
+// The chart's colours relative to its white, the lightest patch (each component scaled by D50's
+// over the white's), as an ICC reader takes an input profile's colours at relative colorimetric:
+// what any profile of the chart renders them as there, whatever light and exposure its shot had.
+std::vector<cmsCIELab> relativeToWhite(const std::vector<cmsCIELab>& reference)
+{
+    size_t white = 0;
+    for (size_t k = 0; k < reference.size(); ++k)
+        if (reference[k].L > reference[white].L) white = k;
+    cmsCIEXYZ w;
+    cmsLab2XYZ(nullptr, &w, &reference[white]);
+    const cmsCIEXYZ* d50 = cmsD50_XYZ();
+    std::vector<cmsCIELab> out;
+    for (const cmsCIELab& lab : reference) {
+        cmsCIEXYZ x;
+        cmsLab2XYZ(nullptr, &x, &lab);
+        x = {x.X * d50->X / w.X, x.Y * d50->Y / w.Y, x.Z * d50->Z / w.Z};
+        cmsCIELab r;
+        cmsXYZ2Lab(nullptr, &r, &x);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The top of the shot's neutral axis: a neutral's device values in the tests' shots (the camera's
+// balanced values times D50's white, gamma 2.2) with the largest at the top of the scale, as
+// device 255, 255, 255 is in a white-balanced file. It renders the camera's neutral: absolutely
+// (the light adapted to D50) of D50's chromaticity, a* and b* 0.
+constexpr double kNeutralTop[3] = {0.98357, 1.0, 0.91622};  // (0.9642, 1, 0.8249)^(1 / 2.2)
+// How far from neutral a profile renders it: the camera is no colorimeter, and a profile fitted to
+// the chart's greys renders a spectrally flat grey up to about 1.5 a*b* off (the unclipped shot's
+// too); one whose curves run on past the patches each on its own course, 2 to 3; a table clipped
+// at a white it set on a grey, 3.5 to 5.
+constexpr double kNeutralTopApart = 2.0;
+
+// Device colours (R, G, B; a grey profile takes G) through a profile at an intent, to Lab D50;
+// empty when LittleCMS cannot apply it.
+std::vector<cmsCIELab> throughProfile(const QString& profile, int intent, const std::vector<const double*>& devices)
+{
+    std::vector<cmsCIELab> out;
+    cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(profile).constData(), "r");
+    if (!in) return out;
+    const bool grey = cmsGetColorSpace(in) == cmsSigGrayData;
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(in, grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, lab, TYPE_Lab_DBL, intent, cmsFLAGS_NOOPTIMIZE);
+    if (t) {
+        out.resize(devices.size());
+        for (size_t k = 0; k < devices.size(); ++k) cmsDoTransform(t, grey ? devices[k] + 1 : devices[k], &out[k], 1);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(lab);
+    cmsCloseProfile(in);
+    return out;
+}
+
+// A profile through LittleCMS at an intent: each patch of the record (of a chart of that many
+// columns) at its place, and last the top of the neutral axis. Empty when LittleCMS cannot apply it.
+std::vector<cmsCIELab> renderedBy(const QString& profile, const vx_ReportRecord& record, int columns, size_t patches,
+                                  int intent)
+{
+    std::vector<const double*> devices;
+    for (const vx_ReportPatch& p : record.patches) devices.push_back(p.deviceColor);
+    devices.push_back(kNeutralTop);
+    const std::vector<cmsCIELab> got = throughProfile(profile, intent, devices);
+    if (got.empty()) return got;
+    std::vector<cmsCIELab> out(patches + 1);
+    for (int k = 0; k < int(record.patches.size()); ++k) out[patchOf(record.patches[k], columns)] = got[k];
+    out[patches] = got.back();
+    return out;
+}
+
+// One device colour through a profile at an intent; L* -1 when LittleCMS cannot apply it.
+cmsCIELab renderedAt(const QString& profile, const double* device, int intent)
+{
+    const std::vector<cmsCIELab> got = throughProfile(profile, intent, {device});
+    return got.empty() ? cmsCIELab{-1.0, 0.0, 0.0} : got[0];
+}
+
+// The colour difference of two renderings, of lightness alone for a grey profile.
+double differenceOf(const cmsCIELab& a, const cmsCIELab& b, bool lightnessOnly)
+{
+    if (!lightnessOnly) return cmsCIE2000DeltaE(&a, &b, 1, 1, 1);
+    const cmsCIELab x = {a.L, 0.0, 0.0}, y = {b.L, 0.0, 0.0};
+    return cmsCIE2000DeltaE(&x, &y, 1, 1, 1);
+}
+
 class EndToEndIccLights : public ::testing::Test
 {
 protected:
@@ -387,6 +473,177 @@ TEST_F(EndToEndIccLights, AnOverexposedShotGivesEveryProfileTypeTheUnclippedPatc
         EXPECT_FALSE(r.run.resultMessage.contains("grid")) << r.run.resultMessage.toStdString();
         EXPECT_TRUE(r.run.resultMessage.contains("3 of the chart's patches are clipped in the shot"))
             << r.run.resultMessage.toStdString();
+        // At relative colorimetric, as most readers take an input profile's colours, the profile
+        // renders the unclipped patches as near their colours relative to the chart's white as it
+        // renders them absolutely: its media white is the chart's white, which the shot clipped,
+        // not the lightest grey left. The mid grey (D4) keeps its lightness, and the top of the
+        // neutral axis, past every unclipped patch, renders neutral.
+        const std::vector<cmsCIELab> relative = relativeToWhite(reference);
+        const std::vector<cmsCIELab> rel = renderedBy(r.run.profilePath, r.record, 6, 24, INTENT_RELATIVE_COLORIMETRIC);
+        ASSERT_EQ(rel.size(), 25u);
+        double relSum = 0.0;
+        for (size_t k = 0; k < 24; ++k)
+            if (!clipped[k]) relSum += cmsCIE2000DeltaE(&rel[k], &relative[k], 1, 1, 1);
+        const size_t midGrey = kChartWhite + 3;
+        const std::vector<cmsCIELab> abs = renderedBy(r.run.profilePath, r.record, 6, 24, INTENT_ABSOLUTE_COLORIMETRIC);
+        ASSERT_EQ(abs.size(), 25u);
+        const cmsCIELab top = rel[24], absTop = abs[24];
+        cmsCIELab white;
+        const WhiteTags tags = whiteTagsOf(r.run.profilePath);
+        cmsXYZ2Lab(nullptr, &white, &tags.white);
+        std::printf("  relative: %.3f over the unclipped; D4 L* %.2f for %.2f; neutral top %.2f %.2f %.2f "
+                    "(absolutely %.2f %.2f %.2f); media white L* %.2f for %.2f\n",
+                    relSum / n, rel[midGrey].L, relative[midGrey].L, top.L, top.a, top.b, absTop.L, absTop.a,
+                    absTop.b, white.L, reference[kChartWhite].L);
+        EXPECT_NEAR(white.L, reference[kChartWhite].L, 0.1) << "the media white is the chart's white";
+        EXPECT_NEAR(relSum / n, unclipped, 0.3);
+        EXPECT_NEAR(rel[midGrey].L, relative[midGrey].L, 1.0);
+        EXPECT_LT(std::hypot(absTop.a, absTop.b), kNeutralTopApart) << "the top of the neutral axis is neutral";
+    }
+}
+
+// Overexposed shots of every ICC profile type (Art Repro, version 4 XYZ; Photography and Scanner
+// of 24 patches, version 2 Lab; Scanner of 144, the polynomial table; Grayscale) under D50, D65 and
+// A, with and without Auto Exposure: at relative colorimetric, as most readers take an input
+// profile's colours, each renders the unclipped patches as the profile of the chart's unclipped
+// shot does, near their colours relative to the chart's white, whose lightness the shot clipped;
+// absolutely as near as ever; and the top of the neutral axis neutral. A profile written relative
+// to the lightest grey left renders every colour washed out (a mid grey 13 to 26 L* too light).
+// The covering subset takes two cases against the chart's colours alone; VX_FULL_TABLES=1 runs
+// every type, light and Auto Exposure at 1.6, 2.2 and 2.7 times the light, each beside the
+// unclipped shot's profile, within 1.5 of it at 1.6 and 2.2.
+TEST_F(EndToEndIccLights, AnOverexposedShotRendersRelativelyAsTheUnclippedShot)
+{
+    const bool full = qgetenv("VX_FULL_TABLES") == "1";
+    struct Type
+    {
+        const char* type;
+        const char* tag;
+        int patches;
+        bool grey;
+    };
+    const Type types[] = {{"Art Repro / Archival", "Art", 24, false},
+                          {"Photography", "Photo", 24, false},
+                          {"Scanner", "Scan", 24, false},
+                          {"Scanner", "Scan144", 144, false},
+                          {"Grayscale", "Grey", 24, true}};
+    struct Light
+    {
+        IlluminantIndex light;
+        const char* choice;
+    };
+    const Light lights[] = {{kIlluminantD50, "CIE_D50"}, {kIlluminantD65, "CIE_D65"}, {kIlluminantA, "CIE_A"}};
+    struct Case
+    {
+        const Type* type;
+        const Light* light;
+        bool autoExposure;
+        std::vector<double> overs;
+    };
+    std::vector<Case> cases;
+    if (full) {
+        for (const Type& t : types)
+            for (const Light& l : lights)
+                for (const bool ae : {false, true}) cases.push_back({&t, &l, ae, {1.0, 1.6, 2.2, 2.7}});
+    } else {
+        cases = {{&types[3], &lights[0], false, {1.6}}, {&types[4], &lights[2], true, {2.2}}};
+    }
+    simcam::Chart large;
+    simcam::remake(large, 144, false, true);
+    for (const Case& c : cases) {
+        const bool grey = c.type->grey;
+        const int columns = c.type->patches == 144 ? 12 : 6;
+        const simcam::Chart& chart = c.type->patches == 144 ? large : mChart;
+        const QString name = c.type->patches == 144 ? QStringLiteral("Spectral Sim TIFF 12x12") : kTemplate;
+        const std::vector<cmsCIELab> reference = adaptedReference(chart, c.light->light, kObserver2Degree);
+        const std::vector<cmsCIELab> relative = relativeToWhite(reference);
+        const size_t n = reference.size();
+        // The mid grey: the chart's grey nearest L* 50.
+        size_t mid = 0;
+        for (size_t k = 0; k < n; ++k)
+            if (std::hypot(reference[k].a, reference[k].b) < 5.0
+                && std::fabs(reference[k].L - 50.0) < std::fabs(reference[mid].L - 50.0))
+                mid = k;
+        std::vector<cmsCIELab> unclippedShot;  // the unclipped shot's profile at relative colorimetric
+        QString unclippedProfile;
+        double unclippedAbsolute = 0.0;
+        for (const double over : c.overs) {
+            const QString output = QStringLiteral("Sim over %1 %2 %3 %4")
+                                       .arg(c.type->tag, c.light->choice, c.autoExposure ? "AE" : "none")
+                                       .arg(over, 0, 'f', 1);
+            SCOPED_TRACE(output.toStdString());
+            const QString job = QStringLiteral("Sim TIFF over %1 %2 %3 %4")
+                                    .arg(c.type->tag, c.light->choice, c.autoExposure ? "AE" : "none")
+                                    .arg(over, 0, 'f', 1);
+            ASSERT_TRUE(writeTiffJob(chart, c.light->light, job, mFolder, grey, name, over));
+            IccRun r;
+            ASSERT_NO_FATAL_FAILURE(runToTheView(
+                r, job, output, mFolder,
+                [&] {
+                    vexaSingleton.expertParamChanged("profileTypeICC", c.type->type, true);
+                    vexaSingleton.expertParamChanged("ICCIlluminant", c.light->choice, true);
+                    vexaSingleton.expertParamChanged("whitePoint", c.autoExposure ? "Auto Exposure" : "None", true);
+                },
+                c.type->patches));
+            const std::vector<cmsCIELab> rel =
+                renderedBy(r.run.profilePath, r.record, columns, n, INTENT_RELATIVE_COLORIMETRIC);
+            const std::vector<cmsCIELab> abs =
+                renderedBy(r.run.profilePath, r.record, columns, n, INTENT_ABSOLUTE_COLORIMETRIC);
+            ASSERT_EQ(rel.size(), n + 1);
+            ASSERT_EQ(abs.size(), n + 1);
+            std::vector<bool> clipped(n, false);
+            for (const vx_ReportPatch& p : r.record.patches) clipped[patchOf(p, columns)] = p.clipped;
+            double relSum = 0.0, relMax = 0.0, absSum = 0.0, absMax = 0.0, apartSum = 0.0, apartMax = 0.0;
+            int count = 0;
+            for (size_t k = 0; k < n; ++k) {
+                if (clipped[k]) continue;
+                const double dr = differenceOf(rel[k], relative[k], grey), da = differenceOf(abs[k], reference[k], grey);
+                relSum += dr, relMax = std::max(relMax, dr), absSum += da, absMax = std::max(absMax, da), ++count;
+                if (!unclippedShot.empty()) {
+                    const double d = differenceOf(rel[k], unclippedShot[k], grey);
+                    apartSum += d, apartMax = std::max(apartMax, d);
+                }
+            }
+            ASSERT_GT(count, 0);
+            const cmsCIELab top = rel[n], absTop = abs[n];
+            // The same light in the unclipped shot (of the same exposure without Auto Exposure):
+            // the top of the neutral axis less the light the shot was given over it.
+            cmsCIELab sameLight = {-1.0, 0.0, 0.0};
+            if (!unclippedProfile.isEmpty() && !c.autoExposure) {
+                double device[3];
+                for (int q = 0; q < 3; ++q) device[q] = kNeutralTop[q] * std::pow(over, -1.0 / 2.2);
+                sameLight = renderedAt(unclippedProfile, device, INTENT_RELATIVE_COLORIMETRIC);
+            }
+            std::printf("%s: %d clipped; relative %.2f / %.2f, absolute %.2f / %.2f (mean / max); beside the "
+                        "unclipped shot's %.2f / %.2f; mid grey L* %.2f for %.2f; neutral top %.2f %+.2f %+.2f "
+                        "(absolutely %.2f %+.2f %+.2f; the unclipped shot's at its light %.2f %+.2f %+.2f); "
+                        "\"%s\"\n",
+                        qPrintable(output), r.record.clippedPatches, relSum / count, relMax, absSum / count, absMax,
+                        apartSum / count, apartMax, rel[mid].L, relative[mid].L, top.L, top.a, top.b, absTop.L,
+                        absTop.a, absTop.b, sameLight.L, sameLight.a, sameLight.b, qPrintable(r.run.resultTitle));
+            if (over == 1.0) {
+                unclippedShot = rel;
+                unclippedProfile = r.run.profilePath;
+                unclippedAbsolute = absSum / count;
+                continue;
+            }
+            EXPECT_GT(r.record.clippedPatches, 0);
+            EXPECT_TRUE(clipped[kChartWhite]) << "the white is clipped";
+            // Absolutely as near the chart as the unclipped shot's profile is (a grey profile of
+            // the chart's colours, under A, lies near 1 from it), or within 1.5.
+            EXPECT_LT(absSum / count, unclippedShot.empty() ? 1.5 : unclippedAbsolute + 0.5);
+            EXPECT_LT(relSum / count, absSum / count + 0.5);
+            EXPECT_NEAR(rel[mid].L, relative[mid].L, 1.5);
+            if (!grey) {
+                EXPECT_LT(std::hypot(absTop.a, absTop.b), kNeutralTopApart) << "the neutral top";
+            }
+            if (!unclippedShot.empty() && over < 2.5) {
+                EXPECT_LT(apartSum / count, 1.5) << "beside the unclipped shot's";
+            }
+            if (sameLight.L >= 0.0 && over < 2.5) {
+                EXPECT_LT(differenceOf(top, sameLight, grey), 2.5) << "the neutral top beside the unclipped shot's";
+            }
+        }
     }
 }
 

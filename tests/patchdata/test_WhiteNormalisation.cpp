@@ -101,52 +101,66 @@ TEST(WhiteNormalisation, PerComponentFactors)
     EXPECT_NEAR(f.white_XYZ[2], 80.0f, 2e-3f);
 }
 
-// A white record given (a shot that clipped the chart's white leaves a coloured patch the lightest):
-// the white takes the record's colour, here the grey's (20, 21, 17), at the lightest patch's
-// luminance, W = (20, 21, 17) * 98 / 21, and is scaled to the target (L* 100, or 98: its Y t D50).
-// Per component the grey becomes neutral and the lightest patch's Y reaches the target's, the media
-// white W / t; with the hue kept one factor, the smallest of t D50 / W. An ignored record names no
-// white: the search's stands.
-TEST(WhiteNormalisation, AWhiteRecordGivesTheWhiteItsColourAtTheLightestLuminance)
+// A shot that clipped the chart's white: the pair holds the grey, the black and a yellow, now the
+// lightest patch, and the records clipped (the white at device 255, a red) are given beside it.
+// The white is the clipped one lighter than every patch left: the reference is scaled by it as in
+// the pair of the unclipped shot (per component and with the hue kept, at the targets L* 100 and
+// 98), the media white is the same and the white's device values are the clipped record's. A
+// clipped record no lighter than the lightest patch left, or one ignored, names no white: the
+// search's stands.
+TEST(WhiteNormalisation, AClippedWhiteIsTheChartsWhite)
 {
-    const float level = 98.0f / 21.0f;
-    const XYZCol w = {20.0f * level, 98.0f, 17.0f * level};
+    const std::vector<XYZCol> left = {{20, 21, 17}, {1, 1, 1}, {70, 75, 15}};
+    auto pairOf = [](const std::vector<XYZCol>& xyz, const std::vector<float>& devices) {
+        std::vector<TestPatch> patches;
+        for (float v : devices) patches.push_back({"N", {v, v, v}, {}});
+        return std::make_pair(makeSet(kPDSigRGB, 3, kPDSigNone, patches), makeXYZSet(xyz));
+    };
+    auto clippedOf = [](const std::vector<XYZCol>& xyz, const std::vector<const char*>& controls) {
+        auto c = makeXYZSet(xyz, controls);
+        for (int32_t j = 0; j < c->count; ++j) std::fill(c->colors[j].device, c->colors[j].device + 3, 255.0f);
+        return c;
+    };
     for (const float target : {100.0f, 98.0f})
         for (const bool keepHue : {false, true}) {
             SCOPED_TRACE(std::string(keepHue ? "hue kept, L* " : "per component, L* ") + std::to_string(target));
-            RgbPair p;
-            DATA_FLAGS f = defaultFlags();
-            f.map_white_maintain_hue = keepHue;
-            f.white_L = target;
+            DATA_FLAGS f = defaultFlags(), g = defaultFlags();
+            f.map_white_maintain_hue = g.map_white_maintain_hue = keepHue;
+            f.white_L = g.white_L = target;
+            auto [d, r] = pairOf(left, {128, 10, 240});
+            auto [ud, ur] = pairOf({{90, 98, 80}, left[0], left[1], left[2]}, {250, 128, 10, 240});
+            const auto clipped = clippedOf({{40, 25, 5}, {90, 98, 80}}, {"N", "N"});
+            CollectData *pd = d.get(), *pr = r.get(), *pud = ud.get(), *pur = ur.get();
             vxCaptureLog();
-            ASSERT_EQ(LinData(&p.d, &p.r, &f, 1), 0);
+            ASSERT_EQ(LinData(&pd, &pr, &f, clipped.get()), 0);
+            ASSERT_EQ(LinData(&pud, &pur, &g), 0);
             vxCapturedLog();
-            const float t = float(relY(target));
-            const float d50[3] = {96.422f, 100.0f, 82.521f};
-            const float s[3] = {t * d50[0] / w.X, t * d50[1] / w.Y, t * d50[2] / w.Z};
-            const float common = std::min({s[0], s[1], s[2]});
-            const XYZCol grey = p.r->colors[1].xyz, lightest = p.r->colors[0].xyz;
-            EXPECT_NEAR(grey.X, 20.0f * (keepHue ? common : s[0]), 2e-3f);
-            EXPECT_NEAR(grey.Y, 21.0f * (keepHue ? common : s[1]), 2e-3f);
-            EXPECT_NEAR(grey.Z, 17.0f * (keepHue ? common : s[2]), 2e-3f);
-            EXPECT_LE(lightest.Y, 100.0f * t + 2e-3f) << "no patch above the target";
-            if (!keepHue) {
-                EXPECT_NEAR(grey.X / grey.Y, d50[0] / d50[1], 1e-4f) << "the grey is neutral";
-                EXPECT_NEAR(grey.Z / grey.Y, d50[2] / d50[1], 1e-4f);
-                EXPECT_NEAR(lightest.Y, 100.0f * t, 2e-3f);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(r->colors[i].xyz.X, ur->colors[i + 1].xyz.X, 2e-3f) << i;
+                EXPECT_NEAR(r->colors[i].xyz.Y, ur->colors[i + 1].xyz.Y, 2e-3f) << i;
+                EXPECT_NEAR(r->colors[i].xyz.Z, ur->colors[i + 1].xyz.Z, 2e-3f) << i;
             }
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(f.white_XYZ[c], d50[c] / (keepHue ? common : s[c]), 5e-3f) << c;
-            EXPECT_EQ(f.white_device[0], 128.0f) << "the white record's device values";
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.white_XYZ[c], g.white_XYZ[c], 5e-3f) << c;
+            EXPECT_NEAR(f.white_XYZ[1], 98.0f / relY(target), 5e-3f) << "the white's, not the yellow's";
+            EXPECT_EQ(f.white_device[0], 255.0f) << "the clipped white's device values";
         }
-    RgbPair p, searched;
-    DATA_FLAGS f = defaultFlags(), g = defaultFlags();
-    vxCaptureLog();
-    ASSERT_EQ(LinData(&p.d, &p.r, &f, 3), 0);
-    ASSERT_EQ(LinData(&searched.d, &searched.r, &g), 0);
-    vxCapturedLog();
-    EXPECT_TRUE(sameRecords(p.r, searched.r));
-    EXPECT_EQ(std::memcmp(f.white_XYZ, g.white_XYZ, sizeof(f.white_XYZ)), 0);
+    for (const char* control : {"N", "IN"}) {
+        SCOPED_TRACE(control);
+        auto [d, r] = pairOf(left, {128, 10, 240});
+        auto [sd, sr] = pairOf(left, {128, 10, 240});
+        // Darker than the yellow, or ignored.
+        const auto clipped = clippedOf({{40, 25, 5}, {90, 98, 80}}, {"N", control});
+        if (std::string(control) == "N") clipped->colors[1].xyz = {50, 60, 10};
+        DATA_FLAGS f = defaultFlags(), g = defaultFlags();
+        CollectData *pd = d.get(), *pr = r.get(), *psd = sd.get(), *psr = sr.get();
+        vxCaptureLog();
+        ASSERT_EQ(LinData(&pd, &pr, &f, clipped.get()), 0);
+        ASSERT_EQ(LinData(&psd, &psr, &g), 0);
+        vxCapturedLog();
+        EXPECT_TRUE(sameRecords(r.get(), sr.get()));
+        EXPECT_EQ(std::memcmp(f.white_XYZ, g.white_XYZ, sizeof(f.white_XYZ)), 0);
+        EXPECT_EQ(f.white_device[0], 240.0f);
+    }
 }
 
 // Device values scaled so that the white's largest channel reaches white_device[1] * 255: with a
