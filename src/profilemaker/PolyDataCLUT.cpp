@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/DeltaE.h"
@@ -9,6 +10,7 @@
 #include "PolyData.h"
 #include "PolyTableSupport.h"
 #include "ProfileDataRecords.h"
+#include "patchdata/CollectData.h"
 #include "patchdata/PatchDataCodes.h"
 
 using namespace polytable;
@@ -126,6 +128,44 @@ XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
     return {std::max(at.X, 0.0f) * f, std::max(at.Y, 0.0f) * f, std::max(at.Z, 0.0f) * f};
 }
 
+// Where the chart's patches hold the polynomial, in steps of the table's grid: every node of a
+// cell that holds a patch (one step away in each channel) keeps it in full, so that the table
+// renders the chart as the fit does; from two steps on it is no longer there.
+constexpr float kHeldSteps = 1.0f, kUnheldSteps = 2.0f;
+
+// The share the polynomial keeps at device values (0 .. 1) by how near the chart's patches lie:
+// its terms of high order swing between the few patches of a chart past what they hold, and the
+// colour the blend of its course and the alternative's gives there goes down and up again as a
+// channel rises (a fold a gradient shows as a band).
+class PatchSupport
+{
+public:
+    PatchSupport(const CollectData* device, int gridPoints)
+    {
+        if (!device || device->colorSpace != kPDSigRGB || gridPoints < 2) return;
+        const float step = 1.0f / float(gridPoints - 1);
+        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step;
+        for (int32_t p = 0; p < device->count; ++p) {
+            const G_COLOR& c = device->colors[p];
+            patches_.push_back({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f});
+        }
+    }
+    bool any() const { return !patches_.empty(); }
+    // 1 within kHeldSteps of a patch in every channel, falling smoothly to 0 at kUnheldSteps.
+    float share(const RGBCol& rgb) const
+    {
+        float nearest = unheld_;
+        for (const RGBCol& p : patches_)
+            nearest = std::min(nearest, std::max({std::fabs(rgb.R - p.R), std::fabs(rgb.G - p.G), std::fabs(rgb.B - p.B)}));
+        const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
+        return x * x * (3.0f - 2.0f * x);
+    }
+
+private:
+    std::vector<RGBCol> patches_;
+    float held_ = 0.0f, unheld_ = 0.0f;
+};
+
 } // namespace
 
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
@@ -146,7 +186,7 @@ void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
     CorrectLab(lab, corr, true);
 }
 
-short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned colorSpace)
+short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, unsigned colorSpace)
 {
     if (colorSpace != kPDSigRGB) return kPolyUnsupportedSpaceErr;
     long points = 0;
@@ -155,6 +195,7 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
+    const PatchSupport support(device, g);
     const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
     // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
     auto belowBlack = [&](const RGBCol& rgb) {
@@ -179,6 +220,13 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
             if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
             // The uncorrected alternative colour: the correction only steers the weight.
             blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
+            // Away from the chart's patches the alternative, the camera's curves and matrix, takes
+            // over whatever the polynomial does there.
+            if (support.any()) {
+                const float held = support.share(rgb);
+                xyz = {altXYZ.X + (xyz.X - altXYZ.X) * held, altXYZ.Y + (xyz.Y - altXYZ.Y) * held,
+                       altXYZ.Z + (xyz.Z - altXYZ.Z) * held};
+            }
             // Below the black's level in a channel no patch holds the polynomial, whose terms of
             // high order bend it away from any camera's response there (a dark saturated colour
             // turns in hue): the alternative's curves and matrix, the camera's response, take
