@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ColorScience/ColorConversions.h"
@@ -132,11 +133,18 @@ XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
 // cell that holds a patch (one step away in each channel) keeps it in full, so that the table
 // renders the chart as the fit does; from two steps on it is no longer there.
 constexpr float kHeldSteps = 1.0f, kUnheldSteps = 2.0f;
+// How far the alternative's departure from the polynomial at the patches reaches past them (the
+// width of the Gaussian that spreads it, in grid steps), and the weight of no departure, the
+// alternative's own colour, beside them.
+constexpr float kReachSteps = 2.0f, kOwnWeight = 0.05f;
 
-// The share the polynomial keeps at device values (0 .. 1) by how near the chart's patches lie:
-// its terms of high order swing between the few patches of a chart past what they hold, and the
-// colour the blend of its course and the alternative's gives there goes down and up again as a
-// channel rises (a fold a gradient shows as a band).
+// The share the polynomial keeps at device values (0 .. 1) by how near the chart's patches lie,
+// and the colour past them: its terms of high order swing between the few patches of a chart past
+// what they hold, and the colour the blend of its course and the alternative's gives there goes
+// down and up again as a channel rises (a fold a gradient shows as a band). Past the patches the
+// alternative, the camera's curves and matrix, carries the colours, shifted by what it misses at
+// the patches nearby (in L*a*b*, weighed by a Gaussian of the distance), and the polynomial hands
+// over to that: two colours that rise together and meet at the patches, not two a few L* apart.
 class PatchSupport
 {
 public:
@@ -144,26 +152,42 @@ public:
     {
         if (!device || device->colorSpace != kPDSigRGB || gridPoints < 2) return;
         const float step = 1.0f / float(gridPoints - 1);
-        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step;
+        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step, reach_ = kReachSteps * step;
         for (int32_t p = 0; p < device->count; ++p) {
             const G_COLOR& c = device->colors[p];
             patches_.push_back({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f});
         }
     }
     bool any() const { return !patches_.empty(); }
-    // 1 within kHeldSteps of a patch in every channel, falling smoothly to 0 at kUnheldSteps.
-    float share(const RGBCol& rgb) const
+    const std::vector<RGBCol>& patches() const { return patches_; }
+    // The polynomial's colour less the alternative's at each patch.
+    void setDepartures(std::vector<LABCol> departures) { departures_ = std::move(departures); }
+
+    // The polynomial's share at rgb: 1 within kHeldSteps of a patch in every channel, falling
+    // smoothly to 0 at kUnheldSteps; and the alternative's departure carried there.
+    float share(const RGBCol& rgb, LABCol* departure) const
     {
         float nearest = unheld_;
-        for (const RGBCol& p : patches_)
-            nearest = std::min(nearest, std::max({std::fabs(rgb.R - p.R), std::fabs(rgb.G - p.G), std::fabs(rgb.B - p.B)}));
+        double sum = kOwnWeight, L = 0.0, a = 0.0, b = 0.0;
+        const float cutoff = 4.0f * reach_;
+        for (size_t p = 0; p < patches_.size(); ++p) {
+            const float dr = std::fabs(rgb.R - patches_[p].R), dg = std::fabs(rgb.G - patches_[p].G),
+                        db = std::fabs(rgb.B - patches_[p].B);
+            const float far = std::max({dr, dg, db});
+            nearest = std::min(nearest, far);
+            if (p >= departures_.size() || far > cutoff) continue;
+            const double w = std::exp(-0.5 * double(dr * dr + dg * dg + db * db) / double(reach_ * reach_));
+            sum += w, L += w * departures_[p].L, a += w * departures_[p].a, b += w * departures_[p].b;
+        }
+        *departure = {float(L / sum), float(a / sum), float(b / sum)};
         const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
         return x * x * (3.0f - 2.0f * x);
     }
 
 private:
     std::vector<RGBCol> patches_;
-    float held_ = 0.0f, unheld_ = 0.0f;
+    std::vector<LABCol> departures_;
+    float held_ = 0.0f, unheld_ = 0.0f, reach_ = 0.0f;
 };
 
 } // namespace
@@ -195,7 +219,8 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
-    const PatchSupport support(device, g);
+    PatchSupport support(device, g);
+    bool departures = false;  // whether the departures at the patches are known
     const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
     // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
     auto belowBlack = [&](const RGBCol& rgb) {
@@ -220,12 +245,18 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
             if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
             // The uncorrected alternative colour: the correction only steers the weight.
             blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
-            // Away from the chart's patches the alternative, the camera's curves and matrix, takes
-            // over whatever the polynomial does there.
-            if (support.any()) {
-                const float held = support.share(rgb);
-                xyz = {altXYZ.X + (xyz.X - altXYZ.X) * held, altXYZ.Y + (xyz.Y - altXYZ.Y) * held,
-                       altXYZ.Z + (xyz.Z - altXYZ.Z) * held};
+            // Away from the chart's patches the alternative, shifted by what it misses at the
+            // patches nearby, takes over whatever the polynomial does there.
+            if (support.any() && departures) {
+                LABCol shift;
+                const float held = support.share(rgb, &shift);
+                LABCol altRaw;
+                XYZ2Lab(&altXYZ, &altRaw);
+                const LABCol past = {std::clamp(altRaw.L + shift.L, 0.0f, 100.0f), altRaw.a + shift.a, altRaw.b + shift.b};
+                XYZCol pastXYZ;
+                Lab2XYZ(&past, &pastXYZ);
+                xyz = {pastXYZ.X + (xyz.X - pastXYZ.X) * held, pastXYZ.Y + (xyz.Y - pastXYZ.Y) * held,
+                       pastXYZ.Z + (xyz.Z - pastXYZ.Z) * held};
             }
             // Below the black's level in a channel no patch holds the polynomial, whose terms of
             // high order bend it away from any camera's response there (a dark saturated colour
@@ -237,6 +268,23 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         }
         return xyz;
     };
+    if (support.any() && withAlt) {
+        // The departures: the model's colour at each patch (the polynomial, steered as above) less
+        // the alternative's there.
+        std::vector<LABCol> away;
+        for (RGBCol rgb : support.patches()) {
+            const XYZCol held = modelXYZ(rgb);
+            XYZCol v;
+            ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
+            const XYZCol alt = toPercent(v);
+            LABCol a, b;
+            XYZ2Lab(&held, &a);
+            XYZ2Lab(&alt, &b);
+            away.push_back({a.L - b.L, a.a - b.a, a.b - b.b});
+        }
+        support.setDepartures(std::move(away));
+        departures = true;
+    }
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {

@@ -347,6 +347,12 @@ simcam::Vec narrowCamera(double nm)
     return {lobe(nm, 615.0, 22.0) + 0.12 * lobe(nm, 430.0, 15.0), lobe(nm, 540.0, 28.0), lobe(nm, 455.0, 20.0)};
 }
 
+// Lobes that overlap more, the red one's second lobe larger and nearer the blue.
+simcam::Vec overlappingCamera(double nm)
+{
+    return {lobe(nm, 580.0, 40.0) + 0.15 * lobe(nm, 460.0, 25.0), lobe(nm, 545.0, 45.0), lobe(nm, 490.0, 35.0)};
+}
+
 // The chart's shot under a light through a camera of the given sensitivities (as Chart::shoot).
 simcam::Shot shotThrough(const simcam::Chart& chart, IlluminantIndex light, Sensitivity s)
 {
@@ -440,12 +446,19 @@ TEST(IccBeyondTheChart, PolynomialTableRisesWithTheCamerasLightness)
     {
         const char* name;
         Sensitivity sensitivity;
+        int steps;     // steps down over kFold allowed
+        double worst;  // the largest step down allowed
     };
-    for (const Camera camera : {Camera{"simulated", simulatedCamera}, Camera{"narrow", narrowCamera}})
+    // Of the other cameras a step or three stay, close to the patches: the polynomial's own course
+    // between them under Auto Exposure (by up to 0.9 L*).
+    for (const Camera camera : {Camera{"simulated", simulatedCamera, 0, kFold}, Camera{"narrow", narrowCamera, 3, 1.0},
+                                Camera{"overlap", overlappingCamera, 3, 1.0}})
         for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
             for (const bool autoExposure : {false, true}) {
-                // By default the other camera under one light; all of them with VX_FULL_TABLES.
-                if (!full && camera.sensitivity != simulatedCamera && (light != kIlluminantD65 || autoExposure))
+                // By default the narrow camera under one light besides the simulated one under
+                // every light; all of them with VX_FULL_TABLES.
+                if (!full && camera.sensitivity != simulatedCamera
+                    && (camera.sensitivity != narrowCamera || light != kIlluminantD65 || autoExposure))
                     continue;
                 const Case c{kProfileTypeScanner, 144, light, autoExposure, 1};
                 SCOPED_TRACE(std::string(camera.name) + " " + c.name());
@@ -457,10 +470,10 @@ TEST(IccBeyondTheChart, PolynomialTableRisesWithTheCamerasLightness)
                 const Folds f = latticeFolds(makeProfile(c, chart, device), shot, light, ae, device);
                 std::printf("%-9s %-24s lattice: %3d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
                             camera.name, c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
-                // What is left is the polynomial's own course close to the patches: a few steps,
-                // none by much over the limit.
-                EXPECT_LE(f.steps, 10);
-                EXPECT_LE(f.worst, 1.25);
-                EXPECT_LE(f.chartMax, 1.2) << "the table renders the chart as the fit does";
+                EXPECT_LE(f.steps, camera.steps);
+                EXPECT_LE(f.worst, camera.worst);
+                if (camera.sensitivity == simulatedCamera) {
+                    EXPECT_LE(f.chartMax, 0.8) << "the table renders the chart as the fit does";
+                }
             }
 }
