@@ -164,24 +164,28 @@ public:
     void setDepartures(std::vector<LABCol> departures) { departures_ = std::move(departures); }
 
     // The polynomial's share at rgb: 1 within kHeldSteps of a patch in every channel, falling
-    // smoothly to 0 at kUnheldSteps; and the alternative's departure carried there.
-    float share(const RGBCol& rgb, LABCol* departure) const
+    // smoothly to 0 at kUnheldSteps.
+    float share(const RGBCol& rgb) const
     {
         float nearest = unheld_;
+        for (const RGBCol& p : patches_)
+            nearest = std::min(nearest, std::max({std::fabs(rgb.R - p.R), std::fabs(rgb.G - p.G), std::fabs(rgb.B - p.B)}));
+        const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
+        return x * x * (3.0f - 2.0f * x);
+    }
+    // The alternative's departure carried to rgb.
+    LABCol departure(const RGBCol& rgb) const
+    {
         double sum = kOwnWeight, L = 0.0, a = 0.0, b = 0.0;
         const float cutoff = 4.0f * reach_;
-        for (size_t p = 0; p < patches_.size(); ++p) {
+        for (size_t p = 0; p < patches_.size() && p < departures_.size(); ++p) {
             const float dr = std::fabs(rgb.R - patches_[p].R), dg = std::fabs(rgb.G - patches_[p].G),
                         db = std::fabs(rgb.B - patches_[p].B);
-            const float far = std::max({dr, dg, db});
-            nearest = std::min(nearest, far);
-            if (p >= departures_.size() || far > cutoff) continue;
+            if (std::max({dr, dg, db}) > cutoff) continue;
             const double w = std::exp(-0.5 * double(dr * dr + dg * dg + db * db) / double(reach_ * reach_));
             sum += w, L += w * departures_[p].L, a += w * departures_[p].a, b += w * departures_[p].b;
         }
-        *departure = {float(L / sum), float(a / sum), float(b / sum)};
-        const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
-        return x * x * (3.0f - 2.0f * x);
+        return {float(L / sum), float(a / sum), float(b / sum)};
     }
 
 private:
@@ -247,9 +251,9 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
             blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
             // Away from the chart's patches the alternative, shifted by what it misses at the
             // patches nearby, takes over whatever the polynomial does there.
-            if (support.any() && departures) {
-                LABCol shift;
-                const float held = support.share(rgb, &shift);
+            const float held = support.any() && departures ? support.share(rgb) : 1.0f;
+            if (held < 1.0f) {
+                const LABCol shift = support.departure(rgb);
                 LABCol altRaw;
                 XYZ2Lab(&altXYZ, &altRaw);
                 const LABCol past = {std::clamp(altRaw.L + shift.L, 0.0f, 100.0f), altRaw.a + shift.a, altRaw.b + shift.b};
