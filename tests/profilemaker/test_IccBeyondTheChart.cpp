@@ -13,7 +13,9 @@
 //   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
 // - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
 //   then darkened by squaring): hue within 10 degrees of the colour's under the light, and chroma
-//   that grows as the colour does (no fold-back).
+//   that grows as the colour does (no fold-back);
+// - for the polynomial run, a 33 x 33 x 33 lattice of device values: L* rises with each channel
+//   where the camera's does (below).
 
 #include "SpectralShotSupport.h"
 #include "ColorScience/IccSignature.h"
@@ -220,114 +222,13 @@ Verdict judge(const std::string& path, const simcam::Shot& shot,
 
 } // namespace
 
-// One road and chart a case, each under every light, with Auto Exposure and without, of one shot
-// and of two shots of one light.
-class IccBeyondTheChart : public ::testing::TestWithParam<std::tuple<int, int>>
-{
-};
-
-TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeepTheirHue)
-{
-    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
-    const auto [patches, method] = GetParam();
-    // The ring: the ColorChecker's colours of a chroma of 30 and more under D50, each pushed by
-    // 1, 1.15, 1.3 from its mean and then the same squared (dark).
-    simcam::Chart ring;
-    ASSERT_TRUE(ring.ok);
-    const simcam::Shot d50 = ring.shoot(kIlluminantD50, kWhiteLevel);
-    std::vector<int> families;
-    for (int j = 0; j < 18; ++j)
-        if (std::hypot(d50.aim[size_t(j)].a, d50.aim[size_t(j)].b) >= 30.0) families.push_back(j);
-    const std::vector<std::array<double, simcam::kBands>> own = ring.spectra;
-    ring.spectra.clear();
-    const double pushes[] = {1.0, 1.15, 1.3};
-    for (const int j : families)
-        for (const bool dark : {false, true})
-            for (const double k : pushes) ring.spectra.push_back(pushed(own[size_t(j)], k, dark));
-    const int familySize = 6;
-
-    simcam::Chart chart;
-    if (patches != 24) simcam::remake(chart, patches, false);
-    for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
-        for (const bool autoExposure : {false, true})
-            for (const int shots : {1, 2}) {
-                const Case c{method, patches, light, autoExposure, shots};
-                SCOPED_TRACE(c.name());
-                const simcam::Shot shot = chart.shoot(light, kWhiteLevel);
-                std::vector<std::array<double, 3>> device = deviceOf(shot, false, kWhiteLevel);
-                const double ae = autoExposure ? autoExposureOf(device) : 1.0;
-                for (auto& d : device)
-                    for (double& x : d) x *= ae;
-                const std::string path = makeProfile(c, chart, device);
-                const Verdict v = judge(path, shot, device, ae, ring, light, families, familySize);
-                std::printf("%-28s dark ramp: worst %.2f L*, %d distinct, flat %d codes, fall %.3f; light ramp: rise %+.2f, "
-                            "fall %.3f, cast %.2f; ring: hue %.1f deg, chroma fall %.2f\n",
-                            c.name().c_str(), v.darkWorst, v.distinct, v.flatRun, v.darkFall, v.lightRise, v.lightFall,
-                            v.castWorst, v.hueWorst, v.chromaFall);
-                EXPECT_LE(v.darkWorst, 2.0);
-                EXPECT_GE(v.distinct, 60);
-                EXPECT_LE(v.flatRun, 7) << "no run over 3 % of the 256 codes at one lightness";
-                EXPECT_LE(v.darkFall, kStepDown);
-                EXPECT_LE(v.lightFall, kStepDown);
-                if (method != kProfileTypeScanner && !autoExposure) {
-                    EXPECT_GT(v.lightRise, 5.0) << "the XYZ table's highlights rise past the white";
-                }
-                EXPECT_LE(v.castWorst, 3.0);
-                EXPECT_LE(v.hueWorst, 10.0);
-                EXPECT_LE(v.chromaFall, 0.5);
-            }
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRoad, IccBeyondTheChart,
-                         ::testing::Combine(::testing::Values(24, 144),
-                                            ::testing::Values(kProfileTypePhotography, kProfileTypeArtRepro,
-                                                              kProfileTypeScanner)));
-
-// A shot whose file holds its values through a transfer function (the fit takes the file's value v
-// as T(v) = v^1.25 on the 0 .. 1 scale, a Capture One curve's way): the profile's tables take the
-// file's values through T, and the chart's black, known to the fit after T, ends the fitted curves
-// there; below it each curve goes on to black at 0.
-TEST(IccBeyondTheChart, ThroughATransferFunctionTheBlackIsTheCamerasToo)
-{
-    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
-    constexpr double kTransfer = 1.25;
-    std::vector<uint16_t> table(256);
-    for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(std::lround(65535.0 * std::pow(k / 255.0, kTransfer)));
-    uint16_t* tables[1] = {table.data()};
-    const transferFunction transfer{1, 256, tables};
-    simcam::Chart chart;
-    const simcam::Shot shot = chart.shoot(kIlluminantA, kWhiteLevel);
-    std::vector<std::array<double, 3>> file = deviceOf(shot, false, kWhiteLevel);
-    for (auto& d : file)
-        for (double& x : d) x = 255.0 * std::pow(x / 255.0, 1.0 / kTransfer);
-    const Case c{kProfileTypePhotography, 24, kIlluminantA, false, 1};
-    cmsHPROFILE in = cmsOpenProfileFromFile(makeProfile(c, chart, file, &transfer).c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    size_t darkest = 0;
-    for (size_t j = 0; j < shot.aim.size(); ++j)
-        if (shot.aim[j].L < shot.aim[darkest].L) darkest = j;
-    const auto ramp = greyRamp(0.0, std::max({file[darkest][0], file[darkest][1], file[darkest][2]}), 256);
-    const auto got = rendered(in, ramp, false, INTENT_ABSOLUTE_COLORIMETRIC);
-    cmsCloseProfile(in);
-    double worst = 0.0, fall = 0.0;
-    for (size_t k = 0; k < ramp.size(); ++k) {
-        const double encoded = 255.0 * std::pow(ramp[k][0] / 255.0, kTransfer);
-        worst = std::max(worst, std::fabs(got[k].L - greyL(encoded, 1.0)));
-        if (k > 0) fall = std::max(fall, got[k - 1].L - got[k].L);
-    }
-    std::printf("through the transfer function: dark ramp worst %.2f L*, fall %.3f\n", worst, fall);
-    EXPECT_LE(worst, 2.0);
-    EXPECT_LE(fall, kStepDown);
-}
-
-
 // The 144-patch Scanner road's table on a 33 x 33 x 33 lattice of device values, judged in
 // LittleCMS against what the camera saw (its own least-squares matrix, the shot's light adapted to
 // D50): a step of one channel up by one lattice step where the camera's L* rises does not take the
 // profile's L* down. The polynomial of that road swings between and past the chart's patches, and
 // its hand-over to the first-order model followed the swings: hundreds of such steps down per
 // profile, by up to 11 L*, saturated colours beyond the chart and colours between its patches
-// alike. Besides the simulated camera, one of narrower lobes and a larger second red lobe.
+// alike. Besides the simulated camera, cameras of other sensitivities.
 namespace {
 
 using Sensitivity = simcam::Vec (*)(double nm);
@@ -335,11 +236,6 @@ using Sensitivity = simcam::Vec (*)(double nm);
 double lobe(double nm, double centre, double width)
 {
     return std::exp(-0.5 * std::pow((nm - centre) / width, 2.0));
-}
-
-simcam::Vec simulatedCamera(double nm)
-{
-    return {lobe(nm, 605.0, 32.0) + 0.08 * lobe(nm, 445.0, 20.0), lobe(nm, 535.0, 42.0), lobe(nm, 462.0, 28.0)};
 }
 
 simcam::Vec narrowCamera(double nm)
@@ -436,7 +332,117 @@ Folds latticeFolds(const std::string& path, const simcam::Shot& shot, Illuminant
 
 } // namespace
 
-TEST(IccBeyondTheChart, PolynomialTableRisesWithTheCamerasLightness)
+// One road and chart a case, each under every light, with Auto Exposure and without, of one shot
+// and of two shots of one light.
+class IccBeyondTheChart : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeepTheirHue)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const auto [patches, method] = GetParam();
+    // The ring: the ColorChecker's colours of a chroma of 30 and more under D50, each pushed by
+    // 1, 1.15, 1.3 from its mean and then the same squared (dark).
+    simcam::Chart ring;
+    ASSERT_TRUE(ring.ok);
+    const simcam::Shot d50 = ring.shoot(kIlluminantD50, kWhiteLevel);
+    std::vector<int> families;
+    for (int j = 0; j < 18; ++j)
+        if (std::hypot(d50.aim[size_t(j)].a, d50.aim[size_t(j)].b) >= 30.0) families.push_back(j);
+    const std::vector<std::array<double, simcam::kBands>> own = ring.spectra;
+    ring.spectra.clear();
+    const double pushes[] = {1.0, 1.15, 1.3};
+    for (const int j : families)
+        for (const bool dark : {false, true})
+            for (const double k : pushes) ring.spectra.push_back(pushed(own[size_t(j)], k, dark));
+    const int familySize = 6;
+
+    simcam::Chart chart;
+    if (patches != 24) simcam::remake(chart, patches, false);
+    for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
+        for (const bool autoExposure : {false, true})
+            for (const int shots : {1, 2}) {
+                const Case c{method, patches, light, autoExposure, shots};
+                SCOPED_TRACE(c.name());
+                const simcam::Shot shot = chart.shoot(light, kWhiteLevel);
+                std::vector<std::array<double, 3>> device = deviceOf(shot, false, kWhiteLevel);
+                const double ae = autoExposure ? autoExposureOf(device) : 1.0;
+                for (auto& d : device)
+                    for (double& x : d) x *= ae;
+                const std::string path = makeProfile(c, chart, device);
+                const Verdict v = judge(path, shot, device, ae, ring, light, families, familySize);
+                std::printf("%-28s dark ramp: worst %.2f L*, %d distinct, flat %d codes, fall %.3f; light ramp: rise %+.2f, "
+                            "fall %.3f, cast %.2f; ring: hue %.1f deg, chroma fall %.2f\n",
+                            c.name().c_str(), v.darkWorst, v.distinct, v.flatRun, v.darkFall, v.lightRise, v.lightFall,
+                            v.castWorst, v.hueWorst, v.chromaFall);
+                EXPECT_LE(v.darkWorst, 2.0);
+                EXPECT_GE(v.distinct, 60);
+                EXPECT_LE(v.flatRun, 7) << "no run over 3 % of the 256 codes at one lightness";
+                EXPECT_LE(v.darkFall, kStepDown);
+                EXPECT_LE(v.lightFall, kStepDown);
+                if (method != kProfileTypeScanner && !autoExposure) {
+                    EXPECT_GT(v.lightRise, 5.0) << "the XYZ table's highlights rise past the white";
+                }
+                EXPECT_LE(v.castWorst, 3.0);
+                EXPECT_LE(v.hueWorst, 10.0);
+                EXPECT_LE(v.chromaFall, 0.5);
+                if (patches == 144 && method == kProfileTypeScanner && shots == 1) {
+                    const Folds f = latticeFolds(path, shot, light, ae, device);
+                    std::printf("%-28s lattice: %d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
+                                c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
+                    EXPECT_EQ(f.steps, 0);
+                    EXPECT_LE(f.worst, kFold);
+                    EXPECT_LE(f.chartMax, 0.8) << "the table renders the chart as the fit does";
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, IccBeyondTheChart,
+                         ::testing::Combine(::testing::Values(24, 144),
+                                            ::testing::Values(kProfileTypePhotography, kProfileTypeArtRepro,
+                                                              kProfileTypeScanner)));
+
+// A shot whose file holds its values through a transfer function (the fit takes the file's value v
+// as T(v) = v^1.25 on the 0 .. 1 scale, a Capture One curve's way): the profile's tables take the
+// file's values through T, and the chart's black, known to the fit after T, ends the fitted curves
+// there; below it each curve goes on to black at 0.
+TEST(IccBeyondTheChart, ThroughATransferFunctionTheBlackIsTheCamerasToo)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    constexpr double kTransfer = 1.25;
+    std::vector<uint16_t> table(256);
+    for (int k = 0; k < 256; ++k) table[size_t(k)] = uint16_t(std::lround(65535.0 * std::pow(k / 255.0, kTransfer)));
+    uint16_t* tables[1] = {table.data()};
+    const transferFunction transfer{1, 256, tables};
+    simcam::Chart chart;
+    const simcam::Shot shot = chart.shoot(kIlluminantA, kWhiteLevel);
+    std::vector<std::array<double, 3>> file = deviceOf(shot, false, kWhiteLevel);
+    for (auto& d : file)
+        for (double& x : d) x = 255.0 * std::pow(x / 255.0, 1.0 / kTransfer);
+    const Case c{kProfileTypePhotography, 24, kIlluminantA, false, 1};
+    cmsHPROFILE in = cmsOpenProfileFromFile(makeProfile(c, chart, file, &transfer).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    size_t darkest = 0;
+    for (size_t j = 0; j < shot.aim.size(); ++j)
+        if (shot.aim[j].L < shot.aim[darkest].L) darkest = j;
+    const auto ramp = greyRamp(0.0, std::max({file[darkest][0], file[darkest][1], file[darkest][2]}), 256);
+    const auto got = rendered(in, ramp, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    cmsCloseProfile(in);
+    double worst = 0.0, fall = 0.0;
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        const double encoded = 255.0 * std::pow(ramp[k][0] / 255.0, kTransfer);
+        worst = std::max(worst, std::fabs(got[k].L - greyL(encoded, 1.0)));
+        if (k > 0) fall = std::max(fall, got[k - 1].L - got[k].L);
+    }
+    std::printf("through the transfer function: dark ramp worst %.2f L*, fall %.3f\n", worst, fall);
+    EXPECT_LE(worst, 2.0);
+    EXPECT_LE(fall, kStepDown);
+}
+
+// The lattice of the 144-patch Scanner road (the simulated camera's is judged above) through
+// cameras of other sensitivities.
+TEST(IccBeyondTheChart, PolynomialTableRisesWithOtherCamerasLightness)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
     simcam::Chart chart;
@@ -446,20 +452,12 @@ TEST(IccBeyondTheChart, PolynomialTableRisesWithTheCamerasLightness)
     {
         const char* name;
         Sensitivity sensitivity;
-        int steps;     // steps down over kFold allowed
-        double worst;  // the largest step down allowed
     };
-    // Of the other cameras a step or three stay, close to the patches: the polynomial's own course
-    // between them under Auto Exposure (by up to 0.9 L*).
-    for (const Camera camera : {Camera{"simulated", simulatedCamera, 0, kFold}, Camera{"narrow", narrowCamera, 3, 1.0},
-                                Camera{"overlap", overlappingCamera, 3, 1.0}})
+    for (const Camera camera : {Camera{"narrow", narrowCamera}, Camera{"overlapping", overlappingCamera}})
         for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
             for (const bool autoExposure : {false, true}) {
-                // By default the narrow camera under one light besides the simulated one under
-                // every light; all of them with VX_FULL_TABLES.
-                if (!full && camera.sensitivity != simulatedCamera
-                    && (camera.sensitivity != narrowCamera || light != kIlluminantD65 || autoExposure))
-                    continue;
+                // By default the narrow camera under D65; every camera and light with VX_FULL_TABLES.
+                if (!full && (camera.sensitivity != narrowCamera || light != kIlluminantD65 || autoExposure)) continue;
                 const Case c{kProfileTypeScanner, 144, light, autoExposure, 1};
                 SCOPED_TRACE(std::string(camera.name) + " " + c.name());
                 const simcam::Shot shot = shotThrough(chart, light, camera.sensitivity);
@@ -468,12 +466,11 @@ TEST(IccBeyondTheChart, PolynomialTableRisesWithTheCamerasLightness)
                 for (auto& d : device)
                     for (double& x : d) x *= ae;
                 const Folds f = latticeFolds(makeProfile(c, chart, device), shot, light, ae, device);
-                std::printf("%-9s %-24s lattice: %3d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
+                std::printf("%-11s %-24s lattice: %3d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
                             camera.name, c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
-                EXPECT_LE(f.steps, camera.steps);
-                EXPECT_LE(f.worst, camera.worst);
-                if (camera.sensitivity == simulatedCamera) {
-                    EXPECT_LE(f.chartMax, 0.8) << "the table renders the chart as the fit does";
-                }
+                // Of the narrow camera under Auto Exposure a step or three stay, close to the
+                // patches: the polynomial's own course between them (by up to 0.9 L*).
+                EXPECT_LE(f.steps, 3);
+                EXPECT_LE(f.worst, 1.0);
             }
 }
