@@ -133,8 +133,8 @@ public:
     // differ (a CIEDE2000 of 15 or more gives the alternative model), neutral grey axis. "RGB ".
     // With a device set of RGB patches the model holds only near them: in full at the nodes of
     // the grid cells that hold a patch, none from two grid steps away; beyond, the alternative
-    // shifted in L*a*b* by what it misses at the patches nearby (their departures from the model
-    // weighed by a Gaussian of the distance, fading to none far from every patch).
+    // shifted in L*a*b* by what it misses where the model holds nearby (the departures of those
+    // nodes weighed by a Gaussian of the distance, fading to none far from every patch).
     short mComputeCLUT(CollectData* device, CLUT* table, float* gamma, unsigned colorSpace);
     // A plain table of `transform` in the fixed term order; "RGB " or "CMYK".
     short mComputeCLUT(CLUT* table, float* gamma, unsigned colorSpace);

@@ -1,8 +1,8 @@
 // The colour tables of the polynomial model and the hue correction of its alternative model.
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "ColorScience/ColorConversions.h"
@@ -133,18 +133,19 @@ XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
 // cell that holds a patch (one step away in each channel) keeps it in full, so that the table
 // renders the chart as the fit does; from two steps on it is no longer there.
 constexpr float kHeldSteps = 1.0f, kUnheldSteps = 2.0f;
-// How far the alternative's departure from the polynomial at the patches reaches past them (the
+// How far the alternative's departure from the polynomial where that holds reaches past it (the
 // width of the Gaussian that spreads it, in grid steps), and the weight of no departure, the
-// alternative's own colour, beside them.
+// alternative's own colour, beside it.
 constexpr float kReachSteps = 2.0f, kOwnWeight = 0.05f;
 
 // The share the polynomial keeps at device values (0 .. 1) by how near the chart's patches lie,
 // and the colour past them: its terms of high order swing between the few patches of a chart past
 // what they hold, and the colour the blend of its course and the alternative's gives there goes
 // down and up again as a channel rises (a fold a gradient shows as a band). Past the patches the
-// alternative, the camera's curves and matrix, carries the colours, shifted by what it misses at
-// the patches nearby (in L*a*b*, weighed by a Gaussian of the distance), and the polynomial hands
-// over to that: two colours that rise together and meet at the patches, not two a few L* apart.
+// alternative, the camera's curves and matrix, carries the colours, shifted by what it misses
+// where the polynomial holds nearby (in L*a*b*, weighed by a Gaussian of the distance), and the
+// polynomial hands over to that: two colours that rise together and meet where the hand-over
+// begins, not two a few L* apart.
 class PatchSupport
 {
 public:
@@ -152,17 +153,16 @@ public:
     {
         if (!device || device->colorSpace != kPDSigRGB || gridPoints < 2) return;
         const float step = 1.0f / float(gridPoints - 1);
-        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step, reach_ = kReachSteps * step;
+        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step;
         for (int32_t p = 0; p < device->count; ++p) {
             const G_COLOR& c = device->colors[p];
             patches_.push_back({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f});
         }
     }
     bool any() const { return !patches_.empty(); }
-    const std::vector<RGBCol>& patches() const { return patches_; }
-    // The polynomial's colour less the alternative's at each patch.
-    void setDepartures(std::vector<LABCol> departures) { departures_ = std::move(departures); }
-
+    // The departures of the nodes of a grid of g points per channel (first channel slowest),
+    // each weighed by the polynomial's share there, spread over the grid.
+    void setDepartures(int g, const std::vector<float>& weights, const std::vector<LABCol>& departures);
     // The polynomial's share at rgb: 1 within kHeldSteps of a patch in every channel, falling
     // smoothly to 0 at kUnheldSteps.
     float share(const RGBCol& rgb) const
@@ -173,26 +173,71 @@ public:
         const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
         return x * x * (3.0f - 2.0f * x);
     }
-    // The alternative's departure carried to rgb.
+    // The alternative's departure carried to rgb (trilinear between the grid's nodes).
     LABCol departure(const RGBCol& rgb) const
     {
-        double sum = kOwnWeight, L = 0.0, a = 0.0, b = 0.0;
-        const float cutoff = 4.0f * reach_;
-        for (size_t p = 0; p < patches_.size() && p < departures_.size(); ++p) {
-            const float dr = std::fabs(rgb.R - patches_[p].R), dg = std::fabs(rgb.G - patches_[p].G),
-                        db = std::fabs(rgb.B - patches_[p].B);
-            if (std::max({dr, dg, db}) > cutoff) continue;
-            const double w = std::exp(-0.5 * double(dr * dr + dg * dg + db * db) / double(reach_ * reach_));
-            sum += w, L += w * departures_[p].L, a += w * departures_[p].a, b += w * departures_[p].b;
+        if (g_ < 2) return {0.0f, 0.0f, 0.0f};
+        float f[3] = {rgb.R * float(g_ - 1), rgb.G * float(g_ - 1), rgb.B * float(g_ - 1)};
+        int i[3];
+        for (int c = 0; c < 3; ++c) {
+            f[c] = std::clamp(f[c], 0.0f, float(g_ - 1));
+            i[c] = std::min(int(f[c]), g_ - 2);
+            f[c] -= float(i[c]);
         }
-        return {float(L / sum), float(a / sum), float(b / sum)};
+        LABCol out{0.0f, 0.0f, 0.0f};
+        for (int corner = 0; corner < 8; ++corner) {
+            float w = 1.0f;
+            int at = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int up = (corner >> (2 - c)) & 1;
+                w *= up ? f[c] : 1.0f - f[c];
+                at = at * g_ + i[c] + up;
+            }
+            const LABCol& d = field_[size_t(at)];
+            out.L += w * d.L, out.a += w * d.a, out.b += w * d.b;
+        }
+        return out;
     }
 
 private:
     std::vector<RGBCol> patches_;
-    std::vector<LABCol> departures_;
-    float held_ = 0.0f, unheld_ = 0.0f, reach_ = 0.0f;
+    std::vector<LABCol> field_;
+    int g_ = 0;
+    float held_ = 0.0f, unheld_ = 0.0f;
 };
+
+void PatchSupport::setDepartures(int g, const std::vector<float>& weights, const std::vector<LABCol>& departures)
+{
+    // Gaussian of kReachSteps nodes, cut at four widths; applied along each channel in turn to the
+    // weighed departures and to the weights.
+    const int half = int(std::ceil(4.0f * kReachSteps));
+    std::vector<double> kernel(size_t(2 * half + 1));
+    for (int k = -half; k <= half; ++k) kernel[size_t(k + half)] = std::exp(-0.5 * k * k / double(kReachSteps * kReachSteps));
+    const size_t n = size_t(g) * size_t(g) * size_t(g);
+    std::vector<std::array<double, 4>> sums(n), next(n);
+    for (size_t i = 0; i < n; ++i)
+        sums[i] = {weights[i] * departures[i].L, weights[i] * departures[i].a, weights[i] * departures[i].b, weights[i]};
+    const int stride[3] = {g * g, g, 1};
+    for (int c = 0; c < 3; ++c) {
+        for (size_t i = 0; i < n; ++i) {
+            const int at = int(i / size_t(stride[c])) % g;
+            std::array<double, 4> v{0.0, 0.0, 0.0, 0.0};
+            for (int k = std::max(-half, -at); k <= std::min(half, g - 1 - at); ++k) {
+                const std::array<double, 4>& s = sums[size_t(int(i) + k * stride[c])];
+                const double w = kernel[size_t(k + half)];
+                for (int q = 0; q < 4; ++q) v[size_t(q)] += w * s[size_t(q)];
+            }
+            next[i] = v;
+        }
+        sums.swap(next);
+    }
+    field_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double w = sums[i][3] + kOwnWeight;
+        field_[i] = {float(sums[i][0] / w), float(sums[i][1] / w), float(sums[i][2] / w)};
+    }
+    g_ = g;
+}
 
 } // namespace
 
@@ -273,20 +318,30 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         return xyz;
     };
     if (support.any() && withAlt) {
-        // The departures: the model's colour at each patch (the polynomial, steered as above) less
-        // the alternative's there.
+        // The departures: the model's colour (the polynomial, steered as above) less the
+        // alternative's, at each node the polynomial holds, weighed by its share there.
+        std::vector<float> weights;
         std::vector<LABCol> away;
-        for (RGBCol rgb : support.patches()) {
-            const XYZCol held = modelXYZ(rgb);
-            XYZCol v;
-            ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
-            const XYZCol alt = toPercent(v);
-            LABCol a, b;
-            XYZ2Lab(&held, &a);
-            XYZ2Lab(&alt, &b);
-            away.push_back({a.L - b.L, a.a - b.a, a.b - b.b});
-        }
-        support.setDepartures(std::move(away));
+        for (int ir = 0; ir < g; ++ir)
+            for (int ig = 0; ig < g; ++ig)
+                for (int ib = 0; ib < g; ++ib) {
+                    RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                    const float held = support.share(rgb);
+                    weights.push_back(held);
+                    if (held <= 0.0f) {
+                        away.push_back({0.0f, 0.0f, 0.0f});
+                        continue;
+                    }
+                    const XYZCol model = modelXYZ(rgb);
+                    XYZCol v;
+                    ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
+                    const XYZCol alt = toPercent(v);
+                    LABCol a, b;
+                    XYZ2Lab(&model, &a);
+                    XYZ2Lab(&alt, &b);
+                    away.push_back({a.L - b.L, a.a - b.a, a.b - b.b});
+                }
+        support.setDepartures(g, weights, away);
         departures = true;
     }
     for (int ir = 0; ir < g; ++ir)

@@ -468,9 +468,9 @@ TEST(IccBeyondTheChart, PolynomialTableRisesWithOtherCamerasLightness)
                 const Folds f = latticeFolds(makeProfile(c, chart, device), shot, light, ae, device);
                 std::printf("%-11s %-24s lattice: %3d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
                             camera.name, c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
-                // Of the narrow camera under Auto Exposure a step or three stay, close to the
-                // patches: the polynomial's own course between them (by up to 0.9 L*).
-                EXPECT_LE(f.steps, 3);
-                EXPECT_LE(f.worst, 1.0);
+                // Of the narrow camera under Auto Exposure a step stays here and there, close to
+                // the patches: the polynomial's own course between them (by up to 0.65 L*).
+                EXPECT_LE(f.steps, 2);
+                EXPECT_LE(f.worst, 0.75);
             }
 }
