@@ -416,6 +416,9 @@ short PolyData::fit(CollectData* device, CollectData* reference, PreStep step, c
             t.c2->data[r][s] = t.c2->data[s][r] = sum;
         }
     }
+    // A ridge on the terms of order 2 and more (the first-order terms stay free).
+    if (order > 1 && shrink > 0.0f)
+        for (int k = channels; k < N; ++k) t.c2->data[k][k] += double(shrink) * P;
     // 4. C2^+.
     status = mGetInverseMatrix(t.c2);
     if (status) return status;

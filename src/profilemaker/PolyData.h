@@ -131,6 +131,10 @@ public:
     //
     // The polynomial method's table: the model, steered towards the alternative model where they
     // differ (a CIEDE2000 of 15 or more gives the alternative model), neutral grey axis. "RGB ".
+    // With a device set of RGB patches the model holds only near them: in full at the nodes of
+    // the grid cells that hold a patch, none from two grid steps away; beyond, the alternative
+    // shifted in L*a*b* by what it misses where the model holds nearby (the departures of those
+    // nodes weighed by a Gaussian of the distance, fading to none far from every patch).
     short mComputeCLUT(CollectData* device, CLUT* table, float* gamma, unsigned colorSpace);
     // A plain table of `transform` in the fixed term order; "RGB " or "CMYK".
     short mComputeCLUT(CLUT* table, float* gamma, unsigned colorSpace);
@@ -199,6 +203,12 @@ public:
     // the plain least squares of X, Y and Z let the light patches' large values rule, and a
     // saturated colour's small component, on which its hue hangs, goes astray past the chart.
     bool weighByLab = false;
+    // A fit of order 2 and more adds this share of the patch count to the diagonal of its terms of
+    // order 2 and more (0: none): a chart's patches lie in few directions of the 55 terms of order
+    // 5, and the plain least squares give the directions they hardly tell large opposed
+    // coefficients that swing the model between the patches; a ridge far below what the patches
+    // tell takes them out.
+    float shrink = 0.0f;
 
 private:
     enum class PreStep { Exponents, Curves };

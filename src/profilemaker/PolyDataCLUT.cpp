@@ -1,7 +1,9 @@
 // The colour tables of the polynomial model and the hue correction of its alternative model.
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/DeltaE.h"
@@ -9,6 +11,7 @@
 #include "PolyData.h"
 #include "PolyTableSupport.h"
 #include "ProfileDataRecords.h"
+#include "patchdata/CollectData.h"
 #include "patchdata/PatchDataCodes.h"
 
 using namespace polytable;
@@ -126,6 +129,116 @@ XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
     return {std::max(at.X, 0.0f) * f, std::max(at.Y, 0.0f) * f, std::max(at.Z, 0.0f) * f};
 }
 
+// Where the chart's patches hold the polynomial, in steps of the table's grid: every node of a
+// cell that holds a patch (one step away in each channel) keeps it in full, so that the table
+// renders the chart as the fit does; from two steps on it is no longer there.
+constexpr float kHeldSteps = 1.0f, kUnheldSteps = 2.0f;
+// How far the alternative's departure from the polynomial where that holds reaches past it (the
+// width of the Gaussian that spreads it, in grid steps), and the weight of no departure, the
+// alternative's own colour, beside it.
+constexpr float kReachSteps = 2.0f, kOwnWeight = 0.05f;
+
+// The share the polynomial keeps at device values (0 .. 1) by how near the chart's patches lie,
+// and the colour past them: its terms of high order swing between the few patches of a chart past
+// what they hold, and the colour the blend of its course and the alternative's gives there goes
+// down and up again as a channel rises (a fold a gradient shows as a band). Past the patches the
+// alternative, the camera's curves and matrix, carries the colours, shifted by what it misses
+// where the polynomial holds nearby (in L*a*b*, weighed by a Gaussian of the distance), and the
+// polynomial hands over to that: two colours that rise together and meet where the hand-over
+// begins, not two a few L* apart.
+class PatchSupport
+{
+public:
+    PatchSupport(const CollectData* device, int gridPoints)
+    {
+        if (!device || device->colorSpace != kPDSigRGB || gridPoints < 2) return;
+        const float step = 1.0f / float(gridPoints - 1);
+        held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step;
+        for (int32_t p = 0; p < device->count; ++p) {
+            const G_COLOR& c = device->colors[p];
+            patches_.push_back({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f});
+        }
+    }
+    bool any() const { return !patches_.empty(); }
+    // The departures of the nodes of a grid of g points per channel (first channel slowest),
+    // each weighed by the polynomial's share there, spread over the grid.
+    void setDepartures(int g, const std::vector<float>& weights, const std::vector<LABCol>& departures);
+    // The polynomial's share at rgb: 1 within kHeldSteps of a patch in every channel, falling
+    // smoothly to 0 at kUnheldSteps.
+    float share(const RGBCol& rgb) const
+    {
+        float nearest = unheld_;
+        for (const RGBCol& p : patches_)
+            nearest = std::min(nearest, std::max({std::fabs(rgb.R - p.R), std::fabs(rgb.G - p.G), std::fabs(rgb.B - p.B)}));
+        const float x = std::clamp((unheld_ - nearest) / (unheld_ - held_), 0.0f, 1.0f);
+        return x * x * (3.0f - 2.0f * x);
+    }
+    // The alternative's departure carried to rgb (trilinear between the grid's nodes).
+    LABCol departure(const RGBCol& rgb) const
+    {
+        if (g_ < 2) return {0.0f, 0.0f, 0.0f};
+        float f[3] = {rgb.R * float(g_ - 1), rgb.G * float(g_ - 1), rgb.B * float(g_ - 1)};
+        int i[3];
+        for (int c = 0; c < 3; ++c) {
+            f[c] = std::clamp(f[c], 0.0f, float(g_ - 1));
+            i[c] = std::min(int(f[c]), g_ - 2);
+            f[c] -= float(i[c]);
+        }
+        LABCol out{0.0f, 0.0f, 0.0f};
+        for (int corner = 0; corner < 8; ++corner) {
+            float w = 1.0f;
+            int at = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int up = (corner >> (2 - c)) & 1;
+                w *= up ? f[c] : 1.0f - f[c];
+                at = at * g_ + i[c] + up;
+            }
+            const LABCol& d = field_[size_t(at)];
+            out.L += w * d.L, out.a += w * d.a, out.b += w * d.b;
+        }
+        return out;
+    }
+
+private:
+    std::vector<RGBCol> patches_;
+    std::vector<LABCol> field_;
+    int g_ = 0;
+    float held_ = 0.0f, unheld_ = 0.0f;
+};
+
+void PatchSupport::setDepartures(int g, const std::vector<float>& weights, const std::vector<LABCol>& departures)
+{
+    // Gaussian of kReachSteps nodes, cut at four widths; applied along each channel in turn to the
+    // weighed departures and to the weights.
+    const int half = int(std::ceil(4.0f * kReachSteps));
+    std::vector<double> kernel(size_t(2 * half + 1));
+    for (int k = -half; k <= half; ++k) kernel[size_t(k + half)] = std::exp(-0.5 * k * k / double(kReachSteps * kReachSteps));
+    const size_t n = size_t(g) * size_t(g) * size_t(g);
+    std::vector<std::array<double, 4>> sums(n), next(n);
+    for (size_t i = 0; i < n; ++i)
+        sums[i] = {weights[i] * departures[i].L, weights[i] * departures[i].a, weights[i] * departures[i].b, weights[i]};
+    const int stride[3] = {g * g, g, 1};
+    for (int c = 0; c < 3; ++c) {
+        for (size_t i = 0; i < n; ++i) {
+            const int at = int(i / size_t(stride[c])) % g;
+            std::array<double, 4> v{0.0, 0.0, 0.0, 0.0};
+            for (int k = std::max(-half, -at); k <= std::min(half, g - 1 - at); ++k) {
+                const std::array<double, 4>& s = sums[size_t(int(i) + k * stride[c])];
+                const double w = kernel[size_t(k + half)];
+                for (int q = 0; q < 4; ++q) v[size_t(q)] += w * s[size_t(q)];
+            }
+            next[i] = v;
+        }
+        sums.swap(next);
+    }
+    field_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double w = sums[i][3] + kOwnWeight;
+        field_[i] = {float(sums[i][0] / w), float(sums[i][1] / w), float(sums[i][2] / w)};
+    }
+    g_ = g;
+}
+
 } // namespace
 
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
@@ -146,7 +259,7 @@ void PD_Lab2Lab(LABCol* lab, ColorCorrStruct* corr)
     CorrectLab(lab, corr, true);
 }
 
-short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned colorSpace)
+short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, unsigned colorSpace)
 {
     if (colorSpace != kPDSigRGB) return kPolyUnsupportedSpaceErr;
     long points = 0;
@@ -155,6 +268,8 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
+    PatchSupport support(device, g);
+    bool departures = false;  // whether the departures at the patches are known
     const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
     // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
     auto belowBlack = [&](const RGBCol& rgb) {
@@ -179,6 +294,19 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
             if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
             // The uncorrected alternative colour: the correction only steers the weight.
             blendTowardsAlternative(&xyz, &lab, altXYZ, altLab);
+            // Away from the chart's patches the alternative, shifted by what it misses at the
+            // patches nearby, takes over whatever the polynomial does there.
+            const float held = support.any() && departures ? support.share(rgb) : 1.0f;
+            if (held < 1.0f) {
+                const LABCol shift = support.departure(rgb);
+                LABCol altRaw;
+                XYZ2Lab(&altXYZ, &altRaw);
+                const LABCol past = {std::clamp(altRaw.L + shift.L, 0.0f, 100.0f), altRaw.a + shift.a, altRaw.b + shift.b};
+                XYZCol pastXYZ;
+                Lab2XYZ(&past, &pastXYZ);
+                xyz = {pastXYZ.X + (xyz.X - pastXYZ.X) * held, pastXYZ.Y + (xyz.Y - pastXYZ.Y) * held,
+                       pastXYZ.Z + (xyz.Z - pastXYZ.Z) * held};
+            }
             // Below the black's level in a channel no patch holds the polynomial, whose terms of
             // high order bend it away from any camera's response there (a dark saturated colour
             // turns in hue): the alternative's curves and matrix, the camera's response, take
@@ -189,6 +317,33 @@ short PolyData::mComputeCLUT(CollectData*, CLUT* table, float* gamma_, unsigned 
         }
         return xyz;
     };
+    if (support.any() && withAlt) {
+        // The departures: the model's colour (the polynomial, steered as above) less the
+        // alternative's, at each node the polynomial holds, weighed by its share there.
+        std::vector<float> weights;
+        std::vector<LABCol> away;
+        for (int ir = 0; ir < g; ++ir)
+            for (int ig = 0; ig < g; ++ig)
+                for (int ib = 0; ib < g; ++ib) {
+                    RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                    const float held = support.share(rgb);
+                    weights.push_back(held);
+                    if (held <= 0.0f) {
+                        away.push_back({0.0f, 0.0f, 0.0f});
+                        continue;
+                    }
+                    const XYZCol model = modelXYZ(rgb);
+                    XYZCol v;
+                    ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
+                    const XYZCol alt = toPercent(v);
+                    LABCol a, b;
+                    XYZ2Lab(&model, &a);
+                    XYZ2Lab(&alt, &b);
+                    away.push_back({a.L - b.L, a.a - b.a, a.b - b.b});
+                }
+        support.setDepartures(g, weights, away);
+        departures = true;
+    }
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {

@@ -24,6 +24,8 @@ constexpr float kGammaCandidates[6] = {0.7f, 1.1f, 1.5f, 1.9f, 2.3f, 2.7f};
 // half the candidates' spacing either side, in tenths.
 constexpr float kGammaFineStep = 0.1f;
 constexpr int kGammaFineSteps = 2;
+// The ridge of the polynomial's fit, a share of the patch count on each term of order 2 and more.
+constexpr float kPolyShrink = 3e-9f;
 
 short fit(PolyData& poly, CollectData* device, CollectData* reference, const float* gamma, int formula,
           DeltaE_Report* report)
@@ -173,6 +175,7 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     }
     linear.reset();
 
+    poly.shrink = kPolyShrink;
     if (flags->iterate_on_gamma) {
         if ((status = fit(poly, device, reference, gamma, 0, report)) != 0) return status;
         if ((status = ComputePolyIterateGamma(device, reference, poly, gamma, report, cf.delta_e_formula, progress)) != 0)

@@ -13,7 +13,9 @@
 //   table's connection space reaches past the white (XYZ), and neutral (within 3 CIEDE2000 in a* b*);
 // - a hue ring past the chart's most saturated colours (their spectra pushed away from their mean,
 //   then darkened by squaring): hue within 10 degrees of the colour's under the light, and chroma
-//   that grows as the colour does (no fold-back).
+//   that grows as the colour does (no fold-back);
+// - for the polynomial run, a 33 x 33 x 33 lattice of device values: L* rises with each channel
+//   where the camera's does (below).
 
 #include "SpectralShotSupport.h"
 #include "ColorScience/IccSignature.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
@@ -219,6 +222,116 @@ Verdict judge(const std::string& path, const simcam::Shot& shot,
 
 } // namespace
 
+// The 144-patch Scanner road's table on a 33 x 33 x 33 lattice of device values, judged in
+// LittleCMS against what the camera saw (its own least-squares matrix, the shot's light adapted to
+// D50): a step of one channel up by one lattice step where the camera's L* rises does not take the
+// profile's L* down. The polynomial of that road swings between and past the chart's patches, and
+// its hand-over to the first-order model followed the swings: hundreds of such steps down per
+// profile, by up to 11 L*, saturated colours beyond the chart and colours between its patches
+// alike. Besides the simulated camera, cameras of other sensitivities.
+namespace {
+
+using Sensitivity = simcam::Vec (*)(double nm);
+
+double lobe(double nm, double centre, double width)
+{
+    return std::exp(-0.5 * std::pow((nm - centre) / width, 2.0));
+}
+
+simcam::Vec narrowCamera(double nm)
+{
+    return {lobe(nm, 615.0, 22.0) + 0.12 * lobe(nm, 430.0, 15.0), lobe(nm, 540.0, 28.0), lobe(nm, 455.0, 20.0)};
+}
+
+// Lobes that overlap more, the red one's second lobe larger and nearer the blue.
+simcam::Vec overlappingCamera(double nm)
+{
+    return {lobe(nm, 580.0, 40.0) + 0.15 * lobe(nm, 460.0, 25.0), lobe(nm, 545.0, 45.0), lobe(nm, 490.0, 35.0)};
+}
+
+// The chart's shot under a light through a camera of the given sensitivities (as Chart::shoot).
+simcam::Shot shotThrough(const simcam::Chart& chart, IlluminantIndex light, Sensitivity s)
+{
+    const auto e = simcam::illuminant(light);
+    auto camera = [&](const std::array<double, simcam::kBands>& r) {
+        simcam::Vec v{};
+        for (int k = 0; k < simcam::kBands; ++k) {
+            const simcam::Vec q = s(simcam::kStart + simcam::kStep * k);
+            for (size_t c = 0; c < 3; ++c) v[c] += r[size_t(k)] * e[size_t(k)] * q[c];
+        }
+        return v;
+    };
+    std::array<double, simcam::kBands> one;
+    one.fill(1.0);
+    const simcam::Vec n = camera(one);
+    const double scale = kWhiteLevel / std::max({n[0], n[1], n[2]});
+    simcam::Shot shot;
+    shot.neutral = {n[0] * scale, n[1] * scale, n[2] * scale};
+    const simcam::Mat adapt = simcam::bradford(simcam::whiteOf(e), simcam::kD50);
+    for (const auto& r : chart.spectra) {
+        const simcam::Vec c = camera(r);
+        shot.camera.push_back({c[0] * scale, c[1] * scale, c[2] * scale});
+        shot.xyz.push_back(simcam::xyzOf(r, e));
+        shot.aim.push_back(simcam::labOf(simcam::mul(adapt, shot.xyz.back()), simcam::kD50));
+    }
+    return shot;
+}
+
+struct Folds
+{
+    int steps = 0;         // steps down by more than kFold where the camera's L* rises
+    double worst = 0.0;    // the largest such step down
+    double chartMean = 0.0, chartMax = 0.0;  // CIEDE2000 over the chart's patches
+};
+
+constexpr double kFold = 0.5;
+
+Folds latticeFolds(const std::string& path, const simcam::Shot& shot, IlluminantIndex light, double autoExposure,
+                   const std::vector<std::array<double, 3>>& device)
+{
+    Folds f;
+    cmsHPROFILE in = cmsOpenProfileFromFile(path.c_str(), "r");
+    EXPECT_NE(in, nullptr);
+    if (!in) return f;
+    constexpr int g = 33;
+    std::vector<std::array<double, 3>> lattice;
+    for (int r = 0; r < g; ++r)
+        for (int gg = 0; gg < g; ++gg)
+            for (int b = 0; b < g; ++b) lattice.push_back({r * 255.0 / (g - 1), gg * 255.0 / (g - 1), b * 255.0 / (g - 1)});
+    const auto lab = rendered(in, lattice, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    const auto chartLab = rendered(in, device, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    cmsCloseProfile(in);
+    for (size_t j = 0; j < device.size(); ++j) {
+        const double d = cmsCIE2000DeltaE(&chartLab[j], &shot.aim[j], 1, 1, 1);
+        f.chartMean += d / double(device.size());
+        f.chartMax = std::max(f.chartMax, d);
+    }
+    // The camera's L*: its raw values (the file's gamma and Auto Exposure taken out) through its
+    // own matrix to XYZ under the light, adapted to D50.
+    const simcam::Mat toXYZ = simcam::mul(simcam::bradford(simcam::whiteOf(simcam::illuminant(light)), simcam::kD50),
+                                          simcam::inverse(simcam::cameraMatrix(shot)));
+    std::vector<double> camera;
+    for (const auto& d : lattice) {
+        simcam::Vec raw{};
+        for (size_t q = 0; q < 3; ++q)
+            raw[q] = std::pow(d[q] / autoExposure / 255.0, kEncoding) / kWhiteLevel * shot.neutral[q];
+        camera.push_back(simcam::labOf(simcam::mul(toXYZ, raw), simcam::kD50).L);
+    }
+    const int stride[3] = {g * g, g, 1};
+    for (int i = 0; i < g * g * g; ++i)
+        for (int c = 0; c < 3; ++c) {
+            if ((i / stride[c]) % g == g - 1) continue;
+            const size_t from = size_t(i), to = size_t(i + stride[c]);
+            if (camera[to] <= camera[from]) continue;
+            const double fall = lab[from].L - lab[to].L;
+            f.worst = std::max(f.worst, fall);
+            if (fall > kFold) ++f.steps;
+        }
+    return f;
+}
+
+} // namespace
+
 // One road and chart a case, each under every light, with Auto Exposure and without, of one shot
 // and of two shots of one light.
 class IccBeyondTheChart : public ::testing::TestWithParam<std::tuple<int, int>>
@@ -274,6 +387,14 @@ TEST_P(IccBeyondTheChart, BlackAtBlackHighlightsWithoutACastSaturatedColoursKeep
                 EXPECT_LE(v.castWorst, 3.0);
                 EXPECT_LE(v.hueWorst, 10.0);
                 EXPECT_LE(v.chromaFall, 0.5);
+                if (patches == 144 && method == kProfileTypeScanner && shots == 1) {
+                    const Folds f = latticeFolds(path, shot, light, ae, device);
+                    std::printf("%-28s lattice: %d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
+                                c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
+                    EXPECT_EQ(f.steps, 0);
+                    EXPECT_LE(f.worst, kFold);
+                    EXPECT_LE(f.chartMax, 0.8) << "the table renders the chart as the fit does";
+                }
             }
 }
 
@@ -317,4 +438,39 @@ TEST(IccBeyondTheChart, ThroughATransferFunctionTheBlackIsTheCamerasToo)
     std::printf("through the transfer function: dark ramp worst %.2f L*, fall %.3f\n", worst, fall);
     EXPECT_LE(worst, 2.0);
     EXPECT_LE(fall, kStepDown);
+}
+
+// The lattice of the 144-patch Scanner road (the simulated camera's is judged above) through
+// cameras of other sensitivities.
+TEST(IccBeyondTheChart, PolynomialTableRisesWithOtherCamerasLightness)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    simcam::Chart chart;
+    simcam::remake(chart, 144, false);
+    const bool full = std::getenv("VX_FULL_TABLES") != nullptr;
+    struct Camera
+    {
+        const char* name;
+        Sensitivity sensitivity;
+    };
+    for (const Camera camera : {Camera{"narrow", narrowCamera}, Camera{"overlapping", overlappingCamera}})
+        for (const IlluminantIndex light : {kIlluminantD50, kIlluminantD65, kIlluminantA})
+            for (const bool autoExposure : {false, true}) {
+                // By default the narrow camera under D65; every camera and light with VX_FULL_TABLES.
+                if (!full && (camera.sensitivity != narrowCamera || light != kIlluminantD65 || autoExposure)) continue;
+                const Case c{kProfileTypeScanner, 144, light, autoExposure, 1};
+                SCOPED_TRACE(std::string(camera.name) + " " + c.name());
+                const simcam::Shot shot = shotThrough(chart, light, camera.sensitivity);
+                std::vector<std::array<double, 3>> device = deviceOf(shot, false, kWhiteLevel);
+                const double ae = autoExposure ? autoExposureOf(device) : 1.0;
+                for (auto& d : device)
+                    for (double& x : d) x *= ae;
+                const Folds f = latticeFolds(makeProfile(c, chart, device), shot, light, ae, device);
+                std::printf("%-11s %-24s lattice: %3d steps down over %.1f L*, worst %.2f; chart %.3f / %.3f\n",
+                            camera.name, c.name().c_str(), f.steps, kFold, f.worst, f.chartMean, f.chartMax);
+                // Of the narrow camera under Auto Exposure a step stays here and there, close to
+                // the patches: the polynomial's own course between them (by up to 0.65 L*).
+                EXPECT_LE(f.steps, 2);
+                EXPECT_LE(f.worst, 0.75);
+            }
 }

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -537,4 +540,70 @@ TEST(PDLab2Lab, LocalRegionMovesItsCentreToTheTarget)
     PD_Lab2Lab(&outside, &region);
     EXPECT_NEAR(outside.a, 40.0f, 1e-3);
     EXPECT_NEAR(outside.b, 0.0f, 1e-3);
+}
+
+// Below the chart's black the table follows the camera along the ray from device 0 whatever the
+// polynomial does there: a point at a share t of the way to the black's level has the colour at
+// the black's level, its chromaticity kept, its Y that colour's times t^p, p the model's own power
+// along the ray at the black. The model here bends (terms R^2 in X, G^2 in Y): left to itself its
+// chromaticity would drift and its Y fall off another way towards 0.
+TEST(PolyCLUT, BelowTheBlackTheColourFollowsTheRayFromZero)
+{
+    short status = 0;
+    PolyData poly(2, &status);
+    ASSERT_EQ(status, 0);
+    // Graded terms: R, G, B, R*R, R*G, R*B, G*G, G*B, B*B.
+    const std::vector<double> rows = {0.40, 0.35, 0.15, 3.0, 0, 0, 0,   0, 0,  //
+                                      0.20, 0.70, 0.06, 0,   0, 0, 2.0, 0, 0,  //
+                                      0.02, 0.10, 0.70, 0,   0, 0, 0,   0, 0};
+    float gamma[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    MatrixPtr m = makeMatrix(3, 9, rows);
+    poly.mSetTransform(m.get(), gamma);
+    std::fill(poly.deviceBlack, poly.deviceBlack + 3, 0.25f);  // grid node 8 of 33
+    Table table(33);
+    ASSERT_EQ(poly.mComputeCLUT(nullptr, &table.clut, gamma, kPDSigRGB), 0);
+
+    auto model = [&](double r, double g, double b) {
+        std::array<double, 3> xyz{};
+        const double t[9] = {r, g, b, r * r, r * g, r * b, g * g, g * b, b * b};
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t j = 0; j < 9; ++j) xyz[k] += rows[k * 9 + j] * t[j];
+        return xyz;
+    };
+    auto xyzAt = [&](int r, int g, int b) {
+        cmsCIEXYZ xyz;
+        const cmsCIELab lab = decode(table.at(33, r, g, b));
+        const cmsCIEXYZ white = {kD50_X / 100.0, kD50_Y / 100.0, kD50_Z / 100.0};
+        cmsLab2XYZ(&white, &xyz, &lab);
+        return xyz;
+    };
+    EXPECT_NEAR(decode(table.at(33, 0, 0, 0)).L, 0.0, 0.01) << "device 0 is the camera's black";
+    // Rays (a, b, c) * j: j = steps at the black's level (its largest channel at node 8).
+    struct Ray
+    {
+        int r, g, b, steps;
+    };
+    for (const Ray ray : {Ray{1, 1, 1, 8}, Ray{2, 1, 1, 4}, Ray{4, 1, 2, 2}}) {
+        const double er = ray.r * ray.steps / 32.0, eg = ray.g * ray.steps / 32.0, eb = ray.b * ray.steps / 32.0;
+        const auto edge = model(er, eg, eb);
+        // The model's power along the ray at the black: d ln Y / d ln t at t = 1.
+        const double slope = 0.20 * er + 0.70 * eg + 0.06 * eb + 2 * 2.0 * eg * eg;
+        const double p = slope / edge[1];
+        const cmsCIEXYZ atEdge = xyzAt(ray.r * ray.steps, ray.g * ray.steps, ray.b * ray.steps);
+        EXPECT_NEAR(atEdge.Y, edge[1], 0.002);
+        double drift = 0.0;  // the model's own drift in X / Y below the black
+        for (int j = 1; j < ray.steps; ++j) {
+            const double t = double(j) / ray.steps;
+            const cmsCIEXYZ got = xyzAt(ray.r * j, ray.g * j, ray.b * j);
+            const auto own = model(er * t, eg * t, eb * t);
+            const std::string where = std::to_string(ray.r * j) + "," + std::to_string(ray.g * j) + "," + std::to_string(ray.b * j);
+            // The camera's colour at every exposure: the black's chromaticity, not the model's drift.
+            EXPECT_NEAR(got.X / got.Y, edge[0] / edge[1], 0.01 * edge[0] / edge[1]) << where;
+            EXPECT_NEAR(got.Z / got.Y, edge[2] / edge[1], 0.01 * edge[2] / edge[1]) << where;
+            drift = std::max(drift, std::fabs(own[0] / own[1] - edge[0] / edge[1]) / (edge[0] / edge[1]));
+            // Y falls to 0 as t^p.
+            EXPECT_NEAR(got.Y / edge[1], std::pow(t, p), 0.02 * std::pow(t, p)) << where;
+        }
+        EXPECT_GT(drift, 0.03) << "the fixture's model drifts in chromaticity below the black";
+    }
 }
