@@ -1009,12 +1009,16 @@ std::array<double, kFieldTerms> fieldTerms(double x, double y, double halfWidth,
 // the chart explains (a camera's departure from a matrix stays below a hundredth of the white on
 // a chart's patches)...
 constexpr double kGlareLeast = 0.02;
-// ... and by more than this many times the patches' usual departure from the fit.
-constexpr double kGlareSpread = 5.0;
+// ... and by more than this share of its value (a camera's departure from a matrix stays within
+// a twentieth).
+constexpr double kGlareLift = 0.06;
 // A shot whose light lays glare over more than this share of its patches, or whose patches stray
-// from the fit by more than this share of their values, tells no exposure.
-constexpr double kGlareMostPatches = 0.25;
+// from the fit by more than this share of their values (the median), tells no exposure.
+constexpr double kGlareMostPatches = 0.5;
 constexpr double kUnevenMost = 0.04;
+// Veiling flare past a tenth of the white is no lens's: the fit would trade it for the file's
+// encoding and for glare.
+constexpr double kFlareMost = 0.1;
 
 // The solution x of the n x n system a x = b by elimination with pivoting; false where a is
 // singular.
@@ -1106,7 +1110,7 @@ bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool
         // and c. The flare no more than the darkest value of a channel holds.
         std::array<std::array<double, n>, n> a{};
         std::array<double, n> r{};
-        double most = HUGE_VAL;
+        double most = kFlareMost;
         for (const FieldValue& v : values) {
             if (!used[v.patch]) continue;
             const double base = f.mapped(v.xyz, v.channel), w = 1.0 / (v.value * v.value);
@@ -1145,6 +1149,19 @@ bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool
     return true;
 }
 
+// How far the values stray from the light field fitted to them all: the median of their squared
+// departures, as a share of each value, which glare over a few patches does not move.
+double fieldResidual(const std::vector<FieldValue>& values, size_t patches, double halfWidth, double halfHeight)
+{
+    LightField field;
+    if (!fitLightField(values, std::vector<bool>(patches, true), halfWidth, halfHeight, &field)) return HUGE_VAL;
+    std::vector<double> r2;
+    for (const FieldValue& v : values) r2.push_back(std::pow(v.value / field.value(v, halfWidth, halfHeight, kFieldWhite) - 1.0, 2.0));
+    if (r2.empty()) return HUGE_VAL;
+    std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
+    return r2[r2.size() / 2];
+}
+
 // What the light did to a shot of a chart: log2 of the light its chart's white had at the chart's
 // middle (NaN where it is not read), and the flare, glare and fall-off as ShotLight tells them.
 struct LightRead
@@ -1157,11 +1174,8 @@ struct LightRead
 // The light of a shot read off its patches (patches of them, each value's patch an index below
 // that), its chart's corners at (+-halfWidth, +-halfHeight) patches from its middle, the chart's
 // white of luminance white. Glare, light laid over a few neighbouring patches, is no part of the
-// light across the chart, and a fit of all patches bends towards it, its spot's rim hidden in the
-// bend: the light is first fitted to the three quarters of the patches lit least beyond the fit,
-// again and again until they are the same; then each patch lit past that fit by more than a share
-// of the white and more than the patches' usual spread is glare, the others are fitted again, until
-// the glare is the same. The level: the geometric mean of the three channels of M W.
+// light across the chart and is left out of its fit. The level: the geometric mean of the three
+// channels of M W.
 LightRead readLight(const std::vector<FieldValue>& values, size_t patches, double halfWidth, double halfHeight,
                     double white)
 {
@@ -1188,28 +1202,61 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
         for (size_t p = 0; p < patches; ++p)
             if (n[p] > 0.0) excess[p] /= n[p] * white, lift[p] /= n[p], spread[p] /= n[p];
     };
+    // Each patch's place on the chart.
+    std::vector<std::array<double, 2>> place(patches);
+    for (const FieldValue& v : values) place[v.patch] = {v.x, v.y};
+    // How far the patches used stray from the fit: the median of their squared departures.
+    auto stray = [&](const std::vector<bool>& used) {
+        std::vector<double> r2;
+        for (size_t p = 0; p < patches; ++p)
+            if (used[p]) r2.push_back(spread[p] * spread[p]);
+        if (r2.empty()) return HUGE_VAL;
+        std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
+        return r2[r2.size() / 2];
+    };
+    auto glareOf = [&](size_t p) { return excess[p] > kGlareLeast && lift[p] > kGlareLift; };
     std::vector<bool> used = present;
-    for (size_t left = 0; left <= count; ++left) {
-        if (!fitLightField(values, used, halfWidth, halfHeight, &field)) return read;
-        measure();
-        std::vector<double> usual;
+    if (!fitLightField(values, used, halfWidth, halfHeight, &field)) return read;
+    measure();
+    // A glare spot bends the fit of all patches so that its rim hides: the spot is found as the
+    // patch most lit past the fit whose block of neighbours, left out, leaves the others fitted
+    // best; the patches lit past that fit are the glare. Then the next spot, until none is left.
+    for (size_t spot = 0; spot < patches; ++spot) {
+        std::vector<size_t> candidates;
         for (size_t p = 0; p < patches; ++p)
-            if (used[p]) usual.push_back(std::abs(spread[p]));
-        std::nth_element(usual.begin(), usual.begin() + long(usual.size() / 2), usual.end());
-        const double bound = std::getenv("VX_LIFT") ? std::atof(std::getenv("VX_LIFT")) : 0.06;
-        size_t worst = patches;
-        for (size_t p = 0; p < patches; ++p)
-            if (used[p] && excess[p] > kGlareLeast && lift[p] > bound && (worst == patches || lift[p] > lift[worst]))
-                worst = p;
-        if (std::getenv("VX_LIGHT_DEBUG")) std::fprintf(stderr, "left %zu bound %.4f worst %zu lift %.3f excess %.3f flare %.4f terms %.3f %.3f %.3f %.3f\n", left, bound, worst, worst < patches ? lift[worst] : 0.0, worst < patches ? excess[worst] : 0.0, field.flare, field.terms[0], field.terms[1], field.terms[2], field.terms[3]);
-        if (std::getenv("VX_LIGHT_DEBUG")) for (size_t p = 0; p < patches; ++p) std::fprintf(stderr, "  p%zu lift %.4f excess %.4f%s\n", p, lift[p], excess[p], used[p] ? "" : " out");
-        if (worst == patches) break;
-        used[worst] = false;
+            if (used[p] && glareOf(p)) candidates.push_back(p);
+        std::sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return lift[a] > lift[b]; });
+        if (candidates.empty()) break;
+        candidates.resize(std::min<size_t>(candidates.size(), 4));
+        double best = HUGE_VAL;
+        std::vector<bool> bestUsed;
+        for (const size_t c : candidates) {
+            std::vector<bool> without = used;
+            for (size_t p = 0; p < patches; ++p)
+                if (std::abs(place[p][0] - place[c][0]) < 1.5 && std::abs(place[p][1] - place[c][1]) < 1.5)
+                    without[p] = false;
+            if (!fitLightField(values, without, halfWidth, halfHeight, &field)) continue;
+            measure();
+            const double s = stray(without);
+            if (s < best) best = s, bestUsed = without;
+        }
+        if (bestUsed.empty()) return read;
+        // The block back but for its patches lit past the fit without it, until the glare holds.
+        std::vector<bool> next = bestUsed;
+        for (int step = 0; step < 10; ++step) {
+            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) return read;
+            measure();
+            std::vector<bool> again = used;
+            for (size_t p = 0; p < patches; ++p) again[p] = used[p] && !glareOf(p);
+            if (again == next) break;
+            next = again;
+        }
+        if (next == used) break;
+        used = next;
     }
     size_t glare = 0;
     for (size_t p = 0; p < patches; ++p)
         if (present[p] && !used[p]) read.glare = std::max(read.glare, excess[p]), ++glare;
-    if (std::getenv("VX_LIGHT_DEBUG")) std::fprintf(stderr, "glare %zu patches peak %.4f\n", glare, read.glare);
     if (double(glare) > kGlareMostPatches * double(count)) {
         read.unread = true;
         return read;
@@ -1218,8 +1265,7 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
     for (size_t p = 0; p < patches; ++p)
         if (used[p]) strays.push_back(spread[p]);
     std::nth_element(strays.begin(), strays.begin() + long(strays.size() / 2), strays.end());
-    if (std::getenv("VX_LIGHT_DEBUG")) std::fprintf(stderr, "stray %.4f\n", strays[strays.size() / 2]);
-    if (strays[strays.size() / 2] > kUnevenMost) {
+    if (strays.empty() || strays[strays.size() / 2] > kUnevenMost) {
         read.unread = true;
         return read;
     }
@@ -1328,36 +1374,56 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     // all its patches) against their reference luminance, an offset for the flare, which light
     // falling off across the chart moves. The channels lower than a 32nd of the shot's largest
     // lie in the noise.
-    std::vector<LightRead> reads(shots);
+    std::vector<bool> placed(shots);
     for (size_t k = 0; k < shots; ++k) {
         const int64_t end = k + 1 < shots ? first[k + 1] : device.count;
-        const bool placed = grids.size() == shots && grids[k][0] > 0 && grids[k][1] > 0
-                            && int64_t(grids[k][0]) * grids[k][1] == end - first[k]
-                            && all[k].size() >= greys[k].size() + 6;
-        if (!placed) {
-            std::vector<std::array<double, 2>> pairs;
-            for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
-            reads[k].level = log2GainBesideFlare(pairs);
-            continue;
-        }
+        placed[k] = grids.size() == shots && grids[k][0] > 0 && grids[k][1] > 0
+                    && int64_t(grids[k][0]) * grids[k][1] == end - first[k] && all[k].size() >= greys[k].size() + 6;
+    }
+    auto valuesOf = [&](size_t k, double power) {
         double top = 0.0;
         for (const ExposurePatch& p : all[k])
             for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
-        const double rows = grids[k][0], columns = grids[k][1];
         std::vector<FieldValue> values;
         for (size_t index = 0; index < all[k].size(); ++index) {
             const ExposurePatch& p = all[k][index];
             FieldValue v;
             v.patch = index;
-            v.x = double(p.place % grids[k][1]) + 0.5 - columns / 2.0;
-            v.y = double(p.place / grids[k][1]) + 0.5 - rows / 2.0;
+            v.x = double(p.place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
+            v.y = double(p.place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
             v.xyz = p.xyz;
             for (size_t i = 0; i < 3; ++i) {
                 v.channel = i, v.value = std::pow(p.device[i], 1.0 / power);
                 if (v.value >= top / 32.0) values.push_back(v);
             }
         }
-        reads[k] = readLight(values, all[k].size(), columns / 2.0, rows / 2.0, whites[k] > 0.0 ? whites[k] : 1.0);
+        return values;
+    };
+    // Light falling off along the greys, or glare on one, bends their line: where shots are read
+    // for their light across the chart, the power is the one of the greys' and the encodings'
+    // under which the light field fits all their patches best.
+    if (!linear && std::find(placed.begin(), placed.end(), true) != placed.end()) {
+        double best = HUGE_VAL, chosen = power;
+        for (const double candidate : {power, 1.0, 1.0 / 1.8, 1.0 / 2.2}) {
+            double residual = 0.0;
+            for (size_t k = 0; k < shots; ++k)
+                if (placed[k])
+                    residual += fieldResidual(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0,
+                                              grids[k][0] / 2.0);
+            if (residual < best) best = residual, chosen = candidate;
+        }
+        power = chosen;
+    }
+    std::vector<LightRead> reads(shots);
+    for (size_t k = 0; k < shots; ++k) {
+        if (!placed[k]) {
+            std::vector<std::array<double, 2>> pairs;
+            for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
+            reads[k].level = log2GainBesideFlare(pairs);
+            continue;
+        }
+        reads[k] = readLight(valuesOf(k, power), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
+                             whites[k] > 0.0 ? whites[k] : 1.0);
     }
     std::vector<ShotLight> lights(shots);
     for (size_t k = 0; k < shots; ++k) {

@@ -61,8 +61,10 @@ struct ShotLight
     // Where the shot's records fill its grid (else 0 and false): the veiling flare laid evenly
     // over the chart and the peak of a glare spot, each as a share of the chart's white; the light
     // at the chart's least lit corner against its middle, less 1; and whether the light was too
-    // uneven for its exposure to be read (glare over more than a quarter of the chart's patches,
-    // or patches straying from the fitted light by more than 4 % of their values), ev NaN then.
+    // uneven for its exposure to be read (glare over more than half of the chart's patches, or
+    // its patches straying from the fitted light by more than 4 % of their values, the median),
+    // ev NaN then. Glare: a patch lit past the fit of the others by more than 2 % of the white and
+    // 6 % of its own value.
     double flare = 0.0, glare = 0.0, fallOff = 0.0;
     bool unread = false;
 };
