@@ -729,8 +729,16 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                         const double want =
                                             k == at ? light : at == 0 ? -light : 0.0;
                                         const double error = std::abs(ev[k] - want);
-                                        // Glare is found and left out, but bends the read still.
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.25 : 0.03)
+                                        // Glare over the middle patches leaves the light there
+                                        // unread (and every shot's against it); glare elsewhere is
+                                        // left out, the light read off the patches beside it.
+                                        const bool middleGlare = glare.peak > 0.0 && glare.row > 0;
+                                        if (middleGlare && (k == at || at == 0)) {
+                                            EXPECT_TRUE(std::isnan(ev[k])) << "shot " << k << " read " << ev[k];
+                                            unread += std::isnan(ev[k]) ? 1 : 0;
+                                            continue;
+                                        }
+                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.08 : 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
                                         if (glare.peak > 0.0) {
                                         } else if (std::abs(want) <= 0.05) {
@@ -746,7 +754,8 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                                       lens.axisX != 0.0 ? " off the middle" : "");
                                         worstOf[kind] = std::max(worstOf[kind], e);
                                         unreadOf[kind] += std::isfinite(error) ? 0 : 1;
-                                        std::snprintf(kind, sizeof kind, "glare %.0f%%", 100 * glare.peak);
+                                        std::snprintf(kind, sizeof kind, "glare %.0f%% at %d,%d", 100 * glare.peak,
+                                                      glare.row, glare.column);
                                         worstOf[kind] = std::max(worstOf[kind], e);
                                         unreadOf[kind] += std::isfinite(error) ? 0 : 1;
                                     }
@@ -848,19 +857,32 @@ TEST(CreateScanProfile, TheReportTellsEachShotsFlareGlareAndFallOff)
             const int k = dcp ? 1 : 0;
             std::printf("%s: flare %.4f, glare %.4f, fall-off %.4f, unread %d\n", name.c_str(), r.report.shot_flare[k],
                         r.report.shot_glare[k], r.report.shot_falloff[k], int(r.report.shot_light_unread[k]));
-            // Glare bends the fit of a TIFF's encoding and its flare: it is told, the rest less surely.
+            // Glare over patches beside the chart's middle leaves the light there unread.
             EXPECT_NEAR(r.report.shot_glare[k], d.glare, 0.1);
+            EXPECT_EQ(r.report.shot_light_unread[k], d.glare > 0.0);
             if (d.glare == 0.0) {
                 EXPECT_NEAR(r.report.shot_flare[k], d.flare / white, 0.01);
                 EXPECT_NEAR(r.report.shot_falloff[k], -d.fallOff, 0.05);
             }
-            EXPECT_FALSE(r.report.shot_light_unread[k]);
             if (dcp) {
                 EXPECT_NEAR(r.report.shot_flare[0], 0.0, 0.005);
                 EXPECT_EQ(r.report.shot_glare[0], 0.0f);
                 EXPECT_NEAR(r.report.shot_falloff[0], 0.0, 0.05);
             }
         }
+    // A profile that keeps its shots' exposure is refused where a shot's exposure cannot be read:
+    // the report names that shot and tells no exposure of it.
+    Request r("unread", {}, "unread.icc");
+    TARGET_DEFINITIONS targets;
+    asJobOfShots(r, targets, 2, false, kProfileTypeArtRepro);
+    writeJobOfShots(r.base, chart,
+                    {jobShot(clean, true), jobShot(simcam::throughLens(clean, 4, 6, {}, {0.4, 1, 4}), true)});
+    EXPECT_EQ(r.go(), kScanShotExposuresDiffer);
+    EXPECT_FALSE(r.report.exposures_differ);
+    EXPECT_FALSE(r.report.shot_light_unread[0]);
+    EXPECT_TRUE(r.report.shot_light_unread[1]);
+    EXPECT_EQ(r.report.shot_exposure_apart_ev[1], 0.0f);
+    EXPECT_FALSE(exists(r.path));
 }
 
 // A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
