@@ -283,7 +283,8 @@ private:
     static QString overexposedText(bool first, bool second, bool dual, bool raw, bool written = false,
                                    const QString& shot = QString());
     // The refusal of shots of one light exposed differently (kScanShotExposuresDiffer): each shot
-    // that differs named with how far it lies from the first, in EV, why no profile was written
+    // that differs named with how far it lies from the first, in EV, each whose light was too
+    // uneven for its exposure to be read named with what spoiled it, why no profile was written
     // for a camera profile or an ICC profile, and what to do, with Auto Exposure on or off.
     QString exposuresDifferText(const DeltaE_Report& run, bool cameraProfile, bool autoExposure) const;
     // The result's sentences on what the run read of the light of each of its shots (shots: how

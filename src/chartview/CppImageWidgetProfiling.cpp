@@ -741,8 +741,26 @@ QString CppImageWidget::exposuresDifferText(const DeltaE_Report& run, bool camer
         apart << (ev < 0.0 ? tr("'%1' is %2 EV darker than '%3'") : tr("'%1' is %2 EV brighter than '%3'"))
                      .arg(shot(k), figure, shot(0));
     }
+    // A shot whose light is too uneven tells no exposure: it is named with what spoiled its light.
+    QStringList unread;
+    for (int k = 0; k < std::min(int(files.size()), int(DeltaE_Report::cMaxShots)); ++k) {
+        if (!run.shot_light_unread[k])
+            continue;
+        unread << (run.shot_glare[k] > 0.0f
+                       ? tr("Glare lies over too many of the chart's patches in '%1' for its exposure to be read.")
+                       : tr("The light falls off too unevenly across the chart in '%1' for its exposure to be read."))
+                      .arg(shot(k));
+    }
     QStringList text;
-    text << tr("The shots of the chart were exposed differently: %1.").arg(apart.join(QStringLiteral(", ")));
+    if (!apart.isEmpty())
+        text << tr("The shots of the chart were exposed differently: %1.").arg(apart.join(QStringLiteral(", ")));
+    text << unread;
+    if (apart.isEmpty()) {
+        text << tr("A profile of this type holds one exposure, and the shots cannot be shown to share one. No "
+                   "profile was written.");
+        text << tr("Shoot the chart again in even light, with no lamp or window reflected in it.");
+        return text.join(QLatin1Char(' '));
+    }
     text << (cameraProfile ? tr("A camera profile of this type holds the exposure of a fixed repro set-up in its tone "
                                 "curve, so a profile made from shots at different exposures renders none of them "
                                 "right. No profile was written.")

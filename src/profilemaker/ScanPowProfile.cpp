@@ -954,19 +954,18 @@ struct ExposurePatch
     bool grey = false;
 };
 
-// log2 of the gain g of b = g a + c over the pairs (a, b) of positive values, the offset c a veil
-// of flare of up to a tenth of the largest b: either way for the one shot's over the other's, not
-// below 0 for a shot's over its reference (flare only adds light). Fitted by least squares in log. Flare, which lifts the dark patches most, is taken off by
-// the offset; light falling off across the chart spreads the ratios about their mean, the light
-// at the chart's middle (a median would jump from one column of patches to the next). For each
-// offset the gain is the mean log ratio; the offset is searched on a grid and refined about its
-// best place. NaN for fewer than two pairs.
-double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs, bool overReference)
+// log2 of the gain g of b = g a + c over the pairs (a, b) of positive values (a shot's over its
+// reference), the offset c a veil of flare: no less than none (flare only adds light), and less
+// than the smallest b holds. Fitted by least squares in log: flare, which lifts the dark patches
+// most, is taken off by the offset; light falling off across the chart spreads the ratios about
+// their mean. For each offset the gain is the mean log ratio; the offset is searched on a grid and
+// refined about its best place. NaN for fewer than two pairs.
+double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs)
 {
     if (pairs.size() < 2) return std::nan("");
-    double largest = 0.0, smallest = HUGE_VAL;
-    for (const auto& p : pairs) largest = std::max(largest, p[1]), smallest = std::min(smallest, p[1]);
-    const double low = overReference ? 0.0 : -0.1 * largest, high = std::min(0.1 * largest, 0.999 * smallest);
+    double smallest = HUGE_VAL;
+    for (const auto& p : pairs) smallest = std::min(smallest, p[1]);
+    const double low = 0.0, high = 0.999 * smallest;
     std::vector<double> t(pairs.size());
     double gain = std::nan("");
     auto cost = [&](double c, double* mean) {
@@ -994,8 +993,47 @@ double log2GainBesideFlare(const std::vector<std::array<double, 2>>& pairs, bool
     return gain;
 }
 
-// The solution x of the n x n system a x = b (n at most 3) by elimination with pivoting; false
-// where a is singular.
+// One channel's value of a patch a shot's light field is fitted to: the patch (its index in the
+// shot's list) and its place on the chart (x and y from the chart's middle in patches), its
+// reference XYZ (the white's Y 1) and the channel's value made linear.
+struct FieldValue
+{
+    size_t patch = 0;
+    double x = 0.0, y = 0.0;
+    std::array<double, 3> xyz{};
+    size_t channel = 0;
+    double value = 0.0;
+};
+
+// The terms of the light across a chart besides its level at the middle: a tilt along its width
+// and along its height (a lamp to one side), and a lens's fall-off from its axis, r^2 and r^4 of
+// the distance from the chart's middle (the corners at 1). An axis off the middle is the
+// fall-off about the middle tilted: what r^2 about another point adds is a tilt and a constant.
+constexpr size_t kFieldTerms = 4;
+
+std::array<double, kFieldTerms> fieldTerms(double x, double y, double halfWidth, double halfHeight)
+{
+    const double r2 = (x * x + y * y) / (halfWidth * halfWidth + halfHeight * halfHeight);
+    return {x / halfWidth, y / halfHeight, r2, r2 * r2};
+}
+
+// A glare spot lights a patch by more than this share of the white beyond what the light across
+// the chart explains (a camera's departure from a matrix stays below a hundredth of the white on
+// a chart's patches)...
+constexpr double kGlareLeast = 0.02;
+// ... and by more than this share of its value (a camera's departure from a matrix stays within
+// a twentieth).
+constexpr double kGlareLift = 0.06;
+// A shot whose light lays glare over more than this share of its patches, or whose patches stray
+// from the fit by more than this share of their values (the median), tells no exposure.
+constexpr double kGlareMostPatches = 0.5;
+constexpr double kUnevenMost = 0.04;
+// Veiling flare past a tenth of the white is no lens's: the fit would trade it for the file's
+// encoding and for glare.
+constexpr double kFlareMost = 0.1;
+
+// The solution x of the n x n system a x = b by elimination with pivoting; false where a is
+// singular.
 template <size_t n>
 bool solveSmall(std::array<std::array<double, n>, n> a, std::array<double, n> b, std::array<double, n>* x)
 {
@@ -1020,122 +1058,270 @@ bool solveSmall(std::array<std::array<double, n>, n> a, std::array<double, n> b,
     return true;
 }
 
-// One channel's value of a patch a shot's light field is fitted to: the patch's place on the chart
-// (x and y from the chart's middle, the chart's width and height 1), its reference XYZ (the
-// white's Y 1) and the channel's value made linear.
-struct FieldValue
+// What a shot's light did to its chart, read off the values of its patches against their
+// reference XYZ: value = (M (L(x, y) XYZ + c W))[channel], the camera's response M a 3 x 3 matrix
+// (which holds the exposure), L the light across the chart (fieldTerms), 1 at its middle, and c a
+// veil of flare, a share of the white W laid over every patch, no less than none and no more than
+// the darkest value holds. The response as a matrix leaves the colour patches, whose values a
+// camera does not take as the eye's luminance, to tell the light at their places as the greys
+// tell it at theirs. Each value weighs by its own size: the camera's departure from a matrix is a
+// share of a value. Fitted by alternating least squares, M for L and c, then L and c for M.
+struct LightField
 {
-    double x = 0.0, y = 0.0;
-    std::array<double, 3> xyz{};
-    size_t channel = 0;
-    double value = 0.0;
+    std::array<std::array<double, 3>, 3> m{};
+    std::array<double, kFieldTerms> terms{};
+    double flare = 0.0;
+
+    double light(const FieldValue& v, double halfWidth, double halfHeight) const
+    {
+        const std::array<double, kFieldTerms> t = fieldTerms(v.x, v.y, halfWidth, halfHeight);
+        double l = 1.0;
+        for (size_t q = 0; q < kFieldTerms; ++q) l += terms[q] * t[q];
+        return l;
+    }
+    double mapped(const std::array<double, 3>& xyz, size_t i) const
+    {
+        return m[i][0] * xyz[0] + m[i][1] * xyz[1] + m[i][2] * xyz[2];
+    }
+    double value(const FieldValue& v, double halfWidth, double halfHeight, const std::array<double, 3>& white) const
+    {
+        return light(v, halfWidth, halfHeight) * mapped(v.xyz, v.channel) + flare * mapped(white, v.channel);
+    }
 };
 
-// log2 of the light a shot of a chart gave the chart's white at its middle, read off the patches'
-// values against their reference XYZ: value = (M (L(x, y) XYZ + c W))[channel], the camera's
-// response M a 3 x 3 matrix (which holds the exposure), L = 1 + a x + b y the light falling off
-// across the chart, 1 at its middle, and c >= 0 a veil of flare, a share (up to a tenth) of the
-// white W laid over every patch. The response as a matrix leaves the colour patches, whose values
-// a camera does not take as the eye's luminance, to tell the light at their places as the greys
-// tell it at theirs: so light falling off across the rows of the greys is read as well as along
-// them. Each value weighs by its own size (the camera's departure from a matrix is a share of a
-// value, and a dark one lies in the flare). Fitted by alternating least squares, M for L and c,
-// then L and c for M, from no fall-off and no flare. The figure: the geometric mean of the three
-// channels of M W. NaN where the values tell no matrix.
-double log2LightAtMiddle(const std::vector<FieldValue>& values)
+const std::array<double, 3> kFieldWhite{kD50_X / 100.0, kD50_Y / 100.0, kD50_Z / 100.0};
+
+bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool>& used, double halfWidth,
+                   double halfHeight, LightField* field)
 {
-    const std::array<double, 3> white{kD50_X / 100.0, kD50_Y / 100.0, kD50_Z / 100.0};
+    const std::array<double, 3>& white = kFieldWhite;
     std::array<size_t, 3> count{};
-    for (const FieldValue& v : values) ++count[v.channel];
-    if (*std::min_element(count.begin(), count.end()) < 6) return std::nan("");
-    std::array<std::array<double, 3>, 3> m{};
-    double a = 0.0, b = 0.0, c = 0.0;
-    auto mapped = [&](const std::array<double, 3>& xyz, size_t i) {
-        return m[i][0] * xyz[0] + m[i][1] * xyz[1] + m[i][2] * xyz[2];
-    };
-    for (int round = 0; round < 200; ++round) {
+    for (const FieldValue& v : values) count[v.channel] += used[v.patch] ? 1 : 0;
+    if (*std::min_element(count.begin(), count.end()) < 6 + kFieldTerms) return false;
+    LightField& f = *field;
+    f = LightField{};
+    constexpr size_t n = kFieldTerms + 1;
+    for (int round = 0; round < 300; ++round) {
         // M for L and c: each channel's row on its own.
         for (size_t i = 0; i < 3; ++i) {
-            std::array<std::array<double, 3>, 3> n{};
+            std::array<std::array<double, 3>, 3> a{};
             std::array<double, 3> r{};
             for (const FieldValue& v : values) {
-                if (v.channel != i) continue;
-                const double light = 1.0 + a * v.x + b * v.y, w = 1.0 / (v.value * v.value);
+                if (v.channel != i || !used[v.patch]) continue;
+                const double light = f.light(v, halfWidth, halfHeight), w = 1.0 / (v.value * v.value);
                 std::array<double, 3> z{};
-                for (size_t q = 0; q < 3; ++q) z[q] = light * v.xyz[q] + c * white[q];
+                for (size_t q = 0; q < 3; ++q) z[q] = light * v.xyz[q] + f.flare * white[q];
                 for (size_t p = 0; p < 3; ++p) {
-                    for (size_t q = 0; q < 3; ++q) n[p][q] += w * z[p] * z[q];
+                    for (size_t q = 0; q < 3; ++q) a[p][q] += w * z[p] * z[q];
                     r[p] += w * z[p] * v.value;
                 }
             }
-            if (!solveSmall(n, r, &m[i])) return std::nan("");
+            if (!solveSmall(a, r, &f.m[i])) return false;
         }
-        // L and c for M: the value is M XYZ + a x M XYZ + b y M XYZ + c M W, linear in a, b and c.
-        std::array<std::array<double, 3>, 3> n{};
-        std::array<double, 3> r{};
+        // L and c for M: the value is M XYZ (1 + sum of the terms) + c M W, linear in the terms
+        // and c. The flare no more than the darkest value of a channel holds.
+        std::array<std::array<double, n>, n> a{};
+        std::array<double, n> r{};
+        double most = kFlareMost;
         for (const FieldValue& v : values) {
-            const double base = mapped(v.xyz, v.channel), w = 1.0 / (v.value * v.value);
-            const std::array<double, 3> d{v.x * base, v.y * base, mapped(white, v.channel)};
-            for (size_t p = 0; p < 3; ++p) {
-                for (size_t q = 0; q < 3; ++q) n[p][q] += w * d[p] * d[q];
+            if (!used[v.patch]) continue;
+            const double base = f.mapped(v.xyz, v.channel), w = 1.0 / (v.value * v.value);
+            const std::array<double, kFieldTerms> t = fieldTerms(v.x, v.y, halfWidth, halfHeight);
+            std::array<double, n> d{};
+            for (size_t q = 0; q < kFieldTerms; ++q) d[q] = t[q] * base;
+            d[kFieldTerms] = f.mapped(white, v.channel);
+            if (d[kFieldTerms] > 0.0) most = std::min(most, v.value / d[kFieldTerms]);
+            for (size_t p = 0; p < n; ++p) {
+                for (size_t q = 0; q < n; ++q) a[p][q] += w * d[p] * d[q];
                 r[p] += w * d[p] * (v.value - base);
             }
         }
-        std::array<double, 3> next{};
-        if (!solveSmall(n, r, &next)) return std::nan("");
-        // Flare only adds light, and no more than a tenth of the white: held at the bound, the
-        // fall-off is fitted again beside it.
-        if (next[2] < 0.0 || next[2] > 0.1) {
-            next[2] = next[2] < 0.0 ? 0.0 : 0.1;
-            std::array<std::array<double, 2>, 2> n2{{{n[0][0], n[0][1]}, {n[1][0], n[1][1]}}};
-            std::array<double, 2> r2{r[0] - n[0][2] * next[2], r[1] - n[1][2] * next[2]};
-            std::array<double, 2> ab{};
-            if (!solveSmall(n2, r2, &ab)) return std::nan("");
-            next[0] = ab[0], next[1] = ab[1];
+        std::array<double, n> next{};
+        if (!solveSmall(a, r, &next)) return false;
+        // Flare only adds light: held at a bound, the light across the chart is fitted again
+        // beside it.
+        if (next[kFieldTerms] < 0.0 || next[kFieldTerms] > most) {
+            const double c = next[kFieldTerms] < 0.0 ? 0.0 : most;
+            std::array<std::array<double, kFieldTerms>, kFieldTerms> a2{};
+            std::array<double, kFieldTerms> r2{}, t{};
+            for (size_t p = 0; p < kFieldTerms; ++p) {
+                for (size_t q = 0; q < kFieldTerms; ++q) a2[p][q] = a[p][q];
+                r2[p] = r[p] - a[p][kFieldTerms] * c;
+            }
+            if (!solveSmall(a2, r2, &t)) return false;
+            for (size_t q = 0; q < kFieldTerms; ++q) next[q] = t[q];
+            next[kFieldTerms] = c;
         }
-        const double moved = std::abs(next[0] - a) + std::abs(next[1] - b) + std::abs(next[2] - c);
-        a = next[0], b = next[1], c = next[2];
-        if (moved < 1e-9) break;
+        double moved = std::abs(next[kFieldTerms] - f.flare);
+        for (size_t q = 0; q < kFieldTerms; ++q) moved += std::abs(next[q] - f.terms[q]);
+        for (size_t q = 0; q < kFieldTerms; ++q) f.terms[q] = next[q];
+        f.flare = next[kFieldTerms];
+        if (moved < 1e-10) break;
+    }
+    return true;
+}
+
+// How far the values stray from the light field fitted to them all: the median of their squared
+// departures, as a share of each value, which glare over a few patches does not move.
+double fieldResidual(const std::vector<FieldValue>& values, size_t patches, double halfWidth, double halfHeight)
+{
+    LightField field;
+    if (!fitLightField(values, std::vector<bool>(patches, true), halfWidth, halfHeight, &field)) return HUGE_VAL;
+    std::vector<double> r2;
+    for (const FieldValue& v : values) r2.push_back(std::pow(v.value / field.value(v, halfWidth, halfHeight, kFieldWhite) - 1.0, 2.0));
+    if (r2.empty()) return HUGE_VAL;
+    std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
+    return r2[r2.size() / 2];
+}
+
+// What the light did to a shot of a chart: log2 of the light its chart's white had at the chart's
+// middle (NaN where it is not read), and the flare, glare and fall-off as ShotLight tells them.
+struct LightRead
+{
+    double level = std::nan("");
+    double flare = 0.0, glare = 0.0, fallOff = 0.0;
+    bool unread = false;
+};
+
+// The light of a shot read off its patches (patches of them, each value's patch an index below
+// that), its chart's corners at (+-halfWidth, +-halfHeight) patches from its middle, the chart's
+// white of luminance white. Glare, light laid over a few neighbouring patches, is no part of the
+// light across the chart and is left out of its fit. The level: the geometric mean of the three
+// channels of M W.
+LightRead readLight(const std::vector<FieldValue>& values, size_t patches, double halfWidth, double halfHeight,
+                    double white)
+{
+    LightRead read;
+    std::vector<bool> present(patches, false);
+    for (const FieldValue& v : values) present[v.patch] = true;
+    const size_t count = size_t(std::count(present.begin(), present.end(), true));
+    LightField field;
+    std::vector<double> excess(patches), lift(patches), spread(patches);
+    // Each patch's light beyond the fit, as a share of the white and as a share of its value, and
+    // how far its values stray from the fit.
+    auto measure = [&]() {
+        std::vector<double> n(patches, 0.0);
+        std::fill(excess.begin(), excess.end(), 0.0);
+        std::fill(lift.begin(), lift.end(), 0.0);
+        std::fill(spread.begin(), spread.end(), 0.0);
+        for (const FieldValue& v : values) {
+            const double fitted = field.value(v, halfWidth, halfHeight, kFieldWhite);
+            excess[v.patch] += (v.value - fitted) / field.mapped(kFieldWhite, v.channel);
+            lift[v.patch] += v.value / fitted - 1.0;
+            spread[v.patch] += std::abs(v.value / fitted - 1.0);
+            n[v.patch] += 1.0;
+        }
+        for (size_t p = 0; p < patches; ++p)
+            if (n[p] > 0.0) excess[p] /= n[p] * white, lift[p] /= n[p], spread[p] /= n[p];
+    };
+    // Each patch's place on the chart.
+    std::vector<std::array<double, 2>> place(patches);
+    for (const FieldValue& v : values) place[v.patch] = {v.x, v.y};
+    // How far the patches used stray from the fit: the median of their squared departures.
+    auto stray = [&](const std::vector<bool>& used) {
+        std::vector<double> r2;
+        for (size_t p = 0; p < patches; ++p)
+            if (used[p]) r2.push_back(spread[p] * spread[p]);
+        if (r2.empty()) return HUGE_VAL;
+        std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
+        return r2[r2.size() / 2];
+    };
+    auto glareOf = [&](size_t p) { return excess[p] > kGlareLeast && lift[p] > kGlareLift; };
+    std::vector<bool> used = present;
+    if (!fitLightField(values, used, halfWidth, halfHeight, &field)) return read;
+    measure();
+    // A glare spot bends the fit of all patches so that its rim hides: the spot is found as the
+    // patch most lit past the fit whose block of neighbours, left out, leaves the others fitted
+    // best; the patches lit past that fit are the glare. Then the next spot, until none is left.
+    for (size_t spot = 0; spot < patches; ++spot) {
+        std::vector<size_t> candidates;
+        for (size_t p = 0; p < patches; ++p)
+            if (used[p] && glareOf(p)) candidates.push_back(p);
+        std::sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return lift[a] > lift[b]; });
+        if (candidates.empty()) break;
+        candidates.resize(std::min<size_t>(candidates.size(), 4));
+        double best = HUGE_VAL;
+        std::vector<bool> bestUsed;
+        for (const size_t c : candidates) {
+            std::vector<bool> without = used;
+            for (size_t p = 0; p < patches; ++p)
+                if (std::abs(place[p][0] - place[c][0]) < 1.5 && std::abs(place[p][1] - place[c][1]) < 1.5)
+                    without[p] = false;
+            if (!fitLightField(values, without, halfWidth, halfHeight, &field)) continue;
+            measure();
+            const double s = stray(without);
+            if (s < best) best = s, bestUsed = without;
+        }
+        if (bestUsed.empty()) return read;
+        // The block back but for its patches lit past the fit without it, until the glare holds.
+        std::vector<bool> next = bestUsed;
+        for (int step = 0; step < 10; ++step) {
+            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) return read;
+            measure();
+            std::vector<bool> again = used;
+            for (size_t p = 0; p < patches; ++p) again[p] = used[p] && !glareOf(p);
+            if (again == next) break;
+            next = again;
+        }
+        if (next == used) break;
+        used = next;
+    }
+    size_t glare = 0;
+    for (size_t p = 0; p < patches; ++p)
+        if (present[p] && !used[p]) read.glare = std::max(read.glare, excess[p]), ++glare;
+    if (double(glare) > kGlareMostPatches * double(count)) {
+        read.unread = true;
+        return read;
+    }
+    std::vector<double> strays;
+    for (size_t p = 0; p < patches; ++p)
+        if (used[p]) strays.push_back(spread[p]);
+    std::nth_element(strays.begin(), strays.begin() + long(strays.size() / 2), strays.end());
+    if (strays.empty() || strays[strays.size() / 2] > kUnevenMost) {
+        read.unread = true;
+        return read;
     }
     double level = 0.0;
     for (size_t i = 0; i < 3; ++i) {
-        const double v = mapped(white, i);
-        if (!(v > 0.0)) return std::nan("");
+        const double v = field.mapped(kFieldWhite, i);
+        if (!(v > 0.0)) return read;
         level += std::log2(v) / 3.0;
     }
-    return level;
+    read.level = level;
+    read.flare = field.flare / white;
+    read.fallOff = HUGE_VAL;
+    for (const double x : {-halfWidth, halfWidth})
+        for (const double y : {-halfHeight, halfHeight}) {
+            FieldValue corner;
+            corner.x = x, corner.y = y;
+            read.fallOff = std::min(read.fallOff, field.light(corner, halfWidth, halfHeight) - 1.0);
+        }
+    return read;
 }
 
 } // namespace
 
-std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
-                                    const std::vector<int32_t>& first, bool linear,
-                                    const std::vector<std::array<int32_t, 2>>& grids)
+std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectData& reference,
+                                      const std::vector<int32_t>& first, bool linear,
+                                      const std::vector<std::array<int32_t, 2>>& grids)
 {
     if (device.count != reference.count || first.empty()) return {};
     const size_t shots = first.size();
-    // Per shot: the patches of reliable level, its greys and all; and whether every shot holds the
-    // first shot's chart, patch by patch.
+    // Per shot: the patches of reliable level, its greys and all, and the luminance of its
+    // chart's white.
     std::vector<std::vector<ExposurePatch>> greys(shots), all(shots);
-    bool oneChart = true;
-    const int32_t firstEnd = shots > 1 ? first[1] : device.count;
+    std::vector<double> whites(shots, 0.0);
     for (size_t k = 0; k < shots; ++k) {
         const int32_t end = k + 1 < shots ? first[k + 1] : device.count;
-        oneChart = oneChart && end - first[k] == firstEnd - first[0];
         for (int32_t j = std::max(first[k], 0); j < end && j < device.count; ++j) {
             const G_COLOR& c = device.colors[j];
-            LABCol lab{}, same{};
-            if (oneChart && k > 0) {
-                const int32_t there = first[0] + (j - first[k]);
-                oneChart = reference.mLAB_Entry(j, &lab) == 0 && reference.mLAB_Entry(there, &same) == 0
-                           && std::abs(lab.L - same.L) < 0.01 && std::abs(lab.a - same.a) < 0.01
-                           && std::abs(lab.b - same.b) < 0.01;
-            }
+            LABCol lab{};
+            if (reference.mLAB_Entry(j, &lab) != 0) continue;
+            const double Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
+            if (lab.L <= 100.0) whites[k] = std::max(whites[k], Y);
             // The chart's black lies in the flare and the noise; a clipped channel holds less
             // than the light gave it.
-            if (c.control[0] == 'I' || IsRawClipped(c) || reference.mLAB_Entry(j, &lab) != 0 || !(lab.L > 25.0)
-                || !(lab.L <= 100.0))
-                continue;
+            if (c.control[0] == 'I' || IsRawClipped(c) || !(lab.L > 25.0) || !(lab.L <= 100.0)) continue;
             ExposurePatch p;
             p.place = j - first[k];
             bool usable = true;
@@ -1145,7 +1331,7 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
                 if (usable) p.log2Mean += std::log2(c.device[i]) / 3.0;
             }
             if (!usable) continue;
-            p.Y = std::pow((lab.L + 16.0) / 116.0, 3.0);
+            p.Y = Y;
             XYZCol xyz{};
             Lab2XYZ(&lab, &xyz);
             p.xyz = {xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0};
@@ -1193,78 +1379,81 @@ std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData
         for (const double gamma : {1.0, 1.8, 2.2})
             if (std::abs(power * gamma - 1.0) < 0.06) power = 1.0 / gamma;
     }
-    std::vector<double> ev(shots, std::nan(""));
-    // Shots of one chart are read against the first patch by patch, channel by channel, over the
-    // whole chart: the light falling off towards one edge is then no more than a spread about its
-    // level at the chart's middle, wherever the greys lie. Shots of other charts are read each
-    // against its own reference. The channels lower than a 32nd of the shot's largest lie in the
-    // noise.
-    auto floorOf = [&](const std::vector<ExposurePatch>& patches) {
-        double top = 0.0;
-        for (const ExposurePatch& p : patches)
-            for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
-        return top / 32.0;
-    };
-    if (oneChart && shots > 1) {
-        std::vector<const ExposurePatch*> at(size_t(firstEnd - first[0]), nullptr);
-        for (const ExposurePatch& p : all[0])
-            if (p.place >= 0 && size_t(p.place) < at.size()) at[size_t(p.place)] = &p;
-        // Flare lays the same share of the white over each channel: balanced on the first shot's
-        // lightest grey, the channels take one offset.
-        std::array<double, 3> balance{1.0, 1.0, 1.0};
-        const ExposurePatch* lightest = nullptr;
-        for (const ExposurePatch& p : greys[0])
-            if (!lightest || p.Y > lightest->Y) lightest = &p;
-        for (size_t i = 0; lightest && i < 3; ++i) balance[i] = std::pow(lightest->device[i], 1.0 / power);
-        const double floor0 = floorOf(all[0]);
-        if (!all[0].empty()) ev[0] = 0.0;
-        for (size_t k = 1; k < shots; ++k) {
-            const double floor = floorOf(all[k]);
-            std::vector<std::array<double, 2>> pairs;
-            for (const ExposurePatch& p : all[k]) {
-                const ExposurePatch* q = p.place >= 0 && size_t(p.place) < at.size() ? at[size_t(p.place)] : nullptr;
-                for (size_t i = 0; q && i < 3; ++i) {
-                    const double a = std::pow(q->device[i], 1.0 / power), b = std::pow(p.device[i], 1.0 / power);
-                    if (a >= floor0 && b >= floor) pairs.push_back({a / balance[i], b / balance[i]});
-                }
-            }
-            if (ev[0] == 0.0) ev[k] = log2GainBesideFlare(pairs, false);
-        }
-        return ev;
-    }
-    // Each shot's patches placed on its chart, row by row from the top left: where every shot's
-    // chart is laid out so, each is read for the light at its middle, the light falling off across
-    // it fitted beside its flare. The camera's response is told by the chart's colours: a chart
-    // of few (a grey scale) is read off its greys.
-    bool placed = grids.size() == shots;
-    for (size_t k = 0; placed && k < shots; ++k) {
-        const int64_t end = k + 1 < shots ? first[k + 1] : device.count;
-        placed = grids[k][0] > 0 && grids[k][1] > 0 && int64_t(grids[k][0]) * grids[k][1] == end - first[k]
-                 && all[k].size() >= greys[k].size() + 6;
-    }
-    std::vector<double> level(shots, std::nan(""));
+    // Each shot whose records fill its chart's grid, row by row from the top left, is read for the
+    // light at its chart's middle and what else its light did; the light across it is a lens's and
+    // a lamp's, wherever the greys lie. A chart of few colours (a grey scale) tells no camera
+    // response: it, and a shot laid out otherwise, is read off its greys (or, where it has none,
+    // all its patches) against their reference luminance, an offset for the flare, which light
+    // falling off across the chart moves. The channels lower than a 32nd of the shot's largest
+    // lie in the noise.
+    std::vector<bool> placed(shots);
     for (size_t k = 0; k < shots; ++k) {
-        if (placed) {
-            const double rows = grids[k][0], columns = grids[k][1], floor = floorOf(all[k]);
-            std::vector<FieldValue> values;
-            for (const ExposurePatch& p : all[k]) {
-                FieldValue v;
-                v.x = (double(p.place % grids[k][1]) + 0.5) / columns - 0.5;
-                v.y = (double(p.place / grids[k][1]) + 0.5) / rows - 0.5;
-                v.xyz = p.xyz;
-                for (size_t i = 0; i < 3; ++i) {
-                    v.channel = i, v.value = std::pow(p.device[i], 1.0 / power);
-                    if (v.value >= floor) values.push_back(v);
-                }
+        const int64_t end = k + 1 < shots ? first[k + 1] : device.count;
+        placed[k] = grids.size() == shots && grids[k][0] > 0 && grids[k][1] > 0
+                    && int64_t(grids[k][0]) * grids[k][1] == end - first[k] && all[k].size() >= greys[k].size() + 6;
+    }
+    auto valuesOf = [&](size_t k, double power) {
+        double top = 0.0;
+        for (const ExposurePatch& p : all[k])
+            for (double v : p.device) top = std::max(top, std::pow(v, 1.0 / power));
+        std::vector<FieldValue> values;
+        for (size_t index = 0; index < all[k].size(); ++index) {
+            const ExposurePatch& p = all[k][index];
+            FieldValue v;
+            v.patch = index;
+            v.x = double(p.place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
+            v.y = double(p.place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
+            v.xyz = p.xyz;
+            for (size_t i = 0; i < 3; ++i) {
+                v.channel = i, v.value = std::pow(p.device[i], 1.0 / power);
+                if (v.value >= top / 32.0) values.push_back(v);
             }
-            level[k] = log2LightAtMiddle(values);
+        }
+        return values;
+    };
+    // Light falling off along the greys, or glare on one, bends their line: where shots are read
+    // for their light across the chart, the power is the one of the greys' and the encodings'
+    // under which the light field fits all their patches best.
+    if (!linear && std::find(placed.begin(), placed.end(), true) != placed.end()) {
+        double best = HUGE_VAL, chosen = power;
+        for (const double candidate : {power, 1.0, 1.0 / 1.8, 1.0 / 2.2}) {
+            double residual = 0.0;
+            for (size_t k = 0; k < shots; ++k)
+                if (placed[k])
+                    residual += fieldResidual(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0,
+                                              grids[k][0] / 2.0);
+            if (residual < best) best = residual, chosen = candidate;
+        }
+        power = chosen;
+    }
+    std::vector<LightRead> reads(shots);
+    for (size_t k = 0; k < shots; ++k) {
+        if (!placed[k]) {
+            std::vector<std::array<double, 2>> pairs;
+            for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
+            reads[k].level = log2GainBesideFlare(pairs);
             continue;
         }
-        std::vector<std::array<double, 2>> pairs;
-        for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
-        level[k] = log2GainBesideFlare(pairs, true);
+        reads[k] = readLight(valuesOf(k, power), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
+                             whites[k] > 0.0 ? whites[k] : 1.0);
     }
-    for (size_t k = 0; k < shots; ++k) ev[k] = level[k] - level[0];
+    std::vector<ShotLight> lights(shots);
+    for (size_t k = 0; k < shots; ++k) {
+        ShotLight& s = lights[k];
+        s.ev = reads[k].level - reads[0].level;
+        s.flare = reads[k].flare, s.glare = reads[k].glare, s.fallOff = reads[k].fallOff;
+        s.unread = reads[k].unread;
+    }
+    return lights;
+}
+
+std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
+                                    const std::vector<int32_t>& first, bool linear,
+                                    const std::vector<std::array<int32_t, 2>>& grids)
+{
+    const std::vector<ShotLight> lights = ShotLightsRead(device, reference, first, linear, grids);
+    std::vector<double> ev;
+    for (const ShotLight& s : lights) ev.push_back(s.ev);
     return ev;
 }
 

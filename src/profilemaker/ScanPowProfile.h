@@ -44,20 +44,35 @@ short CreateScanPowProfile(CollectData* device, CollectData* reference, PROF_STR
 // rule of whitePatchOf, the patches the user ignores left out. False for sets that cannot be paired.
 bool ShotPastMeasuring(const CollectData& device, const CollectData& reference, int32_t first, int32_t count);
 
-// How much more light, in EV, each shot of a measurement was given than the first (0 for the
-// first): shot k's records run from first[k] to first[k + 1] (the last to the set's end). Read off
-// the patches that are neither ignored, clipped nor as dark as the chart's black, their device
-// values made linear by one power (1 for linear raw values, about 1/2.2 for an encoded TIFF),
-// found from all shots' greys at once so that an encoded file is told in light as a linear one;
-// linear: the values are a raw file's, of the power 1. Veiling flare, which lifts the dark patches
-// most, and light falling off across the chart are no exposure: shots of the first's chart are
-// read against it patch by patch and channel by channel over the whole chart, shots of other
-// charts each against its own reference, an offset for the flare. grids: each shot's chart as
-// rows and columns, its records row by row from the top left; where every shot's records fill its
-// grid, each shot's light at its chart's middle is read off all its patches with the light
-// falling off across the chart fitted beside it, else off its greys (or, where it has none, all
-// its patches) against their reference luminance, which light falling off across the chart moves.
-// NaN for a shot that tells none; empty for sets that cannot be paired.
+// What the light did to each shot of a measurement: shot k's records run from first[k] to
+// first[k + 1] (the last to the set's end); grids: each shot's chart as rows and columns, its
+// records row by row from the top left. Read off the patches that are neither ignored, clipped
+// nor as dark as the chart's black, their device values made linear by one power (1 for linear
+// raw values, about 1/2.2 for an encoded TIFF), found from all shots' greys at once so that an
+// encoded file is told in light as a linear one; linear: the values are a raw file's, of the
+// power 1. The exposure is the light at the chart's middle: a lens's fall-off, which darkens
+// every edge of the chart while its middle keeps its light, a lamp's tilt, glare over a few
+// patches and veiling flare do not move it.
+struct ShotLight
+{
+    // How much more light, in EV, the shot's chart had at its middle than the first's (0 for the
+    // first); NaN for a shot that tells none.
+    double ev = 0.0;
+    // Where the shot's records fill its grid (else 0 and false): the veiling flare laid evenly
+    // over the chart and the peak of a glare spot, each as a share of the chart's white; the light
+    // at the chart's least lit corner against its middle, less 1; and whether the light was too
+    // uneven for its exposure to be read (glare over more than half of the chart's patches, or
+    // its patches straying from the fitted light by more than 4 % of their values, the median),
+    // ev NaN then. Glare: a patch lit past the fit of the others by more than 2 % of the white and
+    // 6 % of its own value.
+    double flare = 0.0, glare = 0.0, fallOff = 0.0;
+    bool unread = false;
+};
+std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectData& reference,
+                                      const std::vector<int32_t>& first, bool linear,
+                                      const std::vector<std::array<int32_t, 2>>& grids = {});
+
+// The ev of each shot as ShotLightsRead tells it; empty for sets that cannot be paired.
 std::vector<double> ShotExposuresEV(const CollectData& device, const CollectData& reference,
                                     const std::vector<int32_t>& first, bool linear,
                                     const std::vector<std::array<int32_t, 2>>& grids = {});

@@ -1,6 +1,7 @@
 // The driver of one full profile computation.
 #include "ScanProfile.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -87,7 +88,22 @@ short writeScannerProfile(PROF_STRUCTURE& profile, const char* path, const PROF_
     return status;
 }
 
-short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
+// What the light did to each shot of the job, each read against its own chart's reference where
+// its records fill the chart's grid (ShotLightsRead): a job of one shot, or one made without
+// targets, is one shot of one chart.
+std::vector<ShotLight> shotLights(const CollectData& device, const CollectData& reference,
+                                  const TARGET_DEFINITIONS* t, int shots, bool linear)
+{
+    std::vector<int32_t> first(size_t(shots), 0);
+    std::vector<std::array<int32_t, 2>> grids;
+    for (int k = 0; k < shots && t; ++k) {
+        if (shots > 1) first[size_t(k)] = t->first_patch[k];
+        grids.push_back({t->rows[k], t->columns[k]});
+    }
+    return ShotLightsRead(device, reference, first, linear, grids);
+}
+
+short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile, std::vector<ShotLight>* lights)
 {
     PROF_CREATION_FLAGS defaults{};
     PROF_CREATION_FLAGS& cf = request.creation_flags ? *request.creation_flags : defaults;
@@ -113,6 +129,7 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     int pastMeasuring = -1;
     const TARGET_DEFINITIONS* t = cf.targets;
     const int shots = t && t->count > 1 && t->count <= int(std::size(t->first_patch)) ? t->count : 1;
+    *lights = shotLights(*device, *reference, t && t->count >= 1 ? t : nullptr, shots, cf.dcp_output);
     if (!cf.dcp_output || (shots > 1 && cf.illuminant != kCameraIlluminantDual)) {
         // Each target's shot of a job of several is judged on its own, as the quality view judges it.
         for (int k = 0; k < shots && pastMeasuring < 0; ++k) {
@@ -138,23 +155,26 @@ short run(SCAN_PROFILE& request, PROF_STRUCTURE& profile)
     // camera profiles leave the exposure to the raw converter and fit each shot at its own.
     const bool keepsExposure =
         !cf.dcp_output || !(cf.method == kProfileTypePhotography || cf.method == kProfileTypeReproPlus);
+    // A shot whose light was too uneven for its exposure to be read cannot be told to be at the
+    // others' exposure: refused alike, the report naming it.
     if (shots > 1 && keepsExposure && !(cf.dcp_output && cf.illuminant == kCameraIlluminantDual)) {
-        std::vector<std::array<int32_t, 2>> grids;
-        for (int k = 0; k < shots; ++k) grids.push_back({t->rows[k], t->columns[k]});
-        const std::vector<double> ev =
-            ShotExposuresEV(*device, *reference, std::vector<int32_t>(t->first_patch, t->first_patch + shots),
-                            cf.dcp_output, grids);
-        bool differ = false;
-        for (double e : ev) differ = differ || (std::isfinite(e) && std::abs(e) >= kShotExposureTolerance);
-        if (differ) {
+        bool differ = false, unread = false;
+        for (const ShotLight& s : *lights) {
+            differ = differ || (std::isfinite(s.ev) && std::abs(s.ev) >= kShotExposureTolerance);
+            unread = unread || s.unread;
+        }
+        if (differ || unread) {
             if (request.report) {
                 *request.report = DeltaE_Report{};
-                request.report->exposures_differ = true;
-                for (size_t k = 0; k < ev.size() && k < size_t(DeltaE_Report::cMaxShots); ++k)
-                    request.report->shot_exposure_apart_ev[k] = std::isfinite(ev[k]) ? float(ev[k]) : 0.0f;
+                request.report->exposures_differ = differ;
+                for (size_t k = 0; k < lights->size() && k < size_t(DeltaE_Report::cMaxShots); ++k)
+                    request.report->shot_exposure_apart_ev[k] = std::isfinite((*lights)[k].ev) ? float((*lights)[k].ev)
+                                                                                               : 0.0f;
             }
-            qCWarning(vxProfile, "The shots of one light were exposed differently; a profile of this type keeps "
-                                 "the exposure: no profile");
+            qCWarning(vxProfile, differ ? "The shots of one light were exposed differently; a profile of this type "
+                                          "keeps the exposure: no profile"
+                                        : "A shot's light is too uneven for its exposure to be read; a profile of "
+                                          "this type keeps the exposure: no profile");
             return kScanShotExposuresDiffer;
         }
     }
@@ -214,13 +234,23 @@ short CreateScanProfile(SCAN_PROFILE* request)
     if (!request) return -50;
     std::lock_guard<std::mutex> lock(ProfileComputationMutex());
     std::unique_ptr<PROF_STRUCTURE> profile;
+    std::vector<ShotLight> lights;
     short status = 0;
     try {
         profile.reset(new PROF_STRUCTURE{});
-        status = run(*request, *profile);
+        status = run(*request, *profile, &lights);
     } catch (const std::bad_alloc&) {
         status = kMemFullErr;
     }
+    // Whatever the run wrote in the report, and whether it wrote a profile, the report tells what
+    // the light did to each shot, for the words of the result.
+    if (request->report)
+        for (size_t k = 0; k < lights.size() && k < size_t(DeltaE_Report::cMaxShots); ++k) {
+            request->report->shot_flare[k] = float(lights[k].flare);
+            request->report->shot_glare[k] = float(lights[k].glare);
+            request->report->shot_falloff[k] = float(lights[k].fallOff);
+            request->report->shot_light_unread[k] = lights[k].unread;
+        }
     if (profile) {
         std::free(profile->luts[0].grid);
         std::free(profile->target_text);

@@ -7,6 +7,7 @@
 #include "ScanChart.h"
 #include "SpectralShotSupport.h"
 #include "SimulatedCamera.h"
+#include "SimulatedLens.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
 #include "MakeProfile.h"
@@ -32,9 +33,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -624,10 +627,10 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
 namespace {
 
 // The exposure of each shot of a job of one light as the run reads it, off the job's files, each
-// chart of 4 rows of 6 patches; with otherCharts the second shot's chart differs from the first's
-// in its first patch.
+// chart of 4 rows of 6 patches; the chart of shot otherChart (none for -1) differs from the
+// others' in its first patch.
 std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
-                                  const std::vector<JobShot>& shots, bool linear, bool otherCharts = false)
+                                  const std::vector<JobShot>& shots, bool linear, int otherChart = -1)
 {
     const std::string base = vxTestSandbox() + "/" + name;
     writeJobOfShots(base, chart, shots);
@@ -635,14 +638,124 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
     CollectData* d = &device;
     CollectData* r = &reference;
     if (CollectTheData((base + ".pix").c_str(), &d) != 0 || CollectTheData((base + ".cie").c_str(), &r) != 0) return {};
-    if (otherCharts && reference.count > 24) reference.colors[24].lab.L += 2.0f;
+    if (otherChart >= 0 && reference.count > 24 * otherChart) reference.colors[24 * otherChart].lab.L += 2.0f;
     std::vector<int32_t> first;
     for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
     return ShotExposuresEV(device, reference, first, linear,
                            std::vector<std::array<int32_t, 2>>(shots.size(), std::array<int32_t, 2>{4, 6}));
 }
 
+bool fullTables()
+{
+    const char* v = std::getenv("VX_FULL_TABLES");
+    return v && std::string(v) == "1";
+}
+
 } // namespace
+
+// Shots of one light through a real lens read for their exposure, the light at the chart's middle:
+// the defective shot's light falls off radially (cos^4 and a lens's polynomial, about the chart's
+// middle and about an axis off it, 10, 15 and 25 % at the corners), tilts across the chart or is
+// even, is veiled by flare of 0 to 5 % of the white and may carry a glare spot over five patches;
+// it is given as much light as the clean ones or 0.05, 0.12 or 0.2 EV more or less, stands first
+// or last, as a TIFF (gamma 2.2) and as raw values, of the first's chart, of another, of that
+// other turned round, in jobs of two and three shots. Each shot is told within 0.03 EV of the
+// light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV apart are
+// refused. A lens darkens every edge while the middle keeps its light: a mean over the chart
+// would read that as a darker shot. A covering part of the table by default, all of it with
+// VX_FULL_TABLES=1.
+TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    using simcam::FallOff;
+    std::vector<simcam::Lens> lenses = {{FallOff::None, 0.0}};
+    for (const double corners : {0.10, 0.15, 0.25}) {
+        lenses.push_back({FallOff::Planar, corners});
+        for (const FallOff f : {FallOff::Cos4, FallOff::Polynomial}) {
+            lenses.push_back({f, corners});
+            lenses.push_back({f, corners, 0.8, -0.5});
+        }
+    }
+    const double flares[] = {0.0, 0.01, 0.02, 0.05};
+    const simcam::Glare glares[] = {{0.0}, {0.2, 1, 4}, {0.4, 1, 4}, {0.2, 2, 2}, {0.4, 0, 0}};
+    const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2};
+    const bool full = fullTables();
+    double worst = 0.0;
+    std::map<std::string, double> worstOf;
+    std::map<std::string, size_t> unreadOf;
+    size_t cases = 0, index = 0, unread = 0;
+    for (const simcam::Lens& lens : lenses)
+        for (const double flare : flares)
+            for (const simcam::Glare& glare : glares)
+                for (const double apart : aparts)
+                    for (const bool defectiveFirst : {false, true})
+                        for (const bool raw : {false, true})
+                            for (const int charts : {0, 1, 2})
+                                for (const int shots : {2, 3}) {
+                                    // By default one case in 97, the step prime to every
+                                    // dimension's length, so that each value of each meets the
+                                    // others.
+                                    const size_t me = index++;
+                                    if (!full && me % 97 != 0) continue;
+                                    ++cases;
+                                    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+                                    simcam::Shot given = chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart));
+                                    if (charts == 2) given = simcam::Shot(turned(given));
+                                    const simcam::Shot defective = simcam::throughLens(given, 4, 6, lens, glare, flare);
+                                    JobShot shot = jobShot(defective, !raw);
+                                    if (charts == 2) shot = ofTurnedChart(shot, chart);
+                                    std::vector<JobShot> job(size_t(shots), jobShot(clean, !raw));
+                                    const size_t at = defectiveFirst ? 0 : size_t(shots - 1);
+                                    job[at] = shot;
+                                    // Light at the middle, in EV, of the defective shot against
+                                    // the clean ones.
+                                    const double light = apart + std::log2(simcam::lightAtMiddle(lens, 4, 6));
+                                    char what[200];
+                                    std::snprintf(what, sizeof what,
+                                                  "%s, fall-off %d %.0f%% axis %+.1f, flare %.0f%%, glare %.0f%% "
+                                                  "at %d,%d, %+.2f EV, %s, charts %d, %d shots (case %zu)",
+                                                  raw ? "raw" : "TIFF", int(lens.fallOff), 100 * lens.atCorners,
+                                                  lens.axisX, 100 * flare, 100 * glare.peak, glare.row,
+                                                  glare.column, apart, defectiveFirst ? "first" : "last", charts,
+                                                  shots, me);
+                                    SCOPED_TRACE(what);
+                                    // The other chart, and the turned one, is the defective shot's.
+                                    const std::vector<double> ev =
+                                        exposuresRead("lens", chart, job, raw, charts == 1 ? int(at) : -1);
+                                    ASSERT_EQ(ev.size(), size_t(shots));
+                                    for (size_t k = 1; k < size_t(shots); ++k) {
+                                        const double want =
+                                            k == at ? light : at == 0 ? -light : 0.0;
+                                        const double error = std::abs(ev[k] - want);
+                                        // Glare is found and left out, but bends the read still.
+                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.25 : 0.03)
+                                            << "shot " << k << " read " << ev[k] << " for " << want;
+                                        if (glare.peak > 0.0) {
+                                        } else if (std::abs(want) <= 0.05) {
+                                            EXPECT_LT(std::abs(ev[k]), kShotExposureTolerance);
+                                        } else if (std::abs(want) >= 0.12) {
+                                            EXPECT_GE(std::abs(ev[k]), kShotExposureTolerance);
+                                        }
+                                        const double e = std::isfinite(error) ? error : 0.0;
+                                        worst = std::max(worst, e);
+                                        unread += std::isfinite(error) ? 0 : 1;
+                                        char kind[64];
+                                        std::snprintf(kind, sizeof kind, "fall-off %d%s", int(lens.fallOff),
+                                                      lens.axisX != 0.0 ? " off the middle" : "");
+                                        worstOf[kind] = std::max(worstOf[kind], e);
+                                        unreadOf[kind] += std::isfinite(error) ? 0 : 1;
+                                        std::snprintf(kind, sizeof kind, "glare %.0f%%", 100 * glare.peak);
+                                        worstOf[kind] = std::max(worstOf[kind], e);
+                                        unreadOf[kind] += std::isfinite(error) ? 0 : 1;
+                                    }
+                                }
+    std::printf("%zu cases: every shot read within %.4f EV of the light at its chart's middle, %zu not read\n", cases,
+                worst, unread);
+    for (const auto& w : worstOf)
+        std::printf("  %s: within %.4f EV, %zu not read\n", w.first.c_str(), w.second, unreadOf[w.first]);
+}
 
 // Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
 // white) and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of
@@ -687,7 +800,7 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                             JobShot shot = jobShot(veiled, !raw);
                             if (second == 2) shot = ofTurnedChart(shot, chart);
                             const std::vector<double> ev =
-                                exposuresRead("veiled", chart, {jobShot(given[0], !raw), shot}, raw, second == 1);
+                                exposuresRead("veiled", chart, {jobShot(given[0], !raw), shot}, raw, second == 1 ? 1 : -1);
                             ASSERT_EQ(ev.size(), 2u);
                             EXPECT_EQ(ev[0], 0.0);
                             EXPECT_NEAR(ev[1], apart, 0.02);
@@ -697,6 +810,56 @@ TEST(ShotExposures, FlareAndFallOffDoNotMoveTheExposureRead)
                     }
             std::printf("%s%s: the read lies within %.4f EV of the light given\n", raw ? "raw" : "TIFF",
                         charts[second], worst);
+        }
+}
+
+// What the light did to each shot, in the run's report for the words of its result, for an ICC
+// profile (a TIFF, one shot) and for camera profiles (raw values; a Photography profile of two
+// shots, which is fitted at each shot's own exposure): veiling flare of 4 % of the white, a lens's
+// cos^4 fall-off of 25 % at the corners, a glare spot of 40 % of the white over five patches, each
+// told of its shot and of no other, whether or not the run writes a profile.
+TEST(CreateScanProfile, TheReportTellsEachShotsFlareGlareAndFallOff)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+    const struct
+    {
+        const char* name;
+        double flare, fallOff, glare;
+    } defects[] = {{"flare", 0.04, 0.0, 0.0}, {"fall-off", 0.0, 0.25, 0.0}, {"glare", 0.0, 0.0, 0.4}};
+    const double white = std::pow((chart.lab.colors[kColorCheckerWhite].lab.L + 16.0) / 116.0, 3.0);
+    for (const bool dcp : {false, true})
+        for (const auto& d : defects) {
+            const std::string name = std::string(dcp ? "dcp " : "icc ") + d.name;
+            SCOPED_TRACE(name);
+            const simcam::Shot shot = simcam::throughLens(clean, 4, 6, {simcam::FallOff::Cos4, d.fallOff},
+                                                          {d.glare, 1, 4}, d.flare);
+            Request r(name, {}, name + (dcp ? ".dcp" : ".icc"));
+            TARGET_DEFINITIONS targets;
+            // The defective shot second of two for the camera profile, alone for the ICC profile.
+            asJobOfShots(r, targets, dcp ? 2 : 1, dcp, dcp ? kProfileTypePhotography : kProfileTypeArtRepro);
+            if (dcp)
+                writeJobOfShots(r.base, chart, {jobShot(clean, false), jobShot(shot, false)});
+            else
+                writeJobOfShots(r.base, chart, {jobShot(shot, true)});
+            EXPECT_EQ(r.go(), 0);
+            const int k = dcp ? 1 : 0;
+            std::printf("%s: flare %.4f, glare %.4f, fall-off %.4f, unread %d\n", name.c_str(), r.report.shot_flare[k],
+                        r.report.shot_glare[k], r.report.shot_falloff[k], int(r.report.shot_light_unread[k]));
+            // Glare bends the fit of a TIFF's encoding and its flare: it is told, the rest less surely.
+            EXPECT_NEAR(r.report.shot_glare[k], d.glare, 0.1);
+            if (d.glare == 0.0) {
+                EXPECT_NEAR(r.report.shot_flare[k], d.flare / white, 0.01);
+                EXPECT_NEAR(r.report.shot_falloff[k], -d.fallOff, 0.05);
+            }
+            EXPECT_FALSE(r.report.shot_light_unread[k]);
+            if (dcp) {
+                EXPECT_NEAR(r.report.shot_flare[0], 0.0, 0.005);
+                EXPECT_EQ(r.report.shot_glare[0], 0.0f);
+                EXPECT_NEAR(r.report.shot_falloff[0], 0.0, 0.05);
+            }
         }
 }
 
