@@ -542,16 +542,19 @@ QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, Q
                            : shots > 1 ? tr("in the shot '%1'").arg(m_job ? m_job->chartImageFileName(k) : QString())
                                        : tr("in the shot");
         const int before = int(text.size());
-        if (run.shot_glare[k] > 0.0f)
+        // Glare bends the read of the light across the chart: where it is found, the flare and the
+        // fall-off read beside it are no surer than the glare that bent them, and only it is told.
+        const bool glare = run.shot_glare[k] > 0.0f;
+        if (glare)
             text << tr("Glare lies over a few of the chart's patches %1, up to %2 % of the chart's white: light of the "
                        "lamps reflected by the chart. Light the chart at a steeper angle, or through polarising "
                        "filters, and shoot it again.")
                         .arg(in, percent(double(run.shot_glare[k])));
-        if (double(run.shot_flare[k]) >= kFlareNamed)
+        if (!glare && double(run.shot_flare[k]) >= kFlareNamed)
             text << tr("Flare of %2 % of the chart's white veils the chart %1: it lifts the dark patches as no "
                        "exposure does. Shade the lens, keep stray light off the chart, and shoot it again.")
                         .arg(in, percent(double(run.shot_flare[k])));
-        if (-double(run.shot_falloff[k]) >= kFallOffNamed)
+        if (!glare && -double(run.shot_falloff[k]) >= kFallOffNamed)
             text << tr("The light falls off %1 to %2 % less at the chart's corners than at its middle. Light the "
                        "chart evenly, keep it in the middle of the frame, and shoot it again.")
                         .arg(in, percent(-double(run.shot_falloff[k])));

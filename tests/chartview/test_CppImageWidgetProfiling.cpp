@@ -1014,9 +1014,10 @@ TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
 }
 
 // What the run read of a shot's light (glare, flare, fall-off, light too uneven for its exposure to
-// be read) is named with its shot wherever the figure lies beyond the view's limit: never a success
-// with the success mark, and the grid and the reference are not blamed for it; within the limit, or
-// read too faint to matter, nothing of it is said. The quality view's mark is red beyond the limit.
+// be read; beside glare, which bends the rest, glare alone) is named with its shot wherever the
+// figure lies beyond the view's limit: never a success with the success mark, and the grid and the
+// reference are not blamed for it; within the limit, or read too faint to matter, nothing of it is
+// said. The quality view's mark is red beyond the limit.
 TEST_F(Profiling, AVerdictBeyondTheLimitNamesWhatSpoiledTheShot)
 {
     using Mark = vx_ChartItemHostIF::ResultMark;
@@ -1042,6 +1043,9 @@ TEST_F(Profiling, AVerdictBeyondTheLimitNamesWhatSpoiledTheShot)
         {"a glare spot", 5.5, 0.35f, 0.0f, 0.0f, false, limited.arg("5.5") + glare.arg("35") + written, Mark::Warning},
         {"glare, the exposure unread", 6.0, 0.4f, 0.0f, 0.0f, true,
          limited.arg("6.0") + glare.arg("40") + unread + written, Mark::Warning},
+        // glare bends the read of the light across the chart: what else is read beside it is not told
+        {"glare bending the flare and fall-off read", 4.6, 0.32f, 0.05f, -0.28f, false,
+         limited.arg("4.6") + glare.arg("32") + written, Mark::Warning},
         {"flare", 4.1, 0.0f, 0.04f, 0.0f, false, limited.arg("4.1") + flare.arg("4") + written, Mark::Warning},
         {"flare, unusable", 24.5, 0.0f, 0.05f, 0.0f, false,
          "Profile unusable|A mean \u0394E 2000 of 24.5 from the chart's reference, where a usable profile stays below "

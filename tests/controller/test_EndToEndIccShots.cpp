@@ -36,6 +36,7 @@
 #include "QuickItems.h"
 #include "SettingsOrder.h"
 #include "SimulatedCamera.h"
+#include "SimulatedLens.h"
 #include "vexaQt.h"
 #include "vx_Job.h"
 #include "vx_Report.h"
@@ -494,26 +495,10 @@ TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
     }
 }
 
-namespace {
-
-// The shot with a glare spot: the lamps' light reflected by the chart over five neighbouring
-// patches (the second row's third patch and the four around it), peak of the perfect white's raw
-// value over the middle one and half of it over the others.
-simcam::Shot withGlare(const simcam::Shot& shot, double peak)
-{
-    simcam::Shot s = shot;
-    constexpr size_t kMiddle = 8;
-    for (const size_t j : {kMiddle, kMiddle - 1, kMiddle + 1, kMiddle - 6, kMiddle + 6})
-        for (size_t q = 0; q < 3; ++q) s.camera[j][q] += (j == kMiddle ? peak : peak / 2.0) * shot.neutral[q];
-    return s;
-}
-
-} // namespace
-
-// One TIFF shot with a glare spot over five patches (where the chart is not found: its grid placed on
-// the clean shot in the same file first): the profile fitted through it renders the chart beyond the
-// view's limit. The result is no success: it names the glare in the shot, not the grid or the
-// reference, and the quality view's mark is red.
+// One TIFF shot with a glare spot of 40 % of the white over five patches (where the chart is not
+// found: its grid placed on the clean shot in the same file first): the profile fitted through it
+// renders the chart beyond the view's limit. The result is no success: it names the glare in the
+// shot, not the grid or the reference, and the quality view's mark is red.
 TEST(EndToEndIccShots, AGlareSpotIsNamedBesideAFigureBeyondTheLimit)
 {
     const simcam::Chart chart;
@@ -526,8 +511,8 @@ TEST(EndToEndIccShots, AGlareSpotIsNamedBesideAFigureBeyondTheLimit)
     ASSERT_TRUE(writeTiffJobAndShot(chart, clean, clean, "Glare, the grid placed", folder, shot, "Art Repro / Archival",
                                     false));
     ASSERT_NO_FATAL_FAILURE(runToTheView(placed, "Glare, the grid placed", shot, folder));
-    ASSERT_TRUE(writeTiffJobAndShot(chart, withGlare(clean, 0.4), clean, job, folder, shot, "Art Repro / Archival",
-                                    false));
+    const simcam::Shot glare = simcam::throughLens(clean, 4, 6, simcam::Lens{}, simcam::Glare{0.4, 1, 4});
+    ASSERT_TRUE(writeTiffJobAndShot(chart, glare, clean, job, folder, shot, "Art Repro / Archival", false));
     ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, shot, folder));
     std::printf("glare spot: view %.3f; \"%s\" (%s): %s\n", r.record.deltaEAll.average, qPrintable(r.run.resultTitle),
                 qPrintable(r.mark), qPrintable(r.run.resultMessage));
@@ -536,7 +521,9 @@ TEST(EndToEndIccShots, AGlareSpotIsNamedBesideAFigureBeyondTheLimit)
     EXPECT_FALSE(r.mark.endsWith("icon-selected2x.png")) << r.mark.toStdString();
     EXPECT_TRUE(r.run.resultMessage.contains("Glare lies over a few of the chart's patches in the shot, up to "))
         << r.run.resultMessage.toStdString();
-    EXPECT_FALSE(r.run.resultMessage.contains("grid")) << r.run.resultMessage.toStdString();
+    // Nor flare and fall-off, which the glare bends the read of where there are none.
+    for (const char* none : {"grid", "Flare of", "falls off"})
+        EXPECT_FALSE(r.run.resultMessage.contains(none)) << none << "\n" << r.run.resultMessage.toStdString();
     EXPECT_FALSE(r.good);
 }
 
