@@ -146,13 +146,12 @@ TEST(EndToEndDualShotsChild, DISABLED_PastMeasuringInGerman)
 namespace {
 
 // What a dual-light Art Repro run leaves: its result (title, words, the mark's picture) and the
-// quality view's mark of each shot: whether it is good, and whether another shot spoils it.
+// quality view's mark of each shot (viewMarkOf).
 struct DualResult
 {
     vx_EndToEnd run;
     QString mark;
-    bool good[2] = {true, true};
-    bool spoiledByAnother[2] = {false, false};
+    QString shotMark[2];
 };
 
 // Runs the dual-light Art Repro job of camera profiles whose shot under A has its white at aWhite of
@@ -178,23 +177,20 @@ void runArtReproPair(const simcam::Chart& chart, double aWhite, const QString& j
         vexaSingleton.expertParamChanged("profileTypeCamera", "Art Repro / Archival", true);
     };
     run.afterResult = [&out, picture, job](QQuickWindow* window) {
-        if (QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark"))
-            out.mark = mark->property("source").toString();
+        out.mark = resultMarkOf(window);
         picture(window, "result");
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         for (const int target : {1, 0}) {
             showTarget(window, target, QStringLiteral("%1 view of the shot under %2").arg(job, kDualLights[target]));
-            out.good[target] = item->deltaEIsGood();
-            out.spoiledByAnother[target] = item->deltaESpoiledByAnotherShot();
+            out.shotMark[target] = viewMarkOf(item);
         }
     };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
-    std::printf("%s: \"%s\" (%s): %s%s; marks: D65 %s%s, A %s%s\n", qPrintable(job), qPrintable(run.resultTitle),
-                qPrintable(out.mark), qPrintable(run.resultMessage), qPrintable(run.failure),
-                out.good[0] ? "good" : "not good", out.spoiledByAnother[0] ? " (another shot spoils it)" : "",
-                out.good[1] ? "good" : "not good", out.spoiledByAnother[1] ? " (another shot spoils it)" : "");
+    std::printf("%s: \"%s\" (%s): %s%s; the view's marks: D65 %s, A %s\n", qPrintable(job),
+                qPrintable(run.resultTitle), qPrintable(out.mark), qPrintable(run.resultMessage),
+                qPrintable(run.failure), qPrintable(out.shotMark[0]), qPrintable(out.shotMark[1]));
     ASSERT_TRUE(run.ok()) << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
 }
 
@@ -223,14 +219,14 @@ TEST(EndToEndDualShots, AnArtReproPairAtOtherExposuresNamesTheShot)
     EXPECT_TRUE(words.contains("Shoot both lights at one exposure, or choose Photography or Repro+"))
         << words.toStdString();
     EXPECT_FALSE(words.contains("grid")) << words.toStdString();
-    EXPECT_FALSE(apart.good[1]);
-    EXPECT_FALSE(apart.spoiledByAnother[1]) << "the red mark on the shot under A";
-    EXPECT_TRUE(apart.good[0] || apart.spoiledByAnother[0]) << "no red mark on the shot under D65";
+    EXPECT_EQ(apart.shotMark[1], "red") << "the red mark on the shot under A";
+    EXPECT_NE(apart.shotMark[0], "red") << "no red mark on the shot under D65";
 
     DualResult together;
     ASSERT_NO_FATAL_FAILURE(runArtReproPair(chart, 0.8, QStringLiteral("Dual art repro one exposure"), together));
     EXPECT_FALSE(together.run.resultMessage.contains(" EV ")) << together.run.resultMessage.toStdString();
-    EXPECT_FALSE(together.spoiledByAnother[0] || together.spoiledByAnother[1]);
+    EXPECT_EQ(together.shotMark[0], "green");
+    EXPECT_EQ(together.shotMark[1], "green");
 }
 
 // The same pair a stop apart in German. The program takes its language once per process: it runs in

@@ -95,8 +95,8 @@ struct IccRun
     vx_ReportRecord record;
     QString note;
     std::vector<uint8_t> profile;
-    QString mark;       // the picture of the result's mark
-    bool good = false;  // the quality view's mark is good
+    QString mark;      // the picture of the result's mark
+    QString viewMark;  // the quality view's mark (viewMarkOf)
 };
 
 // The 16-bit TIFF shot written for the job (writeTiffJobAndShot) as an 8-bit RGB PNG at path,
@@ -131,13 +131,12 @@ void runToTheView(IccRun& r, const QString& job, const QString& shotName, const 
     }
     r.run.arguments = QStringList{"-jobName", job, "-chartImage", shotName + suffix, "-outputName", job};
     r.run.afterResult = [&r, job](QQuickWindow* window) {
-        if (QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark"))
-            r.mark = mark->property("source").toString();
+        r.mark = resultMarkOf(window);
         vx_toQualityView(r.run, window);
         CppImageWidget* item = vexaSingleton.chartItem();
         if (!r.run.ok() || !item) return;
         r.record = item->reportRecord();
-        r.good = item->deltaEIsGood();
+        r.viewMark = viewMarkOf(item);
         QQuickItem* shown = shownItem(window->contentItem(), "deltaEExposure");
         r.note = shown ? shown->property("text").toString() : QString();
         if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
@@ -253,11 +252,9 @@ struct TwoTiffs
     vx_EndToEnd run;
     ShotShown shown[2];
     std::vector<uint8_t> profile;
-    // The picture of the result's mark, and the quality view's mark of each shot: whether it is
-    // good, and whether another shot spoils it.
+    // The picture of the result's mark, and the quality view's mark of each shot (viewMarkOf).
     QString mark;
-    bool good[2] = {true, true};
-    bool spoiledByAnother[2] = {false, false};
+    QString shotMark[2];
 };
 
 // Runs the job written by writeTwoTiffShots to the quality view, or to the refusal that ends it.
@@ -281,19 +278,16 @@ void runTwoTiffs(const QString& job, const QString& folder, TwoTiffs& out)
         if (page == "alert") pictureOf(window, job + " alert");
     };
     run.afterResult = [&out, job](QQuickWindow* window) {
-        if (QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark"))
-            out.mark = mark->property("source").toString();
+        out.mark = resultMarkOf(window);
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         out.shown[0].record = item->reportRecord();
         QQuickItem* beside = shownItem(window->contentItem(), "deltaEExposure");
         out.shown[0].beside = beside ? beside->property("text").toString() : QString();
-        out.good[0] = item->deltaEIsGood();
-        out.spoiledByAnother[0] = item->deltaESpoiledByAnotherShot();
+        out.shotMark[0] = viewMarkOf(item);
         pictureOf(window, job + " view");
         out.shown[1] = showTarget(window, 1, job + " view of the second shot");
-        out.good[1] = item->deltaEIsGood();
-        out.spoiledByAnother[1] = item->deltaESpoiledByAnotherShot();
+        out.shotMark[1] = viewMarkOf(item);
     };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
@@ -524,7 +518,7 @@ TEST(EndToEndIccShots, AGlareSpotIsNamedBesideAFigureBeyondTheLimit)
     // Nor flare and fall-off, which the glare bends the read of where there are none.
     for (const char* none : {"grid", "Flare of", "falls off"})
         EXPECT_FALSE(r.run.resultMessage.contains(none)) << none << "\n" << r.run.resultMessage.toStdString();
-    EXPECT_FALSE(r.good);
+    EXPECT_EQ(r.viewMark, "red");
 }
 
 namespace {
@@ -543,11 +537,10 @@ void expectTheFlaredShotNamed(const simcam::Chart& chart, const QString& job, bo
     TwoTiffs two;
     ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
     const QString& words = two.run.resultMessage;
-    std::printf("%s: views %.3f / %.3f; \"%s\" (%s): %s%s; marks: %s%s, %s%s\n", qPrintable(job),
+    std::printf("%s: views %.3f / %.3f; \"%s\" (%s): %s%s; the view's marks: %s, %s\n", qPrintable(job),
                 two.shown[0].record.deltaEAll.average, two.shown[1].record.deltaEAll.average,
                 qPrintable(two.run.resultTitle), qPrintable(two.mark), qPrintable(words), qPrintable(two.run.failure),
-                two.good[0] ? "good" : "not good", two.spoiledByAnother[0] ? " (another shot spoils it)" : "",
-                two.good[1] ? "good" : "not good", two.spoiledByAnother[1] ? " (another shot spoils it)" : "");
+                qPrintable(two.shotMark[0]), qPrintable(two.shotMark[1]));
     ASSERT_TRUE(two.run.ok()) << two.run.failure.toStdString();
     ASSERT_GT(std::max(two.shown[0].record.deltaEAll.average, two.shown[1].record.deltaEAll.average), 3.0)
         << "the flare spoils the profile past the view's limit";
@@ -558,9 +551,8 @@ void expectTheFlaredShotNamed(const simcam::Chart& chart, const QString& job, bo
     EXPECT_TRUE(words.contains(flare + in.arg(job + " second.tif") + ": ")) << words.toStdString();
     EXPECT_FALSE(words.contains(in.arg(job + ".tif"))) << words.toStdString();
     EXPECT_FALSE(words.contains(german ? "Raster" : "grid")) << words.toStdString();
-    EXPECT_FALSE(two.good[1]);
-    EXPECT_FALSE(two.spoiledByAnother[1]) << "the red mark on the flared shot";
-    EXPECT_TRUE(two.good[0] || two.spoiledByAnother[0]) << "no red mark on the clean shot";
+    EXPECT_EQ(two.shotMark[1], "red") << "the red mark on the flared shot";
+    EXPECT_NE(two.shotMark[0], "red") << "no red mark on the clean shot";
 }
 
 } // namespace
