@@ -45,8 +45,9 @@ struct DeltaE_Report
     static constexpr int cMaxShots = 64;
     float shot_exposure_ev[cMaxShots] = {};
     // A job of several shots of one light refused for a profile that keeps the exposure of its
-    // shots: how much more light, in EV, each shot was given than the first (0 for the first and
-    // past the last shot).
+    // shots (exposures_differ), or a dual-light camera profile whose own tone curve holds one
+    // exposure for both lights (written, not refused): how much more light, in EV, each shot was
+    // given than the first (0 for the first and past the last shot).
     bool exposures_differ = false;
     float shot_exposure_apart_ev[cMaxShots] = {};
     // What the run read of each shot's light besides its exposure, in the order of the job's

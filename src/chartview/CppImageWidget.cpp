@@ -367,7 +367,19 @@ bool CppImageWidget::deltaEIsGood() const
     // news.
     if (slotPastMeasuring(m_shownSlot) || (m_overlay && m_overlay->reportRecord().overexposed))
         return false;
+    // A shot the run named as spoiling the profile is no good news, whatever its own figure: a fit
+    // pulled towards it may render that shot better than the clean ones.
+    const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
+    if (written && m_spoilingSlots.contains(m_shownSlot))
+        return false;
     return m_storedMean && *m_storedMean <= vx_Settings::instance()->overallDeltaEThreshold();
+}
+
+bool CppImageWidget::deltaESpoiledByAnotherShot() const
+{
+    const bool written = !m_writtenProfilePath.isEmpty() && m_shownProfilePath == m_writtenProfilePath;
+    return written && !m_spoilingSlots.isEmpty() && !m_spoilingSlots.contains(m_shownSlot) && m_storedMean
+           && !slotPastMeasuring(m_shownSlot) && !deltaEIsGood();
 }
 
 void CppImageWidget::setGreenDeltaChecked(bool checked)

@@ -43,6 +43,9 @@ class CppImageWidget : public QQuickPaintedItem
     Q_PROPERTY(bool redDelta MEMBER m_redDelta WRITE setRedDeltaChecked NOTIFY signalRedDeltaChecked)
     Q_PROPERTY(QString deltaEStatistics MEMBER m_deltaEStatistics NOTIFY signalDeltaEChanged)
     Q_PROPERTY(bool deltaEIsGood READ deltaEIsGood NOTIFY signalDeltaEChanged)
+    // The shot shown is no good only through another shot of the run, which the result named as
+    // what spoils the profile: its mark points the user there, not here.
+    Q_PROPERTY(bool deltaESpoiledByAnotherShot READ deltaESpoiledByAnotherShot NOTIFY signalDeltaEChanged)
     Q_PROPERTY(QString deltaEValue MEMBER m_deltaEValue NOTIFY signalDeltaEChanged)
     Q_PROPERTY(QString deltaLabel MEMBER m_deltaLabel NOTIFY signalDeltaEChanged)
     // The exposure the figures hold at, for beside deltaEValue: "at +1.00 EV", or empty.
@@ -125,7 +128,10 @@ public:
     static QString profileNameTooLongText(const QString& name, const QString& extension);
     void clearStatDeltaE();
     void qaSliderChanged(double value);
+    // The shot shown is judged within the view's limit and the last run named nothing of its
+    // light as spoiling the profile.
     bool deltaEIsGood() const;
+    bool deltaESpoiledByAnotherShot() const;
     void setGreenDeltaChecked(bool checked);
     void setYellowDeltaChecked(bool checked);
     void setRedDeltaChecked(bool checked);
@@ -281,6 +287,10 @@ private:
     // uneven for its exposure to be read named with what spoiled it, why no profile was written
     // for a camera profile or an ICC profile, and what to do, with Auto Exposure on or off.
     QString exposuresDifferText(const DeltaE_Report& run, bool cameraProfile, bool autoExposure) const;
+    // The result's sentences on what the run read of the light of each of its shots (shots: how
+    // many) that spoils a profile, each naming its shot and what mends it; spoiling receives the
+    // slots of the shots named.
+    QStringList shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling) const;
     // The chart is shown through a camera profile (a raw converter's rendering).
     bool cameraProfileShown() const;
     // The exposure, in stops of light, at which the ICC profile shown renders the shot's own values
@@ -401,6 +411,9 @@ private:
     QVector<double> m_writtenProfileExposureEV;
     // Whether that run found the shots of slot 0, and of slot 1, clipped past measuring.
     bool m_writtenProfileOverexposed[2] = {false, false};
+    // The slots whose shots that run's result named as spoiling the profile it judged beyond the
+    // view's limit.
+    QList<int> m_spoilingSlots;
     // The profile file the chart is shown through; empty for the shot's own profile or none.
     QString m_shownProfilePath;
     MaskDetector m_maskDetector;

@@ -50,6 +50,13 @@ void alertCritical(const QString& title, const QString& message)
 // every eye sees on the chart.
 constexpr double kOffsetSpoilsDeltaE = 1.0;
 
+// What the run must have read of a shot's light for the result to name it beside a figure beyond
+// the view's limit: veiling flare of a hundredth of the chart's white lifts its darkest patches by
+// several units of lightness, and a fall-off of a tenth at the chart's corners darkens the
+// patches there by more than the limit allows.
+constexpr double kFlareNamed = 0.01;
+constexpr double kFallOffNamed = 0.10;
+
 // The exposure, in stops of light, at which an ICC profile renders a patch measured at these
 // device values (brought up by factor) as the figures say: the ratio of the light the profile
 // gives the patch as measured to the light it gives it as the file holds it. 0 where it cannot
@@ -318,6 +325,13 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     double judged = slotStatistics(0) ? judgedMean(0) : mean;
     // The view's limit of a good profile, beside which its mark turns red.
     const double threshold = vx_Settings::instance()->overallDeltaEThreshold();
+    // What the run read of each shot's light that spoils a profile (flare, glare, fall-off, a
+    // dual-light pair at other exposures): told, with its shot, wherever the figure is beyond the
+    // limit, in place of the grid or the reference, and the mark of that shot, not of the others,
+    // turns red.
+    QList<int> spoiling;
+    const QStringList lightCauses = shotLightText(run, std::max(slotCount, 1), &spoiling);
+    bool figureSpoiled = false;
     QString note = exposureNote();
     auto withNote = [](double figure, const QString& own) {
         const QString text = vx_numberText(figure, 1);
@@ -325,6 +339,12 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     };
     QString meanText = withNote(mean, note);
     QString judgedText = withNote(judged, note);
+    // Where the figures hold at another exposure than the shots' own, what their user sets.
+    const auto setExposure = [&]() {
+        return autoExposed > 0.0 ? autoExposureText()
+               : several         ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
+                                 : tr("Set that exposure in the raw converter, which this profile leaves to it.");
+    };
     // The computation's mean without the offset (below) is over all shots, and so is the figure
     // held against it.
     vx_Statistics allShots;
@@ -420,12 +440,16 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     } else if (isUnusableProfileMean(judged)) {
         title = tr("Profile unusable");
         mark = Mark::Failure;
+        figureSpoiled = true;
         // Of a shot with clipped patches the clipping is told below, and what mends it: the fit had
         // only the patches the shot did not clip, and the shot is what to mend first, not the grid.
+        // So is a shot whose light the run read as spoiling the profile.
         message << (clipped ? tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, "
                                  "where a usable profile stays below %3.")
-                            : tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: "
-                                 "the grid may not lie on the chart, or the reference data may not belong to it."))
+                    : !lightCauses.isEmpty()
+                        ? tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3.")
+                        : tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3: "
+                             "the grid may not lie on the chart, or the reference data may not belong to it."))
                        .arg(deltaEFormulaName(), clipped ? judgedText : meanText,
                             vx_numberText(double(kUnusableProfileMeanDeltaE), 0));
     } else if (clipped && (judged > threshold || isUnusableProfileMean(mean))) {
@@ -435,6 +459,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         if (judged > threshold) {
             title = tr("Profile of limited use");
             mark = Mark::Warning;
+            figureSpoiled = true;
         }
         if (!isUnusableProfileMean(mean))
             message << tr("A mean %1 of %2 over the patches that are not clipped, where a good profile stays within "
@@ -449,9 +474,17 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
             message << tr("A mean %1 of %2 over the patches that are not clipped, and of %3 over all patches.")
                            .arg(deltaEFormulaName(), judgedText, meanText);
         if (!note.isEmpty())
-            message << (autoExposed > 0.0 ? autoExposureText()
-                        : several ? tr("Set each shot's exposure in the raw converter, which this profile leaves to it.")
-                               : tr("Set that exposure in the raw converter, which this profile leaves to it."));
+            message << setExposure();
+    } else if (judged > threshold) {
+        // Only a profile within the view's limit, where its mark is green, is a success, whatever
+        // spoiled it.
+        title = tr("Profile of limited use");
+        mark = Mark::Warning;
+        figureSpoiled = true;
+        message << tr("A mean %1 of %2, where a good profile stays within %3.")
+                       .arg(deltaEFormulaName(), meanText, vx_numberText(threshold, 1));
+        if (!note.isEmpty())
+            message << setExposure();
     } else if (!note.isEmpty() && autoExposed > 0.0) {
         message << tr("A mean %1 of %2.").arg(deltaEFormulaName(), meanText) << autoExposureText();
     } else if (!note.isEmpty()) {
@@ -471,6 +504,9 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // patches is named.
     if (!overexposed)
         message << clippedPatchesText(several);
+    if (figureSpoiled)
+        message << lightCauses;
+    m_spoilingSlots = figureSpoiled ? spoiling : QList<int>();
     // A shot of grey values only makes a grey profile of any profile type.
     if (grey && !(m_job && m_job->expertSettings() && expertSettingsForRun(*m_job).method == kProfileTypeGrayscale)) {
         // A grey profile is of use, though not the colour profile asked for: neither a success
@@ -491,7 +527,56 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         mark = Mark::Failure;
         message << vx_savedWithDiskErrorText(QDir::toNativeSeparators(file.absoluteFilePath()));
     }
+    // The marks of the quality view follow the verdict.
+    emit signalDeltaEChanged();
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), mark);
+}
+
+QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling) const
+{
+    QStringList text;
+    const bool dual = twoLights();
+    const auto percent = [](double share) { return vx_numberText(std::max(1.0, std::round(share * 100.0)), 0); };
+    for (int k = 0; k < std::min(shots, int(DeltaE_Report::cMaxShots)); ++k) {
+        const QString in = dual        ? tr("in the shot under %1").arg(lightOfSlot(k))
+                           : shots > 1 ? tr("in the shot '%1'").arg(m_job ? m_job->chartImageFileName(k) : QString())
+                                       : tr("in the shot");
+        const int before = int(text.size());
+        // Glare bends the read of the light across the chart: where it is found, the flare and the
+        // fall-off read beside it are no surer than the glare that bent them, and only it is told.
+        const bool glare = run.shot_glare[k] > 0.0f;
+        if (glare)
+            text << tr("Glare lies over a few of the chart's patches %1, up to %2 % of the chart's white: light of the "
+                       "lamps reflected by the chart. Light the chart at a steeper angle, or through polarising "
+                       "filters, and shoot it again.")
+                        .arg(in, percent(double(run.shot_glare[k])));
+        if (!glare && double(run.shot_flare[k]) >= kFlareNamed)
+            text << tr("Flare of %2 % of the chart's white veils the chart %1: it lifts the dark patches as no "
+                       "exposure does. Shade the lens, keep stray light off the chart, and shoot it again.")
+                        .arg(in, percent(double(run.shot_flare[k])));
+        if (!glare && -double(run.shot_falloff[k]) >= kFallOffNamed)
+            text << tr("The light falls off %1 to %2 % less at the chart's corners than at its middle. Light the "
+                       "chart evenly, keep it in the middle of the frame, and shoot it again.")
+                        .arg(in, percent(-double(run.shot_falloff[k])));
+        if (run.shot_light_unread[k])
+            text << tr("The light over the chart is too uneven %1 for the shot's exposure to be read.").arg(in);
+        // Of a dual-light profile whose own tone curve holds one exposure: the shot under A at
+        // another than the one under D65.
+        const double apart = double(run.shot_exposure_apart_ev[k]);
+        if (dual && k > 0 && !run.exposures_differ && std::abs(apart) >= kShotExposureTolerance)
+            text << (apart < 0.0 ? tr("The shot under %1 is %2 EV darker than the one under %3: this profile's own "
+                                      "tone curve holds one exposure for both lights, so it renders no shot at "
+                                      "another right.")
+                                 : tr("The shot under %1 is %2 EV brighter than the one under %3: this profile's own "
+                                      "tone curve holds one exposure for both lights, so it renders no shot at "
+                                      "another right."))
+                        .arg(lightOfSlot(k), vx_numberText(std::abs(apart), 2), lightOfSlot(0))
+                 << tr("Shoot both lights at one exposure, or choose Photography or Repro+, which leave the exposure "
+                       "to the raw converter.");
+        if (spoiling && text.size() > before)
+            *spoiling << k;
+    }
+    return text;
 }
 
 QString CppImageWidget::lightOfSlot(int slot)

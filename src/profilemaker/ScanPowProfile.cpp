@@ -901,6 +901,16 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     const double offset = o.exposure_offset > 0.0f ? double(o.exposure_offset) : 0.0;
     std::vector<float> tone;
     std::vector<double> exposures(shots.size(), std::exp2(offset));
+    // A tone curve of its own holds one exposure for every light of a dual-light profile, as a
+    // fixed repro set-up does: how much more light the shot under A was given than the one under
+    // D65, read as the exposure that renders each best without a curve, is what spoils a profile
+    // of shots apart, and the result names it.
+    std::vector<double> apartEV(shots.size(), 0.0);
+    if (o.tone_curve && second && fitted.size() > 1) {
+        const double first = DcpBestExposure(render, {fitted[0]}, formula);
+        for (size_t i = 1; i < fitted.size(); ++i)
+            apartEV[i] = std::log2(first / DcpBestExposure(render, {fitted[i]}, formula));
+    }
     if (o.tone_curve) {
         tone = DcpFitToneCurve(render, fitted, formula, 256);
         o.tone_values = tone.data();
@@ -918,6 +928,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         outReport->exposure_ev = told(0);
         outReport->second_exposure_ev = told(1);
         for (int i = 0; i < DeltaE_Report::cMaxShots; ++i) outReport->shot_exposure_ev[i] = told(size_t(i));
+        for (size_t i = 0; i < apartEV.size() && i < size_t(DeltaE_Report::cMaxShots); ++i)
+            outReport->shot_exposure_apart_ev[i] = std::isfinite(apartEV[i]) ? float(apartEV[i]) : 0.0f;
         if (o.tone_curve && offset > 0.0)
             outReport->mean_without_offset = DcpRenderedReport(render, shots, 1.0, formula).mean;
     }

@@ -8,6 +8,7 @@
 #include "profilemaker/ProfileDataRecords.h"
 #include "profilemaker/ScanPowProfile.h"
 #include "vx_Report.h"
+#include "vx_LocaleNumbers.h"
 #include "vx_Settings.h"
 #include "vx_Statistics.h"
 #include "vx_targetInfo.h"
@@ -42,7 +43,7 @@ public:
     int profileTypeC1Val() const override { return 21; }
     int profileTypeCameraVal() const override { return 22; }
     int profileOptimizationVal() const override { return 4; }
-    int illuminantCameraVal() const override { return 1; }
+    int illuminantCameraVal() const override { return cameraIlluminant; }
     int observerVal() const override { return 1; }
     int grayWeightVal() const override { return 2; }
     double exposureOffsetVal() const override { return 0.25; }
@@ -51,6 +52,7 @@ public:
     int illuminantValue = int(csContext::D50);
     bool xyz = false;
     int iccType = 1;
+    int cameraIlluminant = 1;  // 1: D65 + Std. Illuminant A, 0: one light
 };
 
 // What the job's preparation was given.
@@ -90,9 +92,14 @@ public:
     QString profileBasePath() const override { return folder; }
     vx_jobExpertSettings* expertSettings() override { return &runSettings; }
     bool isRawImages() const override { return raw || ItemJob::isRawImages(); }
+    QString chartImageFileName(int index) const override
+    {
+        return index >= 0 && index < shotNames.size() ? shotNames[index] : ItemJob::chartImageFileName(index);
+    }
 
     QString folder = QStringLiteral("/Volumes/Profiles/");
     bool raw = false;  // the job's shots are raw shots
+    QStringList shotNames;  // the files of the targets' shots, where the test names them
     int result = 0;
     std::vector<PrepareCall> calls;
     RunSettings runSettings;
@@ -529,8 +536,9 @@ TEST_F(Profiling, TheSliderStandsAtTheMedianAfterEveryRun)
 }
 
 // A profile written far from its chart's reference, or grey where the job asked for colour, is
-// still written and recorded, but the result says so instead of calling it a success. The limit
-// lies far above the mean of any real shot (1.7 to 3.1) and far below a grid beside the chart (~24).
+// still written and recorded, but the result says so instead of calling it a success: only a figure
+// within the view's limit, where its mark is green, is a success; beyond it the profile is of limited
+// use up to the unusable line, which lies far below a grid beside the chart (~24).
 TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
 {
     const QString grey = writeGreyProfile(QString::fromStdString(vxTestSandbox()) + "/grey.icc");
@@ -540,6 +548,9 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
     const QString far = "A mean \u0394E 2000 of %1 from the chart's reference, where a usable profile stays below "
                         "10: the grid may not lie on the chart, or the reference data may not belong to it. ";
     const QString greyNote = "The shot holds grey values only, so a grey profile was written, not a colour profile. ";
+    // Beyond the view's limit (where its mark turns red) and up to the unusable line: of limited use.
+    const QString limited = "Profile of limited use|A mean \u0394E 2000 of %1, where a good profile stays within 3.0. ";
+    using Mark = vx_ChartItemHostIF::ResultMark;
     struct Case
     {
         const char* what;
@@ -547,16 +558,19 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
         bool greyProfile;
         int profileType;
         QString result;
-        bool success;
+        Mark mark;
     };
     const Case cases[] = {
-        {"a real shot's fit", 3.1f, false, 1, "Successfully completed|" + written, true},
-        {"just at the limit", 10.0f, false, 1, "Successfully completed|" + written, true},
-        {"a grid on clouds", 24.5f, false, 1, "Profile unusable|" + far.arg("24.5") + written, false},
+        {"a real shot's fit", 2.9f, false, 1, "Successfully completed|" + written, Mark::Success},
+        {"at the view's limit", 3.0f, false, 1, "Successfully completed|" + written, Mark::Success},
+        {"just beyond the view's limit", 3.1f, false, 1, limited.arg("3.1") + written, Mark::Warning},
+        {"at the unusable line", 10.0f, false, 1, limited.arg("10.0") + written, Mark::Warning},
+        {"a grid on clouds", 24.5f, false, 1, "Profile unusable|" + far.arg("24.5") + written, Mark::Failure},
         {"grey shot, colour type", 1.0f, true, 0, "Grey profile written|" + greyNote + "The profile 'grey.icc' was "
-                                                  "written to the folder '" + QFileInfo(grey).absolutePath() + "'.", false},
+                                                  "written to the folder '" + QFileInfo(grey).absolutePath() + "'.",
+         Mark::Warning},
         {"grey shot, grey type", 1.0f, true, 10, "Successfully completed|The profile 'grey.icc' was written to the "
-                                                 "folder '" + QFileInfo(grey).absolutePath() + "'.", true},
+                                                 "folder '" + QFileInfo(grey).absolutePath() + "'.", Mark::Success},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -569,10 +583,9 @@ TEST_F(Profiling, AProfileFarFromItsChartOrGreyInsteadOfColourIsNoSuccess)
         emit manager.signalProfileCreationDone(k.greyProfile ? grey : colour);
         EXPECT_EQ(host.createdProfiles.last(), k.greyProfile ? grey : colour) << "the profile is recorded";
         EXPECT_EQ(host.informations, QStringList{k.result});
-        EXPECT_EQ(host.successes, QList<bool>{k.success});
+        EXPECT_EQ(host.successes, QList<bool>{k.mark == Mark::Success});
         // A grey profile where colour was asked for is of use: the warning mark, not the failure's.
-        using Mark = vx_ChartItemHostIF::ResultMark;
-        EXPECT_EQ(host.marks.value(0), k.success ? Mark::Success : k.greyProfile ? Mark::Warning : Mark::Failure);
+        EXPECT_EQ(host.marks, QList<Mark>{k.mark});
     }
 }
 
@@ -998,6 +1011,185 @@ TEST_F(Profiling, ADualJobsResultNamesTheShotPastMeasuring)
           " Die Aufnahme unter D65 ergibt ein mittleres \u0394E 2000 von 0,6 bei -0,81 LW. "})
         EXPECT_TRUE(host.informations[0].contains(QString::fromUtf8(words))) << words << "\n"
                                                                             << host.informations[0].toStdString();
+}
+
+// What the run read of a shot's light (glare, flare, fall-off, light too uneven for its exposure to
+// be read; beside glare, which bends the rest, glare alone) is named with its shot wherever the
+// figure lies beyond the view's limit: never a success with the success mark, and the grid and the
+// reference are not blamed for it; within the limit, or read too faint to matter, nothing of it is
+// said. The quality view's mark is red beyond the limit.
+TEST_F(Profiling, AVerdictBeyondTheLimitNamesWhatSpoiledTheShot)
+{
+    using Mark = vx_ChartItemHostIF::ResultMark;
+    const QString limited = "Profile of limited use|A mean \u0394E 2000 of %1, where a good profile stays within 3.0. ";
+    const QString glare = "Glare lies over a few of the chart's patches in the shot, up to %1 % of the chart's white: "
+                          "light of the lamps reflected by the chart. Light the chart at a steeper angle, or through "
+                          "polarising filters, and shoot it again. ";
+    const QString flare = "Flare of %1 % of the chart's white veils the chart in the shot: it lifts the dark patches as "
+                          "no exposure does. Shade the lens, keep stray light off the chart, and shoot it again. ";
+    const QString fallOff = "The light falls off in the shot to %1 % less at the chart's corners than at its middle. "
+                            "Light the chart evenly, keep it in the middle of the frame, and shoot it again. ";
+    const QString unread = "The light over the chart is too uneven in the shot for the shot's exposure to be read. ";
+    const QString written = "The profile 'Cam.icc' was written to the folder '/x'.";
+    const struct
+    {
+        const char* what;
+        double figure;
+        float glare, flare, fallOff;
+        bool unread;
+        QString result;
+        Mark mark;
+    } cases[] = {
+        {"a glare spot", 5.5, 0.35f, 0.0f, 0.0f, false, limited.arg("5.5") + glare.arg("35") + written, Mark::Warning},
+        {"glare, the exposure unread", 6.0, 0.4f, 0.0f, 0.0f, true,
+         limited.arg("6.0") + glare.arg("40") + unread + written, Mark::Warning},
+        // glare bends the read of the light across the chart: what else is read beside it is not told
+        {"glare bending the flare and fall-off read", 4.6, 0.32f, 0.05f, -0.28f, false,
+         limited.arg("4.6") + glare.arg("32") + written, Mark::Warning},
+        {"flare", 4.1, 0.0f, 0.04f, 0.0f, false, limited.arg("4.1") + flare.arg("4") + written, Mark::Warning},
+        {"flare, unusable", 24.5, 0.0f, 0.05f, 0.0f, false,
+         "Profile unusable|A mean \u0394E 2000 of 24.5 from the chart's reference, where a usable profile stays below "
+         "10. " + flare.arg("5") + written, Mark::Failure},
+        {"a lens's fall-off", 4.2, 0.0f, 0.0f, -0.25f, false, limited.arg("4.2") + fallOff.arg("25") + written,
+         Mark::Warning},
+        {"nothing read", 5.5, 0.0f, 0.0f, 0.0f, false, limited.arg("5.5") + written, Mark::Warning},
+        {"read too faint to name", 5.5, 0.0f, 0.005f, -0.05f, false, limited.arg("5.5") + written, Mark::Warning},
+        {"glare within the limit", 2.0, 0.35f, 0.0f, 0.0f, false, "Successfully completed|" + written, Mark::Success},
+    };
+    job->runSettings.cameraIlluminant = 0;
+    vx_Statistics shot;
+    item.setStatisticsReader([&shot](const vx_Statistics** stats, bool*, bool*) { *stats = &shot; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shot = vx_Statistics();
+        for (double d : {c.figure - 1.0, c.figure, c.figure + 1.0}) shot.add(d, 1);
+        manager.report = DeltaE_Report{};
+        manager.report.mean = float(c.figure);
+        manager.report.shot_glare[0] = c.glare;
+        manager.report.shot_flare[0] = c.flare;
+        manager.report.shot_falloff[0] = c.fallOff;
+        manager.report.shot_light_unread[0] = c.unread;
+        host.informations.clear();
+        host.marks.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.icc");
+        EXPECT_EQ(host.informations, QStringList{c.result});
+        EXPECT_EQ(host.marks, QList<Mark>{c.mark});
+        EXPECT_EQ(item.deltaEIsGood(), c.mark == Mark::Success);
+        EXPECT_FALSE(item.deltaESpoiledByAnotherShot()) << "the only shot is the one to mend";
+    }
+
+    // In German.
+    shot = vx_Statistics();
+    for (double d : {4.5, 5.5, 6.5}) shot.add(d, 1);
+    manager.report = DeltaE_Report{};
+    manager.report.shot_glare[0] = 0.35f;
+    host.informations.clear();
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].startsWith(QString::fromUtf8(
+        "Profil nur bedingt brauchbar|Ein mittleres \u0394E 2000 von 5,5, wo ein gutes Profil innerhalb von 3,0 bleibt. "
+        "Über einigen Feldern des Targets liegt in der Aufnahme ein Glanzlicht von bis zu 35 % des Weiß des Targets")))
+        << host.informations[0].toStdString();
+}
+
+// Two shots of one light, the second veiled by flare: the fit between them renders the clean shot
+// beyond the view's limit and the flared one within it. The result names the flared shot and its
+// flare, and the quality view's mark is red on the flared shot, not on the clean one, whose mark
+// says another shot spoils it; in German too.
+TEST_F(Profiling, TheShotThatSpoilsAProfileOfSeveralIsNamedAndMarked)
+{
+    vx_Statistics shots[2];
+    addSecondTarget(shots);
+    job->runSettings.cameraIlluminant = 0;
+    job->shotNames = QStringList{"Clean.tif", "Flared.tif"};
+    const double figures[2] = {3.74, 2.49};
+    for (int i = 0; i < 2; ++i)
+        for (double d : {figures[i] - 0.5, figures[i], figures[i] + 0.5}) shots[i].add(d, 1);
+    manager.report = DeltaE_Report{};
+    manager.report.mean = 3.1f;
+    manager.report.shot_flare[1] = 0.04f;
+    emit manager.signalProfileCreationDone("/x/Cam.icc");
+    ASSERT_EQ(host.informations.size(), 1);
+    const QString& result = host.informations[0];
+    EXPECT_TRUE(result.startsWith("Profile of limited use|A mean \u0394E 2000 of 3.7 in 'Clean.tif' and 2.5 in "
+                                  "'Flared.tif', where a good profile stays within 3.0. Flare of 4 % of the chart's "
+                                  "white veils the chart in the shot 'Flared.tif': "))
+        << result.toStdString();
+    EXPECT_FALSE(result.contains("in the shot 'Clean.tif'")) << result.toStdString();
+    EXPECT_EQ(host.marks, QList<vx_ChartItemHostIF::ResultMark>{vx_ChartItemHostIF::ResultMark::Warning});
+    // Each shot chosen in the quality view, the clean one again last.
+    for (const int slot : {0, 1, 0}) {
+        SCOPED_TRACE(slot);
+        item.selectShot(slot == 0 ? "c.tif" : "f.tif", qmrk_ColorimetryIF::eIlluminant_D50, slot);
+        EXPECT_EQ(item.property("deltaEValue").toString(), vx_numberText(figures[slot], 1));
+        EXPECT_FALSE(item.property("deltaEIsGood").toBool());
+        EXPECT_EQ(item.property("deltaESpoiledByAnotherShot").toBool(), slot == 0);
+    }
+    // A later run whose result names nothing: each shot's mark follows its own figure again.
+    manager.report.shot_flare[1] = 0.0f;
+    item.selectShot("f.tif", qmrk_ColorimetryIF::eIlluminant_D50, 1);
+    emit manager.signalProfileCreationDone("/x/Cam.icc");
+    item.selectShot("f.tif", qmrk_ColorimetryIF::eIlluminant_D50, 1);
+    EXPECT_TRUE(item.deltaEIsGood());
+    item.selectShot("c.tif", qmrk_ColorimetryIF::eIlluminant_D50, 0);
+    EXPECT_FALSE(item.deltaEIsGood());
+    EXPECT_FALSE(item.deltaESpoiledByAnotherShot());
+
+    manager.report.shot_flare[1] = 0.04f;
+    host.informations.clear();
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.icc"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].contains(QString::fromUtf8(
+        "Streulicht von 4 % des Weiß des Targets überzieht das Target in der Aufnahme „Flared.tif“: ")))
+        << host.informations[0].toStdString();
+}
+
+// A dual-light camera profile whose own tone curve holds one exposure for both lights, the shot
+// under A a stop darker than the one under D65: the result names that shot and how far apart they
+// lie, and what mends it, never the grid or the reference; the mark is red on that shot. Apart by
+// less than the tolerance of shots of one exposure, nothing of it is said; in German too.
+TEST_F(Profiling, ADualLightPairAtOtherExposuresIsNamed)
+{
+    vx_Statistics shots[2];
+    addSecondTarget(shots);
+    job->raw = true;
+    const double figures[2] = {4.0, 14.0};
+    for (int i = 0; i < 2; ++i)
+        for (double d : {figures[i] - 0.5, figures[i], figures[i] + 0.5}) shots[i].add(d, 1);
+    const QString named = "Profile unusable|A mean \u0394E 2000 of 4.0 under D65 and 14.0 under Std. Illuminant A from "
+                          "the chart's reference, where a usable profile stays below 10. The shot under Std. "
+                          "Illuminant A is 1.00 EV darker than the one under D65: this profile's own tone curve holds "
+                          "one exposure for both lights, so it renders no shot at another right. Shoot both lights at "
+                          "one exposure, or choose Photography or Repro+, which leave the exposure to the raw "
+                          "converter. ";
+    for (const float apart : {-1.0f, -0.05f}) {
+        SCOPED_TRACE(apart);
+        manager.report = DeltaE_Report{};
+        manager.report.mean = 9.0f;
+        manager.report.dual_light = true;
+        manager.report.shot_exposure_apart_ev[1] = apart;
+        host.informations.clear();
+        emit manager.signalProfileCreationDone("/x/Cam.dcp");
+        ASSERT_EQ(host.informations.size(), 1);
+        const QString& result = host.informations[0];
+        EXPECT_EQ(result.startsWith(named), apart < -0.5f) << result.toStdString();
+        EXPECT_EQ(result.contains("grid may not lie"), apart > -0.5f) << result.toStdString();
+        item.selectShot("a.dng", qmrk_ColorimetryIF::eIlluminant_A);
+        EXPECT_FALSE(item.deltaEIsGood());
+        EXPECT_FALSE(item.deltaESpoiledByAnotherShot());
+        item.selectShot("d.dng", qmrk_ColorimetryIF::eIlluminant_D65);
+        EXPECT_EQ(item.deltaESpoiledByAnotherShot(), apart < -0.5f) << "the shot under A spoils the profile";
+    }
+
+    manager.report.shot_exposure_apart_ev[1] = 1.0f;
+    host.informations.clear();
+    ASSERT_TRUE(inGerman([this] { emit manager.signalProfileCreationDone("/x/Cam.dcp"); }));
+    ASSERT_EQ(host.informations.size(), 1);
+    EXPECT_TRUE(host.informations[0].contains(QString::fromUtf8(
+        "Die Aufnahme unter Std. Illuminant A ist 1,00 LW heller als die unter D65: Die eigene Tonwertkurve dieses "
+        "Profils hält eine Belichtung für beide Lichter fest")))
+        << host.informations[0].toStdString();
+    EXPECT_FALSE(host.informations[0].contains("Raster")) << host.informations[0].toStdString();
 }
 
 // A camera profile with its own tone curve, written with an exposure offset, which a converter

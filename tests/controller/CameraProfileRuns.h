@@ -227,6 +227,22 @@ inline bool writeRawJobAndShot(const simcam::Chart& chart, const simcam::Shot& s
                         folder + "/" + (shotName.isEmpty() ? job : shotName) + ".dng", levels);
 }
 
+// The picture of the mark of the result shown (success, warning or failure); empty without one.
+inline QString resultMarkOf(QQuickWindow* window)
+{
+    QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark");
+    return mark ? mark->property("source").toString() : QString();
+}
+
+// The quality view's mark of the shot shown, the dot beside its figure: "green" for a figure
+// within the view's limit, "orange" where only another shot the result named spoils it, "red".
+inline QString viewMarkOf(const CppImageWidget* item)
+{
+    return QString::fromLatin1(item->deltaEIsGood()                 ? "green"
+                               : item->deltaESpoiledByAnotherShot() ? "orange"
+                                                                    : "red");
+}
+
 // Answers the result with OK, as its user does, and waits for the quality view (with its figures
 // unless the shot has none).
 inline void okIntoQualityView(QQuickWindow* window, CppImageWidget*& item, bool withFigures = true)
@@ -264,8 +280,7 @@ inline void runToQualityView(vx_EndToEnd& run, const QString& job, const QString
     };
     run.afterResult = [&](QQuickWindow* window) {
         QQuickItem* root = window->contentItem();
-        if (QQuickItem* mark = findItem(shownItem(root, "alertInformation"), "mark"); mark && resultMark)
-            *resultMark = mark->property("source").toString();
+        if (resultMark) *resultMark = resultMarkOf(window);
         if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
             QTest::qWait(500);
             window->grabWindow().save(qEnvironmentVariable("VX_QUALITY_VIEW_SHOTS") + "/" + job + " result.png");

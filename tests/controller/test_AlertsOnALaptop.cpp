@@ -762,8 +762,9 @@ TEST(AlertsOnALaptop, AWarningShownStaysUntilAnsweredAndTheNextWaits)
 
 // The longest results a run gives, as the program words them in the run's language: a dual job
 // whose second shot has its white clipped (its two figures, the shot named, the file and folder),
-// a grey profile and a shot white balanced for another light (each under the warning mark), and an
-// unusable profile written to a deep folder.
+// a grey profile and a shot white balanced for another light (each under the warning mark), an
+// unusable profile written to a deep folder, and the verdicts that name what spoiled a shot: glare,
+// the flare of one of two shots, a dual-light pair at other exposures.
 struct Result
 {
     const char* name;
@@ -831,6 +832,44 @@ QList<Result> longestResults(const QString& folder)
                  .arg(QStringLiteral("\u0394E 2000"), vx_numberText(9.0, 1), vx_numberText(3.0, 1))
              + QLatin1Char(' ') + clippedInShot(3) + QLatin1Char(' ') + lessExposed + QLatin1Char(' ') + written,
          true},
+        // what the run read of a shot's light, named with the shot beside a figure beyond the limit
+        {"glare", tr("Profile of limited use"),
+         tr("A mean %1 of %2, where a good profile stays within %3.")
+                 .arg(QStringLiteral("\u0394E 2000"), vx_numberText(7.9, 1), vx_numberText(3.0, 1))
+             + QLatin1Char(' ')
+             + tr("Glare lies over a few of the chart's patches %1, up to %2 % of the chart's white: light of the "
+                  "lamps reflected by the chart. Light the chart at a steeper angle, or through polarising filters, "
+                  "and shoot it again.")
+                   .arg(tr("in the shot"), vx_numberText(40, 0))
+             + QLatin1Char(' ') + written,
+         true},
+        {"flare-of-two", tr("Profile of limited use"),
+         tr("A mean %1 of %2, where a good profile stays within %3.")
+                 .arg(QStringLiteral("\u0394E 2000"),
+                      tr("%1 and %2").arg(tr("%1 in '%2'").arg(vx_numberText(3.5, 1), QStringLiteral("Gemälde Saal 3.tif")),
+                                          tr("%1 in '%2'").arg(vx_numberText(2.4, 1),
+                                                               QStringLiteral("Gemälde Saal 3 Fenster offen.tif"))),
+                      vx_numberText(3.0, 1))
+             + QLatin1Char(' ')
+             + tr("Flare of %2 % of the chart's white veils the chart %1: it lifts the dark patches as no exposure "
+                  "does. Shade the lens, keep stray light off the chart, and shoot it again.")
+                   .arg(tr("in the shot '%1'").arg(QStringLiteral("Gemälde Saal 3 Fenster offen.tif")),
+                        vx_numberText(5, 0))
+             + QLatin1Char(' ') + written,
+         true},
+        {"dual-exposure", tr("Profile unusable"),
+         tr("A mean %1 of %2 from the chart's reference, where a usable profile stays below %3.")
+                 .arg(QStringLiteral("\u0394E 2000"),
+                      tr("%1 under D65 and %2 under Std. Illuminant A").arg(vx_numberText(1.0, 1), vx_numberText(12.1, 1)),
+                      vx_numberText(10, 0))
+             + QLatin1Char(' ')
+             + tr("The shot under %1 is %2 EV darker than the one under %3: this profile's own tone curve holds one "
+                  "exposure for both lights, so it renders no shot at another right.")
+                   .arg(QStringLiteral("Std. Illuminant A"), vx_numberText(1.0, 2), QStringLiteral("D65"))
+             + QLatin1Char(' ')
+             + tr("Shoot both lights at one exposure, or choose Photography or Repro+, which leave the exposure to "
+                  "the raw converter.")
+             + QLatin1Char(' ') + written},
         {"clipped-unusable", tr("Profile unusable"),
          tr("A mean %1 of %2 from the chart's reference over the patches that are not clipped, where a usable "
             "profile stays below %3.")

@@ -153,8 +153,7 @@ void runToTheView(IccRun& r, const QString& job, const QString& output, const QS
         if (page == "result") picture(window, output + " result");
     };
     r.run.afterResult = [&](QQuickWindow* window) {
-        if (QQuickItem* mark = findItem(shownItem(window->contentItem(), "alertInformation"), "mark"))
-            r.mark = mark->property("source").toString();
+        r.mark = resultMarkOf(window);
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         r.record = item->reportRecord();

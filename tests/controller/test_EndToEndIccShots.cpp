@@ -36,6 +36,7 @@
 #include "QuickItems.h"
 #include "SettingsOrder.h"
 #include "SimulatedCamera.h"
+#include "SimulatedLens.h"
 #include "vexaQt.h"
 #include "vx_Job.h"
 #include "vx_Report.h"
@@ -94,6 +95,8 @@ struct IccRun
     vx_ReportRecord record;
     QString note;
     std::vector<uint8_t> profile;
+    QString mark;      // the picture of the result's mark
+    QString viewMark;  // the quality view's mark (viewMarkOf)
 };
 
 // The 16-bit TIFF shot written for the job (writeTiffJobAndShot) as an 8-bit RGB PNG at path,
@@ -128,10 +131,12 @@ void runToTheView(IccRun& r, const QString& job, const QString& shotName, const 
     }
     r.run.arguments = QStringList{"-jobName", job, "-chartImage", shotName + suffix, "-outputName", job};
     r.run.afterResult = [&r, job](QQuickWindow* window) {
+        r.mark = resultMarkOf(window);
         vx_toQualityView(r.run, window);
         CppImageWidget* item = vexaSingleton.chartItem();
         if (!r.run.ok() || !item) return;
         r.record = item->reportRecord();
+        r.viewMark = viewMarkOf(item);
         QQuickItem* shown = shownItem(window->contentItem(), "deltaEExposure");
         r.note = shown ? shown->property("text").toString() : QString();
         if (qEnvironmentVariableIsSet("VX_QUALITY_VIEW_SHOTS")) {
@@ -247,6 +252,9 @@ struct TwoTiffs
     vx_EndToEnd run;
     ShotShown shown[2];
     std::vector<uint8_t> profile;
+    // The picture of the result's mark, and the quality view's mark of each shot (viewMarkOf).
+    QString mark;
+    QString shotMark[2];
 };
 
 // Runs the job written by writeTwoTiffShots to the quality view, or to the refusal that ends it.
@@ -270,13 +278,16 @@ void runTwoTiffs(const QString& job, const QString& folder, TwoTiffs& out)
         if (page == "alert") pictureOf(window, job + " alert");
     };
     run.afterResult = [&out, job](QQuickWindow* window) {
+        out.mark = resultMarkOf(window);
         CppImageWidget* item = nullptr;
         ASSERT_NO_FATAL_FAILURE(okIntoQualityView(window, item));
         out.shown[0].record = item->reportRecord();
         QQuickItem* beside = shownItem(window->contentItem(), "deltaEExposure");
         out.shown[0].beside = beside ? beside->property("text").toString() : QString();
+        out.shotMark[0] = viewMarkOf(item);
         pictureOf(window, job + " view");
         out.shown[1] = showTarget(window, 1, job + " view of the second shot");
+        out.shotMark[1] = viewMarkOf(item);
     };
     EXPECT_TRUE(QDir::setCurrent(folder));
     vx_runEndToEnd(run);
@@ -476,6 +487,100 @@ TEST(EndToEndIccShots, ShotsOfOneLightAtOtherExposuresAreRefusedAndTold)
             EXPECT_NEAR(lcms, r.deltaEAll.average, 0.3) << "shot " << k + 1;
         }
     }
+}
+
+// One TIFF shot with a glare spot of 40 % of the white over five patches (where the chart is not
+// found: its grid placed on the clean shot in the same file first): the profile fitted through it
+// renders the chart beyond the view's limit. The result is no success: it names the glare in the
+// shot, not the grid or the reference, and the quality view's mark is red.
+TEST(EndToEndIccShots, AGlareSpotIsNamedBesideAFigureBeyondTheLimit)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/glare";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+    const QString job = QStringLiteral("Glare spot"), shot = QStringLiteral("glare");
+    IccRun placed, r;
+    ASSERT_TRUE(writeTiffJobAndShot(chart, clean, clean, "Glare, the grid placed", folder, shot, "Art Repro / Archival",
+                                    false));
+    ASSERT_NO_FATAL_FAILURE(runToTheView(placed, "Glare, the grid placed", shot, folder));
+    const simcam::Shot glare = simcam::throughLens(clean, 4, 6, simcam::Lens{}, simcam::Glare{0.4, 1, 4});
+    ASSERT_TRUE(writeTiffJobAndShot(chart, glare, clean, job, folder, shot, "Art Repro / Archival", false));
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, shot, folder));
+    std::printf("glare spot: view %.3f; \"%s\" (%s): %s\n", r.record.deltaEAll.average, qPrintable(r.run.resultTitle),
+                qPrintable(r.mark), qPrintable(r.run.resultMessage));
+    ASSERT_GT(r.record.deltaEAll.average, 3.0) << "the glare spoils the profile past the view's limit";
+    EXPECT_NE(r.run.resultTitle, "Successfully completed");
+    EXPECT_FALSE(r.mark.endsWith("icon-selected2x.png")) << r.mark.toStdString();
+    EXPECT_TRUE(r.run.resultMessage.contains("Glare lies over a few of the chart's patches in the shot, up to "))
+        << r.run.resultMessage.toStdString();
+    // Nor flare and fall-off, which the glare bends the read of where there are none.
+    for (const char* none : {"grid", "Flare of", "falls off"})
+        EXPECT_FALSE(r.run.resultMessage.contains(none)) << none << "\n" << r.run.resultMessage.toStdString();
+    EXPECT_EQ(r.viewMark, "red");
+}
+
+namespace {
+
+// Two TIFF shots of one light at one exposure, the second veiled by 5 % flare: the fit between them
+// renders the clean shot beyond the view's limit. The result is no success; it names the flare in
+// the second shot and no fault of the first, and the quality view's red mark is on the second
+// shot, the first's saying another shot spoils it. German with german.
+void expectTheFlaredShotNamed(const simcam::Chart& chart, const QString& job, bool german)
+{
+    const QString folder = QString::fromStdString(vxTestSandbox()) + "/flared second";
+    QDir().mkpath(folder);
+    const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+    ASSERT_TRUE(writeTwoTiffShots(chart, clean, simcam::veiled(clean, 0.05, 0.0), clean, job, folder,
+                                  QStringLiteral("Art Repro / Archival"), false));
+    TwoTiffs two;
+    ASSERT_NO_FATAL_FAILURE(runTwoTiffs(job, folder, two));
+    const QString& words = two.run.resultMessage;
+    std::printf("%s: views %.3f / %.3f; \"%s\" (%s): %s%s; the view's marks: %s, %s\n", qPrintable(job),
+                two.shown[0].record.deltaEAll.average, two.shown[1].record.deltaEAll.average,
+                qPrintable(two.run.resultTitle), qPrintable(two.mark), qPrintable(words), qPrintable(two.run.failure),
+                qPrintable(two.shotMark[0]), qPrintable(two.shotMark[1]));
+    ASSERT_TRUE(two.run.ok()) << two.run.failure.toStdString();
+    ASSERT_GT(std::max(two.shown[0].record.deltaEAll.average, two.shown[1].record.deltaEAll.average), 3.0)
+        << "the flare spoils the profile past the view's limit";
+    EXPECT_FALSE(two.mark.endsWith("icon-selected2x.png")) << two.mark.toStdString();
+    const QString in = german ? QString::fromUtf8("in der Aufnahme „%1“") : QStringLiteral("in the shot '%1'");
+    const QString flare = german ? QString::fromUtf8("% des Weiß des Targets überzieht das Target ")
+                                 : QStringLiteral("% of the chart's white veils the chart ");
+    EXPECT_TRUE(words.contains(flare + in.arg(job + " second.tif") + ": ")) << words.toStdString();
+    EXPECT_FALSE(words.contains(in.arg(job + ".tif"))) << words.toStdString();
+    EXPECT_FALSE(words.contains(german ? "Raster" : "grid")) << words.toStdString();
+    EXPECT_EQ(two.shotMark[1], "red") << "the red mark on the flared shot";
+    EXPECT_NE(two.shotMark[0], "red") << "no red mark on the clean shot";
+}
+
+} // namespace
+
+TEST(EndToEndIccShots, TheFlaredShotOfTwoIsNamedAndMarked)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    expectTheFlaredShotNamed(chart, QStringLiteral("Flared"), false);
+}
+
+// The same in German; the program takes its language once per process, so it runs in a child.
+TEST(EndToEndIccShots, TheFlaredShotOfTwoIsNamedInGerman)
+{
+    const simcam::Chart chart;
+    if (!chart.ok) GTEST_SKIP() << "argyll-ref is not installed";
+    runOwnCase("EndToEndIccShotsChild.DISABLED_FlaredShotInGerman");
+}
+
+TEST(EndToEndIccShotsChild, DISABLED_FlaredShotInGerman)
+{
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    {
+        CameraProfilePaths paths;
+        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+    }
+    expectTheFlaredShotNamed(chart, QString::fromUtf8("Streulicht"), true);
 }
 
 namespace {

@@ -99,7 +99,10 @@ Item {
             width: 6
             height: 6
             radius: 3
-            color: bar.chartItem && bar.chartItem.deltaEIsGood ? "light green" : "red"
+            // red on the shot that spoils the profile; a shot beyond the limit only through
+            // another shot of the run, which the result names, in the warning's orange
+            color: !bar.chartItem ? "red" : bar.chartItem.deltaEIsGood ? "light green"
+                   : bar.chartItem.deltaESpoiledByAnotherShot ? "orange" : "red"
         }
         ZoomSlider {
             id: slider
