@@ -243,7 +243,12 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
         }
     }
 
-    installing.reset();
+    // The lock goes with the installation; one an installation stopped halfway left, or one made
+    // by a start that waited for its holder in vain, goes with the first start that can take it.
+    if (installing)
+        installing.reset();
+    else
+        vx_removeLeftSampleLock(vx_Application::templatesDirPath());
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
     if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);

@@ -17,6 +17,7 @@
 #include "vx_kill_during_save.h"
 #include "vx_stopped_save.h"
 
+#include <fcntl.h>
 #include <atomic>
 #include <functional>
 
@@ -210,11 +211,12 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
 // the hidden file of the copy it was writing, which nothing on such a disk proves the save's, is
 // the program's own. The next start removes it without a word and installs the sample; no later
 // start says anything either. Killed with the copy whole before it took its name, cut short
-// while it was written, and whole once it had listed the name it was about to take; a file of
-// other bytes at that name (the user's) is kept and told, as any.
+// while it was written, whole once it had listed the name it was about to take, and whole once it
+// took that name with its empty file (the token not written yet), which goes too; a file of other
+// bytes at the copy's name (the user's) is kept and told, as any.
 TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToTell)
 {
-    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, ThenTheUsersFileThere };
+    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, OnceItTookItsName, ThenTheUsersFileThere };
     const struct
     {
         const char* what;
@@ -223,6 +225,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         {"the copy whole, before it took its name", BeforeItsName},
         {"the copy cut short while it was written", WhileWriting},
         {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
+        {"the copy whole, once it took its name with an empty file", OnceItTookItsName},
         {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
     };
     static int round = 0; // a folder of its own for each case of each run
@@ -238,7 +241,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
             [&](int tell) {
                 vxNoReplaceRefusal = EINVAL;
                 vxLinkRefusal = EPERM;
-                if (k.kill == OnceItsNameIsListed) {
+                if (k.kill == OnceItsNameIsListed || k.kill == OnceItTookItsName) {
                     vxAfterPwrite = [tell, name](const char* data, size_t size) {
                         if (memmem(data, size, name.constData(), size_t(name.size()))) vxStopHere(tell, "i");
                     };
@@ -256,7 +259,14 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
                            ? 0
                            : 1;
             });
-        ASSERT_EQ(stop, k.kill == OnceItsNameIsListed ? 'i' : 'r');
+        const bool listed = k.kill == OnceItsNameIsListed || k.kill == OnceItTookItsName;
+        ASSERT_EQ(stop, listed ? 'i' : 'r');
+        // The file the save takes its name with, as it makes it, before its token is in it.
+        if (k.kill == OnceItTookItsName) {
+            const int held = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+            ASSERT_GE(held, 0);
+            close(held);
+        }
         const QStringList left = QDir(samples).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
         ASSERT_EQ(left.size(), 1);
         const QString temp = samples + "/" + left.first();

@@ -770,6 +770,7 @@ Sie enthält %2 vollständig, im Stand der Sicherung.</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>ein anderes Programm schrieb im selben Moment die Beispieldateien</translation></message>
     <message><source>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</source><translation>die Chartvorlage „%1“ lässt sich nicht lesen; verschieben Sie sie an einen anderen Ort, damit die des Programms installiert werden kann</translation></message>
     <message><source>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</source><translation>die Datei „%1“ ist einem Ordner im Weg, den das Beispiel braucht; verschieben Sie diese Datei oder benennen Sie sie um</translation></message>
+    <message><source>the file &quot;%1&quot; is empty and holds the name of one of the sample's files; remove it</source><translation>die Datei „%1“ ist leer und belegt den Namen einer der Beispieldateien; entfernen Sie sie</translation></message>
     <message><source>the folder &quot;%1&quot; cannot be made: %2</source><translation>der Ordner „%1“ kann nicht angelegt werden: %2</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets nicht aufgeführt</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:

@@ -770,6 +770,7 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>another program was writing the sample's files at the same moment</translation></message>
     <message><source>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</source><translation>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</translation></message>
     <message><source>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</source><translation>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</translation></message>
+    <message><source>the file &quot;%1&quot; is empty and holds the name of one of the sample's files; remove it</source><translation>the file &quot;%1&quot; is empty and holds the name of one of the sample's files; remove it</translation></message>
     <message><source>the folder &quot;%1&quot; cannot be made: %2</source><translation>the folder &quot;%1&quot; cannot be made: %2</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets Not Listed</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
