@@ -160,6 +160,7 @@ void vexaQt::init(const QString& programPath)
     for (const QString& path : m_jobList->filesNotRead())
         if (const QString why = whyNotListed(path, ListedItem::Job, tr("it holds no job")); !why.isEmpty())
             notJobs << notListedLine(path, why);
+    notJobs << namesNotListedForTheirBytes(vx_Application::jobsDirPath(), false);
     tellNotListed(ListedItem::Job, notJobs);
     loadAndApplyDisabledJobsList();
     loadAndApplySortedJobsList(false);

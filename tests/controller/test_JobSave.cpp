@@ -438,9 +438,9 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
 
 // A save under a name that is not the file this window read (save as, a new job, a duplicate)
 // replaces no file of that name unasked, whether the list holds it or another window made it after
-// the list was read, and no link to nowhere either (a write through it would make a file
-// elsewhere). Refused without a word of its own, the page asks; once the user said so, the file
-// is replaced.
+// the list was read. Refused without a word of its own, the page asks; once the user said so, the
+// file is replaced. A link to nowhere is refused in words, asked or not: a write through it would
+// make a file elsewhere.
 TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
 {
     writeJob("A");
@@ -481,9 +481,11 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
             if (QString(there) == "Link") {
                 ASSERT_TRUE(QFile::link(nowhere, file));
             }
+            const bool link = QString(there) == "Link";
             EXPECT_EQ(job(name) != nullptr, QString(there) == "Listed");
             const QByteArray theirs = read(file);
-            EXPECT_TRUE(c.doesJobExist(name));
+            // a link to nowhere is no job to ask about: the save says what it is
+            EXPECT_EQ(c.doesJobExist(name), !link);
             if (!job(name)) {
                 EXPECT_TRUE(c.isJobModified(name));
             }
@@ -494,14 +496,22 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
             EXPECT_FALSE(way.save(name));
             EXPECT_EQ(read(file), theirs);
             EXPECT_FALSE(QFileInfo::exists(nowhere));
-            EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+            EXPECT_EQ(key("alertCriticalTitle").toString(), QString(link ? "Cannot Save Job" : ""));
             EXPECT_EQ(c.jobList(), list);
             // a consent is for the name it was given for, once
             c.consentToSaveJobOver("Other");
             EXPECT_FALSE(way.save(name));
             EXPECT_EQ(read(file), theirs);
 
-            if (QString(there) == "Link") continue;
+            if (link) {
+                // OVERWRITE writes nothing through it either: the link stays, and leads nowhere
+                c.consentToSaveJobOver(name);
+                EXPECT_FALSE(way.save(name));
+                EXPECT_FALSE(QFileInfo::exists(nowhere));
+                EXPECT_TRUE(QFileInfo(file).isSymLink());
+                while (!key("alertCriticalTitle").toString().isEmpty()) c.alertClosed("Critical");
+                continue;
+            }
             c.consentToSaveJobOver(name);
             ASSERT_TRUE(way.save(name));
             EXPECT_TRUE(wellFormed(file));

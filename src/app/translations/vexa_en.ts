@@ -797,6 +797,8 @@ A job cannot be saved under the name of such a file while it is there: move the 
     <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</translation></message>
     <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
     <message><source>it is a link to a file that is not there</source><translation>it is a link to a file that is not there</translation></message>
+    <message><source>it is a link to a file outside the data folder: %1</source><translation>it is a link to a file outside the data folder: %1</translation></message>
+    <message><source>its name is not valid UTF-8 text, the encoding of file names here, so the program cannot open it: rename the file to use it</source><translation>its name is not valid UTF-8 text, the encoding of file names here, so the program cannot open it: rename the file to use it</translation></message>
     <message><source>it is a folder</source><translation>it is a folder</translation></message>
     <message><source>it is not a regular file (a pipe)</source><translation>it is not a regular file (a pipe)</translation></message>
     <message><source>it is not a regular file (a device)</source><translation>it is not a regular file (a device)</translation></message>
