@@ -522,6 +522,42 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
     }
 }
 
+// A job the user keeps outside the data folder, linked into the jobs folder, is listed; but a save
+// as new or a copy under its name is refused in words, naming the link and where it leads, also
+// once the user said OVERWRITE: it would replace that outside file. Neither changes it.
+TEST_F(JobSaveTest, ALinkOutOfTheDataFolderTakesNoSaveUnderItsName)
+{
+    writeJob("A");
+    writeJob("Shared");
+    const QString outside = QString::fromStdString(vxTestSandbox()) + "/shared jobs/Shared.xml";
+    QDir().mkpath(QFileInfo(outside).path());
+    QFile::remove(outside);
+    ASSERT_TRUE(QFile::rename(jobFile("Shared"), outside));
+    ASSERT_TRUE(QFile::link(outside, jobFile("Shared")));
+    const QByteArray theirs = read(outside);
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"A", "Shared"}));
+    EXPECT_FALSE(c.doesJobExist("Shared")) << "nothing to ask: the save says why";
+    const QString message = "The name \"Shared\" is held by " + jobFile("Shared")
+                            + " (it is a link to a file outside the data folder: " + QFileInfo(outside).canonicalFilePath()
+                            + "). A job cannot be saved under the name while it is there: move it out of the jobs "
+                              "folder or rename it to use the name, or save under another name.";
+    makeCurrent("A");
+    for (bool consented : {false, true}) {
+        for (bool copy : {false, true}) {
+            SCOPED_TRACE(std::string(copy ? "copy" : "save as new") + (consented ? ", OVERWRITE" : ""));
+            while (!key("alertCriticalTitle").toString().isEmpty()) c.alertClosed("Critical");
+            if (consented) c.consentToSaveJobOver("Shared");
+            EXPECT_FALSE(copy ? c.duplicateJob("A", "Shared") : save("Shared"));
+            EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+            EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(), message.toStdString());
+            EXPECT_EQ(read(outside), theirs);
+            EXPECT_TRUE(QFileInfo(jobFile("Shared")).isSymLink());
+        }
+    }
+}
+
 TEST_F(JobSaveTest, AFileThatCannotBeRemovedKeepsTheList)
 {
     writeJob("A");
