@@ -964,23 +964,18 @@ TEST(AlertsOnALaptop, ASaveUnderTheNameOfWhatHoldsNoJobOrSetSaysWhatIsThere)
 
         w.eval("Script.goManageJobs()");
         ASSERT_TRUE(waitFor([&] { return w.shown("manageJobs"); }));
-        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
-                                  Q_ARG(QVariant, QString(cSampleJobName)));
-        ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
-        ASSERT_TRUE(waitForFrame(w.window));
-        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "Folder", true));
-        ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", jobs + "/Folder.xml", toldOf("job", "Folder"),
-                                              "job-name-held-by-a-folder"));
+        // a copy under the name of a folder, and of a link to nothing (nothing written where it leads)
+        for (const auto& [name, shot] : {std::pair<const char*, const char*>{"Folder", "job-name-held-by-a-folder"},
+                                         {"Dangling", "job-name-held-by-a-link-to-nothing"}}) {
+            QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
+                                      Q_ARG(QVariant, QString(cSampleJobName)));
+            ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, name, true));
+            const QString path = jobs + "/" + name + ".xml";
+            ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", path, toldOf("job", name), shot));
+        }
         EXPECT_TRUE(QFileInfo(jobs + "/Folder.xml").isDir());
-
-        // a copy under the name of a link to nothing: refused, nothing written where it leads
-        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
-                                  Q_ARG(QVariant, QString(cSampleJobName)));
-        ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
-        ASSERT_TRUE(waitForFrame(w.window));
-        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "Dangling", true));
-        ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", jobs + "/Dangling.xml", toldOf("job", "Dangling"),
-                                              "job-name-held-by-a-link-to-nothing"));
         EXPECT_TRUE(QFileInfo(jobs + "/Dangling.xml").isSymLink());
         EXPECT_FALSE(QFileInfo::exists(jobs + "/Not there.xml"));
 
