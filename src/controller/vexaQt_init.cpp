@@ -37,8 +37,10 @@ QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
     vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
     // What a first start killed while it installed the sample left is the program's own: it goes
     // without a word, and this start installs the sample again.
-    for (const QString& sample : vx_removeSampleLeftovers(&done.toTell, vx_Application::shippedTemplatesDirPath(),
-                                                          vx_Application::templatesDirPath()))
+    for (const QString& sample :
+         vx_removeSampleLeftovers(&done.toTell, vx_Application::shippedTemplatesDirPath(),
+                                  vx_Application::templatesDirPath(), vx_Application::jobsDirPath(),
+                                  vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
         done.kept.removeAll(sample);
     if (done.removed)
         qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", done.removed);

@@ -20,6 +20,7 @@
 #include "vx_targetInfo.h"
 
 #include <cerrno>
+#include <optional>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -344,18 +345,16 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
 
 namespace {
 
-// Whether the file at path holds the beginning of the file at shipped (all of it where whole):
-// bytes the program has in its own files. A file that cannot be read whole does not.
-bool holdsTheBeginningOf(const QString& path, const QString& shipped, bool whole)
+// Whether the file at path holds the beginning of bytes (all of them where whole): bytes the
+// program has of its own. A file that cannot be read whole does not.
+bool holdsTheBeginningOf(const QString& path, const QByteArray& bytes, bool whole)
 {
-    QFile file, source;
-    if (QFileInfo(path).isSymLink() || !vx_platform::openRegularFile(path, file)
-        || !vx_platform::openRegularFile(shipped, source))
-        return false;
+    QFile file;
+    if (QFileInfo(path).isSymLink() || !vx_platform::openRegularFile(path, file)) return false;
     const qint64 size = file.size();
-    if (size > source.size() || (whole && size != source.size())) return false;
-    const QByteArray bytes = file.readAll();
-    return bytes.size() == size && source.read(size) == bytes;
+    if (size > bytes.size() || (whole && size != bytes.size())) return false;
+    const QByteArray read = file.readAll();
+    return read.size() == size && bytes.startsWith(read);
 }
 
 // Removes the empty file at path where it is one still (a regular file, no link) and no save of
@@ -375,34 +374,58 @@ bool removeEmptyNameHolder(const QString& path)
 } // namespace
 
 QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
-                                     const QString& templatesDirPath)
+                                     const QString& templatesDirPath, const QString& jobsDirPath,
+                                     const QString& filmCurvesDirPath, const QString& tempDirPath)
 {
     QStringList removed;
     const QDir templates(templatesDirPath);
+    // The sample job's file, as the installation writes it from the templates in place: made only
+    // where a kept file was to be saved as that file.
+    const QString sampleJob = QDir(jobsDirPath).absoluteFilePath(QLatin1String(cSampleJobName) + QStringLiteral(".xml"));
+    std::optional<QByteArray> sampleJobBytes;
     for (auto it = kept->begin(); it != kept->end();) {
         const QFileInfo file(it->file);
+        // What the program's own file it was to become holds, and what that is, where it is one.
+        QByteArray theirs;
+        QString what;
+        if (it->reachable && !it->savedAs.isEmpty() && QFileInfo(it->savedAs).absoluteFilePath() == sampleJob
+            && file.absolutePath() == QFileInfo(sampleJob).absolutePath()) {
+            if (!sampleJobBytes)
+                sampleJobBytes = templateJobBytes(templatesDirPath + QStringLiteral("/Targets"),
+                                                  QLatin1String(cSampleTemplateName), QLatin1String(cSampleJobName),
+                                                  filmCurvesDirPath, tempDirPath);
+            if (!sampleJobBytes->isEmpty() && holdsTheBeginningOf(it->file, *sampleJobBytes, it->whole)) {
+                theirs = *sampleJobBytes;
+                what = QStringLiteral("the sample job");
+            }
+        }
+        // Where an installation of the sample writes the templates: a folder of the templates
+        // folder that the shipped templates have too, the name it was to give the file there.
         const QString folder = templates.relativeFilePath(file.absolutePath());
-        // Where an installation of the sample writes: a folder of the templates folder that the
-        // shipped templates have too, the name it was to give the file there.
         QStringList candidates;
-        if (it->reachable && !folder.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(folder)) {
+        if (what.isEmpty() && it->reachable && !folder.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(folder)) {
             const QDir shipped(shippedDirPath + QLatin1Char('/') + folder);
             if (!it->savedAs.isEmpty() && QFileInfo(it->savedAs).absolutePath() == file.absolutePath())
                 candidates << shipped.filePath(QFileInfo(it->savedAs).fileName());
             else if (it->savedAs.isEmpty())
                 for (const QString& name : shipped.entryList(QDir::Files)) candidates << shipped.filePath(name);
         }
-        QString theirs;
-        for (const QString& shipped : candidates)
-            if (QFileInfo(shipped).isFile() && holdsTheBeginningOf(it->file, shipped, it->whole)) theirs = shipped;
-        if (theirs.isEmpty() || !QFile::remove(it->file)) {
+        for (const QString& shipped : candidates) {
+            QFile source;
+            if (!QFileInfo(shipped).isFile() || !vx_platform::openRegularFile(shipped, source)) continue;
+            const QByteArray bytes = source.readAll();
+            if (!holdsTheBeginningOf(it->file, bytes, it->whole)) continue;
+            theirs = bytes;
+            what = QStringLiteral("the program's own ") + shipped;
+        }
+        if (what.isEmpty() || !QFile::remove(it->file)) {
             ++it;
             continue;
         }
         qCDebug(vxController).noquote() << QStringLiteral("removed ") + it->file
                                                + QStringLiteral(", which an installation of the sample stopped "
-                                                                "halfway left: it held the program's own ")
-                                               + theirs;
+                                                                "halfway left: it held ")
+                                               + what;
         // The register's copy of that file holds the program's own bytes too, and the note that would
         // have told it goes: neither is left behind for nobody to end.
         if (!it->copy.isEmpty() && holdsTheBeginningOf(it->copy, theirs, true) && QFile::remove(it->copy))

@@ -80,7 +80,9 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
 // file of that folder (the one it was to be saved as, where listed; all of it where it held the
 // whole new file), and the file itself; where that save had taken the name it was to give the file
 // with an empty file and was killed before it wrote its token there, that empty file too, where no
-// save holds the name with it now. Their paths. Any other file stays in *kept, also one whose
-// bytes cannot be read.
+// save holds the name with it now. The same for a kept file that was to be saved as the sample
+// job's file in jobsDirPath and holds the beginning of the job the templates in place make (all of
+// it where whole). Their paths. Any other file stays in *kept, also one whose bytes cannot be read.
 QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
-                                     const QString& templatesDirPath);
+                                     const QString& templatesDirPath, const QString& jobsDirPath,
+                                     const QString& filmCurvesDirPath, const QString& tempDirPath);
