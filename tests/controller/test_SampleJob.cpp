@@ -5,7 +5,6 @@
 #include "ControllerTestSupport.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -787,10 +786,9 @@ TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
             // there since a while before this start
             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
         }
-        QElapsedTimer took;
-        took.start();
+        DebugCapture log;
         vexaQt& c = start();
-        EXPECT_LT(took.elapsed(), 4000) << "no save is waited for";
+        EXPECT_FALSE(log.has("is still held for a save")) << "no save is waited for";
         EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "Sample Job Not Installed");
         const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
         EXPECT_TRUE(message.contains("\"" + at + "\"")) << message.toStdString();
