@@ -446,15 +446,21 @@ private:
     enum class ListedItem { Job, Set };
     // Why the file at path, of the jobs or sets folder, is not listed, for the user's list of such
     // files: it holds the name for a save of this program that waits, is no file a job or set can
-    // be read from (whyNoItemFile), a link to nothing, empty, or the mark of a save that no save
+    // be read from (whyNoItemFile), empty, or the mark of a save that no save
     // waits for; else holdsNoItem ("it holds no job"). Empty where a save running now holds the
     // name (that save tells what became of it) or nothing bears it any more.
     static QString whyNotListed(const QString& path, ListedItem item, const QString& holdsNoItem);
     // What bears the name path where it is nothing a job or set could be read from nor a save put
-    // over: a folder, a pipe, a device or a socket, a file that cannot be read (with the system's
-    // cause) or one too large to be a job or set (with its size). Empty for nothing there, a link
-    // to nothing, and a regular file that can be read.
+    // over: a link to nothing or to a file outside the data folder (with where it leads), a folder,
+    // a pipe, a device or a socket, a file that cannot be read (with the system's cause) or one too
+    // large to be a job or set (with its size). Empty for nothing there and a regular file that can
+    // be read, also through a link that stays in the data folder.
     static QString whyNoItemFile(const QString& path, ListedItem item);
+    // The lines of the "*.xml" names of folder (in any letter case where caseSensitive is false)
+    // whose bytes the system's encoding of file names does not hold, for the user's list of files
+    // not listed: each by a readable form of its name, with why. The program's paths cannot reach
+    // them.
+    static QStringList namesNotListedForTheirBytes(const QString& folder, bool caseSensitive);
     // The line of such a file in the user's lists: its path, then why between brackets.
     static QString notListedLine(const QString& path, const QString& why);
     // Tells the files of the jobs or sets folder that are not listed, one line each

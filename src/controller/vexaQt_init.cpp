@@ -40,8 +40,10 @@ QList<vx_platform::KeptSave> cleanUpUnfinishedSaves()
     vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
     // What a first start killed while it installed the sample left is the program's own: it goes
     // without a word, and this start installs the sample again.
-    for (const QString& sample : vx_removeSampleLeftovers(&done.toTell, vx_Application::shippedTemplatesDirPath(),
-                                                          vx_Application::templatesDirPath()))
+    for (const QString& sample :
+         vx_removeSampleLeftovers(&done.toTell, vx_Application::shippedTemplatesDirPath(),
+                                  vx_Application::templatesDirPath(), vx_Application::jobsDirPath(),
+                                  vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()))
         done.kept.removeAll(sample);
     if (done.removed)
         qCDebug(vxController, "removed %d temporary file(s) of unfinished saves", done.removed);
@@ -205,6 +207,7 @@ void vexaQt::init(const QString& programPath)
     for (const QString& path : m_jobList->filesNotRead())
         if (const QString why = whyNotListed(path, ListedItem::Job, tr("it holds no job")); !why.isEmpty())
             notJobs << notListedLine(path, why);
+    notJobs << namesNotListedForTheirBytes(vx_Application::jobsDirPath(), false);
     tellNotListed(ListedItem::Job, notJobs);
     loadAndApplyDisabledJobsList();
     loadAndApplySortedJobsList(false);
@@ -288,7 +291,12 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
         }
     }
 
-    installing.reset();
+    // The lock goes with the installation; one an installation stopped halfway left, or one made
+    // by a start that waited for its holder in vain, goes with the first start that can take it.
+    if (installing)
+        installing.reset();
+    else
+        vx_removeLeftSampleLock(vx_Application::templatesDirPath());
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
     if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);

@@ -19,6 +19,7 @@
 
 #include "CppImageWidget.h"
 #include "platform/FileBeside.h"
+#include "platform/FolderNames.h"
 #include "platform/RegularFile.h"
 #include "vx_Application.h"
 #include "vx_FileName.h"
@@ -46,6 +47,22 @@ vx_Job* jobNamed(vexaQt& controller, const QString& name)
 {
     int index, enabledIndex;
     return qobject_cast<vx_Job*>(controller.findJob(name, index, enabledIndex));
+}
+
+// Where the name path, a link (or a chain of them), finally leads, where that is neither in the
+// data folder nor in path's own folder (a jobs or sets folder that is itself a link elsewhere);
+// empty for a name that is no link, and for one that stays there.
+QString linkTargetOutsideTheDataFolder(const QString& path)
+{
+    const QFileInfo name(path);
+    if (!name.isSymLink()) return QString();
+    const QString target = name.canonicalFilePath();
+    if (target.isEmpty()) return QString();
+    for (const QString& folder : {vx_Application::productSharedDirPath(), name.absolutePath()}) {
+        const QString inside = QFileInfo(folder).canonicalFilePath();
+        if (!inside.isEmpty() && target.startsWith(inside + QLatin1Char('/'))) return QString();
+    }
+    return target;
 }
 
 } // namespace
@@ -101,11 +118,7 @@ QString vexaQt::whyNotListed(const QString& path, ListedItem item, const QString
     case vx_platform::NameHolder::None: break;
     }
     if (const QString why = whyNoItemFile(path, item); !why.isEmpty()) return why;
-    switch (vx_platform::nameKind(path)) {
-    case vx_platform::NameKind::RegularFile: break;
-    case vx_platform::NameKind::LinkToNothing: return tr("it is a link to a file that is not there");
-    default: return QString();
-    }
+    if (vx_platform::nameKind(path) != vx_platform::NameKind::RegularFile) return QString();
     QFile file;
     if (!vx_platform::openRegularFile(path, file)) return QString();
     if (file.size() == 0) return tr("it is empty");
@@ -119,6 +132,17 @@ QString vexaQt::whyNotListed(const QString& path, ListedItem item, const QString
 
 QString vexaQt::whyNoItemFile(const QString& path, ListedItem item)
 {
+    // A save follows a link of the user's and writes the file it leads to: through a link to
+    // nothing it would make a file elsewhere, under another name, which the next start lists beside
+    // the link (or never, outside the folder); through one that leads out of the data folder it
+    // would write a file the user keeps elsewhere, which no question here names.
+    switch (vx_platform::nameKind(path)) {
+    case vx_platform::NameKind::Nothing: return QString();
+    case vx_platform::NameKind::LinkToNothing: return tr("it is a link to a file that is not there");
+    default: break;
+    }
+    if (const QString target = linkTargetOutsideTheDataFolder(path); !target.isEmpty())
+        return tr("it is a link to a file outside the data folder: %1").arg(QDir::toNativeSeparators(target));
     switch (vx_platform::nameKind(path)) {
     case vx_platform::NameKind::Nothing:
     case vx_platform::NameKind::LinkToNothing: return QString();
@@ -143,6 +167,18 @@ QString vexaQt::whyNoItemFile(const QString& path, ListedItem item)
         return (item == ListedItem::Job ? tr("it is too large to be a job (%1)") : tr("it is too large to be a set (%1)"))
             .arg(QLocale().formattedDataSize(file.size(), 1));
     return QString();
+}
+
+QStringList vexaQt::namesNotListedForTheirBytes(const QString& folder, bool caseSensitive)
+{
+    // Their text names another file, or none: no path the program makes opens them, so they can
+    // be neither read nor saved over, and the user, who sees them in the folder, is told.
+    QStringList lines;
+    for (const QString& name : vx_platform::namesNotInTheFileNameEncoding(folder, QByteArrayLiteral(".xml"), caseSensitive))
+        lines << notListedLine(folder + QLatin1Char('/') + name,
+                               tr("its name is not valid UTF-8 text, the encoding of file names here, so the program "
+                                  "cannot open it: rename the file to use it"));
+    return lines;
 }
 
 QString vexaQt::notListedLine(const QString& path, const QString& why)
@@ -398,7 +434,10 @@ bool vexaQt::doesJobExist(QString jobName)
     // The file a save of the name writes counts as well: the list may not hold it. A name an
     // earlier save of the program's holds while it waits is no job's, nor one a folder or a file
     // that cannot be read holds: the save says so.
-    const bool exists = (job && !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath()))
+    // A listed job whose file no save may write under a new name (a link out of the data folder)
+    // is none to ask about either: the save says why.
+    const bool usable = !checkFileName(jobName, QString()) || whyNoItemFile(jobFilePathOf(jobName), ListedItem::Job).isEmpty();
+    const bool exists = (usable && job && !job->jobFilePath().isEmpty() && QFileInfo::exists(job->jobFilePath()))
                         || (checkFileName(jobName, QString()) && isNameToAskAbout(jobFilePathOf(jobName), ListedItem::Job));
     qCDebug(vxController) << (exists ? "yes" : "No");
     return exists;

@@ -172,6 +172,12 @@ QString vexaQt::parseSets()
         m_setFilesLeftOut.remove(path);
         names << name;
     }
+    // Told once each as well, by the readable form of their names.
+    for (const QString& line : namesNotListedForTheirBytes(folder.absolutePath(), true)) {
+        if (m_setFilesLeftOut.contains(line)) continue;
+        m_setFilesLeftOut.insert(line);
+        notSets << line;
+    }
     tellNotListed(ListedItem::Set, notSets);
     return names.join(QLatin1Char('|'));
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
@@ -19,6 +20,7 @@
 #include "vx_targetInfo.h"
 
 #include <cerrno>
+#include <optional>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -26,7 +28,20 @@ const char* const cSampleJobName = "Sample";
 const char* const cSampleTemplateName = "Sample 4x6";
 const char* const cSampleShotFile = "Sample 4x6 shot.tif";
 
+// How long a lock of the sample's installation may be before any start takes it over: an
+// installation, on a disk through FUSE too, is done in seconds, so a lock this old is one its
+// holder left (killed, its computer off, its network gone), also one whose holder no start here
+// can look for (another computer that shares the data folder). An empty file that held a name
+// for a save as long is no save's either.
+constexpr int kSampleLockStaleMs = 60000;
+
 namespace {
+
+const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
+const char* const kSampleFilesBusy =
+    QT_TRANSLATE_NOOP("vexaQt", "another program was writing the sample's files at the same moment");
+const char* const kEmptyFileInTheWay = QT_TRANSLATE_NOOP(
+    "vexaQt", "the file \"%1\" is empty and holds the name of one of the sample's files; remove it");
 
 // A new job as saving makes one: its ID is its name.
 class NewJob : public vx_Job
@@ -59,6 +74,16 @@ bool isInPlace(int failure, const QString& path, QStringList* notRecorded)
     return true;
 }
 
+// Whether the file at path is an empty file (no link) unchanged for longer than any save holds a
+// name with one, and no save of this program holds the name with it: nothing is to be waited for.
+bool isEmptyAndLeftLongAgo(const QString& path)
+{
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0
+           && QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > kSampleLockStaleMs
+           && vx_platform::saveHoldingName(path) == vx_platform::NameHolder::None;
+}
+
 // How long a start waits for a save that holds a name it would install at.
 constexpr qint64 kHeldNameWaitMs = 5000;
 
@@ -74,6 +99,10 @@ bool waitWhileASaveHoldsTheName(const QString& path)
     QElapsedTimer clock;
     clock.start();
     while (vx_platform::isNameHeldForASave(path)) {
+        if (isEmptyAndLeftLongAgo(path)) {
+            failed(path + QStringLiteral(" is an empty file that no save holds"));
+            return false;
+        }
         if (clock.hasExpired(kHeldNameWaitMs)) {
             failed(path + QStringLiteral(" is still held for a save"));
             return false;
@@ -81,6 +110,20 @@ bool waitWhileASaveHoldsTheName(const QString& path)
         QThread::msleep(10);
     }
     return true;
+}
+
+// Why the installation cannot put its file at path, where a file holds that name as a save does
+// and went on holding it through the wait: an empty file that no save of this program holds the
+// name with, which nobody else is seen putting anything in place of (a file of the user's, or left
+// by an earlier version or a killed save that nothing proves), is named for the user to remove;
+// else another program is writing it.
+QString whyTheNameStaysHeld(const QString& path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0
+        && vx_platform::saveHoldingName(path) == vx_platform::NameHolder::None)
+        return QCoreApplication::translate("vexaQt", kEmptyFileInTheWay).arg(path);
+    return QCoreApplication::translate("vexaQt", kSampleFilesBusy);
 }
 
 // Whether the file at path, once no save holds its name, is a regular file holding bytes: what
@@ -92,9 +135,6 @@ bool holdsAlready(const QString& path, const QByteArray& bytes)
     return vx_platform::openRegularFile(path, file) && file.size() == bytes.size() && file.readAll() == bytes;
 }
 
-const char* const kSampleFilesMissing = QT_TRANSLATE_NOOP("vexaQt", "the program's sample files cannot be read");
-const char* const kSampleFilesBusy =
-    QT_TRANSLATE_NOOP("vexaQt", "another program was writing the sample's files at the same moment");
 const char* const kTemplateUnreadable = QT_TRANSLATE_NOOP(
     "vexaQt", "the chart template \"%1\" cannot be read; move it elsewhere so that the program's own can be installed");
 const char* const kFileInTheWay =
@@ -136,12 +176,6 @@ QByteArray templateJobBytes(const QString& targets, const QString& templateName,
 
 } // namespace
 
-// How long a lock of the sample's installation may be before any start takes it over: an
-// installation, on a disk through FUSE too, is done in seconds, so a lock this old is one its
-// holder left (killed, its computer off, its network gone), also one whose holder no start here
-// can look for (another computer that shares the data folder).
-constexpr int kSampleLockStaleMs = 60000;
-
 namespace {
 
 // Whether the holder of lock (which this start could not take) is a process running on this
@@ -156,11 +190,35 @@ bool holderRunsHere(const QLockFile& lock, qint64* pid, QString* host)
 
 } // namespace
 
-std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath, const vx_SampleLockWaits& waits)
+namespace {
+
+QString sampleLockPath(const QString& templatesDirPath)
 {
     const QFileInfo templates(templatesDirPath);
-    const QString path =
-        templates.absolutePath() + QStringLiteral("/.") + templates.fileName() + QStringLiteral(".installing.lock");
+    return templates.absolutePath() + QStringLiteral("/.") + templates.fileName() + QStringLiteral(".installing.lock");
+}
+
+} // namespace
+
+void vx_removeLeftSampleLock(const QString& templatesDirPath)
+{
+    const QString path = sampleLockPath(templatesDirPath);
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+    QLockFile lock(path);
+    lock.setStaleLockTime(kSampleLockStaleMs);
+    if (!lock.tryLock(0)) {
+        qCDebug(vxController).noquote() << QStringLiteral("the lock of the sample's installation is held, left as it is: ")
+                                               + path;
+        return;
+    }
+    lock.unlock();
+    qCDebug(vxController).noquote() << QStringLiteral("removed the lock an installation of the sample left: ") + path;
+}
+
+std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath, const vx_SampleLockWaits& waits)
+{
+    const QString path = sampleLockPath(templatesDirPath);
     auto lock = std::make_unique<QLockFile>(path);
     // A holder that is gone (on this computer) or a lock older than the stale time is taken over
     // at once, and the lock goes with this start's installation: no lock stays to hold up every
@@ -204,7 +262,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         if (QFileInfo::exists(to)) {
             // Read once it is whole, where another instance is putting it in place.
             if (QFileInfo(from).size() == 0 || waitWhileASaveHoldsTheName(to)) continue;
-            if (ok) failedBecause(why, QCoreApplication::translate("vexaQt", kSampleFilesBusy));
+            if (ok) failedBecause(why, whyTheNameStaysHeld(to));
             ok = false;
             continue;
         }
@@ -224,7 +282,7 @@ bool vx_installShippedTemplates(const QString& shippedDirPath, const QString& te
         } else if (failure != vx_platform::kSaveNameTaken || source.size() == 0 || waitWhileASaveHoldsTheName(to)) {
             continue;
         } else {
-            reason = QCoreApplication::translate("vexaQt", kSampleFilesBusy);
+            reason = whyTheNameStaysHeld(to);
         }
         failed(QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") + reason);
         if (ok) failedBecause(why, reason);
@@ -287,57 +345,97 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
 
 namespace {
 
-// Whether the file at path holds the beginning of the file at shipped (all of it where whole):
-// bytes the program has in its own files. A file that cannot be read whole does not.
-bool holdsTheBeginningOf(const QString& path, const QString& shipped, bool whole)
+// Whether the file at path holds the beginning of bytes (all of them where whole): bytes the
+// program has of its own. A file that cannot be read whole does not.
+bool holdsTheBeginningOf(const QString& path, const QByteArray& bytes, bool whole)
 {
-    QFile file, source;
-    if (QFileInfo(path).isSymLink() || !vx_platform::openRegularFile(path, file)
-        || !vx_platform::openRegularFile(shipped, source))
-        return false;
+    QFile file;
+    if (QFileInfo(path).isSymLink() || !vx_platform::openRegularFile(path, file)) return false;
     const qint64 size = file.size();
-    if (size > source.size() || (whole && size != source.size())) return false;
-    const QByteArray bytes = file.readAll();
-    return bytes.size() == size && source.read(size) == bytes;
+    if (size > bytes.size() || (whole && size != bytes.size())) return false;
+    const QByteArray read = file.readAll();
+    return read.size() == size && bytes.startsWith(read);
+}
+
+// Removes the empty file at path where it is one still (a regular file, no link) and no save of
+// this program, running or waiting, holds the name with it.
+bool removeEmptyNameHolder(const QString& path)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0
+        || vx_platform::saveHoldingName(path) != vx_platform::NameHolder::None || !QFile::remove(path))
+        return false;
+    qCDebug(vxController).noquote() << QStringLiteral("removed ") + path
+                                           + QStringLiteral(", the empty file an installation of the sample stopped "
+                                                            "halfway took the name with");
+    return true;
 }
 
 } // namespace
 
 QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
-                                     const QString& templatesDirPath)
+                                     const QString& templatesDirPath, const QString& jobsDirPath,
+                                     const QString& filmCurvesDirPath, const QString& tempDirPath)
 {
     QStringList removed;
     const QDir templates(templatesDirPath);
+    // The sample job's file, as the installation writes it from the templates in place: made only
+    // where a kept file was to be saved as that file.
+    const QString sampleJob = QDir(jobsDirPath).absoluteFilePath(QLatin1String(cSampleJobName) + QStringLiteral(".xml"));
+    std::optional<QByteArray> sampleJobBytes;
     for (auto it = kept->begin(); it != kept->end();) {
         const QFileInfo file(it->file);
+        // What the program's own file it was to become holds, and what that is, where it is one.
+        QByteArray theirs;
+        QString what;
+        if (it->reachable && !it->savedAs.isEmpty() && QFileInfo(it->savedAs).absoluteFilePath() == sampleJob
+            && file.absolutePath() == QFileInfo(sampleJob).absolutePath()) {
+            if (!sampleJobBytes)
+                sampleJobBytes = templateJobBytes(templatesDirPath + QStringLiteral("/Targets"),
+                                                  QLatin1String(cSampleTemplateName), QLatin1String(cSampleJobName),
+                                                  filmCurvesDirPath, tempDirPath);
+            if (!sampleJobBytes->isEmpty() && holdsTheBeginningOf(it->file, *sampleJobBytes, it->whole)) {
+                theirs = *sampleJobBytes;
+                what = QStringLiteral("the sample job");
+            }
+        }
+        // Where an installation of the sample writes the templates: a folder of the templates
+        // folder that the shipped templates have too, the name it was to give the file there.
         const QString folder = templates.relativeFilePath(file.absolutePath());
-        // Where an installation of the sample writes: a folder of the templates folder that the
-        // shipped templates have too, the name it was to give the file there.
         QStringList candidates;
-        if (it->reachable && !folder.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(folder)) {
+        if (what.isEmpty() && it->reachable && !folder.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(folder)) {
             const QDir shipped(shippedDirPath + QLatin1Char('/') + folder);
             if (!it->savedAs.isEmpty() && QFileInfo(it->savedAs).absolutePath() == file.absolutePath())
                 candidates << shipped.filePath(QFileInfo(it->savedAs).fileName());
             else if (it->savedAs.isEmpty())
                 for (const QString& name : shipped.entryList(QDir::Files)) candidates << shipped.filePath(name);
         }
-        QString theirs;
-        for (const QString& shipped : candidates)
-            if (QFileInfo(shipped).isFile() && holdsTheBeginningOf(it->file, shipped, it->whole)) theirs = shipped;
-        if (theirs.isEmpty() || !QFile::remove(it->file)) {
+        for (const QString& shipped : candidates) {
+            QFile source;
+            if (!QFileInfo(shipped).isFile() || !vx_platform::openRegularFile(shipped, source)) continue;
+            const QByteArray bytes = source.readAll();
+            if (!holdsTheBeginningOf(it->file, bytes, it->whole)) continue;
+            theirs = bytes;
+            what = QStringLiteral("the program's own ") + shipped;
+        }
+        if (what.isEmpty() || !QFile::remove(it->file)) {
             ++it;
             continue;
         }
         qCDebug(vxController).noquote() << QStringLiteral("removed ") + it->file
                                                + QStringLiteral(", which an installation of the sample stopped "
-                                                                "halfway left: it held the program's own ")
-                                               + theirs;
+                                                                "halfway left: it held ")
+                                               + what;
         // The register's copy of that file holds the program's own bytes too, and the note that would
         // have told it goes: neither is left behind for nobody to end.
         if (!it->copy.isEmpty() && holdsTheBeginningOf(it->copy, theirs, true) && QFile::remove(it->copy))
             QDir().rmdir(QFileInfo(it->copy).absolutePath());
         vx_platform::forgetKeptSaves({*it});
         removed << it->file;
+        // Killed after it took the name it was to give the file with an empty file, before it wrote
+        // its token there: that file, at the very name the register listed for this save, holds
+        // nothing, and left there it would keep the sample from being installed at every start.
+        if (it->nameEmpty && !it->savedAs.isEmpty() && removeEmptyNameHolder(it->savedAs)) removed << it->savedAs;
         it = kept->erase(it);
     }
     return removed;

@@ -40,6 +40,11 @@ struct vx_SampleLockWaits
 std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDirPath,
                                                      const vx_SampleLockWaits& waits = vx_SampleLockWaits());
 
+// Removes the lock of the sample's installation where one is there that the lock above takes over
+// at once (its holder gone, or older than its stale time): a start killed while it installed
+// leaves it, and a start that installs nothing would never look at it again. A lock held now stays.
+void vx_removeLeftSampleLock(const QString& templatesDirPath);
+
 // Copies every file of the shipped templates folder that the user's templates folder lacks, keeping
 // the sub-folders; files there already are kept, also one made there while its copy was written,
 // and each copy is written whole or not at all. A file there that another instance's save holds
@@ -73,7 +78,11 @@ bool vx_installTemplateJob(const QString& templatesDirPath, const QString& templ
 // the program's own, and it is no save of the user's to be told about. Removes from *kept each
 // file in a folder of the templates folder that holds the beginning of the shipped templates'
 // file of that folder (the one it was to be saved as, where listed; all of it where it held the
-// whole new file), and the file itself; their paths. Any other file stays in *kept, also one
-// whose bytes cannot be read.
+// whole new file), and the file itself; where that save had taken the name it was to give the file
+// with an empty file and was killed before it wrote its token there, that empty file too, where no
+// save holds the name with it now. The same for a kept file that was to be saved as the sample
+// job's file in jobsDirPath and holds the beginning of the job the templates in place make (all of
+// it where whole). Their paths. Any other file stays in *kept, also one whose bytes cannot be read.
 QStringList vx_removeSampleLeftovers(QList<vx_platform::KeptSave>* kept, const QString& shippedDirPath,
-                                     const QString& templatesDirPath);
+                                     const QString& templatesDirPath, const QString& jobsDirPath,
+                                     const QString& filmCurvesDirPath, const QString& tempDirPath);

@@ -30,10 +30,24 @@ struct NameOfNoFile
     bool refused;  // a save under the name is refused, saying so (not asked about)
 };
 
-// Makes in folder a folder, a FIFO, a file of mode 0 and a sparse file of 2 GiB (never written:
-// its length is set), each under a name that ends in ".xml" (namesOfNoFile).
+// The file outside the data folder that a link of makeNamesOfNoFile leads to.
+inline QString fileOutsideTheDataFolder()
+{
+    return QString::fromStdString(vxTestSandbox()) + "/outside the data folder/Elsewhere.xml";
+}
+
+// Makes in folder a link to nothing, a link to a file outside the data folder, a folder, a FIFO, a
+// file of mode 0 and a sparse file of 2 GiB (never written: its length is set), each under a name
+// that ends in ".xml" (namesOfNoFile).
 inline void makeNamesOfNoFile(const QString& folder)
 {
+    ASSERT_TRUE(QFile::link(folder + "/Not there.xml", folder + "/Dangling.xml"));
+    const QString outside = fileOutsideTheDataFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).path()));
+    if (!QFileInfo::exists(outside)) {
+        ASSERT_FALSE(vxWriteFile(outside, "<Nothing/>\n").isEmpty());
+    }
+    ASSERT_TRUE(QFile::link(outside, folder + "/Outside.xml"));
     ASSERT_TRUE(QDir().mkpath(folder + "/Folder.xml"));
     ASSERT_FALSE(vxMakeFifo(folder + "/Pipe.xml").isEmpty());
     ASSERT_FALSE(vxWriteFile(folder + "/Unreadable.xml", "<Nothing/>\n").isEmpty());
@@ -54,9 +68,12 @@ inline QList<NameOfNoFile> namesOfNoFile(const char* item)
     const bool job = QLatin1String(item) == QLatin1String("job");
     const bool root = geteuid() == 0;
     return {
+        {"Dangling", tr("it is a link to a file that is not there"), true},
         {"Folder", tr("it is a folder"), true},
         {"Huge", (job ? tr("it is too large to be a job (%1)") : tr("it is too large to be a set (%1)"))
                      .arg(QLocale().formattedDataSize(qint64(2) << 30, 1)), true},
+        {"Outside", tr("it is a link to a file outside the data folder: %1")
+                        .arg(QFileInfo(fileOutsideTheDataFolder()).canonicalFilePath()), true},
         {"Pipe", tr("it is not a regular file (a pipe)"), true},
         {"Unreadable", root ? (job ? tr("it holds no job") : tr("it holds no set"))
                             : tr("it cannot be read: permission denied"), !root},
@@ -109,6 +126,7 @@ inline void expectSavesRefused(vexaQt& c, const QString& folder, const char* ite
                            + kind + "s folder or rename it to use the name, or save under another name.")
                               .toStdString());
                 EXPECT_EQ(namesIn(folder), before);
+                EXPECT_EQ(vxReadFile(fileOutsideTheDataFolder()), "<Nothing/>\n");
             }
         }
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -639,7 +640,8 @@ TEST(AlertsOnALaptop, APartOfAJobAKilledSaveLeftIsToldByTheJobsName)
 
 // What keeps a first start from installing the sample job is told with its path and what the user
 // can do, read whole: a file where a folder of the templates is to be made, a folder at the sample
-// job's name, a template of the user's at the sample template's name that does not read.
+// job's name, a template of the user's at the sample template's name that does not read, an empty
+// file at the name of the sample's shot that no save holds.
 TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
 {
     chooseLanguage();
@@ -648,11 +650,14 @@ TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
         const char* picture;
         QString (*at)();
         bool folder;
+        QByteArray bytes = "mine";
     } cases[] = {
         {"sample-folder-in-the-way", [] { return vx_Application::templatesDirPath() + "/Targets"; }, false},
         {"sample-job-place-taken", [] { return vx_Application::jobsDirPath() + "/" + cSampleJobName + ".xml"; }, true},
         {"sample-template-unreadable", [] { return vx_Application::templatesDirPath() + "/Targets/Sample 4x6.xml"; },
          false},
+        {"sample-name-held-by-an-empty-file",
+         [] { return vx_Application::templatesDirPath() + "/Samples/" + cSampleShotFile; }, false, QByteArray()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.picture);
@@ -661,7 +666,10 @@ TEST(AlertsOnALaptop, TheSampleJobNotInstalledNamesWhatIsInItsWay)
         const QString at = k.at();
         ASSERT_TRUE(QDir().mkpath(k.folder ? at : QFileInfo(at).path()));
         if (!k.folder) {
-            ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+            QFile file(at);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(k.bytes) == k.bytes.size());
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
         }
         const int rc = runQuickProgram({}, [&] {
             const UserWindow w;
@@ -936,6 +944,13 @@ TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
     }
     ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(jobs));
     ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets));
+    // names that are no UTF-8 text: Latin-1 bytes
+    for (const QString& folder : {jobs, sets}) {
+        const QByteArray name = QFile::encodeName(folder) + "/Caf\xe9.xml";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
     const auto tr = [](const char* text) { return QCoreApplication::translate("vexaQt", text); };
     const int rc = runQuickProgram({}, [&] {
         const UserWindow w;
@@ -955,10 +970,19 @@ TEST(AlertsOnALaptop, AStartTellsTheFilesThatHoldANameWithWhy)
                 : QStringList{sets + "/   .xml (" + tr("its name is only spaces: rename the file to list the set") + ")"};
             for (const NameOfNoFile& name : namesOfNoFile(ofJobs ? "job" : "set"))
                 told << (ofJobs ? jobs : sets) + "/" + name.name + ".xml (" + name.told + ")";
+            told << (ofJobs ? jobs : sets) + "/Caf\\xE9.xml ("
+                        + tr("its name is not valid UTF-8 text, the encoding of file names here, so the program "
+                             "cannot open it: rename the file to use it")
+                        + ")";
             for (const QString& line : told) EXPECT_TRUE(message.contains(line)) << message.toStdString();
             ASSERT_TRUE(waitForFrame(w.window) && waitForFrame(w.window));
             expectReadWhole(w, w.item("alertWindowWarning"));
             picture(w.window, std::string(title) == "Jobs Not Listed" ? "jobs-not-listed" : "sets-not-listed");
+            // and its end, as the user scrolls to it
+            QQuickItem* view = findItem(w.item("alertWindowWarning"), "messageView");
+            ASSERT_NE(view, nullptr);
+            view->setProperty("contentY", qMax(0.0, view->property("contentHeight").toReal() - view->height()));
+            picture(w.window, std::string(title) == "Jobs Not Listed" ? "jobs-not-listed-end" : "sets-not-listed-end");
             w.click(findItem(w.item("alertWindowWarning"), "button_ok"));
         }
     });
@@ -1009,14 +1033,20 @@ TEST(AlertsOnALaptop, ASaveUnderTheNameOfWhatHoldsNoJobOrSetSaysWhatIsThere)
 
         w.eval("Script.goManageJobs()");
         ASSERT_TRUE(waitFor([&] { return w.shown("manageJobs"); }));
-        QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
-                                  Q_ARG(QVariant, QString(cSampleJobName)));
-        ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
-        ASSERT_TRUE(waitForFrame(w.window));
-        ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, "Folder", true));
-        ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", jobs + "/Folder.xml", toldOf("job", "Folder"),
-                                              "job-name-held-by-a-folder"));
+        // a copy under the name of a folder, and of a link to nothing (nothing written where it leads)
+        for (const auto& [name, shot] : {std::pair<const char*, const char*>{"Folder", "job-name-held-by-a-folder"},
+                                         {"Dangling", "job-name-held-by-a-link-to-nothing"}}) {
+            QMetaObject::invokeMethod(w.item("manageJobs"), "toolClicked", Q_ARG(QVariant, "duplicate"),
+                                      Q_ARG(QVariant, QString(cSampleJobName)));
+            ASSERT_TRUE(waitFor([&] { return w.shown("duplicateJobDialog"); }));
+            ASSERT_TRUE(waitForFrame(w.window));
+            ASSERT_NO_FATAL_FAILURE(typeText(w, keys, released, name, true));
+            const QString path = jobs + "/" + name + ".xml";
+            ASSERT_NO_FATAL_FAILURE(expectRefused("Cannot Save Job", path, toldOf("job", name), shot));
+        }
         EXPECT_TRUE(QFileInfo(jobs + "/Folder.xml").isDir());
+        EXPECT_TRUE(QFileInfo(jobs + "/Dangling.xml").isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(jobs + "/Not there.xml"));
 
         w.eval("Script.goFrontPage(false)");
         QQuickItem* bar = findItem(w.item("selectTargetsExpert"), "setBar");

@@ -17,6 +17,7 @@
 #include "vx_kill_during_save.h"
 #include "vx_stopped_save.h"
 
+#include <fcntl.h>
 #include <atomic>
 #include <functional>
 
@@ -210,21 +211,27 @@ TEST_F(ControllerTest, TheStartKeepsAUsersFileThatARemountPutAtAKilledSavesTempo
 // the hidden file of the copy it was writing, which nothing on such a disk proves the save's, is
 // the program's own. The next start removes it without a word and installs the sample; no later
 // start says anything either. Killed with the copy whole before it took its name, cut short
-// while it was written, whole once it had listed the name it was about to take, and whole while it
-// wrote the register's copy of it (nothing of which is left in the register); a file of other
-// bytes at that name (the user's) is kept and told, as any.
+// while it was written, whole once it had listed the name it was about to take, whole while it
+// wrote the register's copy of it (nothing of which is left in the register), and whole once it
+// took that name with its empty file (the token not written yet), which goes too, also where that
+// was the sample job's own file; a file of other bytes at the copy's name (the user's) is kept and
+// told, as any.
 TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToTell)
 {
-    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, WhileItsCopyIsWritten, ThenTheUsersFileThere };
+    enum Kill { BeforeItsName, WhileWriting, OnceItsNameIsListed, WhileItsCopyIsWritten, OnceItTookItsName,
+                ThenTheUsersFileThere };
     const struct
     {
         const char* what;
         Kill kill;
+        bool job = false; // killed in the save of the sample job's file, else in that of the shot
     } cases[] = {
         {"the copy whole, before it took its name", BeforeItsName},
         {"the copy cut short while it was written", WhileWriting},
         {"the copy whole, once it listed the name it was about to take", OnceItsNameIsListed},
         {"the copy whole, while the register's copy of it was written", WhileItsCopyIsWritten},
+        {"the copy whole, once it took its name with an empty file", OnceItTookItsName},
+        {"the sample job whole, once it took its name with an empty file", OnceItTookItsName, true},
         {"a file of the user's at the copy's name since", ThenTheUsersFileThere},
     };
     static int round = 0; // a folder of its own for each case of each run
@@ -233,14 +240,16 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
         firstStartIn(QStringLiteral("killed-installing-%1").arg(++round));
         const QString samples = vx_Application::templatesDirPath() + "/Samples";
         const QString shot = samples + "/" + cSampleShotFile;
-        const QByteArray name = QFile::encodeName(shot);
+        const QString folder = k.job ? jobsDir() : samples;
+        const QString target = k.job ? jobsDir() + "/" + cSampleJobName + ".xml" : shot;
+        const QByteArray name = QFile::encodeName(target);
         const VxDiskWithoutProof fat;
         const char stop = vxSaveStoppedAndKilled(
             shot, 0x5a3b1e01 + quint32(round), true,
             [&](int tell) {
                 vxNoReplaceRefusal = EINVAL;
                 vxLinkRefusal = EPERM;
-                if (k.kill == OnceItsNameIsListed) {
+                if (k.kill == OnceItsNameIsListed || k.kill == OnceItTookItsName) {
                     vxAfterPwrite = [tell, name](const char* data, size_t size) {
                         if (memmem(data, size, name.constData(), size_t(name.size()))) vxStopHere(tell, "i");
                     };
@@ -257,19 +266,39 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
                     };
                 }
             },
-            [] {
+            [&] {
                 // as the start installs it: under the lock of the installation
                 const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(vx_Application::templatesDirPath());
+                QDir().mkpath(jobsDir());
                 return vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(),
                                                   vx_Application::templatesDirPath())
+                               && (!k.job
+                                   || vx_installSampleJob(vx_Application::templatesDirPath(), jobsDir(),
+                                                          vx_Application::filmCurvesDirPath(),
+                                                          vx_Application::tempDirPath()))
                            ? 0
                            : 1;
             });
-        ASSERT_EQ(stop, k.kill == OnceItsNameIsListed ? 'i' : k.kill == WhileItsCopyIsWritten ? 'w' : 'r');
-        const QStringList left = QDir(samples).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+        const bool listed = k.kill == OnceItsNameIsListed || k.kill == OnceItTookItsName;
+        ASSERT_EQ(stop, listed ? 'i' : k.kill == WhileItsCopyIsWritten ? 'w' : 'r');
+        // The file the save takes its name with, as it makes it, before its token is in it.
+        if (k.kill == OnceItTookItsName) {
+            const int held = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+            ASSERT_GE(held, 0);
+            close(held);
+        }
+        const QStringList left = QDir(folder).entryList({".vx-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
         ASSERT_EQ(left.size(), 1);
-        const QString temp = samples + "/" + left.first();
-        const QByteArray whole = vxReadFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile);
+        const QString temp = folder + "/" + left.first();
+        QByteArray whole = vxReadFile(vx_Application::shippedTemplatesDirPath() + "/Samples/" + cSampleShotFile);
+        if (k.job) {
+            // the job as an installation that ends writes it
+            const QString elsewhere = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/whole-job-%1").arg(round);
+            QDir().mkpath(elsewhere);
+            ASSERT_TRUE(vx_installSampleJob(vx_Application::templatesDirPath(), elsewhere,
+                                            vx_Application::filmCurvesDirPath(), vx_Application::tempDirPath()));
+            whole = vxReadFile(elsewhere + "/" + cSampleJobName + ".xml");
+        }
         ASSERT_EQ(vxReadFile(temp), whole);
         if (k.kill == WhileWriting) {
             ASSERT_TRUE(QFile::resize(temp, whole.size() / 2));
@@ -287,7 +316,7 @@ TEST_F(ControllerTest, AFirstStartKilledInstallingTheSampleOnFatLeavesNothingToT
             vexaQt& c = start();
             const QString told = c.m_currentJob.value("alertWarningTitle").toString();
             EXPECT_EQ(jobNames(), QStringList({"Sample"}));
-            EXPECT_EQ(vxReadFile(shot), whole);
+            EXPECT_EQ(vxReadFile(target), whole);
             EXPECT_FALSE(QFileInfo::exists(QFileInfo(vx_Application::templatesDirPath()).path()
                                            + "/.Templates.installing.lock"));
             if (k.kill == ThenTheUsersFileThere) {

@@ -388,4 +388,36 @@ TEST_F(JobListsTest, JobFilesThatHoldNoJobAreToldWithWhyAndNotListed)
                   .toStdString());
 }
 
+// Job files whose names are not text in the system's encoding of file names (Latin-1 bytes on a
+// UTF-8 system, as an old disk or an archive brings them): a job there and a file of no job. The
+// program's paths cannot open them; each is told in the list of files not listed, by its name with
+// the bytes that are no text shown as "\xE9", as the user can find it, and no other job is lost.
+TEST_F(JobListsTest, JobFilesWhoseNamesAreNoTextAreToldByTheirBytes)
+{
+    writeJob("Good");
+    writeJob("Cafe");
+    const QByteArray jobs = QFile::encodeName(jobsDir());
+    ASSERT_EQ(::rename(jobs + "/Cafe.xml", jobs + "/Caf\xe9.xml"), 0);
+    ASSERT_FALSE(vxWriteFile(jobsDir() + "/Bad.xml", "not a job").isEmpty());
+    ASSERT_EQ(::rename(jobs + "/Bad.xml", jobs + "/Bad\xff.XML"), 0);
+    // Where the system's encoding holds every byte (Latin-1), the name is text and the job listed.
+    const bool text = QFile::encodeName(QFile::decodeName("Caf\xe9.xml")) == "Caf\xe9.xml";
+    notFirstStart();
+    vexaQt& c = start();
+    if (text) {
+        EXPECT_EQ(jobNames(), QStringList({QFile::decodeName("Caf\xe9"), "Good"}));
+        return;
+    }
+    EXPECT_EQ(jobNames(), QStringList({"Good"}));
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString(), "Jobs Not Listed");
+    const QString why = "its name is not valid UTF-8 text, the encoding of file names here, so the program cannot "
+                        "open it: rename the file to use it";
+    EXPECT_EQ(c.m_currentJob.value("alertWarningMessage").toString().toStdString(),
+              ("These files in the jobs folder cannot be read as jobs and are not listed:\n" + jobsDir()
+               + "/Bad\\xFF.XML (" + why + ")\n\n" + jobsDir() + "/Caf\\xE9.xml (" + why
+               + ")\n\nA job cannot be saved under the name of such a file while it is there: move the file out "
+                 "of the folder or rename it to use the name.")
+                  .toStdString());
+}
+
 } // namespace

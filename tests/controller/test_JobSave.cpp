@@ -438,9 +438,9 @@ TEST_F(JobSaveTest, DuplicateDeleteAndReload)
 
 // A save under a name that is not the file this window read (save as, a new job, a duplicate)
 // replaces no file of that name unasked, whether the list holds it or another window made it after
-// the list was read, and no link to nowhere either (a write through it would make a file
-// elsewhere). Refused without a word of its own, the page asks; once the user said so, the file
-// is replaced.
+// the list was read. Refused without a word of its own, the page asks; once the user said so, the
+// file is replaced. A link to nowhere is refused in words, asked or not: a write through it would
+// make a file elsewhere.
 TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
 {
     writeJob("A");
@@ -481,9 +481,11 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
             if (QString(there) == "Link") {
                 ASSERT_TRUE(QFile::link(nowhere, file));
             }
+            const bool link = QString(there) == "Link";
             EXPECT_EQ(job(name) != nullptr, QString(there) == "Listed");
             const QByteArray theirs = read(file);
-            EXPECT_TRUE(c.doesJobExist(name));
+            // a link to nowhere is no job to ask about: the save says what it is
+            EXPECT_EQ(c.doesJobExist(name), !link);
             if (!job(name)) {
                 EXPECT_TRUE(c.isJobModified(name));
             }
@@ -494,20 +496,64 @@ TEST_F(JobSaveTest, ASaveUnderAnotherNameReplacesAFileOfItOnlyWhenTheUserSaidSo)
             EXPECT_FALSE(way.save(name));
             EXPECT_EQ(read(file), theirs);
             EXPECT_FALSE(QFileInfo::exists(nowhere));
-            EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+            EXPECT_EQ(key("alertCriticalTitle").toString(), QString(link ? "Cannot Save Job" : ""));
             EXPECT_EQ(c.jobList(), list);
             // a consent is for the name it was given for, once
             c.consentToSaveJobOver("Other");
             EXPECT_FALSE(way.save(name));
             EXPECT_EQ(read(file), theirs);
 
-            if (QString(there) == "Link") continue;
+            if (link) {
+                // OVERWRITE writes nothing through it either: the link stays, and leads nowhere
+                c.consentToSaveJobOver(name);
+                EXPECT_FALSE(way.save(name));
+                EXPECT_FALSE(QFileInfo::exists(nowhere));
+                EXPECT_TRUE(QFileInfo(file).isSymLink());
+                while (!key("alertCriticalTitle").toString().isEmpty()) c.alertClosed("Critical");
+                continue;
+            }
             c.consentToSaveJobOver(name);
             ASSERT_TRUE(way.save(name));
             EXPECT_TRUE(wellFormed(file));
             EXPECT_EQ(xpath(file, "/Job/JobInfo/InfoCompany"), "Mine");
             EXPECT_EQ(xpath(file, "/Job/Job_HumanReadable"), name);
             ASSERT_TRUE(job(name));
+        }
+    }
+}
+
+// A job the user keeps outside the data folder, linked into the jobs folder, is listed; but a save
+// as new or a copy under its name is refused in words, naming the link and where it leads, also
+// once the user said OVERWRITE: it would replace that outside file. Neither changes it.
+TEST_F(JobSaveTest, ALinkOutOfTheDataFolderTakesNoSaveUnderItsName)
+{
+    writeJob("A");
+    writeJob("Shared");
+    const QString outside = QString::fromStdString(vxTestSandbox()) + "/shared jobs/Shared.xml";
+    QDir().mkpath(QFileInfo(outside).path());
+    QFile::remove(outside);
+    ASSERT_TRUE(QFile::rename(jobFile("Shared"), outside));
+    ASSERT_TRUE(QFile::link(outside, jobFile("Shared")));
+    const QByteArray theirs = read(outside);
+    notFirstStart();
+    vexaQt& c = start();
+    EXPECT_EQ(jobNames(), QStringList({"A", "Shared"}));
+    EXPECT_FALSE(c.doesJobExist("Shared")) << "nothing to ask: the save says why";
+    const QString message = "The name \"Shared\" is held by " + jobFile("Shared")
+                            + " (it is a link to a file outside the data folder: " + QFileInfo(outside).canonicalFilePath()
+                            + "). A job cannot be saved under the name while it is there: move it out of the jobs "
+                              "folder or rename it to use the name, or save under another name.";
+    makeCurrent("A");
+    for (bool consented : {false, true}) {
+        for (bool copy : {false, true}) {
+            SCOPED_TRACE(std::string(copy ? "copy" : "save as new") + (consented ? ", OVERWRITE" : ""));
+            while (!key("alertCriticalTitle").toString().isEmpty()) c.alertClosed("Critical");
+            if (consented) c.consentToSaveJobOver("Shared");
+            EXPECT_FALSE(copy ? c.duplicateJob("A", "Shared") : save("Shared"));
+            EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Job");
+            EXPECT_EQ(key("alertCriticalMessage").toString().toStdString(), message.toStdString());
+            EXPECT_EQ(read(outside), theirs);
+            EXPECT_TRUE(QFileInfo(jobFile("Shared")).isSymLink());
         }
     }
 }

@@ -693,6 +693,55 @@ TEST_F(ControllerTest, AFirstStartTakesOverAnotherComputersLeftLockAndRemovesIt)
     EXPECT_FALSE(QFileInfo::exists(sampleLockPath()));
 }
 
+// A first start killed once it had installed the sample, before it released the lock of the
+// installation: the later starts install nothing, and the first of them that can take the lock over
+// (its holder gone, or older than its stale time: another computer's, or an empty lock file) removes
+// it, with the sample's job listed and nothing said. One whose holder runs here stays.
+TEST_F(ControllerTest, ALockAnInstallationLeftGoesWithTheNextStartThatCanTakeIt)
+{
+    enum Holder { GoneHere, AnotherComputer, Empty, RunningHere };
+    const struct
+    {
+        const char* what;
+        Holder holder;
+        int ageS;
+        bool stays;
+    } cases[] = {
+        {"its holder gone, fresh", GoneHere, 0, false},
+        {"another computer's, two minutes old", AnotherComputer, 120, false},
+        {"an empty lock file, two minutes old", Empty, 120, false},
+        {"its holder running here, fresh", RunningHere, 0, true},
+    };
+    int round = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        firstStartIn(QStringLiteral("left-lock-%1").arg(++round));
+        // what the killed first start had done
+        QDir().mkpath(jobsDir());
+        ASSERT_TRUE(vx_installShippedTemplates(vx_Application::shippedTemplatesDirPath(), templatesDir()));
+        ASSERT_TRUE(vx_installSampleJob(templatesDir(), jobsDir(), vx_Application::filmCurvesDirPath(),
+                                        vx_Application::tempDirPath()));
+        if (k.holder == Empty) {
+            ASSERT_TRUE(QFile(sampleLockPath()).open(QIODevice::WriteOnly));
+            QFile file(sampleLockPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-k.ageS), QFileDevice::FileModificationTime));
+        } else {
+            writeSampleLock(k.holder == GoneHere ? aGoneProcess() : qint64(getpid()),
+                            k.holder == AnotherComputer ? QStringLiteral("another-computer") : QString(), k.ageS);
+        }
+        for (int later = 0; later < 2; ++later) {
+            vexaQt& c = start();
+            EXPECT_EQ(jobNames(), QStringList({"Sample"}));
+            EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "");
+            EXPECT_EQ(QFileInfo::exists(sampleLockPath()), k.stays);
+            c.releaseJobs();
+        }
+        QFile::remove(sampleLockPath());
+    }
+}
+
 // A job made while a file of the template was held for another instance's save (its reference data
 // the small file that save took the name with) is not the sample: the template, read again once
 // the job is written, makes another job, and the job goes; the next start installs it anew.
@@ -730,18 +779,22 @@ TEST_F(ControllerTest, ASampleJobMadeFromATemplateHeldForASaveIsNotKept)
 // do about it, and stays as it is; the next start that can installs the sample.
 TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
 {
+    enum What { Folder, File, EmptyFile };
     struct Case
     {
         const char* what;
         QString at;       // what is in the way
-        bool folder;      // a folder there, else a file
+        What is;
         const char* todo; // what the message asks of the user
     } cases[] = {
-        {"a file where the templates' folder is made", "/Templates", false, "move or rename that file"},
-        {"a file where a folder of the templates is made", "/Templates/Targets", false, "move or rename that file"},
-        {"a folder at the sample job's name", "/Jobs/Sample.xml", true, "move or rename it"},
+        {"a file where the templates' folder is made", "/Templates", File, "move or rename that file"},
+        {"a file where a folder of the templates is made", "/Templates/Targets", File, "move or rename that file"},
+        {"a folder at the sample job's name", "/Jobs/Sample.xml", Folder, "move or rename it"},
         {"a file of the user's at the sample template's name that does not read", "/Templates/Targets/Sample 4x6.xml",
-         false, "move it elsewhere"},
+         File, "move it elsewhere"},
+        // as a save takes a name, and no save holds it: no program is writing it
+        {"an empty file at the name of the sample's shot", QString("/Templates/Samples/") + cSampleShotFile, EmptyFile,
+         "is empty and holds the name of one of the sample's files; remove it"},
     };
     int round = 0;
     for (const Case& k : cases) {
@@ -749,22 +802,28 @@ TEST_F(ControllerTest, ASampleJobNotInstalledNamesWhatIsInItsWay)
         firstStartIn(QStringLiteral("sample-in-the-way-%1").arg(++round));
         QDir().mkpath(jobsDir());
         const QString at = QFileInfo(jobsDir()).path() + k.at;
-        if (k.folder) {
+        const QByteArray mine = k.is == File ? "mine" : "";
+        if (k.is == Folder) {
             ASSERT_TRUE(QDir().mkpath(at));
         } else {
             QDir().mkpath(QFileInfo(at).path());
-            ASSERT_FALSE(vxWriteFile(at, "mine").isEmpty());
+            QFile file(at);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size());
+            // there since a while before this start
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
         }
+        DebugCapture log;
         vexaQt& c = start();
+        EXPECT_FALSE(log.has("is still held for a save")) << "no save is waited for";
         EXPECT_EQ(c.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "Sample Job Not Installed");
         const QString message = c.m_currentJob.value("alertCriticalMessage").toString();
         EXPECT_TRUE(message.contains("\"" + at + "\"")) << message.toStdString();
         EXPECT_TRUE(message.contains(k.todo)) << message.toStdString();
         EXPECT_TRUE(vx_Settings::instance()->sampleJobPending());
-        EXPECT_TRUE(k.folder ? QFileInfo(at).isDir() : vxReadFile(at) == "mine");
+        EXPECT_TRUE(k.is == Folder ? QFileInfo(at).isDir() : QFileInfo(at).isFile() && vxReadFile(at) == mine);
         c.releaseJobs();
         // moved away by the user: the next start installs the sample
-        ASSERT_TRUE(k.folder ? QDir(at).removeRecursively() : QFile::remove(at));
+        ASSERT_TRUE(k.is == Folder ? QDir(at).removeRecursively() : QFile::remove(at));
         vexaQt& next = start();
         EXPECT_EQ(next.m_currentJob.value("alertCriticalTitle").toString().toStdString(), "");
         EXPECT_EQ(jobNames(), QStringList({"Sample"}));

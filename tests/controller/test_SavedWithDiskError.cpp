@@ -384,10 +384,10 @@ TEST(SavedWithDiskError, ASetSavedAsNewIsTheChosenSet)
     EXPECT_EQ(rc, 0);
 }
 
-// A set name that a link to nowhere holds: SAVE asks, as for a set that is there (a save would
-// not write through the link unasked); RENAME returns to the name, OVERWRITE writes the set where
-// the link leads, which stays a link, and the set is the one the bar shows.
-TEST(SavedWithDiskError, ASetNameALinkToNowhereHoldsIsAskedAbout)
+// A set name that a link to nowhere holds: SAVE is refused in words under the failure's title,
+// naming the link, and asks nothing (OVERWRITE would have written the set where the link leads);
+// nothing is written there, the link stays, and the job names no set of that name.
+TEST(SavedWithDiskError, ASetNameALinkToNowhereHoldsIsRefusedInWords)
 {
     prepareFirstStart("dangling-set");
     const int rc = runQuickProgram({}, [] {
@@ -400,27 +400,20 @@ TEST(SavedWithDiskError, ASetNameALinkToNowhereHoldsIsAskedAbout)
         const QString target = elsewhere + "/Gone.xml";
         ASSERT_TRUE(QFile::link(target, setFile("Gone")));
         ASSERT_FALSE(QFileInfo::exists(setFile("Gone")));
-
-        for (const QString answer : {"cancel", "ok"}) {
-            SCOPED_TRACE(answer.toStdString());
-            saveSetAs(w, "Gone");
-            w.answer("selectTargetsExpert.saveSetDialog", "save");
-            ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargetsExpert.setExistsDialog"); }));
-            EXPECT_EQ(w.text("selectTargetsExpert.setExistsDialog", "message"), "A set with the same name already exists!");
-            EXPECT_FALSE(QFileInfo::exists(target));
-            w.answer("selectTargetsExpert.setExistsDialog", answer);
-            if (answer == "cancel") {
-                ASSERT_TRUE(Window::waitFor([&] { return w.shown("selectTargetsExpert.saveSetDialog"); }));
-                EXPECT_EQ(w.text("selectTargetsExpert.saveSetDialog", "enterNameField"), "Gone");
-                w.answer("selectTargetsExpert.saveSetDialog", "cancel");
-                EXPECT_FALSE(QFileInfo::exists(target));
-            }
-        }
-        EXPECT_FALSE(w.shown("alertGeneric"));
+        saveSetAs(w, "Gone");
+        w.answer("selectTargetsExpert.saveSetDialog", "save");
+        ASSERT_TRUE(Window::waitFor([&] { return w.shown("alertGeneric"); }));
+        EXPECT_FALSE(w.shown("selectTargetsExpert.setExistsDialog"));
+        EXPECT_EQ(w.text("alertGeneric", "title"), "Cannot Save Set");
+        EXPECT_EQ(w.text("alertGeneric", "message").toStdString(),
+                  ("The name \"Gone\" is held by " + setFile("Gone")
+                   + " (it is a link to a file that is not there). A set cannot be saved under the name while it is "
+                     "there: move it out of the sets folder or rename it to use the name, or save under another name.")
+                      .toStdString());
+        w.answer("alertGeneric", "ok");
+        EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(QFileInfo(setFile("Gone")).isSymLink());
-        EXPECT_TRUE(contents(target).startsWith("<Set>\n"));
-        EXPECT_EQ(itemText(setField(w)), "Gone");
-        EXPECT_EQ(chosenSet(w), "Gone");
+        EXPECT_NE(vexaSingleton.m_currentJob.value("expertSetName").toString(), "Gone");
     });
     EXPECT_EQ(rc, 0);
 }

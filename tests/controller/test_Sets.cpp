@@ -229,8 +229,16 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     writeFile(sets() + "/   .xml", "<Set><ExpertSettings/></Set>\n");
     ASSERT_NO_FATAL_FAILURE(makeNamesOfNoFile(sets()));
     const QList<NameOfNoFile> noFiles = namesOfNoFile("set");
+    // names that are no text in the system's encoding of file names (Latin-1 bytes on a UTF-8
+    // system): a set and a file of no set, which no path the program makes opens
+    writeFile(sets() + "/Cafe.xml", "<Set><ExpertSettings/></Set>\n");
+    writeFile(sets() + "/Bad.xml", "not xml at all");
+    const QByteArray folder = QFile::encodeName(sets());
+    ASSERT_EQ(::rename(folder + "/Cafe.xml", folder + "/Caf\xe9.xml"), 0);
+    ASSERT_EQ(::rename(folder + "/Bad.xml", folder + "/Bad\xff.xml"), 0);
+    const bool text = QFile::encodeName(QFile::decodeName("Caf\xe9.xml")) == "Caf\xe9.xml";
     vexaQt& c = startEmpty();
-    EXPECT_EQ(c.m_allSets.value("list").toString(), "Good");
+    EXPECT_EQ(c.m_allSets.value("list").toString(), text ? QFile::decodeName("Caf\xe9") + "|Good" : "Good");
     EXPECT_EQ(key("alertWarningTitle").toString(), "Sets Not Listed");
     const QString message = key("alertWarningMessage").toString();
     EXPECT_TRUE(message.startsWith("These files in the sets folder cannot be read as sets and are not listed:\n"))
@@ -248,6 +256,11 @@ TEST_F(SetsTest, FilesThatHoldNoSetAreToldAndNotListed)
     for (const NameOfNoFile& name : noFiles)
         EXPECT_TRUE(message.contains(sets() + "/" + name.name + ".xml (" + name.told + ")\n")) << message.toStdString();
     EXPECT_TRUE(message.contains(sets() + "/Huge.xml (it is too large to be a set (2.0 GiB))")) << message.toStdString();
+    for (const char* name : {"/Bad\\xFF.xml", "/Caf\\xE9.xml"})
+        EXPECT_EQ(message.contains(sets() + name + " (its name is not valid UTF-8 text, the encoding of file names "
+                                                   "here, so the program cannot open it: rename the file to use it)"),
+                  !text)
+            << message.toStdString();
     EXPECT_TRUE(message.endsWith("\n\nA set cannot be saved under the name of such a file while it is there: move "
                                  "the file out of the folder or rename it to use the name."))
         << message.toStdString();
@@ -440,9 +453,9 @@ TEST_F(SetsTest, ASetOfTheNameIsReplacedOnlyWhenTheUserSaidSo)
     EXPECT_EQ(read(sets() + "/Studio.xml"), mine);
 }
 
-// A set name that a link to nowhere holds is a name that is there, as for a job: asked about
-// (doesSetExist), not saved through unasked; once the user said so the set is written where the
-// link leads and the link stays.
+// A set name that a link to nowhere holds is no set to ask about (doesSetExist): a save or copy
+// under it is refused, naming the link, also once the user said to save over it; nothing is
+// written where the link leads and the link stays.
 TEST_F(SetsTest, ALinkToNowhereHoldsTheSetsName)
 {
     vexaQt& c = startEmpty();
@@ -451,19 +464,24 @@ TEST_F(SetsTest, ALinkToNowhereHoldsTheSetsName)
     QDir(elsewhere).removeRecursively();
     QDir().mkpath(elsewhere);
     ASSERT_TRUE(QFile::link(elsewhere + "/Gone.xml", sets() + "/Gone.xml"));
-    EXPECT_TRUE(c.doesSetExist("Gone"));
-    EXPECT_TRUE(c.doesSetExist("Gone (*)"));
+    EXPECT_FALSE(c.doesSetExist("Gone"));
+    EXPECT_FALSE(c.doesSetExist("Gone (*)"));
     EXPECT_FALSE(c.isSetChangedOnDisk("Gone"));
-    EXPECT_FALSE(c.saveSet("Gone"));
-    EXPECT_FALSE(c.duplicateSet(QString(), "Gone"));
-    EXPECT_EQ(key("alertCriticalTitle").toString(), "");
+    for (bool consented : {false, true}) {
+        for (bool copy : {false, true}) {
+            c.m_currentJob.insert("alertCriticalTitle", QString());
+            c.alertClosed("Critical");
+            if (consented) c.consentToSaveSetOver("Gone");
+            EXPECT_FALSE(copy ? c.duplicateSet(QString(), "Gone") : c.saveSet("Gone"));
+            EXPECT_EQ(key("alertCriticalTitle").toString(), "Cannot Save Set");
+            EXPECT_TRUE(key("alertCriticalMessage").toString().contains(
+                sets() + "/Gone.xml (it is a link to a file that is not there)"))
+                << key("alertCriticalMessage").toString().toStdString();
+        }
+    }
     EXPECT_FALSE(QFileInfo::exists(elsewhere + "/Gone.xml"));
-
-    c.consentToSaveSetOver("Gone");
-    ASSERT_TRUE(c.saveSet("Gone"));
     EXPECT_TRUE(QFileInfo(sets() + "/Gone.xml").isSymLink());
-    EXPECT_EQ(read(elsewhere + "/Gone.xml"), ("<Set>\n" + expert()->makeExportXMLString() + "</Set>\n\n").toUtf8());
-    EXPECT_EQ(key("expertSetName").toString(), "Gone");
+    EXPECT_NE(key("expertSetName").toString(), "Gone");
 }
 
 TEST_F(SetsTest, LocksAndInfoReachTheJobAndCurrentJob)

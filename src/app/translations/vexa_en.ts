@@ -773,6 +773,7 @@ It holds the whole of %2 as it was being saved.</translation></message>
     <message><source>another program was writing the sample's files at the same moment</source><translation>another program was writing the sample's files at the same moment</translation></message>
     <message><source>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</source><translation>the chart template &quot;%1&quot; cannot be read; move it elsewhere so that the program's own can be installed</translation></message>
     <message><source>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</source><translation>the file &quot;%1&quot; is in the way of a folder the sample needs; move or rename that file</translation></message>
+    <message><source>the file &quot;%1&quot; is empty and holds the name of one of the sample's files; remove it</source><translation>the file &quot;%1&quot; is empty and holds the name of one of the sample's files; remove it</translation></message>
     <message><source>the folder &quot;%1&quot; cannot be made: %2</source><translation>the folder &quot;%1&quot; cannot be made: %2</translation></message>
     <message><source>Sets Not Listed</source><translation>Sets Not Listed</translation></message>
     <message><source>These files in the sets folder cannot be read as sets and are not listed:
@@ -799,6 +800,8 @@ A job cannot be saved under the name of such a file while it is there: move the 
     <message><source>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</source><translation>The name "%1" is held by an earlier save of this program that could not finish: the hidden file %2 holds what it saved, and the next start puts that at this name. Save under another name now, or save again after the next start.</translation></message>
     <message><source>it cannot be read</source><translation>it cannot be read</translation></message>
     <message><source>it is a link to a file that is not there</source><translation>it is a link to a file that is not there</translation></message>
+    <message><source>it is a link to a file outside the data folder: %1</source><translation>it is a link to a file outside the data folder: %1</translation></message>
+    <message><source>its name is not valid UTF-8 text, the encoding of file names here, so the program cannot open it: rename the file to use it</source><translation>its name is not valid UTF-8 text, the encoding of file names here, so the program cannot open it: rename the file to use it</translation></message>
     <message><source>it is a folder</source><translation>it is a folder</translation></message>
     <message><source>it is not a regular file (a pipe)</source><translation>it is not a regular file (a pipe)</translation></message>
     <message><source>it is not a regular file (a device)</source><translation>it is not a regular file (a device)</translation></message>
