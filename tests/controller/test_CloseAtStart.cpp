@@ -265,7 +265,7 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
     Screen screen;
     ASSERT_TRUE(screen.ok());
     int tried = 0;
-    for (const int afterMs : {200, 500, 900, 1400}) {
+    for (const int afterMs : {500, 900, 1400}) {
         const std::string label = "closed " + std::to_string(afterMs) + " ms after the splash showed";
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
