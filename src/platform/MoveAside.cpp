@@ -25,12 +25,12 @@ QString moveAside(const QString& path, const QString& mark, int* error)
     for (int n = 1; n <= 100; ++n) {
         const QString aside = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
         const QByteArray to = QFile::encodeName(aside);
-        if (renameWithFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        if (beside::renameWithFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return aside;
         failure = errno;
         if (failure == EEXIST)
             continue;
-        if (!isRenameFlagUnsupported(failure))
+        if (!beside::isRenameFlagUnsupported(failure))
             break;
         // A file system that cannot refuse in a rename: the name is looked at first. (A folder
         // renamed over an empty one would replace it.)
