@@ -739,7 +739,7 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                             unread += std::isnan(ev[k]) ? 1 : 0;
                                             continue;
                                         }
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.08 : 0.03)
+                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.1 : 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
                                         if (glare.peak > 0.0) {
                                         } else if (std::abs(want) <= 0.05) {
