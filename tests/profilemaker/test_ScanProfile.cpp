@@ -660,11 +660,13 @@ bool fullTables()
 // even, is veiled by flare of 0 to 5 % of the white and may carry a glare spot over five patches;
 // it is given as much light as the clean ones or 0.05, 0.12 or 0.2 EV more or less, stands first
 // or last, as a TIFF (gamma 2.2) and as raw values, of the first's chart, of another, of that
-// other turned round, in jobs of two and three shots. Each shot is told within 0.03 EV of the
-// light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV apart are
-// refused. A lens darkens every edge while the middle keeps its light: a mean over the chart
-// would read that as a darker shot. A covering part of the table by default, all of it with
-// VX_FULL_TABLES=1.
+// other turned round, in jobs of two and three shots. Without glare each shot is told within
+// 0.03 EV of the light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV
+// apart are refused: a lens darkens every edge while the middle keeps its light, and a mean over
+// the chart would read that as a darker shot. Glare on a patch beside the chart's middle is light
+// there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
+// it is the first); glare in a corner is left out, the read within 0.1 EV. A covering part of the
+// table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
