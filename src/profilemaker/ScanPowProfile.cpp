@@ -1271,12 +1271,19 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
             const double s = stray(without);
             if (s < best) best = s, bestUsed = without;
         }
-        if (bestUsed.empty()) return read;
+        // Glare the patches left cannot be read beside: the light is too uneven to be read.
+        if (bestUsed.empty()) {
+            read.unread = true;
+            return read;
+        }
         // The block back but for its patches lit past the fit without it; then any other patch so
         // lit past the fit of those left is glare too, until none is.
         std::vector<bool> next = bestUsed;
         for (int step = 0; step < 10; ++step) {
-            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) return read;
+            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) {
+                read.unread = true;
+                return read;
+            }
             measure();
             std::vector<bool> again = step == 0 ? used : next;
             for (size_t p = 0; p < patches; ++p) again[p] = again[p] && !glareOf(p);

@@ -628,8 +628,10 @@ TEST(EndToEndClippedFit, AnArtReproJobOfShotsAtOtherExposuresIsRefusedAndTellsTh
         const char* apart;  // the words that tell it, where it is refused
     } cases[] = {
         {"Art Repro two shots x1", 1.0, nullptr},
-        {"Art Repro two shots x0.7", 0.7, "is 0.51 EV darker than"},
-        {"Art Repro two shots x0.5", 0.5, "is 1.00 EV darker than"},
+        // 0.7 is 0.515 EV: the read, the light at the chart's middle fitted beside the light across
+        // it, lies within a few thousandths of a stop, on either side of the rounding.
+        {"Art Repro two shots x0.7", 0.7, "is 0\\.5[12] EV darker than"},
+        {"Art Repro two shots x0.5", 0.5, "is 1\\.00 EV darker than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
@@ -645,9 +647,10 @@ TEST(EndToEndClippedFit, AnArtReproJobOfShotsAtOtherExposuresIsRefusedAndTellsTh
             if (!shown->patches.isEmpty())
                 std::printf("  the view of target %d: %.3f\n", shown->shownTarget + 1, shown->deltaEAll.average);
         if (c.apart) {
-            EXPECT_TRUE(run.failure.contains(QStringLiteral(": No profile written: The shots of the chart were exposed "
-                                                            "differently: '%1' %2 '%3'.")
-                                                 .arg(second, QString::fromLatin1(c.apart), first)))
+            EXPECT_TRUE(run.failure.contains(QRegularExpression(
+                QRegularExpression::escape(QStringLiteral(": No profile written: The shots of the chart were exposed "
+                                                          "differently: '%1' ").arg(second))
+                + QString::fromLatin1(c.apart) + QRegularExpression::escape(QStringLiteral(" '%1'.").arg(first)))))
                 << run.failure.toStdString() << "\nsteps: " << run.steps.join(", ").toStdString();
             EXPECT_TRUE(run.failure.contains("No profile was written.")) << run.failure.toStdString();
             EXPECT_FALSE(run.failure.contains("grid")) << run.failure.toStdString();
@@ -716,10 +719,14 @@ TEST(EndToEndClippedFitChild, DISABLED_TwoShotsInGerman)
         ASSERT_NO_FATAL_FAILURE(
             runTwoShots(chart, chart.shoot(kIlluminantD65, 0.8 * 0.7), job, folder, two, artRepro));
         std::printf("an Art Repro job of two shots at other exposures, in German: %s\n", qPrintable(two.run.failure));
-        EXPECT_TRUE(two.run.failure.contains(
-            QString::fromUtf8(": Kein Profil geschrieben: Die Aufnahmen des Targets sind unterschiedlich belichtet: „%1 "
-                              "second.dng“ ist 0,51 LW dunkler als „%1.dng“.")
-                .arg(job)))
+        // 0.7 is 0.515 EV, told on either side of the rounding.
+        EXPECT_TRUE(two.run.failure.contains(QRegularExpression(
+            QRegularExpression::escape(
+                QString::fromUtf8(": Kein Profil geschrieben: Die Aufnahmen des Targets sind unterschiedlich belichtet: "
+                                  "„%1 second.dng“ ist ")
+                    .arg(job))
+            + QStringLiteral("0,5[12]")
+            + QRegularExpression::escape(QString::fromUtf8(" LW dunkler als „%1.dng“.").arg(job)))))
             << two.run.failure.toStdString();
         EXPECT_TRUE(two.run.failure.contains(QString::fromUtf8("die die Belichtung dem Raw-Konverter überlassen")))
             << two.run.failure.toStdString();

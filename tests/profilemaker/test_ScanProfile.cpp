@@ -39,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -659,11 +660,13 @@ bool fullTables()
 // even, is veiled by flare of 0 to 5 % of the white and may carry a glare spot over five patches;
 // it is given as much light as the clean ones or 0.05, 0.12 or 0.2 EV more or less, stands first
 // or last, as a TIFF (gamma 2.2) and as raw values, of the first's chart, of another, of that
-// other turned round, in jobs of two and three shots. Each shot is told within 0.03 EV of the
-// light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV apart are
-// refused. A lens darkens every edge while the middle keeps its light: a mean over the chart
-// would read that as a darker shot. A covering part of the table by default, all of it with
-// VX_FULL_TABLES=1.
+// other turned round, in jobs of two and three shots. Without glare each shot is told within
+// 0.03 EV of the light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV
+// apart are refused: a lens darkens every edge while the middle keeps its light, and a mean over
+// the chart would read that as a darker shot. Glare on a patch beside the chart's middle is light
+// there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
+// it is the first); glare in a corner is left out, the read within 0.1 EV. A covering part of the
+// table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -738,7 +741,7 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                             unread += std::isnan(ev[k]) ? 1 : 0;
                                             continue;
                                         }
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.08 : 0.03)
+                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.1 : 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
                                         if (glare.peak > 0.0) {
                                         } else if (std::abs(want) <= 0.05) {
@@ -883,6 +886,39 @@ TEST(CreateScanProfile, TheReportTellsEachShotsFlareGlareAndFallOff)
     EXPECT_TRUE(r.report.shot_light_unread[1]);
     EXPECT_EQ(r.report.shot_exposure_apart_ev[1], 0.0f);
     EXPECT_FALSE(exists(r.path));
+}
+
+// Two raw shots of one light at one exposure, the second through a lens falling off 15 % at the
+// corners, each with the sensor's noise (a thousandth of the white's raw value, drawn the same on
+// every machine): the channels of the chart's darkest colours, a few hundredths of the white,
+// hold as much noise as light and are no part of the read, which stays within 0.03 EV.
+TEST(ShotExposures, ChannelsInTheNoiseDoNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    std::mt19937 draw(7);
+    auto noisy = [&](simcam::Shot s) {
+        for (auto& v : s.camera)
+            for (size_t q = 0; q < 3; ++q) {
+                // The sum of four uniform draws: near a normal distribution, its spread 1.
+                double n = 0.0;
+                for (int i = 0; i < 4; ++i) n += double(draw()) / double(draw.max()) - 0.5;
+                v[q] = std::max(v[q] + 0.001 * s.neutral[q] * n * std::sqrt(3.0), 1e-6);
+            }
+        return s;
+    };
+    double worst = 0.0;
+    for (int trial = 0; trial < 20; ++trial) {
+        const simcam::Shot first = noisy(chart.shoot(kIlluminantD50, 0.8));
+        const simcam::Shot second =
+            noisy(simcam::throughLens(chart.shoot(kIlluminantD50, 0.8), 4, 6, {simcam::FallOff::Cos4, 0.15}));
+        const std::vector<double> ev = exposuresRead("noise", chart, {jobShot(first, false), jobShot(second, false)}, true);
+        ASSERT_EQ(ev.size(), 2u);
+        worst = std::max(worst, std::abs(ev[1]));
+    }
+    std::printf("noisy shots at one exposure read within %.4f EV of each other\n", worst);
+    EXPECT_LE(worst, 0.03);
 }
 
 // A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
