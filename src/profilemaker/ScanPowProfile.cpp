@@ -1100,62 +1100,67 @@ bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool
     if (*std::min_element(count.begin(), count.end()) < 6 + kFieldTerms) return false;
     LightField& f = *field;
     f = LightField{};
-    constexpr size_t n = kFieldTerms + 1;
-    for (int round = 0; round < 300; ++round) {
-        // M for L and c: each channel's row on its own.
-        for (size_t i = 0; i < 3; ++i) {
-            std::array<std::array<double, 3>, 3> a{};
-            std::array<double, 3> r{};
-            for (const FieldValue& v : values) {
-                if (v.channel != i || !used[v.patch]) continue;
-                const double light = f.light(v, halfWidth, halfHeight), w = 1.0 / (v.value * v.value);
-                std::array<double, 3> z{};
-                for (size_t q = 0; q < 3; ++q) z[q] = light * v.xyz[q] + f.flare * white[q];
-                for (size_t p = 0; p < 3; ++p) {
-                    for (size_t q = 0; q < 3; ++q) a[p][q] += w * z[p] * z[q];
-                    r[p] += w * z[p] * v.value;
-                }
+    // M for even light and no flare, each channel's row on its own: where the fit starts.
+    for (size_t i = 0; i < 3; ++i) {
+        std::array<std::array<double, 3>, 3> a{};
+        std::array<double, 3> r{};
+        for (const FieldValue& v : values) {
+            if (v.channel != i || !used[v.patch]) continue;
+            const double w = 1.0 / (v.value * v.value);
+            for (size_t p = 0; p < 3; ++p) {
+                for (size_t q = 0; q < 3; ++q) a[p][q] += w * v.xyz[p] * v.xyz[q];
+                r[p] += w * v.xyz[p] * v.value;
             }
-            if (!solveSmall(a, r, &f.m[i])) return false;
         }
-        // L and c for M: the value is M XYZ (1 + sum of the terms) + c M W, linear in the terms
-        // and c. The flare no more than the darkest value of a channel holds.
+        if (!solveSmall(a, r, &f.m[i])) return false;
+    }
+    // Then M, L and c together by Gauss-Newton: the value is L (M XYZ) + c (M W), linear in M
+    // for L and c and in L and c for M.
+    constexpr size_t kFlare = 9 + kFieldTerms, n = kFlare + 1;
+    for (int round = 0; round < 50; ++round) {
         std::array<std::array<double, n>, n> a{};
         std::array<double, n> r{};
         double most = kFlareMost;
         for (const FieldValue& v : values) {
             if (!used[v.patch]) continue;
-            const double base = f.mapped(v.xyz, v.channel), w = 1.0 / (v.value * v.value);
+            const double light = f.light(v, halfWidth, halfHeight), base = f.mapped(v.xyz, v.channel);
+            const double veil = f.mapped(white, v.channel), w = 1.0 / (v.value * v.value);
+            if (veil > 0.0) most = std::min(most, v.value / veil);
             const std::array<double, kFieldTerms> t = fieldTerms(v.x, v.y, halfWidth, halfHeight);
             std::array<double, n> d{};
-            for (size_t q = 0; q < kFieldTerms; ++q) d[q] = t[q] * base;
-            d[kFieldTerms] = f.mapped(white, v.channel);
-            if (d[kFieldTerms] > 0.0) most = std::min(most, v.value / d[kFieldTerms]);
+            for (size_t q = 0; q < 3; ++q) d[3 * v.channel + q] = light * v.xyz[q] + f.flare * white[q];
+            for (size_t q = 0; q < kFieldTerms; ++q) d[9 + q] = t[q] * base;
+            d[kFlare] = veil;
+            const double e = v.value - light * base - f.flare * veil;
             for (size_t p = 0; p < n; ++p) {
+                if (d[p] == 0.0) continue;
                 for (size_t q = 0; q < n; ++q) a[p][q] += w * d[p] * d[q];
-                r[p] += w * d[p] * (v.value - base);
+                r[p] += w * d[p] * e;
             }
         }
-        std::array<double, n> next{};
-        if (!solveSmall(a, r, &next)) return false;
-        // Flare only adds light: held at a bound, the light across the chart is fitted again
-        // beside it.
-        if (next[kFieldTerms] < 0.0 || next[kFieldTerms] > most) {
-            const double c = next[kFieldTerms] < 0.0 ? 0.0 : most;
-            std::array<std::array<double, kFieldTerms>, kFieldTerms> a2{};
-            std::array<double, kFieldTerms> r2{}, t{};
-            for (size_t p = 0; p < kFieldTerms; ++p) {
-                for (size_t q = 0; q < kFieldTerms; ++q) a2[p][q] = a[p][q];
-                r2[p] = r[p] - a[p][kFieldTerms] * c;
+        std::array<double, n> step{};
+        if (!solveSmall(a, r, &step)) return false;
+        // Flare only adds light, and no more than a tenth of the white or than the darkest value
+        // holds: held at a bound, the rest is fitted again beside it.
+        const double flare = f.flare + step[kFlare];
+        if (flare < 0.0 || flare > most) {
+            const double held = (flare < 0.0 ? 0.0 : most) - f.flare;
+            for (size_t p = 0; p < n; ++p) {
+                r[p] -= a[p][kFlare] * held;
+                a[p][kFlare] = a[kFlare][p] = 0.0;
             }
-            if (!solveSmall(a2, r2, &t)) return false;
-            for (size_t q = 0; q < kFieldTerms; ++q) next[q] = t[q];
-            next[kFieldTerms] = c;
+            a[kFlare][kFlare] = 1.0, r[kFlare] = held;
+            if (!solveSmall(a, r, &step)) return false;
         }
-        double moved = std::abs(next[kFieldTerms] - f.flare);
-        for (size_t q = 0; q < kFieldTerms; ++q) moved += std::abs(next[q] - f.terms[q]);
-        for (size_t q = 0; q < kFieldTerms; ++q) f.terms[q] = next[q];
-        f.flare = next[kFieldTerms];
+        double moved = 0.0;
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t q = 0; q < 3; ++q) {
+                moved += std::abs(step[3 * i + q]) / (std::abs(f.m[i][q]) + 1e-12);
+                f.m[i][q] += step[3 * i + q];
+            }
+        for (size_t q = 0; q < kFieldTerms; ++q) moved += std::abs(step[9 + q]), f.terms[q] += step[9 + q];
+        moved += std::abs(step[kFlare]);
+        f.flare += step[kFlare];
         if (moved < 1e-10) break;
     }
     return true;
@@ -1252,24 +1257,38 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
             const double s = stray(without);
             if (s < best) best = s, bestUsed = without;
         }
-        if (bestUsed.empty()) return read;
-        // The block back but for its patches lit past the fit without it, until the glare holds.
+        // Glare the patches left cannot be read beside: the light is too uneven to be read.
+        if (bestUsed.empty()) {
+            read.unread = true;
+            return read;
+        }
+        // The block back but for its patches lit past the fit without it; then any other patch so
+        // lit past the fit of those left is glare too, until none is.
         std::vector<bool> next = bestUsed;
         for (int step = 0; step < 10; ++step) {
-            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) return read;
+            if (!fitLightField(values, next, halfWidth, halfHeight, &field)) {
+                read.unread = true;
+                return read;
+            }
             measure();
-            std::vector<bool> again = used;
-            for (size_t p = 0; p < patches; ++p) again[p] = used[p] && !glareOf(p);
+            std::vector<bool> again = step == 0 ? used : next;
+            for (size_t p = 0; p < patches; ++p) again[p] = again[p] && !glareOf(p);
             if (again == next) break;
             next = again;
         }
         if (next == used) break;
         used = next;
     }
+    // Glare over the middle of the chart is light at the middle that no fit tells from a lens's:
+    // the exposure is not read there.
     size_t glare = 0;
+    bool middle = false;
     for (size_t p = 0; p < patches; ++p)
-        if (present[p] && !used[p]) read.glare = std::max(read.glare, excess[p]), ++glare;
-    if (double(glare) > kGlareMostPatches * double(count)) {
+        if (present[p] && !used[p]) {
+            read.glare = std::max(read.glare, excess[p]), ++glare;
+            middle = middle || (std::abs(place[p][0]) < 1.0 && std::abs(place[p][1]) < 1.0);
+        }
+    if (middle || double(glare) > kGlareMostPatches * double(count)) {
         read.unread = true;
         return read;
     }

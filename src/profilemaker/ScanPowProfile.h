@@ -60,8 +60,10 @@ struct ShotLight
     double ev = 0.0;
     // Where the shot's records fill its grid (else 0 and false): the veiling flare laid evenly
     // over the chart and the peak of a glare spot, each as a share of the chart's white; the light
-    // at the chart's least lit corner against its middle, less 1; and whether the light was too
-    // uneven for its exposure to be read (glare over more than half of the chart's patches, or
+    // at the chart's least lit corner against its middle, less 1 (a few hundredths either way
+    // for even light: the camera's departure from a matrix); and whether the light was too
+    // uneven for its exposure to be read (glare on a patch beside the chart's middle, which no
+    // fit tells from a lens's light there, glare over more than half of the chart's patches, or
     // its patches straying from the fitted light by more than 4 % of their values, the median),
     // ev NaN then. Glare: a patch lit past the fit of the others by more than 2 % of the white and
     // 6 % of its own value.

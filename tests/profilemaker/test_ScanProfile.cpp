@@ -39,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -659,11 +660,13 @@ bool fullTables()
 // even, is veiled by flare of 0 to 5 % of the white and may carry a glare spot over five patches;
 // it is given as much light as the clean ones or 0.05, 0.12 or 0.2 EV more or less, stands first
 // or last, as a TIFF (gamma 2.2) and as raw values, of the first's chart, of another, of that
-// other turned round, in jobs of two and three shots. Each shot is told within 0.03 EV of the
-// light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV apart are
-// refused. A lens darkens every edge while the middle keeps its light: a mean over the chart
-// would read that as a darker shot. A covering part of the table by default, all of it with
-// VX_FULL_TABLES=1.
+// other turned round, in jobs of two and three shots. Without glare each shot is told within
+// 0.03 EV of the light at its chart's middle, so that shots of one exposure pass and shots 0.12 EV
+// apart are refused: a lens darkens every edge while the middle keeps its light, and a mean over
+// the chart would read that as a darker shot. Glare on a patch beside the chart's middle is light
+// there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
+// it is the first); glare in a corner is left out, the read within 0.1 EV. A covering part of the
+// table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -729,8 +732,16 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                         const double want =
                                             k == at ? light : at == 0 ? -light : 0.0;
                                         const double error = std::abs(ev[k] - want);
-                                        // Glare is found and left out, but bends the read still.
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.25 : 0.03)
+                                        // Glare over the middle patches leaves the light there
+                                        // unread (and every shot's against it); glare elsewhere is
+                                        // left out, the light read off the patches beside it.
+                                        const bool middleGlare = glare.peak > 0.0 && glare.row > 0;
+                                        if (middleGlare && (k == at || at == 0)) {
+                                            EXPECT_TRUE(std::isnan(ev[k])) << "shot " << k << " read " << ev[k];
+                                            unread += std::isnan(ev[k]) ? 1 : 0;
+                                            continue;
+                                        }
+                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.1 : 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
                                         if (glare.peak > 0.0) {
                                         } else if (std::abs(want) <= 0.05) {
@@ -746,7 +757,8 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                                       lens.axisX != 0.0 ? " off the middle" : "");
                                         worstOf[kind] = std::max(worstOf[kind], e);
                                         unreadOf[kind] += std::isfinite(error) ? 0 : 1;
-                                        std::snprintf(kind, sizeof kind, "glare %.0f%%", 100 * glare.peak);
+                                        std::snprintf(kind, sizeof kind, "glare %.0f%% at %d,%d", 100 * glare.peak,
+                                                      glare.row, glare.column);
                                         worstOf[kind] = std::max(worstOf[kind], e);
                                         unreadOf[kind] += std::isfinite(error) ? 0 : 1;
                                     }
@@ -848,19 +860,65 @@ TEST(CreateScanProfile, TheReportTellsEachShotsFlareGlareAndFallOff)
             const int k = dcp ? 1 : 0;
             std::printf("%s: flare %.4f, glare %.4f, fall-off %.4f, unread %d\n", name.c_str(), r.report.shot_flare[k],
                         r.report.shot_glare[k], r.report.shot_falloff[k], int(r.report.shot_light_unread[k]));
-            // Glare bends the fit of a TIFF's encoding and its flare: it is told, the rest less surely.
+            // Glare over patches beside the chart's middle leaves the light there unread.
             EXPECT_NEAR(r.report.shot_glare[k], d.glare, 0.1);
+            EXPECT_EQ(r.report.shot_light_unread[k], d.glare > 0.0);
             if (d.glare == 0.0) {
                 EXPECT_NEAR(r.report.shot_flare[k], d.flare / white, 0.01);
                 EXPECT_NEAR(r.report.shot_falloff[k], -d.fallOff, 0.05);
             }
-            EXPECT_FALSE(r.report.shot_light_unread[k]);
             if (dcp) {
                 EXPECT_NEAR(r.report.shot_flare[0], 0.0, 0.005);
                 EXPECT_EQ(r.report.shot_glare[0], 0.0f);
                 EXPECT_NEAR(r.report.shot_falloff[0], 0.0, 0.05);
             }
         }
+    // A profile that keeps its shots' exposure is refused where a shot's exposure cannot be read:
+    // the report names that shot and tells no exposure of it.
+    Request r("unread", {}, "unread.icc");
+    TARGET_DEFINITIONS targets;
+    asJobOfShots(r, targets, 2, false, kProfileTypeArtRepro);
+    writeJobOfShots(r.base, chart,
+                    {jobShot(clean, true), jobShot(simcam::throughLens(clean, 4, 6, {}, {0.4, 1, 4}), true)});
+    EXPECT_EQ(r.go(), kScanShotExposuresDiffer);
+    EXPECT_FALSE(r.report.exposures_differ);
+    EXPECT_FALSE(r.report.shot_light_unread[0]);
+    EXPECT_TRUE(r.report.shot_light_unread[1]);
+    EXPECT_EQ(r.report.shot_exposure_apart_ev[1], 0.0f);
+    EXPECT_FALSE(exists(r.path));
+}
+
+// Two raw shots of one light at one exposure, the second through a lens falling off 15 % at the
+// corners, each with the sensor's noise (a thousandth of the white's raw value, drawn the same on
+// every machine): the channels of the chart's darkest colours, a few hundredths of the white,
+// hold as much noise as light and are no part of the read, which stays within 0.03 EV.
+TEST(ShotExposures, ChannelsInTheNoiseDoNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    std::mt19937 draw(7);
+    auto noisy = [&](simcam::Shot s) {
+        for (auto& v : s.camera)
+            for (size_t q = 0; q < 3; ++q) {
+                // The sum of four uniform draws: near a normal distribution, its spread 1.
+                double n = 0.0;
+                for (int i = 0; i < 4; ++i) n += double(draw()) / double(draw.max()) - 0.5;
+                v[q] = std::max(v[q] + 0.001 * s.neutral[q] * n * std::sqrt(3.0), 1e-6);
+            }
+        return s;
+    };
+    double worst = 0.0;
+    for (int trial = 0; trial < 20; ++trial) {
+        const simcam::Shot first = noisy(chart.shoot(kIlluminantD50, 0.8));
+        const simcam::Shot second =
+            noisy(simcam::throughLens(chart.shoot(kIlluminantD50, 0.8), 4, 6, {simcam::FallOff::Cos4, 0.15}));
+        const std::vector<double> ev = exposuresRead("noise", chart, {jobShot(first, false), jobShot(second, false)}, true);
+        ASSERT_EQ(ev.size(), 2u);
+        worst = std::max(worst, std::abs(ev[1]));
+    }
+    std::printf("noisy shots at one exposure read within %.4f EV of each other\n", worst);
+    EXPECT_LE(worst, 0.03);
 }
 
 // A dual-light Art Repro camera profile ("D65 + Std. Illuminant A") of a shot under D65 and one
