@@ -543,7 +543,8 @@ QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, Q
                                        : tr("in the shot");
         const int before = int(text.size());
         // Glare bends the read of the light across the chart: where it is found, the flare and the
-        // fall-off read beside it are no surer than the glare that bent them, and only it is told.
+        // fall-off read beside it are no surer than the glare that bent them, and the light it left
+        // unread is its doing: only the glare is told.
         const bool glare = run.shot_glare[k] > 0.0f;
         if (glare)
             text << tr("Glare lies over a few of the chart's patches %1, up to %2 % of the chart's white: light of the "
@@ -558,8 +559,10 @@ QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, Q
             text << tr("The light falls off %1 to %2 % less at the chart's corners than at its middle. Light the "
                        "chart evenly, keep it in the middle of the frame, and shoot it again.")
                         .arg(in, percent(-double(run.shot_falloff[k])));
-        if (run.shot_light_unread[k])
-            text << tr("The light over the chart is too uneven %1 for the shot's exposure to be read.").arg(in);
+        if (!glare && run.shot_light_unread[k])
+            text << tr("The light falls off too unevenly across the chart %1 for the run to read it. Light the "
+                       "chart evenly, and shoot it again.")
+                        .arg(in);
         // Of a dual-light profile whose own tone curve holds one exposure: the shot under A at
         // another than the one under D65.
         const double apart = double(run.shot_exposure_apart_ev[k]);

@@ -1029,7 +1029,8 @@ TEST_F(Profiling, AVerdictBeyondTheLimitNamesWhatSpoiledTheShot)
                           "no exposure does. Shade the lens, keep stray light off the chart, and shoot it again. ";
     const QString fallOff = "The light falls off in the shot to %1 % less at the chart's corners than at its middle. "
                             "Light the chart evenly, keep it in the middle of the frame, and shoot it again. ";
-    const QString unread = "The light over the chart is too uneven in the shot for the shot's exposure to be read. ";
+    const QString unread = "The light falls off too unevenly across the chart in the shot for the run to read it. "
+                           "Light the chart evenly, and shoot it again. ";
     const QString written = "The profile 'Cam.icc' was written to the folder '/x'.";
     const struct
     {
@@ -1041,10 +1042,10 @@ TEST_F(Profiling, AVerdictBeyondTheLimitNamesWhatSpoiledTheShot)
         Mark mark;
     } cases[] = {
         {"a glare spot", 5.5, 0.35f, 0.0f, 0.0f, false, limited.arg("5.5") + glare.arg("35") + written, Mark::Warning},
-        {"glare, the exposure unread", 6.0, 0.4f, 0.0f, 0.0f, true,
-         limited.arg("6.0") + glare.arg("40") + unread + written, Mark::Warning},
+        {"light too uneven to read", 6.0, 0.0f, 0.0f, 0.0f, true, limited.arg("6.0") + unread + written,
+         Mark::Warning},
         // glare bends the read of the light across the chart: what else is read beside it is not told
-        {"glare bending the flare and fall-off read", 4.6, 0.32f, 0.05f, -0.28f, false,
+        {"glare bending the rest of the read", 4.6, 0.32f, 0.05f, -0.28f, true,
          limited.arg("4.6") + glare.arg("32") + written, Mark::Warning},
         {"flare", 4.1, 0.0f, 0.04f, 0.0f, false, limited.arg("4.1") + flare.arg("4") + written, Mark::Warning},
         {"flare, unusable", 24.5, 0.0f, 0.05f, 0.0f, false,
