@@ -74,12 +74,8 @@ uint16_t* lut16Grid(const CLUT* t)
     return polytable::tableGrid(t, 3, &points);
 }
 
-// The range of the power that continues a curve below the chart's black: linear data (1) to a
-// strongly encoded file (gamma 2.2 and more); a curve bent past it at the knee is no response a
-// camera has, and the continuation keeps to the nearer end.
-constexpr double kBlackPowerLow = 1.0, kBlackPowerHigh = 4.0;
-// Where the curve's own power at the knee is read: two steps of an 8-bit value above it.
-constexpr double kBlackPowerStep = 2.0 / 255.0;
+// The values of a curve its power is read from, evenly in logarithms from the black to the white.
+constexpr int kToneSamples = 32;
 
 } // namespace
 
@@ -100,6 +96,23 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
     // The fitted curve with the offsets folded in, as it holds the chart's patches, of a value the
     // fit saw (after the transfer function, as the black's values are).
     auto fitted = [&](int c, double v) { return shapeStage(c, v, flags, true) + a.fold[c]; };
+    // Below the chart's darkest patch each channel follows the camera's response through the
+    // file's encoding down to 0: a power of the value, the one the curves themselves take from the
+    // darkest patch to the lightest (the top of the scale without one), where the chart holds them
+    // at both ends, whatever share of the light the fit's offsets carry. The curve's own slope at
+    // the darkest patch is no measure of it: an offset the fit found (flare, or the camera's
+    // departure from a matrix) lifts the curve there and flattens it towards a straight line. One
+    // power serves the three channels, as one encoding does: a dark colour keeps the darkest
+    // patch's chromaticity as it falls to black, where powers of their own would tint it.
+    // Nor is each curve's value at the darkest patch the camera's response there in every channel:
+    // a camera of strongly overlapping sensitivities is fitted by a matrix that nearly cancels a
+    // difference between its channels, and the curves' values at the darkest patch may lie apart by
+    // a sixth in such a direction (a grey below it would take its colour, green or magenta). Within
+    // half the darkest patch's value each channel goes over from there to the response through the
+    // white (the curve's value at the white over the white's value to the power), which holds a
+    // grey neutral as the white is, and from half the value down follows it.
+    double tone = 0.0;
+    int tones = 0;
     for (int c = 0; c < 3; ++c) {
         double knee = std::min(device_black[c], 1.0);
         // A curve at or below 0 at the black (an offset that takes it there) starts where it rises
@@ -109,13 +122,33 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
         if (knee > 0.0 && !(at > 0.0)) return BlackAnchor{};
         a.knee[c] = knee;
         a.atKnee[c] = at;
-        a.power[c] = kBlackPowerLow;
-        if (knee > 0.0 && knee + kBlackPowerStep <= 1.0) {
-            const double above = fitted(c, knee + kBlackPowerStep);
-            const double p = std::log(above / at) / std::log((knee + kBlackPowerStep) / knee);
-            a.power[c] = std::isfinite(p) ? std::clamp(p, kBlackPowerLow, kBlackPowerHigh) : kBlackPowerLow;
+        const double top = device_white[c] > knee ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
+        // The slope of the curve in logarithms, fitted over the chart's range by least squares.
+        if (knee > 0.0 && top > knee) {
+            double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+            int n = 0;
+            for (int k = 0; k <= kToneSamples; ++k) {
+                const double v = knee * std::pow(top / knee, double(k) / kToneSamples);
+                const double f = fitted(c, v);
+                if (!(f > 0.0)) continue;
+                const double x = std::log(v), y = std::log(f);
+                sx += x, sy += y, sxx += x * x, sxy += x * y, ++n;
+            }
+            const double p = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+            if (n >= 3 && std::isfinite(p)) tone += p, ++tones;
         }
         a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
+    }
+    const double power = tones > 0 ? std::clamp(tone / tones, double(polytable::kBlackPowerLow),
+                                                double(polytable::kBlackPowerHigh))
+                                   : double(polytable::kBlackPowerLow);
+    for (int c = 0; c < 3; ++c) {
+        a.power[c] = power;
+        const double top = device_white[c] > a.knee[c] ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
+        const double white = fitted(c, top);
+        a.atHalf[c] = a.knee[c] > 0.0 ? a.atKnee[c] * std::pow(0.5, power) : 0.0;
+        if (a.knee[c] > 0.0 && top > a.knee[c] && white > 0.0)
+            a.atHalf[c] = white * std::pow(0.5 * a.knee[c] / top, power);
     }
     a.on = true;
     return a;
@@ -124,8 +157,12 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
 double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const
 {
     t = std::clamp(t, 0.0, 1.0);
-    const double x = t >= a.knee[c] ? shapeStage(c, t, flags, true) + a.fold[c]
-                                    : a.atKnee[c] * std::pow(t / a.knee[c], a.power[c]);
+    if (t >= a.knee[c]) return std::max(shapeStage(c, t, flags, true) + a.fold[c], 0.0) / a.unit;
+    // From the darkest patch's value (s = 1) to half of it the curve's value there goes over to the
+    // response through the white; both fall by the file's power.
+    const double s = t / a.knee[c];
+    const double w = std::clamp(2.0 * s - 1.0, 0.0, 1.0);
+    const double x = (w * a.atKnee[c] + (1.0 - w) * a.atHalf[c] * std::pow(2.0, a.power[c])) * std::pow(s, a.power[c]);
     return std::max(x, 0.0) / a.unit;
 }
 
