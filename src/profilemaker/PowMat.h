@@ -245,9 +245,10 @@ private:
     // offsets after the matrix folded into the channels (fold = matrix^-1 offsets), so that the
     // matrix alone maps the curves' values; below the black's value of a channel (knee) the
     // curve runs by the file's tone (v / knee)^power to 0 at device 0, power one for every
-    // channel, the mean of the curves' own from the black to the white (the top of the scale
-    // without a white), within kBlackPowerLow .. kBlackPowerHigh; from atKnee at the knee it goes
-    // over to the response through the white by half the knee (atHalf there).
+    // channel, the slope in logarithms of the model's luminance of the device's greys from the
+    // black to the white (the top of the scale without a white), within kBlackPowerLow ..
+    // kBlackPowerHigh; from atKnee at the knee it goes over to the response through the white by
+    // half the knee (atHalf there).
     // The curves are divided by unit (1 or more), the matrix multiplied by it, so that they fit
     // the tables' 0 .. 1.
     struct BlackAnchor

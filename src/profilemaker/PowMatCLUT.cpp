@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/csAdaptation.h"
@@ -74,8 +75,25 @@ uint16_t* lut16Grid(const CLUT* t)
     return polytable::tableGrid(t, 3, &points);
 }
 
-// The values of a curve its power is read from, evenly in logarithms from the black to the white.
+// The device greys the file's tone is read from, evenly in logarithms from the black to the white.
 constexpr int kToneSamples = 32;
+
+// The power of the pairs (v, Y): the slope of log Y over log v by least squares, within
+// kBlackPowerLow .. kBlackPowerHigh; the low end where Y is not positive throughout or too few pairs
+// tell it.
+double fileTone(const std::vector<double>& v, const std::vector<double>& Y)
+{
+    const double lowest = polytable::kBlackPowerLow, highest = polytable::kBlackPowerHigh;
+    if (v.size() < 3 || std::any_of(Y.begin(), Y.end(), [](double y) { return !(y > 0.0); })) return lowest;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    const double n = double(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = std::log(v[i]), y = std::log(Y[i]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return std::isfinite(slope) ? std::clamp(slope, lowest, highest) : lowest;
+}
 
 } // namespace
 
@@ -97,22 +115,22 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
     // fit saw (after the transfer function, as the black's values are).
     auto fitted = [&](int c, double v) { return shapeStage(c, v, flags, true) + a.fold[c]; };
     // Below the chart's darkest patch each channel follows the camera's response through the
-    // file's encoding down to 0: a power of the value, the one the curves themselves take from the
-    // darkest patch to the lightest (the top of the scale without one), where the chart holds them
-    // at both ends, whatever share of the light the fit's offsets carry. The curve's own slope at
-    // the darkest patch is no measure of it: an offset the fit found (flare, or the camera's
-    // departure from a matrix) lifts the curve there and flattens it towards a straight line. One
-    // power serves the three channels, as one encoding does: a dark colour keeps the darkest
-    // patch's chromaticity as it falls to black, where powers of their own would tint it.
-    // Nor is each curve's value at the darkest patch the camera's response there in every channel:
-    // a camera of strongly overlapping sensitivities is fitted by a matrix that nearly cancels a
-    // difference between its channels, and the curves' values at the darkest patch may lie apart by
-    // a sixth in such a direction (a grey below it would take its colour, green or magenta). Within
-    // half the darkest patch's value each channel goes over from there to the response through the
-    // white (the curve's value at the white over the white's value to the power), which holds a
-    // grey neutral as the white is, and from half the value down follows it.
-    double tone = 0.0;
-    int tones = 0;
+    // file's encoding down to 0: a power of the value, the file's tone. It is read where the chart
+    // holds the model, from the darkest patch to the lightest (the top of the scale without one),
+    // as the slope in logarithms of the luminance the model gives the device's greys there, which
+    // the chart's greys pin, whatever share of the light the fit's offsets carry. A curve's own
+    // slope at the darkest patch is no measure of it: an offset the fit found (flare, or the
+    // camera's departure from a matrix) lifts the curve there and flattens it towards a straight
+    // line; nor is a single curve, which a matrix of strongly overlapping sensitivities may bend
+    // against another where their difference nearly cancels. One power serves the three channels,
+    // as one encoding does: a dark colour keeps its chromaticity as it falls to black, where powers
+    // of their own would tint it.
+    // Nor is each curve's value at the darkest patch the camera's response there in every channel,
+    // for the same reason (they may lie apart by a sixth, and a grey below would take the colour).
+    // Within half the darkest patch's value each channel goes over from there to the response
+    // through the white (the curve's value at the white over the white's value to the power),
+    // which holds a grey as neutral as the white is, and from half the value down follows it.
+    double top[3], low = 0.0, high = 1.0;
     for (int c = 0; c < 3; ++c) {
         double knee = std::min(device_black[c], 1.0);
         // A curve at or below 0 at the black (an offset that takes it there) starts where it rises
@@ -122,33 +140,24 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
         if (knee > 0.0 && !(at > 0.0)) return BlackAnchor{};
         a.knee[c] = knee;
         a.atKnee[c] = at;
-        const double top = device_white[c] > knee ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
-        // The slope of the curve in logarithms, fitted over the chart's range by least squares.
-        if (knee > 0.0 && top > knee) {
-            double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-            int n = 0;
-            for (int k = 0; k <= kToneSamples; ++k) {
-                const double v = knee * std::pow(top / knee, double(k) / kToneSamples);
-                const double f = fitted(c, v);
-                if (!(f > 0.0)) continue;
-                const double x = std::log(v), y = std::log(f);
-                sx += x, sy += y, sxx += x * x, sxy += x * y, ++n;
-            }
-            const double p = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-            if (n >= 3 && std::isfinite(p)) tone += p, ++tones;
-        }
+        top[c] = device_white[c] > knee ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
+        low = std::max(low, knee), high = std::min(high, top[c]);
         a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
     }
-    const double power = tones > 0 ? std::clamp(tone / tones, double(polytable::kBlackPowerLow),
-                                                double(polytable::kBlackPowerHigh))
-                                   : double(polytable::kBlackPowerLow);
+    std::vector<double> v, Y;
+    for (int k = 0; low > 0.0 && high > low && k <= kToneSamples; ++k) {
+        v.push_back(low * std::pow(high / low, double(k) / kToneSamples));
+        double y = 0.0;
+        for (int j = 0; j < 3; ++j) y += params.matrix[3 + j] * fitted(j, v.back());
+        Y.push_back(y);
+    }
+    const double power = fileTone(v, Y);
     for (int c = 0; c < 3; ++c) {
         a.power[c] = power;
-        const double top = device_white[c] > a.knee[c] ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
-        const double white = fitted(c, top);
-        a.atHalf[c] = a.knee[c] > 0.0 ? a.atKnee[c] * std::pow(0.5, power) : 0.0;
-        if (a.knee[c] > 0.0 && top > a.knee[c] && white > 0.0)
-            a.atHalf[c] = white * std::pow(0.5 * a.knee[c] / top, power);
+        const double white = fitted(c, top[c]);
+        a.atHalf[c] = a.knee[c] * std::pow(0.5, power) > 0.0 ? a.atKnee[c] * std::pow(0.5, power) : 0.0;
+        if (a.knee[c] > 0.0 && top[c] > a.knee[c] && white > 0.0)
+            a.atHalf[c] = white * std::pow(0.5 * a.knee[c] / top[c], power);
     }
     a.on = true;
     return a;

@@ -12,7 +12,8 @@
 // continuation taken from the fitted curve at the darkest patch goes wrong: the tests' first
 // camera fits without one.
 // By default a covering subset runs (every camera, spectral family and encoding, crossed pairwise
-// with profile type, chart size and light); VX_FULL_TABLES=1 runs the whole table and colprof.
+// with profile type, chart size and light); VX_FULL_TABLES=1 runs the whole table, and colprof
+// (about half a minute a profile) beside the covering subset.
 
 #include "SpectralShotSupport.h"
 #include "SimulatedCameras.h"
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -356,7 +358,7 @@ std::vector<TableCase> wholeTable()
 
 } // namespace
 
-TEST(IccBeyondTheChartCameras, CoveringCasesPairEveryValue)
+TEST(IccBeyondTheChartCamerasTable, CoveringCasesPairEveryValue)
 {
     // The subset's promise, checked: every pair of a camera or a file with a value of another factor.
     const auto cases = coveringCases();
@@ -389,11 +391,28 @@ TEST(IccBeyondTheChartCameras, CoveringCasesPairEveryValue)
     covered(file, family, 4, 2);
 }
 
-TEST(IccBeyondTheChartCameras, BelowTheChartAtTheCamerasBlackAndNoFoldPastIt)
+// One camera and one kind of file a case: by default its case of the covering subset, with
+// VX_FULL_TABLES=1 every case of the table it takes part in (colprof beside the covering one).
+class IccBeyondTheChartCameras : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(IccBeyondTheChartCameras, BelowTheChartAtTheCamerasBlackAndNoFoldPastIt)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const auto [camera, file] = GetParam();
+    auto own = [&](std::vector<TableCase> cases) {
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [&](const TableCase& c) {
+                                       return c.camera != camera || c.encoding != kEncodings[file];
+                                   }),
+                    cases.end());
+        return cases;
+    };
     const bool full = fullTables();
-    // colprof beside the program's profiles of the covering cases, with the whole table.
-    runTable(full ? wholeTable() : coveringCases(),
-             full && haveTool("colprof") ? coveringCases() : std::vector<TableCase>());
+    runTable(own(full ? wholeTable() : coveringCases()),
+             full && haveTool("colprof") ? own(coveringCases()) : std::vector<TableCase>());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCameraAndFile, IccBeyondTheChartCameras,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 4)));
