@@ -824,9 +824,17 @@ TEST(PowMat, AnchoredTablesFollowTheFilesToneBelowTheBlackAndNeverFall)
             else
                 ASSERT_EQ(model.m.mComputeCLUT_Lab(&prof.p->luts[0], iccSignature("RGB "), 0, false, false), 0);
             const std::vector<uint8_t> bytes = prof.write(std::string("powmat_tone_") + c.name + ".icc", v4);
+            // One transform for the whole ramp.
+            cmsHPROFILE in = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+            cmsHPROFILE xyz = cmsCreateXYZProfile();
+            cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+            ASSERT_NE(t, nullptr);
             auto Y = [&](double v) {
                 const double rgb[3] = {v, v, v};
-                return littleCmsXYZ(bytes, rgb).Y;
+                cmsCIEXYZ out{};
+                cmsDoTransform(t, rgb, &out, 1);
+                return out.Y;
             };
             const double slope = std::log2(Y(0.5 * black) / Y(black));
             if (c.offset == 0.0) {
@@ -841,5 +849,8 @@ TEST(PowMat, AnchoredTablesFollowTheFilesToneBelowTheBlackAndNeverFall)
                 last = y;
             }
             EXPECT_LE(fall, 2e-5);
+            cmsDeleteTransform(t);
+            cmsCloseProfile(xyz);
+            cmsCloseProfile(in);
         }
 }
