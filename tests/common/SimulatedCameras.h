@@ -78,7 +78,7 @@ inline std::vector<Camera> simulatedCameras()
 }
 
 // The second family: sigmoid(c0 b1 + c1 b2 + c2 b3) of three broad bumps (blue, green, red), the
-// coefficients found by damped Gauss-Newton in Lab under D50 as spectrumOf does.
+// coefficients found as spectrumOf finds its own.
 inline Spectrum bumpReflectance(const Vec& c)
 {
     Spectrum r{};
@@ -92,33 +92,7 @@ inline Spectrum bumpReflectance(const Vec& c)
 
 inline Spectrum bumpSpectrumOf(const LABCol& target, const Spectrum& d50)
 {
-    const Vec white = whiteOf(d50);
-    auto residual = [&](const Vec& c) {
-        const cmsCIELab l = labOf(xyzOf(bumpReflectance(c), d50), white);
-        return Vec{l.L - target.L, l.a - target.a, l.b - target.b};
-    };
-    auto norm = [](const Vec& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
-    Vec c{0.0, 0.0, 0.0};
-    Vec r = residual(c);
-    for (int it = 0; it < 300 && norm(r) > 1e-10; ++it) {
-        Mat J;
-        for (int q = 0; q < 3; ++q) {
-            Vec d = c;
-            d[q] += 1e-5;
-            const Vec rd = residual(d);
-            for (int i = 0; i < 3; ++i) J[i][q] = (rd[i] - r[i]) / 1e-5;
-        }
-        const Vec step = mul(inverse(J), r);
-        double t = 1.0;
-        Vec next;
-        do {
-            for (int q = 0; q < 3; ++q) next[q] = c[q] - t * step[q];
-            t /= 2.0;
-        } while (norm(residual(next)) > norm(r) && t > 1e-4);
-        c = next;
-        r = residual(c);
-    }
-    return bumpReflectance(c);
+    return fittedSpectrum(target, d50, bumpReflectance, 300);
 }
 
 // The chart's spectra rebuilt in the bump family from their own colours under D50.
