@@ -155,7 +155,8 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
     for (int c = 0; c < 3; ++c) {
         a.power[c] = power;
         const double white = fitted(c, top[c]);
-        a.atHalf[c] = a.knee[c] * std::pow(0.5, power) > 0.0 ? a.atKnee[c] * std::pow(0.5, power) : 0.0;
+        // Without a white above the black the curve's value at the darkest patch goes on alone.
+        a.atHalf[c] = a.atKnee[c] * std::pow(0.5, power);
         if (a.knee[c] > 0.0 && top[c] > a.knee[c] && white > 0.0)
             a.atHalf[c] = white * std::pow(0.5 * a.knee[c] / top[c], power);
     }
@@ -171,7 +172,8 @@ double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int
     // response through the white; both fall by the file's power.
     const double s = t / a.knee[c];
     const double w = std::clamp(2.0 * s - 1.0, 0.0, 1.0);
-    const double x = (w * a.atKnee[c] + (1.0 - w) * a.atHalf[c] * std::pow(2.0, a.power[c])) * std::pow(s, a.power[c]);
+    const double x =
+        (w * a.atKnee[c] + (1.0 - w) * a.atHalf[c] * std::pow(2.0, a.power[c])) * std::pow(s, a.power[c]);
     return std::max(x, 0.0) / a.unit;
 }
 
