@@ -103,10 +103,6 @@ void correctLab(LABCol* lab, const ColorCorrStruct* corr, int nodes, bool withRe
     lab->L = std::clamp(L, 0.0f, 100.0f);
 }
 
-// The range of the power that continues the table below the chart's black: linear data (1) to a
-// strongly encoded file (gamma 2.2 and more); a model bent past it at the black is no response a
-// camera has, and the continuation keeps to the nearer end.
-constexpr float kBlackPowerLow = 1.0f, kBlackPowerHigh = 4.0f;
 // Where the model's power along the ray is read: a twentieth beyond the black's level.
 constexpr float kBlackPowerStep = 0.05f;
 

@@ -13,6 +13,11 @@ struct CollectData;
 
 namespace polytable {
 
+// The range of the power that continues a colour table below the chart's black: linear data (1) to
+// a strongly encoded file (gamma 2.2 and more); a model bent past it at the black is no response a
+// camera has, and the continuation keeps to the nearer end.
+constexpr float kBlackPowerLow = 1.0f, kBlackPowerHigh = 4.0f;
+
 // Terms 3 .. count - 1 of the fixed three-channel order from t[0..2], in single precision.
 void expandFixedRGB(double* t, int count);
 // The device values of patch p, divided by 255, into the first rows of column p of m: R, G, B

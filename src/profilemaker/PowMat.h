@@ -88,7 +88,8 @@ public:
     // The chart white's device values as the fit saw them (0 .. 1, after the transfer function),
     // or null for none. With a white, the lut16 Lab table scales its input tables so that the
     // white falls exactly on a grid node: the version 2 Lab encoding cuts the nodes above the
-    // white at L* 100, and a white inside a cell would be pulled below L* 100 by them.
+    // white at L* 100, and a white inside a cell would be pulled below L* 100 by them. With a
+    // black too, the file's tone below the black is read between the two (see BlackAnchor).
     void mSetDeviceWhite(const float* white);
     // The device values (0 .. 1) of the chart's darkest patch as the fit saw them, or null for
     // none. With a black, the tables continue each channel's input stage below it along the
@@ -251,13 +252,19 @@ private:
     // The input stage as the tables hold it with a device black (mSetDeviceBlack): the model's
     // offsets after the matrix folded into the channels (fold = matrix^-1 offsets), so that the
     // matrix alone maps the curves' values; below the black's value of a channel (knee) the
-    // curve runs as atKnee (v / knee)^power, power the curve's own at the knee, to 0 at device 0.
+    // curve runs by the file's tone (v / knee)^power to 0 at device 0, power one for every
+    // channel, the slope in logarithms of the model's luminance of the device's greys from the
+    // black to the white (the top of the scale without a white), within kBlackPowerLow ..
+    // kBlackPowerHigh; from atKnee at the knee it goes over to the response through the white by
+    // half the knee (atHalf there).
     // The curves are divided by unit (1 or more), the matrix multiplied by it, so that they fit
     // the tables' 0 .. 1.
     struct BlackAnchor
     {
         bool on = false;
         double fold[3] = {}, knee[3] = {}, atKnee[3] = {}, power[3] = {};
+        // The response through the white at half the knee: white value (knee / 2 / white)^power.
+        double atHalf[3] = {};
         double unit = 1.0;
     };
     BlackAnchor blackAnchor(unsigned int flags) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/csAdaptation.h"
@@ -74,14 +75,27 @@ uint16_t* lut16Grid(const CLUT* t)
     return polytable::tableGrid(t, 3, &points);
 }
 
-// The range of the power that continues a curve below the chart's black: linear data (1) to a
-// strongly encoded file (gamma 2.2 and more); a curve bent past it at the knee is no response a
-// camera has, and the continuation keeps to the nearer end.
-constexpr double kBlackPowerLow = 1.0, kBlackPowerHigh = 4.0;
-// Where the curve's own power at the knee is read: two steps of an 8-bit value above it.
-constexpr double kBlackPowerStep = 2.0 / 255.0;
 // Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
 constexpr double kTopPowerStep = 2.0 / 255.0;
+// The device greys the file's tone is read from, evenly in logarithms from the black to the white.
+constexpr int kToneSamples = 32;
+
+// The power of the pairs (v, Y): the slope of log Y over log v by least squares, within
+// kBlackPowerLow .. kBlackPowerHigh; the low end where Y is not positive throughout or too few pairs
+// tell it.
+double fileTone(const std::vector<double>& v, const std::vector<double>& Y)
+{
+    const double lowest = polytable::kBlackPowerLow, highest = polytable::kBlackPowerHigh;
+    if (v.size() < 3 || std::any_of(Y.begin(), Y.end(), [](double y) { return !(y > 0.0); })) return lowest;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    const double n = double(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = std::log(v[i]), y = std::log(Y[i]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return std::isfinite(slope) ? std::clamp(slope, lowest, highest) : lowest;
+}
 
 } // namespace
 
@@ -102,6 +116,23 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
     // The fitted curve with the offsets folded in, as it holds the chart's patches, of a value the
     // fit saw (after the transfer function, as the black's values are).
     auto fitted = [&](int c, double v) { return shapeStage(c, v, flags, true) + a.fold[c]; };
+    // Below the chart's darkest patch each channel follows the camera's response through the
+    // file's encoding down to 0: a power of the value, the file's tone. It is read where the chart
+    // holds the model, from the darkest patch to the lightest (the top of the scale without one),
+    // as the slope in logarithms of the luminance the model gives the device's greys there, which
+    // the chart's greys pin, whatever share of the light the fit's offsets carry. A curve's own
+    // slope at the darkest patch is no measure of it: an offset the fit found (flare, or the
+    // camera's departure from a matrix) lifts the curve there and flattens it towards a straight
+    // line; nor is a single curve, which a matrix of strongly overlapping sensitivities may bend
+    // against another where their difference nearly cancels. One power serves the three channels,
+    // as one encoding does: a dark colour keeps its chromaticity as it falls to black, where powers
+    // of their own would tint it.
+    // Nor is each curve's value at the darkest patch the camera's response there in every channel,
+    // for the same reason (they may lie apart by a sixth, and a grey below would take the colour).
+    // Within half the darkest patch's value each channel goes over from there to the response
+    // through the white (the curve's value at the white over the white's value to the power),
+    // which holds a grey as neutral as the white is, and from half the value down follows it.
+    double top[3], low = 0.0, high = 1.0;
     for (int c = 0; c < 3; ++c) {
         double knee = std::min(device_black[c], 1.0);
         // A curve at or below 0 at the black (an offset that takes it there) starts where it rises
@@ -111,13 +142,25 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
         if (knee > 0.0 && !(at > 0.0)) return BlackAnchor{};
         a.knee[c] = knee;
         a.atKnee[c] = at;
-        a.power[c] = kBlackPowerLow;
-        if (knee > 0.0 && knee + kBlackPowerStep <= 1.0) {
-            const double above = fitted(c, knee + kBlackPowerStep);
-            const double p = std::log(above / at) / std::log((knee + kBlackPowerStep) / knee);
-            a.power[c] = std::isfinite(p) ? std::clamp(p, kBlackPowerLow, kBlackPowerHigh) : kBlackPowerLow;
-        }
+        top[c] = device_white[c] > knee ? std::min(device_white[c], 1.0) : transferValue(c, 1.0, nullptr);
+        low = std::max(low, knee), high = std::min(high, top[c]);
         a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
+    }
+    std::vector<double> v, Y;
+    for (int k = 0; low > 0.0 && high > low && k <= kToneSamples; ++k) {
+        v.push_back(low * std::pow(high / low, double(k) / kToneSamples));
+        double y = 0.0;
+        for (int j = 0; j < 3; ++j) y += params.matrix[3 + j] * fitted(j, v.back());
+        Y.push_back(y);
+    }
+    const double power = fileTone(v, Y);
+    for (int c = 0; c < 3; ++c) {
+        a.power[c] = power;
+        const double white = fitted(c, top[c]);
+        // Without a white above the black the curve's value at the darkest patch goes on alone.
+        a.atHalf[c] = a.atKnee[c] * std::pow(0.5, power);
+        if (a.knee[c] > 0.0 && top[c] > a.knee[c] && white > 0.0)
+            a.atHalf[c] = white * std::pow(0.5 * a.knee[c] / top[c], power);
     }
     a.on = true;
     return a;
@@ -126,8 +169,13 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
 double PowMat::anchoredStage(const BlackAnchor& a, int c, double t, unsigned int flags) const
 {
     t = std::clamp(t, 0.0, 1.0);
-    const double x = t >= a.knee[c] ? shapeStage(c, t, flags, true) + a.fold[c]
-                                    : a.atKnee[c] * std::pow(t / a.knee[c], a.power[c]);
+    if (t >= a.knee[c]) return std::max(shapeStage(c, t, flags, true) + a.fold[c], 0.0) / a.unit;
+    // From the darkest patch's value (s = 1) to half of it the curve's value there goes over to the
+    // response through the white; both fall by the file's power.
+    const double s = t / a.knee[c];
+    const double w = std::clamp(2.0 * s - 1.0, 0.0, 1.0);
+    const double x =
+        (w * a.atKnee[c] + (1.0 - w) * a.atHalf[c] * std::pow(2.0, a.power[c])) * std::pow(s, a.power[c]);
     return std::max(x, 0.0) / a.unit;
 }
 
@@ -147,7 +195,7 @@ PowMat::TopContinuation PowMat::topContinuation(BlackAnchor* a, unsigned int fla
         if (!(at > 0.0) || !(below > 0.0) || !std::isfinite(p)) return TopContinuation{};
         top.knee[c] = knee;
         top.atKnee[c] = at;
-        sum += std::clamp(p, kBlackPowerLow, kBlackPowerHigh);
+        sum += std::clamp(p, polytable::kBlackPowerLow, polytable::kBlackPowerHigh);
     }
     top.power = sum / 3.0;
     // The curves fit the tables' 0 .. 1: where a continuation ends above the curves' largest

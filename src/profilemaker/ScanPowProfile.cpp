@@ -763,13 +763,13 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
         model->mSetDeviceBlack(DarkestDevice(*reference).data());
+        model->mSetDeviceWhite(lightestDevice(*reference).data());
         // Where the shot clipped the white the device's full scale lies past every patch: the
         // tables continue the data's top along the camera's response, keeping its colour.
         if (whiteClipped) model->mSetDataTop(deviceTop(*reference).data());
         if (xyz)
             status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
         else {
-            model->mSetDeviceWhite(lightestDevice(*reference).data());
             const uint32_t space = cf.method == kProfileTypeGrayscale ? iccSignature("GRAY") : profile.device_space;
             status = model->mComputeCLUT_Lab(&profile.luts[0], space, tableFlags, false, false);
         }

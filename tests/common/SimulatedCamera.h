@@ -127,18 +127,21 @@ inline std::array<double, kBands> reflectance(const Vec& c)
     return r;
 }
 
-// The smooth reflectance of a colour (Lab under D50), by damped Gauss-Newton in Lab.
-inline std::array<double, kBands> spectrumOf(const LABCol& target, const std::array<double, kBands>& d50)
+// The reflectance of the form reflectanceOf(c) (three coefficients) that has a colour (Lab under
+// D50), by damped Gauss-Newton in Lab from c = 0.
+template <class Form>
+std::array<double, kBands> fittedSpectrum(const LABCol& target, const std::array<double, kBands>& d50,
+                                          Form reflectanceOf, int iterations)
 {
     const Vec white = whiteOf(d50);
     auto residual = [&](const Vec& c) {
-        const cmsCIELab l = labOf(xyzOf(reflectance(c), d50), white);
+        const cmsCIELab l = labOf(xyzOf(reflectanceOf(c), d50), white);
         return Vec{l.L - target.L, l.a - target.a, l.b - target.b};
     };
     auto norm = [](const Vec& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
     Vec c{0.0, 0.0, 0.0};
     Vec r = residual(c);
-    for (int it = 0; it < 200 && norm(r) > 1e-10; ++it) {
+    for (int it = 0; it < iterations && norm(r) > 1e-10; ++it) {
         Mat J;
         for (int q = 0; q < 3; ++q) {
             Vec d = c;
@@ -156,7 +159,13 @@ inline std::array<double, kBands> spectrumOf(const LABCol& target, const std::ar
         c = next;
         r = residual(c);
     }
-    return reflectance(c);
+    return reflectanceOf(c);
+}
+
+// The smooth reflectance of a colour (Lab under D50).
+inline std::array<double, kBands> spectrumOf(const LABCol& target, const std::array<double, kBands>& d50)
+{
+    return fittedSpectrum(target, d50, reflectance, 200);
 }
 
 // The simulated camera: Gaussian sensitivities with a red lobe in the blue, as many sensors have.

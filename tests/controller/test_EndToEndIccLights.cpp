@@ -34,6 +34,7 @@
 #include "OwnCase.h"
 #include "QuickItems.h"
 #include "SimulatedCamera.h"
+#include "SimulatedCameras.h"
 #include "vexaQt.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -95,11 +96,13 @@ simcam::Mat bradfordToD50(IlluminantIndex light)
 // With grey, a grey shot: every channel the patch's luminance under the light (the white's at 0.8).
 // A chart of other than 24 patches is square, its template of the name given. Over: the shot given
 // that many times the light, held at the top of the image's scale.
+// With camera, the shot of that camera (SimulatedCameras.h) instead of the chart's own.
 bool writeTiffJob(const simcam::Chart& chart, IlluminantIndex light, const QString& job, const QString& folder,
-                  bool grey = false, const QString& name = kTemplate, double over = 1.0)
+                  bool grey = false, const QString& name = kTemplate, double over = 1.0,
+                  const simcam::Camera* camera = nullptr)
 {
     CameraProfilePaths paths;
-    const simcam::Shot shot = chart.shoot(light, 0.8);
+    const simcam::Shot shot = camera ? simcam::shootWith(chart, *camera, light, 0.8) : chart.shoot(light, 0.8);
     vx_SampleChart sample = simulatedChart(name);
     const size_t n = chart.spectra.size();
     if (n != 24) {
@@ -829,21 +832,22 @@ TEST_F(EndToEndIccLights, TheQualityViewTakesTheReferenceForTheJobsObserver)
     EXPECT_EQ(r.run.resultTitle, "Successfully completed");
 }
 
-// A Photography profile of the shot under A, as the program makes it: the device ramp from 0 to
-// the chart's darkest patch renders as the camera saw it, black at device 0. The shot is gamma 2.2
-// of a camera of linear response, so a colour at a share s of that patch's device values is that
-// patch's Y times s^2.2. A profile whose curves end below the patch in a flat run (the darkest
-// third of the ramp at one L*, that of the model's black offset) is 6 L* away from it there.
-TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCameraSawIt)
+namespace {
+
+// The device ramp from 0 to the chart's darkest patch (its device values times s) through the run's
+// profile in LittleCMS beside what the camera saw (that patch's Y times s^2.2 for a shot of gamma
+// 2.2 of a camera of linear response): the largest difference in L*, the distinct L* in 0.1 steps
+// and the largest step down. With ownPatch, the patch's Y is the profile's own rendering of it
+// (the ramp judged for its tone alone, the fit's difference at the patch apart).
+struct DarkRamp
 {
-    const QString job = QStringLiteral("Sim TIFF dark ramp");
-    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantA, job, mFolder));
-    IccRun r;
-    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, "Sim dark ramp", mFolder, [] {
-        vexaSingleton.expertParamChanged("profileTypeICC", "Photography", true);
-        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_A", true);
-    }));
-    EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+    double worst = 0.0, fall = 0.0;
+    size_t levels = 0;
+};
+
+DarkRamp darkRampOf(const IccRun& r, bool ownPatch = false)
+{
+    DarkRamp d;
     const vx_ReportPatch* darkest = &r.record.patches.front();
     for (const vx_ReportPatch& p : r.record.patches)
         if (p.referenceLab[0] < darkest->referenceLab[0]) darkest = &p;
@@ -851,11 +855,23 @@ TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCam
     cmsCIEXYZ aimXYZ;
     cmsLab2XYZ(nullptr, &aimXYZ, &aim);
     cmsHPROFILE in = cmsOpenProfileFromFile(QFile::encodeName(r.run.profilePath).constData(), "r");
-    ASSERT_NE(in, nullptr);
+    EXPECT_NE(in, nullptr);
+    if (!in) return d;
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC,
                                          cmsFLAGS_NOOPTIMIZE);
-    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t, nullptr);
+    if (!t) {
+        cmsCloseProfile(lab);
+        cmsCloseProfile(in);
+        return d;
+    }
+    if (ownPatch) {
+        cmsCIELab own{};
+        cmsDoTransform(t, darkest->deviceColor, &own, 1);
+        own.a = own.b = 0.0;
+        cmsLab2XYZ(nullptr, &aimXYZ, &own);
+    }
     double worst = 0.0, fall = 0.0, last = -1.0;
     std::set<long> levels;
     for (int k = 0; k <= 255; ++k) {
@@ -876,9 +892,53 @@ TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCam
     cmsCloseProfile(in);
     std::printf("dark ramp to %s (L* %.2f): worst %.2f L* from the camera's, %zu distinct L*, largest step down %.3f\n",
                 qPrintable(darkest->colorName), darkest->referenceLab[0], worst, levels.size(), fall);
-    EXPECT_LE(worst, 2.0);
-    EXPECT_GE(levels.size(), 60u);
-    EXPECT_LE(fall, 0.05);
+    d.worst = worst, d.fall = fall, d.levels = levels.size();
+    return d;
+}
+
+} // namespace
+
+// A Photography profile of the shot under A, as the program makes it: the device ramp from 0 to
+// the chart's darkest patch renders as the camera saw it, black at device 0. The shot is gamma 2.2
+// of a camera of linear response, so a colour at a share s of that patch's device values is that
+// patch's Y times s^2.2. A profile whose curves end below the patch in a flat run (the darkest
+// third of the ramp at one L*, that of the model's black offset) is 6 L* away from it there.
+TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCameraSawIt)
+{
+    const QString job = QStringLiteral("Sim TIFF dark ramp");
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantA, job, mFolder));
+    IccRun r;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, "Sim dark ramp", mFolder, [] {
+        vexaSingleton.expertParamChanged("profileTypeICC", "Photography", true);
+        vexaSingleton.expertParamChanged("ICCIlluminant", "CIE_A", true);
+    }));
+    EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+    const DarkRamp d = darkRampOf(r);
+    EXPECT_LE(d.worst, 2.0);
+    EXPECT_GE(d.levels, 60u);
+    EXPECT_LE(d.fall, 0.05);
+}
+
+// The same of a camera of broad, strongly overlapping sensitivities under D50: its fit finds an
+// offset of some 2 % of the white (no flare in the shot: the offset stands in for the camera's
+// departure from a matrix), which lifts the fitted curves at the darkest patch and flattens them
+// there; the profile below the patch keeps to the file's tone all the same, from what it gives the
+// patch (a profile continuing the flattened curves renders the ramp up to 4 L* too light).
+TEST_F(EndToEndIccLights, TheDeviceRampBelowTheDarkestPatchKeepsToTheFilesToneWhateverTheFitsOffset)
+{
+    const simcam::Camera broad = simcam::simulatedCameras().front();
+    ASSERT_EQ(broad.name, "broad");
+    const QString job = QStringLiteral("Sim TIFF dark ramp broad");
+    ASSERT_TRUE(writeTiffJob(mChart, kIlluminantD50, job, mFolder, false, kTemplate, 1.0, &broad));
+    IccRun r;
+    ASSERT_NO_FATAL_FAILURE(runToTheView(r, job, "Sim dark ramp broad", mFolder, [] {
+        vexaSingleton.expertParamChanged("profileTypeICC", "Photography", true);
+    }));
+    EXPECT_EQ(r.run.resultTitle, "Successfully completed");
+    const DarkRamp d = darkRampOf(r, true);
+    EXPECT_LE(d.worst, 1.0);
+    EXPECT_GE(d.levels, 60u);
+    EXPECT_LE(d.fall, 0.05);
 }
 
 namespace {

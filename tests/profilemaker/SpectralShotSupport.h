@@ -4,6 +4,9 @@
 #pragma once
 
 #include "SimulatedCamera.h"
+#include "MakeProfile.h"
+#include "ScanProfile.h"
+#include "patchdata/ProfileTypes.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -64,6 +67,38 @@ inline void writeSpectralChart(const std::string& base, const simcam::Chart& cha
     }
     pix << "END_DATA\n";
     cie << "END_DATA\n";
+}
+
+// The profile (base + ".icc") the program makes of `shots` shots of the chart, each of the device
+// values given, through its entry: a profile type, the chart's spectra seen under a light, the
+// connection space the program chooses (XYZ but for a Scanner profile of a shot that is not raw).
+inline std::string makeSpectralProfile(const std::string& base, int method, IlluminantIndex light, int shots,
+                                       const simcam::Chart& chart, const std::vector<std::array<double, 3>>& device,
+                                       const transferFunction* transfer = nullptr)
+{
+    std::vector<std::array<double, 3>> all;
+    for (int s = 0; s < shots; ++s) all.insert(all.end(), device.begin(), device.end());
+    const std::string path = base + ".icc";
+    writeSpectralChart(base, chart, all);
+    std::remove(path.c_str());
+    const std::string pix = base + ".pix", cie = base + ".cie";
+    TARGET_DEFINITIONS targets{};
+    const int n = int(chart.spectra.size()), side = n == 24 ? 0 : int(std::lround(std::sqrt(double(n))));
+    targets.count = shots;
+    for (int t = 0; t < shots; ++t) {
+        targets.first_patch[t] = n * t;
+        targets.patches[t] = n, targets.rows[t] = side ? side : 4, targets.columns[t] = side ? side : 6;
+    }
+    ScanProfileRequest r;
+    EXPERT_SETTINGS expert{};
+    expert.method = method;
+    buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false,
+                            method != kProfileTypeScanner, false, false, -1, "Quellmarke Q1", nullptr, nullptr,
+                            transfer, nullptr, nullptr, shots > 1 ? &targets : nullptr, &expert, nullptr, nullptr,
+                            nullptr, nullptr);
+    EXPECT_EQ(Illu2Spectral(Illuminants[light], &r.creation.illuminant_spectrum), 0);
+    EXPECT_EQ(CreateScanProfile(&r.request), 0);
+    return path;
 }
 
 // The profile as LittleCMS applies it to the shot's device values, to Lab D50, in an intent.

@@ -107,31 +107,8 @@ double autoExposureOf(const std::vector<std::array<double, 3>>& device)
 std::string makeProfile(const Case& c, const simcam::Chart& chart, const std::vector<std::array<double, 3>>& device,
                         const transferFunction* transfer = nullptr)
 {
-    std::vector<std::array<double, 3>> all;
-    for (int s = 0; s < c.shots; ++s) all.insert(all.end(), device.begin(), device.end());
-    const std::string base = vxTestSandbox() + "/beyond " + c.name(), path = base + ".icc";
-    writeSpectralChart(base, chart, all);
-    std::remove(path.c_str());
-    const std::string pix = base + ".pix", cie = base + ".cie";
-    TARGET_DEFINITIONS targets{};
-    const int n = int(chart.spectra.size()), side = n == 24 ? 0 : int(std::lround(std::sqrt(double(n))));
-    targets.count = c.shots;
-    for (int t = 0; t < c.shots; ++t) {
-        targets.first_patch[t] = n * t;
-        targets.patches[t] = n, targets.rows[t] = side ? side : 4, targets.columns[t] = side ? side : 6;
-    }
-    ScanProfileRequest r;
-    EXPERT_SETTINGS expert{};
-    expert.method = c.method;
-    // The program's choice of connection space: XYZ but for a Scanner profile of a shot that is
-    // not raw.
-    buildScanProfileRequest(r, cie.c_str(), pix.c_str(), path.c_str(), false, false, false, false,
-                            c.method != kProfileTypeScanner, false, false, -1, "Quellmarke Q1", nullptr, nullptr,
-                            transfer, nullptr, nullptr, c.shots > 1 ? &targets : nullptr, &expert, nullptr, nullptr,
-                            nullptr, nullptr);
-    EXPECT_EQ(Illu2Spectral(Illuminants[c.light], &r.creation.illuminant_spectrum), 0);
-    EXPECT_EQ(CreateScanProfile(&r.request), 0);
-    return path;
+    return makeSpectralProfile(vxTestSandbox() + "/beyond " + c.name(), c.method, c.light, c.shots, chart, device,
+                               transfer);
 }
 
 // A grey ramp of device values from..to (count steps).

@@ -777,3 +777,80 @@ TEST(PowMat, ObjectiveTermsMatchTheScalarModel)
                 EXPECT_GT(*std::max_element(scalar.begin(), scalar.end()), 0.1);  // a model off the chart
             }
 }
+
+// Below the chart's black the tables follow the file's tone (the power of the model's luminance of
+// the device's greys, 2.2 here, 1 for a linear file): half the black's value gives 2^-power of the
+// black's Y. A lifted model (an offset of 2 % of the white) falls as steeply as its encoding, not
+// by the flatter slope the offset gives its curves at the black (the power it read there was
+// about 1.3). And an anchored curve never falls: through a transfer function that turns back over a
+// few codes, below the black and above it, a grey ramp of every code never gets darker in either
+// table.
+TEST(PowMat, AnchoredTablesFollowTheFilesToneBelowTheBlackAndNeverFall)
+{
+    const struct
+    {
+        const char* name;
+        double offset, gamma;
+        bool reversal;
+    } models[] = {{"encoded", 0.0, 2.2, false},
+                  {"linear", 0.0, 1.0, false},
+                  {"lifted", 0.02, 2.2, false},
+                  {"turning back", 0.02, 2.2, true}};
+    // Codes 20 .. 27 and 120 .. 127 step down through the transfer function.
+    std::vector<uint16_t> table(256);
+    for (int k = 0; k < 256; ++k) {
+        const int back = (k >= 20 && k < 28) ? 2 * (k - 20) : (k >= 120 && k < 128) ? 2 * (k - 120) : 0;
+        table[size_t(k)] = uint16_t(std::lround(65535.0 * (k - back) / 255.0));
+    }
+    uint16_t* tables[1] = {table.data()};
+    transferFunction transfer{1, 256, tables};
+    for (const auto& c : models)
+        for (const bool v4 : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (v4 ? " v4" : " v2"));
+            PowModel model;
+            Params a(3, kOptMatrix | kOptOutOffset | kOptInGammaEach);
+            for (int i = 0; i < 9; ++i) a.matrix[i] = kCameraMatrix[i];
+            a.out_offsets[0] = c.offset;
+            std::fill(a.in_gamma, a.in_gamma + 3, c.gamma);
+            install(model.m, a);
+            if (c.reversal) model.m.mSetTransferFunction(&transfer);
+            const float black = c.gamma > 1.0 ? 0.2f : 0.03f;
+            const float blacks[3] = {black, black, black}, whites[3] = {0.95f, 0.95f, 0.95f};
+            model.m.mSetDeviceBlack(blacks);
+            model.m.mSetDeviceWhite(whites);
+            Profile prof(v4);
+            if (v4)
+                ASSERT_EQ(model.m.mComputeCLUT_XYZ(&prof.p->a2b0_mab, iccSignature("RGB "), 0), 0);
+            else
+                ASSERT_EQ(model.m.mComputeCLUT_Lab(&prof.p->luts[0], iccSignature("RGB "), 0, false, false), 0);
+            const std::vector<uint8_t> bytes = prof.write(std::string("powmat_tone_") + c.name + ".icc", v4);
+            // One transform for the whole ramp.
+            cmsHPROFILE in = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+            cmsHPROFILE xyz = cmsCreateXYZProfile();
+            cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+            ASSERT_NE(t, nullptr);
+            auto Y = [&](double v) {
+                const double rgb[3] = {v, v, v};
+                cmsCIEXYZ out{};
+                cmsDoTransform(t, rgb, &out, 1);
+                return out.Y;
+            };
+            const double slope = std::log2(Y(0.5 * black) / Y(black));
+            if (c.offset == 0.0) {
+                EXPECT_NEAR(slope, -c.gamma, 0.05 * c.gamma);
+            } else if (!c.reversal) {
+                EXPECT_LT(slope, -1.8);
+            }
+            double last = -1.0, fall = 0.0;
+            for (int k = 0; k < 256; ++k) {
+                const double y = Y(k / 255.0);
+                fall = std::max(fall, last - y);
+                last = y;
+            }
+            EXPECT_LE(fall, 2e-5);
+            cmsDeleteTransform(t);
+            cmsCloseProfile(xyz);
+            cmsCloseProfile(in);
+        }
+}
