@@ -195,7 +195,7 @@ PowMat::TopContinuation PowMat::topContinuation(BlackAnchor* a, unsigned int fla
         if (!(at > 0.0) || !(below > 0.0) || !std::isfinite(p)) return TopContinuation{};
         top.knee[c] = knee;
         top.atKnee[c] = at;
-        sum += std::clamp(p, polytable::kBlackPowerLow, polytable::kBlackPowerHigh);
+        sum += std::clamp(p, double(polytable::kBlackPowerLow), double(polytable::kBlackPowerHigh));
     }
     top.power = sum / 3.0;
     // The curves fit the tables' 0 .. 1: where a continuation ends above the curves' largest
