@@ -289,8 +289,8 @@ private:
     QString exposuresDifferText(const DeltaE_Report& run, bool cameraProfile, bool autoExposure) const;
     // The result's sentences on what the run read of the light of each of its shots (shots: how
     // many) that spoils a profile, each naming its shot and what mends it; spoiling receives the
-    // slots of the shots named.
-    QStringList shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling) const;
+    // slots of the shots named. unreadTold false leaves out a light the run could not read.
+    QStringList shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling, bool unreadTold = true) const;
     // The chart is shown through a camera profile (a raw converter's rendering).
     bool cameraProfileShown() const;
     // The exposure, in stops of light, at which the ICC profile shown renders the shot's own values

@@ -330,7 +330,7 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     // limit, in place of the grid or the reference, and the mark of that shot, not of the others,
     // turns red.
     QList<int> spoiling;
-    const QStringList lightCauses = shotLightText(run, std::max(slotCount, 1), &spoiling);
+    QStringList lightCauses = shotLightText(run, std::max(slotCount, 1), &spoiling);
     bool figureSpoiled = false;
     QString note = exposureNote();
     auto withNote = [](double figure, const QString& own) {
@@ -441,6 +441,14 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
         title = tr("Profile unusable");
         mark = Mark::Failure;
         figureSpoiled = true;
+        // A light the run could not read, and nothing else of it, is no cause of a figure this far
+        // from the reference: patches that do not match their reference (a grid beside the chart,
+        // another chart's data) leave the light unread just as well, and are the likelier cause.
+        QList<int> definite;
+        if (shotLightText(run, std::max(slotCount, 1), &definite, false).isEmpty()) {
+            lightCauses.clear();
+            spoiling.clear();
+        }
         // Of a shot with clipped patches the clipping is told below, and what mends it: the fit had
         // only the patches the shot did not clip, and the shot is what to mend first, not the grid.
         // So is a shot whose light the run read as spoiling the profile.
@@ -532,7 +540,8 @@ void CppImageWidget::catchProfileCreationDone(const QString& profilePath, bool n
     host->alertProfileWritten(title, message.join(QLatin1Char(' ')), mark);
 }
 
-QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling) const
+QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, QList<int>* spoiling,
+                                          bool unreadTold) const
 {
     QStringList text;
     const bool dual = twoLights();
@@ -559,7 +568,7 @@ QStringList CppImageWidget::shotLightText(const DeltaE_Report& run, int shots, Q
             text << tr("The light falls off %1 to %2 % less at the chart's corners than at its middle. Light the "
                        "chart evenly, keep it in the middle of the frame, and shoot it again.")
                         .arg(in, percent(-double(run.shot_falloff[k])));
-        if (!glare && run.shot_light_unread[k])
+        if (!glare && unreadTold && run.shot_light_unread[k])
             text << tr("The light falls off too unevenly across the chart %1 for the run to read it. Light the "
                        "chart evenly, and shoot it again.")
                         .arg(in);

@@ -300,15 +300,12 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
         if (f.latticeFalls > 0)
             faults += " " + std::to_string(f.latticeFalls) + " lattice falls, worst " + std::to_string(f.latticeWorst)
                       + " (" + f.firstFall + ");";
-        // Two known shortfalls are listed at the end and fail no case, so that every other road
-        // and camera stays held: the polynomial Scanner table (144 patches) folds past the chart's
-        // saturated colours and, from a linear file, runs too light below the chart; and the camera
-        // of broad, strongly overlapping sensitivities is fitted near the chart's black by curves
-        // that a matrix nearly cancelling their difference leaves apart (its greys there take a
-        // cast and up to 5 L*, and under A a deep red steps down), which no continuation below the
-        // chart mends.
-        const bool polynomial = c.method == kProfileTypeScanner && c.patches == 144;
-        const bool known = polynomial || cameras[size_t(c.camera)].name == "broad";
+        // One known shortfall is listed at the end and fails no case, so that every other road
+        // and camera stays held: the camera of broad, strongly overlapping sensitivities is fitted
+        // near the chart's black by curves that a matrix nearly cancelling their difference leaves
+        // apart (its greys there take a cast and up to 5 L*, colprof's as many, and under A a deep
+        // red steps down), which no continuation below the chart mends.
+        const bool known = cameras[size_t(c.camera)].name == "broad";
         if (!faults.empty() && known)
             knownFaults.push_back(name + ":" + faults);
         else if (!faults.empty())
@@ -316,14 +313,14 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
         Worst& w = worst[cameras[size_t(c.camera)].name + " " + simcam::encodingName(c.encoding)];
         w.dark = std::max({w.dark, f.darkWorst[0], f.darkWorst[1]});
         w.run = std::max({w.run, f.flatRun[0], f.flatRun[1]});
-        if (!polynomial) w.falls += f.latticeFalls, w.lattice = std::max(w.lattice, f.latticeWorst);
+        w.falls += f.latticeFalls, w.lattice = std::max(w.lattice, f.latticeWorst);
         if (haveColprof) {
             w.darkColprof = std::max({w.darkColprof, g.darkWorst[0], g.darkWorst[1]});
             w.fallsColprof += g.latticeFalls, w.latticeColprof = std::max(w.latticeColprof, g.latticeWorst);
         }
         ++w.profiles;
     }
-    std::printf("\nWorst per camera and file (the 144-patch Scanner table's lattice apart):\n");
+    std::printf("\nWorst per camera and file:\n");
     for (const auto& [key, w] : worst)
         std::printf("%-22s %3d profiles: below the chart %.2f L* (colprof %.2f), run %d codes; lattice %d falls, "
                     "worst %.2f (colprof %d, %.2f)\n",
