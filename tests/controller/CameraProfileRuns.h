@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 #include <tiffio.h>
@@ -44,6 +45,14 @@ struct CameraProfilePaths
     int argc = 1;
     vx_Application app{argc, argv};
 };
+
+// The interface of the program a child run starts chosen German, in the run's own settings (the
+// program takes its language once per process).
+inline void chooseGermanInterface()
+{
+    CameraProfilePaths paths;
+    QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
+}
 
 // A template of the simulated camera's chart: its shot's camera is the identity.
 inline vx_SampleChart simulatedChart(const QString& name)

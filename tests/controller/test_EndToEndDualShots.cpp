@@ -242,10 +242,7 @@ TEST(EndToEndDualShotsChild, DISABLED_ArtReproPairInGerman)
 {
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
-    {
-        CameraProfilePaths paths;
-        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
-    }
+    chooseGermanInterface();
     DualResult apart;
     ASSERT_NO_FATAL_FAILURE(runArtReproPair(chart, 0.4, QStringLiteral("Dual Art Repro A dunkler"), apart));
     EXPECT_TRUE(apart.run.resultMessage.contains(QRegularExpression(QString::fromUtf8(

@@ -1005,10 +1005,7 @@ TEST_F(EndToEndIccLights, ALightWhoseFileIsNotThereIsRefusedInGerman)
 
 TEST_F(EndToEndIccLights, DISABLED_MissingLightInGerman)
 {
-    {
-        CameraProfilePaths paths;
-        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
-    }
+    chooseGermanInterface();
     const QString illuminants = illuminantsFolder();
     expectTheMissingLightRefused(
         mChart, mFolder, "Sim TIFF ohne Licht",

@@ -576,10 +576,7 @@ TEST(EndToEndIccShotsChild, DISABLED_FlaredShotInGerman)
 {
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
-    {
-        CameraProfilePaths paths;
-        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
-    }
+    chooseGermanInterface();
     expectTheFlaredShotNamed(chart, QString::fromUtf8("Streulicht"), true);
 }
 
@@ -650,10 +647,7 @@ TEST(EndToEndIccShotsChild, DISABLED_EachShotsExposureInGerman)
 {
     const simcam::Chart chart;
     ASSERT_TRUE(chart.ok);
-    {
-        CameraProfilePaths paths;
-        QSettings(QStringLiteral("Quellmarke"), QStringLiteral("vexa5")).setValue(QStringLiteral("language"), "de");
-    }
+    chooseGermanInterface();
     expectEachAutoExposureTold(chart, QString::fromUtf8("Zwei Belichtungen automatisch"), true);
     const QString folder = QString::fromStdString(vxTestSandbox()) + "/two tiffs in German";
     QDir().mkpath(folder);
