@@ -107,18 +107,22 @@ void correctLab(LABCol* lab, const ColorCorrStruct* corr, int nodes, bool withRe
 constexpr float kBlackPowerStep = 0.05f;
 
 // The colour (XYZ 0 .. 100) at a share t (0 .. 1) of the way from device 0 to `edge`, a point at
-// the black's level: the model's colour there scaled by t^p, p the power of the model's Y along
-// the ray at the edge. A camera's values along a ray from 0 are one colour at every exposure: its
-// chromaticity is kept, and its Y falls to 0 as the camera's response does.
-template <class Model>
-XYZCol blackContinuation(const Model& model, const RGBCol& edge, float t)
+// the black's level: the model's colour there scaled by t^p, p the power of the Y of `response`
+// along the ray at the edge. A camera's values along a ray from 0 are one colour at every exposure:
+// its chromaticity is kept, and its Y falls to 0 as the camera's response does. The response is
+// the camera's own curves and matrix where the model has them: the model's blend of the
+// polynomial and them changes its weights along the ray near the black, and a power read from
+// that blend differs from one ray to its neighbour (a step of one channel up then lowers L*).
+template <class Model, class Response>
+XYZCol blackContinuation(const Model& model, const Response& response, const RGBCol& edge, float t)
 {
     const XYZCol at = model(edge);
     const float k = 1.0f + kBlackPowerStep;
-    const XYZCol beyond = model(RGBCol{edge.R * k, edge.G * k, edge.B * k});
+    const XYZCol from = response(edge);
+    const XYZCol beyond = response(RGBCol{edge.R * k, edge.G * k, edge.B * k});
     float p = kBlackPowerLow;
-    if (at.Y > 0.0f && beyond.Y > 0.0f) {
-        const float own = std::log(beyond.Y / at.Y) / std::log(k);
+    if (from.Y > 0.0f && beyond.Y > 0.0f) {
+        const float own = std::log(beyond.Y / from.Y) / std::log(k);
         if (std::isfinite(own)) p = std::clamp(own, kBlackPowerLow, kBlackPowerHigh);
     }
     const float f = std::pow(t, p);
@@ -273,6 +277,14 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         const float share = std::min({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]});
         return std::clamp(1.0f - share, 0.0f, 1.0f);
     };
+    // The alternative's colour (XYZ 0 .. 100) at device values rgb, uncorrected.
+    auto alternativeXYZ = [&](RGBCol rgb) {
+        XYZCol v;
+        ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
+        XYZCol altXYZ = toPercent(v);
+        if (hasGrayTables(altGrayLut)) grayBlend(&altXYZ, altGrayLut);
+        return altXYZ;
+    };
     // The model's colour (XYZ 0 .. 100) at device values rgb, steered towards the alternative.
     auto modelXYZ = [&](RGBCol rgb) {
         XYZCol v;
@@ -282,9 +294,7 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         if (withAlt) {
             LABCol lab;
             XYZ2Lab(&xyz, &lab);
-            ExecuteTransform(&rgb, &v, altTransform->data, singular->data, altGamma, short(altTransform->cols));
-            XYZCol altXYZ = toPercent(v);
-            if (hasGrayTables(altGrayLut)) grayBlend(&altXYZ, altGrayLut);
+            const XYZCol altXYZ = alternativeXYZ(rgb);
             LABCol altLab;
             XYZ2Lab(&altXYZ, &altLab);
             if (correctAlt) PD_Lab2Lab(&altLab, &hueCorrection);
@@ -351,7 +361,9 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
                 if (t >= 1.0f) {
                     xyz = modelXYZ(rgb);
                 } else if (t > 0.0f) {
-                    xyz = blackContinuation(modelXYZ, {rgb.R / t, rgb.G / t, rgb.B / t}, t);
+                    const RGBCol edge = {rgb.R / t, rgb.G / t, rgb.B / t};
+                    xyz = withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
+                                  : blackContinuation(modelXYZ, modelXYZ, edge, t);
                 }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);
