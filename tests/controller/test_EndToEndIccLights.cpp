@@ -919,11 +919,11 @@ TEST_F(EndToEndIccLights, TheDeviceRampBelowTheChartsDarkestPatchRendersAsTheCam
     EXPECT_LE(d.fall, 0.05);
 }
 
-// The same of a camera of broad, strongly overlapping sensitivities under D50: its fit finds an
-// offset of some 2 % of the white (no flare in the shot: the offset stands in for the camera's
-// departure from a matrix), which lifts the fitted curves at the darkest patch and flattens them
-// there; the profile below the patch keeps to the file's tone all the same, from what it gives the
-// patch (a profile continuing the flattened curves renders the ramp up to 4 L* too light).
+// The same of a camera of broad, strongly overlapping sensitivities under D50. The shot has no
+// flare, yet the camera model's fit puts some 2 % of the white into its offsets, because no matrix
+// maps this camera's values exactly; folded into the curves, that offset lifts them at the darkest
+// patch and flattens them there. Below the patch the profile keeps to the file's tone all the same
+// (one that continued the flattened curves rendered the ramp up to 4 L* too light).
 TEST_F(EndToEndIccLights, TheDeviceRampBelowTheDarkestPatchKeepsToTheFilesToneWhateverTheFitsOffset)
 {
     const simcam::Camera broad = simcam::simulatedCameras().front();
