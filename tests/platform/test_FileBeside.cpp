@@ -3070,12 +3070,21 @@ TEST(FileBeside, ASaveThePermissionsRefuseIsToldInWords)
     if (!root) {
         ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0555), 0);
     }
-    // The way to the test's folders open to anyone for the time of the test.
-    const QByteArray sandbox = QFile::encodeName(QString::fromStdString(vxTestSandbox()));
-    struct stat sandboxWas;
-    ASSERT_EQ(stat(sandbox.constData(), &sandboxWas), 0);
-    ASSERT_EQ(chmod(sandbox.constData(), (sandboxWas.st_mode & 07777) | 0011), 0);
-    const auto closeSandbox = qScopeGuard([&] { chmod(sandbox.constData(), sandboxWas.st_mode & 07777); });
+    // The way to the test's folders open to anyone for the time of the test: the sandbox and every
+    // folder above it that another user may not pass (a private TMPDIR, as mktemp -d makes it).
+    std::vector<std::pair<QByteArray, mode_t>> opened;
+    const auto closeTheWay = qScopeGuard([&] {
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) chmod(it->first.constData(), it->second);
+    });
+    for (QString way = QString::fromStdString(vxTestSandbox()); way.size() > 1; way = QFileInfo(way).path()) {
+        const QByteArray folder = QFile::encodeName(way);
+        struct stat was;
+        ASSERT_EQ(stat(folder.constData(), &was), 0) << way.toStdString();
+        if ((was.st_mode & 0001) != 0)
+            continue;
+        ASSERT_EQ(chmod(folder.constData(), (was.st_mode & 07777) | 0011), 0) << way.toStdString();
+        opened.emplace_back(folder, was.st_mode & 07777);
+    }
     int answers[2];
     ASSERT_EQ(pipe(answers), 0);
     const pid_t child = fork();
