@@ -49,8 +49,11 @@
 // folder removed or moved. The entry lists its folder's identity too: a folder at that path that
 // the listed identity proves another (another disk there, the folder made anew), or that proves
 // where the listed one proves nothing (the folder under the mount point of an absent disk through
-// FUSE), is not looked into while the temporary is not there, and the entry waits, also after a
-// start told the user the file was kept (another stick of the same label at the path). Nothing in
+// FUSE), is not looked into while the temporary is not there, and the entry of a save whose new
+// file was whole waits, told, also after a start told the user the file was kept (another stick
+// of the same label at the path); one whose temporary held no whole file, in a folder its listed
+// identity proves another, goes (nothing of the user's is at stake, and the folder that holds it
+// would come back elsewhere). Nothing in
 // a folder proves it the save's where its identity does not (a disk through FUSE, ext2, ext3): a
 // file in it, as the file that held the name, is carried by a copy of the folder made before or
 // after the save, with or without its hidden files, and may be edited or removed by the user; so

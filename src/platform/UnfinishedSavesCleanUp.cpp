@@ -231,8 +231,10 @@ bool isPutInPlace(const UnfinishedSave& save, bool tempThere, const ListedFile& 
 // the system gives anew at each mount, nor by the kind of disk. A folder that cannot be opened
 // (its disk not mounted, another disk at its mount point, the folder moved) is waited for, told
 // where the save held a whole new file; so is one that opens but is proven another by its listed
-// identity (another disk at that path, the folder made anew), where the temporary is not there,
-// also once a start told the file kept, and one nothing proves the save's (a disk through FUSE,
+// identity (another disk at that path, the folder made anew), where the temporary is not there and
+// held the whole new file, also once a start told the file kept (where it held no whole file and
+// the listed identity proves, nothing of the user's is at stake and the entry goes: another folder
+// holds the path, so the save's would come back elsewhere), and one nothing proves the save's (a disk through FUSE,
 // ext2, ext3, or an earlier version's entry) where the whole new file is neither under its hidden
 // name nor at the name the save was to give it: nothing there tells the save's folder emptied by
 // the user from another at its path. What is told names the copy the entry keeps of the whole
@@ -364,9 +366,22 @@ bool cleanUpAfter(int registerDir, const QByteArray& name, const UnfinishedSave&
                   save.tempPath.constData(), save.claimPath.constData());
         return true;
     }
-    if (!tempThere && (folderIs == FolderIs::Another || folderIs == FolderIs::OfAnotherKind))
-        return wait("the folder of", " is not the one its save made it in (another disk at that path, or the folder "
-                                     "made anew)");
+    if (!tempThere && (folderIs == FolderIs::Another || folderIs == FolderIs::OfAnotherKind)) {
+        if (wasWhole || folderIs == FolderIs::OfAnotherKind)
+            return wait("the folder of", " is not the one its save made it in (another disk at that path, or the "
+                                         "folder made anew)");
+        // Its hidden file held no whole file, and the file at the name is as it was: nothing of the
+        // user's waits there, and should its folder come back, that file, proven the save's, would
+        // go without a word. The folder that holds it is not at its path, where another stands now
+        // (a copy of it, another disk): should it come back, it comes back elsewhere, and an entry
+        // waiting for it would wait untold for good. (On a disk that proves nothing, what is found
+        // at the hidden name once its folder is back may be another's and is told: that waits.)
+        qCWarning(vxPlatform, "the folder of <%s> is not the one its save of <%s> made it in (another disk at that path, "
+                              "or the folder made anew), and it held no whole file: the entry of that save goes, and "
+                              "that file may stay in the folder the save made it in",
+                  save.tempPath.constData(), save.savingAs.constData());
+        return true;
+    }
     bool claimInUse = false;
     if (heldThere && tempWhole) {
         int error = 0;

@@ -2751,10 +2751,16 @@ struct TableDisk
 // What follows a kill: a start (and, where it tells something, END NOTE and another start); the
 // user removing each hidden file a start told, or each copy it told, before END NOTE; a copy of the
 // folder made by a sync tool (its files anew, the temporaries' names left out) put at its path,
-// the stick not back.
-enum class Then { Start, UserRemovesHiddenFile, UserRemovesCopy, SyncCopyAtThePath };
-const char* const thenWords[] = {"a start", "the user removes the hidden file", "the user removes the copy",
-                                 "a sync copy of the folder at its path"};
+// the stick not back, before the first start or after a start whose note the user left open; the
+// stick away at a start whose note the user left open, and back for the next.
+enum class Then { Start, UserRemovesHiddenFile, UserRemovesCopy, SyncCopyAtThePath, SyncCopyBetweenStarts, StickAwayAndBack };
+constexpr int cThens = 6;
+const char* const thenWords[] = {"a start",
+                                 "the user removes the hidden file",
+                                 "the user removes the copy",
+                                 "a sync copy of the folder at its path",
+                                 "a start, then a sync copy of the folder at its path",
+                                 "a start with the stick away, then the stick back"};
 
 // A save in a child stopped for good at its step-th step (every call the seams see: each pwrite,
 // rename, link and statx), or, where step is negative, after -step microseconds, and killed there:
@@ -2822,14 +2828,12 @@ QStringList filesUnder(const QString& folder)
 // users do: a start (then END NOTE where something is told, and a start), the user removing the
 // hidden file or the copy a start told, a sync copy of the folder at its path. At every start what
 // is told is there (a hidden file in a folder that can be reached, every copy, whole) and names the
-// file the save was making; once the
-// note ends, or a start tells nothing, the register holds no file and no folder (but the entry
-// of a save whose hidden file holds no whole file, and whose folder a disk that proves shows
-// another: it waits for that folder untold, to remove that file), every hidden file left beside was told and
-// every copy out of the register was told and not removed by the user; the whole new file of a
-// save that had listed its name is at its name or was told whole, and a file saved over is whole.
-// A covering part of the table by default (each kill with one of the four sequels), all of it with
-// VX_FULL_TABLES=1.
+// file the save was making; once the note ends, or a start tells nothing (but one with the stick
+// away, where what nothing is at stake in may wait untold for it), the register holds no file and
+// no folder, every hidden file left beside was told and every copy out of the register was told
+// and not removed by the user; the whole new file of a save that had listed its name is at its
+// name or was told whole, and a file saved over is whole. A covering part of the table by default
+// (each kill with one of the sequels), all of it with VX_FULL_TABLES=1.
 TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTellsWhatIsThere)
 {
     const bool full = qgetenv("VX_FULL_TABLES") == "1";
@@ -2853,8 +2857,8 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                 const bool random = ended;
                 const int kill = random ? -int(QRandomGenerator::global()->bounded(3000)) : step;
                 std::vector<Then> thens;
-                for (int then = 0; then < 4; ++then)
-                    if (full || then == ((step % 4) + 4 + int(asNew)) % 4)
+                for (int then = 0; then < cThens; ++then)
+                    if (full || then == (step + cThens + int(asNew)) % cThens)
                         thens.push_back(Then(then));
                 for (const Then then : thens) {
                     const std::string what = std::string(disk.what) + (asNew ? ", a save as new" : ", a save over a file")
@@ -2885,7 +2889,7 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                     }
                     ++cases;
                     const bool listedWhole = asNew && listsItsName(id);
-                    if (then == Then::SyncCopyAtThePath) {
+                    const auto syncCopy = [&] {
                         const QString copy = stick + " sync";
                         QDir().mkpath(copy);
                         for (const QString& name : filesIn(folder))
@@ -2896,10 +2900,16 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                         QDir().rename(copy, folder);
                         if (disk.identities != 0)
                             ++vxMountNumber;
-                    }
+                    };
+                    if (then == Then::SyncCopyAtThePath)
+                        syncCopy();
+                    if (then == Then::StickAwayAndBack)
+                        QDir().rename(stick, stick + " away");
                     QStringList toldFiles, toldCopies, removedCopies;
                     bool wholeTold = false, silent = false;
-                    for (int start = 0; start < 4 && !silent; ++start) {
+                    // A start whose note the user leaves open, before what follows.
+                    const bool firstLeftOpen = then == Then::SyncCopyBetweenStarts || then == Then::StickAwayAndBack;
+                    for (int start = firstLeftOpen ? -1 : 0; start < 4 && !silent; ++start) {
                         const vx_platform::UnfinishedSavesCleanUp done = vx_platform::cleanUpUnfinishedSaves();
                         for (const vx_platform::KeptSave& kept : done.toTell) {
                             ++told;
@@ -2924,11 +2934,21 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                                             && (vxReadFile(kept.copy) == whole || vxReadFile(kept.file) == whole
                                                 || (!kept.reachable && vxReadFile(away) == whole)));
                         }
-                        silent = done.toTell.isEmpty();
-                        if (silent) {
-                            waitingUntold += int(done.waiting.size());
-                            break;
+                        if (start < 0) {
+                            if (then == Then::SyncCopyBetweenStarts) {
+                                syncCopy();
+                            } else {
+                                // Back, as a remount makes it: a disk through FUSE numbers its nodes anew.
+                                QDir().rename(stick + " away", stick);
+                                waitingUntold += int(done.waiting.size() - done.toTell.size());
+                                if (disk.identities != 0)
+                                    ++vxMountNumber;
+                            }
+                            continue;
                         }
+                        silent = done.toTell.isEmpty();
+                        if (silent)
+                            break;
                         if (start == 0 && then == Then::UserRemovesHiddenFile) {
                             for (const QString& file : toldFiles)
                                 QFile::remove(file);
@@ -2948,9 +2968,7 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                     if (!silent)
                         faults << QString::fromStdString(what) + ": still told after END NOTE";
                     const QStringList left = everythingIn(vx_platform::unfinishedSavesFolder());
-                    const QStringList waiting = filesIn(vx_platform::unfinishedSavesFolder());
-                    const bool waitsUntold = !listedWhole && disk.identities == 0 && then == Then::SyncCopyAtThePath;
-                    if (!left.isEmpty() && !(waitsUntold && left == waiting && left.size() == 1))
+                    if (!left.isEmpty())
                         faults << QString::fromStdString(what) + ": the register holds " + left.join(", ");
                     for (const QString& file : filesUnder(vx_platform::handedOverCopiesFolder()))
                         if (!toldCopies.contains(file) || removedCopies.contains(file))
@@ -2964,13 +2982,13 @@ TEST(FileBeside, EveryKillOfASaveLeavesNothingInTheRegisterOnceItsNoteEndsAndTel
                     const QByteArray atTheName = vxReadFile(target);
                     if (listedWhole && atTheName != whole && !wholeTold)
                         faults << QString::fromStdString(what) + ": the whole new file is neither at its name nor told";
-                    if (!asNew && then != Then::SyncCopyAtThePath && atTheName != old && atTheName != whole)
+                    if (!asNew && atTheName != old && atTheName != whole)
                         faults << QString::fromStdString(what) + ": the file saved over is not whole";
                 }
             }
         }
     }
-    std::printf("%d kills of saves, %d saves told (%d with a copy), %d waits untold for a folder of a disk that proves\n",
+    std::printf("%d kills of saves, %d saves told (%d with a copy), %d waits untold for a stick away\n",
                 cases, told, toldWithCopy, waitingUntold);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
 }
