@@ -148,6 +148,31 @@ TEST_F(ControllerTest, TheStartRemovesWhatKilledSavesLeftAndNothingElse)
     QFile::remove(QDir::homePath() + "/.vx-0badf00d.tmp");
 }
 
+// A save of a job killed while it wrote, then the jobs folder replaced by a copy a sync tool made
+// (the job's file anew, the hidden file left out; the folder it replaced moved away): the old job
+// is whole at its name and nothing of the user's is in the hidden file, so the start tells nothing
+// and leaves no entry in the register to wait for that folder.
+TEST_F(ControllerTest, TheStartAfterASyncCopyOfTheJobsFolderTellsNothingAndLeavesNothingOfAPartSave)
+{
+    notFirstStart();
+    writeJob("A");
+    const QByteArray job = vxReadFile(jobsDir() + "/A.xml");
+    const pid_t child = vxSaveHeldInAChild(jobsDir() + "/A.xml");
+    ASSERT_GT(child, 0);
+    vxKillChild(child);
+    const QString away = QString::fromStdString(vxTestSandbox()) + "/jobs moved away";
+    ASSERT_TRUE(QDir().rename(jobsDir(), away));
+    ASSERT_TRUE(QDir().mkpath(jobsDir()));
+    ASSERT_TRUE(QFile::copy(away + "/A.xml", jobsDir() + "/A.xml"));
+
+    vexaQt& c = start();
+    EXPECT_EQ(c.m_currentJob.value("alertWarningTitle").toString().toStdString(), "");
+    EXPECT_EQ(jobNames(), QStringList{"A"});
+    EXPECT_EQ(vxReadFile(jobsDir() + "/A.xml"), job);
+    EXPECT_EQ(QDir(vx_platform::unfinishedSavesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
+}
+
 // A save of a job killed right after the system refused its temporary the name of a file of the
 // user's of the temporaries' form; the user's program then replaces that file, and the new one gets
 // the inode the save's file had. The start keeps the user's file.
