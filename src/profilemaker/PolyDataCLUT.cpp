@@ -239,6 +239,59 @@ void PatchSupport::setDepartures(int g, const std::vector<float>& weights, const
     g_ = g;
 }
 
+// A channel whose share of the white's Y the first-order model puts below this (negative) darkens
+// a colour as it rises; any other channel lightens it or leaves it, whatever the sign the fit
+// gives a share near 0.
+constexpr double kFallingShare = 0.05;
+
+// How often the lifts and lowerings below go over the table at most: each pass carries them along
+// every channel at once, and a few settle any table.
+constexpr int kRisingPasses = 16;
+
+// Makes the table's lightness rise, or stay, along each channel of `rising`, node by node (first
+// channel slowest). Past the chart the table is a blend of the polynomial, the first-order model
+// shifted by what it misses at the patches nearby, and below the black the camera's response; each
+// of them rises with a channel, but the weights between them change from node to node (by the two
+// models' distance, by the distance to the nearest patch, by the depth below the black), and where
+// two of them differ by several L* a small change of weight outweighs the rise: the colour turns
+// darker as a channel rises (a fold a gradient shows as a band). A node lighter than its neighbour a
+// step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
+// renders the chart's patches there), when the lighter node comes down to it instead, and so on
+// down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+{
+    std::vector<LABCol>& n = *nodes;
+    std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
+    const int stride[3] = {g * g, g, 1};
+    auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
+    for (int pass = 0; pass < kRisingPasses; ++pass) {
+        bool changed = false;
+        // Lifts travel up the channels, in table order.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
+            }
+        // Lowerings travel down them, against it, from the nodes held.
+        for (size_t k = n.size(); k-- > 0;)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
+            }
+        // Falls between nodes held (or brought down to them): the two meet halfway.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && pinned[k])
+                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
+            }
+        if (!changed) break;
+    }
+}
+
 } // namespace
 
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
@@ -350,6 +403,10 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         support.setDepartures(g, weights, away);
         departures = true;
     }
+    std::vector<LABCol> nodes;
+    std::vector<uint8_t> held;
+    nodes.reserve(size_t(points));
+    held.reserve(size_t(points));
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
@@ -367,7 +424,22 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
                 }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);
-                encodeNode(lab, neutral, mediaWhite, ir, ig, ib, g, out, whiteAtTop);
+                nodes.push_back(lab);
+                held.push_back(t >= 1.0f && support.any() && departures && support.share(rgb) >= 1.0f);
+            }
+    // The channels along which lightness may not fall: all but one the first-order model gives a
+    // clearly negative share of the white's Y.
+    bool rising[3] = {true, true, true};
+    if (withAlt) {
+        const double* y = altTransform->data[1];
+        const double white = y[0] + y[1] + y[2];
+        for (int q = 0; q < 3; ++q) rising[q] = !(white > 0.0 && y[q] < -kFallingShare * white);
+    }
+    keepRising(g, rising, held, &nodes);
+    for (int ir = 0; ir < g; ++ir)
+        for (int ig = 0; ig < g; ++ig)
+            for (int ib = 0; ib < g; ++ib) {
+                encodeNode(nodes[size_t((ir * g + ig) * g + ib)], neutral, mediaWhite, ir, ig, ib, g, out, whiteAtTop);
                 out += 3;
             }
     return kPolyNoErr;

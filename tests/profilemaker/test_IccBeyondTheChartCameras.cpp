@@ -301,25 +301,17 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
         if (f.latticeFalls > 0)
             folds = " " + std::to_string(f.latticeFalls) + " lattice falls, worst " + std::to_string(f.latticeWorst)
                     + " (" + f.firstFall + ");";
-        // Two known shortfalls are listed at the end and fail no case, so that every other road
-        // and camera stays held: the camera of broad, strongly overlapping sensitivities is fitted
-        // near the chart's black by curves that a matrix nearly cancelling their difference leaves
-        // apart (its greys there take a cast and up to 5 L*, colprof's as many, and under A a deep
-        // red steps down), which no continuation below the chart mends; and the polynomial Scanner
-        // table (144 patches), whose ramp below the chart is held here like every other road's, but
-        // whose hand-over from the polynomial to the first-order model past the chart's patches
-        // still steps down by up to a few L* on cameras other than the one it was made on (in the
-        // mid-tones, and near the white where the first-order model's shift is small).
+        // A known shortfall is listed at the end and fails no case, so that every other camera
+        // stays held: the camera of broad, strongly overlapping sensitivities is fitted near the
+        // chart's black by curves that a matrix nearly cancelling their difference leaves apart
+        // (its greys there take a cast and up to 5 L*, colprof's as many, and under A a deep red
+        // steps down), which no continuation below the chart mends.
         const bool broad = cameras[size_t(c.camera)].name == "broad";
-        const bool polynomial = c.method == kProfileTypeScanner && c.patches == 144;
         if (!faults.empty() || !folds.empty()) {
             if (broad)
                 knownFaults.push_back(name + ":" + faults + folds);
-            else {
-                if (polynomial && !folds.empty()) knownFaults.push_back(name + ":" + folds);
-                if (!faults.empty() || !(polynomial || folds.empty()))
-                    ADD_FAILURE() << name << ":" << faults << (polynomial ? "" : folds);
-            }
+            else
+                ADD_FAILURE() << name << ":" << faults << folds;
         }
         Worst& w = worst[cameras[size_t(c.camera)].name + " " + simcam::encodingName(c.encoding)];
         w.dark = std::max({w.dark, f.darkWorst[0], f.darkWorst[1]});
@@ -428,7 +420,17 @@ TEST_P(IccBeyondTheChartCameras, BelowTheChartAtTheCamerasBlackAndNoFoldPastIt)
         return cases;
     };
     const bool full = fullTables();
-    runTable(own(full ? wholeTable() : coveringCases()),
+    // VX_TABLE_CASES=<part of a case's name> keeps the cases that name it, to look at one road.
+    const char* only = std::getenv("VX_TABLE_CASES");
+    auto named = [&](std::vector<TableCase> cases) {
+        const std::vector<simcam::Camera> cameras = simcam::simulatedCameras();
+        if (only && *only)
+            cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                       [&](const TableCase& c) { return c.name(cameras).find(only) == std::string::npos; }),
+                        cases.end());
+        return cases;
+    };
+    runTable(named(own(full ? wholeTable() : coveringCases())),
              full && haveTool("colprof") ? own(coveringCases()) : std::vector<TableCase>());
 }
 
