@@ -665,8 +665,10 @@ bool fullTables()
 // apart are refused: a lens darkens every edge while the middle keeps its light, and a mean over
 // the chart would read that as a darker shot. Glare on a patch beside the chart's middle is light
 // there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
-// it is the first); glare in a corner is left out, the read within 0.1 EV. A covering part of the
-// table by default, all of it with VX_FULL_TABLES=1.
+// it is the first). Glare in a corner (over the chart's black, which the read never takes, too)
+// is left out, its rim with it, the read within 0.03 EV as well: pairs of one exposure pass and
+// pairs 0.2 EV apart are refused (at 0.12 EV apart the 0.03 leaves either side of the tolerance).
+// A covering part of the table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -682,7 +684,8 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
         }
     }
     const double flares[] = {0.0, 0.01, 0.02, 0.05};
-    const simcam::Glare glares[] = {{0.0}, {0.2, 1, 4}, {0.4, 1, 4}, {0.2, 2, 2}, {0.4, 0, 0}};
+    const simcam::Glare glares[] = {{0.0},       {0.2, 1, 4}, {0.4, 1, 4}, {0.2, 2, 2},
+                                    {0.4, 0, 0}, {0.2, 0, 0}, {0.4, 3, 5}, {0.2, 0, 5}};
     const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2};
     const bool full = fullTables();
     double worst = 0.0;
@@ -701,7 +704,7 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                     // dimension's length, so that each value of each meets the
                                     // others.
                                     const size_t me = index++;
-                                    if (!full && me % 97 != 0) continue;
+                                    if (!full && me % 157 != 0) continue;
                                     ++cases;
                                     const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
                                     simcam::Shot given = chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart));
@@ -735,18 +738,18 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                         // Glare over the middle patches leaves the light there
                                         // unread (and every shot's against it); glare elsewhere is
                                         // left out, the light read off the patches beside it.
-                                        const bool middleGlare = glare.peak > 0.0 && glare.row > 0;
+                                        const bool middleGlare = glare.peak > 0.0 && std::abs(glare.row - 1.5) <= 1.5
+                                                                 && std::abs(glare.column - 2.5) <= 1.5;
                                         if (middleGlare && (k == at || at == 0)) {
                                             EXPECT_TRUE(std::isnan(ev[k])) << "shot " << k << " read " << ev[k];
                                             unread += std::isnan(ev[k]) ? 1 : 0;
                                             continue;
                                         }
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.1 : 0.03)
+                                        EXPECT_LE(error, 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
-                                        if (glare.peak > 0.0) {
-                                        } else if (std::abs(want) <= 0.05) {
+                                        if (std::abs(want) <= 0.05) {
                                             EXPECT_LT(std::abs(ev[k]), kShotExposureTolerance);
-                                        } else if (std::abs(want) >= 0.12) {
+                                        } else if (std::abs(want) >= (glare.peak > 0.0 ? 0.2 : 0.12)) {
                                             EXPECT_GE(std::abs(ev[k]), kShotExposureTolerance);
                                         }
                                         const double e = std::isfinite(error) ? error : 0.0;
