@@ -1160,7 +1160,7 @@ bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool
         // Flare only adds light, and no more than a tenth of the white or than the darkest value
         // holds: held at a bound, the rest is fitted again beside it.
         const double flare = f.flare + step[kFlare];
-        if ((flare < 0.0) || flare > most) {
+        if (flare < 0.0 || flare > most) {
             const double held = (flare < 0.0 ? 0.0 : most) - f.flare;
             for (size_t p = 0; p < n; ++p) {
                 r[p] -= a[p][kFlare] * held;

@@ -700,11 +700,12 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                         for (const bool raw : {false, true})
                             for (const int charts : {0, 1, 2})
                                 for (const int shots : {2, 3}) {
-                                    // By default one case in 97, the step prime to every
+                                    // By default one case in 157, the step prime to every
                                     // dimension's length, so that each value of each meets the
-                                    // others.
+                                    // others, and two where a veil fitted below none would take
+                                    // the place of a corner spot's rim (raw and TIFF).
                                     const size_t me = index++;
-                                    if (!full && me % 157 != 0) continue;
+                                    if (!full && me % 157 != 0 && me != 873 && me != 11640) continue;
                                     ++cases;
                                     const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
                                     simcam::Shot given = chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart));
@@ -918,7 +919,8 @@ TEST(ShotExposures, ChannelsInTheNoiseDoNotMoveTheExposureRead)
             noisy(simcam::throughLens(chart.shoot(kIlluminantD50, 0.8), 4, 6, {simcam::FallOff::Cos4, 0.15}));
         const std::vector<double> ev = exposuresRead("noise", chart, {jobShot(first, false), jobShot(second, false)}, true);
         ASSERT_EQ(ev.size(), 2u);
-        worst = std::max(worst, std::abs(ev[1]));
+        EXPECT_TRUE(std::isfinite(ev[1])) << "trial " << trial;
+        worst = std::max(worst, std::isfinite(ev[1]) ? std::abs(ev[1]) : HUGE_VAL);
     }
     std::printf("noisy shots at one exposure read within %.4f EV of each other\n", worst);
     EXPECT_LE(worst, 0.03);
