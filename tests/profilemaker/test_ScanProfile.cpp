@@ -773,6 +773,32 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
         std::printf("  %s: within %.4f EV, %zu not read\n", w.first.c_str(), w.second, unreadOf[w.first]);
 }
 
+// Shots written linear in a file that does not say so (a linear TIFF, its lens falling off 25 % at
+// the corners, veiled by no flare or 5 %) are read for their power as an encoded file's, where
+// under a power far from theirs the darks rise as a veil of flare would lift them: the read finds
+// their own power and tells the exposure within 0.03 EV.
+TEST(ShotExposures, ALinearFileIsReadAtItsOwnPower)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    double worst = 0.0;
+    for (const double flare : {0.0, 0.05})
+        for (const double apart : {0.0, -0.2}) {
+            const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+            const simcam::Shot given = simcam::throughLens(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)), 4, 6,
+                                                           {simcam::FallOff::Cos4, 0.25}, {}, flare);
+            const std::vector<double> ev =
+                exposuresRead("linear", chart, {jobShot(clean, false), jobShot(given, false)}, false);
+            ASSERT_EQ(ev.size(), 2u);
+            const double want = apart;
+            std::printf("flare %.0f%%, %+.2f EV: read %+.4f\n", 100 * flare, apart, ev[1]);
+            EXPECT_NEAR(ev[1], want, 0.03);
+            worst = std::max(worst, std::isfinite(ev[1]) ? std::abs(ev[1] - want) : HUGE_VAL);
+        }
+    std::printf("linear shots read as encoded ones within %.4f EV\n", worst);
+}
+
 // Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
 // white) and by light falling off across the chart (0, 10 or 15 %, the light strongest at each of
 // its four edges) and given as much light as the clean first or 0.05, 0.12, 0.2 or 0.5 EV more or
