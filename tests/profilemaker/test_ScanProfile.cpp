@@ -1036,6 +1036,38 @@ TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOf
         }
 }
 
+// Two shots of one light, the second lit 25 % less at one corner than at the middle (a lamp to one
+// side), veiled by 5 % flare and with a glare spot of 40 % of the white on the opposite corner's
+// patch, for an Art Repro ICC profile (TIFF) and camera profile (raw values): at one exposure
+// they are profiled and at 0.2 EV apart refused, the second shot told within 0.03 EV of its light.
+TEST(CreateScanProfile, AGlareSpotInACornerDoesNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const simcam::Lens lens{simcam::FallOff::Planar, 0.25};
+    for (const bool dcp : {false, true})
+        for (const double apart : {0.0, 0.2}) {
+            const std::string name = std::string(dcp ? "dcp" : "icc") + (apart != 0.0 ? " brighter" : " one exposure");
+            SCOPED_TRACE(name);
+            Request r(name, {}, name + (dcp ? ".dcp" : ".icc"));
+            TARGET_DEFINITIONS targets;
+            asJobOfShots(r, targets, 2, dcp, kProfileTypeArtRepro);
+            const simcam::Shot first = chart.shoot(kIlluminantD50, 0.8);
+            const simcam::Shot second =
+                simcam::throughLens(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)), 4, 6, lens, {0.4, 0, 0}, 0.05);
+            writeJobOfShots(r.base, chart, {jobShot(first, !dcp), jobShot(second, !dcp)});
+            const short status = r.go();
+            const double light = apart + std::log2(simcam::lightAtMiddle(lens, 4, 6));
+            std::printf("%s: status %d, the second shot %+.3f EV from the first, its light %+.3f\n", name.c_str(),
+                        status, r.report.shot_exposure_apart_ev[1], light);
+            EXPECT_FALSE(r.report.shot_light_unread[1]);
+            EXPECT_NEAR(r.report.shot_exposure_apart_ev[1], light, 0.03);
+            EXPECT_EQ(status, apart != 0.0 ? kScanShotExposuresDiffer : 0);
+            EXPECT_EQ(exists(r.path), apart == 0.0);
+        }
+}
+
 // A job of two shots of one light whose second shot has 8 colour patches clipped (lit brighter):
 // with 16 of its 24 patches unclipped it can be measured; with 4 of its unclipped patches ignored
 // it keeps 12 of 20 and cannot, and the refusal names that shot. Ignored patches are no part of
