@@ -1038,6 +1038,9 @@ constexpr double kGlareLeast = 0.02;
 // ... and by more than this share of its value (a camera's departure from a matrix stays within
 // a twentieth).
 constexpr double kGlareLift = 0.06;
+// Beside a glare spot, a patch lit past the fit by more than the camera's departure from a matrix
+// is the spot's rim.
+constexpr double kRimLeast = 0.01;
 // A shot whose light lays glare over more than this share of its patches, or whose patches stray
 // from the fit by more than this share of their values (the median), tells no exposure.
 constexpr double kGlareMostPatches = 0.5;
@@ -1180,19 +1183,6 @@ bool fitLightField(const std::vector<FieldValue>& values, const std::vector<bool
     return true;
 }
 
-// How far the values stray from the light field fitted to them all: the median of their squared
-// departures, as a share of each value, which glare over a few patches does not move.
-double fieldResidual(const std::vector<FieldValue>& values, size_t patches, double halfWidth, double halfHeight)
-{
-    LightField field;
-    if (!fitLightField(values, std::vector<bool>(patches, true), halfWidth, halfHeight, &field)) return HUGE_VAL;
-    std::vector<double> r2;
-    for (const FieldValue& v : values) r2.push_back(std::pow(v.value / field.value(v, halfWidth, halfHeight, kFieldWhite) - 1.0, 2.0));
-    if (r2.empty()) return HUGE_VAL;
-    std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
-    return r2[r2.size() / 2];
-}
-
 // What the light did to a shot of a chart: log2 of the light its chart's white had at the chart's
 // middle (NaN where it is not read), and the flare, glare and fall-off as ShotLight tells them.
 struct LightRead
@@ -1200,6 +1190,9 @@ struct LightRead
     double level = std::nan("");
     double flare = 0.0, glare = 0.0, fallOff = 0.0;
     bool unread = false;
+    // How far the patches fitted, glare left out, stray from the light: the median of their
+    // squared departures as a share of each value.
+    double stray = HUGE_VAL;
 };
 
 // The light of a shot read off its patches (patches of them, each value's patch an index below
@@ -1276,41 +1269,58 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
             read.unread = true;
             return read;
         }
-        // The block back but for its patches lit past the fit without it; then any other patch so
-        // lit past the fit of those left is glare too, until none is.
-        std::vector<bool> next = bestUsed;
+        // Where the fit without the block finds glare in it, the block's patches lit past that fit by
+        // more than the camera's departure from a matrix stay out with the glare: the rim of a spot,
+        // lit by less than glare must be to be told, bends the fit towards the spot once back (a
+        // corner's the most, where the fall-off's terms are free). The others come back: the fewer
+        // patches fitted beside the middle, the more the light there is guessed. Then any other
+        // patch lit past the fit of those left is glare too, until none is.
+        if (!fitLightField(values, bestUsed, halfWidth, halfHeight, &field)) {
+            read.unread = true;
+            return read;
+        }
+        measure();
+        std::vector<bool> next = used;
+        bool holds = false;
+        for (size_t p = 0; p < patches; ++p)
+            if (used[p] && !bestUsed[p]) {
+                holds = holds || glareOf(p);
+                next[p] = !(excess[p] > kRimLeast);
+            }
+        if (!holds) {
+            fitLightField(values, used, halfWidth, halfHeight, &field);
+            measure();
+            break;
+        }
+        if (!fitLightField(values, next, halfWidth, halfHeight, &field)) {
+            read.unread = true;
+            return read;
+        }
+        measure();
         for (int step = 0; step < 10; ++step) {
+            std::vector<bool> again = next;
+            for (size_t p = 0; p < patches; ++p) again[p] = again[p] && !glareOf(p);
+            if (again == next) break;
+            next = again;
             if (!fitLightField(values, next, halfWidth, halfHeight, &field)) {
                 read.unread = true;
                 return read;
             }
             measure();
-            std::vector<bool> again = step == 0 ? used : next;
-            for (size_t p = 0; p < patches; ++p) again[p] = again[p] && !glareOf(p);
-            if (again == next) break;
-            next = again;
         }
-        if (next == used) break;
         used = next;
     }
+    read.stray = stray(used);
     // Glare over the middle of the chart is light at the middle that no fit tells from a lens's:
     // the exposure is not read there.
     size_t glare = 0;
     bool middle = false;
     for (size_t p = 0; p < patches; ++p)
-        if (present[p] && !used[p]) {
+        if (present[p] && !used[p] && glareOf(p)) {
             read.glare = std::max(read.glare, excess[p]), ++glare;
             middle = middle || (std::abs(place[p][0]) < 1.0 && std::abs(place[p][1]) < 1.0);
         }
-    if (middle || double(glare) > kGlareMostPatches * double(count)) {
-        read.unread = true;
-        return read;
-    }
-    std::vector<double> strays;
-    for (size_t p = 0; p < patches; ++p)
-        if (used[p]) strays.push_back(spread[p]);
-    std::nth_element(strays.begin(), strays.begin() + long(strays.size() / 2), strays.end());
-    if (strays.empty() || strays[strays.size() / 2] > kUnevenMost) {
+    if (middle || double(glare) > kGlareMostPatches * double(count) || !(read.stray <= kUnevenMost * kUnevenMost)) {
         read.unread = true;
         return read;
     }
@@ -1445,30 +1455,38 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
         return values;
     };
     // Light falling off along the greys, or glare on one, bends their line: where shots are read
-    // for their light across the chart, the power is the one of the greys' and the encodings'
-    // under which the light field fits all their patches best.
-    if (!linear && std::find(placed.begin(), placed.end(), true) != placed.end()) {
-        double best = HUGE_VAL, chosen = power;
-        for (const double candidate : {power, 1.0, 1.0 / 1.8, 1.0 / 2.2}) {
+    // for their light across the chart, the power is the one of the encodings' under which the
+    // light field, glare left out, fits all their patches best, or the greys' own where it fits
+    // clearly better than every encoding (a patch unlike its reference, or a glare spot's rim,
+    // sways the fit by as much as a power a few percent off).
+    auto readPlaced = [&](size_t k, double candidate) {
+        return readLight(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
+                         whites[k] > 0.0 ? whites[k] : 1.0);
+    };
+    constexpr double kGreysPowerFitsBetter = 0.75;
+    std::vector<LightRead> reads(shots);
+    if (std::find(placed.begin(), placed.end(), true) != placed.end()) {
+        double best = HUGE_VAL;
+        bool taken = false;
+        const double greys = power;
+        const std::vector<double> candidates =
+            linear ? std::vector<double>{1.0} : std::vector<double>{1.0, 1.0 / 1.8, 1.0 / 2.2, greys};
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            const double candidate = candidates[c];
+            std::vector<LightRead> tried(shots);
             double residual = 0.0;
             for (size_t k = 0; k < shots; ++k)
-                if (placed[k])
-                    residual += fieldResidual(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0,
-                                              grids[k][0] / 2.0);
-            if (residual < best) best = residual, chosen = candidate;
+                if (placed[k]) tried[k] = readPlaced(k, candidate), residual += tried[k].stray;
+            const bool encoding = linear || c + 1 < candidates.size();
+            if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
+                taken = true, best = residual, power = candidate, reads = tried;
         }
-        power = chosen;
     }
-    std::vector<LightRead> reads(shots);
     for (size_t k = 0; k < shots; ++k) {
-        if (!placed[k]) {
-            std::vector<std::array<double, 2>> pairs;
-            for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
-            reads[k].level = log2GainBesideFlare(pairs);
-            continue;
-        }
-        reads[k] = readLight(valuesOf(k, power), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
-                             whites[k] > 0.0 ? whites[k] : 1.0);
+        if (placed[k]) continue;
+        std::vector<std::array<double, 2>> pairs;
+        for (const ExposurePatch& p : *used[k]) pairs.push_back({p.Y, geometricMean(p, power)});
+        reads[k].level = log2GainBesideFlare(pairs);
     }
     std::vector<ShotLight> lights(shots);
     for (size_t k = 0; k < shots; ++k) {

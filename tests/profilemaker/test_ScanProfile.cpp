@@ -665,8 +665,10 @@ bool fullTables()
 // apart are refused: a lens darkens every edge while the middle keeps its light, and a mean over
 // the chart would read that as a darker shot. Glare on a patch beside the chart's middle is light
 // there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
-// it is the first); glare in a corner is left out, the read within 0.1 EV. A covering part of the
-// table by default, all of it with VX_FULL_TABLES=1.
+// it is the first). Glare in a corner (over the chart's black, which the read never takes, too)
+// is left out, its rim with it, the read within 0.03 EV as well: pairs of one exposure pass and
+// pairs 0.2 EV apart are refused (at 0.12 EV apart the 0.03 leaves either side of the tolerance).
+// A covering part of the table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -682,7 +684,8 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
         }
     }
     const double flares[] = {0.0, 0.01, 0.02, 0.05};
-    const simcam::Glare glares[] = {{0.0}, {0.2, 1, 4}, {0.4, 1, 4}, {0.2, 2, 2}, {0.4, 0, 0}};
+    const simcam::Glare glares[] = {{0.0},       {0.2, 1, 4}, {0.4, 1, 4}, {0.2, 2, 2},
+                                    {0.4, 0, 0}, {0.2, 0, 0}, {0.4, 3, 5}, {0.2, 0, 5}};
     const double aparts[] = {0.0, 0.05, -0.05, 0.12, -0.12, 0.2, -0.2};
     const bool full = fullTables();
     double worst = 0.0;
@@ -697,11 +700,12 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                         for (const bool raw : {false, true})
                             for (const int charts : {0, 1, 2})
                                 for (const int shots : {2, 3}) {
-                                    // By default one case in 97, the step prime to every
+                                    // By default one case in 157, the step prime to every
                                     // dimension's length, so that each value of each meets the
-                                    // others.
+                                    // others, and two where a veil fitted below none would take
+                                    // the place of a corner spot's rim (raw and TIFF).
                                     const size_t me = index++;
-                                    if (!full && me % 97 != 0) continue;
+                                    if (!full && me % 157 != 0 && me != 873 && me != 11640) continue;
                                     ++cases;
                                     const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
                                     simcam::Shot given = chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart));
@@ -735,18 +739,18 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                         // Glare over the middle patches leaves the light there
                                         // unread (and every shot's against it); glare elsewhere is
                                         // left out, the light read off the patches beside it.
-                                        const bool middleGlare = glare.peak > 0.0 && glare.row > 0;
+                                        const bool middleGlare = glare.peak > 0.0 && std::abs(glare.row - 1.5) <= 1.5
+                                                                 && std::abs(glare.column - 2.5) <= 1.5;
                                         if (middleGlare && (k == at || at == 0)) {
                                             EXPECT_TRUE(std::isnan(ev[k])) << "shot " << k << " read " << ev[k];
                                             unread += std::isnan(ev[k]) ? 1 : 0;
                                             continue;
                                         }
-                                        EXPECT_LE(error, glare.peak > 0.0 ? 0.1 : 0.03)
+                                        EXPECT_LE(error, 0.03)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
-                                        if (glare.peak > 0.0) {
-                                        } else if (std::abs(want) <= 0.05) {
+                                        if (std::abs(want) <= 0.05) {
                                             EXPECT_LT(std::abs(ev[k]), kShotExposureTolerance);
-                                        } else if (std::abs(want) >= 0.12) {
+                                        } else if (std::abs(want) >= (glare.peak > 0.0 ? 0.2 : 0.12)) {
                                             EXPECT_GE(std::abs(ev[k]), kShotExposureTolerance);
                                         }
                                         const double e = std::isfinite(error) ? error : 0.0;
@@ -767,6 +771,32 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                 worst, unread);
     for (const auto& w : worstOf)
         std::printf("  %s: within %.4f EV, %zu not read\n", w.first.c_str(), w.second, unreadOf[w.first]);
+}
+
+// Shots written linear in a file that does not say so (a linear TIFF, its lens falling off 25 % at
+// the corners, veiled by no flare or 5 %) are read for their power as an encoded file's, where
+// under a power far from theirs the darks rise as a veil of flare would lift them: the read finds
+// their own power and tells the exposure within 0.03 EV.
+TEST(ShotExposures, ALinearFileIsReadAtItsOwnPower)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    double worst = 0.0;
+    for (const double flare : {0.0, 0.05})
+        for (const double apart : {0.0, -0.2}) {
+            const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
+            const simcam::Shot given = simcam::throughLens(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)), 4, 6,
+                                                           {simcam::FallOff::Cos4, 0.25}, {}, flare);
+            const std::vector<double> ev =
+                exposuresRead("linear", chart, {jobShot(clean, false), jobShot(given, false)}, false);
+            ASSERT_EQ(ev.size(), 2u);
+            const double want = apart;
+            std::printf("flare %.0f%%, %+.2f EV: read %+.4f\n", 100 * flare, apart, ev[1]);
+            EXPECT_NEAR(ev[1], want, 0.03);
+            worst = std::max(worst, std::isfinite(ev[1]) ? std::abs(ev[1] - want) : HUGE_VAL);
+        }
+    std::printf("linear shots read as encoded ones within %.4f EV\n", worst);
 }
 
 // Two shots of one light read for their exposure, the second veiled by flare (0, 1 or 2 % of the
@@ -915,7 +945,8 @@ TEST(ShotExposures, ChannelsInTheNoiseDoNotMoveTheExposureRead)
             noisy(simcam::throughLens(chart.shoot(kIlluminantD50, 0.8), 4, 6, {simcam::FallOff::Cos4, 0.15}));
         const std::vector<double> ev = exposuresRead("noise", chart, {jobShot(first, false), jobShot(second, false)}, true);
         ASSERT_EQ(ev.size(), 2u);
-        worst = std::max(worst, std::abs(ev[1]));
+        EXPECT_TRUE(std::isfinite(ev[1])) << "trial " << trial;
+        worst = std::max(worst, std::isfinite(ev[1]) ? std::abs(ev[1]) : HUGE_VAL);
     }
     std::printf("noisy shots at one exposure read within %.4f EV of each other\n", worst);
     EXPECT_LE(worst, 0.03);
@@ -1002,6 +1033,38 @@ TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOf
                 EXPECT_FALSE(r.report.exposures_differ);
                 EXPECT_TRUE(exists(r.path));
             }
+        }
+}
+
+// Two shots of one light, the second lit 25 % less at one corner than at the middle (a lamp to one
+// side), veiled by 5 % flare and with a glare spot of 40 % of the white on the opposite corner's
+// patch, for an Art Repro ICC profile (TIFF) and camera profile (raw values): at one exposure
+// they are profiled and at 0.2 EV apart refused, the second shot told within 0.03 EV of its light.
+TEST(CreateScanProfile, AGlareSpotInACornerDoesNotMoveTheExposureRead)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const simcam::Lens lens{simcam::FallOff::Planar, 0.25};
+    for (const bool dcp : {false, true})
+        for (const double apart : {0.0, 0.2}) {
+            const std::string name = std::string(dcp ? "dcp" : "icc") + (apart != 0.0 ? " brighter" : " one exposure");
+            SCOPED_TRACE(name);
+            Request r(name, {}, name + (dcp ? ".dcp" : ".icc"));
+            TARGET_DEFINITIONS targets;
+            asJobOfShots(r, targets, 2, dcp, kProfileTypeArtRepro);
+            const simcam::Shot first = chart.shoot(kIlluminantD50, 0.8);
+            const simcam::Shot second =
+                simcam::throughLens(chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart)), 4, 6, lens, {0.4, 0, 0}, 0.05);
+            writeJobOfShots(r.base, chart, {jobShot(first, !dcp), jobShot(second, !dcp)});
+            const short status = r.go();
+            const double light = apart + std::log2(simcam::lightAtMiddle(lens, 4, 6));
+            std::printf("%s: status %d, the second shot %+.3f EV from the first, its light %+.3f\n", name.c_str(),
+                        status, r.report.shot_exposure_apart_ev[1], light);
+            EXPECT_FALSE(r.report.shot_light_unread[1]);
+            EXPECT_NEAR(r.report.shot_exposure_apart_ev[1], light, 0.03);
+            EXPECT_EQ(status, apart != 0.0 ? kScanShotExposuresDiffer : 0);
+            EXPECT_EQ(exists(r.path), apart == 0.0);
         }
 }
 
