@@ -5,9 +5,15 @@ cd "$(dirname "$0")"
 # After each step: the time of day and the processor time of all steps so far (the second line of
 # "times": user and system time of the programs run).
 step_done() { echo "== $1 done at $(date -u +%H:%M:%S) UTC; processor time so far:"; times; }
-./scripts/build.sh
-step_done "Release build"
 BUILD_DIR="${VX_BUILD_DIR:-build}"
+# No test runs the benchmarks (bench/, measured by hand): a build folder this script makes for
+# itself leaves them out; one configured before keeps its own choice.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  ./scripts/build.sh
+else
+  ./scripts/build.sh -DVX_BUILD_BENCHMARKS=OFF
+fi
+step_done "Release build"
 
 # The libraries lean only downwards: every include against the links, and no cycle in the target
 # graph CMake knows.
