@@ -227,6 +227,7 @@ void PolyData::construct(short order_, short channels_, short* status)
     transform = altTransform = inverse = nullptr;
     hull = GamutMAP{0, 0, nullptr};
     std::fill(deviceBlack, deviceBlack + 3, -1.0f);
+    std::fill(deviceWhite, deviceWhite + 3, -1.0f);
     const bool usable = order >= 1 && channels >= 1 && channels <= kMaxGradedChannels;
     const double terms = usable ? termCount(order, channels) : 0.0;
     nTerms = nSize = terms <= std::numeric_limits<int16_t>::max() ? int32_t(terms) : 0;

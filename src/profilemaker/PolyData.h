@@ -194,6 +194,10 @@ public:
     // there (a colour of one chromaticity, at XYZ 0 for device 0); and a colour with one channel
     // below the black's level goes over to the alternative model in proportion.
     float deviceBlack[3];
+    // The device values (0 .. 1) of the chart's lightest patch, or negative for none: with both
+    // the file's tone is read along the device's greys from the black's level to its, and the
+    // table's grid follows a linear file's tone.
+    float deviceWhite[3];
     // The reports of the fits in the fast forms of searches that rank many fits (CIEDE2000 over
     // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
     // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.

@@ -129,6 +129,13 @@ XYZCol blackContinuation(const Model& model, const Response& response, const RGB
     return {std::max(at.X, 0.0f) * f, std::max(at.Y, 0.0f) * f, std::max(at.Z, 0.0f) * f};
 }
 
+// A file whose tone lies below kShapedTone (a linear one) holds its shadows in the table's first
+// cells, where a grid even in device values interpolates L* straight between black and a node
+// several L* above the chart's darkest patch: the grid's axis is the device value to the power
+// tone / kAxisTone then, which spreads the nodes as evenly in lightness as an encoded file's are.
+// An encoded file keeps the device value as its axis.
+constexpr float kShapedTone = 1.8f, kAxisTone = 2.2f;
+
 // Where the chart's patches hold the polynomial, in steps of the table's grid: every node of a
 // cell that holds a patch (one step away in each channel) keeps it in full, so that the table
 // renders the chart as the fit does; from two steps on it is no longer there.
@@ -149,14 +156,15 @@ constexpr float kReachSteps = 2.0f, kOwnWeight = 0.05f;
 class PatchSupport
 {
 public:
-    PatchSupport(const CollectData* device, int gridPoints)
+    // axisPower: the grid's axis is the device value to it.
+    PatchSupport(const CollectData* device, int gridPoints, float axisPower) : power_(axisPower)
     {
         if (!device || device->colorSpace != kPDSigRGB || gridPoints < 2) return;
         const float step = 1.0f / float(gridPoints - 1);
         held_ = kHeldSteps * step, unheld_ = kUnheldSteps * step;
         for (int32_t p = 0; p < device->count; ++p) {
             const G_COLOR& c = device->colors[p];
-            patches_.push_back({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f});
+            patches_.push_back(onAxis({c.device[0] / 255.0f, c.device[1] / 255.0f, c.device[2] / 255.0f}));
         }
     }
     bool any() const { return !patches_.empty(); }
@@ -165,8 +173,9 @@ public:
     void setDepartures(int g, const std::vector<float>& weights, const std::vector<LABCol>& departures);
     // The polynomial's share at rgb: 1 within kHeldSteps of a patch in every channel, falling
     // smoothly to 0 at kUnheldSteps.
-    float share(const RGBCol& rgb) const
+    float share(const RGBCol& device) const
     {
+        const RGBCol rgb = onAxis(device);
         float nearest = unheld_;
         for (const RGBCol& p : patches_)
             nearest = std::min(nearest, std::max({std::fabs(rgb.R - p.R), std::fabs(rgb.G - p.G), std::fabs(rgb.B - p.B)}));
@@ -174,9 +183,10 @@ public:
         return x * x * (3.0f - 2.0f * x);
     }
     // The alternative's departure carried to rgb (trilinear between the grid's nodes).
-    LABCol departure(const RGBCol& rgb) const
+    LABCol departure(const RGBCol& device) const
     {
         if (g_ < 2) return {0.0f, 0.0f, 0.0f};
+        const RGBCol rgb = onAxis(device);
         float f[3] = {rgb.R * float(g_ - 1), rgb.G * float(g_ - 1), rgb.B * float(g_ - 1)};
         int i[3];
         for (int c = 0; c < 3; ++c) {
@@ -200,6 +210,13 @@ public:
     }
 
 private:
+    RGBCol onAxis(const RGBCol& v) const
+    {
+        if (power_ == 1.0f) return v;
+        auto f = [&](float x) { return x > 0.0f ? std::pow(x, power_) : 0.0f; };
+        return {f(v.R), f(v.G), f(v.B)};
+    }
+    float power_ = 1.0f;
     std::vector<RGBCol> patches_;
     std::vector<LABCol> field_;
     int g_ = 0;
@@ -321,8 +338,8 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
     const int g = table->grid_points;
     const bool withAlt = altTransform->rows > 0;
     const bool correctAlt = hueCorrection.hueCount != 0 || hueCorrection.regionCount != 0;
-    PatchSupport support(device, g);
-    bool departures = false;  // whether the departures at the patches are known
+    PatchSupport support(device, g, 1.0f);  // on the grid's axis once that is known
+    bool departures = false;                // whether the departures at the patches are known
     const bool black = deviceBlack[0] > 0.0f && deviceBlack[1] > 0.0f && deviceBlack[2] > 0.0f;
     // How far below the black's level the lowest channel lies: 0 at it and above, 1 at 0.
     auto belowBlack = [&](const RGBCol& rgb) {
@@ -376,6 +393,21 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         }
         return xyz;
     };
+    // The file's tone along the device's greys the chart holds, from its darkest patch to its
+    // lightest, and with it the grid's axis.
+    const bool white = deviceWhite[0] > 0.0f && deviceWhite[1] > 0.0f && deviceWhite[2] > 0.0f;
+    const float tone = black && white ? float(fileTone(std::max({deviceBlack[0], deviceBlack[1], deviceBlack[2]}),
+                                               std::min({deviceWhite[0], deviceWhite[1], deviceWhite[2], 1.0f}),
+                                               [&](double v) {
+                                                   const float f = float(v);
+                                                   return double(modelXYZ(RGBCol{f, f, f}).Y);
+                                               }))
+                              : kShapedTone;
+    table->axis_power = tone < kShapedTone ? tone / kAxisTone : 1.0f;
+    // The device values (0 .. 1) of the grid's nodes along each axis.
+    std::vector<float> axis(static_cast<size_t>(g));
+    for (int i = 0; i < g; ++i) axis[size_t(i)] = std::pow(gridValue(i, g) / 256.0f, 1.0f / table->axis_power);
+    support = PatchSupport(device, g, table->axis_power);
     if (support.any() && withAlt) {
         // The departures: the model's colour (the polynomial, steered as above) less the
         // alternative's, at each node the polynomial holds, weighed by its share there.
@@ -384,7 +416,7 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         for (int ir = 0; ir < g; ++ir)
             for (int ig = 0; ig < g; ++ig)
                 for (int ib = 0; ib < g; ++ib) {
-                    RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                    RGBCol rgb = {axis[size_t(ir)], axis[size_t(ig)], axis[size_t(ib)]};
                     const float held = support.share(rgb);
                     weights.push_back(held);
                     if (held <= 0.0f) {
@@ -410,7 +442,7 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
-                RGBCol rgb = {gridValue(ir, g) / 256.0f, gridValue(ig, g) / 256.0f, gridValue(ib, g) / 256.0f};
+                RGBCol rgb = {axis[size_t(ir)], axis[size_t(ig)], axis[size_t(ib)]};
                 // The share of the way from device 0 to the black's level (1 and more: at or above it).
                 const float t =
                     black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;

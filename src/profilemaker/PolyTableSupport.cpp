@@ -15,6 +15,20 @@ namespace {
 constexpr float kGreyAxisNear = 2.0f, kGreyAxisFar = 4.0f;
 } // namespace
 
+double fileTone(const std::vector<double>& v, const std::vector<double>& Y)
+{
+    const double lowest = kBlackPowerLow, highest = kBlackPowerHigh;
+    if (v.size() < 3 || std::any_of(Y.begin(), Y.end(), [](double y) { return !(y > 0.0); })) return lowest;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    const double n = double(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = std::log(v[i]), y = std::log(Y[i]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return std::isfinite(slope) ? std::clamp(slope, lowest, highest) : lowest;
+}
+
 void* tableGridBytes(const CLUT* table, int inputs, int values, int bytes, long* points)
 {
     const int g = table->grid_points;

@@ -3,7 +3,9 @@
 // blend and the hue angle.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "ColorScience/ColorRecords.h"
 #include "PolyMatrix.h"
@@ -17,6 +19,19 @@ namespace polytable {
 // a strongly encoded file (gamma 2.2 and more); a model bent past it at the black is no response a
 // camera has, and the continuation keeps to the nearer end.
 constexpr float kBlackPowerLow = 1.0f, kBlackPowerHigh = 4.0f;
+// How many device greys, evenly in logarithms from the black to the white, the file's tone is read from.
+constexpr int kToneSamples = 32;
+
+// The file's tone, the power a table continues with below the chart's black: the slope in
+// logarithms of the luminance a model gives the device's greys v, v, v from `low` (the darkest
+// patch's level) to `high` (the lightest's), which the chart's greys pin, within kBlackPowerLow ..
+// kBlackPowerHigh; the low end where the luminance is not positive throughout or the range too
+// short to tell it. Not a slope at the black alone: an offset the fit found (flare, or the camera's
+// departure from the model) bends a model there, and a first-order model's curves take whatever
+// power fits its matrix best, not the file's.
+template <class Luminance>
+double fileTone(double low, double high, Luminance luminance);
+double fileTone(const std::vector<double>& v, const std::vector<double>& Y);
 
 // Terms 3 .. count - 1 of the fixed three-channel order from t[0..2], in single precision.
 void expandFixedRGB(double* t, int count);
@@ -65,5 +80,16 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
                 bool topIsWhite = true);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
+
+template <class Luminance>
+double fileTone(double low, double high, Luminance luminance)
+{
+    std::vector<double> v, Y;
+    for (int k = 0; low > 0.0 && high > low && k <= kToneSamples; ++k) {
+        v.push_back(low * std::pow(high / low, double(k) / kToneSamples));
+        Y.push_back(luminance(v.back()));
+    }
+    return fileTone(v, Y);
+}
 
 } // namespace polytable

@@ -77,25 +77,6 @@ uint16_t* lut16Grid(const CLUT* t)
 
 // Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
 constexpr double kTopPowerStep = 2.0 / 255.0;
-// The device greys the file's tone is read from, evenly in logarithms from the black to the white.
-constexpr int kToneSamples = 32;
-
-// The power of the pairs (v, Y): the slope of log Y over log v by least squares, within
-// kBlackPowerLow .. kBlackPowerHigh; the low end where Y is not positive throughout or too few pairs
-// tell it.
-double fileTone(const std::vector<double>& v, const std::vector<double>& Y)
-{
-    const double lowest = polytable::kBlackPowerLow, highest = polytable::kBlackPowerHigh;
-    if (v.size() < 3 || std::any_of(Y.begin(), Y.end(), [](double y) { return !(y > 0.0); })) return lowest;
-    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-    const double n = double(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        const double x = std::log(v[i]), y = std::log(Y[i]);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return std::isfinite(slope) ? std::clamp(slope, lowest, highest) : lowest;
-}
 
 } // namespace
 
@@ -146,14 +127,11 @@ PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
         low = std::max(low, knee), high = std::min(high, top[c]);
         a.unit = std::max(a.unit, fitted(c, transferValue(c, 1.0, nullptr)));
     }
-    std::vector<double> v, Y;
-    for (int k = 0; low > 0.0 && high > low && k <= kToneSamples; ++k) {
-        v.push_back(low * std::pow(high / low, double(k) / kToneSamples));
+    const double power = polytable::fileTone(low, high, [&](double v) {
         double y = 0.0;
-        for (int j = 0; j < 3; ++j) y += params.matrix[3 + j] * fitted(j, v.back());
-        Y.push_back(y);
-    }
-    const double power = fileTone(v, Y);
+        for (int j = 0; j < 3; ++j) y += params.matrix[3 + j] * fitted(j, v);
+        return y;
+    });
     for (int c = 0; c < 3; ++c) {
         a.power[c] = power;
         const double white = fitted(c, top[c]);

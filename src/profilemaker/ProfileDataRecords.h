@@ -31,6 +31,9 @@ struct CLUT
     uint32_t grid_bytes;      // size of `grid` in bytes
     float matrix[9];          // 3 x 3 matrix; the tag is written with the identity whatever it holds
     bool present;             // the table is in use
+    // The grid's axis is the device value to this power (the input tables hold it); 1 or not
+    // above 0: the device value itself.
+    float axis_power = 1.0f;
 };
 
 // One lutAtoB ('mAB ') table of a profile under construction.

@@ -262,22 +262,6 @@ void applyTransfer(CollectData* set, const transferFunction& t)
         }
 }
 
-// The device values (0 .. 1) of the set's lightest patch: the white that the linearisation
-// scaled to its target, or where the shot clipped that the lightest patch left; negative when the
-// set has no patch.
-std::array<float, 3> lightestDevice(const CollectData& set)
-{
-    std::array<float, 3> white = {-1.0f, -1.0f, -1.0f};
-    float lightest = 0.0f;
-    for (int32_t j = 0; j < set.count; ++j) {
-        LABCol lab{};
-        if (set.mLAB_Entry(j, &lab) != 0 || (white[0] >= 0.0f && !(lab.L > lightest))) continue;
-        lightest = lab.L;
-        for (int c = 0; c < 3; ++c) white[size_t(c)] = set.colors[j].device[c] / 255.0f;
-    }
-    return white;
-}
-
 // Each channel's largest device value (0 .. 1) among the set's patches.
 std::array<float, 3> deviceTop(const CollectData& set)
 {
@@ -763,7 +747,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
         model->mSetDeviceBlack(DarkestDevice(*reference).data());
-        model->mSetDeviceWhite(lightestDevice(*reference).data());
+        model->mSetDeviceWhite(LightestDevice(*reference).data());
         // Where the shot clipped the white the device's full scale lies past every patch: the
         // tables continue the data's top along the camera's response, keeping its colour.
         if (whiteClipped) model->mSetDataTop(deviceTop(*reference).data());

@@ -47,8 +47,8 @@ SetPtr copyOf(const CollectData& from, short* status)
     return to;
 }
 
-// The lut16 scanner profile of a polynomial run's A2B0 grid: identity input tables and tone
-// curves, linear output ramps, written beside the path and renamed over it.
+// The lut16 scanner profile of a polynomial run's A2B0 grid: input tables of the grid's axis
+// (identity, or the device value to the table's axis power), identity tone curves, linear output ramps, written beside the path and renamed over it.
 short writeScannerProfile(PROF_STRUCTURE& profile, const char* path, const PROF_CREATION_FLAGS& cf)
 {
     CLUT& t = profile.luts[0];
@@ -63,10 +63,11 @@ short writeScannerProfile(PROF_STRUCTURE& profile, const char* path, const PROF_
     for (int c = 0; c < 3; ++c) profile.trc_entries[c] = 1, profile.trc[c] = &one[c];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) profile.colorant[r][c] = r == c ? 1.0f : 0.0f;
+    const double power = t.axis_power > 0.0f ? double(t.axis_power) : 1.0;
     std::vector<uint16_t> ramp(kTableEntries), identity(kTableEntries);
     for (int k = 0; k < kTableEntries; ++k) {
         ramp[size_t(k)] = uint16_t(16 * k);
-        identity[size_t(k)] = uint16_t(std::lround(k * 65535.0 / (kTableEntries - 1)));
+        identity[size_t(k)] = uint16_t(std::lround(std::pow(k / double(kTableEntries - 1), power) * 65535.0));
     }
     std::vector<void*> in(size_t(t.inputs), identity.data()), out(3, ramp.data());
     t.in_tables = in.data();

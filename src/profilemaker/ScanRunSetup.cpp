@@ -147,17 +147,32 @@ short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra
     return status == kPDControlSpreadWarning ? 0 : status;
 }
 
-std::array<float, 3> DarkestDevice(const CollectData& set)
+namespace {
+
+// The device values (0 .. 1) of the patch of the set's lowest L* (or highest, with lightest).
+std::array<float, 3> extremeDevice(const CollectData& set, bool lightest)
 {
-    std::array<float, 3> black = {-1.0f, -1.0f, -1.0f};
-    float darkest = 0.0f;
+    std::array<float, 3> found = {-1.0f, -1.0f, -1.0f};
+    float best = 0.0f;
     for (int32_t j = 0; j < set.count; ++j) {
         LABCol lab{};
-        if (set.mLAB_Entry(j, &lab) != 0 || (black[0] >= 0.0f && !(lab.L < darkest))) continue;
-        darkest = lab.L;
-        for (int c = 0; c < 3; ++c) black[size_t(c)] = set.colors[j].device[c] / 255.0f;
+        if (set.mLAB_Entry(j, &lab) != 0 || (found[0] >= 0.0f && !(lightest ? lab.L > best : lab.L < best))) continue;
+        best = lab.L;
+        for (int c = 0; c < 3; ++c) found[size_t(c)] = set.colors[j].device[c] / 255.0f;
     }
-    return black;
+    return found;
+}
+
+} // namespace
+
+std::array<float, 3> DarkestDevice(const CollectData& set)
+{
+    return extremeDevice(set, false);
+}
+
+std::array<float, 3> LightestDevice(const CollectData& set)
+{
+    return extremeDevice(set, true);
 }
 
 void ReportRunStart(PROGRESS* progress)

@@ -65,6 +65,9 @@ short CleanSets(CollectData* device, CollectData* reference, bool carriedSpectra
 // holds a model, and its tables continue along the camera's response to black; negative when the
 // set has no patch.
 std::array<float, 3> DarkestDevice(const CollectData& set);
+// The same of the set's lightest patch: the white that the linearisation scaled to its target, or
+// where the shot clipped that the lightest patch left.
+std::array<float, 3> LightestDevice(const CollectData& set);
 
 // The first progress report: (maximum x start / 100, maximum), when a procedure is given.
 void ReportRunStart(PROGRESS* progress);

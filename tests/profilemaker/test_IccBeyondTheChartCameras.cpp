@@ -349,6 +349,10 @@ std::vector<TableCase> coveringCases()
         for (int e = 0; e < 4; ++e)
             cases.push_back({c, (c + e / 2) % 2, kEncodings[e], kMethods[(c + e) % 3], (c + e) % 2 ? 144 : 24,
                              kLights[(c + 2 * e) % 3], (e + c / 2) % 2 == 1, 1 + (c + e / 2 + e) % 2});
+    // The pairs give the linear file the Scanner road only with the small chart; the large chart's
+    // darker black lies deep in the first cell of a grid even in a linear file's values, whose
+    // shadows only a grid that follows the file's tone holds.
+    cases.push_back({1, 0, Encoding::Tiff16Linear, kProfileTypeScanner, 144, kIlluminantD50, false, 1});
     return cases;
 }
 
