@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "CppImageWidget.h"
+#include "platform/DisplayEvents.h"
 #include "CppTargetIconProvider.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -179,10 +180,20 @@ public:
     void keep(SplashScreen* splash) { m_splash = splash; }
     // A close of the splash the user asked for while the program was busy starting waits unread
     // until events are read: read at each step of the start, it keeps the main window from coming
-    // up after the user's close.
-    void readTheUsersClose()
+    // up after the user's close. Every event the display sent before is read, also one still on
+    // its way to the queue. True once the start is to end.
+    bool readTheUsersClose()
     {
-        if (m_splash && !m_ended) QCoreApplication::processEvents();
+        if (m_splash && !m_ended) vx_platform::readDisplayEventsSentSoFar();
+        return m_ended;
+    }
+    // The splash closed as a window manager closes it, at the last moment before the close is read
+    // for the last time, where the environment asks for it: the program's own check that a close
+    // on its way then is not missed.
+    void closeTheSplashAtTheLastMomentIfAsked()
+    {
+        if (m_splash && qEnvironmentVariableIntValue("VX_SPLASH_CLOSED_BEFORE_SHOW") == 1)
+            vx_platform::closeAsTheWindowManagerDoes(m_splash->windowHandle());
     }
     // The root page's types compiled in the engine's loader thread while this one reads events:
     // the user's close of the splash ends the wait at once. Kept until the page is made from it.
@@ -245,7 +256,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         vexaSingleton.setApplication(&app);
         EndOnClose ending;
         if (argc == 1) ending.keep(fc_splashPanel([&ending] { ending.end(); }));
-        vexaSingleton.init(QCoreApplication::applicationFilePath());
+        // the start reads the user's close while it waits for another program
+        vexaSingleton.init(QCoreApplication::applicationFilePath(), [&ending] { return ending.readTheUsersClose(); });
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
         registerQmlTypes();
@@ -266,8 +278,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
                 auto* window = qobject_cast<QWindow*>(engine.rootObjects().first());
                 // before the introduction locks the window's size
                 fitWindowToScreen(window);
-                ending.readTheUsersClose();
-                if (ending.ended()) {
+                ending.closeTheSplashAtTheLastMomentIfAsked();
+                if (ending.readTheUsersClose()) {
                     result = 0;
                 } else {
                     window->setVisible(true);
