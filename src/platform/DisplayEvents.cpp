@@ -30,7 +30,7 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-void sendMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, quint32 first, quint32 second)
+void sendMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, quint32 first, quint32 second, bool now)
 {
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
@@ -42,7 +42,7 @@ void sendMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, quin
     message.data.data32[1] = second;
     // with no event mask the server hands the message to the program that made the window
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    if (now) xcb_flush(c);
 }
 
 // Takes our own message when it comes through, ahead of every window of Qt's, which would not
@@ -91,7 +91,7 @@ void readDisplayEventsSentSoFar()
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     MarkWatch watch(markType, ++serial);
     QCoreApplication::eventDispatcher()->installNativeEventFilter(&watch);
-    sendMessage(c, window, markType, serial, 0);
+    sendMessage(c, window, markType, serial, 0, true);
     QCoreApplication::processEvents();
     if (!watch.seen()) {
         QEventLoop waiting;
@@ -112,8 +112,9 @@ void closeAsTheWindowManagerDoes(QWindow* window)
 {
     xcb_connection_t* c = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
     if (!c || !window) return;
+    // sent with the program's next requests: on its way while the program goes on
     sendMessage(c, xcb_window_t(window->winId()), atomNamed(c, "WM_PROTOCOLS"), atomNamed(c, "WM_DELETE_WINDOW"),
-                XCB_CURRENT_TIME);
+                XCB_CURRENT_TIME, false);
 }
 
 } // namespace vx_platform

@@ -17,7 +17,7 @@ namespace vx_platform {
 void readDisplayEventsSentSoFar();
 
 // Asks the program's own window to close as a window manager does (WM_DELETE_WINDOW), through
-// the display: the close arrives as the user's would. For the program's own checks of a close at
+// the display, sent with the program's next requests: the close arrives as the user's would. For the program's own checks of a close at
 // a given moment; nothing without X11.
 void closeAsTheWindowManagerDoes(QWindow* window);
 
