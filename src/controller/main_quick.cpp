@@ -327,6 +327,7 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
             } else if (window) {
                 // before the introduction locks the window's size
                 fitWindowToScreen(window);
+                qCDebug(vxController, "the main window shows once the user's close is read a last time");
                 ending.closeTheSplashAtTheLastMomentIfAsked();
                 if (ending.readTheUsersClose()) {
                     result = 0;

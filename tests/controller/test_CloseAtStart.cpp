@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -89,6 +90,19 @@ public:
         const int right = frame.size() == 4 ? int(frame[1]) : 0, top = frame.size() == 4 ? int(frame[2]) : 0;
         return QPoint(x + a.width + right - top / 2, y - top / 2);
     }
+    // While the display is held, no other program's request is carried out: what the test looks
+    // at and does meanwhile happens at one moment for them.
+    void hold()
+    {
+        XGrabServer(m_display);
+        XSync(m_display, False);
+    }
+    void release()
+    {
+        XUngrabServer(m_display);
+        XSync(m_display, False);
+    }
+
     // What a window manager sends for Alt+F4 to the window that has the keyboard (openbox gives a
     // splash neither the keyboard nor a close, other window managers do).
     void sendClose(Window w)
@@ -274,8 +288,10 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
 
 // The splash closed at moments of a start that is busy loading its interface (its data side read,
 // while the pages' types compile and while the pages are made): the start ends, and its main
-// window never comes up after the close. A moment the start had already passed (its window up
-// before the close, on a fast machine) proves nothing and is told.
+// window never comes up after the close. A moment the start had already passed (it had gone on to
+// show its window before the close, on a fast machine) proves nothing and is told: the program says
+// so in its log before it reads the close a last time, and the test reads the log and closes the
+// splash while it holds the display, so that the program can read no event meanwhile.
 TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindow)
 {
     Screen screen;
@@ -283,26 +299,33 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
     int tried = 0;
     for (const int afterMs : {500, 900, 1400}) {
         const std::string label = "closed " + std::to_string(afterMs) + " ms after the splash showed";
+        const QString log = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/pages-load-%1.log").arg(afterMs);
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vx.controller.debug=true"));
+        program.setProcessEnvironment(env);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(log);
         program.start(QStringLiteral(VX_PROGRAM), QStringList());
         ASSERT_TRUE(program.waitForStarted(kVxWaitMs)) << label;
         const qint64 pid = program.processId();
         const auto mainShown = [&] { return !screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty(); };
+        const auto goneOnToShow = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly)
+                   && file.readAll().contains("the main window shows once the user's close is read a last time");
+        };
         Window splash = 0;
         ASSERT_TRUE(waitWhileRunning(program, [&] {
             const std::vector<Window> shown = screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_SPLASH");
             splash = shown.empty() ? 0 : shown.front();
             return splash != 0;
         })) << label << ": no splash";
-        QElapsedTimer since;
-        since.start();
-        bool upBefore = false;
-        while (since.elapsed() < afterMs && !upBefore) {
-            upBefore = mainShown();
-            QTest::qWait(5);
-        }
+        QTest::qWait(afterMs);
+        screen.hold();
+        const bool upBefore = goneOnToShow() || mainShown();
         screen.sendClose(splash);
+        screen.release();
         QElapsedTimer took;
         took.start();
         // every look at the screen until the program ends
@@ -316,7 +339,8 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
             continue;
         }
         std::printf("%s: %s, the program ended %lld ms after the close\n", label.c_str(),
-                    upBefore ? "the window was up before (the moment proves nothing)" : "the start was busy",
+                    upBefore ? "the start had gone on to show its window (the moment proves nothing)"
+                             : "the start was busy",
                     took.elapsed());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
         EXPECT_EQ(program.exitCode(), 0) << label;
