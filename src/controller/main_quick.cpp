@@ -188,7 +188,12 @@ public:
     EndOnClose& operator=(const EndOnClose&) = delete;
 
     // the splash, which calls end() when the user closes it
-    void keep(SplashScreen* splash) { m_splash = splash; }
+    void keep(SplashScreen* splash)
+    {
+        m_splash = splash;
+        // the close asked for at its moment comes also to a start that outlasts the splash's time
+        if (m_splash && closeAtTheLastMomentAsked()) m_splash->keepShowing();
+    }
     // A close of the splash the user asked for while the program was busy starting waits unread
     // until events are read: read at each step of the start, it keeps the main window from coming
     // up after the user's close. Every event the display sent before is read, also one still on
@@ -201,9 +206,10 @@ public:
     // The splash closed as a window manager closes it, at the last moment before the close is read
     // for the last time, where the environment asks for it: the program's own check that a close
     // on its way then is not missed.
+    static bool closeAtTheLastMomentAsked() { return qEnvironmentVariableIntValue("VX_SPLASH_CLOSED_BEFORE_SHOW") == 1; }
     void closeTheSplashAtTheLastMomentIfAsked()
     {
-        if (m_splash && qEnvironmentVariableIntValue("VX_SPLASH_CLOSED_BEFORE_SHOW") == 1)
+        if (m_splash && closeAtTheLastMomentAsked())
             vx_platform::closeAsTheWindowManagerDoes(m_splash->windowHandle());
     }
     // The root page's types compiled in the engine's loader thread while this one reads events:
