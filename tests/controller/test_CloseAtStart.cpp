@@ -297,7 +297,7 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
     Screen screen;
     ASSERT_TRUE(screen.ok());
     int tried = 0;
-    for (const int afterMs : {500, 900, 1400}) {
+    for (const int afterMs : {0, 250, 500, 900, 1400}) {
         const std::string label = "closed " + std::to_string(afterMs) + " ms after the splash showed";
         const QString log = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/pages-load-%1.log").arg(afterMs);
         QProcess program;
