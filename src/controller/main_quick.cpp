@@ -8,6 +8,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlError>
+#include <QQmlIncubator>
+#include <QQuickWindow>
 #include <QtQml>
 #include <QPointer>
 #include <QScreen>
@@ -17,6 +19,7 @@
 #include <memory>
 
 #include "CppImageWidget.h"
+#include "platform/DisplayEvents.h"
 #include "CppTargetIconProvider.h"
 #include "vx_Application.h"
 #include "vx_Job.h"
@@ -118,6 +121,19 @@ void vexaQt::setupEngine(QQmlApplicationEngine& engine)
 
 QString vexaQt::versionStr(int decimals) { return vx_Application::versionStr(decimals); }
 
+namespace {
+
+// Why the root page gave no window, where the user who started the program can read it: without a
+// window the program would run with nothing to quit it by.
+void tellPageNotLoaded(const QUrl& page, bool madeSomething, const QList<QQmlError>& errors)
+{
+    qCWarning(vxController, "vexa: the interface %s did not load%s", qPrintable(page.toString()),
+              madeSomething ? " (its root is no window)" : "");
+    for (const QQmlError& e : errors) qCWarning(vxController, "%s", qPrintable(e.toString()));
+}
+
+} // namespace
+
 bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
 {
     QList<QQmlError> errors;
@@ -127,11 +143,7 @@ bool loadRootPage(QQmlApplicationEngine& engine, const QUrl& page)
     QObject::disconnect(collect);
     const QList<QObject*> roots = engine.rootObjects();
     if (!roots.isEmpty() && qobject_cast<QWindow*>(roots.first())) return true;
-    // Without a window the program would run with nothing to quit it by: the reason goes where
-    // the user who started it can read it.
-    qCWarning(vxController, "vexa: the interface %s did not load%s", qPrintable(page.toString()),
-              roots.isEmpty() ? "" : " (its root is no window)");
-    for (const QQmlError& e : errors) qCWarning(vxController, "%s", qPrintable(e.toString()));
+    tellPageNotLoaded(page, !roots.isEmpty(), errors);
     return false;
 }
 
@@ -176,13 +188,29 @@ public:
     EndOnClose& operator=(const EndOnClose&) = delete;
 
     // the splash, which calls end() when the user closes it
-    void keep(SplashScreen* splash) { m_splash = splash; }
+    void keep(SplashScreen* splash)
+    {
+        m_splash = splash;
+        // the close asked for at its moment comes also to a start that outlasts the splash's time
+        if (m_splash && closeAtTheLastMomentAsked()) m_splash->keepShowing();
+    }
     // A close of the splash the user asked for while the program was busy starting waits unread
     // until events are read: read at each step of the start, it keeps the main window from coming
-    // up after the user's close.
-    void readTheUsersClose()
+    // up after the user's close. Every event the display sent before is read, also one still on
+    // its way to the queue. True once the start is to end.
+    bool readTheUsersClose()
     {
-        if (m_splash && !m_ended) QCoreApplication::processEvents();
+        if (m_splash && !m_ended) vx_platform::readDisplayEventsSentSoFar();
+        return m_ended;
+    }
+    // The splash closed as a window manager closes it, at the last moment before the close is read
+    // for the last time, where the environment asks for it: the program's own check that a close
+    // on its way then is not missed.
+    static bool closeAtTheLastMomentAsked() { return qEnvironmentVariableIntValue("VX_SPLASH_CLOSED_BEFORE_SHOW") == 1; }
+    void closeTheSplashAtTheLastMomentIfAsked()
+    {
+        if (m_splash && closeAtTheLastMomentAsked())
+            vx_platform::closeAsTheWindowManagerDoes(m_splash->windowHandle());
     }
     // The root page's types compiled in the engine's loader thread while this one reads events:
     // the user's close of the splash ends the wait at once. Kept until the page is made from it.
@@ -196,6 +224,35 @@ public:
         if (component->isLoading()) waiting.exec();
         m_waiting = nullptr;
         return component;
+    }
+    // The root page made from its compiled types in steps, the user's close read between them: a
+    // close ends the making there. Null where the start ended or the page gave no window (told).
+    std::unique_ptr<QObject> makeReadingTheUsersClose(QQmlComponent& compiled, QQmlEngine& engine,
+                                                      const QVariantMap& initial)
+    {
+        // A step is a few objects or callbacks of the page; between steps the close is read.
+        constexpr int kStepMs = 20;
+        QQmlIncubationController steps;
+        engine.setIncubationController(&steps);
+        QQmlIncubator making(QQmlIncubator::Asynchronous);
+        making.setInitialProperties(initial);
+        compiled.create(making);
+        while (making.isLoading()) {
+            steps.incubateFor(kStepMs);
+            if (m_splash && !m_ended) QCoreApplication::processEvents();
+            if (m_ended) making.clear();
+        }
+        engine.setIncubationController(nullptr);
+        // what was made is ours, also where the close came after the last step
+        std::unique_ptr<QObject> root(making.isReady() ? making.object() : nullptr);
+        if (m_ended) return nullptr;
+        if (auto* window = qobject_cast<QQuickWindow*>(root.get())) {
+            // later pages made in steps are made between the window's frames, as in any window
+            engine.setIncubationController(window->incubationController());
+            return root;
+        }
+        tellPageNotLoaded(compiled.url(), root != nullptr, making.errors());
+        return nullptr;
     }
     void watch(QWindow* window)
     {
@@ -245,7 +302,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
         vexaSingleton.setApplication(&app);
         EndOnClose ending;
         if (argc == 1) ending.keep(fc_splashPanel([&ending] { ending.end(); }));
-        vexaSingleton.init(QCoreApplication::applicationFilePath());
+        // the start reads the user's close while it waits for another program
+        vexaSingleton.init(QCoreApplication::applicationFilePath(), [&ending] { return ending.readTheUsersClose(); });
         QObject::connect(&app, &vx_Application::setShowIntroMessage, &vexaSingleton,
                          &vexaQt::showIntroMenuActivated);
         registerQmlTypes();
@@ -254,20 +312,30 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
             QQmlApplicationEngine engine;
             vexaSingleton.setupEngine(engine);
             // A user who closed the splash while the program started sees no window come up: the
-            // close is read before the page loads, while its types compile, and once it is made,
-            // before the window shows. (Making it reads no events.)
+            // close is read before the page loads, while its types compile, while it is made from
+            // them, and once it is made, before the window shows.
             ending.readTheUsersClose();
             const std::unique_ptr<QQmlComponent> compiled = ending.compileReadingTheUsersClose(engine, rootPage);
             // the window shows once the close is read
-            engine.setInitialProperties({{QStringLiteral("visible"), false}});
+            const QVariantMap hidden{{QStringLiteral("visible"), false}};
+            std::unique_ptr<QObject> made;
+            QWindow* window = nullptr;
+            if (compiled && compiled->isReady()) {
+                made = ending.makeReadingTheUsersClose(*compiled, engine, hidden);
+                window = qobject_cast<QWindow*>(made.get());
+            } else if (!ending.ended()) {
+                // without a splash to close, or with errors the engine tells
+                engine.setInitialProperties(hidden);
+                if (loadRootPage(engine, rootPage)) window = qobject_cast<QWindow*>(engine.rootObjects().first());
+            }
             if (ending.ended()) {
                 result = 0;
-            } else if (loadRootPage(engine, rootPage)) {
-                auto* window = qobject_cast<QWindow*>(engine.rootObjects().first());
+            } else if (window) {
                 // before the introduction locks the window's size
                 fitWindowToScreen(window);
-                ending.readTheUsersClose();
-                if (ending.ended()) {
+                qCDebug(vxController, "the main window shows once the user's close is read a last time");
+                ending.closeTheSplashAtTheLastMomentIfAsked();
+                if (ending.readTheUsersClose()) {
                     result = 0;
                 } else {
                     window->setVisible(true);
@@ -277,6 +345,8 @@ int runQuick(int argc, char** argv, const QUrl& rootPage, const std::function<vo
                     result = ending.exec();
                 }
             }
+            // the page goes before the engine that made it
+            made.reset();
         }
         // The scene is gone: no page reaches the jobs any more. They go before the application,
         // and so does the profiling run's manager, which stops and waits for a running run.

@@ -43,7 +43,9 @@ public:
 
     // Builds the data side before the QML engine exists: working job, options, the maps' start
     // values, the jobs folder, the working directory and path object, the job list and its lists.
-    void init(const QString& programPath);
+    // endedByUser, where given, is asked while the start waits for another program: true ends the
+    // start there, and init returns false with nothing installed and no job list.
+    bool init(const QString& programPath, const std::function<bool()>& endedByUser = {});
 
     // Publishes the controller and its nine maps to the engine's root context (in this order:
     // "vexaQt", "props", "allJobs", "allEnabledJobs", "allTargets", "allSets", "allProfiles",
@@ -497,7 +499,7 @@ private:
 
 private:
     // Start-up steps of init.
-    void OldGui_initJobs(const QString& programPath);
+    bool OldGui_initJobs(const QString& programPath, const std::function<bool()>& endedByUser);
     void writeCurrentJobStartValues();
 
     // The job's loading progress reaches the progress keys; a job that stops being current is

@@ -131,7 +131,7 @@ void endKeptSavesNote(const QList<vx_platform::KeptSave>& told)
 
 } // namespace
 
-void vexaQt::init(const QString& programPath)
+bool vexaQt::init(const QString& programPath, const std::function<bool()>& endedByUser)
 {
     // the switches are acted on once per run, relative paths taken from where the run started
     m_startFolder = QDir::currentPath();
@@ -198,7 +198,7 @@ void vexaQt::init(const QString& programPath)
                      [kept] { endKeptSavesNote(kept); });
     }
 
-    OldGui_initJobs(programPath);
+    if (!OldGui_initJobs(programPath, endedByUser)) return false;
     // The files of the jobs folder the job list left out as they hold no job, each with why, told
     // in the window: a user who starts the program from the desktop never sees the log, and each
     // holds a name no job can be saved under. A file a save running now holds its name with is
@@ -227,9 +227,10 @@ void vexaQt::init(const QString& programPath)
     m_compareActive = false;
     m_afterSaveGuard = false;
     writeCurrentJobStartValues();
+    return true;
 }
 
-void vexaQt::OldGui_initJobs(const QString& programPath)
+bool vexaQt::OldGui_initJobs(const QString& programPath, const std::function<bool()>& endedByUser)
 {
     // The bundle paths of the program only name it in the log: the working directory is the
     // private working folder, where the profile computation's relative files ("ScanPrefs") lie
@@ -261,8 +262,13 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
     // installs while the other waits, and then finds the sample job there.
     const auto toInstall = [&] { return pending || (firstStart && !vx_hasJobFiles(jobs)); };
     std::unique_ptr<QLockFile> installing;
-    if (toInstall() && QFileInfo(jobs).isDir())
-        installing = vx_lockSampleInstallation(vx_Application::templatesDirPath());
+    if (toInstall() && QFileInfo(jobs).isDir()) {
+        vx_SampleLockWaits waits;
+        waits.givenUp = endedByUser;
+        installing = vx_lockSampleInstallation(vx_Application::templatesDirPath(), waits);
+        // A user who closed the program while it waited: nothing is installed, the next start does it.
+        if (!installing && endedByUser && endedByUser()) return false;
+    }
     if (pending && QFileInfo::exists(sample)) {
         settings->setSampleJobPending(false);
     } else if (toInstall()) {
@@ -300,6 +306,7 @@ void vexaQt::OldGui_initJobs(const QString& programPath)
 
     m_jobList = vx_JobListIF::create(jobs, vx_Application::filmCurvesDirPath(), work);
     if (!settings->containsDisabledJobsList()) saveDisabledJobsList(true);
+    return true;
 }
 
 void vexaQt::writeCurrentJobStartValues()

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
@@ -234,7 +235,18 @@ std::unique_ptr<QLockFile> vx_lockSampleInstallation(const QString& templatesDir
                                            + (here ? QStringLiteral(", held by process %1 on this computer").arg(pid)
                                                    : QStringLiteral(", held by process %1 of \"%2\", which cannot be looked "
                                                                     "for from here").arg(pid).arg(host));
-    if (lock->tryLock(here ? waits.runningHereMs : waits.cannotBeCheckedMs)) return lock;
+    // in steps, so that one who gives up is heard at once
+    constexpr int kStepMs = 100;
+    const QDeadlineTimer until(here ? waits.runningHereMs : waits.cannotBeCheckedMs);
+    do {
+        if (lock->tryLock(waits.givenUp ? int(qBound<qint64>(0, until.remainingTime(), kStepMs))
+                                        : int(until.remainingTime())))
+            return lock;
+        if (waits.givenUp && waits.givenUp()) {
+            qCDebug(vxController).noquote() << QStringLiteral("the wait for the sample's lock was given up: ") + path;
+            return nullptr;
+        }
+    } while (!until.hasExpired());
     qCDebug(vxController).noquote() << QStringLiteral("the sample's installation goes on without its lock: ")
                                            + path + QStringLiteral(" error %1").arg(int(lock->error()));
     return nullptr;

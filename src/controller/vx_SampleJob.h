@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "platform/FileBeside.h"
@@ -28,6 +29,9 @@ struct vx_SampleLockWaits
 {
     int runningHereMs = 30000;
     int cannotBeCheckedMs = 5000;
+    // Asked again and again while the wait lasts (a user who closes the starting program waits for
+    // nobody): true ends the wait at once, without the lock.
+    std::function<bool()> givenUp;
 };
 
 // Held while a start looks whether the sample is to be installed and installs it, so that two

@@ -32,6 +32,8 @@ void SplashScreen::timeUp()
     if (self && self->isVisible() && !self->m_finishing) self->finishSplash();
 }
 
+void SplashScreen::keepShowing() { m_timer->stop(); }
+
 void SplashScreen::finishSplash()
 {
     m_finishing = true;

@@ -18,6 +18,9 @@ public:
     // closedByUser, when given, is called when the user closes it, also while it is being shown.
     explicit SplashScreen(QPixmap picture, const std::function<void()>& closedByUser = {});
 
+    // Its time stops: it shows until it is closed.
+    void keepShowing();
+
 public slots:
     // Closes it as its time running out does.
     void finishSplash();

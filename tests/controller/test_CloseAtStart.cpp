@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -89,6 +90,19 @@ public:
         const int right = frame.size() == 4 ? int(frame[1]) : 0, top = frame.size() == 4 ? int(frame[2]) : 0;
         return QPoint(x + a.width + right - top / 2, y - top / 2);
     }
+    // While the display is held, no other program's request is carried out: what the test looks
+    // at and does meanwhile happens at one moment for them.
+    void hold()
+    {
+        XGrabServer(m_display);
+        XSync(m_display, False);
+    }
+    void release()
+    {
+        XUngrabServer(m_display);
+        XSync(m_display, False);
+    }
+
     // What a window manager sends for Alt+F4 to the window that has the keyboard (openbox gives a
     // splash neither the keyboard nor a close, other window managers do).
     void sendClose(Window w)
@@ -128,6 +142,21 @@ private:
 };
 
 bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kVxWaitMs); }
+
+// A start on a machine whose processors are all busy with other work (the program at the lowest
+// priority) may take minutes: it is waited for that long, and no longer, where nothing else ends
+// the wait.
+constexpr int kStarvedWaitMs = 10 * kVxWaitMs;
+
+// Waits for condition while the program runs: true once it holds, false once the program has
+// ended (or the starved machine's bound is passed).
+bool waitWhileRunning(QProcess& program, const std::function<bool()>& condition)
+{
+    bool holds = false;
+    return QTest::qWaitFor([&] { return (holds = condition()) || program.state() == QProcess::NotRunning; },
+                           kStarvedWaitMs)
+           && holds;
+}
 
 // Alt+F4 closes the window that has the keyboard, a click on the close button at the right end
 // of the title bar closes its window, and a new window gets the keyboard: as openbox comes.
@@ -211,7 +240,7 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
         const qint64 pid = program.processId();
         Window target = 0;
         const char* type = c.way == Way::SplashClosed ? "_NET_WM_WINDOW_TYPE_SPLASH" : "_NET_WM_WINDOW_TYPE_NORMAL";
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitWhileRunning(program, [&] {
             const std::vector<Window> shown = screen.windowsOf(pid, type);
             if (!shown.empty()) target = shown.front();
             // Alt+F4 goes to the window that has the keyboard: the main window once it is given it
@@ -224,7 +253,8 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
                 if (screen.closeButton(target) != at) return false;
             }
             return target && (c.way != Way::AltF4 || screen.active(target));
-        })) << label << ": the window did not show";
+        })) << label << ": the window did not show"
+             << (program.state() == QProcess::NotRunning ? " (the program ended)" : "");
         QTest::qWait(c.afterMs);
         switch (c.way) {
         case Way::AltF4:
@@ -242,7 +272,7 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
         }
         QElapsedTimer took;
         took.start();
-        const bool ended = program.waitForFinished(kVxWaitMs);
+        const bool ended = program.waitForFinished(kStarvedWaitMs);
         if (!ended) {
             EXPECT_TRUE(ended) << label << ": the program still runs, with "
                                << screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").size() << " window(s) shown";
@@ -258,40 +288,49 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
 
 // The splash closed at moments of a start that is busy loading its interface (its data side read,
 // while the pages' types compile and while the pages are made): the start ends, and its main
-// window never comes up after the close. A moment the start had already passed (its window up
-// before the close, on a fast machine) proves nothing and is told.
+// window never comes up after the close. A moment the start had already passed (it had gone on to
+// show its window before the close, on a fast machine) proves nothing and is told: the program says
+// so in its log before it reads the close a last time, and the test reads the log and closes the
+// splash while it holds the display, so that the program can read no event meanwhile.
 TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindow)
 {
     Screen screen;
     ASSERT_TRUE(screen.ok());
     int tried = 0;
-    for (const int afterMs : {500, 900, 1400}) {
+    for (const int afterMs : {0, 250, 500, 900, 1400}) {
         const std::string label = "closed " + std::to_string(afterMs) + " ms after the splash showed";
+        const QString log = QString::fromStdString(vxTestSandbox()) + QStringLiteral("/pages-load-%1.log").arg(afterMs);
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vx.controller.debug=true"));
+        program.setProcessEnvironment(env);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(log);
         program.start(QStringLiteral(VX_PROGRAM), QStringList());
         ASSERT_TRUE(program.waitForStarted(kVxWaitMs)) << label;
         const qint64 pid = program.processId();
         const auto mainShown = [&] { return !screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty(); };
+        const auto goneOnToShow = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly)
+                   && file.readAll().contains("the main window shows once the user's close is read a last time");
+        };
         Window splash = 0;
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitWhileRunning(program, [&] {
             const std::vector<Window> shown = screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_SPLASH");
             splash = shown.empty() ? 0 : shown.front();
             return splash != 0;
         })) << label << ": no splash";
-        QElapsedTimer since;
-        since.start();
-        bool upBefore = false;
-        while (since.elapsed() < afterMs && !upBefore) {
-            upBefore = mainShown();
-            QTest::qWait(5);
-        }
+        QTest::qWait(afterMs);
+        screen.hold();
+        const bool upBefore = goneOnToShow() || mainShown();
         screen.sendClose(splash);
+        screen.release();
         QElapsedTimer took;
         took.start();
         // every look at the screen until the program ends
         int shownAfter = 0;
-        while (program.state() != QProcess::NotRunning && !program.waitForFinished(10) && took.elapsed() < kVxWaitMs)
+        while (program.state() != QProcess::NotRunning && !program.waitForFinished(10) && took.elapsed() < kStarvedWaitMs)
             if (mainShown()) ++shownAfter;
         if (program.state() != QProcess::NotRunning) {
             ADD_FAILURE() << label << ": the program still runs";
@@ -300,7 +339,8 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
             continue;
         }
         std::printf("%s: %s, the program ended %lld ms after the close\n", label.c_str(),
-                    upBefore ? "the window was up before (the moment proves nothing)" : "the start was busy",
+                    upBefore ? "the start had gone on to show its window (the moment proves nothing)"
+                             : "the start was busy",
                     took.elapsed());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
         EXPECT_EQ(program.exitCode(), 0) << label;
@@ -309,6 +349,42 @@ TEST_F(CloseAtStart, TheSplashClosedWhileThePagesLoadEndsTheStartWithoutItsWindo
         EXPECT_EQ(shownAfter, 0) << label << ": the main window came up after the user closed the splash";
     }
     EXPECT_GT(tried, 0) << "every start was done before its splash was closed";
+}
+
+// The splash closed as a window manager closes it at the last moment before the start reads the
+// user's close for the last time (the program does it itself where its environment asks): a close
+// that is on its way then, not yet among the events read, still ends the start, and the main
+// window never comes up.
+TEST_F(CloseAtStart, TheSplashClosedAtTheLastMomentBeforeTheWindowShowsEndsTheStartWithoutIt)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.ok());
+    for (int run = 1; run <= 3; ++run) {
+        const std::string label = "start " + std::to_string(run);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VX_SPLASH_CLOSED_BEFORE_SHOW"), QStringLiteral("1"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(VX_PROGRAM), QStringList());
+        ASSERT_TRUE(program.waitForStarted(kVxWaitMs)) << label;
+        const qint64 pid = program.processId();
+        // every look at the screen until the program ends
+        int shown = 0;
+        QElapsedTimer since;
+        since.start();
+        while (program.state() != QProcess::NotRunning && !program.waitForFinished(10) && since.elapsed() < kStarvedWaitMs)
+            if (!screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()) ++shown;
+        if (program.state() != QProcess::NotRunning) {
+            ADD_FAILURE() << label << ": the program still runs";
+            program.kill();
+            program.waitForFinished(kVxWaitMs);
+            continue;
+        }
+        EXPECT_EQ(shown, 0) << label << ": the main window came up after the splash was closed";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << label;
+        EXPECT_EQ(program.exitCode(), 0) << label;
+    }
 }
 
 // The program started on its own data and settings folders, below the test's sandbox (a first start).
@@ -323,8 +399,9 @@ void startIn(QProcess& program, const QString& folder)
 }
 
 // A first start kept busy (another start installs the sample: this test holds the lock of that
-// installation) while the user closes its splash: once it goes on, it ends without its main
-// window ever coming up.
+// installation, and holds it until the program has ended) while the user closes its splash: it
+// ends without waiting for the other start, installs nothing (the next start does) and its main
+// window never comes up.
 TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
 {
     Screen screen;
@@ -339,13 +416,13 @@ TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
         startIn(program, sandbox + "/first");
         ASSERT_TRUE(program.waitForStarted(kVxWaitMs));
         Window main = 0;
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitWhileRunning(program, [&] {
             const std::vector<Window> shown = screen.windowsOf(program.processId(), "_NET_WM_WINDOW_TYPE_NORMAL");
             main = shown.empty() ? 0 : shown.front();
             return main != 0;
         }));
         screen.sendClose(main);
-        ASSERT_TRUE(program.waitForFinished(kVxWaitMs));
+        ASSERT_TRUE(program.waitForFinished(kStarvedWaitMs));
         const QString data = sandbox + "/first/data";
         QDirIterator it(data, {QStringLiteral("Templates")}, QDir::Dirs, QDirIterator::Subdirectories);
         ASSERT_TRUE(it.hasNext()) << "no templates folder below " << data.toStdString();
@@ -361,28 +438,32 @@ TEST_F(CloseAtStart, TheSplashClosedWhileTheStartIsBusyEndsItWithoutItsWindow)
     ASSERT_TRUE(program.waitForStarted(kVxWaitMs));
     const qint64 pid = program.processId();
     Window splash = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitWhileRunning(program, [&] {
         const std::vector<Window> shown = screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_SPLASH");
         splash = shown.empty() ? 0 : shown.front();
         return splash != 0;
     }));
     screen.sendClose(splash);
-    EXPECT_TRUE(screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()) << "the start was not held";
-    installing.unlock();
+    QElapsedTimer took;
+    took.start();
     // every look at the screen until the program ends
     int shown = 0;
-    while (program.state() != QProcess::NotRunning && !program.waitForFinished(10))
+    while (program.state() != QProcess::NotRunning && !program.waitForFinished(10) && took.elapsed() < kStarvedWaitMs)
         if (!screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()) ++shown;
+    installing.unlock();
     EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program still runs";
     if (program.state() != QProcess::NotRunning) {
         program.kill();
         program.waitForFinished(kVxWaitMs);
         return;
     }
+    std::printf("the splash closed while the start waited: the program ended %lld ms after the close\n",
+                took.elapsed());
     EXPECT_EQ(shown, 0) << "the main window came up after the user closed the splash";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(QFileInfo(folder + "/data/" + templates).isDir()) << "the start installed the sample there";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/data/" + templates))
+        << "the start went on to install the sample after the user closed it";
 }
 
 } // namespace

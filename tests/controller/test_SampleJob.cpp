@@ -633,7 +633,7 @@ TEST_F(ControllerTest, TheSampleInstallationsLockIsTakenOverWhereItsHolderIsGone
                         k.holder == AnotherComputer ? QStringLiteral("another-computer") : QString(), k.ageS);
         const QByteArray found = vxReadFile(sampleLockPath());
         DebugCapture log;
-        std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {0, 0});
+        std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {0, 0, {}});
         EXPECT_EQ(lock != nullptr, k.taken);
         EXPECT_EQ(log.has("the sample's installation waits for"), k.waitsFor != nullptr) << log.text().toStdString();
         if (k.waitsFor) {
@@ -667,7 +667,7 @@ TEST_F(ControllerTest, TheSampleInstallationWaitsLongerForAHolderRunningHereThan
         writeSampleLock(qint64(getpid()), here ? QString() : QStringLiteral("another-computer"), 5);
         QElapsedTimer clock;
         clock.start();
-        const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {600, 0});
+        const std::unique_ptr<QLockFile> lock = vx_lockSampleInstallation(templatesDir(), {600, 0, {}});
         const qint64 waited = clock.elapsed();
         EXPECT_EQ(lock, nullptr);
         if (here) {

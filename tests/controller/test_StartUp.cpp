@@ -13,10 +13,12 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQml>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -306,7 +308,7 @@ TEST(StartUp, AFreshHomeShowsTheSampleJobOnTheOverview)
 // The user's close of the splash picture, read at a chosen moment of a start: while the splash is
 // being shown (before the start has loaded its main window), or once the main window is loaded,
 // before the event loop runs. The splash's own time never runs out meanwhile.
-enum class SplashClose { None, WhileItShows, OnceTheWindowLoaded };
+enum class SplashClose { None, WhileItShows, OnceTheWindowLoaded, WhileThePageIsMade };
 SplashClose sSplashClose = SplashClose::None;
 int sSplashesShown = 0;
 
@@ -371,6 +373,61 @@ TEST(StartUp, TheSplashClosedByTheUserEndsTheStart)
         EXPECT_EQ(loaded, !early) << "the main window loaded after the user closed the splash";
         EXPECT_FALSE(looped) << "the program ran on after the user closed the splash";
     }
+}
+
+// What a page made by the test tells of its making: how many of its parts were completed. The
+// first one completed closes the splash as the user does.
+class MakingProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int made = 0;
+    Q_INVOKABLE void partMade()
+    {
+        if (made++ == 0)
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* splash = qobject_cast<SplashScreen*>(widget); splash && splash->isVisible())
+                    QCoreApplication::postEvent(splash->windowHandle(), new QCloseEvent);
+        // a part that takes its time, as a page's parts do on a busy machine
+        QThread::msleep(50);
+    }
+};
+
+const char* const kPageOfSlowParts = R"(import QtQuick 2.5
+import QtQuick.Window 2.2
+import StartUpProbe 1.0
+Window {
+    width: 200; height: 100
+    Item { Component.onCompleted: MakingProbe.partMade() }
+    Item { Component.onCompleted: MakingProbe.partMade() }
+    Item { Component.onCompleted: MakingProbe.partMade() }
+    Item { Component.onCompleted: MakingProbe.partMade() }
+    Item { Component.onCompleted: MakingProbe.partMade() }
+    Item { Component.onCompleted: MakingProbe.partMade() }
+}
+)";
+
+// The splash closed by the user while the start makes its page from the compiled types: the
+// making ends there, and the start with it, without its main window.
+TEST(StartUp, TheSplashClosedWhileThePageIsMadeEndsTheMaking)
+{
+    FreshHome home("splash-closed-while-made");
+    static MakingProbe probe;
+    probe.made = 0;
+    qmlRegisterSingletonInstance("StartUpProbe", 1, 0, "MakingProbe", &probe);
+    const QString page = vxWriteFile(QString::fromStdString(vxTestSandbox()) + "/slow-parts.qml", kPageOfSlowParts);
+    ASSERT_FALSE(page.isEmpty());
+    sSplashClose = SplashClose::WhileThePageIsMade;
+    char name[] = "vexa5";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    bool shown = false;
+    const int rc = runQuick(argc, argv, QUrl::fromLocalFile(page), [&] { shown = true; });
+    sSplashClose = SplashClose::None;
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(shown) << "the main window showed after the user closed the splash";
+    EXPECT_GE(probe.made, 1) << "the page's making never began";
+    EXPECT_LT(probe.made, 6) << "the page was made whole after the user closed the splash";
 }
 
 // A home whose data folder cannot hold the jobs folder (a file stands where a folder belongs): the
@@ -557,3 +614,5 @@ TEST(StartUp, HostileFilesInTheDataFoldersLeaveTheStartAsEver)
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installSplashCloser)
+
+#include "test_StartUp.moc"
