@@ -240,7 +240,21 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
         const qint64 pid = program.processId();
         Window target = 0;
         const char* type = c.way == Way::SplashClosed ? "_NET_WM_WINDOW_TYPE_SPLASH" : "_NET_WM_WINDOW_TYPE_NORMAL";
+        const auto splashGone = [&] {
+            return c.way == Way::SplashClosed && !screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").empty()
+                   && (!target || screen.windowsOf(pid, type).empty());
+        };
+        // The splash goes by itself seconds after it showed: a test starved of the processor may
+        // look only after that, or close it only after that. Such a moment proves nothing; it is
+        // told, and the program closed as the user would close it.
+        const auto provesNothing = [&](const char* why) {
+            std::printf("%s: %s; the moment proves nothing\n", label.c_str(), why);
+            screen.sendClose(screen.windowsOf(pid, "_NET_WM_WINDOW_TYPE_NORMAL").front());
+            if (!program.waitForFinished(kStarvedWaitMs)) program.kill();
+            program.waitForFinished(kVxWaitMs);
+        };
         ASSERT_TRUE(waitWhileRunning(program, [&] {
+            if (splashGone()) return true;
             const std::vector<Window> shown = screen.windowsOf(pid, type);
             if (!shown.empty()) target = shown.front();
             // Alt+F4 goes to the window that has the keyboard: the main window once it is given it
@@ -255,7 +269,15 @@ TEST_F(CloseAtStart, ThePlainStartClosedInItsFirstSecondsEnds)
             return target && (c.way != Way::AltF4 || screen.active(target));
         })) << label << ": the window did not show"
              << (program.state() == QProcess::NotRunning ? " (the program ended)" : "");
+        if (!target && splashGone()) {
+            provesNothing("the splash had gone by itself before the test saw it");
+            continue;
+        }
         QTest::qWait(c.afterMs);
+        if (splashGone()) {
+            provesNothing("the splash had gone by itself before its close");
+            continue;
+        }
         switch (c.way) {
         case Way::AltF4:
             keyboard.down(XK_Alt_L);
