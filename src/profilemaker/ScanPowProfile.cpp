@@ -1177,6 +1177,8 @@ struct LightRead
     // How far the patches fitted, glare left out, stray from the light: the median of their
     // squared departures as a share of each value.
     double stray = HUGE_VAL;
+    // The level the fit found, whether the light was read or not (NaN where no fit was found).
+    double fitted = std::nan("");
 };
 
 // The light of a shot read off its patches (patches of them, each value's patch an index below
@@ -1304,16 +1306,17 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
             read.glare = std::max(read.glare, excess[p]), ++glare;
             middle = middle || (std::abs(place[p][0]) < 1.0 && std::abs(place[p][1]) < 1.0);
         }
+    double level = 0.0;
+    for (size_t i = 0; i < 3; ++i) {
+        const double v = field.mapped(kFieldWhite, i);
+        level += v > 0.0 ? std::log2(v) / 3.0 : std::nan("");
+    }
+    read.fitted = level;
     if (middle || double(glare) > kGlareMostPatches * double(count) || !(read.stray <= kUnevenMost * kUnevenMost)) {
         read.unread = true;
         return read;
     }
-    double level = 0.0;
-    for (size_t i = 0; i < 3; ++i) {
-        const double v = field.mapped(kFieldWhite, i);
-        if (!(v > 0.0)) return read;
-        level += std::log2(v) / 3.0;
-    }
+    if (!std::isfinite(level)) return read;
     read.level = level;
     read.flare = field.flare / white;
     read.fallOff = HUGE_VAL;
@@ -1448,6 +1451,7 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
                          whites[k] > 0.0 ? whites[k] : 1.0);
     };
     constexpr double kGreysPowerFitsBetter = 0.75;
+    const double greysPower = power;
     std::vector<LightRead> reads(shots);
     if (std::find(placed.begin(), placed.end(), true) != placed.end()) {
         double best = HUGE_VAL;
@@ -1465,6 +1469,103 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
             if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
                 taken = true, best = residual, power = candidate, reads = tried;
         }
+    }
+    // A camera departs from a matrix by more under some lights (under A the broad camera's reds and
+    // blues lie off it by more than glare must lift a patch to be told), and a shot read alone
+    // cannot tell such a patch from one under glare: its light stays unread. Another shot of the
+    // same chart, laid out alike, holds the same departure patch by patch, which the ratio of one
+    // shot's values to the other's cancels: a shot unread on its own is read against each such
+    // shot, the other's values (made linear) taking the place of its reference, and the other
+    // against it. Where both reads find the light even (glare in either shot lifts its patches
+    // past the other's), the shot's light at the middle is told against the other's.
+    auto sameChart = [&](size_t k, size_t j) {
+        if (!placed[k] || !placed[j] || grids[k] != grids[j]) return false;
+        const int32_t patches = grids[k][0] * grids[k][1];
+        for (int32_t p = 0; p < patches; ++p) {
+            LABCol a{}, b{};
+            const int ra = reference.mLAB_Entry(first[k] + p, &a), rb = reference.mLAB_Entry(first[j] + p, &b);
+            if (ra != rb) return false;
+            if (ra == 0 && (std::abs(a.L - b.L) > 0.01 || std::abs(a.a - b.a) > 0.01 || std::abs(a.b - b.b) > 0.01))
+                return false;
+        }
+        return true;
+    };
+    // Shot k's light read against shot j's, and log2 of k's light at the middle over j's. The ratio
+    // of two shots' values is even under any power where one's light is the other's times a
+    // constant: the power is the greys' own, which a camera's departure from a matrix leaves alone.
+    auto readAgainst = [&](size_t k, size_t j, double* apart) {
+        std::vector<long> at(size_t(grids[j][0]) * size_t(grids[j][1]), -1);
+        for (size_t index = 0; index < all[j].size(); ++index) at[size_t(all[j][index].place)] = long(index);
+        const ExposurePatch* top = nullptr;
+        for (const ExposurePatch& p : all[k])
+            if (at[size_t(p.place)] >= 0 && (!top || all[j][size_t(at[size_t(p.place)])].Y > top->Y))
+                top = &all[j][size_t(at[size_t(p.place)])];
+        if (!top) return LightRead{};
+        std::array<double, 3> topValue{}, topK{};
+        double gain = 0.0;
+        for (size_t i = 0; i < 3; ++i) {
+            topValue[i] = std::pow(top->device[i], 1.0 / greysPower);
+            gain += std::log2(topValue[i] / top->Y) / 3.0;
+        }
+        for (const ExposurePatch& p : all[k])
+            for (size_t i = 0; i < 3; ++i) topK[i] = std::max(topK[i], std::pow(p.device[i], 1.0 / greysPower));
+        std::vector<FieldValue> values;
+        for (size_t index = 0; index < all[k].size(); ++index) {
+            const ExposurePatch& p = all[k][index];
+            if (at[size_t(p.place)] < 0) continue;
+            const ExposurePatch& q = all[j][size_t(at[size_t(p.place)])];
+            FieldValue v;
+            v.patch = index;
+            v.x = double(p.place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
+            v.y = double(p.place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
+            for (size_t i = 0; i < 3; ++i)
+                v.xyz[i] = std::pow(q.device[i], 1.0 / greysPower) / topValue[i] * kFieldWhite[i] * top->Y;
+            const double largest = *std::max_element(topValue.begin(), topValue.end());
+            for (size_t i = 0; i < 3; ++i) {
+                v.channel = i, v.value = std::pow(p.device[i], 1.0 / greysPower);
+                const double theirs = std::pow(q.device[i], 1.0 / greysPower);
+                if (v.value >= *std::max_element(topK.begin(), topK.end()) / 32.0 && theirs >= largest / 32.0)
+                    values.push_back(v);
+            }
+        }
+        const LightRead read = readLight(values, all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
+                                         whites[k] > 0.0 ? whites[k] : 1.0);
+        *apart = read.level - gain;
+        return read;
+    };
+    // Per shot read so: the shots it was read against, and log2 of its light over each's.
+    std::vector<std::vector<std::pair<size_t, double>>> against(shots);
+    std::vector<double> againstGlare(shots, 0.0);
+    for (size_t k = 0; k < shots; ++k) {
+        if (!reads[k].unread) continue;
+        for (size_t j = 0; j < shots; ++j) {
+            if (j == k || !sameChart(k, j)) continue;
+            double apart = 0.0, back = 0.0;
+            const LightRead mine = readAgainst(k, j, &apart), theirs = readAgainst(j, k, &back);
+            if (mine.unread || theirs.unread || !std::isfinite(apart) || !std::isfinite(back)) continue;
+            against[k].push_back({j, apart});
+            againstGlare[k] = std::max(againstGlare[k], mine.glare);
+        }
+    }
+    // The levels of the shots read so follow from those read alone; where no shot was read alone,
+    // the shots read against each other take the level the first one's own fit found, once: a shot
+    // told against that fit alone (of another chart, or read against none) would be told against a
+    // level the camera's departure moved.
+    bool based = !std::all_of(reads.begin(), reads.end(), [](const LightRead& r) { return r.unread; });
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t k = 0; k < shots && !moved; ++k)
+            for (const auto& [j, apart] : against[k])
+                if (reads[k].unread && !reads[j].unread && std::isfinite(reads[j].level)) {
+                    reads[k].unread = false, reads[k].level = reads[j].level + apart, reads[k].glare = againstGlare[k];
+                    moved = true;
+                    break;
+                }
+        for (size_t k = 0; k < shots && !moved; ++k)
+            if (!based && reads[k].unread && !against[k].empty() && std::isfinite(reads[k].fitted)) {
+                reads[k].unread = false, reads[k].level = reads[k].fitted, reads[k].glare = againstGlare[k];
+                moved = based = true;
+            }
     }
     for (size_t k = 0; k < shots; ++k) {
         if (placed[k]) continue;

@@ -66,7 +66,11 @@ struct ShotLight
     // fit tells from a lens's light there, glare over more than half of the chart's patches, or
     // its patches straying from the fitted light by more than 4 % of their values, the median),
     // ev NaN then. Glare: a patch lit past the fit of the others by more than 2 % of the white and
-    // 6 % of its own value.
+    // 6 % of its own value. A shot whose light is not read so, where another shot of the same
+    // chart is in the job, is read against that shot's values patch by patch, where a camera's
+    // departure from a matrix cancels: where its light is even against the other's and the
+    // other's against it, its light is told against the other's (its glare then the patches lit
+    // past the other shot's, flare and fall-off 0).
     double flare = 0.0, glare = 0.0, fallOff = 0.0;
     bool unread = false;
 };

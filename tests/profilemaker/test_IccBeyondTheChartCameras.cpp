@@ -353,6 +353,9 @@ std::vector<TableCase> coveringCases()
     // darker black lies deep in the first cell of a grid even in a linear file's values, whose
     // shadows only a grid that follows the file's tone holds.
     cases.push_back({1, 0, Encoding::Tiff16Linear, kProfileTypeScanner, 144, kIlluminantD50, false, 1});
+    // Two shots of one chart by the broad camera under A, whose departure from a matrix a read of
+    // one shot alone takes for glare: its shots at one exposure still give their profile.
+    cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 24, kIlluminantA, false, 2});
     return cases;
 }
 

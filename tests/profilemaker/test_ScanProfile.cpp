@@ -7,6 +7,7 @@
 #include "ScanChart.h"
 #include "SpectralShotSupport.h"
 #include "SimulatedCamera.h"
+#include "SimulatedCameras.h"
 #include "SimulatedLens.h"
 #include "ColorScience/IccSignature.h"
 #include "ComputationLock.h"
@@ -771,6 +772,34 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                 worst, unread);
     for (const auto& w : worstOf)
         std::printf("  %s: within %.4f EV, %zu not read\n", w.first.c_str(), w.second, unreadOf[w.first]);
+}
+
+// A camera whose colours lie off a matrix by more than glare lifts a patch (the broad one under A:
+// its reds and blues, one of them beside the chart's middle) holds the same departure in every shot
+// of one chart: two shots of it, as a TIFF and as raw values, are told within 0.03 EV of the light
+// between them, so that shots of one exposure pass and shots 0.12 EV apart are refused.
+TEST(ShotExposures, ACamerasDepartureFromAMatrixIsNoUnevenLight)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    const simcam::Camera broad = simcam::simulatedCameras()[0];
+    ASSERT_EQ(broad.name, "broad");
+    simcam::Shot balanced = simcam::shootWith(chart, broad, kIlluminantA, 0.8);
+    for (simcam::Vec& v : balanced.camera)
+        for (size_t q = 0; q < 3; ++q) v[q] *= 0.8 / balanced.neutral[q];
+    for (const bool raw : {false, true})
+        for (const double apart : {0.0, 0.12, -0.2}) {
+            simcam::Shot second = balanced;
+            for (simcam::Vec& v : second.camera)
+                for (double& x : v) x *= std::exp2(apart);
+            JobShot a = jobShot(balanced, !raw), b = jobShot(second, !raw);
+            a.chart = b.chart = balanced.aim;
+            const std::vector<double> ev = exposuresRead("broad", chart, {a, b}, raw);
+            ASSERT_EQ(ev.size(), 2u);
+            std::printf("%s, %+.2f EV apart: read %+.4f\n", raw ? "raw" : "TIFF", apart, ev[1]);
+            EXPECT_NEAR(ev[1], apart, 0.03) << (raw ? "raw" : "TIFF") << ", " << apart << " EV apart";
+        }
 }
 
 // Shots written linear in a file that does not say so (a linear TIFF, its lens falling off 25 % at
