@@ -96,12 +96,14 @@ protected:
         out = sandbox() + "/reports-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         QDir().mkpath(out);
     }
-    // Waits until the file manager and the opener were both asked: a reveal still unanswered
-    // when the test ends would fall back to the opener in the next one.
-    void waitShown() const
+    // Waits until the file manager and the opener were both asked for the test's reports so far
+    // (one each by default): a reveal still unanswered when the test ends would fall back to the
+    // opener in the next one.
+    void waitShown(int reports = 1) const
     {
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return !manager.items.isEmpty() && !RecordingOpener::instance().calls().isEmpty(); }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return manager.items.size() >= reports && RecordingOpener::instance().calls().size() >= reports;
+        }));
     }
     // What the file manager and the opener were asked to show, as local paths.
     QStringList revealed() const
@@ -204,7 +206,7 @@ TEST_F(Report, TheDialogStartsInTheFolderOfTheLastReport)
         DialogAnswer answer(QDir::currentPath() + "/lost");
         item.setAction("writeReport");
     }
-    waitShown();
+    waitShown(2);
     {
         DialogAnswer answer("");
         item.setAction("writeReport");
