@@ -1422,6 +1422,11 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
         placed[k] = grids.size() == shots && grids[k][0] > 0 && grids[k][1] > 0
                     && int64_t(grids[k][0]) * grids[k][1] == end - first[k] && all[k].size() >= greys[k].size() + 6;
     }
+    // A patch's place on its chart, from the chart's middle, in patches.
+    auto atPlace = [&](FieldValue& v, size_t k, int64_t place) {
+        v.x = double(place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
+        v.y = double(place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
+    };
     auto valuesOf = [&](size_t k, double power) {
         double top = 0.0;
         for (const ExposurePatch& p : all[k])
@@ -1431,8 +1436,7 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
             const ExposurePatch& p = all[k][index];
             FieldValue v;
             v.patch = index;
-            v.x = double(p.place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
-            v.y = double(p.place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
+            atPlace(v, k, p.place);
             v.xyz = p.xyz;
             for (size_t i = 0; i < 3; ++i) {
                 v.channel = i, v.value = std::pow(p.device[i], 1.0 / power);
@@ -1516,8 +1520,7 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
             const ExposurePatch& q = all[j][size_t(at[size_t(p.place)])];
             FieldValue v;
             v.patch = index;
-            v.x = double(p.place % grids[k][1]) + 0.5 - grids[k][1] / 2.0;
-            v.y = double(p.place / grids[k][1]) + 0.5 - grids[k][0] / 2.0;
+            atPlace(v, k, p.place);
             for (size_t i = 0; i < 3; ++i)
                 v.xyz[i] = std::pow(q.device[i], 1.0 / greysPower) / topValue[i] * kFieldWhite[i] * top->Y;
             const double largest = *std::max_element(topValue.begin(), topValue.end());
