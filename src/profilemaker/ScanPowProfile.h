@@ -25,9 +25,12 @@ constexpr short kScanPowOverexposed = -32750;
 // profile with its own tone curve): a fit of both would render neither. None is written; the
 // report tells each shot's exposure against the first's.
 constexpr short kScanShotExposuresDiffer = -32746;
-// How far, in EV, the exposures of such shots may lie apart: a tenth of a stop, a third of the
-// smallest step a camera's exposure takes.
-constexpr double kShotExposureTolerance = 0.1;
+// How far, in EV, the exposures of such shots may lie apart. Shots a shutter or a flash repeats at
+// one setting differ by up to 0.05 EV; the smallest step a camera's exposure is set in, a third of
+// a stop, and an eighth of a stop (0.12) must be told. Halfway between the two, each side keeps a
+// margin wider than the 0.03 EV within which the read tells the light through a lens's fall-off,
+// flare and glare.
+constexpr double kShotExposureTolerance = 0.085;
 
 // Fits and writes the profile. The run takes over device and reference (made with new) and
 // deletes them. gamma: three floats, 1.0 on entry, the start exponents found on return. flags

@@ -668,7 +668,7 @@ bool fullTables()
 // there that no fit tells from a lens's: that shot's exposure is not read (nor any other's where
 // it is the first). Glare in a corner (over the chart's black, which the read never takes, too)
 // is left out, its rim with it, the read within 0.03 EV as well: pairs of one exposure pass and
-// pairs 0.2 EV apart are refused (at 0.12 EV apart the 0.03 leaves either side of the tolerance).
+// pairs 0.12 EV apart are refused.
 // A covering part of the table by default, all of it with VX_FULL_TABLES=1.
 TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 {
@@ -751,7 +751,7 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                             << "shot " << k << " read " << ev[k] << " for " << want;
                                         if (std::abs(want) <= 0.05) {
                                             EXPECT_LT(std::abs(ev[k]), kShotExposureTolerance);
-                                        } else if (std::abs(want) >= (glare.peak > 0.0 ? 0.2 : 0.12)) {
+                                        } else if (std::abs(want) >= 0.12) {
                                             EXPECT_GE(std::abs(ev[k]), kShotExposureTolerance);
                                         }
                                         const double e = std::isfinite(error) ? error : 0.0;
@@ -1068,7 +1068,8 @@ TEST(CreateScanProfile, ShotsOfOneExposureAreProfiledWhateverTheirFlareAndFallOf
 // Two shots of one light, the second lit 25 % less at one corner than at the middle (a lamp to one
 // side), veiled by 5 % flare and with a glare spot of 40 % of the white on the opposite corner's
 // patch, for an Art Repro ICC profile (TIFF) and camera profile (raw values): at one exposure
-// they are profiled and at 0.2 EV apart refused, the second shot told within 0.03 EV of its light.
+// they are profiled and at 0.12 EV apart, darker or brighter, refused, the second shot told within
+// 0.03 EV of its light.
 TEST(CreateScanProfile, AGlareSpotInACornerDoesNotMoveTheExposureRead)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -1076,8 +1077,9 @@ TEST(CreateScanProfile, AGlareSpotInACornerDoesNotMoveTheExposureRead)
     ASSERT_TRUE(chart.ok);
     const simcam::Lens lens{simcam::FallOff::Planar, 0.25};
     for (const bool dcp : {false, true})
-        for (const double apart : {0.0, 0.2}) {
-            const std::string name = std::string(dcp ? "dcp" : "icc") + (apart != 0.0 ? " brighter" : " one exposure");
+        for (const double apart : {0.0, 0.12, -0.12}) {
+            const std::string name = std::string(dcp ? "dcp" : "icc")
+                                     + (apart > 0.0 ? " brighter" : apart < 0.0 ? " darker" : " one exposure");
             SCOPED_TRACE(name);
             Request r(name, {}, name + (dcp ? ".dcp" : ".icc"));
             TARGET_DEFINITIONS targets;
