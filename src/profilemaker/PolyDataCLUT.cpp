@@ -439,20 +439,33 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
     std::vector<uint8_t> held;
     nodes.reserve(size_t(points));
     held.reserve(size_t(points));
+    // The colour of device values rgb before the greys' correction below.
+    auto nodeXYZ = [&](const RGBCol& rgb) {
+        // The share of the way from device 0 to the black's level (1 and more: at or above it).
+        const float t = black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
+        if (t >= 1.0f) return modelXYZ(rgb);
+        if (!(t > 0.0f)) return XYZCol{0.0f, 0.0f, 0.0f};
+        const RGBCol edge = {rgb.R / t, rgb.G / t, rgb.B / t};
+        return withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
+                       : blackContinuation(modelXYZ, modelXYZ, edge, t);
+    };
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
                 RGBCol rgb = {axis[size_t(ir)], axis[size_t(ig)], axis[size_t(ib)]};
-                // The share of the way from device 0 to the black's level (1 and more: at or above it).
                 const float t =
                     black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
-                XYZCol xyz = {0.0f, 0.0f, 0.0f};
-                if (t >= 1.0f) {
-                    xyz = modelXYZ(rgb);
-                } else if (t > 0.0f) {
-                    const RGBCol edge = {rgb.R / t, rgb.G / t, rgb.B / t};
-                    xyz = withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
-                                  : blackContinuation(modelXYZ, modelXYZ, edge, t);
+                XYZCol xyz = nodeXYZ(rgb);
+                // At and below the chart's darkest grey along the device's neutral axis the greys'
+                // aim, not the model's miss there.
+                const double d[3] = {rgb.R, rgb.G, rgb.B};
+                if (const double w = blackAxis.weight(d); w > 0.0) {
+                    const float l = float(BlackAxis::level(d));
+                    const XYZCol on = nodeXYZ(RGBCol{l, l, l});
+                    const double a[3] = {on.X / 100.0, on.Y / 100.0, on.Z / 100.0};
+                    double r[3];
+                    blackAxis.ratio(d, w, a, r);
+                    xyz = {float(xyz.X * r[0]), float(xyz.Y * r[1]), float(xyz.Z * r[2])};
                 }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);

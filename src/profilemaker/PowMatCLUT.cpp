@@ -78,6 +78,53 @@ uint16_t* lut16Grid(const CLUT* t)
 // Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
 constexpr double kTopPowerStep = 2.0 / 255.0;
 
+// The tables' curves, each at the 256 device values k / 255, and the device values of a node of
+// a grid that follows them: the curves never fall, so each value is found between two entries.
+struct TableCurves
+{
+    std::vector<double> at[3];
+
+    double device(int c, double x) const
+    {
+        const std::vector<double>& v = at[c];
+        if (v.size() < 2 || !(x > v.front())) return 0.0;
+        const auto hi = std::lower_bound(v.begin(), v.end(), x);
+        if (hi == v.end()) return 1.0;
+        const size_t k = size_t(hi - v.begin());
+        const double f = *hi > v[k - 1] ? (x - v[k - 1]) / (*hi - v[k - 1]) : 1.0;
+        return (double(k) - 1.0 + f) / double(v.size() - 1);
+    }
+    // The weight tetrahedral interpolation gives node n (grid steps) at the point p (grid steps)
+    // of a grid of g points per axis; 0 where n is no corner of p's cell.
+    static double cornerWeight(const int* n, const double* p, int g)
+    {
+        int f[3], order[3] = {0, 1, 2};
+        double r[3];
+        for (int c = 0; c < 3; ++c) {
+            f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
+            r[c] = std::clamp(p[c] - f[c], 0.0, 1.0);
+            if (n[c] != f[c] && n[c] != f[c] + 1) return 0.0;
+        }
+        std::sort(order, order + 3, [&](int a, int b) { return r[a] > r[b]; });
+        // The tetrahedron's corners go up the channels in the order of their fractions.
+        int up = 0;
+        for (int k = 0; k < 3; ++k) {
+            const bool raised = n[order[k]] == f[order[k]] + 1;
+            if (raised != (k < up + (raised ? 1 : 0))) return 0.0;
+            if (raised) ++up;
+        }
+        const double hi = up == 0 ? 1.0 : r[order[up - 1]], lo = up == 3 ? 0.0 : r[order[up]];
+        return hi - lo;
+    }
+    double value(int c, double u) const
+    {
+        const std::vector<double>& v = at[c];
+        const double t = std::clamp(u, 0.0, 1.0) * double(v.size() - 1);
+        const size_t k = std::min(size_t(t), v.size() - 2);
+        return v[k] + (v[k + 1] - v[k]) * (t - double(k));
+    }
+};
+
 } // namespace
 
 PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
@@ -281,6 +328,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         }
     }
 
+    TableCurves curves;
     if (t->a_curves) {
         const bool diagnose = transfer && transfer->size == 256;
         const int entries = t->a_curve_bytes / 2;
@@ -300,8 +348,52 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     v = highest = std::max(highest, tableStage(anchor, top, c, t, flags));
                 }
                 t->a_curves[c][k] = unit16(v);
+                curves.at[c].push_back(clamp01(v));
             }
         }
+    }
+    // The grid's nodes at and below the chart's darkest grey along the device's neutral axis, where
+    // the matrix alone carries the fit's miss there. The grid holds the curves' values, and the
+    // axis crosses its cells off their diagonals: each node near the axis takes the value that
+    // brings the axis's colours interpolated through it nearest (least squares) to the greys' aim,
+    // the grid's other nodes as they are.
+    float m[3][3], inv[3][3];
+    for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = t->matrix[k];
+    if (anchor.on && black_axis.on() && !(flags & kOutputStageFlags) && curves.at[2].size() > 1 && matinv(m, inv)) {
+        const int g = t->grid_points;
+        auto toXYZ = [&](const double* x, double* out) {
+            for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
+        };
+        const double step = 65536.0 / (g - 1) / 65535.0;
+        uint16_t* e = t->grid;
+        for (int i0 = 0; i0 < g; ++i0)
+            for (int i1 = 0; i1 < g; ++i1)
+                for (int i2 = 0; i2 < g; ++i2, e += 3) {
+                    const double x[3] = {e[0] / 65535.0, e[1] / 65535.0, e[2] / 65535.0};
+                    const double d[3] = {curves.device(0, x[0]), curves.device(1, x[1]), curves.device(2, x[2])};
+                    if (!(black_axis.weight(d) > 0.0)) continue;
+                    const int node[3] = {i0, i1, i2};
+                    double own[3];
+                    toXYZ(x, own);
+                    double sum[3] = {}, shares = 0.0;
+                    for (int k = 1; k <= 64; ++k) {
+                        const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                        const double p[3] = {y[0] / step, y[1] / step, y[2] / step};
+                        const double share = TableCurves::cornerWeight(node, p, g);
+                        if (!(share > 0.0)) continue;
+                        double axis[3], r[3];
+                        toXYZ(y, axis);
+                        black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
+                        for (int i = 0; i < 3; ++i) sum[i] += share * (axis[i] * (r[i] - 1.0) + share * own[i]);
+                        shares += share * share;
+                    }
+                    if (!(shares > 0.0)) continue;
+                    double xyz[3];
+                    for (int i = 0; i < 3; ++i) xyz[i] = sum[i] / shares;
+                    for (int i = 0; i < 3; ++i)
+                        e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
+                }
     }
     fillBCurves(t, flags);
     return 0;
@@ -331,6 +423,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
         const int node = int(std::floor(u * (g - 1) + 1e-9));
         if (node >= 1 && u > 0.0) scale[c] = std::min(1.0, node / (u * (g - 1)));
     }
+    TableCurves curves;
     for (int c = 0; c < 3; ++c) {
         auto* table = static_cast<uint16_t*>(t->in_tables[c]);
         if (!table) continue;
@@ -340,8 +433,10 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
             // An anchored curve never falls: a darker device value is never the lighter colour.
             if (anchor.on || top.on) v = highest = std::max(highest, v);
             table[k] = unit16(scale[c] * std::cbrt(v));
+            curves.at[c].push_back(clamp01(v));
         }
     }
+    const bool axis = anchor.on && black_axis.on() && curves.at[2].size() > 1;
     // The input tables hold the transfer function and the input stage from here on.
     transfer = nullptr;
     const unsigned gridFlags = flags & kGridFlags;
@@ -360,6 +455,19 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                                       float(tableOutput(1, x, gridFlags, anchor)),
                                       float(tableOutput(2, x, gridFlags, anchor))};
                 XYZCol xyz = percentClamped(out, 200.0f);
+                // At and below the chart's darkest grey along the device's neutral axis the greys'
+                // aim, not the fit's miss there.
+                double d[3];
+                for (int c = 0; c < 3 && axis; ++c) d[c] = curves.device(c, x[c]);
+                if (const double w = axis ? black_axis.weight(d) : 0.0; w > 0.0) {
+                    const double l = polytable::BlackAxis::level(d);
+                    const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                    const double a[3] = {tableOutput(0, y, gridFlags, anchor), tableOutput(1, y, gridFlags, anchor),
+                                         tableOutput(2, y, gridFlags, anchor)};
+                    double r[3];
+                    black_axis.ratio(d, w, a, r);
+                    xyz = {float(xyz.X * r[0]), float(xyz.Y * r[1]), float(xyz.Z * r[2])};
+                }
                 if (greyLut) {
                     XYZCol corrected;
                     moveTowards(&xyz, corrected, polytable::greyCorrectionWeight(xyz, grey_lut, &corrected, true));

@@ -99,6 +99,7 @@ struct Figures
     int latticeFalls = 0;  // steps that lose more than kLatticeFall where the camera's L* rises
     double latticeWorst = 0.0;
     std::string firstFall;  // where the worst one is
+    double chartMax = 0.0, chartMean = 0.0;  // CIEDE2000 of the chart's own patches, ICC-absolute
 };
 
 // The shot as the case's file holds it, with its truth.
@@ -191,7 +192,14 @@ Figures judge(const std::string& path, const TableShot& t)
         for (int g = 0; g < kLattice; ++g)
             for (int b = 0; b < kLattice; ++b) lattice.push_back({at(r), at(g), at(b)});
     const auto lab = rendered(in, lattice, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    const auto patches = rendered(in, t.device, false, INTENT_ABSOLUTE_COLORIMETRIC);
     cmsCloseProfile(in);
+    for (size_t j = 0; j < patches.size(); ++j) {
+        cmsCIELab aim = t.shot.aim[j], at = patches[j];
+        const double dE = cmsCIE2000DeltaE(&aim, &at, 1.0, 1.0, 1.0);
+        f.chartMax = std::max(f.chartMax, dE);
+        f.chartMean += dE / double(patches.size());
+    }
     std::vector<double> camera(lattice.size());
     for (size_t k = 0; k < lattice.size(); ++k) camera[k] = cameraL(t, lattice[k]);
     const int stride[3] = {kLattice * kLattice, kLattice, 1};
@@ -281,10 +289,10 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
             haveColprof = !cp.empty();
             if (haveColprof) g = judge(cp, t);
         }
-        std::printf("%-50s below the chart: worst %.2f / %.2f L* (abs / rel), run %d / %d codes; lattice: %d falls, "
-                    "worst %.2f%s%s",
-                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.flatRun[0], f.flatRun[1], f.latticeFalls,
-                    f.latticeWorst, f.latticeFalls ? " at " : "", f.firstFall.c_str());
+        std::printf("%-50s below the chart: worst %.2f / %.2f L* (abs / rel), run %d / %d codes; chart %.2f / %.2f "
+                    "dE00 (max / mean); lattice: %d falls, worst %.2f%s%s",
+                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.flatRun[0], f.flatRun[1], f.chartMax, f.chartMean,
+                    f.latticeFalls, f.latticeWorst, f.latticeFalls ? " at " : "", f.firstFall.c_str());
         if (haveColprof)
             std::printf("; colprof %.2f / %.2f L*, run %d, lattice %d falls, worst %.2f", g.darkWorst[0],
                         g.darkWorst[1], std::max(g.flatRun[0], g.flatRun[1]), g.latticeFalls, g.latticeWorst);
