@@ -388,7 +388,18 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         for (int i = 0; i < 3; ++i) sum[i] += share * (axis[i] * (r[i] - 1.0) + share * own[i]);
                         shares += share * share;
                     }
-                    if (!(shares > 0.0)) continue;
+                    // The node's own colour moved by the axis's ratio at its level weighs as much
+                    // as one point of the axis through it in full: a node the axis only grazes
+                    // keeps to that.
+                    {
+                        const double l = polytable::BlackAxis::level(d);
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                        double axis[3], r[3];
+                        toXYZ(y, axis);
+                        black_axis.ratio(d, black_axis.weight(d), axis, r);
+                        for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
+                        shares += 1.0;
+                    }
                     double xyz[3];
                     for (int i = 0; i < 3; ++i) xyz[i] = sum[i] / shares;
                     for (int i = 0; i < 3; ++i)
