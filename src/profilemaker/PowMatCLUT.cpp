@@ -365,6 +365,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
         };
         const double step = 65536.0 / (g - 1) / 65535.0;
+        std::vector<long> moved;
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
@@ -404,7 +405,38 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     for (int i = 0; i < 3; ++i) xyz[i] = sum[i] / shares;
                     for (int i = 0; i < 3; ++i)
                         e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
+                    moved.push_back(long(e - t->grid) / 3);
                 }
+        // A node moved darker than a neighbour one step down a channel that lightens would turn a
+        // colour darker as that channel rises, a fold a gradient shows as a band: the neighbour
+        // comes down to it (its chromaticity kept), and so on down from there; a node moved
+        // lighter than one a step up is kept to that one's luminance.
+        auto luminance = [&](long k) {
+            const uint16_t* v = t->grid + 3 * k;
+            return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
+        };
+        auto scaleTo = [&](long k, double Y) {
+            const double own = luminance(k);
+            uint16_t* v = t->grid + 3 * k;
+            if (own > 0.0)
+                for (int i = 0; i < 3; ++i) v[i] = unit16(v[i] / 65535.0 * Y / own);
+        };
+        const long stride[3] = {long(g) * g, g, 1};
+        for (size_t n = 0; n < moved.size(); ++n) {
+            const long k = moved[n];
+            double high = 1e9;
+            for (int c = 0; c < 3; ++c)
+                if (m[1][c] > 0.0f && k / stride[c] % g + 1 < g) high = std::min(high, luminance(k + stride[c]));
+            if (luminance(k) > high) scaleTo(k, high);
+            for (int c = 0; c < 3; ++c) {
+                if (!(m[1][c] > 0.0f) || k / stride[c] % g == 0) continue;
+                const long down = k - stride[c];
+                if (luminance(down) > luminance(k) + 1e-7) {
+                    scaleTo(down, luminance(k));
+                    moved.push_back(down);
+                }
+            }
+        }
     }
     fillBCurves(t, flags);
     return 0;
