@@ -210,6 +210,44 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
     EncodeLabV2(lab, out);
 }
 
+// How often the lifts and lowerings below go over the table at most: each pass carries them along
+// every channel at once, and a few settle any table.
+constexpr int kRisingPasses = 16;
+
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+{
+    std::vector<LABCol>& n = *nodes;
+    std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
+    const int stride[3] = {g * g, g, 1};
+    auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
+    for (int pass = 0; pass < kRisingPasses; ++pass) {
+        bool changed = false;
+        // Lifts travel up the channels, in table order.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
+            }
+        // Lowerings travel down them, against it, from the nodes held.
+        for (size_t k = n.size(); k-- > 0;)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
+            }
+        // Falls between nodes held (or brought down to them): the two meet halfway.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && pinned[k])
+                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
+            }
+        if (!changed) break;
+    }
+}
+
 float hueOf(float a, float b)
 {
     if (a == 0.0f) return b > 0.0f ? 90.0f : (b < 0.0f ? 270.0f : 0.0f);

@@ -80,6 +80,15 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
                 bool topIsWhite = true);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
+// Makes the table's lightness rise, or stay, along each channel of `rising`, node by node (first
+// channel slowest). Where a table blends colours of different sources with weights that change from node to node
+// (the polynomial's and the first-order model's, the black axis's correction and the fit's), a small
+// change of weight may outweigh a channel's rise: the colour turns darker as the channel rises (a
+// fold a gradient shows as a band). A node lighter than its neighbour a
+// step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
+// renders the chart's patches there), when the lighter node comes down to it instead, and so on
+// down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes);
 
 // One of the chart's greys: its device values as a table's input takes them (0 .. 1, after any
 // transfer function) and its reference XYZ (the chart white's Y 1).

@@ -486,9 +486,12 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
 
     const double step = 65535.0 / (g - 1);
     const bool greyLut = grey_lut[0].count > 0;
+    std::vector<LABCol> nodes;
+    std::vector<uint8_t> held;  // nodes keepRising leaves: all but the dark ones the axis did not move
+    bool moved = false;
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
-            for (int i2 = 0; i2 < g; ++i2, e += 3) {
+            for (int i2 = 0; i2 < g; ++i2) {
                 // The nodes' cubes are the curves' values; the model's own input stage is in the
                 // input tables.
                 double x[3];
@@ -502,7 +505,10 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 // aim, not the fit's miss there.
                 double d[3];
                 for (int c = 0; c < 3 && axis; ++c) d[c] = curves.device(c, x[c]);
-                if (const double w = axis ? black_axis.weight(d) : 0.0; w > 0.0) {
+                const double w = axis ? black_axis.weight(d) : 0.0;
+                held.push_back(!(axis && polytable::BlackAxis::level(d) < black_axis.reach()) || w > 0.0);
+                if (w > 0.0) {
+                    moved = true;
                     const double l = polytable::BlackAxis::level(d);
                     const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                     const double a[3] = {tableOutput(0, y, gridFlags, anchor), tableOutput(1, y, gridFlags, anchor),
@@ -523,8 +529,19 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 lab.L = std::max(lab.L, 0.0f);
                 polytable::limitAb(&lab);
                 if (grey) lab.a = lab.b = 0.0f;
-                EncodeLabV2(lab, e);
+                nodes.push_back(lab);
             }
+    // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
+    // neighbour comes down to them.
+    if (moved) {
+        bool rising[3];
+        for (int c = 0; c < 3; ++c) rising[c] = params.matrix[3 + c] > 0.0;
+        polytable::keepRising(g, rising, held, &nodes);
+    }
+    for (const LABCol& lab : nodes) {
+        EncodeLabV2(lab, e);
+        e += 3;
+    }
     return 0;
 }
 
