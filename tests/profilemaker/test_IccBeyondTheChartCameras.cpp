@@ -309,14 +309,15 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
         if (f.latticeFalls > 0)
             folds = " " + std::to_string(f.latticeFalls) + " lattice falls, worst " + std::to_string(f.latticeWorst)
                     + " (" + f.firstFall + ");";
-        // A known shortfall is listed at the end and fails no case, so that every other camera
-        // stays held: the camera of broad, strongly overlapping sensitivities is fitted near the
-        // chart's black by curves that a matrix nearly cancelling their difference leaves apart
-        // (its greys there take a cast and up to 5 L*, colprof's as many, and under A a deep red
-        // steps down), which no continuation below the chart mends.
-        const bool broad = cameras[size_t(c.camera)].name == "broad";
+        // A known shortfall is listed at the end and fails no case, so that every other case
+        // stays held: the camera of broad, strongly overlapping sensitivities on the chart of
+        // bump spectra, whose greys it sees tinted (a metamer of grey; the darkest grey's channels
+        // some 20 % apart under A), so that they tell nothing of equal device values: the fit's
+        // miss at the black goes on below it (up to 4.1 L*, colprof's up to 9.7), and under A a
+        // deep red steps down.
+        const bool known = cameras[size_t(c.camera)].name == "broad" && c.family == 1;
         if (!faults.empty() || !folds.empty()) {
-            if (broad)
+            if (known)
                 knownFaults.push_back(name + ":" + faults + folds);
             else
                 ADD_FAILURE() << name << ":" << faults << folds;
