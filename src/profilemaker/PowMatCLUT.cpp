@@ -80,20 +80,27 @@ constexpr double kTopPowerStep = 2.0 / 255.0;
 
 // The tables' curves, each at the 256 device values k / 255, and the device values of a node of
 // a grid that follows them: the curves never fall, so each value is found between two entries.
+// The device values are as the fit saw them (after the transfer function), as the chart's are.
 struct TableCurves
 {
-    std::vector<double> at[3];
+    std::vector<double> at[3], in[3];
 
-    double device(int c, double x) const
+    // Where the ascending v reaches x, in entries (fractional).
+    static double find(const std::vector<double>& v, double x)
     {
-        const std::vector<double>& v = at[c];
         if (v.size() < 2 || !(x > v.front())) return 0.0;
         const auto hi = std::lower_bound(v.begin(), v.end(), x);
-        if (hi == v.end()) return 1.0;
+        if (hi == v.end()) return double(v.size() - 1);
         const size_t k = size_t(hi - v.begin());
-        const double f = *hi > v[k - 1] ? (x - v[k - 1]) / (*hi - v[k - 1]) : 1.0;
-        return (double(k) - 1.0 + f) / double(v.size() - 1);
+        return double(k) - 1.0 + (*hi > v[k - 1] ? (x - v[k - 1]) / (*hi - v[k - 1]) : 1.0);
     }
+    static double read(const std::vector<double>& v, double t)
+    {
+        const size_t k = std::min(size_t(std::max(t, 0.0)), v.size() - 2);
+        return v[k] + (v[k + 1] - v[k]) * (t - double(k));
+    }
+    double device(int c, double x) const { return read(in[c], find(at[c], x)); }
+    double value(int c, double u) const { return read(at[c], find(in[c], u)); }
     // The weight tetrahedral interpolation gives node n (grid steps) at the point p (grid steps)
     // of a grid of g points per axis; 0 where n is no corner of p's cell.
     static double cornerWeight(const int* n, const double* p, int g)
@@ -115,13 +122,6 @@ struct TableCurves
         }
         const double hi = up == 0 ? 1.0 : r[order[up - 1]], lo = up == 3 ? 0.0 : r[order[up]];
         return hi - lo;
-    }
-    double value(int c, double u) const
-    {
-        const std::vector<double>& v = at[c];
-        const double t = std::clamp(u, 0.0, 1.0) * double(v.size() - 1);
-        const size_t k = std::min(size_t(t), v.size() - 2);
-        return v[k] + (v[k + 1] - v[k]) * (t - double(k));
     }
 };
 
@@ -349,6 +349,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                 }
                 t->a_curves[c][k] = unit16(v);
                 curves.at[c].push_back(clamp01(v));
+                curves.in[c].push_back(transferValue(c, k / 255.0, nullptr));
             }
         }
     }
@@ -477,6 +478,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
             if (anchor.on || top.on) v = highest = std::max(highest, v);
             table[k] = unit16(scale[c] * std::cbrt(v));
             curves.at[c].push_back(clamp01(v));
+            curves.in[c].push_back(transferValue(c, k / 255.0, nullptr));
         }
     }
     const bool axis = anchor.on && black_axis.on() && curves.at[2].size() > 1;
