@@ -413,9 +413,7 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
                 const double d[3] = {rgb.R, rgb.G, rgb.B};
                 if (const double w = blackAxis.weight(d); w > 0.0) {
                     const float l = float(BlackAxis::level(d));
-                    double o[3];
-                    blackAxis.at(l, o);
-                    const XYZCol on = nodeXYZ(RGBCol{float(o[0]), float(o[1]), float(o[2])});
+                    const XYZCol on = nodeXYZ(RGBCol{l, l, l});
                     const double a[3] = {on.X / 100.0, on.Y / 100.0, on.Z / 100.0};
                     double r[3];
                     blackAxis.ratio(d, w, a, r);

@@ -68,7 +68,6 @@ BlackAxis::BlackAxis(const std::vector<ChartGrey>& greys)
     if (!(next_ > black_)) return;
     tone_ = fileTone(v, Y);
     std::copy(greys[darkest].xyz, greys[darkest].xyz + 3, aim_);
-    std::copy(b, b + 3, device_);
     on_ = true;
 }
 

@@ -122,12 +122,6 @@ public:
     double weight(const double* d) const;
     // Their level on the axis: the mean of the three.
     static double level(const double* d) { return (d[0] + d[1] + d[2]) / 3.0; }
-    // The device values of the axis at level l: the darkest grey's, scaled to it (the device's
-    // neutral within the spread the greys are taken on it with).
-    void at(double l, double* d) const
-    {
-        for (int c = 0; c < 3; ++c) d[c] = black_ > 0.0 ? device_[c] * l / black_ : l;
-    }
     // The level from which the axis takes no correction.
     double reach() const { return next_; }
     // The ratio (per X, Y, Z) to move a colour of device values d by, with weight w (from weight),
@@ -138,7 +132,6 @@ private:
     bool on_ = false;
     double black_ = 0.0, next_ = 0.0, tone_ = 1.0;
     double aim_[3] = {};  // the darkest grey's reference
-    double device_[3] = {};  // and its device values
 };
 
 template <class Luminance>

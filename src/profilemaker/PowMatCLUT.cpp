@@ -3,7 +3,6 @@
 // input tables, a Lab grid), the two table builders no profile run uses, and the colour
 // correction of a Lab value.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "LabEncoding.h"
 #include "PolyTableSupport.h"
 #include "PowMat.h"
-#include "patchdata/CollectData.h"
 
 namespace {
 
@@ -76,10 +74,6 @@ uint16_t* lut16Grid(const CLUT* t)
     if (t->inputs != 3 || t->outputs != 3 || t->in_table_bytes != 512) return nullptr;
     return polytable::tableGrid(t, 3, &points);
 }
-
-// How many points of the neutral axis a chart's patch off it weighs as, where the axis's
-// correction of the lutAtoB grid and the patch share a node.
-constexpr double kPatchHold = 16.0;
 
 // Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
 constexpr double kTopPowerStep = 2.0 / 255.0;
@@ -373,16 +367,6 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         };
         const double step = 65536.0 / (g - 1) / 65535.0;
         std::vector<long> moved;
-        // The chart's patches: where they lie in the grid (in steps), and their device values.
-        std::vector<std::array<double, 6>> patches;
-        for (int j = 0; data && j < data->count; ++j) {
-            std::array<double, 6> p{};
-            for (int c = 0; c < 3; ++c) {
-                p[size_t(c) + 3] = data->colors[j].device[c] / 255.0;
-                p[size_t(c)] = curves.value(c, p[size_t(c) + 3]) / step;
-            }
-            patches.push_back(p);
-        }
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
@@ -395,10 +379,8 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     toXYZ(x, own);
                     double sum[3] = {}, shares = 0.0;
                     for (int k = 1; k <= 64; ++k) {
-                        double axisDevice[3];
-                        black_axis.at(black_axis.reach() * k / 64.0, axisDevice);
-                        const double y[3] = {curves.value(0, axisDevice[0]), curves.value(1, axisDevice[1]),
-                                             curves.value(2, axisDevice[2])};
+                        const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                         const double p[3] = {y[0] / step, y[1] / step, y[2] / step};
                         const double share = TableCurves::cornerWeight(node, p, g);
                         if (!(share > 0.0)) continue;
@@ -408,22 +390,12 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         for (int i = 0; i < 3; ++i) sum[i] += share * (axis[i] * (r[i] - 1.0) + share * own[i]);
                         shares += share * share;
                     }
-                    // The chart's patches off the axis in the node's cells keep their colours, as
-                    // the fit holds them: each weighs as much as kPatchHold points of the axis.
-                    for (const auto& patch : patches) {
-                        const double share = TableCurves::cornerWeight(node, patch.data(), g);
-                        const double hold = kPatchHold * (1.0 - black_axis.weight(patch.data() + 3));
-                        for (int i = 0; i < 3; ++i) sum[i] += hold * share * share * own[i];
-                        shares += hold * share * share;
-                    }
                     // The node's own colour moved by the axis's ratio at its level weighs as much
                     // as one point of the axis through it in full: a node the axis only grazes
                     // keeps to that.
                     {
                         const double l = polytable::BlackAxis::level(d);
-                        double o[3];
-                    black_axis.at(l, o);
-                    const double y[3] = {curves.value(0, o[0]), curves.value(1, o[1]), curves.value(2, o[2])};
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                         double axis[3], r[3];
                         toXYZ(y, axis);
                         black_axis.ratio(d, black_axis.weight(d), axis, r);
@@ -540,9 +512,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 if (w > 0.0) {
                     moved = true;
                     const double l = polytable::BlackAxis::level(d);
-                    double o[3];
-                    black_axis.at(l, o);
-                    const double y[3] = {curves.value(0, o[0]), curves.value(1, o[1]), curves.value(2, o[2])};
+                    const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                     const double a[3] = {tableOutput(0, y, gridFlags, anchor), tableOutput(1, y, gridFlags, anchor),
                                          tableOutput(2, y, gridFlags, anchor)};
                     double r[3];
