@@ -402,8 +402,12 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
                         shares += 1.0;
                     }
+                    // Lightness only: the node keeps its own chromaticity, so a colour off the
+                    // axis mixed from moved nodes (a chart's dark patch) keeps its hue; a node
+                    // with no colour of its own takes the axis's.
                     double xyz[3];
-                    for (int i = 0; i < 3; ++i) xyz[i] = sum[i] / shares;
+                    for (int i = 0; i < 3; ++i)
+                        xyz[i] = own[1] > 1e-6 ? own[i] * sum[1] / shares / own[1] : sum[i] / shares;
                     for (int i = 0; i < 3; ++i)
                         e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
                     moved.push_back(long(e - t->grid) / 3);

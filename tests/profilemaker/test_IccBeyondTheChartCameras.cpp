@@ -417,6 +417,22 @@ TEST(IccBeyondTheChartCamerasTable, CoveringCasesPairEveryValue)
     covered(file, family, 4, 2);
 }
 
+// The correction below the chart's darkest grey moves only the lightness of the grid's nodes
+// near the black: the chart's black patch, which the linear file places among those nodes off the
+// axis, keeps its hue and the chart keeps its fit (1.45 dE00 at most without the correction).
+TEST(IccBeyondTheChartCamerasTable, DarkCorrectionKeepsTheChartsFit)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const std::vector<simcam::Camera> cameras = simcam::simulatedCameras();
+    const TableCase c{2, 0, Encoding::Tiff16Linear, kProfileTypePhotography, 24, kIlluminantD50, false, 1};
+    ASSERT_EQ(cameras[size_t(c.camera)].name, "secondlobe");
+    const TableShot t = shotOf(c, cameras[size_t(c.camera)]);
+    const Figures f = judge(makeSpectralProfile(vxTestSandbox() + "/fit " + c.name(cameras), c.method, c.light,
+                                                c.shots, chartOf(c.family, c.patches), t.device),
+                            t);
+    EXPECT_LE(f.chartMax, 1.5);
+}
+
 // One camera and one kind of file a case: by default its case of the covering subset, with
 // VX_FULL_TABLES=1 every case of the table it takes part in (colprof beside the covering one).
 class IccBeyondTheChartCameras : public ::testing::TestWithParam<std::tuple<int, int>>
