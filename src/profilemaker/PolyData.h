@@ -18,6 +18,7 @@
 #include "ColorScience/Spectrum.h"
 #include "PolyMatrix.h"
 #include "PolyStatus.h"
+#include "PolyTableSupport.h"
 
 struct CollectData;
 struct CLUT;
@@ -198,6 +199,8 @@ public:
     // the file's tone is read along the device's greys from the black's level to its, and the
     // table's grid follows a linear file's tone.
     float deviceWhite[3];
+    // The chart's greys, which hold the table's neutral axis at and below the darkest of them.
+    polytable::BlackAxis blackAxis;
     // The reports of the fits in the fast forms of searches that rank many fits (CIEDE2000 over
     // lanes, f by the true cube root): within 1e-4 of the exact figures, not equal to them. Only
     // CIEDE2000 and its SL = 1 form have one; the other formulas stay exact.

@@ -261,54 +261,6 @@ void PatchSupport::setDepartures(int g, const std::vector<float>& weights, const
 // gives a share near 0.
 constexpr double kFallingShare = 0.05;
 
-// How often the lifts and lowerings below go over the table at most: each pass carries them along
-// every channel at once, and a few settle any table.
-constexpr int kRisingPasses = 16;
-
-// Makes the table's lightness rise, or stay, along each channel of `rising`, node by node (first
-// channel slowest). Past the chart the table is a blend of the polynomial, the first-order model
-// shifted by what it misses at the patches nearby, and below the black the camera's response; each
-// of them rises with a channel, but the weights between them change from node to node (by the two
-// models' distance, by the distance to the nearest patch, by the depth below the black), and where
-// two of them differ by several L* a small change of weight outweighs the rise: the colour turns
-// darker as a channel rises (a fold a gradient shows as a band). A node lighter than its neighbour a
-// step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
-// renders the chart's patches there), when the lighter node comes down to it instead, and so on
-// down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
-void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
-{
-    std::vector<LABCol>& n = *nodes;
-    std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
-    const int stride[3] = {g * g, g, 1};
-    auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
-    for (int pass = 0; pass < kRisingPasses; ++pass) {
-        bool changed = false;
-        // Lifts travel up the channels, in table order.
-        for (size_t k = 0; k < n.size(); ++k)
-            for (int q = 0; q < 3; ++q) {
-                if (!rising[q] || index(k, q) + 1 >= g) continue;
-                const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
-            }
-        // Lowerings travel down them, against it, from the nodes held.
-        for (size_t k = n.size(); k-- > 0;)
-            for (int q = 0; q < 3; ++q) {
-                if (!rising[q] || index(k, q) + 1 >= g) continue;
-                const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
-            }
-        // Falls between nodes held (or brought down to them): the two meet halfway.
-        for (size_t k = 0; k < n.size(); ++k)
-            for (int q = 0; q < 3; ++q) {
-                if (!rising[q] || index(k, q) + 1 >= g) continue;
-                const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && pinned[k])
-                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
-            }
-        if (!changed) break;
-    }
-}
-
 } // namespace
 
 void CorrectLab(LABCol* lab, const ColorCorrStruct* corr, bool limitAb)
@@ -439,20 +391,33 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
     std::vector<uint8_t> held;
     nodes.reserve(size_t(points));
     held.reserve(size_t(points));
+    // The colour of device values rgb before the greys' correction below.
+    auto nodeXYZ = [&](const RGBCol& rgb) {
+        // The share of the way from device 0 to the black's level (1 and more: at or above it).
+        const float t = black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
+        if (t >= 1.0f) return modelXYZ(rgb);
+        if (!(t > 0.0f)) return XYZCol{0.0f, 0.0f, 0.0f};
+        const RGBCol edge = {rgb.R / t, rgb.G / t, rgb.B / t};
+        return withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
+                       : blackContinuation(modelXYZ, modelXYZ, edge, t);
+    };
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {
                 RGBCol rgb = {axis[size_t(ir)], axis[size_t(ig)], axis[size_t(ib)]};
-                // The share of the way from device 0 to the black's level (1 and more: at or above it).
                 const float t =
                     black ? std::max({rgb.R / deviceBlack[0], rgb.G / deviceBlack[1], rgb.B / deviceBlack[2]}) : 1.0f;
-                XYZCol xyz = {0.0f, 0.0f, 0.0f};
-                if (t >= 1.0f) {
-                    xyz = modelXYZ(rgb);
-                } else if (t > 0.0f) {
-                    const RGBCol edge = {rgb.R / t, rgb.G / t, rgb.B / t};
-                    xyz = withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
-                                  : blackContinuation(modelXYZ, modelXYZ, edge, t);
+                XYZCol xyz = nodeXYZ(rgb);
+                // At and below the chart's darkest grey along the device's neutral axis the greys'
+                // aim, not the model's miss there.
+                const double d[3] = {rgb.R, rgb.G, rgb.B};
+                if (const double w = blackAxis.weight(d); w > 0.0) {
+                    const float l = float(BlackAxis::level(d));
+                    const XYZCol on = nodeXYZ(RGBCol{l, l, l});
+                    const double a[3] = {on.X / 100.0, on.Y / 100.0, on.Z / 100.0};
+                    double r[3];
+                    blackAxis.ratio(d, w, a, r);
+                    xyz = {float(xyz.X * r[0]), float(xyz.Y * r[1]), float(xyz.Z * r[2])};
                 }
                 LABCol lab;
                 XYZ2Lab(&xyz, &lab);

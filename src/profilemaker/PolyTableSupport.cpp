@@ -6,6 +6,7 @@
 #include "ColorScience/ColorConversions.h"
 #include "ColorScience/DeltaE.h"
 #include "LabEncoding.h"
+#include "patchdata/CollectData.h"
 
 namespace polytable {
 
@@ -13,7 +14,87 @@ namespace {
 // How far (a* b*) the model's colour of equal device values may lie from grey to be made grey in
 // full, and from where it stays the model's own.
 constexpr float kGreyAxisNear = 2.0f, kGreyAxisFar = 4.0f;
+// How far device values may spread (largest less smallest over their mean) to take the black
+// axis's correction in full, and from where they take none of it.
+constexpr double kBlackAxisNear = 0.1, kBlackAxisFar = 0.25;
+// How far the darkest grey's device values may spread for the greys to lie on the device's axis.
+constexpr double kGreyOnAxis = 0.05;
+// A patch of the reference this near the neutral axis (C*ab) is one of the chart's greys.
+constexpr float kGreyChroma = 4.0f;
 } // namespace
+
+std::vector<ChartGrey> chartGreys(const CollectData& set)
+{
+    std::vector<ChartGrey> greys;
+    float darkest = 101.0f;
+    bool greyIsDarkest = false;
+    for (int32_t j = 0; j < set.count; ++j) {
+        LABCol lab{};
+        if (set.mLAB_Entry(j, &lab) != 0) continue;
+        const bool grey = std::hypot(lab.a, lab.b) <= kGreyChroma;
+        if (lab.L < darkest) darkest = lab.L, greyIsDarkest = grey;
+        if (!grey) continue;
+        XYZCol xyz{};
+        Lab2XYZ(&lab, &xyz);
+        const G_COLOR& c = set.colors[j];
+        greys.push_back({{c.device[0] / 255.0, c.device[1] / 255.0, c.device[2] / 255.0},
+                         {xyz.X / 100.0, xyz.Y / 100.0, xyz.Z / 100.0}});
+    }
+    // Below a chart's darkest patch of a colour its greys tell nothing: the black keeps the fit.
+    if (!greyIsDarkest) greys.clear();
+    return greys;
+}
+
+BlackAxis::BlackAxis(const std::vector<ChartGrey>& greys)
+{
+    std::vector<double> v, Y;
+    size_t darkest = greys.size();
+    for (size_t j = 0; j < greys.size(); ++j) {
+        const double l = level(greys[j].device);
+        if (!(l > 0.0) || !(greys[j].xyz[1] > 0.0)) continue;
+        v.push_back(l), Y.push_back(greys[j].xyz[1]);
+        if (darkest == greys.size() || greys[j].xyz[1] < greys[darkest].xyz[1]) darkest = j;
+    }
+    if (v.size() < 2) return;
+    black_ = level(greys[darkest].device);
+    // The greys pin the device's neutral axis only where they lie on it: a darkest grey whose
+    // channels spread further (one the camera sees tinted, a metamer of a grey) tells nothing of
+    // equal device values.
+    const double* b = greys[darkest].device;
+    if (!((std::max({b[0], b[1], b[2]}) - std::min({b[0], b[1], b[2]})) / black_ <= kGreyOnAxis)) return;
+    next_ = 1.0;
+    for (const double l : v)
+        if (l > black_) next_ = std::min(next_, l);
+    if (!(next_ > black_)) return;
+    tone_ = fileTone(v, Y);
+    std::copy(greys[darkest].xyz, greys[darkest].xyz + 3, aim_);
+    on_ = true;
+}
+
+double BlackAxis::weight(const double* d) const
+{
+    if (!on_) return 0.0;
+    const double l = level(d);
+    if (!(l > 0.0) || l >= next_) return 0.0;
+    auto smooth = [](double x) {
+        x = std::clamp(x, 0.0, 1.0);
+        return x * x * (3.0 - 2.0 * x);
+    };
+    const double spread = (std::max({d[0], d[1], d[2]}) - std::min({d[0], d[1], d[2]})) / l;
+    const double across = smooth((kBlackAxisFar - spread) / (kBlackAxisFar - kBlackAxisNear));
+    const double along = l <= black_ ? 1.0 : smooth((next_ - l) / (next_ - black_));
+    return across * along;
+}
+
+void BlackAxis::ratio(const double* d, double w, const double* axis, double* out) const
+{
+    // Lightness only, within a factor of two: a table's colour on the axis may lie off grey where
+    // the chart's greys record unequal channels, and a ratio of its own per X, Y and Z would carry
+    // that difference into every colour near the axis.
+    const double aim = aim_[1] * std::pow(level(d) / black_, tone_);
+    const double k = axis[1] > 0.0 ? std::clamp(aim / axis[1], 0.5, 2.0) : 1.0;
+    for (int i = 0; i < 3; ++i) out[i] = 1.0 + w * (k - 1.0);
+}
 
 double fileTone(const std::vector<double>& v, const std::vector<double>& Y)
 {
@@ -127,6 +208,44 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
     }
     limitAb(&lab);
     EncodeLabV2(lab, out);
+}
+
+// How often the lifts and lowerings below go over the table at most: each pass carries them along
+// every channel at once, and a few settle any table.
+constexpr int kRisingPasses = 16;
+
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+{
+    std::vector<LABCol>& n = *nodes;
+    std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
+    const int stride[3] = {g * g, g, 1};
+    auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
+    for (int pass = 0; pass < kRisingPasses; ++pass) {
+        bool changed = false;
+        // Lifts travel up the channels, in table order.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
+            }
+        // Lowerings travel down them, against it, from the nodes held.
+        for (size_t k = n.size(); k-- > 0;)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
+            }
+        // Falls between nodes held (or brought down to them): the two meet halfway.
+        for (size_t k = 0; k < n.size(); ++k)
+            for (int q = 0; q < 3; ++q) {
+                if (!rising[q] || index(k, q) + 1 >= g) continue;
+                const size_t up = k + size_t(stride[q]);
+                if (n[up].L < n[k].L && pinned[up] && pinned[k])
+                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
+            }
+        if (!changed) break;
+    }
 }
 
 float hueOf(float a, float b)

@@ -80,6 +80,59 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
                 bool topIsWhite = true);
 // Hue in degrees, 0 .. 360, of a colour.
 float hueOf(float a, float b);
+// Makes the table's lightness rise, or stay, along each channel of `rising`, node by node (first
+// channel slowest). Where a table blends colours of different sources with weights that change from node to node
+// (the polynomial's and the first-order model's, the black axis's correction and the fit's), a small
+// change of weight may outweigh a channel's rise: the colour turns darker as the channel rises (a
+// fold a gradient shows as a band). A node lighter than its neighbour a
+// step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
+// renders the chart's patches there), when the lighter node comes down to it instead, and so on
+// down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes);
+
+// One of the chart's greys: its device values as a table's input takes them (0 .. 1, after any
+// transfer function) and its reference XYZ (the chart white's Y 1).
+struct ChartGrey
+{
+    double device[3];
+    double xyz[3];
+};
+
+// The device's neutral axis at and below the chart's darkest grey, as the chart's greys pin it.
+// A fit with an offset (flare, or a camera's departure from a matrix, which the offset stands in
+// for) may miss the darkest grey by a few L*, and every table carries that miss down to black;
+// the greys' reference and the file's tone do not: equal device values v below the darkest grey's
+// level are its reference scaled by (v / its level)^tone, the tone the slope in logarithms of the
+// greys' luminance over their device level. A table's colour at a device value is moved by the
+// ratio of that aim to the table's own colour on the axis at the same level, in full on the axis
+// at and below the darkest grey, not at all from the next grey up or a little off the axis (a
+// dark saturated colour keeps the fit, and a near-neutral one keeps its difference from grey).
+// The set's patches of a reference within 4 of the neutral axis (C*ab), device values / 255;
+// none where the set's darkest patch is not one of them.
+std::vector<ChartGrey> chartGreys(const CollectData& set);
+
+class BlackAxis
+{
+public:
+    BlackAxis() = default;
+    // Without two greys, or a darkest one below the others in every channel, there is no axis.
+    BlackAxis(const std::vector<ChartGrey>& greys);
+    bool on() const { return on_; }
+    // The share of the correction device values d take: 0 off.
+    double weight(const double* d) const;
+    // Their level on the axis: the mean of the three.
+    static double level(const double* d) { return (d[0] + d[1] + d[2]) / 3.0; }
+    // The level from which the axis takes no correction.
+    double reach() const { return next_; }
+    // The ratio (per X, Y, Z) to move a colour of device values d by, with weight w (from weight),
+    // given the table's own colour `axis` of the axis at d's level (XYZ, the chart white's Y 1).
+    void ratio(const double* d, double w, const double* axis, double* out) const;
+
+private:
+    bool on_ = false;
+    double black_ = 0.0, next_ = 0.0, tone_ = 1.0;
+    double aim_[3] = {};  // the darkest grey's reference
+};
 
 template <class Luminance>
 double fileTone(double low, double high, Luminance luminance)

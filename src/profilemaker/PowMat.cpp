@@ -392,6 +392,11 @@ void PowMat::mSetDeviceBlack(const float* black)
     for (int c = 0; c < 3; ++c) device_black[c] = black ? black[c] : -1.0;
 }
 
+void PowMat::mSetChartGreys(const std::vector<polytable::ChartGrey>& greys)
+{
+    black_axis = polytable::BlackAxis(greys);
+}
+
 void PowMat::mSetDataTop(const float* top)
 {
     for (int c = 0; c < 3; ++c) data_top[c] = top ? top[c] : -1.0;

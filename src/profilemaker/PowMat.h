@@ -96,6 +96,9 @@ public:
     // camera's own response down to device 0, which then renders as XYZ 0: the fitted curves are
     // free where no patch holds them, and left so they end in a flat run or a crushed one.
     void mSetDeviceBlack(const float* black);
+    // The chart's greys (polytable::chartGreys of the reference), which hold the tables' neutral
+    // axis at and below the darkest of them where the fit misses it (polytable::BlackAxis).
+    void mSetChartGreys(const std::vector<polytable::ChartGrey>& greys);
     // Where the shot clipped the chart's white: each channel's largest device value among the
     // patches the fit saw (0 .. 1, after the transfer function), or null for none. Above it no
     // patch holds the curves, whose own courses part there and tint the device's full scale, a
@@ -170,6 +173,7 @@ public:
     transferFunction* transfer;
     double device_white[3];  // negative: none
     double device_black[3];  // negative: none
+    polytable::BlackAxis black_axis;
     double data_top[3];      // negative: none (mSetDataTop)
     int64_t evaluations = 0;  // of the objective since the last fit began
     int max_threads = 0;      // for the objective's patch terms; 0: as many as the set gains from

@@ -78,6 +78,53 @@ uint16_t* lut16Grid(const CLUT* t)
 // Where the curves' power at the data's top is read: two steps of an 8-bit value below it.
 constexpr double kTopPowerStep = 2.0 / 255.0;
 
+// The tables' curves, each at the 256 device values k / 255, and the device values of a node of
+// a grid that follows them: the curves never fall, so each value is found between two entries.
+// The device values are as the fit saw them (after the transfer function), as the chart's are.
+struct TableCurves
+{
+    std::vector<double> at[3], in[3];
+
+    // Where the ascending v reaches x, in entries (fractional).
+    static double find(const std::vector<double>& v, double x)
+    {
+        if (v.size() < 2 || !(x > v.front())) return 0.0;
+        const auto hi = std::lower_bound(v.begin(), v.end(), x);
+        if (hi == v.end()) return double(v.size() - 1);
+        const size_t k = size_t(hi - v.begin());
+        return double(k) - 1.0 + (*hi > v[k - 1] ? (x - v[k - 1]) / (*hi - v[k - 1]) : 1.0);
+    }
+    static double read(const std::vector<double>& v, double t)
+    {
+        const size_t k = std::min(size_t(std::max(t, 0.0)), v.size() - 2);
+        return v[k] + (v[k + 1] - v[k]) * (t - double(k));
+    }
+    double device(int c, double x) const { return read(in[c], find(at[c], x)); }
+    double value(int c, double u) const { return read(at[c], find(in[c], u)); }
+    // The weight tetrahedral interpolation gives node n (grid steps) at the point p (grid steps)
+    // of a grid of g points per axis; 0 where n is no corner of p's cell.
+    static double cornerWeight(const int* n, const double* p, int g)
+    {
+        int f[3], order[3] = {0, 1, 2};
+        double r[3];
+        for (int c = 0; c < 3; ++c) {
+            f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
+            r[c] = std::clamp(p[c] - f[c], 0.0, 1.0);
+            if (n[c] != f[c] && n[c] != f[c] + 1) return 0.0;
+        }
+        std::sort(order, order + 3, [&](int a, int b) { return r[a] > r[b]; });
+        // The tetrahedron's corners go up the channels in the order of their fractions.
+        int up = 0;
+        for (int k = 0; k < 3; ++k) {
+            const bool raised = n[order[k]] == f[order[k]] + 1;
+            if (raised != (k < up + (raised ? 1 : 0))) return 0.0;
+            if (raised) ++up;
+        }
+        const double hi = up == 0 ? 1.0 : r[order[up - 1]], lo = up == 3 ? 0.0 : r[order[up]];
+        return hi - lo;
+    }
+};
+
 } // namespace
 
 PowMat::BlackAnchor PowMat::blackAnchor(unsigned int flags) const
@@ -281,6 +328,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         }
     }
 
+    TableCurves curves;
     if (t->a_curves) {
         const bool diagnose = transfer && transfer->size == 256;
         const int entries = t->a_curve_bytes / 2;
@@ -300,6 +348,98 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     v = highest = std::max(highest, tableStage(anchor, top, c, t, flags));
                 }
                 t->a_curves[c][k] = unit16(v);
+                curves.at[c].push_back(clamp01(v));
+                curves.in[c].push_back(transferValue(c, k / 255.0, nullptr));
+            }
+        }
+    }
+    // The grid's nodes at and below the chart's darkest grey along the device's neutral axis, where
+    // the matrix alone carries the fit's miss there. The grid holds the curves' values, and the
+    // axis crosses its cells off their diagonals: each node near the axis takes the value that
+    // brings the axis's colours interpolated through it nearest (least squares) to the greys' aim,
+    // the grid's other nodes as they are.
+    float m[3][3], inv[3][3];
+    for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = t->matrix[k];
+    if (anchor.on && black_axis.on() && !(flags & kOutputStageFlags) && curves.at[2].size() > 1 && matinv(m, inv)) {
+        const int g = t->grid_points;
+        auto toXYZ = [&](const double* x, double* out) {
+            for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
+        };
+        const double step = 65536.0 / (g - 1) / 65535.0;
+        std::vector<long> moved;
+        uint16_t* e = t->grid;
+        for (int i0 = 0; i0 < g; ++i0)
+            for (int i1 = 0; i1 < g; ++i1)
+                for (int i2 = 0; i2 < g; ++i2, e += 3) {
+                    const double x[3] = {e[0] / 65535.0, e[1] / 65535.0, e[2] / 65535.0};
+                    const double d[3] = {curves.device(0, x[0]), curves.device(1, x[1]), curves.device(2, x[2])};
+                    if (!(black_axis.weight(d) > 0.0)) continue;
+                    const int node[3] = {i0, i1, i2};
+                    double own[3];
+                    toXYZ(x, own);
+                    double sum[3] = {}, shares = 0.0;
+                    for (int k = 1; k <= 64; ++k) {
+                        const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                        const double p[3] = {y[0] / step, y[1] / step, y[2] / step};
+                        const double share = TableCurves::cornerWeight(node, p, g);
+                        if (!(share > 0.0)) continue;
+                        double axis[3], r[3];
+                        toXYZ(y, axis);
+                        black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
+                        for (int i = 0; i < 3; ++i) sum[i] += share * (axis[i] * (r[i] - 1.0) + share * own[i]);
+                        shares += share * share;
+                    }
+                    // The node's own colour moved by the axis's ratio at its level weighs as much
+                    // as one point of the axis through it in full: a node the axis only grazes
+                    // keeps to that.
+                    {
+                        const double l = polytable::BlackAxis::level(d);
+                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                        double axis[3], r[3];
+                        toXYZ(y, axis);
+                        black_axis.ratio(d, black_axis.weight(d), axis, r);
+                        for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
+                        shares += 1.0;
+                    }
+                    // Lightness only: the node keeps its own chromaticity, so a colour off the
+                    // axis mixed from moved nodes (a chart's dark patch) keeps its hue; a node
+                    // with no colour of its own takes the axis's.
+                    double xyz[3];
+                    for (int i = 0; i < 3; ++i)
+                        xyz[i] = own[1] > 1e-6 ? own[i] * sum[1] / shares / own[1] : sum[i] / shares;
+                    for (int i = 0; i < 3; ++i)
+                        e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
+                    moved.push_back(long(e - t->grid) / 3);
+                }
+        // A node moved darker than a neighbour one step down a channel that lightens would turn a
+        // colour darker as that channel rises, a fold a gradient shows as a band: the neighbour
+        // comes down to it (its chromaticity kept), and so on down from there; a node moved
+        // lighter than one a step up is kept to that one's luminance.
+        auto luminance = [&](long k) {
+            const uint16_t* v = t->grid + 3 * k;
+            return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
+        };
+        auto scaleTo = [&](long k, double Y) {
+            const double own = luminance(k);
+            uint16_t* v = t->grid + 3 * k;
+            if (own > 0.0)
+                for (int i = 0; i < 3; ++i) v[i] = unit16(v[i] / 65535.0 * Y / own);
+        };
+        const long stride[3] = {long(g) * g, g, 1};
+        for (size_t n = 0; n < moved.size(); ++n) {
+            const long k = moved[n];
+            double high = 1e9;
+            for (int c = 0; c < 3; ++c)
+                if (m[1][c] > 0.0f && k / stride[c] % g + 1 < g) high = std::min(high, luminance(k + stride[c]));
+            if (luminance(k) > high) scaleTo(k, high);
+            for (int c = 0; c < 3; ++c) {
+                if (!(m[1][c] > 0.0f) || k / stride[c] % g == 0) continue;
+                const long down = k - stride[c];
+                if (luminance(down) > luminance(k) + 1e-7) {
+                    scaleTo(down, luminance(k));
+                    moved.push_back(down);
+                }
             }
         }
     }
@@ -331,6 +471,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
         const int node = int(std::floor(u * (g - 1) + 1e-9));
         if (node >= 1 && u > 0.0) scale[c] = std::min(1.0, node / (u * (g - 1)));
     }
+    TableCurves curves;
     for (int c = 0; c < 3; ++c) {
         auto* table = static_cast<uint16_t*>(t->in_tables[c]);
         if (!table) continue;
@@ -340,17 +481,23 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
             // An anchored curve never falls: a darker device value is never the lighter colour.
             if (anchor.on || top.on) v = highest = std::max(highest, v);
             table[k] = unit16(scale[c] * std::cbrt(v));
+            curves.at[c].push_back(clamp01(v));
+            curves.in[c].push_back(transferValue(c, k / 255.0, nullptr));
         }
     }
+    const bool axis = anchor.on && black_axis.on() && curves.at[2].size() > 1;
     // The input tables hold the transfer function and the input stage from here on.
     transfer = nullptr;
     const unsigned gridFlags = flags & kGridFlags;
 
     const double step = 65535.0 / (g - 1);
     const bool greyLut = grey_lut[0].count > 0;
+    std::vector<LABCol> nodes;
+    std::vector<uint8_t> held;  // nodes keepRising leaves: all but the dark ones the axis did not move
+    bool moved = false;
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
-            for (int i2 = 0; i2 < g; ++i2, e += 3) {
+            for (int i2 = 0; i2 < g; ++i2) {
                 // The nodes' cubes are the curves' values; the model's own input stage is in the
                 // input tables.
                 double x[3];
@@ -360,6 +507,22 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                                       float(tableOutput(1, x, gridFlags, anchor)),
                                       float(tableOutput(2, x, gridFlags, anchor))};
                 XYZCol xyz = percentClamped(out, 200.0f);
+                // At and below the chart's darkest grey along the device's neutral axis the greys'
+                // aim, not the fit's miss there.
+                double d[3];
+                for (int c = 0; c < 3 && axis; ++c) d[c] = curves.device(c, x[c]);
+                const double w = axis ? black_axis.weight(d) : 0.0;
+                held.push_back(!(axis && polytable::BlackAxis::level(d) < black_axis.reach()) || w > 0.0);
+                if (w > 0.0) {
+                    moved = true;
+                    const double l = polytable::BlackAxis::level(d);
+                    const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                    const double a[3] = {tableOutput(0, y, gridFlags, anchor), tableOutput(1, y, gridFlags, anchor),
+                                         tableOutput(2, y, gridFlags, anchor)};
+                    double r[3];
+                    black_axis.ratio(d, w, a, r);
+                    xyz = {float(xyz.X * r[0]), float(xyz.Y * r[1]), float(xyz.Z * r[2])};
+                }
                 if (greyLut) {
                     XYZCol corrected;
                     moveTowards(&xyz, corrected, polytable::greyCorrectionWeight(xyz, grey_lut, &corrected, true));
@@ -372,8 +535,19 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 lab.L = std::max(lab.L, 0.0f);
                 polytable::limitAb(&lab);
                 if (grey) lab.a = lab.b = 0.0f;
-                EncodeLabV2(lab, e);
+                nodes.push_back(lab);
             }
+    // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
+    // neighbour comes down to them.
+    if (moved) {
+        bool rising[3];
+        for (int c = 0; c < 3; ++c) rising[c] = params.matrix[3 + c] > 0.0;
+        polytable::keepRising(g, rising, held, &nodes);
+    }
+    for (const LABCol& lab : nodes) {
+        EncodeLabV2(lab, e);
+        e += 3;
+    }
     return 0;
 }
 

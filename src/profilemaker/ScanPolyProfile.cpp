@@ -197,6 +197,7 @@ short run(CollectData* device, CollectData* reference, PROF_STRUCTURE& profile, 
     std::copy(black.begin(), black.end(), poly.deviceBlack);
     const std::array<float, 3> white = LightestDevice(*reference);
     std::copy(white.begin(), white.end(), poly.deviceWhite);
+    poly.blackAxis = polytable::BlackAxis(polytable::chartGreys(*reference));
     float g[8] = {gamma[0], gamma[1], gamma[2], 1, 1, 1, 1, 1};
     if ((status = poly.mComputeCLUT(device, &table, g, device->colorSpace)) != 0) return status;
     if (progress && progress->progress_proc) progress->progress_proc(100, progress->maximum);

@@ -747,6 +747,7 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         if (transfer.count > 0 && transfer.tables) model->mSetTransferFunction(&transfer);
         const unsigned tableFlags = unsigned(arrays->params.flags);
         model->mSetDeviceBlack(DarkestDevice(*reference).data());
+        model->mSetChartGreys(polytable::chartGreys(*reference));
         model->mSetDeviceWhite(LightestDevice(*reference).data());
         // Where the shot clipped the white the device's full scale lies past every patch: the
         // tables continue the data's top along the camera's response, keeping its colour.

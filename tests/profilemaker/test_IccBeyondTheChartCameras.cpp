@@ -99,6 +99,7 @@ struct Figures
     int latticeFalls = 0;  // steps that lose more than kLatticeFall where the camera's L* rises
     double latticeWorst = 0.0;
     std::string firstFall;  // where the worst one is
+    double chartMax = 0.0, chartMean = 0.0;  // CIEDE2000 of the chart's own patches, ICC-absolute
 };
 
 // The shot as the case's file holds it, with its truth.
@@ -191,7 +192,14 @@ Figures judge(const std::string& path, const TableShot& t)
         for (int g = 0; g < kLattice; ++g)
             for (int b = 0; b < kLattice; ++b) lattice.push_back({at(r), at(g), at(b)});
     const auto lab = rendered(in, lattice, false, INTENT_ABSOLUTE_COLORIMETRIC);
+    const auto patches = rendered(in, t.device, false, INTENT_ABSOLUTE_COLORIMETRIC);
     cmsCloseProfile(in);
+    for (size_t j = 0; j < patches.size(); ++j) {
+        cmsCIELab aim = t.shot.aim[j], at = patches[j];
+        const double dE = cmsCIE2000DeltaE(&aim, &at, 1.0, 1.0, 1.0);
+        f.chartMax = std::max(f.chartMax, dE);
+        f.chartMean += dE / double(patches.size());
+    }
     std::vector<double> camera(lattice.size());
     for (size_t k = 0; k < lattice.size(); ++k) camera[k] = cameraL(t, lattice[k]);
     const int stride[3] = {kLattice * kLattice, kLattice, 1};
@@ -281,10 +289,10 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
             haveColprof = !cp.empty();
             if (haveColprof) g = judge(cp, t);
         }
-        std::printf("%-50s below the chart: worst %.2f / %.2f L* (abs / rel), run %d / %d codes; lattice: %d falls, "
-                    "worst %.2f%s%s",
-                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.flatRun[0], f.flatRun[1], f.latticeFalls,
-                    f.latticeWorst, f.latticeFalls ? " at " : "", f.firstFall.c_str());
+        std::printf("%-50s below the chart: worst %.2f / %.2f L* (abs / rel), run %d / %d codes; chart %.2f / %.2f "
+                    "dE00 (max / mean); lattice: %d falls, worst %.2f%s%s",
+                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.flatRun[0], f.flatRun[1], f.chartMax, f.chartMean,
+                    f.latticeFalls, f.latticeWorst, f.latticeFalls ? " at " : "", f.firstFall.c_str());
         if (haveColprof)
             std::printf("; colprof %.2f / %.2f L*, run %d, lattice %d falls, worst %.2f", g.darkWorst[0],
                         g.darkWorst[1], std::max(g.flatRun[0], g.flatRun[1]), g.latticeFalls, g.latticeWorst);
@@ -301,14 +309,15 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
         if (f.latticeFalls > 0)
             folds = " " + std::to_string(f.latticeFalls) + " lattice falls, worst " + std::to_string(f.latticeWorst)
                     + " (" + f.firstFall + ");";
-        // A known shortfall is listed at the end and fails no case, so that every other camera
-        // stays held: the camera of broad, strongly overlapping sensitivities is fitted near the
-        // chart's black by curves that a matrix nearly cancelling their difference leaves apart
-        // (its greys there take a cast and up to 5 L*, colprof's as many, and under A a deep red
-        // steps down), which no continuation below the chart mends.
-        const bool broad = cameras[size_t(c.camera)].name == "broad";
+        // A known shortfall is listed at the end and fails no case, so that every other case
+        // stays held: the camera of broad, strongly overlapping sensitivities on the chart of
+        // bump spectra, whose greys it sees tinted (a metamer of grey; the darkest grey's channels
+        // some 20 % apart under A), so that they tell nothing of equal device values: the fit's
+        // miss at the black goes on below it (up to 4.1 L*, colprof's up to 9.7), and under A a
+        // deep red steps down.
+        const bool known = cameras[size_t(c.camera)].name == "broad" && c.family == 1;
         if (!faults.empty() || !folds.empty()) {
-            if (broad)
+            if (known)
                 knownFaults.push_back(name + ":" + faults + folds);
             else
                 ADD_FAILURE() << name << ":" << faults << folds;
@@ -406,6 +415,22 @@ TEST(IccBeyondTheChartCamerasTable, CoveringCasesPairEveryValue)
     covered(camera, file, 4, 4);
     covered(camera, family, 4, 2);
     covered(file, family, 4, 2);
+}
+
+// The correction below the chart's darkest grey moves only the lightness of the grid's nodes
+// near the black: the chart's black patch, which the linear file places among those nodes off the
+// axis, keeps its hue and the chart keeps its fit (1.45 dE00 at most without the correction).
+TEST(IccBeyondTheChartCamerasTable, DarkCorrectionKeepsTheChartsFit)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const std::vector<simcam::Camera> cameras = simcam::simulatedCameras();
+    const TableCase c{2, 0, Encoding::Tiff16Linear, kProfileTypePhotography, 24, kIlluminantD50, false, 1};
+    ASSERT_EQ(cameras[size_t(c.camera)].name, "secondlobe");
+    const TableShot t = shotOf(c, cameras[size_t(c.camera)]);
+    const Figures f = judge(makeSpectralProfile(vxTestSandbox() + "/fit " + c.name(cameras), c.method, c.light,
+                                                c.shots, chartOf(c.family, c.patches), t.device),
+                            t);
+    EXPECT_LE(f.chartMax, 1.5);
 }
 
 // One camera and one kind of file a case: by default its case of the covering subset, with
