@@ -1177,6 +1177,10 @@ struct LightRead
     // How far the patches fitted, glare left out, stray from the light: the median of their
     // squared departures as a share of each value.
     double stray = HUGE_VAL;
+    // The same over all the shot's patches, glare and all: a power of the file's encoding other
+    // than its own leaves patches off the fit that a camera's departure from a matrix lifts, which
+    // taken for glare would leave the others fitted better than under its own.
+    double strayAll = HUGE_VAL;
     // The level the fit found, whether the light was read or not (NaN where no fit was found).
     double fitted = std::nan("");
 };
@@ -1297,6 +1301,7 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
         used = next;
     }
     read.stray = stray(used);
+    read.strayAll = stray(present);
     // Glare over the middle of the chart is light at the middle that no fit tells from a lens's:
     // the exposure is not read there.
     size_t glare = 0;
@@ -1447,9 +1452,10 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     };
     // Light falling off along the greys, or glare on one, bends their line: where shots are read
     // for their light across the chart, the power is the one of the encodings' under which the
-    // light field, glare left out, fits all their patches best, or the greys' own where it fits
-    // clearly better than every encoding (a patch unlike its reference, or a glare spot's rim,
-    // sways the fit by as much as a power a few percent off).
+    // light field, glare left out, fits all their patches best (the glare's among them, which
+    // every power leaves off the fit alike), or the greys' own where it fits clearly better than
+    // every encoding (a patch unlike its reference, or a glare spot's rim, sways the fit by as much
+    // as a power a few percent off).
     auto readPlaced = [&](size_t k, double candidate) {
         return readLight(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
                          whites[k] > 0.0 ? whites[k] : 1.0);
@@ -1468,7 +1474,7 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
             std::vector<LightRead> tried(shots);
             double residual = 0.0;
             for (size_t k = 0; k < shots; ++k)
-                if (placed[k]) tried[k] = readPlaced(k, candidate), residual += tried[k].stray;
+                if (placed[k]) tried[k] = readPlaced(k, candidate), residual += tried[k].strayAll;
             const bool encoding = linear || c + 1 < candidates.size();
             if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
                 taken = true, best = residual, power = candidate, reads = tried;
