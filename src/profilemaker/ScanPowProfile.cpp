@@ -1177,10 +1177,10 @@ struct LightRead
     // How far the patches fitted, glare left out, stray from the light: the median of their
     // squared departures as a share of each value.
     double stray = HUGE_VAL;
-    // The same over all the shot's patches, glare and all: a power of the file's encoding other
-    // than its own leaves patches off the fit that a camera's departure from a matrix lifts, which
-    // taken for glare would leave the others fitted better than under its own.
-    double strayAll = HUGE_VAL;
+    // Each patch's departure from the fit as a share of its values, and the patches fitted (glare
+    // left out; empty where no fit was found).
+    std::vector<double> spread;
+    std::vector<bool> used;
     // The level the fit found, whether the light was read or not (NaN where no fit was found).
     double fitted = std::nan("");
 };
@@ -1301,7 +1301,7 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
         used = next;
     }
     read.stray = stray(used);
-    read.strayAll = stray(present);
+    read.spread = spread, read.used = used;
     // Glare over the middle of the chart is light at the middle that no fit tells from a lens's:
     // the exposure is not read there.
     size_t glare = 0;
@@ -1469,15 +1469,41 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
         const double greys = power;
         const std::vector<double> candidates =
             linear ? std::vector<double>{1.0} : std::vector<double>{1.0, 1.0 / 1.8, 1.0 / 2.2, greys};
+        // Each power is judged on the patches that every power reading the light leaves in: a power
+        // other than the file's own lifts patches off the fit that a camera's departure from a
+        // matrix lifts too, and taken for glare they would leave the others fitted better than
+        // under the file's own power.
+        std::vector<std::vector<LightRead>> tried(candidates.size(), std::vector<LightRead>(shots));
+        std::vector<std::vector<bool>> judged(shots);
+        for (size_t c = 0; c < candidates.size(); ++c)
+            for (size_t k = 0; k < shots; ++k) {
+                if (!placed[k]) continue;
+                tried[c][k] = readPlaced(k, candidates[c]);
+                const LightRead& r = tried[c][k];
+                if (judged[k].empty()) judged[k].assign(all[k].size(), true);
+                if (!r.unread && r.used.size() == judged[k].size())
+                    for (size_t p = 0; p < r.used.size(); ++p) judged[k][p] = judged[k][p] && r.used[p];
+            }
         for (size_t c = 0; c < candidates.size(); ++c) {
             const double candidate = candidates[c];
-            std::vector<LightRead> tried(shots);
             double residual = 0.0;
-            for (size_t k = 0; k < shots; ++k)
-                if (placed[k]) tried[k] = readPlaced(k, candidate), residual += tried[k].strayAll;
+            for (size_t k = 0; k < shots; ++k) {
+                if (!placed[k]) continue;
+                const LightRead& r = tried[c][k];
+                std::vector<double> r2;
+                for (size_t p = 0; p < r.spread.size() && p < judged[k].size(); ++p)
+                    if (judged[k][p])
+                        r2.push_back(r.spread[p] * r.spread[p]);
+                if (r2.empty()) {
+                    residual += r.stray;
+                    continue;
+                }
+                std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
+                residual += r2[r2.size() / 2];
+            }
             const bool encoding = linear || c + 1 < candidates.size();
             if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
-                taken = true, best = residual, power = candidate, reads = tried;
+                taken = true, best = residual, power = candidate, reads = tried[c];
         }
     }
     // A camera departs from a matrix by more under some lights (under A the broad camera's reds and
