@@ -1452,10 +1452,9 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     };
     // Light falling off along the greys, or glare on one, bends their line: where shots are read
     // for their light across the chart, the power is the one of the encodings' under which the
-    // light field, glare left out, fits all their patches best (the glare's among them, which
-    // every power leaves off the fit alike), or the greys' own where it fits clearly better than
-    // every encoding (a patch unlike its reference, or a glare spot's rim, sways the fit by as much
-    // as a power a few percent off).
+    // light field, glare left out, fits their patches best, or the greys' own where it fits
+    // clearly better than every encoding (a patch unlike its reference, or a glare spot's rim,
+    // sways the fit by as much as a power a few percent off).
     auto readPlaced = [&](size_t k, double candidate) {
         return readLight(valuesOf(k, candidate), all[k].size(), grids[k][1] / 2.0, grids[k][0] / 2.0,
                          whites[k] > 0.0 ? whites[k] : 1.0);
