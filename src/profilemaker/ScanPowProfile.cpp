@@ -1177,10 +1177,6 @@ struct LightRead
     // How far the patches fitted, glare left out, stray from the light: the median of their
     // squared departures as a share of each value.
     double stray = HUGE_VAL;
-    // Each patch's departure from the fit as a share of its values, and the patches fitted (glare
-    // left out; empty where no fit was found).
-    std::vector<double> spread;
-    std::vector<bool> used;
     // The level the fit found, whether the light was read or not (NaN where no fit was found).
     double fitted = std::nan("");
 };
@@ -1301,7 +1297,6 @@ LightRead readLight(const std::vector<FieldValue>& values, size_t patches, doubl
         used = next;
     }
     read.stray = stray(used);
-    read.spread = spread, read.used = used;
     // Glare over the middle of the chart is light at the middle that no fit tells from a lens's:
     // the exposure is not read there.
     size_t glare = 0;
@@ -1452,7 +1447,7 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     };
     // Light falling off along the greys, or glare on one, bends their line: where shots are read
     // for their light across the chart, the power is the one of the encodings' under which the
-    // light field, glare left out, fits their patches best, or the greys' own where it fits
+    // light field, glare left out, fits all their patches best, or the greys' own where it fits
     // clearly better than every encoding (a patch unlike its reference, or a glare spot's rim,
     // sways the fit by as much as a power a few percent off).
     auto readPlaced = [&](size_t k, double candidate) {
@@ -1463,47 +1458,31 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     const double greysPower = power;
     std::vector<LightRead> reads(shots);
     if (std::find(placed.begin(), placed.end(), true) != placed.end()) {
-        double best = HUGE_VAL;
+        double best = HUGE_VAL, bestRead = HUGE_VAL, readPower = power;
+        std::vector<LightRead> readReads;
         bool taken = false;
         const double greys = power;
         const std::vector<double> candidates =
             linear ? std::vector<double>{1.0} : std::vector<double>{1.0, 1.0 / 1.8, 1.0 / 2.2, greys};
-        // Each power is judged on the patches that every power reading the light leaves in: a power
-        // other than the file's own lifts patches off the fit that a camera's departure from a
-        // matrix lifts too, and taken for glare they would leave the others fitted better than
-        // under the file's own power.
-        std::vector<std::vector<LightRead>> tried(candidates.size(), std::vector<LightRead>(shots));
-        std::vector<std::vector<bool>> judged(shots);
-        for (size_t c = 0; c < candidates.size(); ++c)
-            for (size_t k = 0; k < shots; ++k) {
-                if (!placed[k]) continue;
-                tried[c][k] = readPlaced(k, candidates[c]);
-                const LightRead& r = tried[c][k];
-                if (judged[k].empty()) judged[k].assign(all[k].size(), true);
-                if (!r.unread && r.used.size() == judged[k].size())
-                    for (size_t p = 0; p < r.used.size(); ++p) judged[k][p] = judged[k][p] && r.used[p];
-            }
         for (size_t c = 0; c < candidates.size(); ++c) {
             const double candidate = candidates[c];
+            std::vector<LightRead> tried(shots);
             double residual = 0.0;
-            for (size_t k = 0; k < shots; ++k) {
-                if (!placed[k]) continue;
-                const LightRead& r = tried[c][k];
-                std::vector<double> r2;
-                for (size_t p = 0; p < r.spread.size() && p < judged[k].size(); ++p)
-                    if (judged[k][p])
-                        r2.push_back(r.spread[p] * r.spread[p]);
-                if (r2.empty()) {
-                    residual += r.stray;
-                    continue;
-                }
-                std::nth_element(r2.begin(), r2.begin() + long(r2.size() / 2), r2.end());
-                residual += r2[r2.size() / 2];
-            }
+            for (size_t k = 0; k < shots; ++k)
+                if (placed[k]) tried[k] = readPlaced(k, candidate), residual += tried[k].stray;
             const bool encoding = linear || c + 1 < candidates.size();
             if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
-                taken = true, best = residual, power = candidate, reads = tried[c];
+                taken = true, best = residual, power = candidate, reads = tried;
+            const bool read = std::none_of(tried.begin(), tried.end(), [](const LightRead& r) { return r.unread; });
+            if (encoding && read && residual < bestRead) bestRead = residual, readPower = candidate, readReads = tried;
         }
+        // A power other than the file's own lifts patches off the fit that a camera's departure from
+        // a matrix lifts too, and taken for glare they leave the others fitted better than under
+        // the file's own: where the power that fits best leaves a shot's light unread and an
+        // encoding reads every shot's, that encoding's read is the one.
+        if (std::any_of(reads.begin(), reads.end(), [](const LightRead& r) { return r.unread; })
+            && std::isfinite(bestRead))
+            power = readPower, reads = readReads;
     }
     // A camera departs from a matrix by more under some lights (under A the broad camera's reds and
     // blues lie off it by more than glare must lift a patch to be told), and a shot read alone
