@@ -1459,7 +1459,8 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
     const double greysPower = power;
     std::vector<LightRead> reads(shots);
     if (std::find(placed.begin(), placed.end(), true) != placed.end()) {
-        double best = HUGE_VAL;
+        double best = HUGE_VAL, bestRead = HUGE_VAL, readPower = power;
+        std::vector<LightRead> readReads;
         bool taken = false;
         const double greys = power;
         const std::vector<double> candidates =
@@ -1473,7 +1474,16 @@ std::vector<ShotLight> ShotLightsRead(const CollectData& device, const CollectDa
             const bool encoding = linear || c + 1 < candidates.size();
             if (!taken || residual < best * (encoding ? 1.0 : kGreysPowerFitsBetter))
                 taken = true, best = residual, power = candidate, reads = tried;
+            const bool read = std::none_of(tried.begin(), tried.end(), [](const LightRead& r) { return r.unread; });
+            if (encoding && read && residual < bestRead) bestRead = residual, readPower = candidate, readReads = tried;
         }
+        // A power other than the file's own lifts patches off the fit that a camera's departure from
+        // a matrix lifts too, and taken for glare they leave the others fitted better than under
+        // the file's own: where the power that fits best leaves a shot's light unread and an
+        // encoding reads every shot's, that encoding's read is the one.
+        if (std::any_of(reads.begin(), reads.end(), [](const LightRead& r) { return r.unread; })
+            && std::isfinite(bestRead))
+            power = readPower, reads = readReads;
     }
     // A camera departs from a matrix by more under some lights (under A the broad camera's reds and
     // blues lie off it by more than glare must lift a patch to be told), and a shot read alone

@@ -628,10 +628,10 @@ TEST(CreateScanProfile, ShotsOfOneLightAtOtherExposuresAreRefusedWhereTheProfile
 
 namespace {
 
-// The exposure of each shot of a job of one light as the run reads it, off the job's files, each
+// What the run reads of the light of each shot of a job of one light, off the job's files, each
 // chart of 4 rows of 6 patches; the chart of shot otherChart (none for -1) differs from the
 // others' in its first patch.
-std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
+std::vector<ShotLight> lightsRead(const std::string& name, const simcam::Chart& chart,
                                   const std::vector<JobShot>& shots, bool linear, int otherChart = -1)
 {
     const std::string base = vxTestSandbox() + "/" + name;
@@ -643,8 +643,17 @@ std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& 
     if (otherChart >= 0 && reference.count > 24 * otherChart) reference.colors[24 * otherChart].lab.L += 2.0f;
     std::vector<int32_t> first;
     for (size_t k = 0; k < shots.size(); ++k) first.push_back(int32_t(24 * k));
-    return ShotExposuresEV(device, reference, first, linear,
-                           std::vector<std::array<int32_t, 2>>(shots.size(), std::array<int32_t, 2>{4, 6}));
+    return ShotLightsRead(device, reference, first, linear,
+                          std::vector<std::array<int32_t, 2>>(shots.size(), std::array<int32_t, 2>{4, 6}));
+}
+
+// The exposure of each shot so read.
+std::vector<double> exposuresRead(const std::string& name, const simcam::Chart& chart,
+                                  const std::vector<JobShot>& shots, bool linear, int otherChart = -1)
+{
+    std::vector<double> ev;
+    for (const ShotLight& s : lightsRead(name, chart, shots, linear, otherChart)) ev.push_back(s.ev);
+    return ev;
 }
 
 bool fullTables()
@@ -800,6 +809,92 @@ TEST(ShotExposures, ACamerasDepartureFromAMatrixIsNoUnevenLight)
             std::printf("%s, %+.2f EV apart: read %+.4f\n", raw ? "raw" : "TIFF", apart, ev[1]);
             EXPECT_NEAR(ev[1], apart, 0.03) << (raw ? "raw" : "TIFF") << ", " << apart << " EV apart";
         }
+}
+
+// A single shot by a camera whose colours lie off a matrix (each simulated camera, of the chart's
+// own spectra and of the bump family's, under A, D50, D65 and F2, as a TIFF and as raw values)
+// lifts some patches past the light fitted across the chart in one or two channels, not in all
+// three by one share of the white as glare lays its lamp's light over a patch: it is told neither
+// glare nor light too uneven to read. A glare spot of 20 or 40 % of the white in a corner on the
+// broad camera's shot under A is still told glare, and one beside the chart's middle leaves the
+// light unread.
+TEST(ShotExposures, ACamerasDepartureFromAMatrixIsNoGlareInASingleShot)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    simcam::Chart charts[2];
+    ASSERT_TRUE(charts[0].ok);
+    simcam::toBumpFamily(charts[1]);
+    auto balanced = [](const simcam::Chart& chart, const simcam::Camera& camera, IlluminantIndex light) {
+        simcam::Shot s = simcam::shootWith(chart, camera, light, 0.8);
+        for (simcam::Vec& v : s.camera)
+            for (size_t q = 0; q < 3; ++q) v[q] *= 0.8 / s.neutral[q];
+        s.neutral = {0.8, 0.8, 0.8};
+        return s;
+    };
+    size_t told = 0, cases = 0;
+    for (size_t family = 0; family < 2; ++family)
+        for (const simcam::Camera& camera : simcam::simulatedCameras())
+            for (const IlluminantIndex light : {kIlluminantA, kIlluminantD50, kIlluminantD65, kIlluminantF2})
+                for (const bool raw : {false, true}) {
+                    const simcam::Shot shot = balanced(charts[family], camera, light);
+                    JobShot one = jobShot(shot, !raw);
+                    one.chart = shot.aim;
+                    const std::vector<ShotLight> read = lightsRead("single", charts[0], {one}, raw);
+                    ASSERT_EQ(read.size(), 1u);
+                    ++cases;
+                    const bool glare = read[0].unread || read[0].glare > 0.0;
+                    told += glare ? 1 : 0;
+                    EXPECT_FALSE(glare) << camera.name << (family ? ", bump family" : "") << ", light " << int(light)
+                                        << (raw ? ", raw" : ", TIFF") << ": unread " << read[0].unread << ", glare "
+                                        << read[0].glare;
+                }
+    std::printf("%zu of %zu clean single shots told glare or unread\n", told, cases);
+    const simcam::Camera broad = simcam::simulatedCameras()[0];
+    const simcam::Shot shot = balanced(charts[0], broad, kIlluminantA);
+    for (const double peak : {0.2, 0.4})
+        for (const std::array<int, 2> at : {std::array<int, 2>{0, 0}, {0, 5}, {3, 0}, {3, 5}, {1, 4}})
+            for (const bool raw : {false, true}) {
+                const simcam::Shot glared = simcam::throughLens(shot, 4, 6, {}, {peak, at[0], at[1]});
+                JobShot one = jobShot(glared, !raw);
+                one.chart = shot.aim;
+                const std::vector<ShotLight> read = lightsRead("single-glare", charts[0], {one}, raw);
+                ASSERT_EQ(read.size(), 1u);
+                const bool middle = at[0] == 1 && at[1] == 4;
+                std::printf("glare %.0f%% at %d,%d, %s: unread %d, glare %.3f\n", 100 * peak, at[0], at[1],
+                            raw ? "raw" : "TIFF", int(read[0].unread), read[0].glare);
+                if (middle)
+                    EXPECT_TRUE(read[0].unread) << peak << " at " << at[0] << "," << at[1] << (raw ? " raw" : " TIFF");
+                else
+                    EXPECT_GT(read[0].glare, 0.0) << peak << " at " << at[0] << "," << at[1] << (raw ? " raw" : " TIFF");
+            }
+}
+
+// The run's report of a single shot by the broad camera under A, an ICC profile of a TIFF and a
+// DNG camera profile of raw values: no glare, and the light read, so that the result names no
+// cause that is not there.
+TEST(CreateScanProfile, ASingleShotByACameraFarFromAMatrixIsToldNoGlare)
+{
+    if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
+    const simcam::Chart chart;
+    ASSERT_TRUE(chart.ok);
+    simcam::Shot shot = simcam::shootWith(chart, simcam::simulatedCameras()[0], kIlluminantA, 0.8);
+    for (simcam::Vec& v : shot.camera)
+        for (size_t q = 0; q < 3; ++q) v[q] *= 0.8 / shot.neutral[q];
+    for (const bool dcp : {false, true}) {
+        SCOPED_TRACE(dcp ? "DNG camera profile, raw" : "ICC profile, TIFF");
+        const std::string name = dcp ? "single-broad-dcp" : "single-broad-icc";
+        Request r(name, {}, name + (dcp ? ".dcp" : ".icc"));
+        TARGET_DEFINITIONS targets;
+        asJobOfShots(r, targets, 1, dcp, kProfileTypeArtRepro);
+        JobShot one = jobShot(shot, !dcp);
+        one.chart = shot.aim;
+        writeJobOfShots(r.base, chart, {one});
+        const short status = r.go();
+        std::printf("%s: status %d, glare %.3f, unread %d\n", name.c_str(), status, r.report.shot_glare[0],
+                    int(r.report.shot_light_unread[0]));
+        EXPECT_EQ(r.report.shot_glare[0], 0.0f);
+        EXPECT_FALSE(r.report.shot_light_unread[0]);
+    }
 }
 
 // Shots written linear in a file that does not say so (a linear TIFF, its lens falling off 25 % at
