@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -16,9 +17,35 @@
 
 namespace {
 
+// What of the pointer the window has been given so far: the server has the pointer's events at
+// once, the program reads them from its connection when it comes to them, on a loaded machine
+// after a frame or more.
+struct PointerSeen : QObject
+{
+    QPoint at;
+    int releases = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove) at = static_cast<QMouseEvent*>(event)->globalPos();
+        if (event->type() == QEvent::MouseButtonRelease) ++releases;
+        return false;
+    }
+};
+
 struct SubLists : ExpertFixture
 {
     Pointer pointer;
+    PointerSeen seen;
+    void SetUp() override
+    {
+        ExpertFixture::SetUp();
+        w.window->installEventFilter(&seen);
+    }
+    void TearDown() override
+    {
+        if (w.window) w.window->removeEventFilter(&seen);
+        ExpertFixture::TearDown();
+    }
 
     // A point of the item on the screen: its middle, or that far right of it.
     QPoint onScreen(QQuickItem* item, int right = 0) const
@@ -26,12 +53,13 @@ struct SubLists : ExpertFixture
         const QPointF middle(item->width() / 2 + right, item->height() / 2);
         return w.window->mapToGlobal(item->mapToScene(middle).toPoint());
     }
-    // The pointer moved onto the item and stopped there, its crossings handled.
+    // The pointer moved onto the item and stopped there, its crossings handled by the window.
     void moveTo(QQuickItem* item, int right = 0)
     {
         ASSERT_NE(item, nullptr);
-        pointer.moveTo(onScreen(item, right));
-        ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == onScreen(item, right); }));
+        const QPoint to = onScreen(item, right);
+        pointer.moveTo(to);
+        ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == to && seen.at == to; }));
         ASSERT_TRUE(w.nextFrame());
     }
     // Clicks of one entry come at points apart, as a user's do: none makes a double click with
@@ -40,7 +68,9 @@ struct SubLists : ExpertFixture
     {
         clicks = (clicks + 1) % 3;
         ASSERT_NO_FATAL_FAILURE(moveTo(item, (clicks - 1) * 30));
+        const int before = seen.releases;
         pointer.click();
+        ASSERT_TRUE(waitUntil([&] { return seen.releases > before; }));
         ASSERT_TRUE(w.nextFrame());
     }
     int clicks = 0;
