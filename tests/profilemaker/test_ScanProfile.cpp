@@ -712,10 +712,14 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
                                 for (const int shots : {2, 3}) {
                                     // By default one case in 157, the step prime to every
                                     // dimension's length, so that each value of each meets the
-                                    // others, and two where a veil fitted below none would take
-                                    // the place of a corner spot's rim (raw and TIFF).
+                                    // others, two where a veil fitted below none would take
+                                    // the place of a corner spot's rim (raw and TIFF), and one
+                                    // where a spot over the greys' black end, on another chart,
+                                    // bends the power the greys read, which the shot's darkest
+                                    // channels, were they fitted, would make fit better than the
+                                    // file's own (a TIFF 0.12 EV darker told 0.08).
                                     const size_t me = index++;
-                                    if (!full && me % 157 != 0 && me != 873 && me != 11640) continue;
+                                    if (!full && me % 157 != 0 && me != 873 && me != 11640 && me != 11858) continue;
                                     ++cases;
                                     const simcam::Shot clean = chart.shoot(kIlluminantD50, 0.8);
                                     simcam::Shot given = chart.shoot(kIlluminantD50, 0.8 * std::exp2(apart));
@@ -786,7 +790,12 @@ TEST(ShotExposures, ALensesFallOffGlareAndFlareDoNotMoveTheExposureRead)
 // A camera whose colours lie off a matrix by more than glare lifts a patch (the broad one under A:
 // its reds and blues, one of them beside the chart's middle) holds the same departure in every shot
 // of one chart: two shots of it, as a TIFF and as raw values, are told within 0.03 EV of the light
-// between them, so that shots of one exposure pass and shots 0.12 EV apart are refused.
+// between them, so that shots of one exposure pass and shots 0.12 EV apart are refused. So are the
+// raw values as the sensor holds them, not balanced to the light (under A its blue under a third
+// of its red), where the second shot carries a glare spot of 20 or 40 % of the white over the
+// chart's black corner, which leaves it unread alone: read against the first, the channels lowest
+// in either shot, a few hundredths of its largest, lie off it by the camera's departure more than
+// by the light, and fitted they would leave it unread there too.
 TEST(ShotExposures, ACamerasDepartureFromAMatrixIsNoUnevenLight)
 {
     if (!haveColorChecker()) GTEST_SKIP() << "argyll-ref is not installed";
@@ -794,21 +803,34 @@ TEST(ShotExposures, ACamerasDepartureFromAMatrixIsNoUnevenLight)
     ASSERT_TRUE(chart.ok);
     const simcam::Camera broad = simcam::simulatedCameras()[0];
     ASSERT_EQ(broad.name, "broad");
-    simcam::Shot balanced = simcam::shootWith(chart, broad, kIlluminantA, 0.8);
+    const simcam::Shot sensor = simcam::shootWith(chart, broad, kIlluminantA, 0.8);
+    simcam::Shot balanced = sensor;
     for (simcam::Vec& v : balanced.camera)
         for (size_t q = 0; q < 3; ++q) v[q] *= 0.8 / balanced.neutral[q];
-    for (const bool raw : {false, true})
-        for (const double apart : {0.0, 0.12, -0.2}) {
-            simcam::Shot second = balanced;
-            for (simcam::Vec& v : second.camera)
-                for (double& x : v) x *= std::exp2(apart);
-            JobShot a = jobShot(balanced, !raw), b = jobShot(second, !raw);
-            a.chart = b.chart = balanced.aim;
-            const std::vector<double> ev = exposuresRead("broad", chart, {a, b}, raw);
-            ASSERT_EQ(ev.size(), 2u);
-            std::printf("%s, %+.2f EV apart: read %+.4f\n", raw ? "raw" : "TIFF", apart, ev[1]);
-            EXPECT_NEAR(ev[1], apart, 0.03) << (raw ? "raw" : "TIFF") << ", " << apart << " EV apart";
-        }
+    const struct
+    {
+        bool raw, asSensed;
+        double glare, apart;
+    } cases[] = {{false, false, 0.0, 0.0}, {false, false, 0.0, 0.12}, {false, false, 0.0, -0.2},
+                 {true, false, 0.0, 0.0},  {true, false, 0.0, 0.12},  {true, false, 0.0, -0.2},
+                 {true, true, 0.2, 0.0},   {true, true, 0.2, 0.12},   {true, true, 0.4, 0.0},
+                 {true, true, 0.4, 0.12}};
+    for (const auto& c : cases) {
+        const simcam::Shot& first = c.asSensed ? sensor : balanced;
+        simcam::Shot second = first;
+        for (simcam::Vec& v : second.camera)
+            for (double& x : v) x *= std::exp2(c.apart);
+        second = simcam::throughLens(second, 4, 6, {}, {c.glare, 3, 5});
+        JobShot a = jobShot(first, !c.raw), b = jobShot(second, !c.raw);
+        a.chart = b.chart = first.aim;
+        const std::vector<double> ev = exposuresRead("broad", chart, {a, b}, c.raw);
+        ASSERT_EQ(ev.size(), 2u);
+        char what[96];
+        std::snprintf(what, sizeof what, "%s%s, glare %.0f%% at the black, %+.2f EV apart", c.raw ? "raw" : "TIFF",
+                      c.asSensed ? " as sensed" : "", 100 * c.glare, c.apart);
+        std::printf("%s: read %+.4f\n", what, ev[1]);
+        EXPECT_NEAR(ev[1], c.apart, 0.03) << what;
+    }
 }
 
 // A single shot by a camera whose colours lie off a matrix (each simulated camera, of the chart's
