@@ -214,9 +214,9 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
 // every channel at once, and a few settle any table.
 constexpr int kRisingPasses = 16;
 
-void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<float>* lightness)
 {
-    std::vector<LABCol>& n = *nodes;
+    std::vector<float>& n = *lightness;
     std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
     const int stride[3] = {g * g, g, 1};
     auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
@@ -227,25 +227,34 @@ void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, s
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
+                if (n[up] < n[k] && !pinned[up]) n[up] = n[k], changed = true;
             }
         // Lowerings travel down them, against it, from the nodes held.
         for (size_t k = n.size(); k-- > 0;)
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
+                if (n[up] < n[k] && pinned[up] && !held[k]) n[k] = n[up], pinned[k] = 1, changed = true;
             }
         // Falls between nodes held (or brought down to them): the two meet halfway.
         for (size_t k = 0; k < n.size(); ++k)
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && pinned[k])
-                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
+                if (n[up] < n[k] && pinned[up] && pinned[k])
+                    n[k] = n[up] = 0.5f * (n[k] + n[up]), changed = true;
             }
         if (!changed) break;
     }
+}
+
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+{
+    std::vector<float> L;
+    L.reserve(nodes->size());
+    for (const LABCol& n : *nodes) L.push_back(n.L);
+    keepRising(g, rising, held, &L);
+    for (size_t k = 0; k < L.size(); ++k) (*nodes)[k].L = L[k];
 }
 
 float hueOf(float a, float b)

@@ -88,6 +88,8 @@ float hueOf(float a, float b);
 // step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
 // renders the chart's patches there), when the lighter node comes down to it instead, and so on
 // down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
+// The same on the nodes' lightness alone, for a table that holds its colours otherwise.
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<float>* lightness);
 void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes);
 
 // One of the chart's greys: its device values as a table's input takes them (0 .. 1, after any

@@ -365,15 +365,25 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         auto toXYZ = [&](const double* x, double* out) {
             for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
         };
-        const double step = 65536.0 / (g - 1) / 65535.0;
-        std::vector<long> moved;
+        // The grid's node i of g stands at i / (g - 1) of the A curves' range. The identity cube
+        // holds each node's value a hair above that (65536 / (g - 1) a step, the top cut to 65535),
+        // and its content, not its place, is the colour the matrix makes of it.
+        const double step = 1.0 / (g - 1);
+        const long points = long(g) * g * g;
+        std::vector<uint8_t> held(size_t(points), 1);  // all but the dark ones the axis did not move
+        bool moved = false;
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
                 for (int i2 = 0; i2 < g; ++i2, e += 3) {
                     const double x[3] = {e[0] / 65535.0, e[1] / 65535.0, e[2] / 65535.0};
-                    const double d[3] = {curves.device(0, x[0]), curves.device(1, x[1]), curves.device(2, x[2])};
-                    if (!(black_axis.weight(d) > 0.0)) continue;
+                    const double d[3] = {curves.device(0, i0 * step), curves.device(1, i1 * step),
+                                         curves.device(2, i2 * step)};
+                    const double w = black_axis.weight(d);
+                    if (!(w > 0.0)) {
+                        if (polytable::BlackAxis::level(d) < black_axis.reach()) held[size_t((e - t->grid) / 3)] = 0;
+                        continue;
+                    }
                     const int node[3] = {i0, i1, i2};
                     double own[3];
                     toXYZ(x, own);
@@ -398,7 +408,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                         double axis[3], r[3];
                         toXYZ(y, axis);
-                        black_axis.ratio(d, black_axis.weight(d), axis, r);
+                        black_axis.ratio(d, w, axis, r);
                         for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
                         shares += 1.0;
                     }
@@ -410,36 +420,32 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         xyz[i] = own[1] > 1e-6 ? own[i] * sum[1] / shares / own[1] : sum[i] / shares;
                     for (int i = 0; i < 3; ++i)
                         e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
-                    moved.push_back(long(e - t->grid) / 3);
+                    moved = true;
                 }
-        // A node moved darker than a neighbour one step down a channel that lightens would turn a
-        // colour darker as that channel rises, a fold a gradient shows as a band: the neighbour
-        // comes down to it (its chromaticity kept), and so on down from there; a node moved
-        // lighter than one a step up is kept to that one's luminance.
-        auto luminance = [&](long k) {
-            const uint16_t* v = t->grid + 3 * k;
-            return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
-        };
-        auto scaleTo = [&](long k, double Y) {
-            const double own = luminance(k);
-            uint16_t* v = t->grid + 3 * k;
-            if (own > 0.0)
+        // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
+        // neighbour comes down to them, as in the lut16 table; the grid keeps the node's
+        // chromaticity, scaled to its new lightness.
+        if (moved) {
+            auto luminance = [&](long k) {
+                const uint16_t* v = t->grid + 3 * k;
+                return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
+            };
+            auto lightness = [](double Y) {
+                return float(Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * std::max(Y, 0.0));
+            };
+            std::vector<float> L(static_cast<size_t>(points));
+            for (long k = 0; k < points; ++k) L[size_t(k)] = lightness(luminance(k));
+            const std::vector<float> before = L;
+            bool rising[3];
+            for (int c = 0; c < 3; ++c) rising[c] = m[1][c] > 0.0f;
+            polytable::keepRising(g, rising, held, &L);
+            for (long k = 0; k < points; ++k) {
+                const double own = luminance(k);
+                if (L[size_t(k)] == before[size_t(k)] || !(own > 0.0)) continue;
+                const double l = L[size_t(k)];
+                const double Y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l * 27.0 / 24389.0;
+                uint16_t* v = t->grid + 3 * k;
                 for (int i = 0; i < 3; ++i) v[i] = unit16(v[i] / 65535.0 * Y / own);
-        };
-        const long stride[3] = {long(g) * g, g, 1};
-        for (size_t n = 0; n < moved.size(); ++n) {
-            const long k = moved[n];
-            double high = 1e9;
-            for (int c = 0; c < 3; ++c)
-                if (m[1][c] > 0.0f && k / stride[c] % g + 1 < g) high = std::min(high, luminance(k + stride[c]));
-            if (luminance(k) > high) scaleTo(k, high);
-            for (int c = 0; c < 3; ++c) {
-                if (!(m[1][c] > 0.0f) || k / stride[c] % g == 0) continue;
-                const long down = k - stride[c];
-                if (luminance(down) > luminance(k) + 1e-7) {
-                    scaleTo(down, luminance(k));
-                    moved.push_back(down);
-                }
             }
         }
     }
