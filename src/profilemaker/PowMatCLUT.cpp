@@ -365,20 +365,74 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         auto toXYZ = [&](const double* x, double* out) {
             for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
         };
-        // The grid's node i of g stands at i / (g - 1) of the A curves' range. The identity cube
-        // holds each node's value a hair above that (65536 / (g - 1) a step, the top cut to 65535),
-        // and its content, not its place, is the colour the matrix makes of it.
+        // The curves' values run linear in light, and a grid even in them puts a file's shadows,
+        // the chart's darkest grey with them, in its first cell or two, where no node near the axis
+        // is free to move: the darkest grey would stay where the fit's miss puts it, and the ramp
+        // below it with it. The A curves then go on through a bend that gives a quarter of the
+        // grid's cells to the values up to the next grey's: even steps below the bend and above
+        // it, each ending on a node, so that the grid, which holds each node's own value, is
+        // affine in every cell and renders the matrix and curves as exactly as the identity does.
+        // Each channel bends at an entry of its curve, where the device's value reaches the next
+        // grey's level: between two entries a reader interpolates the curve straight, and a bend
+        // between them would move the colours there off the matrix. A grid the grey or colour
+        // corrections have moved keeps its places.
+        const int shadowCells = (g - 1) / 4;
+        double bend[3] = {0.0, 0.0, 0.0};
+        bool bent = !grey && !colour && shadowCells >= 1;
+        for (int c = 0; c < 3 && bent; ++c) {
+            const auto at = std::lower_bound(curves.in[c].begin(), curves.in[c].end(), black_axis.reach());
+            bend[c] = at == curves.in[c].end() ? 0.0 : curves.at[c][size_t(at - curves.in[c].begin())];
+            bent = bend[c] > 0.0 && bend[c] < 1.0 && bend[c] * (g - 1) < shadowCells;
+        }
+        // The place in the grid (0 .. 1) of a curve's value, and the value of a place.
+        auto place = [&](int c, double y) {
+            if (!bent) return y;
+            const double b = bend[c];
+            return (y < b ? y / b * shadowCells : shadowCells + (y - b) / (1.0 - b) * (g - 1 - shadowCells)) / (g - 1);
+        };
+        auto valueAt = [&](int c, double p) {
+            if (!bent) return p;
+            const double q = p * (g - 1), b = bend[c];
+            return q < shadowCells ? q / shadowCells * b : b + (q - shadowCells) / (g - 1 - shadowCells) * (1.0 - b);
+        };
+        if (bent) {
+            for (int c = 0; c < 3; ++c)
+                for (size_t k = 0; k < curves.at[c].size(); ++k) t->a_curves[c][k] = unit16(place(c, curves.at[c][k]));
+            uint16_t* node = t->grid;
+            for (int i0 = 0; i0 < g; ++i0)
+                for (int i1 = 0; i1 < g; ++i1)
+                    for (int i2 = 0; i2 < g; ++i2, node += 3) {
+                        const int index[3] = {i0, i1, i2};
+                        for (int c = 0; c < 3; ++c) {
+                            const double v = std::clamp(valueAt(c, double(index[c]) / (g - 1)), 0.0, 1.0);
+                            node[c] = uint16_t(std::lround(v * 65535.0));
+                        }
+                    }
+        }
+        // The grid's node i of g stands at i / (g - 1) of the A curves' range, and its content,
+        // not its place, is the colour the matrix makes of it: the identity cube holds a hair
+        // above the place (65536 / (g - 1) a step, the top cut to 65535), a bent grid the bend's
+        // value there.
         const double step = 1.0 / (g - 1);
         const long points = long(g) * g * g;
         std::vector<uint8_t> held(size_t(points), 1);  // all but the dark ones the axis did not move
         bool moved = false;
+        // The nodes moved, each with its own colour and that colour moved by the axis's ratio at
+        // its level, for the least squares over all of them below.
+        struct Free
+        {
+            long k;
+            double own[3], prior;
+        };
+        std::vector<Free> free;
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
                 for (int i2 = 0; i2 < g; ++i2, e += 3) {
                     const double x[3] = {e[0] / 65535.0, e[1] / 65535.0, e[2] / 65535.0};
-                    const double d[3] = {curves.device(0, i0 * step), curves.device(1, i1 * step),
-                                         curves.device(2, i2 * step)};
+                    const double d[3] = {curves.device(0, valueAt(0, i0 * step)),
+                                         curves.device(1, valueAt(1, i1 * step)),
+                                         curves.device(2, valueAt(2, i2 * step))};
                     const double w = black_axis.weight(d);
                     if (!(w > 0.0)) {
                         if (polytable::BlackAxis::level(d) < black_axis.reach()) held[size_t((e - t->grid) / 3)] = 0;
@@ -391,7 +445,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     for (int k = 1; k <= 64; ++k) {
                         const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
                         const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
-                        const double p[3] = {y[0] / step, y[1] / step, y[2] / step};
+                        const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
                         const double share = TableCurves::cornerWeight(node, p, g);
                         if (!(share > 0.0)) continue;
                         double axis[3], r[3];
@@ -411,6 +465,8 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         black_axis.ratio(d, w, axis, r);
                         for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
                         shares += 1.0;
+                        if (own[1] > 1e-6)
+                            free.push_back({long(e - t->grid) / 3, {own[0], own[1], own[2]}, own[1] * r[1]});
                     }
                     // Lightness only: the node keeps its own chromaticity, so a colour off the
                     // axis mixed from moved nodes (a chart's dark patch) keeps its hue; a node
@@ -422,14 +478,83 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
                     moved = true;
                 }
+        auto luminance = [&](long k) {
+            const uint16_t* v = t->grid + 3 * k;
+            return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
+        };
+        // Each node above took the whole of the axis's miss through it, and a point of the axis
+        // between several nodes moved took it from each: the axis overshot its aim by as much as
+        // the nodes' shares add to past one. The nodes' luminance is found together: the least
+        // squares of the axis's points from their aim and of each node from its own colour moved
+        // by the ratio, solved node by node until it settles.
+        if (!free.empty()) {
+            std::vector<int> unknown(static_cast<size_t>(points), -1);
+            for (size_t u = 0; u < free.size(); ++u) unknown[size_t(free[u].k)] = int(u);
+            std::vector<double> Y(static_cast<size_t>(points));
+            for (long k = 0; k < points; ++k) Y[size_t(k)] = luminance(k);
+            struct Corner
+            {
+                long k;
+                double share;
+            };
+            std::vector<std::vector<Corner>> corners;  // of each point of the axis
+            std::vector<double> aim;
+            std::vector<std::vector<std::pair<size_t, double>>> through(free.size());  // a node's points
+            for (int k = 1; k <= 64; ++k) {
+                const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+                const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
+                double axis[3], r[3];
+                toXYZ(y, axis);
+                black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
+                int f[3];
+                for (int c = 0; c < 3; ++c) f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
+                std::vector<Corner> cell;
+                bool any = false;
+                for (int bits = 0; bits < 8; ++bits) {
+                    const int n[3] = {f[0] + (bits >> 2 & 1), f[1] + (bits >> 1 & 1), f[2] + (bits & 1)};
+                    const double share = TableCurves::cornerWeight(n, p, g);
+                    if (!(share > 0.0)) continue;
+                    const long node = (long(n[0]) * g + n[1]) * g + n[2];
+                    cell.push_back({node, share});
+                    if (unknown[size_t(node)] >= 0) {
+                        through[size_t(unknown[size_t(node)])].push_back({corners.size(), share});
+                        any = true;
+                    }
+                }
+                if (!any) continue;
+                corners.push_back(cell);
+                aim.push_back(axis[1] * r[1]);
+            }
+            for (int pass = 0; pass < 200; ++pass) {
+                double largest = 0.0;
+                for (size_t u = 0; u < free.size(); ++u) {
+                    double& mine = Y[size_t(free[u].k)];
+                    double num = free[u].prior, den = 1.0;
+                    for (const auto& [point, share] : through[u]) {
+                        double at = 0.0;
+                        for (const Corner& c : corners[point]) at += c.share * Y[size_t(c.k)];
+                        num += share * (aim[point] - (at - share * mine));
+                        den += share * share;
+                    }
+                    const double next = std::max(num / den, 0.0);
+                    largest = std::max(largest, std::fabs(next - mine));
+                    mine = next;
+                }
+                if (largest < 1e-7) break;
+            }
+            for (const Free& n : free) {
+                double xyz[3];
+                for (int i = 0; i < 3; ++i) xyz[i] = n.own[i] * Y[size_t(n.k)] / n.own[1];
+                uint16_t* v = t->grid + 3 * n.k;
+                for (int i = 0; i < 3; ++i)
+                    v[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
+            }
+        }
         // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
         // neighbour comes down to them, as in the lut16 table; the grid keeps the node's
         // chromaticity, scaled to its new lightness.
         if (moved) {
-            auto luminance = [&](long k) {
-                const uint16_t* v = t->grid + 3 * k;
-                return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
-            };
             auto lightness = [](double Y) {
                 return float(Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * std::max(Y, 0.0));
             };

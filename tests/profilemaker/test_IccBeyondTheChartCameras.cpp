@@ -365,6 +365,11 @@ std::vector<TableCase> coveringCases()
     // Two shots of one chart by the broad camera under A, whose departure from a matrix a read of
     // one shot alone takes for glare: its shots at one exposure still give their profile.
     cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 24, kIlluminantA, false, 2});
+    // The broad camera's large chart under A with Auto Exposure: its darkest grey, and the ramp
+    // below it, lie in the first cell or two of a version 4 grid even in the curves' linear values,
+    // where the fit's miss there stays unless the grid gives the shadows nodes of their own.
+    cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
+    cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
     return cases;
 }
 
