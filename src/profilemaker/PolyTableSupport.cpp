@@ -210,6 +210,11 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
     EncodeLabV2(lab, out);
 }
 
+// How often the axis's nodes are solved over at most, and the largest change of a pass that
+// counts as settled.
+constexpr int kAxisPasses = 200;
+constexpr double kAxisSettled = 1e-7;
+
 // How often the lifts and lowerings below go over the table at most: each pass carries them along
 // every channel at once, and a few settle any table.
 constexpr int kRisingPasses = 16;
@@ -255,6 +260,35 @@ void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, s
     for (const LABCol& n : *nodes) L.push_back(n.L);
     keepRising(g, rising, held, &L);
     for (size_t k = 0; k < L.size(); ++k) (*nodes)[k].L = L[k];
+}
+
+void solveAxisNodes(const std::vector<AxisPoint>& points, const std::vector<AxisNode>& nodes,
+                    std::vector<double>* values)
+{
+    std::vector<double>& v = *values;
+    std::vector<int> unknown(v.size(), -1);
+    for (size_t u = 0; u < nodes.size(); ++u) unknown[size_t(nodes[u].node)] = int(u);
+    std::vector<std::vector<std::pair<size_t, double>>> through(nodes.size());  // a node's points
+    for (size_t p = 0; p < points.size(); ++p)
+        for (const auto& [node, share] : points[p].corners)
+            if (unknown[size_t(node)] >= 0) through[size_t(unknown[size_t(node)])].push_back({p, share});
+    for (int pass = 0; pass < kAxisPasses; ++pass) {
+        double largest = 0.0;
+        for (size_t u = 0; u < nodes.size(); ++u) {
+            double& mine = v[size_t(nodes[u].node)];
+            double num = nodes[u].prior, den = 1.0;
+            for (const auto& [p, share] : through[u]) {
+                double at = 0.0;
+                for (const auto& [node, s] : points[p].corners) at += s * v[size_t(node)];
+                num += share * (points[p].aim - (at - share * mine));
+                den += share * share;
+            }
+            const double next = std::max(num / den, 0.0);
+            largest = std::max(largest, std::fabs(next - mine));
+            mine = next;
+        }
+        if (largest <= kAxisSettled * std::max(1.0, largest)) break;
+    }
 }
 
 float hueOf(float a, float b)

@@ -123,6 +123,20 @@ struct TableCurves
         const double hi = up == 0 ? 1.0 : r[order[up - 1]], lo = up == 3 ? 0.0 : r[order[up]];
         return hi - lo;
     }
+    // The nodes (in table order, first channel slowest) of the cell of the point p (grid steps)
+    // with the weights tetrahedral interpolation gives them there.
+    static std::vector<std::pair<long, double>> corners(const double* p, int g)
+    {
+        std::vector<std::pair<long, double>> out;
+        int f[3];
+        for (int c = 0; c < 3; ++c) f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
+        for (int bits = 0; bits < 8; ++bits) {
+            const int n[3] = {f[0] + (bits >> 2 & 1), f[1] + (bits >> 1 & 1), f[2] + (bits & 1)};
+            const double share = cornerWeight(n, p, g);
+            if (share > 0.0) out.push_back({(long(n[0]) * g + n[1]) * g + n[2], share});
+        }
+        return out;
+    }
 };
 
 } // namespace
@@ -482,24 +496,13 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             const uint16_t* v = t->grid + 3 * k;
             return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
         };
-        // Each node above took the whole of the axis's miss through it, and a point of the axis
-        // between several nodes moved took it from each: the axis overshot its aim by as much as
-        // the nodes' shares add to past one. The nodes' luminance is found together: the least
-        // squares of the axis's points from their aim and of each node from its own colour moved
-        // by the ratio, solved node by node until it settles.
+        // The nodes' luminance found together, the axis's points aiming at the greys'.
         if (!free.empty()) {
-            std::vector<int> unknown(static_cast<size_t>(points), -1);
-            for (size_t u = 0; u < free.size(); ++u) unknown[size_t(free[u].k)] = int(u);
             std::vector<double> Y(static_cast<size_t>(points));
             for (long k = 0; k < points; ++k) Y[size_t(k)] = luminance(k);
-            struct Corner
-            {
-                long k;
-                double share;
-            };
-            std::vector<std::vector<Corner>> corners;  // of each point of the axis
-            std::vector<double> aim;
-            std::vector<std::vector<std::pair<size_t, double>>> through(free.size());  // a node's points
+            std::vector<polytable::AxisPoint> along;
+            std::vector<polytable::AxisNode> nodes;
+            for (const Free& n : free) nodes.push_back({n.k, n.prior});
             for (int k = 1; k <= 64; ++k) {
                 const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
                 const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
@@ -507,42 +510,9 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                 double axis[3], r[3];
                 toXYZ(y, axis);
                 black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
-                int f[3];
-                for (int c = 0; c < 3; ++c) f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
-                std::vector<Corner> cell;
-                bool any = false;
-                for (int bits = 0; bits < 8; ++bits) {
-                    const int n[3] = {f[0] + (bits >> 2 & 1), f[1] + (bits >> 1 & 1), f[2] + (bits & 1)};
-                    const double share = TableCurves::cornerWeight(n, p, g);
-                    if (!(share > 0.0)) continue;
-                    const long node = (long(n[0]) * g + n[1]) * g + n[2];
-                    cell.push_back({node, share});
-                    if (unknown[size_t(node)] >= 0) {
-                        through[size_t(unknown[size_t(node)])].push_back({corners.size(), share});
-                        any = true;
-                    }
-                }
-                if (!any) continue;
-                corners.push_back(cell);
-                aim.push_back(axis[1] * r[1]);
+                along.push_back({TableCurves::corners(p, g), axis[1] * r[1]});
             }
-            for (int pass = 0; pass < 200; ++pass) {
-                double largest = 0.0;
-                for (size_t u = 0; u < free.size(); ++u) {
-                    double& mine = Y[size_t(free[u].k)];
-                    double num = free[u].prior, den = 1.0;
-                    for (const auto& [point, share] : through[u]) {
-                        double at = 0.0;
-                        for (const Corner& c : corners[point]) at += c.share * Y[size_t(c.k)];
-                        num += share * (aim[point] - (at - share * mine));
-                        den += share * share;
-                    }
-                    const double next = std::max(num / den, 0.0);
-                    largest = std::max(largest, std::fabs(next - mine));
-                    mine = next;
-                }
-                if (largest < 1e-7) break;
-            }
+            polytable::solveAxisNodes(along, nodes, &Y);
             for (const Free& n : free) {
                 double xyz[3];
                 for (int i = 0; i < 3; ++i) xyz[i] = n.own[i] * Y[size_t(n.k)] / n.own[1];
@@ -625,6 +595,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     const bool greyLut = grey_lut[0].count > 0;
     std::vector<LABCol> nodes;
     std::vector<uint8_t> held;  // nodes keepRising leaves: all but the dark ones the axis did not move
+    std::vector<polytable::AxisNode> free;  // the nodes the axis moved
     bool moved = false;
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
@@ -666,8 +637,34 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 lab.L = std::max(lab.L, 0.0f);
                 polytable::limitAb(&lab);
                 if (grey) lab.a = lab.b = 0.0f;
+                if (w > 0.0) free.push_back({long(nodes.size()), lab.L});
                 nodes.push_back(lab);
             }
+    // The nodes' lightness found together, the axis's points aiming at the greys': the axis
+    // crosses the grid off its diagonal where the channels' curves part, through nodes it moves
+    // only in part.
+    if (!free.empty()) {
+        std::vector<double> L;
+        for (const LABCol& lab : nodes) L.push_back(lab.L);
+        std::vector<polytable::AxisPoint> along;
+        for (int k = 1; k <= 64; ++k) {
+            const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+            const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+            double p[3], a[3], r[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = scale[c] * std::cbrt(y[c]) * (g - 1);
+                a[c] = tableOutput(c, y, gridFlags, anchor);
+            }
+            black_axis.ratio(axisDevice, black_axis.weight(axisDevice), a, r);
+            const float out[3] = {float(a[0] * r[0]), float(a[1] * r[1]), float(a[2] * r[2])};
+            const XYZCol xyz = percentClamped(out, 200.0f);
+            LABCol lab;
+            XYZ2LabNoLimit(&xyz, &lab);
+            along.push_back({TableCurves::corners(p, g), std::max(lab.L, 0.0f)});
+        }
+        polytable::solveAxisNodes(along, free, &L);
+        for (const polytable::AxisNode& n : free) nodes[size_t(n.node)].L = float(L[size_t(n.node)]);
+    }
     // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
     // neighbour comes down to them.
     if (moved) {

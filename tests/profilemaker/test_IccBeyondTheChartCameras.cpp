@@ -370,6 +370,11 @@ std::vector<TableCase> coveringCases()
     // where the fit's miss there stays unless the grid gives the shadows nodes of their own.
     cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
     cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
+    // The small chart's Scanner road (a lut16 table) under A with Auto Exposure: the channels'
+    // curves part, so that the device's neutral axis crosses the grid off its diagonal, through
+    // nodes too far from grey for the axis to move them in full.
+    cases.push_back({1, 0, Encoding::Tiff16Gamma22, kProfileTypeScanner, 24, kIlluminantA, true, 1});
+    cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeScanner, 24, kIlluminantA, true, 2});
     return cases;
 }
 
