@@ -210,13 +210,18 @@ void encodeNode(LABCol lab, bool neutral, const XYZCol& white, int ir, int ig, i
     EncodeLabV2(lab, out);
 }
 
+// How often the axis's nodes are solved over at most, and the largest change of a pass that
+// counts as settled.
+constexpr int kAxisPasses = 200;
+constexpr double kAxisSettled = 1e-7;
+
 // How often the lifts and lowerings below go over the table at most: each pass carries them along
 // every channel at once, and a few settle any table.
 constexpr int kRisingPasses = 16;
 
-void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<float>* lightness)
 {
-    std::vector<LABCol>& n = *nodes;
+    std::vector<float>& n = *lightness;
     std::vector<uint8_t> pinned = held;  // held, or brought down to a node that is
     const int stride[3] = {g * g, g, 1};
     auto index = [&](size_t k, int q) { return int(k) / stride[q] % g; };
@@ -227,24 +232,62 @@ void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, s
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && !pinned[up]) n[up].L = n[k].L, changed = true;
+                if (n[up] < n[k] && !pinned[up]) n[up] = n[k], changed = true;
             }
         // Lowerings travel down them, against it, from the nodes held.
         for (size_t k = n.size(); k-- > 0;)
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && !held[k]) n[k].L = n[up].L, pinned[k] = 1, changed = true;
+                if (n[up] < n[k] && pinned[up] && !held[k]) n[k] = n[up], pinned[k] = 1, changed = true;
             }
         // Falls between nodes held (or brought down to them): the two meet halfway.
         for (size_t k = 0; k < n.size(); ++k)
             for (int q = 0; q < 3; ++q) {
                 if (!rising[q] || index(k, q) + 1 >= g) continue;
                 const size_t up = k + size_t(stride[q]);
-                if (n[up].L < n[k].L && pinned[up] && pinned[k])
-                    n[k].L = n[up].L = 0.5f * (n[k].L + n[up].L), changed = true;
+                if (n[up] < n[k] && pinned[up] && pinned[k])
+                    n[k] = n[up] = 0.5f * (n[k] + n[up]), changed = true;
             }
         if (!changed) break;
+    }
+}
+
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes)
+{
+    std::vector<float> L;
+    L.reserve(nodes->size());
+    for (const LABCol& n : *nodes) L.push_back(n.L);
+    keepRising(g, rising, held, &L);
+    for (size_t k = 0; k < L.size(); ++k) (*nodes)[k].L = L[k];
+}
+
+void solveAxisNodes(const std::vector<AxisPoint>& points, const std::vector<AxisNode>& nodes,
+                    std::vector<double>* values)
+{
+    std::vector<double>& v = *values;
+    std::vector<int> unknown(v.size(), -1);
+    for (size_t u = 0; u < nodes.size(); ++u) unknown[size_t(nodes[u].node)] = int(u);
+    std::vector<std::vector<std::pair<size_t, double>>> through(nodes.size());  // a node's points
+    for (size_t p = 0; p < points.size(); ++p)
+        for (const auto& [node, share] : points[p].corners)
+            if (unknown[size_t(node)] >= 0) through[size_t(unknown[size_t(node)])].push_back({p, share});
+    for (int pass = 0; pass < kAxisPasses; ++pass) {
+        double largest = 0.0;
+        for (size_t u = 0; u < nodes.size(); ++u) {
+            double& mine = v[size_t(nodes[u].node)];
+            double num = nodes[u].prior, den = 1.0;
+            for (const auto& [p, share] : through[u]) {
+                double at = 0.0;
+                for (const auto& [node, s] : points[p].corners) at += s * v[size_t(node)];
+                num += share * (points[p].aim - (at - share * mine));
+                den += share * share;
+            }
+            const double next = std::max(num / den, 0.0);
+            largest = std::max(largest, std::fabs(next - mine));
+            mine = next;
+        }
+        if (largest <= kAxisSettled * std::max(1.0, largest)) break;
     }
 }
 

@@ -88,7 +88,32 @@ float hueOf(float a, float b);
 // step up lifts that neighbour to its lightness, unless the neighbour is `held` (the polynomial
 // renders the chart's patches there), when the lighter node comes down to it instead, and so on
 // down from there; where the polynomial itself falls between two nodes it holds, they meet halfway.
+// The same on the nodes' lightness alone, for a table that holds its colours otherwise.
+void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<float>* lightness);
 void keepRising(int g, const bool rising[3], const std::vector<uint8_t>& held, std::vector<LABCol>* nodes);
+
+// A point of the device's neutral axis in a table's grid: the nodes of its cell with the shares
+// the grid's interpolation gives them there, and the value the point aims at.
+struct AxisPoint
+{
+    std::vector<std::pair<long, double>> corners;
+    double aim = 0.0;
+};
+// A node the axis's correction moves, and the value it would take alone (its own, moved by the
+// axis's ratio at its level).
+struct AxisNode
+{
+    long node = 0;
+    double prior = 0.0;
+};
+// The values of the nodes moved (in *values, which holds every node's, the others' kept) that
+// bring the points interpolated from them nearest their aims, each node held to its prior as much
+// as by one point through it in full: least squares over all the nodes together, solved node by
+// node until it settles. A node's value found alone takes the whole of a point's miss from each of
+// the several nodes around it, and the axis overshoots its aim by as much as their shares add to
+// past one.
+void solveAxisNodes(const std::vector<AxisPoint>& points, const std::vector<AxisNode>& nodes,
+                    std::vector<double>* values);
 
 // One of the chart's greys: its device values as a table's input takes them (0 .. 1, after any
 // transfer function) and its reference XYZ (the chart white's Y 1).

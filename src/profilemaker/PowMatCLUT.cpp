@@ -123,6 +123,20 @@ struct TableCurves
         const double hi = up == 0 ? 1.0 : r[order[up - 1]], lo = up == 3 ? 0.0 : r[order[up]];
         return hi - lo;
     }
+    // The nodes (in table order, first channel slowest) of the cell of the point p (grid steps)
+    // with the weights tetrahedral interpolation gives them there.
+    static std::vector<std::pair<long, double>> corners(const double* p, int g)
+    {
+        std::vector<std::pair<long, double>> out;
+        int f[3];
+        for (int c = 0; c < 3; ++c) f[c] = std::clamp(int(std::floor(p[c])), 0, g - 2);
+        for (int bits = 0; bits < 8; ++bits) {
+            const int n[3] = {f[0] + (bits >> 2 & 1), f[1] + (bits >> 1 & 1), f[2] + (bits & 1)};
+            const double share = cornerWeight(n, p, g);
+            if (share > 0.0) out.push_back({(long(n[0]) * g + n[1]) * g + n[2], share});
+        }
+        return out;
+    }
 };
 
 } // namespace
@@ -365,15 +379,79 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         auto toXYZ = [&](const double* x, double* out) {
             for (int i = 0; i < 3; ++i) out[i] = 2.0 * (m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2]);
         };
-        const double step = 65536.0 / (g - 1) / 65535.0;
-        std::vector<long> moved;
+        // The curves' values run linear in light, and a grid even in them puts a file's shadows,
+        // the chart's darkest grey with them, in its first cell or two, where no node near the axis
+        // is free to move: the darkest grey would stay where the fit's miss puts it, and the ramp
+        // below it with it. The A curves then go on through a bend that gives a quarter of the
+        // grid's cells to the values up to the next grey's: even steps below the bend and above
+        // it, each ending on a node, so that the grid, which holds each node's own value, is
+        // affine in every cell and renders the matrix and curves as exactly as the identity does.
+        // Each channel bends at an entry of its curve, where the device's value reaches the next
+        // grey's level: between two entries a reader interpolates the curve straight, and a bend
+        // between them would move the colours there off the matrix. A grid the grey or colour
+        // corrections have moved keeps its places.
+        const int shadowCells = (g - 1) / 4;
+        double bend[3] = {0.0, 0.0, 0.0};
+        bool bent = !grey && !colour && shadowCells >= 1;
+        for (int c = 0; c < 3 && bent; ++c) {
+            const auto at = std::lower_bound(curves.in[c].begin(), curves.in[c].end(), black_axis.reach());
+            bend[c] = at == curves.in[c].end() ? 0.0 : curves.at[c][size_t(at - curves.in[c].begin())];
+            bent = bend[c] > 0.0 && bend[c] < 1.0 && bend[c] * (g - 1) < shadowCells;
+        }
+        // The place in the grid (0 .. 1) of a curve's value, and the value of a place.
+        auto place = [&](int c, double y) {
+            if (!bent) return y;
+            const double b = bend[c];
+            return (y < b ? y / b * shadowCells : shadowCells + (y - b) / (1.0 - b) * (g - 1 - shadowCells)) / (g - 1);
+        };
+        auto valueAt = [&](int c, double p) {
+            if (!bent) return p;
+            const double q = p * (g - 1), b = bend[c];
+            return q < shadowCells ? q / shadowCells * b : b + (q - shadowCells) / (g - 1 - shadowCells) * (1.0 - b);
+        };
+        if (bent) {
+            for (int c = 0; c < 3; ++c)
+                for (size_t k = 0; k < curves.at[c].size(); ++k) t->a_curves[c][k] = unit16(place(c, curves.at[c][k]));
+            uint16_t* node = t->grid;
+            for (int i0 = 0; i0 < g; ++i0)
+                for (int i1 = 0; i1 < g; ++i1)
+                    for (int i2 = 0; i2 < g; ++i2, node += 3) {
+                        const int index[3] = {i0, i1, i2};
+                        for (int c = 0; c < 3; ++c) {
+                            const double v = std::clamp(valueAt(c, double(index[c]) / (g - 1)), 0.0, 1.0);
+                            node[c] = uint16_t(std::lround(v * 65535.0));
+                        }
+                    }
+        }
+        // The grid's node i of g stands at i / (g - 1) of the A curves' range, and its content,
+        // not its place, is the colour the matrix makes of it: the identity cube holds a hair
+        // above the place (65536 / (g - 1) a step, the top cut to 65535), a bent grid the bend's
+        // value there.
+        const double step = 1.0 / (g - 1);
+        const long points = long(g) * g * g;
+        std::vector<uint8_t> held(size_t(points), 1);  // all but the dark ones the axis did not move
+        bool moved = false;
+        // The nodes moved, each with its own colour and that colour moved by the axis's ratio at
+        // its level, for the least squares over all of them below.
+        struct Free
+        {
+            long k;
+            double own[3], prior;
+        };
+        std::vector<Free> free;
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
                 for (int i2 = 0; i2 < g; ++i2, e += 3) {
                     const double x[3] = {e[0] / 65535.0, e[1] / 65535.0, e[2] / 65535.0};
-                    const double d[3] = {curves.device(0, x[0]), curves.device(1, x[1]), curves.device(2, x[2])};
-                    if (!(black_axis.weight(d) > 0.0)) continue;
+                    const double d[3] = {curves.device(0, valueAt(0, i0 * step)),
+                                         curves.device(1, valueAt(1, i1 * step)),
+                                         curves.device(2, valueAt(2, i2 * step))};
+                    const double w = black_axis.weight(d);
+                    if (!(w > 0.0)) {
+                        if (polytable::BlackAxis::level(d) < black_axis.reach()) held[size_t((e - t->grid) / 3)] = 0;
+                        continue;
+                    }
                     const int node[3] = {i0, i1, i2};
                     double own[3];
                     toXYZ(x, own);
@@ -381,7 +459,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     for (int k = 1; k <= 64; ++k) {
                         const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
                         const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
-                        const double p[3] = {y[0] / step, y[1] / step, y[2] / step};
+                        const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
                         const double share = TableCurves::cornerWeight(node, p, g);
                         if (!(share > 0.0)) continue;
                         double axis[3], r[3];
@@ -398,9 +476,11 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
                         double axis[3], r[3];
                         toXYZ(y, axis);
-                        black_axis.ratio(d, black_axis.weight(d), axis, r);
+                        black_axis.ratio(d, w, axis, r);
                         for (int i = 0; i < 3; ++i) sum[i] += own[i] * r[i];
                         shares += 1.0;
+                        if (own[1] > 1e-6)
+                            free.push_back({long(e - t->grid) / 3, {own[0], own[1], own[2]}, own[1] * r[1]});
                     }
                     // Lightness only: the node keeps its own chromaticity, so a colour off the
                     // axis mixed from moved nodes (a chart's dark patch) keeps its hue; a node
@@ -410,36 +490,57 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                         xyz[i] = own[1] > 1e-6 ? own[i] * sum[1] / shares / own[1] : sum[i] / shares;
                     for (int i = 0; i < 3; ++i)
                         e[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
-                    moved.push_back(long(e - t->grid) / 3);
+                    moved = true;
                 }
-        // A node moved darker than a neighbour one step down a channel that lightens would turn a
-        // colour darker as that channel rises, a fold a gradient shows as a band: the neighbour
-        // comes down to it (its chromaticity kept), and so on down from there; a node moved
-        // lighter than one a step up is kept to that one's luminance.
         auto luminance = [&](long k) {
             const uint16_t* v = t->grid + 3 * k;
             return 2.0 * (m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2]) / 65535.0;
         };
-        auto scaleTo = [&](long k, double Y) {
-            const double own = luminance(k);
-            uint16_t* v = t->grid + 3 * k;
-            if (own > 0.0)
+        // The nodes' luminance found together, the axis's points aiming at the greys'.
+        if (!free.empty()) {
+            std::vector<double> Y(static_cast<size_t>(points));
+            for (long k = 0; k < points; ++k) Y[size_t(k)] = luminance(k);
+            std::vector<polytable::AxisPoint> along;
+            std::vector<polytable::AxisNode> nodes;
+            for (const Free& n : free) nodes.push_back({n.k, n.prior});
+            for (int k = 1; k <= 64; ++k) {
+                const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+                const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+                const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
+                double axis[3], r[3];
+                toXYZ(y, axis);
+                black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
+                along.push_back({TableCurves::corners(p, g), axis[1] * r[1]});
+            }
+            polytable::solveAxisNodes(along, nodes, &Y);
+            for (const Free& n : free) {
+                double xyz[3];
+                for (int i = 0; i < 3; ++i) xyz[i] = n.own[i] * Y[size_t(n.k)] / n.own[1];
+                uint16_t* v = t->grid + 3 * n.k;
+                for (int i = 0; i < 3; ++i)
+                    v[i] = unit16(0.5 * (inv[i][0] * xyz[0] + inv[i][1] * xyz[1] + inv[i][2] * xyz[2]));
+            }
+        }
+        // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
+        // neighbour comes down to them, as in the lut16 table; the grid keeps the node's
+        // chromaticity, scaled to its new lightness.
+        if (moved) {
+            auto lightness = [](double Y) {
+                return float(Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * std::max(Y, 0.0));
+            };
+            std::vector<float> L(static_cast<size_t>(points));
+            for (long k = 0; k < points; ++k) L[size_t(k)] = lightness(luminance(k));
+            const std::vector<float> before = L;
+            bool rising[3];
+            for (int c = 0; c < 3; ++c) rising[c] = m[1][c] > 0.0f;
+            polytable::keepRising(g, rising, held, &L);
+            for (long k = 0; k < points; ++k) {
+                const double own = luminance(k);
+                if (L[size_t(k)] == before[size_t(k)] || !(own > 0.0)) continue;
+                const double l = L[size_t(k)];
+                const double Y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l * 27.0 / 24389.0;
+                uint16_t* v = t->grid + 3 * k;
                 for (int i = 0; i < 3; ++i) v[i] = unit16(v[i] / 65535.0 * Y / own);
-        };
-        const long stride[3] = {long(g) * g, g, 1};
-        for (size_t n = 0; n < moved.size(); ++n) {
-            const long k = moved[n];
-            double high = 1e9;
-            for (int c = 0; c < 3; ++c)
-                if (m[1][c] > 0.0f && k / stride[c] % g + 1 < g) high = std::min(high, luminance(k + stride[c]));
-            if (luminance(k) > high) scaleTo(k, high);
-            for (int c = 0; c < 3; ++c) {
-                if (!(m[1][c] > 0.0f) || k / stride[c] % g == 0) continue;
-                const long down = k - stride[c];
-                if (luminance(down) > luminance(k) + 1e-7) {
-                    scaleTo(down, luminance(k));
-                    moved.push_back(down);
-                }
             }
         }
     }
@@ -494,6 +595,7 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
     const bool greyLut = grey_lut[0].count > 0;
     std::vector<LABCol> nodes;
     std::vector<uint8_t> held;  // nodes keepRising leaves: all but the dark ones the axis did not move
+    std::vector<polytable::AxisNode> free;  // the nodes the axis moved
     bool moved = false;
     for (int i0 = 0; i0 < g; ++i0)
         for (int i1 = 0; i1 < g; ++i1)
@@ -535,8 +637,34 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
                 lab.L = std::max(lab.L, 0.0f);
                 polytable::limitAb(&lab);
                 if (grey) lab.a = lab.b = 0.0f;
+                if (w > 0.0) free.push_back({long(nodes.size()), lab.L});
                 nodes.push_back(lab);
             }
+    // The nodes' lightness found together, the axis's points aiming at the greys': the axis
+    // crosses the grid off its diagonal where the channels' curves part, through nodes it moves
+    // only in part.
+    if (!free.empty()) {
+        std::vector<double> L;
+        for (const LABCol& lab : nodes) L.push_back(lab.L);
+        std::vector<polytable::AxisPoint> along;
+        for (int k = 1; k <= 64; ++k) {
+            const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+            const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+            double p[3], a[3], r[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = scale[c] * std::cbrt(y[c]) * (g - 1);
+                a[c] = tableOutput(c, y, gridFlags, anchor);
+            }
+            black_axis.ratio(axisDevice, black_axis.weight(axisDevice), a, r);
+            const float out[3] = {float(a[0] * r[0]), float(a[1] * r[1]), float(a[2] * r[2])};
+            const XYZCol xyz = percentClamped(out, 200.0f);
+            LABCol lab;
+            XYZ2LabNoLimit(&xyz, &lab);
+            along.push_back({TableCurves::corners(p, g), std::max(lab.L, 0.0f)});
+        }
+        polytable::solveAxisNodes(along, free, &L);
+        for (const polytable::AxisNode& n : free) nodes[size_t(n.node)].L = float(L[size_t(n.node)]);
+    }
     // Where the axis moved nodes darker than a neighbour a step down a lightening channel, that
     // neighbour comes down to them.
     if (moved) {

@@ -365,6 +365,16 @@ std::vector<TableCase> coveringCases()
     // Two shots of one chart by the broad camera under A, whose departure from a matrix a read of
     // one shot alone takes for glare: its shots at one exposure still give their profile.
     cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 24, kIlluminantA, false, 2});
+    // The broad camera's large chart under A with Auto Exposure: its darkest grey, and the ramp
+    // below it, lie in the first cell or two of a version 4 grid even in the curves' linear values,
+    // where the fit's miss there stays unless the grid gives the shadows nodes of their own.
+    cases.push_back({0, 0, Encoding::Tiff16Gamma22, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
+    cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeArtRepro, 144, kIlluminantA, true, 1});
+    // The small chart's Scanner road (a lut16 table) under A with Auto Exposure: the channels'
+    // curves part, so that the device's neutral axis crosses the grid off its diagonal, through
+    // nodes too far from grey for the axis to move them in full.
+    cases.push_back({1, 0, Encoding::Tiff16Gamma22, kProfileTypeScanner, 24, kIlluminantA, true, 1});
+    cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeScanner, 24, kIlluminantA, true, 2});
     return cases;
 }
 
