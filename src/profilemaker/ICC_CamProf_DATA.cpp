@@ -335,6 +335,36 @@ short ICC_CamProf_DATA::mSetCLUT_XYZ(CLUT_mAB* t, unsigned int deviceSpace)
     return kNoErr;
 }
 
+void PerceptualFromColorimetric(const CLUT_mAB& c, CLUT_mAB* p)
+{
+    if (p->grid && c.grid) std::memcpy(p->grid, c.grid, size_t(std::min(c.grid_bytes, p->grid_bytes)));
+    auto copy = [](uint16_t* const* from, uint16_t** to, int count, int bytes, int toBytes) {
+        if (!from || !to) return;
+        for (int i = 0; i < count; ++i)
+            if (from[i] && to[i]) std::memcpy(to[i], from[i], size_t(std::min(bytes, toBytes)));
+    };
+    copy(c.a_curves, p->a_curves, std::min(c.inputs, p->inputs), c.a_curve_bytes, p->a_curve_bytes);
+    copy(c.m_curves, p->m_curves, std::min(c.outputs, p->outputs), c.bm_curve_bytes, p->bm_curve_bytes);
+    copy(c.b_curves, p->b_curves, std::min(c.outputs, p->outputs), c.bm_curve_bytes, p->bm_curve_bytes);
+    std::copy(c.matrix, c.matrix + 9, p->matrix);
+    std::copy(c.offsets, c.offsets + 3, p->offsets);
+    if (!p->b_curves) return;
+    // The B curves are the table's last stage, on the connection space's encoding (1.0 of a
+    // curve is 65535 / 32768 of XYZ): each is moved by the map that keeps D50's white and takes
+    // XYZ 0 to the perceptual black, channel by channel, as a reader's black point scaling undoes.
+    const double white[3] = {0.9642, 1.0, 0.8249};
+    const double black[3] = {0.00336, 0.0034731, 0.00287};
+    const int n = p->bm_curve_bytes / 2;
+    for (int i = 0; i < std::min<int>(p->outputs, 3); ++i) {
+        if (!p->b_curves[i]) continue;
+        const double scale = 1.0 - black[i] / white[i];
+        for (int k = 0; k < n; ++k) {
+            const double e = black[i] * 32768.0 + scale * p->b_curves[i][k];
+            p->b_curves[i][k] = uint16_t(std::clamp(std::lround(e), 0L, 65535L));
+        }
+    }
+}
+
 bool FillIdentityCube(CLUT_mAB* t)
 {
     const int g = t->grid_points;

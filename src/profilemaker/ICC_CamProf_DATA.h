@@ -82,4 +82,10 @@ short ICC_Set_Scanner_Target(PROF_STRUCTURE* profile, char const* path);
 // The identity cube of a three-input lutAtoB grid: every axis 0, step, 2 step, ... with step
 // 65536 / (points - 1) and the values above 65535 taken as 65535 (0 .. 65534 for 32 points).
 // false, nothing written, for another shape or a grid too small for its points.
+// The perceptual table of a version 4 profile from its colorimetric one (both laid out alike): the
+// same table, its output taken onto the perceptual connection space, whose black is the reference
+// medium's (Y 0.0034731) and whose white is D50. A reader of a version 4 profile takes perceptual
+// values so, and scales them back to its own black: a colorimetric table written as the perceptual
+// one would have every shadow below that black clipped there.
+void PerceptualFromColorimetric(const CLUT_mAB& colorimetric, CLUT_mAB* perceptual);
 bool FillIdentityCube(CLUT_mAB* table);

@@ -632,7 +632,8 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
     FillScanHeader(profile, *device, cf, *flags, path, true);
     const bool xyz = cf.pcs == iccSignature("XYZ ");
     profile.a2b0_is_mab = xyz;
-    profile.a2b1_is_mab = false;
+    // A version 4 table holds its colorimetric values as A2B1; its A2B0 is the perceptual table.
+    profile.a2b1_is_mab = xyz;
     profile.pcs = xyz ? iccSignature("XYZ ") : iccSignature("Lab ");
     if (!xyz) profile.luts[0].type = iccSignature("mft2");
 
@@ -752,9 +753,10 @@ short run(SetPtr& device, SetPtr& reference, PROF_STRUCTURE& profile, const char
         // Where the shot clipped the white the device's full scale lies past every patch: the
         // tables continue the data's top along the camera's response, keeping its colour.
         if (whiteClipped) model->mSetDataTop(deviceTop(*reference).data());
-        if (xyz)
-            status = model->mComputeCLUT_XYZ(&profile.a2b0_mab, profile.device_space, tableFlags);
-        else {
+        if (xyz) {
+            status = model->mComputeCLUT_XYZ(&profile.a2b1_mab, profile.device_space, tableFlags);
+            if (!status) PerceptualFromColorimetric(profile.a2b1_mab, &profile.a2b0_mab);
+        } else {
             const uint32_t space = cf.method == kProfileTypeGrayscale ? iccSignature("GRAY") : profile.device_space;
             status = model->mComputeCLUT_Lab(&profile.luts[0], space, tableFlags, false, false);
         }

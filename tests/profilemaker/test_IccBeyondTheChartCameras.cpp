@@ -1,8 +1,8 @@
 // ICC profiles below and past the chart on cameras of clearly different sensitivities
 // (SimulatedCameras.h), two families of reflectance spectra, and the files a shot is written to
 // (16-bit TIFF of gamma 2.2 and linear, 8-bit TIFF, JPEG), each profile made by the program from the
-// shot's patch means and judged through LittleCMS at ICC-absolute and at relative colorimetric
-// (then against the truth relative to the chart's white) against what the camera saw, beside
+// shot's patch means and judged through LittleCMS at ICC-absolute, relative colorimetric and
+// perceptual (the last two against the truth relative to the chart's white) against what the camera saw, beside
 // ArgyllCMS's colprof made from the same patch means:
 // - the grey ramp from device 0 to the chart's darkest patch within 2 L* of the truth at every
 //   step, and its whole codes no more than 7 in a row at one L* in 0.1 steps;
@@ -94,8 +94,10 @@ const simcam::Chart& chartOf(int family, int patches)
 // What a judged profile did.
 struct Figures
 {
-    double darkWorst[2] = {0.0, 0.0};  // ICC-absolute, relative colorimetric
-    int flatRun[2] = {0, 0};
+    // ICC-absolute, relative colorimetric, perceptual (a reader takes a version 4 profile's
+    // perceptual values onto its own black: against the truth relative to the chart's white)
+    double darkWorst[3] = {0.0, 0.0, 0.0};
+    int flatRun[3] = {0, 0, 0};
     int latticeFalls = 0;  // steps that lose more than kLatticeFall where the camera's L* rises
     double latticeWorst = 0.0;
     std::string firstFall;  // where the worst one is
@@ -172,8 +174,8 @@ Figures judge(const std::string& path, const TableShot& t)
         ramp.push_back({v, v, v});
     }
     for (int k = 0; k <= int(std::ceil(black)); ++k) codes.push_back({double(k), double(k), double(k)});
-    const int intents[2] = {INTENT_ABSOLUTE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC};
-    for (int i = 0; i < 2; ++i) {
+    const int intents[3] = {INTENT_ABSOLUTE_COLORIMETRIC, INTENT_RELATIVE_COLORIMETRIC, INTENT_PERCEPTUAL};
+    for (int i = 0; i < 3; ++i) {
         const auto got = rendered(in, ramp, false, intents[i]);
         for (size_t k = 0; k < ramp.size(); ++k) {
             const cmsCIELab truth = greyTruth(t, ramp[k][0]);
@@ -289,17 +291,17 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
             haveColprof = !cp.empty();
             if (haveColprof) g = judge(cp, t);
         }
-        std::printf("%-50s below the chart: worst %.2f / %.2f L* (abs / rel), run %d / %d codes; chart %.2f / %.2f "
+        std::printf("%-50s below the chart: worst %.2f / %.2f / %.2f L* (abs / rel / perc), run %d / %d / %d codes; chart %.2f / %.2f "
                     "dE00 (max / mean); lattice: %d falls, worst %.2f%s%s",
-                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.flatRun[0], f.flatRun[1], f.chartMax, f.chartMean,
+                    name.c_str(), f.darkWorst[0], f.darkWorst[1], f.darkWorst[2], f.flatRun[0], f.flatRun[1], f.flatRun[2], f.chartMax, f.chartMean,
                     f.latticeFalls, f.latticeWorst, f.latticeFalls ? " at " : "", f.firstFall.c_str());
         if (haveColprof)
             std::printf("; colprof %.2f / %.2f L*, run %d, lattice %d falls, worst %.2f", g.darkWorst[0],
                         g.darkWorst[1], std::max(g.flatRun[0], g.flatRun[1]), g.latticeFalls, g.latticeWorst);
         std::printf("\n");
         std::string faults;
-        for (int i = 0; i < 2; ++i) {
-            const char* intent = i ? "relative" : "absolute";
+        for (int i = 0; i < 3; ++i) {
+            const char* intent = i == 0 ? "absolute" : i == 1 ? "relative" : "perceptual";
             if (!(f.darkWorst[i] <= kWorstL))
                 faults += std::string(" ") + intent + " ramp " + std::to_string(f.darkWorst[i]) + " L* from the truth;";
             if (!(f.flatRun[i] <= kLongestRun))
@@ -323,11 +325,11 @@ void runTable(const std::vector<TableCase>& cases, const std::vector<TableCase>&
                 ADD_FAILURE() << name << ":" << faults << folds;
         }
         Worst& w = worst[cameras[size_t(c.camera)].name + " " + simcam::encodingName(c.encoding)];
-        w.dark = std::max({w.dark, f.darkWorst[0], f.darkWorst[1]});
-        w.run = std::max({w.run, f.flatRun[0], f.flatRun[1]});
+        w.dark = std::max({w.dark, f.darkWorst[0], f.darkWorst[1], f.darkWorst[2]});
+        w.run = std::max({w.run, f.flatRun[0], f.flatRun[1], f.flatRun[2]});
         w.falls += f.latticeFalls, w.lattice = std::max(w.lattice, f.latticeWorst);
         if (haveColprof) {
-            w.darkColprof = std::max({w.darkColprof, g.darkWorst[0], g.darkWorst[1]});
+            w.darkColprof = std::max({w.darkColprof, g.darkWorst[0], g.darkWorst[1], g.darkWorst[2]});
             w.fallsColprof += g.latticeFalls, w.latticeColprof = std::max(w.latticeColprof, g.latticeWorst);
         }
         ++w.profiles;
