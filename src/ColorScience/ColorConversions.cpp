@@ -129,6 +129,16 @@ void XYZ2Lab(const XYZCol* in, LABCol* out, const XYZCol* white)
     clampLab(out);
 }
 
+double LightnessOfY(double Y)
+{
+    return Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * Y;
+}
+
+double YOfLightness(double L)
+{
+    return L > 8.0 ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0;
+}
+
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out)
 {
     labFromXYZ(in->X, in->Y, in->Z, kD50_X, kD50_Y, kD50_Z, out->L, out->a, out->b);

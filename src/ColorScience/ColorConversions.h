@@ -33,6 +33,11 @@ float LabFInverse(double u);
 // normal and finite go to std::cbrt.
 double CubeRoot(double t);
 
+// CIE L* of a luminance relative to the white (Y 1), and the luminance of an L*: the cube root
+// above Lab's linear segment (Y 216/24389, L* 8), the straight line below it.
+double LightnessOfY(double Y);
+double YOfLightness(double L);
+
 void XYZ2Lab(const XYZCol* in, LABCol* out);
 void XYZ2Lab(const XYZCol* in, LABCol* out, const XYZCol* white);
 void XYZ2LabNoLimit(const XYZCol* in, LABCol* out);

@@ -187,7 +187,7 @@ LABCol greyRelativeTo(float L, const XYZCol& white)
     // the grey the table holds is D50's grey divided by that, each of X and Z by its share.
     const double x = double(kD50_X) / white.X * (double(white.Y) / kD50_Y);
     const double z = double(kD50_Z) / white.Z * (double(white.Y) / kD50_Y);
-    const double y = L > 8.0f ? std::pow((L + 16.0) / 116.0, 3.0) : L * 27.0 / 24389.0;
+    const double y = YOfLightness(L);
     auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
     return {L, float(500.0 * (f(y * x) - f(y))), float(200.0 * (f(y) - f(y * z)))};
 }

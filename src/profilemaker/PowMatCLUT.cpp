@@ -439,6 +439,22 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             double own[3], prior;
         };
         std::vector<Free> free;
+        // The axis's points up to the darkest grey: their places in the grid (grid steps), their
+        // colours through the matrix and the ratio that takes each to the greys' aim.
+        struct AxisSample
+        {
+            double p[3], axis[3], r[3];
+        };
+        std::vector<AxisSample> samples;
+        for (int k = 1; k <= 64; ++k) {
+            const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
+            const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
+            AxisSample a;
+            for (int c = 0; c < 3; ++c) a.p[c] = place(c, y[c]) / step;
+            toXYZ(y, a.axis);
+            black_axis.ratio(axisDevice, black_axis.weight(axisDevice), a.axis, a.r);
+            samples.push_back(a);
+        }
         uint16_t* e = t->grid;
         for (int i0 = 0; i0 < g; ++i0)
             for (int i1 = 0; i1 < g; ++i1)
@@ -456,16 +472,10 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                     double own[3];
                     toXYZ(x, own);
                     double sum[3] = {}, shares = 0.0;
-                    for (int k = 1; k <= 64; ++k) {
-                        const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
-                        const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
-                        const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
-                        const double share = TableCurves::cornerWeight(node, p, g);
+                    for (const AxisSample& a : samples) {
+                        const double share = TableCurves::cornerWeight(node, a.p, g);
                         if (!(share > 0.0)) continue;
-                        double axis[3], r[3];
-                        toXYZ(y, axis);
-                        black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
-                        for (int i = 0; i < 3; ++i) sum[i] += share * (axis[i] * (r[i] - 1.0) + share * own[i]);
+                        for (int i = 0; i < 3; ++i) sum[i] += share * (a.axis[i] * (a.r[i] - 1.0) + share * own[i]);
                         shares += share * share;
                     }
                     // The node's own colour moved by the axis's ratio at its level weighs as much
@@ -503,15 +513,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             std::vector<polytable::AxisPoint> along;
             std::vector<polytable::AxisNode> nodes;
             for (const Free& n : free) nodes.push_back({n.k, n.prior});
-            for (int k = 1; k <= 64; ++k) {
-                const double l = black_axis.reach() * k / 64.0, axisDevice[3] = {l, l, l};
-                const double y[3] = {curves.value(0, l), curves.value(1, l), curves.value(2, l)};
-                const double p[3] = {place(0, y[0]) / step, place(1, y[1]) / step, place(2, y[2]) / step};
-                double axis[3], r[3];
-                toXYZ(y, axis);
-                black_axis.ratio(axisDevice, black_axis.weight(axisDevice), axis, r);
-                along.push_back({TableCurves::corners(p, g), axis[1] * r[1]});
-            }
+            for (const AxisSample& a : samples) along.push_back({TableCurves::corners(a.p, g), a.axis[1] * a.r[1]});
             polytable::solveAxisNodes(along, nodes, &Y);
             for (const Free& n : free) {
                 double xyz[3];
@@ -525,11 +527,8 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         // neighbour comes down to them, as in the lut16 table; the grid keeps the node's
         // chromaticity, scaled to its new lightness.
         if (moved) {
-            auto lightness = [](double Y) {
-                return float(Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * std::max(Y, 0.0));
-            };
             std::vector<float> L(static_cast<size_t>(points));
-            for (long k = 0; k < points; ++k) L[size_t(k)] = lightness(luminance(k));
+            for (long k = 0; k < points; ++k) L[size_t(k)] = float(LightnessOfY(std::max(luminance(k), 0.0)));
             const std::vector<float> before = L;
             bool rising[3];
             for (int c = 0; c < 3; ++c) rising[c] = m[1][c] > 0.0f;
@@ -538,7 +537,7 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
                 const double own = luminance(k);
                 if (L[size_t(k)] == before[size_t(k)] || !(own > 0.0)) continue;
                 const double l = L[size_t(k)];
-                const double Y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l * 27.0 / 24389.0;
+                const double Y = YOfLightness(l);
                 uint16_t* v = t->grid + 3 * k;
                 for (int i = 0; i < 3; ++i) v[i] = unit16(v[i] / 65535.0 * Y / own);
             }
