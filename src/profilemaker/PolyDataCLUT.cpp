@@ -401,6 +401,10 @@ short PolyData::mComputeCLUT(CollectData* device, CLUT* table, float* gamma_, un
         return withAlt ? blackContinuation(modelXYZ, alternativeXYZ, edge, t)
                        : blackContinuation(modelXYZ, modelXYZ, edge, t);
     };
+    if (blackAxis.missOnly()) {
+        const double* b = blackAxis.darkestDevice();
+        blackAxis.holdMiss(nodeXYZ(RGBCol{float(b[0]), float(b[1]), float(b[2])}).Y / 100.0);
+    }
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib) {

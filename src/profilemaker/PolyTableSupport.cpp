@@ -19,6 +19,10 @@ constexpr float kGreyAxisNear = 2.0f, kGreyAxisFar = 4.0f;
 constexpr double kBlackAxisNear = 0.1, kBlackAxisFar = 0.25;
 // How far the darkest grey's device values may spread for the greys to lie on the device's axis.
 constexpr double kGreyOnAxis = 0.05;
+// How far they may spread for the table's miss there to be the axis's: further, the camera sees
+// the grey tinted (a metamer), and a table that holds the chart misses equal device values by
+// other amounts than it misses that grey.
+constexpr double kGreyMissFar = 0.10;
 // A patch of the reference this near the neutral axis (C*ab) is one of the chart's greys.
 constexpr float kGreyChroma = 4.0f;
 } // namespace
@@ -59,21 +63,31 @@ BlackAxis::BlackAxis(const std::vector<ChartGrey>& greys)
     black_ = level(greys[darkest].device);
     // The greys pin the device's neutral axis only where they lie on it: a darkest grey whose
     // channels spread further (one the camera sees tinted, a metamer of a grey) tells nothing of
-    // equal device values.
+    // equal device values, only the table's miss at its own.
     const double* b = greys[darkest].device;
-    if (!((std::max({b[0], b[1], b[2]}) - std::min({b[0], b[1], b[2]})) / black_ <= kGreyOnAxis)) return;
+    const double spread = (std::max({b[0], b[1], b[2]}) - std::min({b[0], b[1], b[2]})) / black_;
+    if (!(spread <= kGreyMissFar)) return;
+    missOnly_ = !(spread <= kGreyOnAxis);
     next_ = 1.0;
     for (const double l : v)
         if (l > black_) next_ = std::min(next_, l);
     if (!(next_ > black_)) return;
     tone_ = fileTone(v, Y);
     std::copy(greys[darkest].xyz, greys[darkest].xyz + 3, aim_);
+    std::copy(b, b + 3, darkest_);
     on_ = true;
+}
+
+void BlackAxis::holdMiss(double tableY)
+{
+    if (!on_ || !missOnly_ || !(tableY > 0.0)) return;
+    miss_ = std::clamp(aim_[1] / tableY, 0.5, 2.0);
+    missHeld_ = true;
 }
 
 double BlackAxis::weight(const double* d) const
 {
-    if (!on_) return 0.0;
+    if (!on()) return 0.0;
     const double l = level(d);
     if (!(l > 0.0) || l >= next_) return 0.0;
     auto smooth = [](double x) {
@@ -92,7 +106,7 @@ void BlackAxis::ratio(const double* d, double w, const double* axis, double* out
     // the chart's greys record unequal channels, and a ratio of its own per X, Y and Z would carry
     // that difference into every colour near the axis.
     const double aim = aim_[1] * std::pow(level(d) / black_, tone_);
-    const double k = axis[1] > 0.0 ? std::clamp(aim / axis[1], 0.5, 2.0) : 1.0;
+    const double k = missOnly_ ? miss_ : axis[1] > 0.0 ? std::clamp(aim / axis[1], 0.5, 2.0) : 1.0;
     for (int i = 0; i < 3; ++i) out[i] = 1.0 + w * (k - 1.0);
 }
 
@@ -280,8 +294,8 @@ void solveAxisNodes(const std::vector<AxisPoint>& points, const std::vector<Axis
             for (const auto& [p, share] : through[u]) {
                 double at = 0.0;
                 for (const auto& [node, s] : points[p].corners) at += s * v[size_t(node)];
-                num += share * (points[p].aim - (at - share * mine));
-                den += share * share;
+                num += points[p].weight * share * (points[p].aim - (at - share * mine));
+                den += points[p].weight * share * share;
             }
             const double next = std::max(num / den, 0.0);
             largest = std::max(largest, std::fabs(next - mine));

@@ -98,6 +98,7 @@ struct AxisPoint
 {
     std::vector<std::pair<long, double>> corners;
     double aim = 0.0;
+    double weight = 1.0;  // as many points as it counts for
 };
 // A node the axis's correction moves, and the value it would take alone (its own, moved by the
 // axis's ratio at its level).
@@ -142,7 +143,23 @@ public:
     BlackAxis() = default;
     // Without two greys, or a darkest one below the others in every channel, there is no axis.
     BlackAxis(const std::vector<ChartGrey>& greys);
-    bool on() const { return on_; }
+    // A darkest grey whose channels spread past the axis (a metamer of a grey the camera sees
+    // tinted, or one a compressed file moved) gives no aim for equal device values; what it does
+    // tell is how far the table misses the chart there. With the table's own luminance at that
+    // grey's device values (holdMiss), the axis at and below it takes the ratio of that miss.
+    bool on() const { return on_ && (!missOnly_ || missHeld_); }
+    bool missOnly() const { return missOnly_; }
+    const double* darkestDevice() const { return darkest_; }
+    // The darkest grey's reference (XYZ, the chart white's Y 1).
+    const double* darkestAim() const { return aim_; }
+    // Off the axis, the darkest grey itself is one of the points a table's nodes near the axis aim
+    // at, and counts for as many as lie along the axis in a grid cell or two: the axis's points
+    // above it aim at a blend of the miss's ratio and the fit that fades to the fit at the next
+    // grey, and would otherwise pull the nodes round that grey, and the patch with them, towards
+    // the fit's miss there. On the axis the axis's own points pass through it, and weighing it
+    // as well would tint a near-black patch that shares its cell.
+    static constexpr double kDarkestWeight = 8.0;
+    void holdMiss(double tableY);
     // The share of the correction device values d take: 0 off.
     double weight(const double* d) const;
     // Their level on the axis: the mean of the three.
@@ -154,9 +171,10 @@ public:
     void ratio(const double* d, double w, const double* axis, double* out) const;
 
 private:
-    bool on_ = false;
-    double black_ = 0.0, next_ = 0.0, tone_ = 1.0;
-    double aim_[3] = {};  // the darkest grey's reference
+    bool on_ = false, missOnly_ = false, missHeld_ = false;
+    double black_ = 0.0, next_ = 0.0, tone_ = 1.0, miss_ = 1.0;
+    double aim_[3] = {};      // the darkest grey's reference
+    double darkest_[3] = {};  // its device values
 };
 
 template <class Luminance>

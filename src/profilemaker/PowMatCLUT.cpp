@@ -374,6 +374,11 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
     // the grid's other nodes as they are.
     float m[3][3], inv[3][3];
     for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = t->matrix[k];
+    if (black_axis.missOnly() && curves.at[2].size() > 1) {
+        const double* b = black_axis.darkestDevice();
+        const double y[3] = {curves.value(0, b[0]), curves.value(1, b[1]), curves.value(2, b[2])};
+        black_axis.holdMiss(2.0 * (m[1][0] * y[0] + m[1][1] * y[1] + m[1][2] * y[2]));
+    }
     if (anchor.on && black_axis.on() && !(flags & kOutputStageFlags) && curves.at[2].size() > 1 && matinv(m, inv)) {
         const int g = t->grid_points;
         auto toXYZ = [&](const double* x, double* out) {
@@ -514,6 +519,13 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             std::vector<polytable::AxisNode> nodes;
             for (const Free& n : free) nodes.push_back({n.k, n.prior});
             for (const AxisSample& a : samples) along.push_back({TableCurves::corners(a.p, g), a.axis[1] * a.r[1]});
+            if (black_axis.missOnly()) {
+                const double* b = black_axis.darkestDevice();
+                double p[3];
+                for (int c = 0; c < 3; ++c) p[c] = place(c, curves.value(c, b[c])) / step;
+                along.push_back({TableCurves::corners(p, g), black_axis.darkestAim()[1],
+                                 polytable::BlackAxis::kDarkestWeight});
+            }
             polytable::solveAxisNodes(along, nodes, &Y);
             for (const Free& n : free) {
                 double xyz[3];
@@ -584,6 +596,11 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
             curves.at[c].push_back(clamp01(v));
             curves.in[c].push_back(transferValue(c, k / 255.0, nullptr));
         }
+    }
+    if (black_axis.missOnly() && curves.at[2].size() > 1) {
+        const double* b = black_axis.darkestDevice();
+        const double y[3] = {curves.value(0, b[0]), curves.value(1, b[1]), curves.value(2, b[2])};
+        black_axis.holdMiss(tableOutput(1, y, flags & kGridFlags, anchor));
     }
     const bool axis = anchor.on && black_axis.on() && curves.at[2].size() > 1;
     // The input tables hold the transfer function and the input stage from here on.
@@ -660,6 +677,16 @@ short PowMat::mComputeCLUT_Lab(CLUT* t, unsigned int colorSpace, unsigned int, b
             LABCol lab;
             XYZ2LabNoLimit(&xyz, &lab);
             along.push_back({TableCurves::corners(p, g), std::max(lab.L, 0.0f)});
+        }
+        if (black_axis.missOnly()) {
+            const double* b = black_axis.darkestDevice();
+            double p[3];
+            for (int c = 0; c < 3; ++c) p[c] = scale[c] * std::cbrt(curves.value(c, b[c])) * (g - 1);
+            const double* aim = black_axis.darkestAim();
+            const XYZCol xyz = {float(100.0 * aim[0]), float(100.0 * aim[1]), float(100.0 * aim[2])};
+            LABCol lab;
+            XYZ2LabNoLimit(&xyz, &lab);
+            along.push_back({TableCurves::corners(p, g), std::max(lab.L, 0.0f), polytable::BlackAxis::kDarkestWeight});
         }
         polytable::solveAxisNodes(along, free, &L);
         for (const polytable::AxisNode& n : free) nodes[size_t(n.node)].L = float(L[size_t(n.node)]);

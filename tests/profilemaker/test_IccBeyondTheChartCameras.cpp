@@ -377,6 +377,12 @@ std::vector<TableCase> coveringCases()
     // nodes too far from grey for the axis to move them in full.
     cases.push_back({1, 0, Encoding::Tiff16Gamma22, kProfileTypeScanner, 24, kIlluminantA, true, 1});
     cases.push_back({0, 0, Encoding::Jpeg, kProfileTypeScanner, 24, kIlluminantA, true, 2});
+    // A JPEG's darkest grey under A, whose channels the compression spreads past the axis: the
+    // fitted table misses that grey by 2 L*, and the ramp below it follows the miss unless the
+    // axis takes the ratio of the miss itself (Photography, a version 4 table; Scanner, the
+    // polynomial's table).
+    cases.push_back({1, 0, Encoding::Jpeg, kProfileTypePhotography, 24, kIlluminantA, false, 1});
+    cases.push_back({1, 0, Encoding::Jpeg, kProfileTypeScanner, 24, kIlluminantA, false, 1});
     return cases;
 }
 
