@@ -166,6 +166,8 @@ public:
     static double level(const double* d) { return (d[0] + d[1] + d[2]) / 3.0; }
     // The level from which the axis takes no correction.
     double reach() const { return next_; }
+    // The level up to which it takes it in full: the darkest grey's.
+    double full() const { return black_; }
     // The ratio (per X, Y, Z) to move a colour of device values d by, with weight w (from weight),
     // given the table's own colour `axis` of the axis at d's level (XYZ, the chart white's Y 1).
     void ratio(const double* d, double w, const double* axis, double* out) const;

@@ -395,24 +395,43 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
         // grey's level: between two entries a reader interpolates the curve straight, and a bend
         // between them would move the colours there off the matrix. A grid the grey or colour
         // corrections have moved keeps its places.
+        // Evenly spaced, the shadows' cells may put the darkest grey, up to which the axis takes
+        // its aim in full, into the last of them, whose upper node stands on the next grey's level
+        // and keeps the fit's miss there: the grey would take as much of that miss as it lies up
+        // the cell (a third of 2 L*). There the last cell starts at the darkest grey's level (at an
+        // entry of the curves, as the bend), the cells below it even.
         const int shadowCells = (g - 1) / 4;
-        double bend[3] = {0.0, 0.0, 0.0};
+        auto entryAt = [&](int c, double level) {
+            const auto at = std::lower_bound(curves.in[c].begin(), curves.in[c].end(), level);
+            return at == curves.in[c].end() ? 0.0 : curves.at[c][size_t(at - curves.in[c].begin())];
+        };
+        double bend[3] = {0.0, 0.0, 0.0}, knee[3] = {0.0, 0.0, 0.0};
         bool bent = !grey && !colour && shadowCells >= 1;
+        bool kneed = bent && shadowCells >= 2;
         for (int c = 0; c < 3 && bent; ++c) {
-            const auto at = std::lower_bound(curves.in[c].begin(), curves.in[c].end(), black_axis.reach());
-            bend[c] = at == curves.in[c].end() ? 0.0 : curves.at[c][size_t(at - curves.in[c].begin())];
+            bend[c] = entryAt(c, black_axis.reach());
             bent = bend[c] > 0.0 && bend[c] < 1.0 && bend[c] * (g - 1) < shadowCells;
+            knee[c] = entryAt(c, black_axis.full());
+            kneed = kneed && knee[c] < bend[c] && knee[c] * shadowCells > bend[c] * (shadowCells - 1);
         }
+        kneed = kneed && bent;
+        const int low = shadowCells - 1;  // the cells up to the darkest grey's level, where it has a node
         // The place in the grid (0 .. 1) of a curve's value, and the value of a place.
         auto place = [&](int c, double y) {
             if (!bent) return y;
             const double b = bend[c];
-            return (y < b ? y / b * shadowCells : shadowCells + (y - b) / (1.0 - b) * (g - 1 - shadowCells)) / (g - 1);
+            if (y >= b) return (shadowCells + (y - b) / (1.0 - b) * (g - 1 - shadowCells)) / (g - 1);
+            if (!kneed) return y / b * shadowCells / (g - 1);
+            const double k = knee[c];
+            return (y < k ? y / k * low : low + (y - k) / (b - k) * (shadowCells - low)) / (g - 1);
         };
         auto valueAt = [&](int c, double p) {
             if (!bent) return p;
             const double q = p * (g - 1), b = bend[c];
-            return q < shadowCells ? q / shadowCells * b : b + (q - shadowCells) / (g - 1 - shadowCells) * (1.0 - b);
+            if (q >= shadowCells) return b + (q - shadowCells) / (g - 1 - shadowCells) * (1.0 - b);
+            if (!kneed) return q / shadowCells * b;
+            const double k = knee[c];
+            return q < low ? q / low * k : k + (q - low) / (shadowCells - low) * (b - k);
         };
         if (bent) {
             for (int c = 0; c < 3; ++c)

@@ -383,6 +383,11 @@ std::vector<TableCase> coveringCases()
     // polynomial's table).
     cases.push_back({1, 0, Encoding::Jpeg, kProfileTypePhotography, 24, kIlluminantA, false, 1});
     cases.push_back({1, 0, Encoding::Jpeg, kProfileTypeScanner, 24, kIlluminantA, false, 1});
+    // The broad camera's JPEG of the large chart under A with Auto Exposure (Photography, a version
+    // 4 table): an even run of shadow cells up to the next grey put the darkest grey a third of
+    // the way up the last, whose upper node keeps the fit's miss at that next grey (2.2 L* of the
+    // ramp's last codes went with it).
+    cases.push_back({0, 0, Encoding::Jpeg, kProfileTypePhotography, 144, kIlluminantA, true, 1});
     return cases;
 }
 
