@@ -415,23 +415,20 @@ short PowMat::mComputeCLUT_XYZ(CLUT_mAB* t, unsigned int colorSpace, unsigned in
             kneed = kneed && knee[c] < bend[c] && knee[c] * shadowCells > bend[c] * (shadowCells - 1);
         }
         kneed = kneed && bent;
-        const int low = shadowCells - 1;  // the cells up to the darkest grey's level, where it has a node
+        // Each channel's breaks, from the black up: its curve's values and their places in the
+        // grid (grid steps); between two breaks the places run even.
+        std::vector<double> values[3], places = {0.0, double(shadowCells), double(g - 1)};
+        if (kneed) places.insert(places.begin() + 1, double(shadowCells - 1));
+        for (int c = 0; c < 3 && bent; ++c) {
+            values[c] = {0.0, bend[c], 1.0};
+            if (kneed) values[c].insert(values[c].begin() + 1, knee[c]);
+        }
         // The place in the grid (0 .. 1) of a curve's value, and the value of a place.
         auto place = [&](int c, double y) {
-            if (!bent) return y;
-            const double b = bend[c];
-            if (y >= b) return (shadowCells + (y - b) / (1.0 - b) * (g - 1 - shadowCells)) / (g - 1);
-            if (!kneed) return y / b * shadowCells / (g - 1);
-            const double k = knee[c];
-            return (y < k ? y / k * low : low + (y - k) / (b - k) * (shadowCells - low)) / (g - 1);
+            return bent ? TableCurves::read(places, TableCurves::find(values[c], y)) / (g - 1) : y;
         };
         auto valueAt = [&](int c, double p) {
-            if (!bent) return p;
-            const double q = p * (g - 1), b = bend[c];
-            if (q >= shadowCells) return b + (q - shadowCells) / (g - 1 - shadowCells) * (1.0 - b);
-            if (!kneed) return q / shadowCells * b;
-            const double k = knee[c];
-            return q < low ? q / low * k : k + (q - low) / (shadowCells - low) * (b - k);
+            return bent ? TableCurves::read(values[c], TableCurves::find(places, p * (g - 1))) : p;
         };
         if (bent) {
             for (int c = 0; c < 3; ++c)
